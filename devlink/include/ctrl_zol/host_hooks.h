@@ -1,0 +1,31 @@
+// How the library reaches windows: through hooks that the host program installs.
+// With no hook installed, messages and trace lines go nowhere.
+#pragma once
+
+#include <string>
+
+#include "ctrl_zol/win_types.h"
+
+namespace ctrl_zol {
+
+// Posts (never sends) a private message to a window; may be called from any thread.
+using PostMessageHook = void (*)(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Hands a per-command trace line (WM_USER+2 from CZOL_Net, WM_USER+3 from CCOM) to a window.
+// The text is passed by value: the host queues it; the library keeps nothing.
+using TraceLineHook = void (*)(HWND wnd, UINT msg, std::string text);
+
+// Shows a message box for the library (caption, text, icon flags). Called from any thread:
+// the host decides where and whether it is shown. None installed: nothing is shown.
+using MessageBoxHook = void (*)(const std::string& caption, const std::string& text, UINT flags);
+
+struct HostHooks {
+    PostMessageHook postMessage = nullptr;
+    TraceLineHook traceLine = nullptr;
+    MessageBoxHook messageBox = nullptr;
+};
+
+void SetHostHooks(const HostHooks& hooks);
+HostHooks GetHostHooks();
+
+} // namespace ctrl_zol
