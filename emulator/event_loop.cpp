@@ -268,6 +268,12 @@ void Emulator::Impl::Sweep() {
     links.remove_if([](const Link& l) { return l.closed; });
 }
 
+void Emulator::Impl::KeepAliveDue(Clock::time_point now) {
+    if (keepAlive.empty() || now < nextKeepAlive) return;
+    if (Link* link = Current(LinkKind::Check)) Schedule(*link, ReplyOf(keepAlive));
+    nextKeepAlive = now + keepAlivePeriod;
+}
+
 void Emulator::Impl::Loop() {
     loopId.store(std::this_thread::get_id(), std::memory_order_release);
     std::vector<pollfd> fds;
@@ -283,7 +289,7 @@ void Emulator::Impl::Loop() {
         if (dataListener >= 0) add(dataListener, POLLIN, nullptr);
         if (checkListener >= 0) add(checkListener, POLLIN, nullptr);
         auto now = Clock::now();
-        auto next = Clock::time_point::max();
+        auto next = keepAlive.empty() ? Clock::time_point::max() : nextKeepAlive;
         for (auto& link : links) {
             if (link.hungUp) {
                 next = std::min(next, now + kHangUpRecheck);
@@ -321,7 +327,9 @@ void Emulator::Impl::Loop() {
             if (link.hungUp && owners.end() == std::find(owners.begin(), owners.end(), &link))
                 link.hungUp = false; // look again on the next pass
         RunTasks();
-        ReleaseDue(Clock::now());
+        now = Clock::now();
+        KeepAliveDue(now);
+        ReleaseDue(now);
         Sweep();
 
         std::unique_lock lk(taskMu);
@@ -335,6 +343,7 @@ void Emulator::Impl::Loop() {
                 ++tasksDone;
                 taskCv.notify_all();
             }
+            CloseAll();
             loopActive = false;
             loopId.store(std::thread::id{}, std::memory_order_release);
             return;

@@ -16,7 +16,7 @@ namespace {
 void Usage() {
     std::fprintf(stderr,
                  "usage: zol-emulator [--address A|auto] [--ack-status N] [--serial] [--quiet]\n"
-                 "  --address A     loopback address to listen on (default 127.0.0.2)\n"
+                 "  --address A     loopback address (127.x.y.z) to listen on, or auto (default 127.0.0.2)\n"
                  "  --ack-status N  status byte of the acknowledgement (1 done, 0 error, 255 refused)\n"
                  "  --serial        also open a pseudo-terminal and print its path\n"
                  "  --quiet         do not print the frames received\n");
