@@ -65,7 +65,7 @@ void Emulator::Impl::RunTasks() {
 }
 
 bool Emulator::Impl::Listen() {
-    if (dataListener >= 0) return false;
+    if (dataListener >= 0) return true; // already listening
     const bool automatic = options.address == "auto";
     for (int attempt = 0; attempt < (automatic ? kAutoAttempts : 1); ++attempt) {
         const std::string addr = automatic ? RandomLoopbackAddress(rng) : options.address;
@@ -113,6 +113,8 @@ void Emulator::Impl::Accept(int listener, LinkKind kind) {
         const int fd = AcceptTcp(listener);
         if (fd < 0) return;
         links.emplace_back(kind, fd);
+        if (kind == LinkKind::Check)
+            nextKeepAlive = Clock::now(); // a new watchdog link hears from us at once
         std::lock_guard lk(mu);
         if (kind == LinkKind::Data) {
             ++openData;

@@ -93,6 +93,9 @@ TEST(Lifecycle, DestructorOfARunningEmulatorReturnsQuickly) {
 TEST(Lifecycle, StartsAgainAfterStop) {
     Emulator emu;
     ASSERT_TRUE(emu.Start());
+    const std::string first = emu.Address();
+    EXPECT_TRUE(emu.Start()); // already listening
+    EXPECT_EQ(emu.Address(), first);
     emu.Stop();
     ASSERT_TRUE(emu.Start());
     RawClient data;

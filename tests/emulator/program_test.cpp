@@ -91,7 +91,7 @@ std::string AddressIn(const std::string& line) {
 
 TEST(Program, AnswersWithTheChosenStatusAndEndsOnSignals) {
     for (int sig : {SIGTERM, SIGINT}) {
-        Program p({"--address", "auto", "--ack-status", "255", "--serial"});
+        Program p({"--address", "auto", "--ack-status", "0xFF", "--keep-alive", "2,17", "--serial"});
         const std::string listening = p.LineWith("listening on", kWaitMs);
         ASSERT_NE(listening.find("ports 20036 (data) and 20037 (watchdog)"), std::string::npos) << listening;
         const std::string serial = p.LineWith("serial port /dev/", kWaitMs);
@@ -101,6 +101,9 @@ TEST(Program, AnswersWithTheChosenStatusAndEndsOnSignals) {
         ASSERT_TRUE(data.Send(Frame(0x26, {0xF0, 0x20}, 0x10)));
         EXPECT_EQ(data.Read(5, kWaitMs), Ack(0xFF));
         EXPECT_NE(p.LineWith("data frame ID 2 group 6: 55 AA 26 D9 02 FD F0 20 10", kWaitMs), "");
+        RawClient check;
+        ASSERT_TRUE(check.ConnectTcp(AddressIn(listening), 20037));
+        EXPECT_EQ(check.Read(2, kWaitMs), (Bytes{2, 17}));
         RawClient tty;
         ASSERT_TRUE(tty.OpenTty(serial.substr(serial.find("/dev/"))));
         ASSERT_TRUE(tty.Send(Frame(0x16, {0x01}, 0x01)));
@@ -111,8 +114,12 @@ TEST(Program, AnswersWithTheChosenStatusAndEndsOnSignals) {
 }
 
 TEST(Program, RejectsBadOptions) {
-    for (auto args :
-         std::vector<std::vector<std::string>>{{"--ack-status", "256"}, {"--bogus"}, {"--address"}}) {
+    for (auto args : std::vector<std::vector<std::string>>{{"--ack-status", "256"},
+                                                           {"--ack-status", "x"},
+                                                           {"--keep-alive", "2"},
+                                                           {"--keep-alive", "2,"},
+                                                           {"--bogus"},
+                                                           {"--address"}}) {
         Program p(args);
         EXPECT_EQ(p.WaitExit(kWaitMs), 2) << args[0];
     }

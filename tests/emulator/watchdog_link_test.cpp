@@ -1,6 +1,7 @@
 #include "emulator_fixture.h"
 
 #include <cerrno>
+#include <chrono>
 
 using namespace zolemu;
 using namespace zolemu_test;
@@ -41,8 +42,10 @@ TEST_F(WatchdogLink, KeepAliveAndTheAnswersOfThePc) {
 }
 
 TEST_F(WatchdogLink, AutomaticKeepAlivesFollowThePeriod) {
+    const auto start = std::chrono::steady_clock::now();
     emu.SetAutoKeepAlive(2, 18, 30);
     EXPECT_EQ(check.Read(6, kWaitMs), (Bytes{2, 18, 2, 18, 2, 18}));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(55)); // at 0, 30 and 60 ms
     emu.SetAutoKeepAlive(2, 18, 0);
     check.Read(2, 100); // one may have been on its way
     EXPECT_TRUE(check.ReadSome(kQuietMs).empty());
