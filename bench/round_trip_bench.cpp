@@ -31,8 +31,8 @@ Stats Summarise(std::vector<double> us) {
 }
 
 void Print(const char* what, const Stats& s) {
-    std::printf("%-44s mean %9.1f us  median %9.1f us  p99 %9.1f us  max %9.1f us\n", what, s.mean, s.median, s.p99,
-                s.max);
+    std::printf("%-44s mean %9.1f us  median %9.1f us  p99 %9.1f us  max %9.1f us\n", what, s.mean, s.median,
+                s.p99, s.max);
 }
 
 template <class F> std::vector<double> Time(int n, F&& once) {
@@ -52,8 +52,7 @@ template <class F> std::vector<double> Time(int n, F&& once) {
 bool ReceiveExactly(TcpSocket& s, uint8_t* p, int n) {
     for (int got = 0; got < n;) {
         const int r = s.Receive(p + got, static_cast<size_t>(n - got), 2000);
-        if (r <= 0)
-            return false;
+        if (r <= 0) return false;
         got += r;
     }
     return true;
@@ -64,25 +63,23 @@ bool ReceiveExactly(TcpSocket& s, uint8_t* p, int n) {
 int main(int argc, char** argv) {
     const int n = argc > 1 ? std::atoi(argv[1]) : 1000;
     const uint8_t data[] = {0x82, 0x07, 0x01};
-    const auto frame = ctrl_zol::BuildCommandFrame(ctrl_zol::FrameAddress(2, ctrl_zol::kGroupExtended), data, 3, 0);
+    const auto frame =
+        ctrl_zol::BuildCommandFrame(ctrl_zol::FrameAddress(2, ctrl_zol::kGroupExtended), data, 3, 0);
     const int frameLen = static_cast<int>(frame.size());
 
     // Raw TCP echo: 10 bytes out, 5 bytes back, on a loopback listener of our own.
     TcpSocket listener;
-    if (!listener.Listen("127.0.0.1", 0))
-        return 1;
+    if (!listener.Listen("127.0.0.1", 0)) return 1;
     std::thread echo([&] {
         TcpSocket peer(listener.Accept(5000));
         uint8_t buf[64];
         for (int i = 0; i < n; ++i) {
-            if (!ReceiveExactly(peer, buf, frameLen) || peer.Send(buf, 5) != 5)
-                return;
+            if (!ReceiveExactly(peer, buf, frameLen) || peer.Send(buf, 5) != 5) return;
         }
     });
     TcpSocket client;
     client.Create();
-    if (!client.Connect("127.0.0.1", listener.LocalPort(), 2000))
-        return 1;
+    if (!client.Connect("127.0.0.1", listener.LocalPort(), 2000)) return 1;
     const Stats echoStats = Summarise(Time(n, [&] {
         uint8_t back[5];
         return client.Send(frame.data(), frame.size()) == frameLen && ReceiveExactly(client, back, 5);
@@ -90,14 +87,12 @@ int main(int argc, char** argv) {
     echo.join();
 
     zolemu::Emulator emu;
-    if (!emu.Start())
-        return 1;
+    if (!emu.Start()) return 1;
 
     // The emulator answering a raw client: its own share of the round trip.
     TcpSocket raw;
     raw.Create();
-    if (!raw.Connect(emu.Address(), ctrl_zol::kDataPort, 2000))
-        return 1;
+    if (!raw.Connect(emu.Address(), ctrl_zol::kDataPort, 2000)) return 1;
     const Stats emuStats = Summarise(Time(n, [&] {
         uint8_t ack[5];
         return raw.Send(frame.data(), frame.size()) == frameLen && ReceiveExactly(raw, ack, 5) && ack[4] == 1;
@@ -106,8 +101,7 @@ int main(int argc, char** argv) {
 
     CZOL_Net net;
     net.m_IP = emu.Address();
-    if (!net.m_DataSocket.Connect(net.m_IP.c_str(), ctrl_zol::kDataPort))
-        return 1;
+    if (!net.m_DataSocket.Connect(net.m_IP.c_str(), ctrl_zol::kDataPort)) return 1;
     net.m_DataSocket.SetReplyType(kReceiveFixed, 5);
     net.m_DataSocket.StartThread(&net);
     net.m_LinkMode = 1;
@@ -137,10 +131,13 @@ int main(int argc, char** argv) {
     Print("CZOL_Net SendData + Check_Return kind 1", cmdStats);
     Print("the 5 ms release pause alone", pauseStats);
     Print("CZOL_Net SendData + Check_Return, no pause", noPauseStats);
-    std::printf("overhead beyond the pause as slept and the emulator round trip: mean %.1f us, median %.1f us\n",
-                cmdStats.mean - pauseStats.mean - emuStats.mean, cmdStats.median - pauseStats.median - emuStats.median);
-    std::printf("overhead beyond the 5 ms release pause and the emulator round trip: mean %.1f us, median %.1f us\n",
-                cmdStats.mean - 5000.0 - emuStats.mean, cmdStats.median - 5000.0 - emuStats.median);
+    std::printf(
+        "overhead beyond the pause as slept and the emulator round trip: mean %.1f us, median %.1f us\n",
+        cmdStats.mean - pauseStats.mean - emuStats.mean,
+        cmdStats.median - pauseStats.median - emuStats.median);
+    std::printf(
+        "overhead beyond the 5 ms release pause and the emulator round trip: mean %.1f us, median %.1f us\n",
+        cmdStats.mean - 5000.0 - emuStats.mean, cmdStats.median - 5000.0 - emuStats.median);
     std::printf("overhead beyond the 5 ms release pause and the raw echo: mean %.1f us, median %.1f us\n",
                 cmdStats.mean - 5000.0 - echoStats.mean, cmdStats.median - 5000.0 - echoStats.median);
     return 0;

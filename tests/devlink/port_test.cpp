@@ -91,7 +91,7 @@ TEST(PortUdp, DatagramOnLoopback) {
 }
 
 class Pty : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char name[128];
         ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);

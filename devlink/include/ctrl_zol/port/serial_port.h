@@ -16,7 +16,7 @@ struct SerialTransfer {
 };
 
 class SerialPort {
-public:
+  public:
     SerialPort() = default;
     ~SerialPort();
     SerialPort(const SerialPort&) = delete;
@@ -35,8 +35,8 @@ public:
     int GetRate() const; // output rate as set, 0 when unknown
     bool SetDTR(bool on);
 
-    int BytesWaiting() const;                   // bytes in the input queue
-    bool WaitInput(int timeoutMs) const;        // true when input is queued within the time
+    int BytesWaiting() const;                    // bytes in the input queue
+    bool WaitInput(int timeoutMs) const;         // true when input is queued within the time
     int ReadQueued(void* data, std::size_t max); // what is queued now, at most max; 0 when none, -1 on error
     // Reads `count` bytes unless `timeoutMs` passes first; bytes read.
     int Read(void* data, std::size_t count, int timeoutMs);
@@ -44,7 +44,7 @@ public:
     int Write(const void* data, std::size_t count, int timeoutMs);
     bool Purge(); // drops input and output queues
 
-private:
+  private:
     int m_fd = -1;
 };
 
