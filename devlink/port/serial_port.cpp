@@ -43,8 +43,6 @@ bool SerialPort::Open(const std::string& path) {
     t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     t.c_cflag |= CREAD | CLOCAL;
-    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-    t.c_cflag |= CS8;
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
     if (ioctl(fd, TCSETS2, &t) != 0) {
@@ -63,10 +61,11 @@ void SerialPort::Close() {
     m_fd = -1;
 }
 
-bool SerialPort::SetRate(int baud) {
+bool SerialPort::SetRate(int baud, bool noParity) {
     termios2 t{};
     if (m_fd < 0 || baud <= 0 || ioctl(m_fd, TCGETS2, &t) != 0) return false;
-    t.c_cflag &= ~static_cast<tcflag_t>(CBAUD | CSIZE | PARENB);
+    t.c_cflag &= ~static_cast<tcflag_t>(CBAUD | CSIZE);
+    if (noParity) t.c_cflag &= ~static_cast<tcflag_t>(PARENB);
     t.c_cflag |= BOTHER | CS8;
     t.c_cflag &= ~static_cast<tcflag_t>(CBAUD << IBSHIFT); // input rate follows the output rate
     t.c_ispeed = static_cast<speed_t>(baud);

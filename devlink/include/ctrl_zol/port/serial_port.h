@@ -29,9 +29,9 @@ class SerialPort {
     bool IsOpen() const { return m_fd >= 0; }
     int Handle() const { return m_fd; }
 
-    // Sets the rate (any value, by the custom-speed interface), 8 data bits and no parity;
-    // stop bits and flow control stay as they are.
-    bool SetRate(int baud);
+    // Sets the rate (any value, by the custom-speed interface) and 8 data bits, and clears parity
+    // unless told not to; stop bits and flow control stay as they are.
+    bool SetRate(int baud, bool noParity = true);
     int GetRate() const; // output rate as set, 0 when unknown
     bool SetDTR(bool on);
 
