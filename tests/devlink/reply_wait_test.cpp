@@ -230,3 +230,30 @@ TEST_F(NetLink, ReadDataExOnNetworkIsADataWait) {
 
 } // namespace
 } // namespace devlink_test
+
+namespace devlink_test {
+namespace {
+
+TEST_F(NetLink, AcknowledgementIsReleasedAfterTheFiveMillisecondPause) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Command(kReplyAck, 2, 0, 5, 3000), 1);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5));
+}
+
+TEST_F(NetLink, IdentifyTurnsTheSocketBackToAcknowledgements) {
+    emu.QueueReply(zolemu::ReplyOf({2, 17, 1, 2, 3}));
+    EXPECT_EQ(Command(kReplyIdentify, 2, 0, 5, 3000), 1);
+    EXPECT_EQ(net.m_DataSocket.m_ReplyType.load(), kReceiveFixed);
+    EXPECT_EQ(net.m_DataSocket.m_Remaining.load(), 5);
+}
+
+TEST_F(NetLink, UnknownKindWaitsOutItsTimeOut) {
+    // A kind no table row judges never takes the reply, so the wait ends by its time-out.
+    EXPECT_EQ(Command(42, 2, 0, 5, 50), 0);
+    EXPECT_EQ(net.TimeoutCounter, 1);
+    EXPECT_EQ(net.m_ReplyReady.load(), 1) << "left for the next send";
+    EXPECT_EQ(Command(kReplyAck, 2, 0, 5, 3000), 1);
+}
+
+} // namespace
+} // namespace devlink_test
