@@ -90,10 +90,10 @@ TEST_F(NetLink, StrayBytesPublishAnEmptyReplyThatTheNextSendClears) {
 }
 
 TEST_F(NetLink, LengthWordAtTheLimitIsAccepted) {
-    // 2 length bytes alone, so the rest expected is n + 5 = 10000.
+    // The first read takes the 2 length bytes alone (2 announced), so the rest expected is n + 5 = 10000.
     const Bytes reply = Concat({{0x0B, 0x27}, Filled(9995), kAck1}); // n = 9995
     emu.QueueReply(Chunked(reply, {2, 5000, 5000}, 5));
-    EXPECT_EQ(Command(kReplyData, 2, 2, 5, 5000), 1);
+    EXPECT_EQ(Command(kReplyData, 2, 2, 2, 5000), 1);
     EXPECT_EQ(net.m_ReadFileReturnlen, 10000);
     EXPECT_EQ(net.m_ReadData[9999], 0x01);
     EXPECT_TRUE(HookLog::Get().Boxes().empty());
@@ -103,7 +103,7 @@ TEST_F(NetLink, LengthWordOverTheLimitIsAFramingError) {
     TraceViewer viewer;
     net.SetOption_m_hWnd(kOptionWnd);
     emu.QueueReply(Chunked({0x0C, 0x27}, {})); // n = 9996: 10001 more bytes expected
-    EXPECT_EQ(Command(kReplyData, 2, 2, 5, 5000), 0);
+    EXPECT_EQ(Command(kReplyData, 2, 2, 2, 5000), 0);
     EXPECT_TRUE(HookLog::Get().WaitPost(ctrl_zol::kMsgLinkEvent, 0));
     EXPECT_EQ(net.IsOnline(), 0);
     ASSERT_EQ(HookLog::Get().Boxes().size(), 1u);
