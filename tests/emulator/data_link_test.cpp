@@ -131,9 +131,10 @@ TEST_F(DataLink, ChunkedReplyArrivesLateInSeparateSegments) {
     ASSERT_EQ(pieces.size(), 3u);
     EXPECT_EQ(pieces[0], (Bytes{1, 2}));
     EXPECT_EQ(pieces[1], (Bytes{3, 4, 5}));
+    // Measured from the send: a late read of one piece must not shrink the next gap.
     EXPECT_GE(at[0], 140);
-    EXPECT_GE(at[1] - at[0], 80);
-    EXPECT_GE(at[2] - at[1], 80);
+    EXPECT_GE(at[1], 240);
+    EXPECT_GE(at[2], 340);
 }
 
 TEST_F(DataLink, RepliesKeepTheirOrderWhenALateOneIsPending) {
