@@ -26,6 +26,8 @@
 
 namespace {
 
+const char* kRawText = "quillon_text"; // a static's text with its '&' marks
+
 QString FromText(const std::string& s) {
     return QString::fromLocal8Bit(s.c_str());
 }
@@ -102,6 +104,7 @@ QWidget* ControlFactory::Make(ControlKind kind, const std::string& caption, DWOR
     switch (kind) {
     case ControlKind::Static: {
         auto* w = new QLabel(StaticText(caption), parent);
+        w->setProperty(kRawText, text);
         w->setAlignment(StaticAlignment(style));
         if (style & SS_SUNKEN) w->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         return w;
@@ -257,12 +260,15 @@ void CControl::NotifyParent(UINT code) {
 // ---- statics and buttons
 
 void CStatic::SetWindowText(const std::string& text) {
-    if (auto* w = As<QLabel>(this)) w->setText(StaticText(text));
+    if (auto* w = As<QLabel>(this)) {
+        w->setText(StaticText(text));
+        w->setProperty(kRawText, FromText(text));
+    }
 }
 
 std::string CStatic::GetWindowText() const {
     auto* w = As<QLabel>(this);
-    return w ? ToText(w->text()) : std::string();
+    return w ? ToText(w->property(kRawText).toString()) : std::string();
 }
 
 void CStatic::SetAlignment(DWORD ssAlign) {

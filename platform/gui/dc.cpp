@@ -116,7 +116,7 @@ BOOL CBitmap::CreateCompatibleBitmap(CDC*, int width, int height) {
 
 BOOL CBitmap::CreateBitmap(int width, int height) {
     if (width <= 0 || height <= 0) return FALSE;
-    m_image = std::make_unique<QImage>(width, height, QImage::Format_RGB32);
+    m_image = std::make_shared<QImage>(width, height, QImage::Format_RGB32);
     m_image->fill(Qt::black);
     return TRUE;
 }
@@ -128,7 +128,7 @@ BOOL CBitmap::LoadBitmap(UINT resourceId) {
 BOOL CBitmap::LoadFromFile(const std::string& path) {
     QImage image(QString::fromLocal8Bit(path.c_str()));
     if (image.isNull()) return FALSE;
-    m_image = std::make_unique<QImage>(image.convertToFormat(QImage::Format_RGB32));
+    m_image = std::make_shared<QImage>(image.convertToFormat(QImage::Format_RGB32));
     return TRUE;
 }
 
@@ -141,7 +141,7 @@ SIZE CBitmap::GetSize() const {
 }
 
 QImage& CBitmap::Image() {
-    if (!m_image) m_image = std::make_unique<QImage>();
+    if (!m_image) m_image = std::make_shared<QImage>();
     return *m_image;
 }
 
@@ -172,6 +172,7 @@ void CDC::End() {
     if (m_ownPainter && m_ownPainter->isActive()) m_ownPainter->end();
     m_ownPainter.reset();
     m_painter = nullptr;
+    m_target.reset();
 }
 
 void CDC::ApplyFont() {
@@ -216,7 +217,8 @@ CBitmap* CDC::SelectObject(CBitmap* bitmap) {
     End();
     m_bitmap = bitmap;
     if (bitmap && !bitmap->IsNull()) {
-        m_ownPainter = std::make_unique<QPainter>(&bitmap->Image());
+        m_target = bitmap->m_image;
+        m_ownPainter = std::make_unique<QPainter>(m_target.get());
         Begin(m_ownPainter.get());
     }
     return old;
@@ -388,8 +390,8 @@ COLORREF CDC::SetPixel(int x, int y, COLORREF colour) {
 }
 
 COLORREF CDC::GetPixel(int x, int y) const {
-    if (!m_memory || !m_bitmap || m_bitmap->IsNull()) return CLR_INVALID;
-    const QImage& img = m_bitmap->Image();
+    if (!m_memory || !m_target) return CLR_INVALID;
+    const QImage& img = *m_target;
     if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) return CLR_INVALID;
     return FromQColor(img.pixel(x, y));
 }
@@ -400,7 +402,7 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* src, int srcX, int sr
 
 BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* src, int srcX, int srcY, int srcWidth,
                      int srcHeight, DWORD rop) {
-    if (!m_painter || !src || !src->m_bitmap || src->m_bitmap->IsNull()) return FALSE;
+    if (!m_painter || !src || !src->m_target) return FALSE;
     m_painter->save();
     switch (rop) {
     case SRCAND:

@@ -175,7 +175,7 @@ INT_PTR CDialog::DoModal() {
     if (w && !w->property(kEnding).toBool()) {
         if (g_modalObserver)
             QTimer::singleShot(0, w, [this] {
-                if (g_modalObserver) g_modalObserver(*this);
+                if (auto observer = g_modalObserver) observer(*this); // a copy: it may replace itself
             });
         w->exec();
     }

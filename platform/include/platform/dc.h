@@ -67,7 +67,8 @@ class CBitmap {
     bool IsNull() const;
 
   private:
-    std::unique_ptr<QImage> m_image;
+    friend class CDC;
+    std::shared_ptr<QImage> m_image; // shared with a context it is selected into
 };
 
 class CDC {
@@ -125,6 +126,7 @@ class CDC {
     CBrush* m_brush = nullptr;
     CFont* m_font = nullptr;
     CBitmap* m_bitmap = nullptr;
+    std::shared_ptr<QImage> m_target; // the selected bitmap's pixels, kept while painted on
     CPen m_defaultPen{PS_SOLID, 1, RGB(0, 0, 0)};
     CBrush m_defaultBrush{RGB(255, 255, 255)};
     POINT m_pos;
