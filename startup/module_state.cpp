@@ -8,13 +8,17 @@ int& CommMode() {
 
 DWORD& LinkIP(int link) {
     static DWORD outside = 0;
-    return link >= 0 && link < 15 ? G_LinkIP[link] : (outside = 0);
+    outside = 0;
+    return link >= 0 && link < 15 ? G_LinkIP[link] : outside;
 }
 
-const std::string& ProgramIni() {
+std::string& ProgramIni() {
     return G_InitialDataIni;
 }
 
-std::string LinkAddressText(int link) {
-    return link >= 1 && link < kLinkSlots ? G_LinkAddressText[link] : "";
+std::string& LinkAddressText(int link) {
+    static std::string outside;
+    if (link >= 1 && link < kLinkSlots) return G_LinkAddressText[link];
+    outside.clear();
+    return outside;
 }

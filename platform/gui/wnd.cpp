@@ -227,8 +227,12 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
     if (!w) return;
     if (w->isWindow()) {
         const QSize frame = w->frameGeometry().size() - w->size();
+        const QSize size(std::max(0, width - frame.width()), std::max(0, height - frame.height()));
         w->move(x, y);
-        w->resize(std::max(0, width - frame.width()), std::max(0, height - frame.height()));
+        if (w->minimumSize() == w->maximumSize())
+            w->setFixedSize(size); // a dialog without a sizing frame: only the program sizes it
+        else
+            w->resize(size);
     } else {
         w->setGeometry(ToQRect(x, y, width, height));
     }

@@ -7,7 +7,7 @@
 
 #include "ctrl_zol/win_types.h"
 
-int& CommMode();                       // G_CommMode
-DWORD& LinkIP(int link);               // G_LinkIP[link], 0..14
-const std::string& ProgramIni();       // G_InitialDataIni
-std::string LinkAddressText(int link); // G_LinkAddressText[link], empty outside 1..10
+int& CommMode();                        // G_CommMode
+DWORD& LinkIP(int link);                // G_LinkIP[link], 0..14
+std::string& ProgramIni();              // G_InitialDataIni
+std::string& LinkAddressText(int link); // G_LinkAddressText[link]; outside 1..10 an empty scratch text
