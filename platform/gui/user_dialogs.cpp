@@ -47,6 +47,10 @@ QString QtFilter(const std::string& filter) {
 
 } // namespace
 
+bool AnswerUserDialog(const UserDialogRequest& request, UserDialogAnswer* answer) {
+    return Scripted(request, answer);
+}
+
 void SetUserDialogAnswerer(UserDialogAnswerer answerer) {
     std::lock_guard lock(g_answerMutex);
     g_answerer = std::move(answerer);

@@ -99,9 +99,12 @@ DialogAnswers::DialogAnswers() {
         if (m_queue.empty()) {
             ++m_unanswered;
             UserDialogAnswer a;
-            a.result = request.kind == UserDialogRequest::MessageBox && (request.flags & MB_TYPEMASK) == MB_OK
-                           ? IDOK
-                           : IDCANCEL;
+            if (request.kind == UserDialogRequest::PopupMenu)
+                a.result = 0; // nothing chosen
+            else if (request.kind == UserDialogRequest::MessageBox && (request.flags & MB_TYPEMASK) == MB_OK)
+                a.result = IDOK;
+            else
+                a.result = IDCANCEL;
             return a;
         }
         UserDialogAnswer a = m_queue.front();

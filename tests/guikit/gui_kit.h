@@ -30,7 +30,8 @@ void PickRow(CWnd* parent, int id, int row); // combo or list box
 INT_PTR RunModal(CDialog& dialog, const std::function<void(CDialog&)>& script, bool* leftOpen = nullptr);
 
 // Message boxes and common dialogs answer from this queue while it exists; every request is
-// recorded. An empty queue answers IDOK to an OK box and IDCANCEL to everything else.
+// recorded. An empty queue answers IDOK to an OK box, no command to a popup menu and IDCANCEL to
+// everything else.
 class DialogAnswers {
   public:
     DialogAnswers();

@@ -1,4 +1,4 @@
-// Message boxes and the common dialogs (file open and save, colour, font, folder).
+// Message boxes, the common dialogs (file open and save, colour, font, folder) and popup menus.
 //
 // Each request goes to an answerer when one is installed (tests: answers from a script, the
 // request recorded, nothing shown, nothing blocks); otherwise the real Qt dialog runs.
@@ -12,7 +12,7 @@
 class CWnd;
 
 struct UserDialogRequest {
-    enum Kind { MessageBox, FileOpen, FileSave, Colour, Font, Folder } kind = MessageBox;
+    enum Kind { MessageBox, FileOpen, FileSave, Colour, Font, Folder, PopupMenu } kind = MessageBox;
     std::string caption; // message box caption or dialog title
     std::string text;    // message text; file dialogs: the initial file name
     UINT flags = 0;      // message box MB_* flags
@@ -21,7 +21,8 @@ struct UserDialogRequest {
 };
 
 struct UserDialogAnswer {
-    int result = IDOK; // message boxes: IDOK, IDCANCEL, IDYES, IDNO; common dialogs: IDOK or IDCANCEL
+    int result = IDOK; // message boxes: IDOK, IDCANCEL, IDYES, IDNO; common dialogs: IDOK or IDCANCEL;
+                       // popup menus: the chosen command, 0 for none
     std::string path;  // file and folder dialogs
     COLORREF colour = 0;
     LOGFONT font;
@@ -29,6 +30,8 @@ struct UserDialogAnswer {
 
 using UserDialogAnswerer = std::function<UserDialogAnswer(const UserDialogRequest&)>;
 void SetUserDialogAnswerer(UserDialogAnswerer answerer); // empty: real dialogs
+// True with the answer when an answerer is installed.
+bool AnswerUserDialog(const UserDialogRequest& request, UserDialogAnswer* answer);
 
 int MessageBox(CWnd* owner, const std::string& text, const std::string& caption, UINT type = MB_OK);
 // Caption: the program name.
