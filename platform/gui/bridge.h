@@ -77,4 +77,5 @@ class DialogWidget : public Forwarder<QDialog> {
 
   protected:
     void closeEvent(QCloseEvent* e) override; // accepted only while the dialog ends
+    void paintEvent(QPaintEvent* e) override; // and the frame of a popup without a caption
 };

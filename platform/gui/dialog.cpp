@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 
@@ -16,6 +17,7 @@ namespace {
 
 std::function<void(CDialog&)> g_modalObserver;
 const char* kEnding = "quillon_ending";
+const char* kPopupFrame = "quillon_popup_frame";
 
 int MulDiv(int a, int b, int c) {
     return c ? static_cast<int>((static_cast<long long>(a) * b + c / 2) / c) : 0;
@@ -56,6 +58,14 @@ std::unique_ptr<CControl> MakeControlObject(ControlKind kind) {
 }
 
 } // namespace
+
+void DialogWidget::paintEvent(QPaintEvent* e) {
+    Forwarder<QDialog>::paintEvent(e);
+    if (!property(kPopupFrame).toBool()) return;
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::Dark));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
 
 void DialogWidget::closeEvent(QCloseEvent* e) {
     if (property(kEnding).toBool()) {
@@ -117,11 +127,15 @@ BOOL CDialog::Build(CWnd* parent) {
     m_nResult = IDCANCEL;
 
     Qt::WindowFlags flags = Qt::Dialog;
-    if (!(t->style & WS_CAPTION))
+    if ((t->style & WS_CAPTION) != WS_CAPTION)
         flags |= Qt::FramelessWindowHint;
     else
         flags |= Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
     auto* w = new DialogWidget(parent ? parent->GetWidget() : nullptr, flags);
+    if ((t->style & WS_CAPTION) != WS_CAPTION && (t->style & (DS_MODALFRAME | WS_BORDER))) {
+        // A popup without a caption still shows its frame.
+        w->setProperty(kPopupFrame, true);
+    }
     m_font = std::make_unique<QFont>(DialogFont(t->fontFace, t->fontPoints));
     w->setFont(*m_font);
     const QFontMetrics fm(*m_font);

@@ -130,7 +130,7 @@ BOOL CWnd::Create(const char* title, DWORD style, const RECT& rect, CWnd* parent
         w->setGeometry(ToQRect(rect.left, rect.top, rect.Width(), rect.Height()));
     } else {
         Qt::WindowFlags flags = Qt::Window;
-        if (!(style & WS_CAPTION)) flags |= Qt::FramelessWindowHint;
+        if ((style & WS_CAPTION) != WS_CAPTION) flags |= Qt::FramelessWindowHint;
         w = new WindowWidget(parent ? parent->GetWidget() : nullptr, flags);
         w->move(rect.left, rect.top);
         w->resize(std::max(0, int(rect.Width())), std::max(0, int(rect.Height())));
