@@ -181,7 +181,9 @@ void D_SetCommMode2::OnRUV8001() {
 }
 
 void D_SetCommMode2::OnOthers() {
-    if (G_RunFirmwareUpdate) G_RunFirmwareUpdate(this, 1);
+    if (!G_RunFirmwareUpdate) return;
+    G_RunFirmwareUpdate(this, 1);
+    StartupTrace("D_UpdataBIOS.DoModal() OK....");
 }
 
 void D_SetCommMode2::OnOK() {

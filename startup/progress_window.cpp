@@ -1,6 +1,8 @@
 // The progress window and the initialising notice.
 #include "startup/progress_window.h"
 
+#include "startup/module_state.h"
+
 #include <ctime>
 #include <mutex>
 
@@ -177,6 +179,7 @@ void D_Progress::FitText(const std::string& text) {
     RECT size;
     m_Second->GetClientRect(&size);
     if (tt.cx > size.Width()) m_Second->SetAlignment(SS_LEFT);
+    StartupTrace("tt.cx : size.Width() = " + std::to_string(tt.cx) + " : " + std::to_string(size.Width()));
 }
 
 D_InitializingNotice::D_InitializingNotice(CWnd* parent, int kind) : CDialog(IDD, parent), m_nKind(kind) {}

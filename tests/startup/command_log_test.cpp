@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "guikit/gui_kit.h"
+#include "link_fixture.h"
 #include "platform/console_hooks.h"
 #include "startup/command_log.h"
 #include "startup/module_state.h"
@@ -105,4 +106,23 @@ TEST(CommandLog, TheListFillsTheClientArea) {
     w.m_List->GetWindowRect(&list);
     w.ScreenToClient(&list);
     EXPECT_EQ(list, client);
+}
+
+TEST(CommandLog, TheLinkObjectsTraceLinesArriveThroughTheInstalledHooks) {
+    ctrl_zol::SetHostHooks(ConsoleHostHooks());
+    LinkAddressText(4) = "10.0.0.4";
+    ToggleCommandStates(4); // registers with G_ZOLNet[4]
+    D_CommandStates* w = G_pCommandStates[4];
+    ASSERT_NE(w, nullptr);
+    std::thread command([] { WaitOnOfflineLink(4, 1); });
+    command.join();
+    ASSERT_TRUE(guikit::WaitFor([&] { return Rows(w) == 3; }));
+    EXPECT_EQ(w->m_List->GetItemText(0, 0), "IP: ID 1 ---Check_Return");
+    EXPECT_EQ(w->m_List->GetItemText(1, 0), "Offline");
+    ToggleCommandStates(4); // the link object stops first
+    EXPECT_EQ(G_pCommandStates[4], nullptr);
+    std::thread after([] { WaitOnOfflineLink(4, 1); }); // no window: nothing is sent
+    after.join();
+    guikit::ProcessEvents(20);
+    ctrl_zol::SetHostHooks({});
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/dialog.h"
+#include "startup/module_state.h"
 
 class D_CommandStates : public CDialog {
   public:
@@ -32,6 +33,7 @@ using TraceWindowSetter = void (*)(int link, HWND wnd);
 
 // Creates the log window of a link, or, when it has one, disconnects the link from it and
 // destroys it. Lines already queued to a destroyed window are dropped, so no pause is needed.
-void ToggleCommandStates(int link, TraceWindowSetter setTraceWindow);
+// The setter defaults to the link objects of G_ZOLNet.
+void ToggleCommandStates(int link, TraceWindowSetter setTraceWindow = &SetLinkTraceWindow);
 // Shutdown: every log window that exists.
-void DestroyAllCommandStates(TraceWindowSetter setTraceWindow);
+void DestroyAllCommandStates(TraceWindowSetter setTraceWindow = &SetLinkTraceWindow);

@@ -11,3 +11,8 @@ int& CommMode();                        // G_CommMode
 DWORD& LinkIP(int link);                // G_LinkIP[link], 0..14
 std::string& ProgramIni();              // G_InitialDataIni
 std::string& LinkAddressText(int link); // G_LinkAddressText[link]; outside 1..10 an empty scratch text
+
+// The link object's trace window (CZOL_Net::SetTrace_m_hWnd on G_ZOLNet[link]); null stops the lines.
+void SetLinkTraceWindow(int link, HWND wnd);
+// One line to the outside trace viewer (TraceDataEx, code 0, no dump).
+void StartupTrace(const std::string& text);
