@@ -180,3 +180,48 @@ TEST(ProfileIni, ConfigparserReadsWhatWeWrote) {
                                  "sys.exit(0 if ok else 1)\n"),
               0);
 }
+
+// The cases the program's settings rely on, in the order they run against one file.
+TEST(ProfileIni, WindowsEdgeCasesInOneTable) {
+    TempDir dir;
+    const auto file = dir.file("edge.ini");
+    WriteAll(file, "[AllDVI]\r\nS_Use_IP2=\r\nS_Use_Fast=1\r\n[Label]\r\nFont=Arial\r\n");
+    enum Op { Read, Write, DeleteKey, DeleteSection };
+    const struct {
+        Op op;
+        const char* section;
+        const char* key;
+        const char* value; // written, or expected back ("DEF" = the default came back)
+    } steps[] = {
+        {Read, "AllDVI", "S_Use_IP2", ""},    // present and empty: empty, not the default
+        {Read, "AllDVI", "S_Use_IP1", "DEF"}, // absent: the default
+        {Read, "ALLDVI", "s_use_fast", "1"},  // case-insensitive section and key
+        {Write, "alldvi", "S_USE_FAST", "0"}, // rewrites the existing key
+        {Read, "AllDVI", "S_Use_Fast", "0"},
+        {DeleteKey, "AllDVI", "s_use_ip2", nullptr},
+        {Read, "AllDVI", "S_Use_IP2", "DEF"}, // deleted: the default again
+        {Write, "AllDVI", "S_Use_IP2", ""},   // written empty: present again
+        {Read, "AllDVI", "S_Use_IP2", ""},
+        {DeleteSection, "label", nullptr, nullptr},
+        {Read, "Label", "Font", "DEF"},
+        {DeleteKey, "Nowhere", "x", nullptr}, // deleting what is absent succeeds
+        {Read, "AllDVI", "S_Use_Fast", "0"},
+    };
+    for (const auto& s : steps) {
+        switch (s.op) {
+        case Read:
+            EXPECT_EQ(Get(file, s.section, s.key), s.value) << s.section << "/" << s.key;
+            break;
+        case Write:
+            EXPECT_TRUE(WritePrivateProfileString(s.section, s.key, s.value, file.c_str()));
+            break;
+        case DeleteKey:
+            EXPECT_TRUE(WritePrivateProfileString(s.section, s.key, nullptr, file.c_str()));
+            break;
+        case DeleteSection:
+            EXPECT_TRUE(WritePrivateProfileString(s.section, nullptr, nullptr, file.c_str()));
+            break;
+        }
+    }
+    EXPECT_EQ(ReadAll(file), "[AllDVI]\r\nS_Use_Fast=0\r\nS_Use_IP2=\r\n");
+}
