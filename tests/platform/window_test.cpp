@@ -161,10 +161,9 @@ TEST(Window, TimersRepeatByIdUntilKilled) {
     ASSERT_TRUE(guikit::WaitFor([&] { return w.ticks[0] >= 3 && w.ticks[1] >= 3; }));
     EXPECT_TRUE(w.KillTimer(7));
     EXPECT_FALSE(w.KillTimer(7));
-    const int seven = w.ticks[0];
-    guikit::ProcessEvents(40);
+    const int seven = w.ticks[0], eight = w.ticks[1];
+    EXPECT_TRUE(guikit::WaitFor([&] { return w.ticks[1] > eight + 2; }));
     EXPECT_EQ(w.ticks[0], seven);
-    EXPECT_GT(w.ticks[1], 3);
 }
 
 TEST(Window, PlacementVisibilityEnableAndZOrder) {
