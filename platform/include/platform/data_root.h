@@ -1,0 +1,19 @@
+// The console's data root: where the Windows folders "\Korvane_ZOL", "\Korvane_ZOL\Temporary" and
+// the drive-qualified paths of the program ("C:\Korvane_ZOL\Backup\") live on this machine.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Default: $QUILLON_DATA_ROOT, else $XDG_DATA_HOME/quillon-g, else $HOME/.local/share/quillon-g.
+std::string GetDataRoot();
+void SetDataRoot(const std::string& folder);
+
+// The one place a Windows-shaped path becomes a local one. A path anchored at a drive ("C:\...")
+// or at a backslash ("\Korvane_ZOL") is placed below the data root; a local path ("/srv/x\y.ini",
+// the data root + "\Korvane_ZOL") and a relative one only get '/' separators.
+std::string DataPath(std::string_view windowsPath);
+
+// True when a name that came from outside (a module reply, a file) is safe as one path component:
+// not empty, no separators, not "." or "..", no control characters.
+bool IsSafeNameComponent(std::string_view name);

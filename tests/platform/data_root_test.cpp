@@ -1,0 +1,39 @@
+#include "platform/clock.h"
+#include "platform/data_root.h"
+
+#include <gtest/gtest.h>
+
+TEST(DataRoot, WindowsFoldersLandBelowTheRoot) {
+    const std::string saved = GetDataRoot();
+    SetDataRoot("/srv/quillon/");
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"\\Korvane_ZOL", "/srv/quillon/Korvane_ZOL"},
+        {"\\Korvane_ZOL\\Temporary", "/srv/quillon/Korvane_ZOL/Temporary"},
+        {"C:\\Korvane_ZOL\\Backup\\", "/srv/quillon/Korvane_ZOL/Backup/"},
+        {"c:", "/srv/quillon/"},
+        {"/srv/quillon\\Korvane_ZOL\\JRPInitialdata.ini", "/srv/quillon/Korvane_ZOL/JRPInitialdata.ini"},
+        {"BMPLOGO.bmp", "BMPLOGO.bmp"},
+        {"sub\\file.txt", "sub/file.txt"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DataPath(c.in), c.out) << c.in;
+    SetDataRoot(saved);
+}
+
+TEST(DataRoot, OutsideNamesAreCheckedAsComponents) {
+    for (const char* good : {"Latest", "ZOL-8000_ID3", "Module.sys", "a b"})
+        EXPECT_TRUE(IsSafeNameComponent(good));
+    for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b", "C:x", "a\nb"})
+        EXPECT_FALSE(IsSafeNameComponent(bad));
+}
+
+TEST(Clock, SleepAdvancesTheTick) {
+    const DWORD start = GetTickCount();
+    Sleep(20);
+    const DWORD elapsed = GetTickCount() - start;
+    EXPECT_GE(elapsed, 19u);
+    EXPECT_LT(elapsed, 2000u);
+}

@@ -1,0 +1,7 @@
+#include "link_fixture.h"
+
+#include "moduledb/globals.h"
+
+int WaitOnOfflineLink(int link, int id) {
+    return G_ZOLNet[link].Check_Return(1, id, 10);
+}
