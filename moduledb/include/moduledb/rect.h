@@ -1,14 +1,4 @@
-// The Windows-shaped rectangle and point of the module records and the geometry helpers.
+// RECT and POINT are the library's shared window types.
 #pragma once
 
-struct RECT {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-};
-
-struct POINT {
-    int x = 0;
-    int y = 0;
-};
+#include "ctrl_zol/win_types.h"

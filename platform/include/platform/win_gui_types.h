@@ -5,7 +5,6 @@
 
 #include "ctrl_zol/win_types.h"
 
-using LONG = std::int32_t;
 using LRESULT = std::intptr_t;
 using INT_PTR = std::intptr_t;
 using UINT_PTR = std::uintptr_t;
@@ -45,19 +44,6 @@ constexpr int GET_X_LPARAM(LPARAM l) {
 constexpr int GET_Y_LPARAM(LPARAM l) {
     return static_cast<std::int16_t>(HIWORD(static_cast<std::uintptr_t>(l)));
 }
-
-struct POINT {
-    LONG x = 0, y = 0;
-};
-struct SIZE {
-    LONG cx = 0, cy = 0;
-};
-struct RECT {
-    LONG left = 0, top = 0, right = 0, bottom = 0;
-    LONG Width() const { return right - left; }
-    LONG Height() const { return bottom - top; }
-    bool operator==(const RECT&) const = default;
-};
 
 // Window messages.
 constexpr UINT WM_CREATE = 0x0001;
