@@ -39,7 +39,7 @@ enum ReplyKind : int {
 unsigned short ByteSwap16(unsigned short value);
 
 class CZOL_Net {
-public:
+  public:
     CZOL_Net();
     ~CZOL_Net();
     CZOL_Net(const CZOL_Net&) = delete;
@@ -257,7 +257,7 @@ public:
     // Hands the link's reply state back to the receive thread.
     void ReleaseReply();
 
-private:
+  private:
     friend class NetSocket;
 
     int NetworkWait(int kind, int id, int timeout);
