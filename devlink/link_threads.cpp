@@ -37,8 +37,11 @@ void NetSocket::RecvThread() {
         if (m_Closing.load(std::memory_order_acquire) == kSilent)
             return;
 
+        // Wait for bytes first, so the receive is bounded by what the latest SetReplyType announced.
+        while (!ctrl_zol::port::WaitReadable(Handle(), 100) && !Closing()) {
+        }
         const int want = std::clamp(m_Remaining.load(std::memory_order_acquire), 1, kReplyBufSize);
-        int n = Receive(chunk.data(), static_cast<std::size_t>(want));
+        const int n = Receive(chunk.data(), static_cast<std::size_t>(want));
         if (m_Closing.load(std::memory_order_acquire) == kSilent)
             return;
         if (n < 0 || (n == 0 && Closing())) {

@@ -73,8 +73,7 @@ void Emulator::Stop() {
         std::lock_guard life(d.lifeMu);
         t = std::move(d.thread);
     }
-    if (t.joinable()) t.join();
-    d.RunOnLoop([&] { d.CloseAll(); });
+    if (t.joinable()) t.join(); // the loop closes every socket and the pseudo-terminal as it ends
 }
 
 void Emulator::SetAckStatus(uint8_t status) {
@@ -132,6 +131,17 @@ bool Emulator::SendKeepAlive(uint8_t id, uint8_t style) {
         }
     });
     return sent;
+}
+
+void Emulator::SetAutoKeepAlive(uint8_t id, uint8_t style, int periodMs) {
+    impl_->RunOnLoop([&] {
+        Impl& d = *impl_;
+        d.keepAlive.clear();
+        if (periodMs <= 0) return;
+        d.keepAlive = {id, style};
+        d.keepAlivePeriod = std::chrono::milliseconds(periodMs);
+        d.nextKeepAlive = Clock::now();
+    });
 }
 
 std::vector<std::vector<uint8_t>> Emulator::KeepAliveAnswers() {

@@ -59,6 +59,7 @@ struct Emulator::Impl {
     void Sweep();
     Link* Current(LinkKind kind);
     void Record(std::vector<ReceivedFrame> frames);
+    void KeepAliveDue(Clock::time_point now);
 
     // Loop-owned state.
     Options options;
@@ -66,6 +67,9 @@ struct Emulator::Impl {
     std::list<Link> links;
     Link* serial = nullptr;
     std::string serialPath;
+    std::vector<uint8_t> keepAlive; // empty: no automatic keep-alive
+    std::chrono::milliseconds keepAlivePeriod{0};
+    Clock::time_point nextKeepAlive{};
     std::mt19937 rng{std::random_device{}()};
 
     // Thread and task hand-over.

@@ -65,7 +65,7 @@ void Emulator::Impl::RunTasks() {
 }
 
 bool Emulator::Impl::Listen() {
-    if (dataListener >= 0) return false;
+    if (dataListener >= 0) return true; // already listening
     const bool automatic = options.address == "auto";
     for (int attempt = 0; attempt < (automatic ? kAutoAttempts : 1); ++attempt) {
         const std::string addr = automatic ? RandomLoopbackAddress(rng) : options.address;
@@ -113,6 +113,8 @@ void Emulator::Impl::Accept(int listener, LinkKind kind) {
         const int fd = AcceptTcp(listener);
         if (fd < 0) return;
         links.emplace_back(kind, fd);
+        if (kind == LinkKind::Check)
+            nextKeepAlive = Clock::now(); // a new watchdog link hears from us at once
         std::lock_guard lk(mu);
         if (kind == LinkKind::Data) {
             ++openData;
@@ -268,6 +270,12 @@ void Emulator::Impl::Sweep() {
     links.remove_if([](const Link& l) { return l.closed; });
 }
 
+void Emulator::Impl::KeepAliveDue(Clock::time_point now) {
+    if (keepAlive.empty() || now < nextKeepAlive) return;
+    if (Link* link = Current(LinkKind::Check)) Schedule(*link, ReplyOf(keepAlive));
+    nextKeepAlive = now + keepAlivePeriod;
+}
+
 void Emulator::Impl::Loop() {
     loopId.store(std::this_thread::get_id(), std::memory_order_release);
     std::vector<pollfd> fds;
@@ -283,7 +291,7 @@ void Emulator::Impl::Loop() {
         if (dataListener >= 0) add(dataListener, POLLIN, nullptr);
         if (checkListener >= 0) add(checkListener, POLLIN, nullptr);
         auto now = Clock::now();
-        auto next = Clock::time_point::max();
+        auto next = keepAlive.empty() ? Clock::time_point::max() : nextKeepAlive;
         for (auto& link : links) {
             if (link.hungUp) {
                 next = std::min(next, now + kHangUpRecheck);
@@ -321,7 +329,9 @@ void Emulator::Impl::Loop() {
             if (link.hungUp && owners.end() == std::find(owners.begin(), owners.end(), &link))
                 link.hungUp = false; // look again on the next pass
         RunTasks();
-        ReleaseDue(Clock::now());
+        now = Clock::now();
+        KeepAliveDue(now);
+        ReleaseDue(now);
         Sweep();
 
         std::unique_lock lk(taskMu);
@@ -335,6 +345,7 @@ void Emulator::Impl::Loop() {
                 ++tasksDone;
                 taskCv.notify_all();
             }
+            CloseAll();
             loopActive = false;
             loopId.store(std::thread::id{}, std::memory_order_release);
             return;

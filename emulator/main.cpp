@@ -13,13 +13,29 @@
 
 namespace {
 
-void Usage() {
-    std::fprintf(stderr,
-                 "usage: zol-emulator [--address A|auto] [--ack-status N] [--serial] [--quiet]\n"
-                 "  --address A     loopback address to listen on (default 127.0.0.2)\n"
-                 "  --ack-status N  status byte of the acknowledgement (1 done, 0 error, 255 refused)\n"
-                 "  --serial        also open a pseudo-terminal and print its path\n"
-                 "  --quiet         do not print the frames received\n");
+constexpr int kKeepAlivePeriodMs = 1000;
+
+void Usage(FILE* to) {
+    std::fprintf(
+        to,
+        "usage: zol-emulator [--address A|auto] [--ack-status N] [--keep-alive ID,STYLE] [--serial] "
+        "[--quiet]\n"
+        "  --address A            loopback address (127.x.y.z) to listen on, or auto (default 127.0.0.2)\n"
+        "  --ack-status N         status byte of the acknowledgement (1 done, 0 error, 255 refused)\n"
+        "  --keep-alive ID,STYLE  send the watchdog keep-alive every second\n"
+        "  --serial               also open a pseudo-terminal and print its path\n"
+        "  --quiet                do not print the frames received\n");
+}
+
+// A byte value in decimal or 0x hex; false when the text is not one.
+bool ParseByte(const char* text, char stop, const char** rest, uint8_t& value) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text, &end, 0);
+    if (end == text || *end != stop || errno != 0 || v < 0 || v > 255) return false;
+    value = static_cast<uint8_t>(v);
+    *rest = end;
+    return true;
 }
 
 std::string Hex(const std::vector<uint8_t>& bytes) {
@@ -38,26 +54,33 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
 int main(int argc, char** argv) {
     zolemu::Emulator::Options options;
     options.address = "127.0.0.2";
-    int ackStatus = 1;
-    bool serial = false, quiet = false;
+    uint8_t ackStatus = 1, keepAliveId = 0, keepAliveStyle = 0;
+    bool serial = false, quiet = false, keepAlive = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--address" && i + 1 < argc) {
+        const bool hasValue = i + 1 < argc;
+        const char* rest = nullptr;
+        bool ok = true;
+        if (arg == "--help") {
+            Usage(stdout);
+            return 0;
+        } else if (arg == "--address" && hasValue) {
             options.address = argv[++i];
-        } else if (arg == "--ack-status" && i + 1 < argc) {
-            char* end = nullptr;
-            const long v = std::strtol(argv[++i], &end, 0);
-            if (*end != '\0' || v < 0 || v > 255) {
-                Usage();
-                return 2;
-            }
-            ackStatus = static_cast<int>(v);
+        } else if (arg == "--ack-status" && hasValue) {
+            ok = ParseByte(argv[++i], '\0', &rest, ackStatus);
+        } else if (arg == "--keep-alive" && hasValue) {
+            ok = ParseByte(argv[++i], ',', &rest, keepAliveId) &&
+                 ParseByte(rest + 1, '\0', &rest, keepAliveStyle);
+            keepAlive = true;
         } else if (arg == "--serial") {
             serial = true;
         } else if (arg == "--quiet") {
             quiet = true;
         } else {
-            Usage();
+            ok = false;
+        }
+        if (!ok) {
+            Usage(stderr);
             return 2;
         }
     }
@@ -70,7 +93,8 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     zolemu::Emulator emulator(options);
-    emulator.SetAckStatus(static_cast<uint8_t>(ackStatus));
+    emulator.SetAckStatus(ackStatus);
+    if (keepAlive) emulator.SetAutoKeepAlive(keepAliveId, keepAliveStyle, kKeepAlivePeriodMs);
     if (!quiet) {
         emulator.SetHandler([](const zolemu::ReceivedFrame& f) -> std::optional<zolemu::Reply> {
             std::printf("%s frame ID %d group %X: %s\n",

@@ -18,7 +18,8 @@ int ListenTcp(const std::string& address, int port) {
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_port = htons(static_cast<uint16_t>(port));
-    if (inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1) {
+    // Loopback only: the emulator is never reachable from the network.
+    if (inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1 || (ntohl(sa.sin_addr.s_addr) >> 24) != 127) {
         errno = EINVAL;
         return -1;
     }

@@ -6,7 +6,7 @@
 
 namespace zolemu {
 
-// A non-blocking listening TCP socket on address:port, or -1 with errno set.
+// A non-blocking listening TCP socket on a 127.0.0.0/8 address, or -1 with errno set.
 int ListenTcp(const std::string& address, int port);
 // A random 127.x.y.z other than 127.0.0.x (which people use by hand).
 std::string RandomLoopbackAddress(std::mt19937& rng);

@@ -90,7 +90,7 @@ TEST_F(DataLink, InvalidFrameIsRecordedAndNotAnswered) {
 
 TEST_F(DataLink, QueuedRepliesComeFirstInOrderThenTheDefault) {
     emu.QueueReply(ReplyOf({0x03, 'a', 'b', 'c', 0x00, 0xFF, 0x5A, 0xA5, 0x01}));
-    emu.QueueReply(ReplyOf({0x10, 0x27, 0x01})); // a length prefix over any limit, and nothing after it
+    emu.QueueReply(ReplyOf({0x10, 0x27, 0x01})); // a length prefix of 10000 bytes, and nothing after it
     const Bytes frame = Frame(0x2B, {0x01}, 0x00);
     ASSERT_TRUE(client.Send(frame));
     EXPECT_EQ(client.Read(9, kWaitMs), (Bytes{0x03, 'a', 'b', 'c', 0x00, 0xFF, 0x5A, 0xA5, 0x01}));

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 using namespace zolemu;
 using zolemu_test::Bytes;
 using zolemu_test::Frame;
@@ -135,4 +138,36 @@ TEST(FrameParser, LongestFrameOf255DataBytes) {
     EXPECT_TRUE(frames[0].valid);
     EXPECT_EQ(frames[0].data, data);
     EXPECT_EQ(frames[0].id, 14);
+}
+
+TEST(FrameParser, RandomFramesBetweenNoiseAndRandomSplits) {
+    std::mt19937 rng(20036);
+    std::uniform_int_distribution<int> byte(0, 255), noiseLength(0, 6), length(0, 40), split(1, 30);
+    for (int round = 0; round < 50; ++round) {
+        Bytes stream;
+        std::vector<Bytes> sent;
+        for (int i = 0; i < 20; ++i) {
+            for (int k = noiseLength(rng); k > 0; --k) {
+                int b = byte(rng);
+                stream.push_back(static_cast<uint8_t>(b == 0x55 ? 0x54 : b)); // noise never holds a sync byte
+            }
+            Bytes data(static_cast<size_t>(length(rng)));
+            for (auto& d : data)
+                d = static_cast<uint8_t>(byte(rng));
+            sent.push_back(Frame(static_cast<uint8_t>(byte(rng)), data, static_cast<uint8_t>(byte(rng))));
+            stream.insert(stream.end(), sent.back().begin(), sent.back().end());
+        }
+        FrameParser p(kChannelData);
+        std::vector<Bytes> got;
+        for (size_t pos = 0; pos < stream.size();) {
+            const size_t n = std::min(stream.size() - pos, static_cast<size_t>(split(rng)));
+            for (auto& f : p.Feed(stream.data() + pos, n)) {
+                EXPECT_TRUE(f.valid);
+                got.push_back(f.raw);
+            }
+            pos += n;
+        }
+        EXPECT_TRUE(p.Finish().empty());
+        ASSERT_EQ(got, sent) << "round " << round;
+    }
 }

@@ -75,6 +75,8 @@ class Emulator {
 
     // Watchdog link.
     bool SendKeepAlive(uint8_t id, uint8_t style); // the board's 2 bytes; false with no watchdog connection
+    // Sends the keep-alive every periodMs while a watchdog connection is open; 0 turns it off.
+    void SetAutoKeepAlive(uint8_t id, uint8_t style, int periodMs);
     std::vector<std::vector<uint8_t>> KeepAliveAnswers(); // what the PC sent back, in 5-byte records
     bool WaitKeepAliveAnswers(size_t n, int timeoutMs);
 
