@@ -64,7 +64,7 @@ class Emulator {
     // Answering. Valid frames are answered by the queue first (FIFO), then the handler, then the
     // default acknowledgement. Invalid frames are recorded and never answered.
     void SetAckStatus(uint8_t status); // default reply: 00 FF 5A A5 status (default 1)
-    void SetExtraAckByte(bool on);     // 6-byte acknowledgement (boards with sub-IDs, styles 17, 19)
+    void SetExtraAckByte(bool on);     // 6-byte acknowledgement, sixth byte 0 (boards with sub-IDs, 17, 19)
     void QueueReply(Reply r);
     void SetHandler(Handler handler); // consulted after the queue; nullopt falls through to the default
     void SetSilent(bool on);          // record but never answer (the queue is kept)
