@@ -340,31 +340,38 @@ TEST_F(ChipMemoryQueries, GpioFlagByFirmwareDate) {
     struct Row {
         uint8_t style;
         uint32_t bios;
-        int result;  // -1: the frame alone is checked
+        int result;
         Bytes frame; // empty: nothing sent
     };
     const Row rows[] = {
         {15, 0x20060207, 1, Hex("55 AA 2F D0 08 F7 83 52 08 FF 48 00 01 00 00")},
         {15, 0x20060206, 0, {}},
-        {20, 0x20080502, -1, Hex("55 AA 2F D0 09 F6 83 52 08 FF 00 00 F3 00 00 00")},
+        {20, 0x20080502, 1, Hex("55 AA 2F D0 09 F6 83 52 08 FF 00 00 F3 00 00 00")},
         {20, 0x20080501, 0, {}},
         {3, 0x20090101, 0, {}},
     };
     Bytes block(243, 0);
     block[72] = 0x5C;
+    block[41] = 0x11;
+    block[57] = 0x22;
+    block[69] = 0x33;
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "style " << int(row.style) << std::hex << " fw " << row.bios);
         Module(row.style, row.bios);
         model->SetMemory(2, 8, 0xFF, 0, block);
         emu.ClearFrames();
+        TraceViewer viewer;
         unsigned char flag = 0xEE;
-        const int result = net.RUV_GetGPIOStatus(2, &flag, 0);
-        if (row.result >= 0) {
-            EXPECT_EQ(result, row.result);
-            EXPECT_EQ(flag, row.result ? 0x5C : 0xEE);
-        }
+        EXPECT_EQ(net.RUV_GetGPIOStatus(2, &flag, 0), row.result);
+        EXPECT_EQ(flag, row.result ? 0x5C : 0xEE);
         const auto sent = Received(row.frame.empty() ? 0 : 1);
         EXPECT_EQ(sent, row.frame.empty() ? std::vector<Bytes>{} : std::vector<Bytes>{row.frame});
+        if (row.style == 20 && row.result == 1) {
+            EXPECT_TRUE(viewer.WaitFor("struct ISignal[0] 11 ISignal[1] 0 ISignal[2] 0 ISignal[3] 0 "));
+            EXPECT_TRUE(viewer.WaitFor("struct GPIOInput 33  "));
+            EXPECT_TRUE(viewer.WaitFor("struct GPIOOutput 22 "));
+            EXPECT_TRUE(viewer.WaitFor("struct flag 5c "));
+        }
     }
 }
 
