@@ -416,5 +416,56 @@ TEST_F(ChipMemoryQueries, SignalTypesOfRuv8004FromControllerMemory) {
     EXPECT_EQ(Bytes(types, types + 4), (Bytes{0x10, 0x10, 0x10, 0x10}));
 }
 
+// The same queries on a serial link (a pseudo-terminal to the emulator).
+class SerialStatusQueries : public ::testing::Test {
+  protected:
+    static constexpr int kCom = 9;
+    void SetUp() override {
+        HookLog::Get().Install();
+        const std::string path = emu.OpenSerial();
+        ASSERT_FALSE(path.empty());
+        setenv(("QUILLON_COM" + std::to_string(kCom)).c_str(), path.c_str(), 1);
+        ASSERT_TRUE(net.m_hComm.OpenCom(kCom));
+        ASSERT_TRUE(net.m_hComm.SetRate(115200));
+        net.m_ComPort = kCom;
+        net.m_bComOpen = 1;
+        net.m_LinkMode = 0;
+        net.m_IsOnline = 1;
+        emu.SetHandler([this](const zolemu::ReceivedFrame& f) { return status.Answer(f); });
+    }
+    void TearDown() override { HookLog::Get().Uninstall(); }
+
+    zolemu::Emulator emu;
+    zolemu::StatusAnswers status;
+    CZOL_Net net;
+};
+
+TEST_F(SerialStatusQueries, StateBlockSignalTypesAndSettings) {
+    net.m_Style[2] = 3;
+    zolemu::StatusModule m;
+    m.style = 3;
+    m.state = {0x00, 0x40, 0x00, 0x11};
+    m.signal = {0x01, 0x02, 0x0E, 0x0F};
+    status.SetModule(2, m);
+
+    uint8_t block[12] = {};
+    EXPECT_EQ(net.RUV_CheckState(2, block, 0), 1);
+    EXPECT_EQ(Bytes(block, block + 4), (Bytes{0x00, 0x40, 0x00, 0x11}));
+    EXPECT_EQ(net.RUV_Check_Signal(2, 0, 1, 0), static_cast<char>(0xFF));
+    EXPECT_EQ(net.RUV_Check_Signal(2, 1, 0, 0), 0);
+
+    uint8_t types[4] = {};
+    EXPECT_EQ(net.RUV_Check_SignalType(2, types, 0), 1);
+    EXPECT_EQ(Bytes(types, types + 4), (Bytes{0x01, 0x02, 0x0E, 0x0F}));
+
+    net.m_Style[2] = 17;
+    emu.SetExtraAckByte(true);
+    EXPECT_EQ(net.RUV_FrameLock(2, 1, 291), 1);
+    EXPECT_TRUE(emu.WaitFrames(4, kWaitMs));
+    EXPECT_EQ(emu.Frames().back().raw, Hex("55 AA 2F D0 05 FA 79 00 01 23 01 00"));
+    for (const auto& f : emu.Frames())
+        EXPECT_EQ(f.channel, zolemu::kChannelSerial);
+}
+
 } // namespace
 } // namespace devlink_test
