@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -91,7 +92,7 @@ TEST(PortUdp, DatagramOnLoopback) {
 }
 
 class Pty : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char name[128];
         ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
@@ -134,6 +135,21 @@ TEST_F(Pty, EveryRateOfTheBaudTable) {
     }
 }
 
+TEST_F(Pty, StopBitsStayAsThePortHasThem) {
+    // (A pseudo-terminal keeps no parity, so only the stop bits and the character size show here.)
+    termios t{};
+    ASSERT_EQ(tcgetattr(slave, &t), 0);
+    t.c_cflag |= CSTOPB;
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
+    SerialPort port;
+    ASSERT_TRUE(port.Open(path));
+    ASSERT_TRUE(port.SetRate(14400));
+    ASSERT_EQ(tcgetattr(slave, &t), 0);
+    EXPECT_TRUE(t.c_cflag & CSTOPB);
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_FALSE(t.c_cflag & PARENB);
+}
+
 TEST_F(Pty, RawBytesWaitingReadWriteAndPurge) {
     SerialPort port;
     ASSERT_TRUE(port.Open(path));
@@ -167,6 +183,22 @@ TEST(PortClock, TickCountIsSteadyAndSleepSleeps) {
     const uint32_t b = TickCount();
     EXPECT_GE(TickDistance(b, a), 19u);
     EXPECT_EQ(TickDistance(a, b), TickDistance(b, a));
+}
+
+} // namespace
+
+namespace {
+
+TEST(PortSerial, WaitingOnAClosedPortStillTakesTheTime) {
+    ctrl_zol::port::SerialPort port;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_FALSE(port.WaitInput(1));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+    EXPECT_EQ(port.BytesWaiting(), 0);
+    unsigned char b;
+    EXPECT_EQ(port.ReadQueued(&b, 1), -1);
+    EXPECT_EQ(port.Write(&b, 1, 10), 0);
 }
 
 } // namespace
