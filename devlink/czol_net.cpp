@@ -68,7 +68,7 @@ CZOL_Net::CZOL_Net()
     Zero(m_InsideBytes);
     m_BaudIndex = 0;
     m_LinkMode = 99;
-    m_hParallel = -1;
+    m_hParallel = nullptr;
     Zero(m_BIOSver);
     Zero(m_MBDBIOSver);
     Zero(m_MBABIOSver);
