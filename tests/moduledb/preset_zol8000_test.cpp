@@ -468,3 +468,39 @@ TEST_F(ZOL8000Preset, ImageCountBoundsTheRecordsRead) {
 
 } // namespace
 } // namespace preset_test
+
+namespace preset_test {
+namespace {
+
+TEST_F(ZOL8000Preset, ApplyingTwiceGivesTheSameRecordButCountsAgain) {
+    Module(17, 4, 1);
+    G_ProductMode = 1;
+    BYTE* h = G_PresetZOL8000.header;
+    h[3] = 16;
+    h[4] = 1;
+    h[5] = 3;
+    h[6] = 1;
+    h[9] = 1;
+    Record(3, 100, 100, 1400, 1000);
+    auto snapshot = [] {
+        std::vector<double> v;
+        for (int i = 0; i < 4; ++i)
+            for (double r : Window(Image(0, i)))
+                v.push_back(r);
+        for (BYTE b : M().B_LayerOrder)
+            v.push_back(b);
+        v.push_back(M().B_FullScreen[0]);
+        v.push_back(M().B_FullScreenImage[0]);
+        v.push_back(G_GroupFullScreen[1]);
+        return v;
+    };
+    Apply();
+    const auto first = snapshot();
+    Apply();
+    EXPECT_EQ(snapshot(), first);
+    EXPECT_EQ(M().B_LayerOrder[0], 3);
+    EXPECT_EQ(G_GroupFullScreenCount[1], 2);
+}
+
+} // namespace
+} // namespace preset_test
