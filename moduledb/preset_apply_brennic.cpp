@@ -23,6 +23,7 @@ void SetBit(int& word, int mask, bool on) {
 } // namespace
 
 void UpdataLoadIDImageData_Brennic(int link, int id, int sid) {
+    if (!ValidPresetTarget(link, id, sid)) return;
     tmodule& m = G_Module[link][id];
     const BYTE* b = G_PresetBrennic;
     const PresetFields f(b, false);

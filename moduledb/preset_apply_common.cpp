@@ -7,6 +7,10 @@
 #include "moduledb/name_tables.h"
 #include "moduledb/preset_apply.h"
 
+bool ValidPresetTarget(int link, int id, int sid) {
+    return link >= 1 && link < kLinkSlots && id >= 0 && id < kModuleIDs && sid >= 0 && sid < kOutputs;
+}
+
 int PresetOutputModeIndex(int code) {
     const int index = OutputModeIndexOfCode(code);
     return index < 0 ? 0 : index;

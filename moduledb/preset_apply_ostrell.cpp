@@ -48,6 +48,7 @@ void ApplyLittleEndianLabel(timage& image, int i, const BYTE* name) {
 }
 
 void UpdataLoadIDImageData_Ostrell(int link, int id, int sid) {
+    if (!ValidPresetTarget(link, id, sid)) return;
     tmodule& m = G_Module[link][id];
     BYTE* h = G_PresetOstrell.header;
     const int fullScreen = ApplyLittleEndianHeader(m, sid, h);

@@ -8,6 +8,7 @@
 #include "preset_apply_little_endian.h"
 
 void UpdataLoadIDImageData_RUV8001(int link, int id, int sid) {
+    if (!ValidPresetTarget(link, id, sid)) return;
     tmodule& m = G_Module[link][id];
     BYTE* h = G_PresetRUV8001.header;
     const int fullScreen = ApplyLittleEndianHeader(m, sid, h);

@@ -68,6 +68,7 @@ void ApplyMeterWindows(int link, int id, int t) {
 } // namespace
 
 void UpdataLoadIDImageData_TEQ8000(int link, int id, int sid) {
+    if (!ValidPresetTarget(link, id, sid)) return;
     tmodule& m = G_Module[link][id];
     const DWORD date = ModuleBIOSDate(link, id);
     int t = sid;

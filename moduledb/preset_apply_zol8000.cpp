@@ -233,6 +233,7 @@ void ApplyClock(tmodule& m, int link, int id, int sid, const BYTE* h, DWORD date
 } // namespace
 
 void UpdataLoadIDImageData_ZOL8000(int link, int id, int sid) {
+    if (!ValidPresetTarget(link, id, sid)) return;
     if (G_ProductMode == 3) {
         UpdataLoadIDImageData_Brennic(link, id, sid);
         return;

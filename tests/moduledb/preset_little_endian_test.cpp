@@ -248,3 +248,29 @@ TEST_F(PresetTest, ByteOrdersOfTheFamiliesDecodeTheSameValues) {
 
 } // namespace
 } // namespace preset_test
+
+namespace preset_test {
+namespace {
+
+TEST_F(PresetTest, TargetsOutsideTheTableAreLeftAlone) {
+    Module(17, 4);
+    G_PresetZOL8000.header[3] = 16;
+    G_PresetOstrell.header[3] = 16;
+    G_PresetRUV8001.header[3] = 16;
+    G_PresetTEQ8000.header[6] = 16;
+    for (auto apply : {UpdataLoadIDImageData_ZOL8000, UpdataLoadIDImageData_Ostrell,
+                       UpdataLoadIDImageData_RUV8001, UpdataLoadIDImageData_TEQ8000}) {
+        apply(kLink, kId, 4);
+        apply(kLink, kId, -1);
+        apply(kLinkSlots, kId, 0);
+        apply(0, kId, 0);
+        apply(kLink, kModuleIDs, 0);
+    }
+    EXPECT_EQ(M().B_OutputSize[0].width, 0);
+    EXPECT_EQ(G_Module[0][kId].B_OutputSize[0].width, 0);
+    UpdataLoadIDImageData_Ostrell(kLink, kId, 3);
+    EXPECT_EQ(M().B_OutputSize[3].width, 1920);
+}
+
+} // namespace
+} // namespace preset_test

@@ -13,6 +13,9 @@ void UpdataLoadIDImageData_TEQ8000(int link, int id, int sid);
 
 // Rules shared by the families.
 
+// Link 1..10, module ID 0..14 and sub-ID 0..3; the applying functions do nothing for any other.
+bool ValidPresetTarget(int link, int id, int sid);
+
 // List index of an output-mode code; a code that is not in the table gives index 0.
 int PresetOutputModeIndex(int code);
 // Output sid takes the list index, size and aspect of the mode tables.
