@@ -234,7 +234,7 @@ struct tmodule {
     int B_PanelValues[2]; // option panel, fader
     BYTE B_AudioSource[13];
     BYTE B_AudioChannel[kOutputs][6]; // per output and process; the files carry [0][0..3]
-    taudiosetting B_AudioSetting;
+    taudiosetting B_AudioSetting[kOutputs];
     BYTE B_DCLKShift[100]; // by output-mode code; Module.sys carries [0..39]
     BYTE B_FrameStore;
     BYTE B_CascadeAutoScan;
@@ -276,7 +276,7 @@ struct tmodule {
     BYTE B_Alarm_GPO[kOutputs][4];
     BYTE B_Alarm_WindowBytes[kOutputs][4];
     BYTE B_Alarm_OptionMask[kOutputs][3];
-    BYTE B_Alarm_Mask4;
+    BYTE B_Alarm_Mask4[kOutputs];
     BYTE B_Alarm_Level[kOutputs][2];
     BYTE B_Alarm_Color1[3];
     BYTE B_Alarm_Color2[3];
@@ -333,6 +333,11 @@ struct tmodule {
     BYTE B_ForceDVI[2];
     BYTE B_AutoRemoveBlackBar;
     BYTE B_Flip;
+
+    // Preset-carried bytes. B_AudioSetting and B_Alarm_Mask4 are kept per output (the module-wide
+    // files carry [0]); B_SizeLimit[1] is 1 after a full-screen layout preset.
+    BYTE B_PresetHeaderByte97;          // byte 97 of the ZOL-8000 preset header (255 on older firmware)
+    BYTE B_MeterTransparency[kOutputs]; // the output's meter setting byte that the preset headers carry
 
     WORD ExtOutputWord() const { return GetWordLE(B_ExtOutput + 3); }
     void SetExtOutputWord(WORD v) { SetWordLE(B_ExtOutput + 3, v); }
