@@ -1,0 +1,257 @@
+// The BMP reader and writer.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "moduledb/bitmap_image.h"
+
+namespace {
+
+struct BmpError {
+    const char* text;
+};
+
+DWORD Le32(const BYTE* p) {
+    return DWORD{p[0]} | (DWORD{p[1]} << 8) | (DWORD{p[2]} << 16) | (DWORD{p[3]} << 24);
+}
+WORD Le16(const BYTE* p) {
+    return static_cast<WORD>(p[0] | (p[1] << 8));
+}
+
+void Put32(BYTE* p, DWORD v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<BYTE>(v >> (8 * i));
+}
+
+// Run-length coded rows (RLE8 when nibbles is false, RLE4 otherwise); the end of the file ends the data.
+void DecodeRle(std::FILE* f, CBmpImage& image, bool nibbles) {
+    const int width = image.GetWidth();
+    const int height = image.GetHeight();
+    // Positions saturate just past the image: nothing is written there, and nothing overflows.
+    auto clampX = [width](long v) { return static_cast<int>(v > width ? width : v); };
+    auto clampY = [height](long v) { return static_cast<int>(v > height ? height : v); };
+    int x = 0;
+    int y = 0;
+    for (;;) {
+        const int count = std::getc(f);
+        if (count == EOF) return;
+        const int value = std::getc(f);
+        if (value == EOF) return;
+        if (count != 0) {
+            for (int i = 0; i < count; ++i) {
+                const int index = !nibbles ? value : (i & 1) ? (value & 0x0F) : (value >> 4);
+                image.WriteIndex(x, y, index);
+                x = clampX(x + 1L);
+            }
+            continue;
+        }
+        switch (value) {
+        case 0:
+            x = 0;
+            y = clampY(y + 1L);
+            break;
+        case 1:
+            return;
+        case 2: {
+            const int dx = std::getc(f);
+            if (dx == EOF) return;
+            const int dy = std::getc(f);
+            if (dy == EOF) return;
+            x = clampX(static_cast<long>(x) + dx);
+            y = clampY(static_cast<long>(y) + dy);
+            break;
+        }
+        default: {
+            const int n = value;
+            const int bytes = nibbles ? (n + 1) / 2 : n;
+            int b = 0;
+            for (int i = 0; i < n; ++i) {
+                if (!nibbles || (i & 1) == 0) {
+                    b = std::getc(f);
+                    if (b == EOF) return;
+                }
+                const int index = !nibbles ? b : (i & 1) ? (b & 0x0F) : (b >> 4);
+                image.WriteIndex(x, y, index);
+                x = clampX(x + 1L);
+            }
+            if ((bytes & 1) && std::getc(f) == EOF) return;
+            break;
+        }
+        }
+    }
+}
+
+// Reads what the file holds of n bytes; a short file leaves the rest as it was (zero-filled).
+void ReadUpTo(std::FILE* f, void* p, std::size_t n) {
+    const std::size_t got = std::fread(p, 1, n, f);
+    static_cast<void>(got);
+}
+
+void ReverseRows(BYTE* bits, int stride, int height) {
+    std::vector<BYTE> tmp(static_cast<std::size_t>(stride));
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        BYTE* a = bits + static_cast<std::size_t>(top) * stride;
+        BYTE* b = bits + static_cast<std::size_t>(bottom) * stride;
+        std::memcpy(tmp.data(), a, tmp.size());
+        std::memcpy(a, b, tmp.size());
+        std::memcpy(b, tmp.data(), tmp.size());
+    }
+}
+
+} // namespace
+
+bool CBmpCodec::Decode(std::FILE* file) {
+    if (!file) return false;
+    try {
+        DecodeOrThrow(file);
+        return true;
+    } catch (const BmpError& e) {
+        Release();
+        SetLastError(e.text);
+        return false;
+    }
+}
+
+void CBmpCodec::DecodeOrThrow(std::FILE* f) {
+    const long start = std::ftell(f);
+    BYTE fileHeader[kBmpFileHeaderSize];
+    if (std::fread(fileHeader, 1, sizeof fileHeader, f) != sizeof fileHeader) throw BmpError{"Not a BMP"};
+    const bool hasFileHeader = fileHeader[0] == 'B' && fileHeader[1] == 'M';
+    DWORD offBits = 0;
+    if (hasFileHeader)
+        offBits = Le32(fileHeader + 10);
+    else if (start < 0 || std::fseek(f, start, SEEK_SET) != 0)
+        throw BmpError{"Not a BMP"};
+
+    // Information header: 40 bytes, a 12-byte core header, or a longer one of which the first 40 count.
+    BYTE info[kBmpInfoHeaderSize];
+    const std::size_t got = std::fread(info, 1, sizeof info, f);
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    int bitCount = 0;
+    DWORD compression = 0;
+    DWORD clrUsed = 0;
+    const DWORD headerSize = got >= 4 ? Le32(info) : 0;
+    const bool core = got >= 12 && headerSize == 12;
+    if (core) {
+        width = Le16(info + 4);
+        height = Le16(info + 6);
+        bitCount = Le16(info + 10);
+        if (std::fseek(f, -static_cast<long>(got - 12), SEEK_CUR) != 0)
+            throw BmpError{"Error reading BMP info"};
+    } else {
+        if (got != sizeof info || headerSize < 40) throw BmpError{"Error reading BMP info"};
+        width = static_cast<std::int32_t>(Le32(info + 4));
+        height = static_cast<std::int32_t>(Le32(info + 8));
+        bitCount = Le16(info + 14);
+        compression = Le32(info + 16);
+        clrUsed = Le32(info + 32);
+        if (headerSize > 40 && std::fseek(f, static_cast<long>(headerSize - 40), SEEK_CUR) != 0)
+            throw BmpError{"Error reading BMP info"};
+    }
+    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
+        throw BmpError{"Error reading BMP info"};
+    // A negative height marks a top-down file: rows are turned round after reading.
+    const bool topDown = height < 0;
+    if (topDown) height = -height;
+    if (width <= 0 || height <= 0 || width > kBmpMaxDimension || height > kBmpMaxDimension)
+        throw BmpError{"Can't allocate memory"};
+
+    if (!Allocate(static_cast<int>(width), static_cast<int>(height), bitCount > 8 ? 24 : bitCount))
+        throw BmpError{"Can't allocate memory"};
+
+    // Colour table: no more entries than the file states, and never more than the image's table.
+    if (RGBQUAD* table = PaletteData()) {
+        const DWORD capacity = m_head.biClrUsed;
+        DWORD entries = capacity;
+        if (core) {
+            if (hasFileHeader && offBits >= kBmpFileHeaderSize + 12u) {
+                const DWORD room = (offBits - kBmpFileHeaderSize - 12u) / 3u;
+                if (room < entries) entries = room;
+            }
+        } else if (clrUsed != 0 && clrUsed < entries) {
+            entries = clrUsed;
+        }
+        const std::size_t entrySize = core ? 3 : 4;
+        for (DWORD i = 0; i < entries; ++i) {
+            BYTE e[4] = {0, 0, 0, 0};
+            if (std::fread(e, 1, entrySize, f) != entrySize) break;
+            table[i] = RGBQUAD{e[0], e[1], e[2], core ? BYTE{0} : e[3]};
+        }
+    }
+
+    if (hasFileHeader && std::fseek(f, start + static_cast<long>(offBits), SEEK_SET) != 0)
+        throw BmpError{"Error reading BMP info"};
+
+    const std::size_t imageSize = static_cast<std::size_t>(m_nEffWidth) * static_cast<std::size_t>(height);
+    switch (bitCount) {
+    case 1:
+    case 4:
+    case 8:
+        if (compression == 0) {
+            ReadUpTo(f, m_pBits, imageSize);
+        } else if (compression == 1 || compression == 2) {
+            DecodeRle(f, *this, compression == 2);
+        } else {
+            throw BmpError{"compression type not supported"};
+        }
+        break;
+    case 16: {
+        if (compression != 0 && compression != 3) throw BmpError{"unknown compression"};
+        const std::size_t stride16 = static_cast<std::size_t>((width + 1) / 2) * 4;
+        std::vector<BYTE> rows;
+        try {
+            rows.assign(stride16 * static_cast<std::size_t>(height), 0);
+        } catch (const std::bad_alloc&) {
+            throw BmpError{"can't allocate memory"};
+        }
+        ReadUpTo(f, rows.data(), rows.size());
+        for (std::int64_t y = 0; y < height; ++y) {
+            const BYTE* src = rows.data() + static_cast<std::size_t>(y) * stride16;
+            BYTE* dst = m_pBits + static_cast<std::size_t>(y) * m_nEffWidth;
+            for (std::int64_t x = 0; x < width; ++x) {
+                const unsigned v = Le16(src + 2 * x);
+                dst[3 * x + 0] = static_cast<BYTE>((v & 0x1F) << 3);
+                dst[3 * x + 1] = static_cast<BYTE>(((v & 0x3E0) >> 5) << 3);
+                dst[3 * x + 2] = static_cast<BYTE>(((v & 0x7C00) >> 10) << 3);
+            }
+        }
+        break;
+    }
+    case 24:
+        if (compression != 0) throw BmpError{"unknown compression"};
+        ReadUpTo(f, m_pBits, imageSize);
+        break;
+    case 32: {
+        if (compression != 3) throw BmpError{"unknown compression"};
+        const std::size_t stride32 = static_cast<std::size_t>(width) * 4;
+        BYTE* rows = static_cast<BYTE*>(std::calloc(stride32, static_cast<std::size_t>(height)));
+        if (!rows) throw BmpError{"can't allocate memory"};
+        ReadUpTo(f, rows, stride32 * static_cast<std::size_t>(height));
+        for (std::int64_t y = 0; y < height; ++y) {
+            const BYTE* src = rows + static_cast<std::size_t>(y) * stride32;
+            BYTE* dst = m_pBits + static_cast<std::size_t>(y) * m_nEffWidth;
+            for (std::int64_t x = 0; x < width; ++x)
+                std::memcpy(dst + 3 * x, src + 4 * x, 3);
+        }
+        std::free(rows);
+        break;
+    }
+    default:
+        break;
+    }
+    if (topDown) ReverseRows(m_pBits, m_nEffWidth, static_cast<int>(height));
+}
+
+bool CBmpCodec::Encode(std::FILE* file) {
+    if (!file || !m_pDib) return false;
+    const DWORD paletteSize = static_cast<DWORD>(GetPaletteSize());
+    const DWORD dibSize = kBmpInfoHeaderSize + paletteSize + m_head.biSizeImage;
+    BYTE header[kBmpFileHeaderSize] = {'B', 'M'};
+    Put32(header + 2, dibSize + kBmpFileHeaderSize);
+    Put32(header + 10, kBmpFileHeaderSize + kBmpInfoHeaderSize + paletteSize);
+    std::fwrite(header, 1, sizeof header, file);
+    std::fwrite(m_pDib, 1, dibSize, file);
+    return true;
+}
