@@ -1,7 +1,6 @@
 // The BMP reader and writer.
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "moduledb/bitmap_image.h"
@@ -25,7 +24,8 @@ void Put32(BYTE* p, DWORD v) {
 }
 
 // Run-length coded rows (RLE8 when nibbles is false, RLE4 otherwise); the end of the file ends the data.
-void DecodeRle(std::FILE* f, CBmpImage& image, bool nibbles) {
+// Returns the number of leading stored rows that may hold pixels.
+int DecodeRle(std::FILE* f, CBmpImage& image, bool nibbles) {
     const int width = image.GetWidth();
     const int height = image.GetHeight();
     // Positions saturate just past the image: nothing is written there, and nothing overflows.
@@ -33,12 +33,17 @@ void DecodeRle(std::FILE* f, CBmpImage& image, bool nibbles) {
     auto clampY = [height](long v) { return static_cast<int>(v > height ? height : v); };
     int x = 0;
     int y = 0;
+    int rows = 0;
+    auto touch = [&rows, &y, height] {
+        if (y < height && y + 1 > rows) rows = y + 1;
+    };
     for (;;) {
         const int count = std::getc(f);
-        if (count == EOF) return;
+        if (count == EOF) return rows;
         const int value = std::getc(f);
-        if (value == EOF) return;
+        if (value == EOF) return rows;
         if (count != 0) {
+            touch();
             for (int i = 0; i < count; ++i) {
                 const int index = !nibbles ? value : (i & 1) ? (value & 0x0F) : (value >> 4);
                 image.WriteIndex(x, y, index);
@@ -52,12 +57,12 @@ void DecodeRle(std::FILE* f, CBmpImage& image, bool nibbles) {
             y = clampY(y + 1L);
             break;
         case 1:
-            return;
+            return rows;
         case 2: {
             const int dx = std::getc(f);
-            if (dx == EOF) return;
+            if (dx == EOF) return rows;
             const int dy = std::getc(f);
-            if (dy == EOF) return;
+            if (dy == EOF) return rows;
             x = clampX(static_cast<long>(x) + dx);
             y = clampY(static_cast<long>(y) + dy);
             break;
@@ -66,30 +71,42 @@ void DecodeRle(std::FILE* f, CBmpImage& image, bool nibbles) {
             const int n = value;
             const int bytes = nibbles ? (n + 1) / 2 : n;
             int b = 0;
+            touch();
             for (int i = 0; i < n; ++i) {
                 if (!nibbles || (i & 1) == 0) {
                     b = std::getc(f);
-                    if (b == EOF) return;
+                    if (b == EOF) return rows;
                 }
                 const int index = !nibbles ? b : (i & 1) ? (b & 0x0F) : (b >> 4);
                 image.WriteIndex(x, y, index);
                 x = clampX(x + 1L);
             }
-            if ((bytes & 1) && std::getc(f) == EOF) return;
+            if ((bytes & 1) && std::getc(f) == EOF) return rows;
             break;
         }
         }
     }
 }
 
-// Reads what the file holds of n bytes; a short file leaves the rest as it was (zero-filled).
-void ReadUpTo(std::FILE* f, void* p, std::size_t n) {
+// Reads what the file holds of n bytes (a short file leaves the rest zero) and returns how many rows of
+// the given stride hold data, so that later passes cost no more than the file's own size.
+std::size_t ReadRows(std::FILE* f, void* p, std::size_t n, std::size_t stride) {
     const std::size_t got = std::fread(p, 1, n, f);
-    static_cast<void>(got);
+    return (got + stride - 1) / stride;
 }
 
-void ReverseRows(BYTE* bits, int stride, int height) {
-    std::vector<BYTE> tmp(static_cast<std::size_t>(stride));
+// Top-down files: stored row i becomes row height - 1 - i. Only the first `filled` rows hold data.
+void ReverseRows(BYTE* bits, int stride, int height, int filled) {
+    const std::size_t size = static_cast<std::size_t>(stride);
+    if (filled <= height - filled) {
+        for (int i = 0; i < filled; ++i) {
+            BYTE* from = bits + static_cast<std::size_t>(i) * size;
+            std::memcpy(bits + static_cast<std::size_t>(height - 1 - i) * size, from, size);
+            std::memset(from, 0, size);
+        }
+        return;
+    }
+    std::vector<BYTE> tmp(size);
     for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
         BYTE* a = bits + static_cast<std::size_t>(top) * stride;
         BYTE* b = bits + static_cast<std::size_t>(bottom) * stride;
@@ -184,64 +201,54 @@ void CBmpCodec::DecodeOrThrow(std::FILE* f) {
     if (hasFileHeader && std::fseek(f, start + static_cast<long>(offBits), SEEK_SET) != 0)
         throw BmpError{"Error reading BMP info"};
 
-    const std::size_t imageSize = static_cast<std::size_t>(m_nEffWidth) * static_cast<std::size_t>(height);
+    const std::size_t stride = static_cast<std::size_t>(m_nEffWidth);
+    const std::size_t imageSize = stride * static_cast<std::size_t>(height);
+    std::size_t filled = 0; // leading stored rows that hold data
     switch (bitCount) {
     case 1:
     case 4:
     case 8:
-        if (compression == 0) {
-            ReadUpTo(f, m_pBits, imageSize);
-        } else if (compression == 1 || compression == 2) {
-            DecodeRle(f, *this, compression == 2);
-        } else {
+        if (compression == 0)
+            filled = ReadRows(f, m_pBits, imageSize, stride);
+        else if (compression == 1 || compression == 2)
+            filled = static_cast<std::size_t>(DecodeRle(f, *this, compression == 2));
+        else
             throw BmpError{"compression type not supported"};
-        }
         break;
-    case 16: {
-        if (compression != 0 && compression != 3) throw BmpError{"unknown compression"};
-        const std::size_t stride16 = static_cast<std::size_t>((width + 1) / 2) * 4;
-        std::vector<BYTE> rows;
-        try {
-            rows.assign(stride16 * static_cast<std::size_t>(height), 0);
-        } catch (const std::bad_alloc&) {
-            throw BmpError{"can't allocate memory"};
-        }
-        ReadUpTo(f, rows.data(), rows.size());
-        for (std::int64_t y = 0; y < height; ++y) {
-            const BYTE* src = rows.data() + static_cast<std::size_t>(y) * stride16;
-            BYTE* dst = m_pBits + static_cast<std::size_t>(y) * m_nEffWidth;
+    case 16:
+    case 32: {
+        if (bitCount == 16 && compression != 0 && compression != 3) throw BmpError{"unknown compression"};
+        if (bitCount == 32 && compression != 3) throw BmpError{"unknown compression"};
+        const std::size_t fileStride = bitCount == 16 ? static_cast<std::size_t>((width + 1) / 2) * 4
+                                                      : static_cast<std::size_t>(width) * 4;
+        BYTE* rows = static_cast<BYTE*>(std::calloc(fileStride, static_cast<std::size_t>(height)));
+        if (!rows) throw BmpError{"can't allocate memory"};
+        filled = ReadRows(f, rows, fileStride * static_cast<std::size_t>(height), fileStride);
+        for (std::size_t y = 0; y < filled; ++y) {
+            const BYTE* src = rows + y * fileStride;
+            BYTE* dst = m_pBits + y * stride;
             for (std::int64_t x = 0; x < width; ++x) {
+                if (bitCount == 32) {
+                    std::memcpy(dst + 3 * x, src + 4 * x, 3);
+                    continue;
+                }
                 const unsigned v = Le16(src + 2 * x);
                 dst[3 * x + 0] = static_cast<BYTE>((v & 0x1F) << 3);
                 dst[3 * x + 1] = static_cast<BYTE>(((v & 0x3E0) >> 5) << 3);
                 dst[3 * x + 2] = static_cast<BYTE>(((v & 0x7C00) >> 10) << 3);
             }
         }
+        std::free(rows);
         break;
     }
     case 24:
         if (compression != 0) throw BmpError{"unknown compression"};
-        ReadUpTo(f, m_pBits, imageSize);
+        filled = ReadRows(f, m_pBits, imageSize, stride);
         break;
-    case 32: {
-        if (compression != 3) throw BmpError{"unknown compression"};
-        const std::size_t stride32 = static_cast<std::size_t>(width) * 4;
-        BYTE* rows = static_cast<BYTE*>(std::calloc(stride32, static_cast<std::size_t>(height)));
-        if (!rows) throw BmpError{"can't allocate memory"};
-        ReadUpTo(f, rows, stride32 * static_cast<std::size_t>(height));
-        for (std::int64_t y = 0; y < height; ++y) {
-            const BYTE* src = rows + static_cast<std::size_t>(y) * stride32;
-            BYTE* dst = m_pBits + static_cast<std::size_t>(y) * m_nEffWidth;
-            for (std::int64_t x = 0; x < width; ++x)
-                std::memcpy(dst + 3 * x, src + 4 * x, 3);
-        }
-        std::free(rows);
-        break;
-    }
     default:
         break;
     }
-    if (topDown) ReverseRows(m_pBits, m_nEffWidth, static_cast<int>(height));
+    if (topDown) ReverseRows(m_pBits, m_nEffWidth, static_cast<int>(height), static_cast<int>(filled));
 }
 
 bool CBmpCodec::Encode(std::FILE* file) {

@@ -57,7 +57,7 @@ class BmpToolFiles : public ::testing::Test {
         if (!ToolsPresent()) return;
         s_dir = new TempDir;
         bool ok = false;
-        bmptest::Run(std::string(kPython) + " " + ScriptPath("bmp_reference.py") + " " + s_dir->path(), &ok);
+        RunCommand(std::string(kPython) + " " + ScriptPath("bmp_reference.py") + " " + s_dir->path(), &ok);
         s_ready = ok;
     }
     static void TearDownTestSuite() {
@@ -117,7 +117,8 @@ void ExpectToolsSee(const TempDir& dir, CBmpImage& image, const std::string& nam
     const std::string path = dir.file(name);
     ASSERT_TRUE(image.Save(path, 0));
     bool ok = false;
-    const std::string out = Run(std::string(kPython) + " " + ScriptPath("bmp_describe.py") + " " + path, &ok);
+    const std::string out =
+        RunCommand(std::string(kPython) + " " + ScriptPath("bmp_describe.py") + " " + path, &ok);
     ASSERT_TRUE(ok) << out;
     std::istringstream in(out);
     std::string tag, pilMode, pilPalette, pilRgb, mTag, mPalette, mRgb;

@@ -26,7 +26,7 @@ inline std::string ScriptPath(const char* name) {
 }
 
 // Runs a shell command and returns its standard output; *ok tells whether it ended with 0.
-inline std::string Run(const std::string& command, bool* ok) {
+inline std::string RunCommand(const std::string& command, bool* ok) {
     std::string out;
     FILE* p = popen(command.c_str(), "r");
     if (!p) {
