@@ -1,6 +1,7 @@
 #include "moduledb/globals.h"
 
 tselection G_V;
+CZOL_Net G_ZOLNet[15];
 int G_ProductMode = 0;
 int G_CommMode = 0;
 

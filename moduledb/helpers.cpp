@@ -40,3 +40,10 @@ void ModuleRateToRect(int link, int id, double left, double top, double right, d
     out->right = RateToPixel(width, right);
     out->bottom = RateToPixel(height, bottom);
 }
+
+void ModuleRateToRect1366(int link, int id, double left, double top, double right, double bottom, int width,
+                          int height, RECT* out) {
+    unsigned long date = 0;
+    if (link >= 0 && link < 15) G_ZOLNet[link].GetBIOSver(id, &date);
+    ModuleRateToRect(link, id, left, top, right, bottom, date < 0x20050908ul ? 1366 : width, height, out);
+}

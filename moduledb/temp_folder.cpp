@@ -50,3 +50,16 @@ std::string ModuleTempFolderName(int link, int type, int subType, int outputCoun
         return Format("/ZOL4x%d_%d/", l, n);
     }
 }
+
+void GetModuleTempFolder(BYTE type, BYTE id, BYTE sid, std::string* out) {
+    const int link = G_V.G_nCom;
+    int subType = 0, outputs = 0;
+    unsigned long date = 0;
+    if (link >= 0 && link < kLinkSlots && id < kModuleIDs) {
+        subType = G_Module[link][id].B_SubType;
+        outputs = G_Module[link][id].B_SubIdCount;
+        G_ZOLNet[link].GetBIOSver(id, &date);
+    }
+    *out = G_DataRoot + G_TempFolder +
+           ModuleTempFolderName(link, type, subType, outputs, static_cast<DWORD>(date), id, sid);
+}

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "ctrl_zol/czol_net.h"
 #include "ctrl_zol/win_types.h"
 #include "moduledb/module_table.h"
 
@@ -13,6 +14,9 @@ struct tselection {
     int G_nSID = 0; // sub-ID 0..3
 };
 extern tselection G_V;
+
+// Link objects by link index. (The serial link objects join when their class exists.)
+extern CZOL_Net G_ZOLNet[15];
 
 // Product mode 0 normal, 1 Halvard 2-series, 2 Halvard 4H/2H2U, 3 Brennic (set by detection).
 extern int G_ProductMode;

@@ -22,3 +22,12 @@ WORD RoundWndSize(WORD* size);
 // Rates (fractions of the output size) to pixels: rate x size + 0.5, truncated.
 void ModuleRateToRect(int link, int id, double left, double top, double right, double bottom, int width,
                       int height, RECT* out);
+
+// As ModuleRateToRect, but a module whose firmware date is before 0x20050908 (or unknown) maps
+// x rates onto a fixed width of 1366.
+void ModuleRateToRect1366(int link, int id, double left, double top, double right, double bottom, int width,
+                          int height, RECT* out);
+
+// One trace line (and an optional dump of count bytes: kind 0 "[ %d ]", 1 "%c", 2 "%x ") to the outside
+// trace viewer, cut to 5000 characters; nothing happens when the viewer is not running.
+void TraceDataEx(int code, const char* text, char kind, const BYTE* bytes, int count);

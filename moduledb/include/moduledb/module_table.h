@@ -83,6 +83,44 @@ struct taspect {
     int y;
 };
 
+// Meter settings of an image: channels and ballistics, then positions and sizes.
+struct tmeter {
+    BYTE Bytes[10];
+    int Values[8];
+};
+
+// Safe-area settings: two line ratios, then the two line switches and the 4:3 marker switch.
+struct tsafearea {
+    BYTE I_SafeL1Ratio;
+    BYTE I_SafeL2Ratio;
+    int I_SafeL1On;
+    int I_SafeL2On;
+    int I_Show43;
+};
+
+// Input resolution values that clamp and fit the window, and a scale factor.
+struct tinputsize {
+    int I_WD2;
+    int I_HD2;
+    int I_MinWD;
+    int I_MinHD;
+    double I_CanvasScale;
+};
+
+// Crop, keying and safe-area values: safe flags, three safe parameters, the line-lock byte;
+// then the safe-area left, right, top and bottom.
+struct tcropkey {
+    BYTE Bytes[5];
+    short Values[4];
+    BYTE& LineLock() { return Bytes[4]; }
+};
+
+// Signal position and size offsets.
+struct tsignaloffset {
+    short Values[8];
+    BYTE Flag;
+};
+
 // One image (hardware video window) of an output; the rectangles are rates of the output size.
 struct timage {
     int I_Adjust[8];        // brightness, saturation, contrast, three more, hue, a fifth value
@@ -120,13 +158,11 @@ struct timage {
     int I_DisplayValue;
     int I_ToBack;
     int I_MeterWordA;
-    int I_MeterWordB;        // 0x80 meter on
-    BYTE I_MeterBytes10[10]; // meter channels and ballistics
-    int I_Meter[8];          // meter positions and sizes
+    int I_MeterWordB; // 0x80 meter on
+    tmeter I_Meter;
     BYTE I_MeterBytes[12];
     BYTE I_Border; // bit 7 off, low bits the size
-    BYTE I_SafeAreaBytes[2];
-    int I_SafeArea[3];
+    tsafearea I_SafeArea;
     BYTE I_LabelOptions;
     BYTE I_LabelColor[7]; // font R, G, B; one label byte; background R, G, B
     BYTE I_BorderColor[6][3];
@@ -136,17 +172,11 @@ struct timage {
     int I_ManualPos[4]; // top, height, left, width
     BYTE I_TSLAddress;
     BYTE I_TSLMode;
-    int I_WD2; // input size limits used to clamp and fit the window
-    int I_HD2;
-    int I_MinWD;
-    int I_MinHD;
-    double I_InputScale;
+    tinputsize I_InputSize;
     BYTE I_AlarmBytes[3];
-    BYTE I_CropKey[5];        // safe flags, three safe parameters, line lock
-    short I_CropKeyValues[4]; // safe-area left, right, top, bottom
+    tcropkey I_CropKey;
     troi I_ROI;
-    short I_SignalOffset[8];
-    BYTE I_SignalOffsetByte;
+    tsignaloffset I_SignalOffset;
     BYTE I_BrennicByte;
 
     int TrimTop() const { return I_Trim[0]; }

@@ -11,3 +11,7 @@
 // firmware date (0xYYYYMMDD); sid matters only for the per-output folders of types 19 and 20.
 std::string ModuleTempFolderName(int link, int type, int subType, int outputCount, DWORD biosDate, int id,
                                  int sid);
+
+// The mirror folder of module id (output sid) on the current link G_V.G_nCom: G_DataRoot, G_TempFolder,
+// then the model folder; the sub-type, output count and firmware date are those of that module.
+void GetModuleTempFolder(BYTE type, BYTE id, BYTE sid, std::string* out);
