@@ -1,0 +1,80 @@
+// Widgets that turn Qt events into the messages of their window.
+#pragma once
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QWidget>
+
+#include "platform/wnd.h"
+
+// The window a widget stands for, or null.
+CWnd* WindowOf(const QObject* widget);
+// Windows virtual-key code of a Qt key (letters, digits, function and editing keys).
+UINT VirtualKeyOf(int qtKey);
+// Dispatches through the window's map; false when no entry handles the message.
+bool DispatchMapped(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result = nullptr);
+
+class WindowBridge {
+  public:
+    static bool Paint(QWidget* w);
+    static bool Mouse(QWidget* w, QMouseEvent* e, bool press, bool dbl);
+    static bool MouseMove(QWidget* w, QMouseEvent* e);
+    static bool Key(QWidget* w, QKeyEvent* e, bool down);
+    static void Resized(QWidget* w);
+    static void Moved(QWidget* w);
+    static void Close(QWidget* w);
+};
+
+template <class Base> class Forwarder : public Base {
+  public:
+    using Base::Base;
+
+  protected:
+    void paintEvent(QPaintEvent* e) override {
+        if (!WindowBridge::Paint(this)) Base::paintEvent(e);
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (!WindowBridge::Mouse(this, e, true, false)) Base::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (!WindowBridge::Mouse(this, e, false, false)) Base::mouseReleaseEvent(e);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        if (!WindowBridge::Mouse(this, e, true, true)) Base::mouseDoubleClickEvent(e);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (!WindowBridge::MouseMove(this, e)) Base::mouseMoveEvent(e);
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (!WindowBridge::Key(this, e, true)) Base::keyPressEvent(e);
+    }
+    void keyReleaseEvent(QKeyEvent* e) override {
+        if (!WindowBridge::Key(this, e, false)) Base::keyReleaseEvent(e);
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        Base::resizeEvent(e);
+        WindowBridge::Resized(this);
+    }
+    void moveEvent(QMoveEvent* e) override {
+        Base::moveEvent(e);
+        WindowBridge::Moved(this);
+    }
+    void closeEvent(QCloseEvent* e) override {
+        e->ignore(); // the window decides: WM_CLOSE destroys it, or a dialog cancels
+        WindowBridge::Close(this);
+    }
+};
+
+using WindowWidget = Forwarder<QWidget>;
+
+class DialogWidget : public Forwarder<QDialog> {
+  public:
+    using Forwarder<QDialog>::Forwarder;
+    void reject() override; // Escape: the dialog's IDCANCEL command
+
+  protected:
+    void closeEvent(QCloseEvent* e) override; // accepted only while the dialog ends
+};

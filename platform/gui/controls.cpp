@@ -1,0 +1,814 @@
+// Controls over Qt widgets: creation by kind, state by id, notifications to the parent.
+#include "platform/controls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStyleOptionFocusRect>
+#include <QTreeWidget>
+
+#include "bridge.h"
+#include "ip_address_widget.h"
+#include "platform/dc.h"
+
+namespace {
+
+const char* kRawText = "quillon_text"; // a static's text with its '&' marks
+
+QString FromText(const std::string& s) {
+    return QString::fromLocal8Bit(s.c_str());
+}
+std::string ToText(const QString& s) {
+    return s.toLocal8Bit().toStdString();
+}
+
+// A static shows '&' as a mnemonic underline; QLabel would show it as it is.
+QString StaticText(const std::string& s) {
+    QString out;
+    const QString in = FromText(s);
+    for (int i = 0; i < in.size(); ++i) {
+        if (in[i] == '&' && i + 1 < in.size()) ++i;
+        out += in[i];
+    }
+    return out;
+}
+
+Qt::Alignment StaticAlignment(DWORD style) {
+    const DWORD a = style & 3;
+    return Qt::AlignTop | (a == SS_CENTER  ? Qt::AlignHCenter
+                           : a == SS_RIGHT ? Qt::AlignRight
+                                           : Qt::AlignLeft);
+}
+
+// The owner-draw push button: its window draws it in DrawItem.
+class OwnerDrawButton : public QPushButton {
+  public:
+    using QPushButton::QPushButton;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        CWnd* wnd = WindowOf(this);
+        if (!wnd) return;
+        QPainter painter(this);
+        CDC dc(&painter);
+        DRAWITEMSTRUCT item;
+        item.CtlID = wnd->GetDlgCtrlID();
+        item.hwndItem = wnd->GetSafeHwnd();
+        item.pDC = &dc;
+        item.rcItem = {0, 0, width(), height()};
+        if (isDown()) item.itemState |= ODS_SELECTED;
+        if (hasFocus()) item.itemState |= ODS_FOCUS;
+        if (!isEnabled()) item.itemState |= ODS_DISABLED;
+        if (isDefault()) item.itemState |= ODS_DEFAULT;
+        wnd->DrawItem(&item);
+    }
+};
+
+template <class W> W* As(const CWnd* c) {
+    return c ? qobject_cast<W*>(c->GetWidget()) : nullptr;
+}
+
+} // namespace
+
+// Notifications look the control up by its widget, so a control taken over by SubclassDlgItem
+// notifies as its new object.
+class ControlFactory {
+  public:
+    static QWidget* Make(ControlKind kind, const std::string& caption, DWORD style, QWidget* parent);
+    static void Notify(QWidget* w, UINT code) {
+        if (auto* c = dynamic_cast<CControl*>(WindowOf(w))) c->NotifyParent(code);
+    }
+    static void NotifyScroll(QWidget* w, UINT message, UINT code, int pos) {
+        auto* c = dynamic_cast<CControl*>(WindowOf(w));
+        if (!c || c->m_quiet || !c->GetParent()) return;
+        c->GetParent()->SendMessage(message, MAKEWPARAM(code, unsigned(pos)),
+                                    reinterpret_cast<LPARAM>(c->GetSafeHwnd()));
+    }
+};
+
+QWidget* ControlFactory::Make(ControlKind kind, const std::string& caption, DWORD style, QWidget* parent) {
+    const QString text = FromText(caption);
+    switch (kind) {
+    case ControlKind::Static: {
+        auto* w = new QLabel(StaticText(caption), parent);
+        w->setProperty(kRawText, text);
+        w->setAlignment(StaticAlignment(style));
+        if (style & SS_SUNKEN) w->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        return w;
+    }
+    case ControlKind::Bitmap: {
+        auto* w = new QLabel(parent);
+        w->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        return w;
+    }
+    case ControlKind::Button:
+    case ControlKind::DefButton: {
+        auto* w = new QPushButton(text, parent);
+        w->setAutoDefault(false);
+        w->setDefault(kind == ControlKind::DefButton);
+        QObject::connect(w, &QPushButton::clicked, [w] { Notify(w, BN_CLICKED); });
+        return w;
+    }
+    case ControlKind::OwnerDrawButton: {
+        auto* w = new OwnerDrawButton(text, parent);
+        w->setAutoDefault(false);
+        QObject::connect(w, &QPushButton::clicked, [w] { Notify(w, BN_CLICKED); });
+        return w;
+    }
+    case ControlKind::CheckBox: {
+        auto* w = new QCheckBox(text, parent);
+        QObject::connect(w, &QCheckBox::clicked, [w] { Notify(w, BN_CLICKED); });
+        return w;
+    }
+    case ControlKind::Radio: {
+        auto* w = new QRadioButton(text, parent);
+        w->setAutoExclusive(false); // groups follow the template's group style, not the parent
+        QObject::connect(w, &QRadioButton::clicked, [w] {
+            if (auto* b = dynamic_cast<CButton*>(WindowOf(w))) {
+                b->SetCheck(BST_CHECKED);
+                b->NotifyParent(BN_CLICKED);
+            }
+        });
+        return w;
+    }
+    case ControlKind::GroupBox: {
+        auto* w = new QGroupBox(text, parent);
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return w;
+    }
+    case ControlKind::Edit: {
+        if (style & ES_MULTILINE) {
+            auto* w = new QPlainTextEdit(text, parent);
+            w->setReadOnly(style & ES_READONLY);
+            QObject::connect(w, &QPlainTextEdit::textChanged, [w] { Notify(w, EN_CHANGE); });
+            return w;
+        }
+        auto* w = new QLineEdit(text, parent);
+        w->setReadOnly(style & ES_READONLY);
+        if (style & ES_NUMBER) w->setValidator(new QIntValidator(0, 2147483647, w));
+        QObject::connect(w, &QLineEdit::textChanged, [w] { Notify(w, EN_CHANGE); });
+        return w;
+    }
+    case ControlKind::ComboBox: {
+        auto* w = new QComboBox(parent);
+        QObject::connect(w, &QComboBox::activated, [w] { Notify(w, CBN_SELCHANGE); });
+        return w;
+    }
+    case ControlKind::ListBox: {
+        auto* w = new QListWidget(parent);
+        if (style & LBS_SORT) w->setSortingEnabled(true);
+        QObject::connect(w, &QListWidget::currentRowChanged, [w] { Notify(w, LBN_SELCHANGE); });
+        QObject::connect(w, &QListWidget::itemDoubleClicked, [w] { Notify(w, LBN_DBLCLK); });
+        return w;
+    }
+    case ControlKind::ListView: {
+        auto* w = new QTreeWidget(parent);
+        w->setRootIsDecorated(false);
+        w->setUniformRowHeights(true);
+        w->setColumnCount(0);
+        w->setHeaderLabels({});
+        w->header()->setStretchLastSection(false);
+        w->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+        w->setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                                    : QAbstractItemView::ExtendedSelection);
+        return w;
+    }
+    case ControlKind::Progress: {
+        auto* w = new QProgressBar(parent);
+        w->setTextVisible(false);
+        w->setRange(0, 100);
+        w->setValue(0);
+        return w;
+    }
+    case ControlKind::Slider: {
+        auto* w = new QSlider((style & TBS_VERT) ? Qt::Vertical : Qt::Horizontal, parent);
+        const UINT msg = (style & TBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
+        QObject::connect(w, &QSlider::valueChanged,
+                         [w, msg](int v) { NotifyScroll(w, msg, SB_THUMBPOSITION, v); });
+        return w;
+    }
+    case ControlKind::ScrollBar: {
+        auto* w = new QScrollBar((style & SBS_VERT) ? Qt::Vertical : Qt::Horizontal, parent);
+        const UINT msg = (style & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
+        QObject::connect(w, &QScrollBar::actionTriggered, [w, msg](int action) {
+            UINT code = SB_THUMBTRACK;
+            switch (action) {
+            case QAbstractSlider::SliderSingleStepAdd:
+                code = SB_LINEDOWN;
+                break;
+            case QAbstractSlider::SliderSingleStepSub:
+                code = SB_LINEUP;
+                break;
+            case QAbstractSlider::SliderPageStepAdd:
+                code = SB_PAGEDOWN;
+                break;
+            case QAbstractSlider::SliderPageStepSub:
+                code = SB_PAGEUP;
+                break;
+            default:
+                break;
+            }
+            NotifyScroll(w, msg, code, w->sliderPosition());
+        });
+        return w;
+    }
+    case ControlKind::Spin: {
+        auto* w = new QSpinBox(parent);
+        QObject::connect(w, &QSpinBox::valueChanged,
+                         [w](int v) { NotifyScroll(w, WM_VSCROLL, SB_THUMBPOSITION, v); });
+        return w;
+    }
+    case ControlKind::IPAddress: {
+        auto* w = new IPAddressWidget(parent);
+        QObject::connect(w, &IPAddressWidget::edited, [w] { Notify(w, EN_CHANGE); });
+        return w;
+    }
+    }
+    return new QWidget(parent);
+}
+
+BOOL CControl::CreateControl(ControlKind kind, const std::string& caption, DWORD style, const RECT& rect,
+                             CWnd* parent, UINT id) {
+    if (m_hWnd || !parent || !parent->GetWidget()) return FALSE;
+    m_kind = kind;
+    QWidget* w = ControlFactory::Make(kind, caption, style, parent->GetWidget());
+    w->setGeometry(rect.left, rect.top, std::max(0, int(rect.Width())), std::max(0, int(rect.Height())));
+    Attach(w, parent, id, style | WS_CHILD, false);
+    if (style & WS_DISABLED) w->setEnabled(false);
+    w->setVisible(style & WS_VISIBLE);
+    return TRUE;
+}
+
+void CControl::NotifyParent(UINT code) {
+    if (m_quiet || !m_pParent || !m_hWnd) return;
+    m_pParent->SendMessage(WM_COMMAND, MAKEWPARAM(m_nID, code), reinterpret_cast<LPARAM>(m_hWnd));
+}
+
+// ---- statics and buttons
+
+void CStatic::SetWindowText(const std::string& text) {
+    if (auto* w = As<QLabel>(this)) {
+        w->setText(StaticText(text));
+        w->setProperty(kRawText, FromText(text));
+    }
+}
+
+std::string CStatic::GetWindowText() const {
+    auto* w = As<QLabel>(this);
+    return w ? ToText(w->property(kRawText).toString()) : std::string();
+}
+
+void CStatic::SetAlignment(DWORD ssAlign) {
+    if (auto* w = As<QLabel>(this)) w->setAlignment(StaticAlignment(ssAlign));
+    m_dwStyle = (m_dwStyle & ~DWORD(3)) | (ssAlign & 3);
+}
+
+DWORD CStatic::GetAlignment() const {
+    return m_dwStyle & 3;
+}
+
+void CStatic::SetBitmap(const CBitmap* bitmap) {
+    if (auto* w = As<QLabel>(this)) w->setPixmap(bitmap ? QPixmap::fromImage(bitmap->Image()) : QPixmap());
+}
+
+BOOL CButton::Create(const char* caption, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+                     bool ownerDraw) {
+    if (!CreateControl(ownerDraw ? ControlKind::OwnerDrawButton : ControlKind::Button, caption ? caption : "",
+                       style, rect, parent, id))
+        return FALSE;
+    if (SendMessage(WM_CREATE) == -1) {
+        DestroyWindow();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CButton::SetWindowText(const std::string& text) {
+    if (auto* b = As<QAbstractButton>(this))
+        b->setText(FromText(text));
+    else if (auto* g = As<QGroupBox>(this))
+        g->setTitle(FromText(text));
+}
+
+std::string CButton::GetWindowText() const {
+    if (auto* b = As<QAbstractButton>(this)) return ToText(b->text());
+    if (auto* g = As<QGroupBox>(this)) return ToText(g->title());
+    return {};
+}
+
+void CButton::SetCheck(int state) {
+    auto* b = As<QAbstractButton>(this);
+    if (!b) return;
+    ++m_quiet;
+    b->setChecked(state == BST_CHECKED);
+    // An automatic radio button clears the other radio buttons of its group.
+    if (state == BST_CHECKED && m_kind == ControlKind::Radio && m_pParent) {
+        const QVariant group = b->property("radio_group");
+        for (QObject* o : b->parentWidget()->children()) {
+            auto* other = qobject_cast<QRadioButton*>(o);
+            if (other && other != b && other->property("radio_group") == group) other->setChecked(false);
+        }
+    }
+    --m_quiet;
+}
+
+int CButton::GetCheck() const {
+    auto* b = As<QAbstractButton>(this);
+    return b && b->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+}
+
+void CButton::Click() {
+    if (auto* b = As<QAbstractButton>(this)) b->click();
+}
+
+// ---- edit
+
+void CEdit::SetWindowText(const std::string& text) {
+    if (auto* e = As<QLineEdit>(this))
+        e->setText(FromText(text));
+    else if (auto* p = As<QPlainTextEdit>(this))
+        p->setPlainText(FromText(text));
+}
+
+std::string CEdit::GetWindowText() const {
+    if (auto* e = As<QLineEdit>(this)) return ToText(e->text());
+    if (auto* p = As<QPlainTextEdit>(this)) return ToText(p->toPlainText());
+    return {};
+}
+
+void CEdit::SetReadOnly(BOOL readOnly) {
+    if (auto* e = As<QLineEdit>(this))
+        e->setReadOnly(readOnly);
+    else if (auto* p = As<QPlainTextEdit>(this))
+        p->setReadOnly(readOnly);
+}
+
+void CEdit::SetLimitText(UINT max) {
+    if (auto* e = As<QLineEdit>(this)) e->setMaxLength(max ? int(max) : 32767);
+}
+
+// ---- combo box
+
+int CComboBox::AddString(const std::string& text) {
+    auto* w = As<QComboBox>(this);
+    if (!w) return CB_ERR;
+    ++m_quiet;
+    if (m_dwStyle & CBS_SORT) {
+        int i = 0;
+        while (i < w->count() && QString::compare(w->itemText(i), FromText(text), Qt::CaseInsensitive) <= 0)
+            ++i;
+        w->insertItem(i, FromText(text));
+        --m_quiet;
+        return i;
+    }
+    w->addItem(FromText(text));
+    --m_quiet;
+    return w->count() - 1;
+}
+
+int CComboBox::InsertString(int index, const std::string& text) {
+    auto* w = As<QComboBox>(this);
+    if (!w) return CB_ERR;
+    const int at = index < 0 || index > w->count() ? w->count() : index;
+    ++m_quiet;
+    w->insertItem(at, FromText(text));
+    --m_quiet;
+    return at;
+}
+
+int CComboBox::DeleteString(int index) {
+    auto* w = As<QComboBox>(this);
+    if (!w || index < 0 || index >= w->count()) return CB_ERR;
+    w->removeItem(index);
+    return w->count();
+}
+
+void CComboBox::ResetContent() {
+    if (auto* w = As<QComboBox>(this)) w->clear();
+}
+
+int CComboBox::GetCount() const {
+    auto* w = As<QComboBox>(this);
+    return w ? w->count() : 0;
+}
+
+int CComboBox::GetCurSel() const {
+    auto* w = As<QComboBox>(this);
+    return w ? w->currentIndex() : CB_ERR;
+}
+
+int CComboBox::SetCurSel(int index) {
+    auto* w = As<QComboBox>(this);
+    if (!w) return CB_ERR;
+    ++m_quiet;
+    w->setCurrentIndex(index >= 0 && index < w->count() ? index : -1);
+    --m_quiet;
+    return index >= 0 && index < w->count() ? index : CB_ERR;
+}
+
+std::string CComboBox::GetLBText(int index) const {
+    auto* w = As<QComboBox>(this);
+    return w && index >= 0 && index < w->count() ? ToText(w->itemText(index)) : std::string();
+}
+
+int CComboBox::FindStringExact(int start, const std::string& text) const {
+    auto* w = As<QComboBox>(this);
+    if (!w) return CB_ERR;
+    for (int i = std::max(0, start + 1); i < w->count(); ++i)
+        if (QString::compare(w->itemText(i), FromText(text), Qt::CaseInsensitive) == 0) return i;
+    return CB_ERR;
+}
+
+// ---- list box
+
+int CListBox::AddString(const std::string& text) {
+    auto* w = As<QListWidget>(this);
+    if (!w) return LB_ERR;
+    ++m_quiet;
+    auto* item = new QListWidgetItem(FromText(text));
+    w->addItem(item);
+    --m_quiet;
+    return w->row(item);
+}
+
+int CListBox::InsertString(int index, const std::string& text) {
+    auto* w = As<QListWidget>(this);
+    if (!w) return LB_ERR;
+    const int at = index < 0 || index > w->count() ? w->count() : index;
+    ++m_quiet;
+    w->insertItem(at, FromText(text));
+    --m_quiet;
+    return at;
+}
+
+int CListBox::DeleteString(int index) {
+    auto* w = As<QListWidget>(this);
+    if (!w || index < 0 || index >= w->count()) return LB_ERR;
+    ++m_quiet;
+    delete w->takeItem(index);
+    --m_quiet;
+    return w->count();
+}
+
+void CListBox::ResetContent() {
+    if (auto* w = As<QListWidget>(this)) {
+        ++m_quiet;
+        w->clear();
+        --m_quiet;
+    }
+}
+
+int CListBox::GetCount() const {
+    auto* w = As<QListWidget>(this);
+    return w ? w->count() : 0;
+}
+
+int CListBox::GetCurSel() const {
+    auto* w = As<QListWidget>(this);
+    if (!w) return LB_ERR;
+    const auto selected = w->selectedItems();
+    return selected.isEmpty() ? LB_ERR : w->row(selected.first());
+}
+
+int CListBox::SetCurSel(int index) {
+    auto* w = As<QListWidget>(this);
+    if (!w) return LB_ERR;
+    ++m_quiet;
+    if (index >= 0 && index < w->count())
+        w->setCurrentRow(index);
+    else
+        w->clearSelection(), w->setCurrentRow(-1);
+    --m_quiet;
+    return index >= 0 && index < w->count() ? index : LB_ERR;
+}
+
+std::string CListBox::GetText(int index) const {
+    auto* w = As<QListWidget>(this);
+    return w && index >= 0 && index < w->count() ? ToText(w->item(index)->text()) : std::string();
+}
+
+// ---- list view (report)
+
+int CListCtrl::InsertColumn(int column, const std::string& heading, int, int width) {
+    auto* w = As<QTreeWidget>(this);
+    if (!w) return -1;
+    QStringList labels;
+    for (int i = 0; i < w->columnCount(); ++i)
+        labels << w->headerItem()->text(i);
+    const int at = std::clamp(column, 0, int(labels.size()));
+    labels.insert(at, FromText(heading));
+    w->setColumnCount(int(labels.size()));
+    w->setHeaderLabels(labels);
+    if (width >= 0) w->setColumnWidth(at, width);
+    return at;
+}
+
+int CListCtrl::InsertItem(int index, const std::string& text) {
+    auto* w = As<QTreeWidget>(this);
+    if (!w) return -1;
+    const int at = std::clamp(index, 0, w->topLevelItemCount());
+    auto* item = new QTreeWidgetItem(QStringList{FromText(text)});
+    w->insertTopLevelItem(at, item);
+    return at;
+}
+
+BOOL CListCtrl::SetItemText(int item, int column, const std::string& text) {
+    auto* w = As<QTreeWidget>(this);
+    QTreeWidgetItem* it = w ? w->topLevelItem(item) : nullptr;
+    if (!it || column < 0 || column >= w->columnCount()) return FALSE;
+    it->setText(column, FromText(text));
+    return TRUE;
+}
+
+std::string CListCtrl::GetItemText(int item, int column) const {
+    auto* w = As<QTreeWidget>(this);
+    QTreeWidgetItem* it = w ? w->topLevelItem(item) : nullptr;
+    return it ? ToText(it->text(column)) : std::string();
+}
+
+BOOL CListCtrl::DeleteItem(int item) {
+    auto* w = As<QTreeWidget>(this);
+    QTreeWidgetItem* it = w ? w->takeTopLevelItem(item) : nullptr;
+    delete it;
+    return it ? TRUE : FALSE;
+}
+
+BOOL CListCtrl::DeleteAllItems() {
+    auto* w = As<QTreeWidget>(this);
+    if (!w) return FALSE;
+    w->clear();
+    return TRUE;
+}
+
+int CListCtrl::GetItemCount() const {
+    auto* w = As<QTreeWidget>(this);
+    return w ? w->topLevelItemCount() : 0;
+}
+
+int CListCtrl::GetColumnWidth(int column) const {
+    auto* w = As<QTreeWidget>(this);
+    return w ? w->columnWidth(column) : 0;
+}
+
+std::string CListCtrl::GetColumnHeading(int column) const {
+    auto* w = As<QTreeWidget>(this);
+    return w && column < w->columnCount() ? ToText(w->headerItem()->text(column)) : std::string();
+}
+
+int CListCtrl::GetSelectionMark() const {
+    auto* w = As<QTreeWidget>(this);
+    if (!w || !w->currentItem()) return -1;
+    return w->indexOfTopLevelItem(w->currentItem());
+}
+
+BOOL CListCtrl::SetItemState(int item, BOOL selected) {
+    auto* w = As<QTreeWidget>(this);
+    QTreeWidgetItem* it = w ? w->topLevelItem(item) : nullptr;
+    if (!it) return FALSE;
+    it->setSelected(selected != 0);
+    if (selected) w->setCurrentItem(it);
+    return TRUE;
+}
+
+BOOL CListCtrl::GetItemRect(int item, RECT* r) const {
+    auto* w = As<QTreeWidget>(this);
+    QTreeWidgetItem* it = w ? w->topLevelItem(item) : nullptr;
+    if (!it || !r) return FALSE;
+    QRect q = w->visualItemRect(it);
+    if (!q.isValid()) { // not laid out yet: the uniform row height below the header
+        const int h = w->sizeHintForRow(0) > 0 ? w->sizeHintForRow(0) : w->fontMetrics().height() + 2;
+        q = QRect(0, (item - GetTopIndex()) * h, w->columnWidth(0), h);
+    }
+    const QPoint o = w->viewport()->mapTo(w, QPoint(0, 0));
+    q.translate(o);
+    *r = {q.left(), q.top(), q.left() + q.width(), q.top() + q.height()};
+    return TRUE;
+}
+
+int CListCtrl::GetTopIndex() const {
+    auto* w = As<QTreeWidget>(this);
+    return w ? w->verticalScrollBar()->value() : 0;
+}
+
+int CListCtrl::GetCountPerPage() const {
+    auto* w = As<QTreeWidget>(this);
+    if (!w) return 0;
+    const int h = w->sizeHintForRow(0) > 0 ? w->sizeHintForRow(0) : w->fontMetrics().height() + 2;
+    return std::max(1, w->viewport()->height() / h);
+}
+
+BOOL CListCtrl::Scroll(SIZE size) {
+    auto* w = As<QTreeWidget>(this);
+    if (!w) return FALSE;
+    const int h = w->sizeHintForRow(0) > 0 ? w->sizeHintForRow(0) : w->fontMetrics().height() + 2;
+    const int rows = size.cy / h + ((size.cy % h) * 2 >= h ? 1 : 0);
+    QScrollBar* bar = w->verticalScrollBar();
+    bar->setValue(bar->value() + rows);
+    if (size.cx) w->horizontalScrollBar()->setValue(w->horizontalScrollBar()->value() + size.cx);
+    return TRUE;
+}
+
+BOOL CListCtrl::EnsureVisible(int item) {
+    auto* w = As<QTreeWidget>(this);
+    QTreeWidgetItem* it = w ? w->topLevelItem(item) : nullptr;
+    if (!it) return FALSE;
+    w->scrollToItem(it);
+    return TRUE;
+}
+
+// ---- progress, slider, scroll bar, spin
+
+void CProgressCtrl::SetRange32(int lower, int upper) {
+    if (auto* w = As<QProgressBar>(this)) w->setRange(lower, std::max(lower, upper));
+}
+
+void CProgressCtrl::GetRange(int& lower, int& upper) const {
+    auto* w = As<QProgressBar>(this);
+    lower = w ? w->minimum() : 0;
+    upper = w ? w->maximum() : 0;
+}
+
+int CProgressCtrl::SetPos(int pos) {
+    auto* w = As<QProgressBar>(this);
+    if (!w) return 0;
+    const int old = w->value() < w->minimum() ? w->minimum() : w->value();
+    w->setValue(std::clamp(pos, w->minimum(), w->maximum()));
+    return old;
+}
+
+int CProgressCtrl::GetPos() const {
+    auto* w = As<QProgressBar>(this);
+    return w ? std::max(w->value(), w->minimum()) : 0;
+}
+
+void CSliderCtrl::SetRange(int lower, int upper, BOOL) {
+    if (auto* w = As<QSlider>(this)) {
+        ++m_quiet;
+        w->setRange(lower, upper);
+        --m_quiet;
+    }
+}
+
+int CSliderCtrl::GetRangeMin() const {
+    auto* w = As<QSlider>(this);
+    return w ? w->minimum() : 0;
+}
+
+int CSliderCtrl::GetRangeMax() const {
+    auto* w = As<QSlider>(this);
+    return w ? w->maximum() : 0;
+}
+
+void CSliderCtrl::SetPos(int pos) {
+    if (auto* w = As<QSlider>(this)) {
+        ++m_quiet;
+        w->setValue(pos);
+        --m_quiet;
+    }
+}
+
+int CSliderCtrl::GetPos() const {
+    auto* w = As<QSlider>(this);
+    return w ? w->value() : 0;
+}
+
+void CSliderCtrl::SetPageSize(int size) {
+    if (auto* w = As<QSlider>(this)) w->setPageStep(size);
+}
+
+void CScrollBar::SetScrollRange(int lower, int upper, BOOL) {
+    if (auto* w = As<QScrollBar>(this)) {
+        ++m_quiet;
+        w->setRange(lower, upper);
+        --m_quiet;
+    }
+}
+
+void CScrollBar::GetScrollRange(int* lower, int* upper) const {
+    auto* w = As<QScrollBar>(this);
+    if (lower) *lower = w ? w->minimum() : 0;
+    if (upper) *upper = w ? w->maximum() : 0;
+}
+
+int CScrollBar::SetScrollPos(int pos, BOOL) {
+    auto* w = As<QScrollBar>(this);
+    if (!w) return 0;
+    const int old = w->value();
+    ++m_quiet;
+    w->setValue(pos);
+    --m_quiet;
+    return old;
+}
+
+int CScrollBar::GetScrollPos() const {
+    auto* w = As<QScrollBar>(this);
+    return w ? w->value() : 0;
+}
+
+void CSpinButtonCtrl::SetRange32(int lower, int upper) {
+    if (auto* w = As<QSpinBox>(this)) {
+        ++m_quiet;
+        w->setRange(std::min(lower, upper), std::max(lower, upper));
+        --m_quiet;
+    }
+}
+
+int CSpinButtonCtrl::SetPos32(int pos) {
+    auto* w = As<QSpinBox>(this);
+    if (!w) return 0;
+    const int old = w->value();
+    ++m_quiet;
+    w->setValue(pos);
+    --m_quiet;
+    return old;
+}
+
+int CSpinButtonCtrl::GetPos32() const {
+    auto* w = As<QSpinBox>(this);
+    return w ? w->value() : 0;
+}
+
+// ---- IP address
+
+void CIPAddressCtrl::SetAddress(DWORD a) {
+    SetAddress(BYTE(a >> 24), BYTE(a >> 16), BYTE(a >> 8), BYTE(a));
+}
+
+void CIPAddressCtrl::SetAddress(BYTE f0, BYTE f1, BYTE f2, BYTE f3) {
+    auto* w = As<IPAddressWidget>(this);
+    if (!w) return;
+    ++m_quiet;
+    const BYTE f[4] = {f0, f1, f2, f3};
+    for (int i = 0; i < 4; ++i)
+        w->SetField(i, f[i]);
+    --m_quiet;
+}
+
+int CIPAddressCtrl::GetAddress(DWORD& address) const {
+    BYTE f[4];
+    const int n = GetAddress(f[0], f[1], f[2], f[3]);
+    address = (DWORD(f[0]) << 24) | (DWORD(f[1]) << 16) | (DWORD(f[2]) << 8) | DWORD(f[3]);
+    return n;
+}
+
+int CIPAddressCtrl::GetAddress(BYTE& f0, BYTE& f1, BYTE& f2, BYTE& f3) const {
+    auto* w = As<IPAddressWidget>(this);
+    BYTE* f[4] = {&f0, &f1, &f2, &f3};
+    int n = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int v = w ? w->Field(i) : -1;
+        *f[i] = BYTE(v < 0 ? 0 : v);
+        n += v >= 0;
+    }
+    return n;
+}
+
+void CIPAddressCtrl::ClearAddress() {
+    if (auto* w = As<IPAddressWidget>(this)) {
+        ++m_quiet;
+        for (int i = 0; i < 4; ++i)
+            w->SetField(i, -1);
+        --m_quiet;
+    }
+}
+
+BOOL CIPAddressCtrl::IsBlank() const {
+    DWORD a = 0;
+    return GetAddress(a) == 0 ? TRUE : FALSE;
+}
+
+void CIPAddressCtrl::SetWindowText(const std::string& text) {
+    const QStringList parts = FromText(text).split('.');
+    if (parts.size() != 4) {
+        ClearAddress();
+        return;
+    }
+    auto* w = As<IPAddressWidget>(this);
+    if (!w) return;
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        const int v = parts[i].toInt(&ok);
+        w->SetField(i, ok ? std::clamp(v, 0, 255) : -1);
+    }
+}
+
+std::string CIPAddressCtrl::GetWindowText() const {
+    if (IsBlank()) return {};
+    BYTE f[4];
+    GetAddress(f[0], f[1], f[2], f[3]);
+    return std::to_string(f[0]) + "." + std::to_string(f[1]) + "." + std::to_string(f[2]) + "." +
+           std::to_string(f[3]);
+}

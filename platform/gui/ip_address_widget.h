@@ -1,0 +1,26 @@
+// The four-field IPv4 address editor behind CIPAddressCtrl.
+#pragma once
+
+#include <QFrame>
+#include <QLineEdit>
+#include <array>
+
+class IPAddressWidget : public QFrame {
+    Q_OBJECT
+  public:
+    explicit IPAddressWidget(QWidget* parent);
+    // -1 for a blank field.
+    int Field(int i) const;
+    void SetField(int i, int value);
+    std::array<QLineEdit*, 4> fields;
+
+  signals:
+    void edited();
+
+  protected:
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+  private:
+    std::array<QWidget*, 3> m_dots;
+};

@@ -1,0 +1,602 @@
+// The base window: handles, message dispatch, placement, timers, painting.
+#include "platform/wnd.h"
+
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <mutex>
+#include <unordered_map>
+
+#include "bridge.h"
+#include "platform/controls.h"
+#include "platform/dc.h"
+
+namespace {
+
+std::mutex g_windowsMutex;
+std::unordered_map<HWND, CWnd*> g_windows;
+std::atomic<std::uintptr_t> g_nextHandle{0x10000};
+
+const char* kHandleProperty = "quillon_hwnd";
+
+bool OnUiThread() {
+    auto* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+QRect ToQRect(int x, int y, int w, int h) {
+    return QRect(x, y, std::max(0, w), std::max(0, h));
+}
+
+} // namespace
+
+struct CWnd::Impl {
+    QPointer<QWidget> widget;
+    bool owned = false;
+    std::vector<CWnd*> children; // in creation order
+    std::map<UINT_PTR, std::unique_ptr<QTimer>> timers;
+};
+
+CWnd* WindowOf(const QObject* widget) {
+    if (!widget) return nullptr;
+    const QVariant v = widget->property(kHandleProperty);
+    return v.isValid() ? CWnd::FromHandle(reinterpret_cast<HWND>(v.value<quintptr>())) : nullptr;
+}
+
+bool DispatchMapped(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    for (const MessageMap* map = wnd->GetMessageMap(); map; map = map->base)
+        for (const auto& e : map->entries) {
+            if (e.message != message) continue;
+            if (message == WM_COMMAND && (e.id != LOWORD(wParam) || e.code != HIWORD(wParam))) continue;
+            const LRESULT r = e.call(*wnd, wParam, lParam);
+            if (result) *result = r;
+            return true;
+        }
+    return false;
+}
+
+CWnd::CWnd() : m_impl(std::make_unique<Impl>()) {}
+
+CWnd::~CWnd() {
+    if (m_hWnd) CWnd::DestroyWindow();
+}
+
+const MessageMap* CWnd::GetMessageMap() const {
+    return nullptr;
+}
+
+CWnd* CWnd::FromHandle(HWND wnd) {
+    std::lock_guard lock(g_windowsMutex);
+    const auto it = g_windows.find(wnd);
+    return it == g_windows.end() ? nullptr : it->second;
+}
+
+BOOL IsWindow(HWND wnd) {
+    std::lock_guard lock(g_windowsMutex);
+    return g_windows.count(wnd) ? TRUE : FALSE;
+}
+
+QWidget* CWnd::GetWidget() const {
+    return m_impl->widget.data();
+}
+
+void CWnd::Attach(QWidget* widget, CWnd* parent, UINT id, DWORD style, bool owned) {
+    m_hWnd = reinterpret_cast<HWND>(g_nextHandle.fetch_add(16));
+    {
+        std::lock_guard lock(g_windowsMutex);
+        g_windows[m_hWnd] = this;
+    }
+    m_impl->widget = widget;
+    m_impl->owned = owned;
+    m_pParent = parent;
+    m_nID = id;
+    m_dwStyle = style;
+    widget->setProperty(kHandleProperty, QVariant::fromValue(reinterpret_cast<quintptr>(m_hWnd)));
+    if (parent) parent->RegisterChild(id, this);
+}
+
+void CWnd::Detach() {
+    if (!m_hWnd) return;
+    {
+        std::lock_guard lock(g_windowsMutex);
+        g_windows.erase(m_hWnd);
+    }
+    m_impl->timers.clear();
+    if (m_impl->widget) m_impl->widget->setProperty(kHandleProperty, QVariant());
+    if (m_pParent) m_pParent->UnregisterChild(this);
+    m_hWnd = nullptr;
+    m_impl->widget = nullptr;
+}
+
+void CWnd::RegisterChild(UINT, CWnd* child) {
+    m_impl->children.push_back(child);
+}
+
+void CWnd::UnregisterChild(CWnd* child) {
+    std::erase(m_impl->children, child);
+}
+
+BOOL CWnd::Create(const char* title, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    if (m_hWnd) return FALSE;
+    QWidget* w = nullptr;
+    if ((style & WS_CHILD) && parent && parent->GetWidget()) {
+        w = new WindowWidget(parent->GetWidget());
+        w->setGeometry(ToQRect(rect.left, rect.top, rect.Width(), rect.Height()));
+    } else {
+        Qt::WindowFlags flags = Qt::Window;
+        if (!(style & WS_CAPTION)) flags |= Qt::FramelessWindowHint;
+        w = new WindowWidget(parent ? parent->GetWidget() : nullptr, flags);
+        w->move(rect.left, rect.top);
+        w->resize(std::max(0, int(rect.Width())), std::max(0, int(rect.Height())));
+    }
+    w->setMouseTracking(true);
+    Attach(w, (style & WS_CHILD) ? parent : nullptr, id, style, true);
+    if (!(style & WS_CHILD)) m_pParent = parent; // the owner of a top-level window
+    if (title) w->setWindowTitle(QString::fromLocal8Bit(title));
+    if (style & WS_DISABLED) w->setEnabled(false);
+    if (SendMessage(WM_CREATE) == -1) {
+        DestroyWindow();
+        return FALSE;
+    }
+    if (style & WS_VISIBLE) w->show();
+    return TRUE;
+}
+
+BOOL CWnd::DestroyWindow() {
+    if (!m_hWnd) return FALSE;
+    SendMessage(WM_DESTROY);
+    const auto children = m_impl->children;
+    for (CWnd* child : children)
+        child->DestroyWindow();
+    QPointer<QWidget> w = m_impl->widget;
+    const bool owned = m_impl->owned;
+    Detach();
+    if (w && owned) {
+        w->hide();
+        w->deleteLater();
+    }
+    PostNcDestroy();
+    return TRUE;
+}
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    return m_hWnd ? WindowProc(message, wParam, lParam) : 0;
+}
+
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    return ::PostMessage(m_hWnd, message, wParam, lParam);
+}
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    if (DispatchMapped(this, message, wParam, lParam, &result)) return result;
+    return DefWindowProc(message, wParam, lParam);
+}
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM, LPARAM) {
+    if (message == WM_CLOSE) DestroyWindow();
+    return 0;
+}
+
+BOOL PostMessage(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* app = QCoreApplication::instance();
+    if (!app || !IsWindow(wnd)) return FALSE;
+    QMetaObject::invokeMethod(
+        app,
+        [wnd, message, wParam, lParam] {
+            if (CWnd* w = CWnd::FromHandle(wnd)) w->SendMessage(message, wParam, lParam);
+        },
+        Qt::QueuedConnection);
+    return TRUE;
+}
+
+BOOL PostTextMessage(HWND wnd, UINT message, std::string text) {
+    auto* app = QCoreApplication::instance();
+    if (!app || !IsWindow(wnd)) return FALSE;
+    QMetaObject::invokeMethod(
+        app,
+        [wnd, message, text = std::move(text)] {
+            if (CWnd* w = CWnd::FromHandle(wnd)) w->SendMessage(message, reinterpret_cast<WPARAM>(&text), 0);
+        },
+        Qt::QueuedConnection);
+    return TRUE;
+}
+
+LRESULT SendMessage(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* app = QCoreApplication::instance();
+    if (!app) return 0;
+    LRESULT result = 0;
+    auto deliver = [&] {
+        if (CWnd* w = CWnd::FromHandle(wnd)) result = w->SendMessage(message, wParam, lParam);
+    };
+    if (OnUiThread())
+        deliver();
+    else if (IsWindow(wnd))
+        QMetaObject::invokeMethod(app, deliver, Qt::BlockingQueuedConnection);
+    return result;
+}
+
+void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
+    QWidget* w = GetWidget();
+    if (!w) return;
+    if (w->isWindow()) {
+        const QSize frame = w->frameGeometry().size() - w->size();
+        const QSize size(std::max(0, width - frame.width()), std::max(0, height - frame.height()));
+        w->move(x, y);
+        if (w->minimumSize() == w->maximumSize())
+            w->setFixedSize(size); // a dialog without a sizing frame: only the program sizes it
+        else
+            w->resize(size);
+    } else {
+        w->setGeometry(ToQRect(x, y, width, height));
+    }
+    if (repaint) w->update();
+}
+
+BOOL CWnd::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+    QWidget* w = GetWidget();
+    if (!w) return FALSE;
+    RECT r;
+    GetWindowRect(&r);
+    if (!w->isWindow() && m_pParent) m_pParent->ScreenToClient(&r);
+    if (!(flags & SWP_NOMOVE)) r = {x, y, x + r.Width(), y + r.Height()};
+    if (!(flags & SWP_NOSIZE)) r.right = r.left + cx, r.bottom = r.top + cy;
+    if (!(flags & (SWP_NOMOVE)) || !(flags & SWP_NOSIZE)) MoveWindow(r, TRUE);
+    if (!(flags & SWP_NOZORDER)) {
+        if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
+            const bool top = insertAfter == HWND_TOPMOST;
+            if (w->isWindow() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != top) {
+                const bool visible = w->isVisible();
+                w->setWindowFlag(Qt::WindowStaysOnTopHint, top);
+                if (visible) w->show();
+            }
+            w->raise();
+        } else if (insertAfter == HWND_TOP) {
+            w->raise();
+        } else if (insertAfter == HWND_BOTTOM) {
+            w->lower();
+        } else if (CWnd* other = FromHandle(insertAfter); other && other->GetWidget()) {
+            w->stackUnder(other->GetWidget());
+        }
+    }
+    if (flags & SWP_SHOWWINDOW) w->show();
+    if (flags & SWP_HIDEWINDOW) w->hide();
+    return TRUE;
+}
+
+void CWnd::GetWindowRect(RECT* r) const {
+    const QWidget* w = GetWidget();
+    if (!w) {
+        *r = {};
+        return;
+    }
+    QRect g = w->isWindow() ? w->frameGeometry() : QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    *r = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+}
+
+void CWnd::GetClientRect(RECT* r) const {
+    const QWidget* w = GetWidget();
+    *r = w ? RECT{0, 0, w->width(), w->height()} : RECT{};
+}
+
+void CWnd::ScreenToClient(RECT* r) const {
+    const QWidget* w = GetWidget();
+    if (!w) return;
+    const QPoint o = w->mapFromGlobal(QPoint(r->left, r->top));
+    *r = {o.x(), o.y(), o.x() + r->Width(), o.y() + r->Height()};
+}
+
+void CWnd::ClientToScreen(POINT* p) const {
+    const QWidget* w = GetWidget();
+    if (!w) return;
+    const QPoint g = w->mapToGlobal(QPoint(p->x, p->y));
+    *p = {g.x(), g.y()};
+}
+
+BOOL CWnd::ShowWindow(int command) {
+    QWidget* w = GetWidget();
+    if (!w) return FALSE;
+    const BOOL was = w->isVisible() ? TRUE : FALSE;
+    switch (command) {
+    case SW_HIDE:
+        w->hide();
+        break;
+    case SW_SHOWMINIMIZED:
+        w->showMinimized();
+        break;
+    case SW_SHOWMAXIMIZED:
+        w->showMaximized();
+        break;
+    default:
+        w->show();
+        break;
+    }
+    if (command == SW_HIDE)
+        m_dwStyle &= ~WS_VISIBLE;
+    else
+        m_dwStyle |= WS_VISIBLE;
+    return was;
+}
+
+BOOL CWnd::IsWindowVisible() const {
+    const QWidget* w = GetWidget();
+    return w && w->isVisible() ? TRUE : FALSE;
+}
+
+BOOL CWnd::EnableWindow(BOOL enable) {
+    QWidget* w = GetWidget();
+    if (!w) return FALSE;
+    const BOOL wasDisabled = w->isEnabled() ? FALSE : TRUE;
+    w->setEnabled(enable != 0);
+    return wasDisabled;
+}
+
+BOOL CWnd::IsWindowEnabled() const {
+    const QWidget* w = GetWidget();
+    return w && w->isEnabled() ? TRUE : FALSE;
+}
+
+void CWnd::BringWindowToTop() {
+    if (QWidget* w = GetWidget()) {
+        w->raise();
+        if (w->isWindow()) w->activateWindow();
+    }
+}
+
+BOOL CWnd::IsTopmost() const {
+    const QWidget* w = GetWidget();
+    return w && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) ? TRUE : FALSE;
+}
+
+void CWnd::SetFocus() {
+    if (QWidget* w = GetWidget()) w->setFocus();
+}
+
+void CWnd::CenterWindow() {
+    QWidget* w = GetWidget();
+    if (!w) return;
+    QRect area;
+    if (m_pParent && m_pParent->GetWidget())
+        area = m_pParent->GetWidget()->frameGeometry();
+    else if (QScreen* s = QGuiApplication::primaryScreen())
+        area = s->geometry();
+    const QSize size = w->frameGeometry().size();
+    w->move(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2);
+}
+
+void CWnd::SetWindowText(const std::string& text) {
+    if (QWidget* w = GetWidget()) w->setWindowTitle(QString::fromLocal8Bit(text.c_str()));
+}
+
+std::string CWnd::GetWindowText() const {
+    const QWidget* w = GetWidget();
+    return w ? w->windowTitle().toLocal8Bit().toStdString() : std::string();
+}
+
+SIZE CWnd::MeasureText(const std::string& text) const {
+    const QWidget* w = GetWidget();
+    if (!w) return {};
+    const QFontMetrics fm(w->font());
+    return {fm.horizontalAdvance(QString::fromLocal8Bit(text.c_str())), fm.height()};
+}
+
+void CWnd::Invalidate(BOOL) {
+    if (QWidget* w = GetWidget()) w->update();
+}
+
+void CWnd::UpdateWindow() {
+    if (QWidget* w = GetWidget(); w && w->isVisible()) w->repaint();
+}
+
+BOOL CWnd::RedrawWindow(UINT flags) {
+    QWidget* w = GetWidget();
+    if (!w) return FALSE;
+    if (flags & RDW_INVALIDATE) w->update();
+    if ((flags & RDW_UPDATENOW) && w->isVisible()) w->repaint();
+    return TRUE;
+}
+
+void CWnd::SetRedraw(BOOL redraw) {
+    if (QWidget* w = GetWidget()) w->setUpdatesEnabled(redraw != 0);
+}
+
+UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs) {
+    if (!m_hWnd) return 0;
+    auto& timer = m_impl->timers[id];
+    if (!timer) {
+        timer = std::make_unique<QTimer>();
+        timer->setTimerType(Qt::PreciseTimer);
+        const HWND self = m_hWnd;
+        QObject::connect(timer.get(), &QTimer::timeout, [self, id] {
+            if (CWnd* w = CWnd::FromHandle(self)) w->SendMessage(WM_TIMER, id, 0);
+        });
+    }
+    timer->start(static_cast<int>(elapseMs));
+    return id;
+}
+
+BOOL CWnd::KillTimer(UINT_PTR id) {
+    return m_impl->timers.erase(id) ? TRUE : FALSE;
+}
+
+CWnd* CWnd::GetDlgItem(int id) const {
+    for (CWnd* child : m_impl->children)
+        if (child->m_nID == static_cast<UINT>(id)) return child;
+    return nullptr;
+}
+
+BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
+    CWnd* old = parent ? parent->GetDlgItem(static_cast<int>(id)) : nullptr;
+    if (!old || m_hWnd || !old->GetWidget()) return FALSE;
+    QWidget* w = old->GetWidget();
+    const DWORD style = old->m_dwStyle;
+    if (auto* oldControl = dynamic_cast<CControl*>(old)) {
+        if (auto* mine = dynamic_cast<CControl*>(this)) mine->m_kind = oldControl->m_kind;
+    }
+    old->Detach();
+    Attach(w, parent, id, style, false);
+    return TRUE;
+}
+
+void CWnd::DrawItem(LPDRAWITEMSTRUCT) {}
+
+// ---- event bridge
+
+bool WindowBridge::Paint(QWidget* w) {
+    CWnd* wnd = WindowOf(w);
+    return wnd && DispatchMapped(wnd, WM_PAINT, 0, 0);
+}
+
+bool WindowBridge::Mouse(QWidget* w, QMouseEvent* e, bool press, bool dbl) {
+    CWnd* wnd = WindowOf(w);
+    if (!wnd) return false;
+    const bool left = e->button() == Qt::LeftButton;
+    const bool right = e->button() == Qt::RightButton;
+    if (!left && !right) return false;
+    UINT message = 0;
+    if (dbl)
+        message = left ? WM_LBUTTONDBLCLK : WM_RBUTTONDOWN;
+    else if (press)
+        message = left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN;
+    else
+        message = left ? WM_LBUTTONUP : WM_RBUTTONUP;
+    UINT keys = 0;
+    if (e->buttons() & Qt::LeftButton) keys |= MK_LBUTTON;
+    if (e->buttons() & Qt::RightButton) keys |= MK_RBUTTON;
+    if (e->modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
+    if (e->modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
+    const QPoint p = e->position().toPoint();
+    bool handled = DispatchMapped(wnd, message, keys, MAKELPARAM(unsigned(p.x()), unsigned(p.y())));
+    if (right && !press && !dbl) {
+        const QPoint g = e->globalPosition().toPoint();
+        if (CWnd* still = WindowOf(w))
+            handled |= DispatchMapped(still, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(still->GetSafeHwnd()),
+                                      MAKELPARAM(unsigned(g.x()), unsigned(g.y())));
+    }
+    return handled;
+}
+
+bool WindowBridge::MouseMove(QWidget* w, QMouseEvent* e) {
+    CWnd* wnd = WindowOf(w);
+    if (!wnd) return false;
+    UINT keys = 0;
+    if (e->buttons() & Qt::LeftButton) keys |= MK_LBUTTON;
+    if (e->buttons() & Qt::RightButton) keys |= MK_RBUTTON;
+    const QPoint p = e->position().toPoint();
+    return DispatchMapped(wnd, WM_MOUSEMOVE, keys, MAKELPARAM(unsigned(p.x()), unsigned(p.y())));
+}
+
+bool WindowBridge::Key(QWidget* w, QKeyEvent* e, bool down) {
+    CWnd* wnd = WindowOf(w);
+    const UINT vk = VirtualKeyOf(e->key());
+    return wnd && vk && DispatchMapped(wnd, down ? WM_KEYDOWN : WM_KEYUP, vk, 0);
+}
+
+void WindowBridge::Resized(QWidget* w) {
+    if (CWnd* wnd = WindowOf(w))
+        wnd->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(unsigned(w->width()), unsigned(w->height())));
+}
+
+void WindowBridge::Moved(QWidget* w) {
+    if (CWnd* wnd = WindowOf(w)) wnd->SendMessage(WM_MOVE, 0, MAKELPARAM(unsigned(w->x()), unsigned(w->y())));
+}
+
+void WindowBridge::Close(QWidget* w) {
+    if (CWnd* wnd = WindowOf(w)) wnd->SendMessage(WM_CLOSE);
+}
+
+void DialogWidget::reject() {
+    if (CWnd* wnd = WindowOf(this)) wnd->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+}
+
+UINT VirtualKeyOf(int key) {
+    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z)) return UINT(key);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return UINT(0x70 + (key - Qt::Key_F1));
+    switch (key) {
+    case Qt::Key_Backspace:
+        return 0x08;
+    case Qt::Key_Tab:
+        return 0x09;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 0x0D;
+    case Qt::Key_Shift:
+        return 0x10;
+    case Qt::Key_Control:
+        return 0x11;
+    case Qt::Key_Alt:
+        return 0x12;
+    case Qt::Key_Escape:
+        return 0x1B;
+    case Qt::Key_Space:
+        return 0x20;
+    case Qt::Key_PageUp:
+        return 0x21;
+    case Qt::Key_PageDown:
+        return 0x22;
+    case Qt::Key_End:
+        return 0x23;
+    case Qt::Key_Home:
+        return 0x24;
+    case Qt::Key_Left:
+        return 0x25;
+    case Qt::Key_Up:
+        return 0x26;
+    case Qt::Key_Right:
+        return 0x27;
+    case Qt::Key_Down:
+        return 0x28;
+    case Qt::Key_Insert:
+        return 0x2D;
+    case Qt::Key_Delete:
+        return 0x2E;
+    default:
+        return 0;
+    }
+}
+
+CWaitCursor::CWaitCursor() {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+CWaitCursor::~CWaitCursor() {
+    QGuiApplication::restoreOverrideCursor();
+}
+
+COLORREF GetSysColor(int index) {
+    switch (index) {
+    case COLOR_WINDOW:
+        return RGB(255, 255, 255);
+    case COLOR_WINDOWTEXT:
+        return RGB(0, 0, 0);
+    case COLOR_BTNFACE:
+        return RGB(240, 240, 240);
+    case COLOR_BTNSHADOW:
+        return RGB(160, 160, 160);
+    case COLOR_GRAYTEXT:
+        return RGB(109, 109, 109);
+    case COLOR_BTNTEXT:
+        return RGB(0, 0, 0);
+    case COLOR_BTNHIGHLIGHT:
+        return RGB(255, 255, 255);
+    case COLOR_3DDKSHADOW:
+        return RGB(105, 105, 105);
+    case COLOR_3DLIGHT:
+        return RGB(227, 227, 227);
+    default:
+        return RGB(0, 0, 0);
+    }
+}
+
+int GetSystemMetrics(int index) {
+    const QScreen* s = QGuiApplication::primaryScreen();
+    if (!s) return 0;
+    if (index == SM_CXSCREEN) return s->geometry().width();
+    if (index == SM_CYSCREEN) return s->geometry().height();
+    return 0;
+}

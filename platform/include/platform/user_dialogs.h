@@ -1,0 +1,80 @@
+// Message boxes, the common dialogs (file open and save, colour, font, folder) and popup menus.
+//
+// Each request goes to an answerer when one is installed (tests: answers from a script, the
+// request recorded, nothing shown, nothing blocks); otherwise the real Qt dialog runs.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/win_gui_types.h"
+
+class CWnd;
+
+struct UserDialogRequest {
+    enum Kind { MessageBox, FileOpen, FileSave, Colour, Font, Folder, PopupMenu } kind = MessageBox;
+    std::string caption; // message box caption or dialog title
+    std::string text;    // message text; file dialogs: the initial file name
+    UINT flags = 0;      // message box MB_* flags
+    std::string filter;  // file dialogs, Windows form: "Bitmap (*.bmp)|*.bmp|All (*.*)|*.*||"
+    std::string folder;  // file and folder dialogs: the initial folder
+};
+
+struct UserDialogAnswer {
+    int result = IDOK; // message boxes: IDOK, IDCANCEL, IDYES, IDNO; common dialogs: IDOK or IDCANCEL;
+                       // popup menus: the chosen command, 0 for none
+    std::string path;  // file and folder dialogs
+    COLORREF colour = 0;
+    LOGFONT font;
+};
+
+using UserDialogAnswerer = std::function<UserDialogAnswer(const UserDialogRequest&)>;
+void SetUserDialogAnswerer(UserDialogAnswerer answerer); // empty: real dialogs
+// True with the answer when an answerer is installed.
+bool AnswerUserDialog(const UserDialogRequest& request, UserDialogAnswer* answer);
+
+int MessageBox(CWnd* owner, const std::string& text, const std::string& caption, UINT type = MB_OK);
+// Caption: the program name.
+int AfxMessageBox(const std::string& text, UINT type = MB_OK);
+void SetMessageBoxProgramName(const std::string& name);
+
+class CFileDialog {
+  public:
+    CFileDialog(BOOL open, const char* defaultExt = nullptr, const char* fileName = nullptr, DWORD flags = 0,
+                const char* filter = nullptr, CWnd* parent = nullptr);
+    INT_PTR DoModal();
+    std::string GetPathName() const { return m_path; }
+    std::string GetFileName() const;
+    std::string m_title;         // empty: "Open" or "Save As"
+    std::string m_initialFolder; // empty: the current folder
+
+  private:
+    bool m_open;
+    std::string m_defaultExt, m_fileName, m_filter, m_path;
+    CWnd* m_parent;
+};
+
+class CColorDialog {
+  public:
+    explicit CColorDialog(COLORREF initial = 0, DWORD flags = 0, CWnd* parent = nullptr);
+    INT_PTR DoModal();
+    COLORREF GetColor() const { return m_colour; }
+
+  private:
+    COLORREF m_colour;
+    CWnd* m_parent;
+};
+
+class CFontDialog {
+  public:
+    explicit CFontDialog(const LOGFONT* initial = nullptr, DWORD flags = 0, CWnd* parent = nullptr);
+    INT_PTR DoModal();
+    void GetCurrentFont(LOGFONT* lf) const { *lf = m_font; }
+
+  private:
+    LOGFONT m_font;
+    CWnd* m_parent;
+};
+
+// The folder browser; TRUE with the chosen folder in `path`.
+BOOL BrowseForFolder(CWnd* owner, const std::string& title, std::string* path);

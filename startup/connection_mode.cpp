@@ -1,0 +1,281 @@
+// Communication Modes: how the modules are reached, kept in the program INI.
+#include "startup/connection_mode.h"
+
+#include "platform/profile_ini.h"
+#include "startup/module_state.h"
+
+int G_UseFastDetect = 0;
+BYTE G_UserCOM = 0;
+BYTE G_SerialOptions = 0;
+FirmwareUpdateRunner G_RunFirmwareUpdate = nullptr;
+BroadcastSearchRunner G_RunBroadcastSearch = nullptr;
+
+namespace {
+
+const char* kSection = "AllDVI";
+
+// A key's text as an integer, or the default when the key is absent or empty.
+int ReadInt(const char* key, int def) {
+    const std::string text = GetProfileText(ProgramIni(), kSection, key);
+    return text.empty() ? def : std::atoi(text.c_str());
+}
+
+void WriteInt(const char* key, int value) {
+    WritePrivateProfileString(kSection, key, std::to_string(value).c_str(), ProgramIni().c_str());
+}
+
+} // namespace
+
+D_SetCommMode2::D_SetCommMode2(CWnd* parent) : CDialog(IDD, parent) {}
+
+const MessageMap* D_SetCommMode2::GetMessageMap() const {
+    static const MessageMap map{CDialog::GetMessageMap(),
+                                {
+                                    OnCommand<&D_SetCommMode2::OnSerialAuto>(1293),
+                                    OnCommand<&D_SetCommMode2::OnSerialUser>(1295),
+                                    OnCommand<&D_SetCommMode2::OnIPUser>(1294),
+                                    OnCommand<&D_SetCommMode2::OnIPAuto>(1302),
+                                    OnCommand<&D_SetCommMode2::OnComSelect>(2006, CBN_SELCHANGE),
+                                    OnCommand<&D_SetCommMode2::OnFast>(1628),
+                                    OnCommand<&D_SetCommMode2::OnOstrell>(1493),
+                                    OnCommand<&D_SetCommMode2::OnRUV8001>(1494),
+                                    OnCommand<&D_SetCommMode2::OnOthers>(1472),
+                                }};
+    return &map;
+}
+
+void D_SetCommMode2::DisableSerialChoices() {
+    m_ComList->EnableWindow(FALSE);
+    m_Ostrell->EnableWindow(FALSE);
+    m_RUV8001->EnableWindow(FALSE);
+    m_Fast->EnableWindow(FALSE);
+}
+
+BOOL D_SetCommMode2::OnInitDialog() {
+    CDialog::OnInitDialog();
+    m_Others = Control<CButton>(1472);
+    m_ComList = Control<CComboBox>(2006);
+    m_RUV8001 = Control<CButton>(1494);
+    m_Ostrell = Control<CButton>(1493);
+    m_Fast = Control<CButton>(1628);
+
+    m_nMode = ReadInt("S_Use_nCommMode", 0);
+    m_nFast = ReadInt("S_Use_Fast", 1);
+    G_SerialOptions = static_cast<BYTE>(ReadInt("S_Use_Ostrell", 0));
+    m_nCom = ReadInt("S_Use_nCOM", 0);
+
+    for (int i = 1; i <= 10; ++i)
+        m_ComList->AddString(std::to_string(i));
+    m_ComList->SetCurSel(m_nCom);
+
+    bool known = true;
+    switch (m_nMode) {
+    case 0:
+        CheckDlgButton(1293, BST_CHECKED);
+        m_ComList->EnableWindow(FALSE);
+        break;
+    case 1:
+        CheckDlgButton(1294, BST_CHECKED);
+        DisableSerialChoices();
+        break;
+    case 2:
+        CheckDlgButton(1302, BST_CHECKED);
+        DisableSerialChoices();
+        break;
+    case 3:
+        CheckDlgButton(1295, BST_CHECKED);
+        m_Fast->EnableWindow(FALSE);
+        break;
+    default:
+        known = false;
+        break;
+    }
+    if (known) {
+        if (m_nFast == 1)
+            m_Fast->SetCheck(BST_CHECKED);
+        else
+            m_nFast = 0;
+        if (G_SerialOptions & 0x01) {
+            m_RUV8001->SetCheck(BST_UNCHECKED);
+            m_Ostrell->SetCheck(BST_CHECKED);
+            m_Fast->SetCheck(BST_UNCHECKED);
+            m_Fast->EnableWindow(FALSE);
+        }
+        if (G_SerialOptions & 0x80) {
+            m_RUV8001->SetCheck(BST_CHECKED);
+            m_Ostrell->SetCheck(BST_UNCHECKED);
+            m_Fast->SetCheck(BST_UNCHECKED);
+            m_Fast->EnableWindow(FALSE);
+        }
+    }
+    BringWindowToTop();
+    return TRUE;
+}
+
+// Fast follows the serial options: off and disabled while one is set (or in mode 3), else the
+// preference and enabled.
+void D_SetCommMode2::ApplyFastRule(bool optionSet) {
+    if (optionSet || m_nMode == 3) {
+        m_Fast->SetCheck(BST_UNCHECKED);
+        m_Fast->EnableWindow(FALSE);
+    } else {
+        if (m_nFast == 1) m_Fast->SetCheck(BST_CHECKED);
+        m_Fast->EnableWindow(TRUE);
+    }
+}
+
+void D_SetCommMode2::OnSerialAuto() {
+    m_nMode = 0;
+    m_ComList->EnableWindow(FALSE);
+    m_Ostrell->EnableWindow(TRUE);
+    m_RUV8001->EnableWindow(TRUE);
+    if (G_SerialOptions & 0x01) {
+        m_Fast->SetCheck(BST_UNCHECKED);
+        m_Fast->EnableWindow(FALSE);
+    } else {
+        if (m_nFast == 1) m_Fast->SetCheck(BST_CHECKED);
+        m_Fast->EnableWindow(TRUE);
+    }
+}
+
+void D_SetCommMode2::OnSerialUser() {
+    m_nMode = 3;
+    m_Fast->SetCheck(BST_UNCHECKED);
+    m_Fast->EnableWindow(FALSE);
+    m_ComList->EnableWindow(TRUE);
+    m_Ostrell->EnableWindow(TRUE);
+    m_RUV8001->EnableWindow(TRUE);
+    m_ComList->SetCurSel(m_nCom);
+}
+
+void D_SetCommMode2::OnIPUser() {
+    m_nMode = 1;
+    DisableSerialChoices();
+}
+
+void D_SetCommMode2::OnIPAuto() {
+    m_nMode = 2;
+    DisableSerialChoices();
+}
+
+void D_SetCommMode2::OnComSelect() {
+    m_nCom = m_ComList->GetCurSel();
+}
+
+void D_SetCommMode2::OnFast() {
+    m_nFast = m_Fast->GetCheck();
+}
+
+void D_SetCommMode2::OnOstrell() {
+    m_RUV8001->SetCheck(BST_UNCHECKED);
+    const bool on = m_Ostrell->GetCheck() == BST_CHECKED;
+    G_SerialOptions = on ? 1 : 0;
+    ApplyFastRule(on);
+}
+
+void D_SetCommMode2::OnRUV8001() {
+    m_Ostrell->SetCheck(BST_UNCHECKED);
+    const bool on = m_RUV8001->GetCheck() == BST_CHECKED;
+    G_SerialOptions = on ? 0x81 : 0;
+    ApplyFastRule((G_SerialOptions & 0x80) != 0);
+}
+
+void D_SetCommMode2::OnOthers() {
+    if (G_RunFirmwareUpdate) G_RunFirmwareUpdate(this, 1);
+}
+
+void D_SetCommMode2::OnOK() {
+    WriteInt("S_Use_nCommMode", m_nMode);
+    WriteInt("S_Use_Fast", m_nFast);
+    WriteInt("S_Use_Ostrell", G_SerialOptions);
+    WriteInt("S_Use_nCOM", m_nCom);
+    CommMode() = m_nMode;
+    if (m_nMode == 3) {
+        G_UseFastDetect = 0;
+        G_UserCOM = static_cast<BYTE>(m_nCom);
+    } else {
+        G_UseFastDetect = m_nFast;
+    }
+    CDialog::OnOK();
+}
+
+// ---- Set IP
+
+D_SetIP::D_SetIP(CWnd* parent) : CDialog(IDD, parent) {}
+
+BOOL D_SetIP::OnInitDialog() {
+    CDialog::OnInitDialog();
+    const std::string ip1 = GetProfileText(ProgramIni(), kSection, "S_Use_IP1");
+    Control<CIPAddressCtrl>(1288)->SetAddress(ip1.empty() ? kDefaultModuleIP
+                                                          : static_cast<DWORD>(std::atoi(ip1.c_str())));
+    const std::string ip2 = GetProfileText(ProgramIni(), kSection, "S_Use_IP2");
+    if (!ip2.empty()) Control<CIPAddressCtrl>(1278)->SetAddress(static_cast<DWORD>(std::atoi(ip2.c_str())));
+    BringWindowToTop();
+    return TRUE;
+}
+
+void D_SetIP::OnOK() {
+    DWORD ip1 = 0, ip2 = 0;
+    Control<CIPAddressCtrl>(1288)->GetAddress(ip1);
+    if (Control<CIPAddressCtrl>(1278)->IsBlank())
+        ip2 = 0;
+    else
+        Control<CIPAddressCtrl>(1278)->GetAddress(ip2);
+    WriteInt("S_Use_IP1", static_cast<int>(ip1));
+    LinkIP(1) = ip1;
+    WriteInt("S_Use_IP2", static_cast<int>(ip2));
+    LinkIP(2) = ip2;
+    CDialog::OnOK();
+}
+
+// ---- Select IP
+
+D_SelectIP::D_SelectIP(CWnd* parent) : CDialog(IDD, parent) {}
+
+const MessageMap* D_SelectIP::GetMessageMap() const {
+    static const MessageMap map{CDialog::GetMessageMap(), {OnCommand<&D_SelectIP::OnRefresh>(1032)}};
+    return &map;
+}
+
+void D_SelectIP::FillList() {
+    if (CommMode() != 1 && CommMode() != 2) return;
+    auto* list = Control<CListBox>(1668);
+    for (int i = 1; i <= 10; ++i) {
+        const DWORD a = LinkIP(i);
+        if (!a) continue;
+        list->AddString(std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 0xFF) + "." +
+                        std::to_string((a >> 8) & 0xFF) + "." + std::to_string(a & 0xFF));
+    }
+}
+
+BOOL D_SelectIP::OnInitDialog() {
+    CDialog::OnInitDialog();
+    FillList();
+    return TRUE;
+}
+
+void D_SelectIP::OnRefresh() {
+    const CWaitCursor wait;
+    Control<CListBox>(1668)->ResetContent();
+    if (G_RunBroadcastSearch) G_RunBroadcastSearch();
+    FillList();
+}
+
+void D_SelectIP::OnOK() {
+    const int s = Control<CListBox>(1668)->GetCurSel();
+    // List position n stands for LinkIP(n + 1): the list holds the non-zero entries in order.
+    DWORD chosen = 0;
+    if (s >= 0) {
+        int position = -1;
+        for (int i = 1; i <= 10; ++i)
+            if (LinkIP(i) && ++position == s) {
+                chosen = LinkIP(i);
+                break;
+            }
+    }
+    LinkIP(1) = chosen;
+    for (int i = 2; i <= 14; ++i)
+        LinkIP(i) = 0;
+    if (LinkIP(1)) WriteInt("S_Use_IP1", static_cast<int>(LinkIP(1)));
+    CDialog::OnOK();
+}

@@ -1,0 +1,149 @@
+#include "guikit/gui_kit.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/controls.h"
+
+namespace guikit {
+
+int RunTests(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+void ProcessEvents(int ms) {
+    QElapsedTimer t;
+    t.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    } while (t.elapsed() < ms);
+}
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+namespace {
+
+QWidget* ControlWidget(CWnd* parent, int id) {
+    CWnd* c = parent ? parent->GetDlgItem(id) : nullptr;
+    EXPECT_NE(c, nullptr) << "no control " << id;
+    return c ? c->GetWidget() : nullptr;
+}
+
+} // namespace
+
+void Click(CWnd* parent, int id) {
+    if (auto* b = qobject_cast<QAbstractButton*>(ControlWidget(parent, id))) b->click();
+}
+
+void TypeText(CWnd* parent, int id, const std::string& text) {
+    CWnd* c = parent ? parent->GetDlgItem(id) : nullptr;
+    ASSERT_NE(c, nullptr) << "no control " << id;
+    if (auto* e = qobject_cast<QLineEdit*>(c->GetWidget())) {
+        e->setText(QString::fromStdString(text));
+        emit e->textEdited(e->text());
+        return;
+    }
+    c->SetWindowText(text); // address fields and the rest take the text as it is
+}
+
+void PickRow(CWnd* parent, int id, int row) {
+    QWidget* w = ControlWidget(parent, id);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        combo->setCurrentIndex(row);
+        emit combo->activated(row);
+    } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+        list->setCurrentRow(row);
+    } else {
+        ADD_FAILURE() << "control " << id << " has no rows";
+    }
+}
+
+INT_PTR RunModal(CDialog& dialog, const std::function<void(CDialog&)>& script, bool* leftOpen) {
+    bool open = false;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        CDialog::SetModalObserver(nullptr); // dialogs the script opens run on their own
+        script(d);
+        if (d.GetSafeHwnd() && d.IsWindowVisible()) {
+            open = true;
+            d.EndDialog(IDCANCEL);
+        }
+    });
+    const INT_PTR result = dialog.DoModal();
+    CDialog::SetModalObserver(nullptr);
+    if (leftOpen) *leftOpen = open;
+    return result;
+}
+
+DialogAnswers::DialogAnswers() {
+    SetUserDialogAnswerer([this](const UserDialogRequest& request) {
+        m_asked.push_back(request);
+        if (m_queue.empty()) {
+            ++m_unanswered;
+            UserDialogAnswer a;
+            if (request.kind == UserDialogRequest::PopupMenu)
+                a.result = 0; // nothing chosen
+            else if (request.kind == UserDialogRequest::MessageBox && (request.flags & MB_TYPEMASK) == MB_OK)
+                a.result = IDOK;
+            else
+                a.result = IDCANCEL;
+            return a;
+        }
+        UserDialogAnswer a = m_queue.front();
+        m_queue.erase(m_queue.begin());
+        return a;
+    });
+}
+
+DialogAnswers::~DialogAnswers() {
+    SetUserDialogAnswerer(nullptr);
+}
+
+void DialogAnswers::Push(int result) {
+    UserDialogAnswer a;
+    a.result = result;
+    m_queue.push_back(a);
+}
+
+void DialogAnswers::Push(const UserDialogAnswer& answer) {
+    m_queue.push_back(answer);
+}
+
+QImage Grab(CWnd* wnd) {
+    QWidget* w = wnd ? wnd->GetWidget() : nullptr;
+    if (!w) return {};
+    ProcessEvents();
+    return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+std::string SaveScreenshot(CWnd* wnd, const std::string& name) {
+    QDir().mkpath(QUILLON_SCREENSHOT_DIR);
+    const std::string path = std::string(QUILLON_SCREENSHOT_DIR) + "/" + name + ".png";
+    const QImage image = Grab(wnd);
+    return !image.isNull() && image.save(QString::fromStdString(path)) ? path : std::string();
+}
+
+COLORREF PixelAt(const QImage& image, int x, int y) {
+    const QRgb p = image.pixel(x, y);
+    return RGB(qRed(p), qGreen(p), qBlue(p));
+}
+
+} // namespace guikit

@@ -1,0 +1,57 @@
+// Test kit for the console's windows on Qt's offscreen platform.
+#pragma once
+
+#include <QImage>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/dialog.h"
+#include "platform/user_dialogs.h"
+
+namespace guikit {
+
+// main() of a GUI test program: the application object, then every test.
+int RunTests(int argc, char** argv);
+
+// Lets queued messages, timers and paints run for about `ms` milliseconds.
+void ProcessEvents(int ms = 0);
+// Processes events until `done` holds or `timeoutMs` passes; returns `done()`.
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 2000);
+
+// Controls by id, acting as the user does: notifications reach the parent.
+void Click(CWnd* parent, int id);
+void TypeText(CWnd* parent, int id, const std::string& text);
+void PickRow(CWnd* parent, int id, int row); // combo or list box
+
+// Runs a modal dialog; `script` acts on it inside its loop and should end it (Click IDOK ...).
+// A dialog the script leaves open is cancelled, and `*leftOpen` says so.
+INT_PTR RunModal(CDialog& dialog, const std::function<void(CDialog&)>& script, bool* leftOpen = nullptr);
+
+// Message boxes and common dialogs answer from this queue while it exists; every request is
+// recorded. An empty queue answers IDOK to an OK box, no command to a popup menu and IDCANCEL to
+// everything else.
+class DialogAnswers {
+  public:
+    DialogAnswers();
+    ~DialogAnswers();
+    void Push(int result);
+    void Push(const UserDialogAnswer& answer);
+    const std::vector<UserDialogRequest>& Asked() const { return m_asked; }
+    int Unanswered() const { return m_unanswered; }
+
+  private:
+    std::vector<UserDialogAnswer> m_queue;
+    std::vector<UserDialogRequest> m_asked;
+    int m_unanswered = 0;
+};
+
+QImage Grab(CWnd* wnd);
+// Saves the window as <build>/screenshots/<name>.png; returns the path (empty on failure).
+std::string SaveScreenshot(CWnd* wnd, const std::string& name);
+
+// The colour of a pixel as COLORREF.
+COLORREF PixelAt(const QImage& image, int x, int y);
+
+} // namespace guikit

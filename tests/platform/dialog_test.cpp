@@ -1,0 +1,282 @@
+#include <QAbstractSlider>
+#include <QDialog>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+#include "guikit/gui_kit.h"
+#include "platform/dialog.h"
+
+namespace {
+
+const char* kAllControls = R"(# every control kind once
+dialog 9001
+  size 260 170
+  caption "All Controls"
+  style popup caption sysmenu modalframe
+  font 8 "MS Sans Serif"
+  control 10 groupbox "Mode" 7 4 120 50
+  control 11 radio "One" 14 16 50 10 group
+  control 12 radio "Two" 14 28 50 10
+  control 13 checkbox "Extra" 70 16 50 10
+  control 14 radio "Three" 14 40 50 10
+  control 15 radio "Other group A" 134 8 80 10 group
+  control 16 radio "Other group B" 134 20 80 10
+  control 20 static "&Name" 134 36 40 9 right
+  control 21 edit "" 178 34 74 12 number
+  control 30 combo "" 7 60 60 80 sort
+  control 31 listbox "" 7 78 60 40
+  control 32 listview "" 72 60 130 58 report
+  control 40 progress "" 7 124 120 10
+  control 41 slider "" 134 122 70 14
+  control 42 scrollbar "" 208 60 10 58 vert
+  control 43 spin "" 222 60 30 14
+  control 44 ipaddress "" 134 140 80 13
+  control 45 static "hidden" 7 140 40 9 hidden
+  control 1 defbutton "OK" 148 154 50 14 group
+  control 2 button "Cancel" 202 154 50 14
+end
+)";
+
+class ProbeDialog : public CDialog {
+  public:
+    explicit ProbeDialog(UINT id = 9001) : CDialog(id) {}
+    const MessageMap* GetMessageMap() const override {
+        static const MessageMap map{CDialog::GetMessageMap(),
+                                    {
+                                        OnCommand<&ProbeDialog::OnRadio>(11),
+                                        OnCommand<&ProbeDialog::OnCombo>(30, CBN_SELCHANGE),
+                                        OnCommand<&ProbeDialog::OnList>(31, LBN_SELCHANGE),
+                                        OnCommand<&ProbeDialog::OnEdit>(21, EN_CHANGE),
+                                        OnMessage<&ProbeDialog::OnHScroll>(WM_HSCROLL),
+                                    }};
+        return &map;
+    }
+    BOOL OnInitDialog() override {
+        ++inits;
+        if (endAtInit) EndDialog(77);
+        return TRUE;
+    }
+    void OnRadio() { ++radios; }
+    void OnCombo() { ++combos; }
+    void OnList() { ++lists; }
+    void OnEdit() { ++edits; }
+    void OnHScroll(WPARAM w, LPARAM) { lastScroll = int(HIWORD(w)); }
+    int inits = 0, radios = 0, combos = 0, lists = 0, edits = 0, lastScroll = -1;
+    bool endAtInit = false;
+};
+
+struct TemplatesOnce {
+    TemplatesOnce() {
+        std::string error;
+        const auto t = ParseDialogTemplates(kAllControls, &error);
+        EXPECT_EQ(error, "");
+        AddDialogTemplates(t);
+    }
+};
+
+void LoadTemplates() {
+    static TemplatesOnce once;
+}
+
+RECT ChildRect(CWnd& dialog, int id) {
+    RECT r;
+    dialog.GetDlgItem(id)->GetWindowRect(&r);
+    dialog.ScreenToClient(&r);
+    return r;
+}
+
+} // namespace
+
+TEST(DialogTemplate, ParsesAndReportsTheLineOfAnError) {
+    const auto good = ParseDialogTemplates(kAllControls);
+    ASSERT_EQ(good.size(), 1u);
+    const DialogTemplate& d = good[0];
+    EXPECT_EQ(d.number, 9001u);
+    EXPECT_EQ(d.caption, "All Controls");
+    EXPECT_EQ(d.width, 260);
+    EXPECT_EQ(d.controls.size(), 20u);
+    EXPECT_EQ(d.controls[7].caption, "&Name");
+    EXPECT_EQ(d.controls[7].style & 3u, SS_RIGHT);
+    EXPECT_EQ(d.controls[17].style & WS_VISIBLE, 0u);
+    EXPECT_EQ(d.controls[0].rect, (RECT{7, 4, 127, 54}));
+
+    const struct {
+        const char* text;
+        const char* error;
+    } bad[] = {
+        {"dialog x\nend\n", "line 1: expected: dialog <number>"},
+        {"dialog 1\n  size 1 2\n  control 5 knob \"\" 1 2 3 4\nend\n", "line 3: expected: control"},
+        {"dialog 1\n  control 5 static \"\" 1 2 3 4 shiny\nend\n", "line 2: unknown control style shiny"},
+        {"dialog 1\n  caption \"open\nend\n", "line 2: unterminated text"},
+        {"dialog 1\n  size 1 2\n", "line 2: missing end"},
+    };
+    for (const auto& b : bad) {
+        std::string error;
+        EXPECT_TRUE(ParseDialogTemplates(b.text, &error).empty());
+        EXPECT_EQ(error.substr(0, std::string(b.error).size()), b.error) << b.text;
+    }
+}
+
+TEST(DialogTemplate, TheProgramsTemplatesAreLinkedIn) {
+    for (UINT id : {156u, 182u, 195u, 270u, 271u, 292u, 337u, 353u})
+        EXPECT_NE(FindDialogTemplate(id), nullptr) << id;
+    EXPECT_EQ(FindDialogTemplate(156)->controls.size(), 5u);
+}
+
+TEST(Dialog, ControlsAreScaledFromDialogUnitsByTheFont) {
+    LoadTemplates();
+    ProbeDialog d;
+    ASSERT_TRUE(d.Create(9001));
+    const SIZE base = d.BaseUnits();
+    EXPECT_GT(base.cx, 3);
+    EXPECT_GT(base.cy, 8);
+    RECT client;
+    d.GetClientRect(&client);
+    EXPECT_EQ(client, d.MapDialogRect({0, 0, 260, 170}));
+    EXPECT_EQ(ChildRect(d, 31), d.MapDialogRect({7, 78, 67, 118}));
+    EXPECT_EQ(ChildRect(d, 1), d.MapDialogRect({148, 154, 198, 168}));
+    EXPECT_EQ(d.inits, 1);
+    EXPECT_FALSE(d.GetDlgItem(45)->IsWindowVisible());
+    EXPECT_EQ(d.GetDlgItemText(20), "&Name");
+    EXPECT_EQ(qobject_cast<QLabel*>(d.GetDlgItem(20)->GetWidget())->text().toStdString(), "Name");
+    guikit::SaveScreenshot(&d, "platform_all_controls");
+    d.DestroyWindow();
+}
+
+TEST(Dialog, RadioGroupsFollowTheGroupStyle) {
+    LoadTemplates();
+    ProbeDialog d;
+    ASSERT_TRUE(d.Create(9001));
+    d.CheckDlgButton(15, BST_CHECKED);
+    guikit::Click(&d, 11);
+    EXPECT_EQ(d.radios, 1);
+    EXPECT_EQ(d.GetCheckedRadioButton(11, 14), 11);
+    guikit::Click(&d, 14); // a check box between radios does not end their group
+    EXPECT_EQ(d.IsDlgButtonChecked(11), 0u);
+    EXPECT_EQ(d.IsDlgButtonChecked(14), 1u);
+    EXPECT_EQ(d.IsDlgButtonChecked(15), 1u); // another group
+    guikit::Click(&d, 14);                   // clicking a checked radio keeps it checked
+    EXPECT_EQ(d.IsDlgButtonChecked(14), 1u);
+    d.CheckRadioButton(11, 14, 12);
+    EXPECT_EQ(d.GetCheckedRadioButton(11, 14), 12);
+    d.CheckDlgButton(12, BST_UNCHECKED);
+    EXPECT_EQ(d.GetCheckedRadioButton(11, 14), 0);
+    guikit::Click(&d, 13);
+    EXPECT_EQ(d.IsDlgButtonChecked(13), 1u);
+    d.EnableDlgItem(13, FALSE);
+    guikit::Click(&d, 13); // a disabled control ignores the user
+    EXPECT_EQ(d.IsDlgButtonChecked(13), 1u);
+    d.DestroyWindow();
+}
+
+TEST(Dialog, RowsRangesAndNotifications) {
+    LoadTemplates();
+    ProbeDialog d;
+    ASSERT_TRUE(d.Create(9001));
+    auto* combo = d.Control<CComboBox>(30);
+    for (const char* s : {"b", "c", "a"})
+        combo->AddString(s);
+    EXPECT_EQ(combo->GetLBText(0), "a"); // sorted
+    EXPECT_EQ(combo->SetCurSel(2), 2);
+    EXPECT_EQ(d.combos, 0); // the program's own selection does not notify
+    guikit::PickRow(&d, 30, 1);
+    EXPECT_EQ(d.combos, 1);
+    EXPECT_EQ(combo->GetCurSel(), 1);
+    EXPECT_EQ(combo->SetCurSel(9), CB_ERR);
+    EXPECT_EQ(combo->GetCurSel(), -1);
+
+    auto* list = d.Control<CListBox>(31);
+    list->AddString("10.0.0.1");
+    list->AddString("10.0.0.2");
+    EXPECT_EQ(list->GetCurSel(), LB_ERR);
+    guikit::PickRow(&d, 31, 1);
+    EXPECT_EQ(d.lists, 1);
+    EXPECT_EQ(list->GetCurSel(), 1);
+    list->ResetContent();
+    EXPECT_EQ(list->GetCount(), 0);
+
+    auto* view = d.Control<CListCtrl>(32);
+    view->InsertColumn(0, "States", 0, 120);
+    view->InsertColumn(1, "More", 0, 60);
+    for (int i = 0; i < 30; ++i)
+        view->InsertItem(i, "row " + std::to_string(i));
+    view->SetItemText(3, 1, "x");
+    EXPECT_EQ(view->GetItemCount(), 30);
+    EXPECT_EQ(view->GetItemText(3, 1), "x");
+    EXPECT_EQ(view->GetColumnHeading(0), "States");
+    EXPECT_EQ(view->GetColumnWidth(0), 120);
+    RECT r0, r1;
+    ASSERT_TRUE(view->GetItemRect(0, &r0));
+    ASSERT_TRUE(view->GetItemRect(1, &r1));
+    EXPECT_EQ(r1.top - r0.top, r1.Height());
+    view->Scroll({0, 2 * r1.Height()});
+    EXPECT_EQ(view->GetTopIndex(), 2);
+    EXPECT_FALSE(view->GetItemRect(30, &r0));
+
+    auto* bar = d.Control<CProgressCtrl>(40);
+    bar->SetRange32(0, 500);
+    EXPECT_EQ(bar->SetPos(250), 0);
+    EXPECT_EQ(bar->GetPos(), 250);
+    int lo = -1, hi = -1;
+    bar->GetRange(lo, hi);
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 500);
+
+    auto* slider = d.Control<CSliderCtrl>(41);
+    slider->SetRange(0, 20);
+    slider->SetPos(5);
+    EXPECT_EQ(d.lastScroll, -1); // set by the program: no notification
+    slider->GetWidget()->setFocus();
+    static_cast<QAbstractSlider*>(slider->GetWidget())->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(d.lastScroll, 6);
+
+    d.SetDlgItemInt(21, 1234);
+    EXPECT_GE(d.edits, 1);
+    BOOL ok = FALSE;
+    EXPECT_EQ(d.GetDlgItemInt(21, &ok), 1234);
+    EXPECT_TRUE(ok);
+    d.SetDlgItemText(21, "");
+    d.GetDlgItemInt(21, &ok);
+    EXPECT_FALSE(ok);
+
+    auto* ip = d.Control<CIPAddressCtrl>(44);
+    EXPECT_TRUE(ip->IsBlank());
+    ip->SetAddress(0xC0A80164);
+    DWORD a = 0;
+    EXPECT_EQ(ip->GetAddress(a), 4);
+    EXPECT_EQ(a, 0xC0A80164u);
+    EXPECT_EQ(ip->GetWindowText(), "192.168.1.100");
+    ip->SetWindowText("10.1..4");
+    EXPECT_EQ(ip->GetAddress(a), 3); // a blank field counts as 0
+    EXPECT_EQ(a, 0x0A010004u);
+    ip->ClearAddress();
+    EXPECT_TRUE(ip->IsBlank());
+    d.DestroyWindow();
+}
+
+TEST(Dialog, ModalEndsWithTheCodeItWasGiven) {
+    LoadTemplates();
+    ProbeDialog ok;
+    EXPECT_EQ(guikit::RunModal(ok, [](CDialog& d) { guikit::Click(&d, IDOK); }), IDOK);
+    EXPECT_EQ(ok.GetSafeHwnd(), nullptr);
+
+    ProbeDialog escape;
+    EXPECT_EQ(guikit::RunModal(escape, [](CDialog& d) { qobject_cast<QDialog*>(d.GetWidget())->reject(); }),
+              IDCANCEL);
+    ProbeDialog closed;
+    EXPECT_EQ(guikit::RunModal(closed, [](CDialog& d) { d.GetWidget()->close(); }), IDCANCEL);
+
+    ProbeDialog early;
+    early.endAtInit = true;
+    EXPECT_EQ(early.DoModal(), 77);
+
+    ProbeDialog forgotten;
+    bool leftOpen = false;
+    EXPECT_EQ(guikit::RunModal(
+                  forgotten, [](CDialog&) {}, &leftOpen),
+              IDCANCEL);
+    EXPECT_TRUE(leftOpen);
+
+    ProbeDialog missing(4242);
+    EXPECT_EQ(missing.DoModal(), -1);
+}

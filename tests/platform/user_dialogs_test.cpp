@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "guikit/gui_kit.h"
+#include "platform/user_dialogs.h"
+
+TEST(UserDialogs, MessageBoxesAnswerFromTheQueueAndAreRecorded) {
+    guikit::DialogAnswers answers;
+    answers.Push(IDNO);
+    EXPECT_EQ(MessageBox(nullptr, "Save to flash?", "WARNING", MB_YESNOCANCEL | MB_ICONEXCLAMATION), IDNO);
+    EXPECT_EQ(MessageBox(nullptr, "Didn't Find Any Module!!", "Error", MB_OK | MB_ICONHAND),
+              IDOK); // empty queue
+    EXPECT_EQ(AfxMessageBox("Enters the simulation mode!!", MB_YESNO), IDCANCEL);
+    ASSERT_EQ(answers.Asked().size(), 3u);
+    EXPECT_EQ(answers.Asked()[0].caption, "WARNING");
+    EXPECT_EQ(answers.Asked()[0].flags & MB_TYPEMASK, MB_YESNOCANCEL);
+    EXPECT_EQ(answers.Asked()[0].flags & MB_ICONMASK, MB_ICONEXCLAMATION);
+    EXPECT_EQ(answers.Asked()[1].text, "Didn't Find Any Module!!");
+    EXPECT_EQ(answers.Asked()[2].caption, "Quillon-G");
+    EXPECT_EQ(answers.Unanswered(), 2);
+}
+
+TEST(UserDialogs, CommonDialogsAnswerFromTheQueue) {
+    guikit::DialogAnswers answers;
+    UserDialogAnswer file;
+    file.path = "/tmp/logo.bmp";
+    answers.Push(file);
+    CFileDialog open(TRUE, "bmp", nullptr, 0, "Bitmap (*.bmp)|*.bmp|All (*.*)|*.*||");
+    ASSERT_EQ(open.DoModal(), IDOK);
+    EXPECT_EQ(open.GetPathName(), "/tmp/logo.bmp");
+    EXPECT_EQ(open.GetFileName(), "logo.bmp");
+    EXPECT_EQ(answers.Asked()[0].kind, UserDialogRequest::FileOpen);
+    EXPECT_EQ(answers.Asked()[0].filter, "Bitmap (*.bmp)|*.bmp|All (*.*)|*.*||");
+
+    UserDialogAnswer colour;
+    colour.colour = RGB(1, 2, 3);
+    answers.Push(colour);
+    CColorDialog pick(RGB(9, 9, 9));
+    ASSERT_EQ(pick.DoModal(), IDOK);
+    EXPECT_EQ(pick.GetColor(), RGB(1, 2, 3));
+
+    CColorDialog cancelled(RGB(9, 9, 9)); // empty queue: cancelled, colour kept
+    EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
+    EXPECT_EQ(cancelled.GetColor(), RGB(9, 9, 9));
+
+    UserDialogAnswer font;
+    std::snprintf(font.font.lfFaceName, sizeof font.font.lfFaceName, "Courier");
+    font.font.lfHeight = -20;
+    answers.Push(font);
+    CFontDialog fonts;
+    ASSERT_EQ(fonts.DoModal(), IDOK);
+    LOGFONT lf;
+    fonts.GetCurrentFont(&lf);
+    EXPECT_STREQ(lf.lfFaceName, "Courier");
+    EXPECT_EQ(lf.lfHeight, -20);
+
+    UserDialogAnswer folder;
+    folder.path = "/srv/backup";
+    answers.Push(folder);
+    std::string path = "/start";
+    EXPECT_TRUE(BrowseForFolder(nullptr, "Backup folder", &path));
+    EXPECT_EQ(path, "/srv/backup");
+    EXPECT_EQ(answers.Asked().back().folder, "/start");
+    EXPECT_EQ(answers.Asked().back().kind, UserDialogRequest::Folder);
+}

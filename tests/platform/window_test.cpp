@@ -1,0 +1,204 @@
+#include <QCoreApplication>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "guikit/gui_kit.h"
+#include "platform/console_hooks.h"
+#include "platform/wnd.h"
+
+namespace {
+
+class BaseWnd : public CWnd {
+  public:
+    const MessageMap* GetMessageMap() const override {
+        static const MessageMap map{nullptr,
+                                    {
+                                        OnMessage<&BaseWnd::OnPing>(WM_USER + 1),
+                                        OnMessage<&BaseWnd::OnBaseOnly>(WM_USER + 9),
+                                    }};
+        return &map;
+    }
+    LRESULT OnPing(WPARAM w, LPARAM) {
+        pings.push_back(static_cast<int>(w));
+        return 1;
+    }
+    void OnBaseOnly() { ++baseOnly; }
+    std::vector<int> pings;
+    int baseOnly = 0;
+};
+
+class ProbeWnd : public BaseWnd {
+  public:
+    const MessageMap* GetMessageMap() const override {
+        static const MessageMap map{BaseWnd::GetMessageMap(),
+                                    {
+                                        OnMessage<&ProbeWnd::OnPing2>(WM_USER + 1),
+                                        OnMessage<&ProbeWnd::OnText>(WM_USER + 2),
+                                        OnMessage<&ProbeWnd::OnTimer>(WM_TIMER),
+                                        OnCommand<&ProbeWnd::OnButton>(40, BN_CLICKED),
+                                        OnMessage<&ProbeWnd::OnCreate>(WM_CREATE),
+                                    }};
+        return &map;
+    }
+    LRESULT OnPing2(WPARAM w, LPARAM l) {
+        pings.push_back(static_cast<int>(w));
+        onUiThread = onUiThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+        return l + 1;
+    }
+    LRESULT OnText(WPARAM w, LPARAM) {
+        texts.push_back(*reinterpret_cast<const std::string*>(w));
+        return 1;
+    }
+    void OnTimer(WPARAM id, LPARAM) { ++ticks[id == 7 ? 0 : 1]; }
+    void OnButton() { ++buttons; }
+    LRESULT OnCreate(WPARAM, LPARAM) { return failCreate ? -1 : 0; }
+    std::vector<std::string> texts;
+    int ticks[2] = {};
+    int buttons = 0;
+    bool onUiThread = true;
+    bool failCreate = false;
+};
+
+BOOL MakeTopLevel(CWnd& w) {
+    return w.Create("probe", WS_POPUP | WS_VISIBLE, {40, 50, 240, 170}, nullptr);
+}
+
+} // namespace
+
+TEST(Window, MessageMapsChainToTheBaseAndTheDerivedEntryWins) {
+    ProbeWnd w;
+    ASSERT_TRUE(MakeTopLevel(w));
+    EXPECT_EQ(w.SendMessage(WM_USER + 1, 5, 10), 11); // the derived handler
+    w.SendMessage(WM_USER + 9);
+    EXPECT_EQ(w.baseOnly, 1);
+    w.SendMessage(WM_COMMAND, MAKEWPARAM(40, BN_CLICKED), 0);
+    w.SendMessage(WM_COMMAND, MAKEWPARAM(41, BN_CLICKED), 0);
+    w.SendMessage(WM_COMMAND, MAKEWPARAM(40, 3), 0);
+    EXPECT_EQ(w.buttons, 1);
+    ProbeWnd failing;
+    failing.failCreate = true;
+    EXPECT_FALSE(MakeTopLevel(failing));
+    EXPECT_EQ(failing.GetSafeHwnd(), nullptr);
+}
+
+TEST(Window, PostedMessagesFromWorkerThreadsArriveInOrderOnTheUiThread) {
+    ProbeWnd w;
+    ASSERT_TRUE(MakeTopLevel(w));
+    const HWND h = w.GetSafeHwnd();
+    std::thread worker([h] {
+        for (int i = 0; i < 200; ++i)
+            PostMessage(h, WM_USER + 1, WPARAM(i), 0);
+        for (int i = 0; i < 3; ++i)
+            PostTextMessage(h, WM_USER + 2, "line " + std::to_string(i));
+    });
+    worker.join();
+    EXPECT_TRUE(w.pings.empty()); // queued, not sent
+    ASSERT_TRUE(guikit::WaitFor([&] { return w.texts.size() == 3; }));
+    ASSERT_EQ(w.pings.size(), 200u);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(w.pings[std::size_t(i)], i);
+    EXPECT_EQ(w.texts, (std::vector<std::string>{"line 0", "line 1", "line 2"}));
+    EXPECT_TRUE(w.onUiThread);
+}
+
+TEST(Window, SendFromAnotherThreadWaitsForTheUiThread) {
+    ProbeWnd w;
+    ASSERT_TRUE(MakeTopLevel(w));
+    const HWND h = w.GetSafeHwnd();
+    std::atomic<LRESULT> result{0};
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        result.store(SendMessage(h, WM_USER + 1, 3, 41), std::memory_order_release);
+        done.store(true, std::memory_order_release);
+    });
+    ASSERT_TRUE(guikit::WaitFor([&] { return done.load(std::memory_order_acquire); }));
+    worker.join();
+    EXPECT_EQ(result.load(std::memory_order_acquire), 42);
+    EXPECT_TRUE(w.onUiThread);
+}
+
+TEST(Window, MessagesToAGoneWindowGoNowhere) {
+    auto* w = new ProbeWnd;
+    ASSERT_TRUE(MakeTopLevel(*w));
+    const HWND h = w->GetSafeHwnd();
+    EXPECT_TRUE(PostMessage(h, WM_USER + 1, 1, 0));
+    EXPECT_TRUE(PostTextMessage(h, WM_USER + 2, "late"));
+    w->DestroyWindow();
+    delete w; // the queued messages are still pending
+    guikit::ProcessEvents(20);
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_FALSE(PostMessage(h, WM_USER + 1, 1, 0));
+    EXPECT_EQ(SendMessage(h, WM_USER + 1, 1, 0), 0);
+}
+
+TEST(Window, HostHooksQueueTraceLinesByValue) {
+    ProbeWnd w;
+    ASSERT_TRUE(MakeTopLevel(w));
+    const ctrl_zol::HostHooks hooks = ConsoleHostHooks();
+    ASSERT_TRUE(hooks.traceLine && hooks.postMessage && hooks.messageBox);
+    const HWND h = w.GetSafeHwnd();
+    std::thread link([&] {
+        std::string text = "IP:192.168.0.100 ID 1 ---ZOL_Setmode";
+        hooks.traceLine(h, WM_USER + 2, text);
+        text = "overwritten after the call";
+        hooks.postMessage(h, WM_USER + 1, 77, 0);
+    });
+    link.join();
+    ASSERT_TRUE(guikit::WaitFor([&] { return !w.pings.empty(); }));
+    EXPECT_EQ(w.texts, (std::vector<std::string>{"IP:192.168.0.100 ID 1 ---ZOL_Setmode"}));
+    EXPECT_EQ(w.pings, (std::vector<int>{77}));
+}
+
+TEST(Window, TimersRepeatByIdUntilKilled) {
+    ProbeWnd w;
+    ASSERT_TRUE(MakeTopLevel(w));
+    EXPECT_EQ(w.SetTimer(7, 5), 7u);
+    w.SetTimer(8, 5);
+    ASSERT_TRUE(guikit::WaitFor([&] { return w.ticks[0] >= 3 && w.ticks[1] >= 3; }));
+    EXPECT_TRUE(w.KillTimer(7));
+    EXPECT_FALSE(w.KillTimer(7));
+    const int seven = w.ticks[0];
+    guikit::ProcessEvents(40);
+    EXPECT_EQ(w.ticks[0], seven);
+    EXPECT_GT(w.ticks[1], 3);
+}
+
+TEST(Window, PlacementVisibilityEnableAndZOrder) {
+    CWnd top;
+    ASSERT_TRUE(top.Create("top", WS_POPUP, {100, 120, 500, 420}, nullptr));
+    EXPECT_FALSE(top.IsWindowVisible());
+    top.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(top.IsWindowVisible());
+    RECT r;
+    top.GetWindowRect(&r);
+    EXPECT_EQ(r, (RECT{100, 120, 500, 420}));
+    top.GetClientRect(&r);
+    EXPECT_EQ(r, (RECT{0, 0, 400, 300}));
+
+    CWnd child;
+    ASSERT_TRUE(child.Create(nullptr, WS_CHILD | WS_VISIBLE, {10, 20, 110, 70}, &top, 3));
+    EXPECT_EQ(top.GetDlgItem(3), &child);
+    child.MoveWindow(30, 40, 50, 60);
+    child.GetWindowRect(&r);
+    top.ScreenToClient(&r);
+    EXPECT_EQ(r, (RECT{30, 40, 80, 100}));
+    child.SetWindowPos(nullptr, 0, 0, 20, 25, SWP_NOMOVE | SWP_NOZORDER);
+    child.GetWindowRect(&r);
+    top.ScreenToClient(&r);
+    EXPECT_EQ(r, (RECT{30, 40, 50, 65}));
+    EXPECT_FALSE(child.EnableWindow(FALSE));
+    EXPECT_FALSE(child.IsWindowEnabled());
+    EXPECT_TRUE(child.EnableWindow(TRUE)); // it was disabled
+
+    top.SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_TRUE(top.IsTopmost());
+    EXPECT_TRUE(top.IsWindowVisible());
+    top.SetWindowPos(HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_FALSE(top.IsTopmost());
+    top.DestroyWindow();
+    EXPECT_EQ(child.GetSafeHwnd(), nullptr); // children go with their parent
+}

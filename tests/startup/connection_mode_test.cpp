@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "common/temp_dir.h"
+#include "guikit/gui_kit.h"
+#include "platform/profile_ini.h"
+#include "startup/connection_mode.h"
+#include "startup/module_state.h"
+
+namespace {
+
+class ConnectionDialogs : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ProgramIni() = dir.file("JRPInitialdata.ini");
+        CommMode() = 0;
+        for (int i = 0; i < 15; ++i)
+            LinkIP(i) = 0;
+        G_SerialOptions = 0;
+        G_UseFastDetect = 0;
+        G_UserCOM = 0;
+    }
+    void TearDown() override { ProgramIni().clear(); }
+    void Store(const char* key, const char* value) {
+        WritePrivateProfileString("AllDVI", key, value, ProgramIni().c_str());
+    }
+    std::string Stored(const char* key) { return GetProfileText(ProgramIni(), "alldvi", key, "<absent>"); }
+    TempDir dir;
+};
+
+bool Enabled(CDialog& d, int id) {
+    return d.GetDlgItem(id)->IsWindowEnabled();
+}
+std::string ShownCom(CDialog& d) {
+    auto* list = d.Control<CComboBox>(2006);
+    return list->GetLBText(list->GetCurSel());
+}
+
+FirmwareUpdateRunner g_savedRunner;
+int g_firmwareMode = -1;
+CWnd* g_firmwareParent = nullptr;
+
+} // namespace
+
+TEST_F(ConnectionDialogs, StoredSerialUserDefineComesBackAndOkStoresIt) {
+    Store("S_Use_nCommMode", "3");
+    Store("S_Use_nCOM", "4");
+    D_SetCommMode2 d;
+    EXPECT_EQ(guikit::RunModal(d,
+                               [](CDialog& dlg) {
+                                   EXPECT_EQ(dlg.GetCheckedRadioButton(1293, 1302), 1295);
+                                   EXPECT_EQ(ShownCom(dlg), "5");
+                                   EXPECT_FALSE(Enabled(dlg, 1628));
+                                   EXPECT_TRUE(Enabled(dlg, 2006));
+                                   EXPECT_EQ(dlg.Control<CComboBox>(2006)->GetCount(), 10);
+                                   guikit::SaveScreenshot(&dlg, "communication_modes");
+                                   guikit::Click(&dlg, IDOK);
+                               }),
+              IDOK);
+    EXPECT_EQ(CommMode(), 3);
+    EXPECT_EQ(G_UserCOM, 4);
+    EXPECT_EQ(G_UseFastDetect, 0);
+    EXPECT_EQ(Stored("S_Use_nCommMode"), "3");
+    EXPECT_EQ(Stored("S_Use_nCOM"), "4");
+    EXPECT_EQ(Stored("S_Use_Fast"), "1");
+    EXPECT_EQ(Stored("S_Use_Ostrell"), "0");
+}
+
+TEST_F(ConnectionDialogs, DefaultsWithoutAnIniAndCancelWritesNothing) {
+    CommMode() = 2;
+    D_SetCommMode2 d;
+    EXPECT_EQ(guikit::RunModal(d,
+                               [](CDialog& dlg) {
+                                   EXPECT_EQ(dlg.GetCheckedRadioButton(1293, 1302), 1293);
+                                   EXPECT_FALSE(Enabled(dlg, 2006));
+                                   EXPECT_TRUE(Enabled(dlg, 1628));
+                                   EXPECT_EQ(dlg.IsDlgButtonChecked(1628), 1u);
+                                   EXPECT_EQ(ShownCom(dlg), "1");
+                                   guikit::Click(&dlg, IDCANCEL);
+                               }),
+              IDCANCEL);
+    EXPECT_EQ(CommMode(), 2);
+    EXPECT_FALSE(std::filesystem::exists(ProgramIni()));
+}
+
+TEST_F(ConnectionDialogs, SerialOptionsExcludeEachOtherAndRuleFast) {
+    D_SetCommMode2 d;
+    EXPECT_EQ(guikit::RunModal(d,
+                               [](CDialog& dlg) {
+                                   guikit::Click(&dlg, 1494); // RUV8001 first
+                                   guikit::Click(&dlg, 1493); // then Ostrell
+                                   EXPECT_EQ(dlg.IsDlgButtonChecked(1494), 0u);
+                                   EXPECT_EQ(dlg.IsDlgButtonChecked(1628), 0u);
+                                   EXPECT_FALSE(Enabled(dlg, 1628));
+                                   EXPECT_EQ(G_SerialOptions, 1);
+                                   guikit::Click(&dlg, 1493); // unchecked in mode 0: Fast back
+                                   EXPECT_EQ(G_SerialOptions, 0);
+                                   EXPECT_EQ(dlg.IsDlgButtonChecked(1628), 1u);
+                                   EXPECT_TRUE(Enabled(dlg, 1628));
+                                   guikit::Click(&dlg, 1494);
+                                   EXPECT_EQ(G_SerialOptions, 0x81);
+                                   EXPECT_FALSE(Enabled(dlg, 1628));
+                                   guikit::Click(&dlg, IDOK);
+                               }),
+              IDOK);
+    EXPECT_EQ(Stored("S_Use_Ostrell"), "129");
+    EXPECT_EQ(G_UseFastDetect, 1); // the preference is kept; detection ignores it while an option is set
+
+    D_SetCommMode2 again; // the stored option comes back
+    guikit::RunModal(again, [](CDialog& dlg) {
+        EXPECT_EQ(dlg.IsDlgButtonChecked(1494), 1u);
+        EXPECT_EQ(dlg.IsDlgButtonChecked(1493), 0u);
+        EXPECT_EQ(dlg.IsDlgButtonChecked(1628), 0u);
+        EXPECT_FALSE(Enabled(dlg, 1628));
+        guikit::Click(&dlg, IDCANCEL);
+    });
+}
+
+TEST_F(ConnectionDialogs, ModesSwitchTheSerialControls) {
+    Store("S_Use_Fast", "0");
+    D_SetCommMode2 d;
+    guikit::RunModal(d, [](CDialog& dlg) {
+        EXPECT_EQ(dlg.IsDlgButtonChecked(1628), 0u);
+        guikit::Click(&dlg, 1294);
+        for (int id : {2006, 1493, 1494, 1628})
+            EXPECT_FALSE(Enabled(dlg, id)) << id;
+        guikit::Click(&dlg, 1295);
+        EXPECT_EQ(dlg.GetCheckedRadioButton(1293, 1302), 1295);
+        EXPECT_TRUE(Enabled(dlg, 2006));
+        EXPECT_TRUE(Enabled(dlg, 1493));
+        EXPECT_FALSE(Enabled(dlg, 1628));
+        guikit::PickRow(&dlg, 2006, 6);
+        guikit::Click(&dlg, 1302);
+        EXPECT_FALSE(Enabled(dlg, 2006));
+        guikit::Click(&dlg, 1293);
+        EXPECT_TRUE(Enabled(dlg, 1628));
+        EXPECT_EQ(dlg.IsDlgButtonChecked(1628), 0u); // preference 0 stays unchecked
+        guikit::Click(&dlg, IDOK);
+    });
+    EXPECT_EQ(CommMode(), 0);
+    EXPECT_EQ(Stored("S_Use_nCOM"), "6");
+    EXPECT_EQ(Stored("S_Use_Fast"), "0");
+}
+
+TEST_F(ConnectionDialogs, UnknownStoredModeChecksNoRadioAndOthersOpensTheFirmwareUpdate) {
+    Store("S_Use_nCommMode", "7");
+    g_savedRunner = G_RunFirmwareUpdate;
+    G_RunFirmwareUpdate = [](CWnd* parent, int mode) {
+        g_firmwareParent = parent;
+        g_firmwareMode = mode;
+    };
+    D_SetCommMode2 d;
+    guikit::RunModal(d, [](CDialog& dlg) {
+        EXPECT_EQ(dlg.GetCheckedRadioButton(1293, 1302), 0);
+        guikit::Click(&dlg, 1472);
+        EXPECT_TRUE(dlg.IsWindowVisible()); // stays open
+        guikit::Click(&dlg, IDCANCEL);
+    });
+    G_RunFirmwareUpdate = g_savedRunner;
+    EXPECT_EQ(g_firmwareMode, 1);
+    EXPECT_EQ(g_firmwareParent, &d);
+}
+
+TEST_F(ConnectionDialogs, SetIpShowsTheDefaultAndStoresSignedDecimals) {
+    D_SetIP d;
+    EXPECT_EQ(guikit::RunModal(d,
+                               [](CDialog& dlg) {
+                                   EXPECT_EQ(dlg.GetDlgItemText(1288), "192.168.0.100");
+                                   EXPECT_EQ(dlg.GetDlgItemText(1278), "");
+                                   EXPECT_FALSE(Enabled(dlg, 1278));
+                                   guikit::TypeText(&dlg, 1288, "192.168.1.20");
+                                   guikit::SaveScreenshot(&dlg, "set_ip");
+                                   guikit::Click(&dlg, IDOK);
+                               }),
+              IDOK);
+    EXPECT_EQ(Stored("S_Use_IP1"), "-1062731500"); // 0xC0A80114 as a signed 32-bit value
+    EXPECT_EQ(Stored("S_Use_IP2"), "0");
+    EXPECT_EQ(LinkIP(1), 0xC0A80114u);
+    EXPECT_EQ(LinkIP(2), 0u);
+
+    Store("S_Use_IP2", "167772162"); // 10.0.0.2
+    D_SetIP again;
+    EXPECT_EQ(guikit::RunModal(again,
+                               [](CDialog& dlg) {
+                                   EXPECT_EQ(dlg.GetDlgItemText(1288), "192.168.1.20");
+                                   EXPECT_EQ(dlg.GetDlgItemText(1278), "10.0.0.2");
+                                   guikit::TypeText(&dlg, 1288, "10.9.9.9");
+                                   guikit::Click(&dlg, IDCANCEL);
+                               }),
+              IDCANCEL);
+    EXPECT_EQ(Stored("S_Use_IP1"), "-1062731500");
+    EXPECT_EQ(LinkIP(1), 0xC0A80114u);
+}
+
+TEST_F(ConnectionDialogs, SelectIpListsInDiscoveryOrderAndKeepsTheChoice) {
+    CommMode() = 2;
+    LinkIP(1) = 0xC0A80001;
+    LinkIP(2) = 0xC0A80002;
+    LinkIP(3) = 0x0A000003;
+    D_SelectIP d;
+    EXPECT_EQ(guikit::RunModal(d,
+                               [](CDialog& dlg) {
+                                   auto* list = dlg.Control<CListBox>(1668);
+                                   ASSERT_EQ(list->GetCount(), 3);
+                                   EXPECT_EQ(list->GetText(0), "192.168.0.1");
+                                   EXPECT_EQ(list->GetText(2), "10.0.0.3");
+                                   guikit::PickRow(&dlg, 1668, 2);
+                                   guikit::SaveScreenshot(&dlg, "select_ip");
+                                   guikit::Click(&dlg, IDOK);
+                               }),
+              IDOK);
+    EXPECT_EQ(LinkIP(1), 0x0A000003u);
+    for (int i = 2; i < 15; ++i)
+        EXPECT_EQ(LinkIP(i), 0u) << i;
+    EXPECT_EQ(Stored("S_Use_IP1"), "167772163");
+}
+
+TEST_F(ConnectionDialogs, SelectIpWithoutAChoiceLeavesNoAddressAndRefreshSearchesAgain) {
+    CommMode() = 2;
+    LinkIP(1) = 0xC0A80001;
+    const BroadcastSearchRunner saved = G_RunBroadcastSearch;
+    G_RunBroadcastSearch = [] {
+        LinkIP(1) = 0x0A000001;
+        LinkIP(2) = 0x0A000002;
+    };
+    D_SelectIP d;
+    guikit::RunModal(d, [](CDialog& dlg) {
+        guikit::Click(&dlg, 1032);
+        auto* list = dlg.Control<CListBox>(1668);
+        ASSERT_EQ(list->GetCount(), 2);
+        EXPECT_EQ(list->GetText(1), "10.0.0.2");
+        guikit::Click(&dlg, IDOK);
+    });
+    G_RunBroadcastSearch = saved;
+    EXPECT_EQ(LinkIP(1), 0u);
+    EXPECT_EQ(Stored("S_Use_IP1"), "<absent>");
+
+    CommMode() = 0; // serial modes list nothing
+    LinkIP(1) = 0xC0A80001;
+    D_SelectIP serial;
+    guikit::RunModal(serial, [](CDialog& dlg) {
+        EXPECT_EQ(dlg.Control<CListBox>(1668)->GetCount(), 0);
+        guikit::Click(&dlg, IDCANCEL);
+    });
+    EXPECT_EQ(LinkIP(1), 0xC0A80001u);
+}
