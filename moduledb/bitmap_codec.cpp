@@ -23,6 +23,46 @@ void Put32(BYTE* p, DWORD v) {
         p[i] = static_cast<BYTE>(v >> (8 * i));
 }
 
+// One channel of a 16-bit pixel: its bits moved to the top of a byte (5 bits x 8 for 5-5-5).
+struct ChannelMask {
+    DWORD mask = 0;
+    int shift = 0;
+    int bits = 0;
+    static ChannelMask Of(DWORD mask) {
+        ChannelMask c;
+        c.mask = mask;
+        while (c.shift < 16 && !(mask & (1u << c.shift)))
+            ++c.shift;
+        while (c.shift + c.bits < 16 && (mask & (1u << (c.shift + c.bits))))
+            ++c.bits;
+        return c;
+    }
+    BYTE Take(unsigned v) const {
+        const unsigned value = (v & mask) >> shift;
+        return static_cast<BYTE>(bits >= 8 ? value >> (bits - 8) : value << (8 - bits));
+    }
+};
+
+// The 5-5-5 layout unless the file gives three usable masks of its own.
+struct ChannelMasks {
+    ChannelMask red = ChannelMask::Of(0x7C00);
+    ChannelMask green = ChannelMask::Of(0x3E0);
+    ChannelMask blue = ChannelMask::Of(0x1F);
+    static ChannelMasks From(DWORD r, DWORD g, DWORD b) {
+        ChannelMasks m;
+        const ChannelMask cr = ChannelMask::Of(r), cg = ChannelMask::Of(g), cb = ChannelMask::Of(b);
+        auto usable = [](const ChannelMask& c) {
+            return c.bits > 0 && c.mask <= 0xFFFF && c.mask == (((1u << c.bits) - 1) << c.shift);
+        };
+        if (usable(cr) && usable(cg) && usable(cb) && !(r & g) && !(g & b) && !(r & b)) {
+            m.red = cr;
+            m.green = cg;
+            m.blue = cb;
+        }
+        return m;
+    }
+};
+
 // Run-length coded rows (RLE8 when nibbles is false, RLE4 otherwise); the end of the file ends the data.
 // Returns the number of leading stored rows that may hold pixels.
 int DecodeRle(std::FILE* f, CBmpImage& image, bool nibbles) {
@@ -149,6 +189,7 @@ void CBmpCodec::DecodeOrThrow(std::FILE* f) {
     int bitCount = 0;
     DWORD compression = 0;
     DWORD clrUsed = 0;
+    ChannelMasks masks;
     const DWORD headerSize = got >= 4 ? Le32(info) : 0;
     const bool core = got >= 12 && headerSize == 12;
     if (core) {
@@ -164,7 +205,15 @@ void CBmpCodec::DecodeOrThrow(std::FILE* f) {
         bitCount = Le16(info + 14);
         compression = Le32(info + 16);
         clrUsed = Le32(info + 32);
-        if (headerSize > 40 && std::fseek(f, static_cast<long>(headerSize - 40), SEEK_CUR) != 0)
+        DWORD skip = headerSize - 40;
+        // 16-bit bit fields: the masks follow the first 40 bytes (inside a longer header or after this one).
+        if (bitCount == 16 && compression == 3 && (headerSize >= 52 || headerSize == 40)) {
+            BYTE m[12];
+            if (std::fread(m, 1, sizeof m, f) == sizeof m)
+                masks = ChannelMasks::From(Le32(m), Le32(m + 4), Le32(m + 8));
+            skip = headerSize >= 52 ? headerSize - 52 : 0;
+        }
+        if (skip > 0 && std::fseek(f, static_cast<long>(skip), SEEK_CUR) != 0)
             throw BmpError{"Error reading BMP info"};
     }
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
@@ -233,9 +282,9 @@ void CBmpCodec::DecodeOrThrow(std::FILE* f) {
                     continue;
                 }
                 const unsigned v = Le16(src + 2 * x);
-                dst[3 * x + 0] = static_cast<BYTE>((v & 0x1F) << 3);
-                dst[3 * x + 1] = static_cast<BYTE>(((v & 0x3E0) >> 5) << 3);
-                dst[3 * x + 2] = static_cast<BYTE>(((v & 0x7C00) >> 10) << 3);
+                dst[3 * x + 0] = masks.blue.Take(v);
+                dst[3 * x + 1] = masks.green.Take(v);
+                dst[3 * x + 2] = masks.red.Take(v);
             }
         }
         std::free(rows);

@@ -90,13 +90,15 @@ TEST_F(BmpToolFiles, EveryVariantDecodesAsTheToolsDecodeIt) {
         EXPECT_EQ(image.GetHeight(), height);
         std::vector<unsigned char> expected = FromHex(hex);
         std::vector<unsigned char> got = TopDownRgb(image);
-        if (compare == "top5")
-            for (auto& b : expected)
-                b &= 0xF8;
+        // ImageMagick widens 5- and 6-bit channels by repeating their top bits; ours are shifted up.
+        for (size_t i = 0; i < expected.size(); ++i) {
+            if (compare == "top5") expected[i] &= 0xF8;
+            if (compare == "top565") expected[i] &= (i % 3 == 1) ? 0xFC : 0xF8;
+        }
         EXPECT_EQ(Hex(got), Hex(expected));
         ++files;
     }
-    EXPECT_EQ(files, 15);
+    EXPECT_EQ(files, 16);
 }
 
 TEST_F(BmpToolFiles, DepthsOfTheToolFilesAreKept) {
@@ -203,6 +205,28 @@ TEST(BmpReader, SixteenBitWhiteBecomesF8F8F8) {
     ASSERT_TRUE(LoadBytes(image, WithFileHeader(dib, 54)));
     EXPECT_EQ(image.GetBitCount(), 24);
     EXPECT_EQ(image.ReadColor(0, 0), 0xF8F8F8u);
+}
+
+TEST(BmpReader, SixteenBitFieldsFollowTheirMasks) {
+    const struct {
+        unsigned r, g, b;
+        DWORD white;
+    } cases[] = {{0xF800, 0x7E0, 0x1F, 0xF8FCF8},
+                 {0x7C00, 0x3E0, 0x1F, 0xF8F8F8},
+                 {0xF00, 0xF0, 0xF, 0xF0F0F0},
+                 // Unusable masks (overlapping, empty, split) give the 5-5-5 layout.
+                 {0xFC00, 0x7E0, 0x1F, 0xF8F8F8},
+                 {0, 0x7E0, 0x1F, 0xF8F8F8},
+                 {0x8801, 0x7E0, 0x1E, 0xF8F8F8}};
+    for (const auto& c : cases) {
+        std::vector<unsigned char> dib = InfoHeader(2, 1, 16, 3);
+        const std::vector<unsigned char> masks = Le({{c.r, 4}, {c.g, 4}, {c.b, 4}});
+        dib.insert(dib.end(), masks.begin(), masks.end());
+        dib.insert(dib.end(), {0xFF, 0xFF, 0xFF, 0x7F});
+        CBmpImage image;
+        ASSERT_TRUE(LoadBytes(image, WithFileHeader(dib, 14 + 40 + 12)));
+        EXPECT_EQ(image.ReadColor(0, 0), c.white) << std::hex << c.r;
+    }
 }
 
 TEST(BmpReader, RefusalsCarryTheirTexts) {

@@ -3,7 +3,7 @@
 
 Usage: bmp_reference.py OUTDIR
 OUTDIR/manifest.txt gets one line per file: name width height compare rgb-hex (rows top first).
-compare is "exact", or "top5" where the tool widens 5-bit channels differently.
+compare is "exact", or "top5" / "top565" where the tool widens 5- and 6-bit channels differently.
 """
 import os
 import random
@@ -131,6 +131,7 @@ def main():
         ("im_rle8.bmp", ["-colors", "200", "-type", "Palette", "-compress", "RLE", "BMP3:"], "exact"),
         ("im_core8.bmp", ["-colors", "200", "-type", "Palette", "BMP2:"], "exact"),
         ("im_555.bmp", ["-define", "bmp:subtype=RGB555", "BMP:"], "top5"),
+        ("im_565.bmp", ["-define", "bmp:subtype=RGB565", "BMP:"], "top565"),
         ("im_32.bmp", ["-alpha", "on", "-channel", "A", "-evaluate", "set", "100%", "+channel",
                        "-type", "TrueColorAlpha", "BMP:"], "exact"),
     ]
