@@ -1,0 +1,61 @@
+// getmonitor_info: the monitors as the window system reports them.
+#include <QGuiApplication>
+#include <QScreen>
+#include <cmath>
+#include <cstring>
+
+#include "moduledb/exported_helpers.h"
+
+namespace {
+
+// Frame, caption and menu bar sizes of a normal top-level window, in pixels.
+constexpr int kFrameWidth = 4;
+constexpr int kFrameHeight = 4;
+constexpr int kCaptionHeight = 19;
+constexpr int kMenuHeight = 19;
+
+// The record being filled and the next monitor slot; calls must not overlap.
+monitorinfo* g_target = nullptr;
+int g_index = 0;
+
+} // namespace
+
+int getmonitor_info(monitorinfo* info) {
+    g_target = info;
+    g_index = 0;
+    if (!g_target) return 1;
+    const QList<QScreen*> screens = qGuiApp ? QGuiApplication::screens() : QList<QScreen*>();
+    QScreen* primary = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
+    const QRect virtualArea = primary ? primary->virtualGeometry() : QRect();
+    g_target->virtualwidth = virtualArea.width();
+    g_target->virtualheight = virtualArea.height();
+    g_target->virtualleft = virtualArea.left();
+    g_target->virtualtop = virtualArea.top();
+    g_target->framewidth = kFrameWidth;
+    g_target->frameheight = kFrameHeight;
+    g_target->captionheight = kCaptionHeight;
+    g_target->menuheight = kMenuHeight;
+    g_target->count = static_cast<std::int32_t>(screens.size());
+
+    for (QScreen* screen : screens) {
+        if (g_index >= kMaxMonitors) break;
+        const int i = g_index;
+        g_target->hmonitor[i] = reinterpret_cast<HMONITOR>(screen);
+        g_target->primary[i] = screen == primary ? 1 : 0;
+        const QRect area = screen->geometry();
+        WRect& r = g_target->rect[i];
+        r.left = area.left();
+        r.top = area.top();
+        r.right = area.left() + area.width();
+        r.bottom = area.top() + area.height();
+        r.width = r.right - r.left;
+        r.height = r.bottom - r.top;
+        const QByteArray name = screen->name().toLocal8Bit();
+        std::memset(g_target->device[i], 0, sizeof g_target->device[i]);
+        std::strncpy(g_target->device[i], name.constData(), sizeof g_target->device[i] - 1);
+        g_target->frequency[i] = static_cast<std::int32_t>(std::lround(screen->refreshRate()));
+        g_target->bitsperpixel[i] = screen->depth();
+        ++g_index;
+    }
+    return 1;
+}

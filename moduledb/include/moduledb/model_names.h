@@ -1,0 +1,26 @@
+// Display model names of modules.
+#pragma once
+
+#include <string>
+
+#include "ctrl_zol/win_types.h"
+
+// What the model name depends on, per module (the slot bytes per sub-ID).
+struct tmodelfields {
+    int type = 255; // type code
+    int subType = 0;
+    int boardVariant = 0;     // 0 standard, 1 second variant of families 13 and 15
+    BYTE slotBoard[4] = {};   // upper board present
+    BYTE slotDigital[4] = {}; // upper-board digital outputs
+    BYTE slotOptD[4] = {};    // option bits 4, 5 and 6 of the upper-board data byte
+    BYTE slotOptA[4] = {};
+    BYTE slotOptH[4] = {};
+    int moduleOptionBits = 0; // 0x40: Q form of the family-15 name
+    int teqState = 0;
+    int teqMBReg = 0;
+    int outputCount = 0;
+};
+
+// Appends the model name of the module, for sub-ID sid, to *out: the family name, then the model's
+// suffix.
+void AppendModelName(const tmodelfields& module, int sid, std::string* out);
