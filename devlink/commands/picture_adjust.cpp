@@ -192,7 +192,7 @@ int CZOL_Net::RUV_VGA_Gain(int ID, int process, unsigned char* rgb, unsigned cha
     return SendAcked(*this, Frame(ID, kGroupExtended, data, 0), ID, kAdjustWaitMs);
 }
 
-int CZOL_Net::ZOL_Manual_AdjSourcePos(int ID, int process, ctrl_zol::RECT rect, unsigned char) {
+int CZOL_Net::ZOL_Manual_AdjSourcePos(int ID, int process, RECT rect, unsigned char) {
     // The rectangle carries left, top, width and height.
     const int l = static_cast<int>(rect.left);
     const int t = static_cast<int>(rect.top);

@@ -205,7 +205,7 @@ const CommandCase kListCases[] = {
     {"ManualSourcePosition",
      On(17),
      [](CZOL_Net& n) {
-         return n.ZOL_Manual_AdjSourcePos(2, 1, ctrl_zol::RECT{0x102, 0x203, 0x304, 0x405}, 0);
+         return n.ZOL_Manual_AdjSourcePos(2, 1, RECT{0x102, 0x203, 0x304, 0x405}, 0);
      },
      {Hex("55 AA 2F D0 0B F4 82 09 01 02 01 03 02 04 03 05 04 00")},
      1,

@@ -11,7 +11,6 @@
 #include "ctrl_zol/net_socket.h"
 #include "ctrl_zol/parallel_device.h"
 #include "ctrl_zol/port/serial_port.h"
-#include "ctrl_zol/win_rect.h"
 #include "ctrl_zol/win_types.h"
 
 constexpr int kReplyBufSize = 30725;
@@ -233,7 +232,7 @@ class CZOL_Net {
     int RUV_YDelay(int ID, int type, int value);
     int RUV_Gamma(int ID, char* rgb, char unused);
     int RUV_VGA_Gain(int ID, int process, unsigned char* rgb, unsigned char bit);
-    int ZOL_Manual_AdjSourcePos(int ID, int process, ctrl_zol::RECT rect, unsigned char unused);
+    int ZOL_Manual_AdjSourcePos(int ID, int process, RECT rect, unsigned char unused);
 
     // Chip registers
     char SAA7114WriteByte(int ID, int P, char reg, char value);
