@@ -76,9 +76,9 @@ TEST(CZOL_NetObject, SimulationStylesSetSubStyleAndBoardClass) {
         bool subStyle;
         int boardClass;
     };
-    const Row rows[] = {{5, false, 0},  {13, true, 0},  {15, true, 0},  {16, true, 0},  {17, true, 3},
-                        {18, true, 3},  {19, true, 3},  {20, true, 3},  {141, true, 2}, {143, true, 3},
-                        {144, true, 3}, {0x85, false, 0}};
+    const Row rows[] = {{5, false, 0},  {13, true, 0},  {15, true, 0},  {16, true, 0},
+                        {17, true, 3},  {18, true, 3},  {19, true, 3},  {20, true, 3},
+                        {141, true, 2}, {143, true, 3}, {144, true, 3}, {0x85, false, 0}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.style);
         CZOL_Net net;

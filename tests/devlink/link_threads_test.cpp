@@ -33,8 +33,11 @@ struct FramingCase {
     Bytes published;
 };
 
-void PrintTo(const FramingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FramingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
+// clang-format off
 const FramingCase kFraming[] = {
     {"FixedWhole", 0, 12, Filled(12, 1), {3, 4, 5}, Filled(12, 1)},
     {"FixedCutByAck", 0, 45, {0x00, 0xFF, 0x5A, 0xA5, 0x00}, {}, {0x00, 0xFF, 0x5A, 0xA5, 0x00}},
@@ -48,6 +51,7 @@ const FramingCase kFraming[] = {
     {"SwitchBoxText", 3, 6, {'S', 'W', ' ', '0', '1', '\r'}, {2, 4}, {'S', 'W', ' ', '0', '1', '\r'}},
     {"Header15", 7, 15, Filled(220), {10, 5, 100, 105}, Filled(220)},
 };
+// clang-format on
 
 class Framing : public NetLink, public ::testing::WithParamInterface<FramingCase> {};
 
@@ -199,7 +203,8 @@ TEST_F(NetLink, WatchdogMismatchShutsTheDataLinkDown) {
     const auto start = steady_clock::now();
     ASSERT_TRUE(emu.SendKeepAlive(3, 17));
     EXPECT_TRUE(HookLog::Get().WaitPost(ctrl_zol::kMsgLinkEvent, 1, 6000));
-    EXPECT_GE(steady_clock::now() - start, std::chrono::milliseconds(1900)) << "the data link's slow shutdown";
+    EXPECT_GE(steady_clock::now() - start, std::chrono::milliseconds(1900))
+        << "the data link's slow shutdown";
     EXPECT_EQ(net.IsOnline(), 0);
     EXPECT_TRUE(emu.KeepAliveAnswers().empty());
     EXPECT_TRUE(viewer.Has("ShutDown"));

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -91,7 +92,7 @@ TEST(PortUdp, DatagramOnLoopback) {
 }
 
 class Pty : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char name[128];
         ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
@@ -132,6 +133,21 @@ TEST_F(Pty, EveryRateOfTheBaudTable) {
         ASSERT_TRUE(port.SetRate(rate));
         EXPECT_EQ(port.GetRate(), rate);
     }
+}
+
+TEST_F(Pty, StopBitsStayAsThePortHasThem) {
+    // (A pseudo-terminal keeps no parity, so only the stop bits and the character size show here.)
+    termios t{};
+    ASSERT_EQ(tcgetattr(slave, &t), 0);
+    t.c_cflag |= CSTOPB;
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
+    SerialPort port;
+    ASSERT_TRUE(port.Open(path));
+    ASSERT_TRUE(port.SetRate(14400));
+    ASSERT_EQ(tcgetattr(slave, &t), 0);
+    EXPECT_TRUE(t.c_cflag & CSTOPB);
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_FALSE(t.c_cflag & PARENB);
 }
 
 TEST_F(Pty, RawBytesWaitingReadWriteAndPurge) {

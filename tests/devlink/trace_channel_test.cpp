@@ -71,17 +71,19 @@ TEST(OutsideWindow, NamedAfterTheTitleInAPrivateFolder) {
         EXPECT_EQ(TraceData(0, "accepted", 0, nullptr, 0), 1);
         EXPECT_FALSE(viewer.Has("refused"));
     }
-    EXPECT_FALSE(ctrl_zol::OutsideWindowExists(ctrl_zol::kTraceViewerTitle)) << "the listener removes its socket";
+    EXPECT_FALSE(ctrl_zol::OutsideWindowExists(ctrl_zol::kTraceViewerTitle))
+        << "the listener removes its socket";
 }
 
 TEST(OutsideWindow, ListenerAnswersPerMessage) {
     std::vector<uint32_t> codes;
     std::mutex m;
-    ctrl_zol::OutsideWindowListener listener("Simulator", [&](uint32_t code, const std::vector<uint8_t>& data) {
-        std::lock_guard lock(m);
-        codes.push_back(code);
-        return static_cast<int32_t>(data.size());
-    });
+    ctrl_zol::OutsideWindowListener listener("Simulator",
+                                             [&](uint32_t code, const std::vector<uint8_t>& data) {
+                                                 std::lock_guard lock(m);
+                                                 codes.push_back(code);
+                                                 return static_cast<int32_t>(data.size());
+                                             });
     ASSERT_TRUE(listener.IsListening());
     EXPECT_EQ(ctrl_zol::SendCopyData("Simulator", 0x11223344, "abc", 3), 3);
     EXPECT_EQ(ctrl_zol::SendCopyData("Simulator", 2, nullptr, 0), 0);

@@ -36,7 +36,7 @@ enum ReplyKind : int {
 unsigned short ByteSwap16(unsigned short value);
 
 class CZOL_Net {
-public:
+  public:
     CZOL_Net();
     ~CZOL_Net();
     CZOL_Net(const CZOL_Net&) = delete;
@@ -193,7 +193,7 @@ public:
     // Hands the link's reply state back to the receive thread.
     void ReleaseReply();
 
-private:
+  private:
     friend class NetSocket;
 
     int NetworkWait(int kind, int id, int timeout);
