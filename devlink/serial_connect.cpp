@@ -16,8 +16,8 @@ namespace ctrl_zol {
 
 const unsigned char kMasterIdentifyFrame[8] = {0x55, 0xAA, 0xFF, 0x00, 0x01, 0xFE, 0x19, 0x00};
 
-bool OpenSerialLink(CZOL_Net& net, int port, int baud) {
-    if (!net.m_hComm.OpenCom(port) || !net.m_hComm.SetRate(baud)) {
+bool OpenSerialLink(CZOL_Net& net, int port, int baud, bool keepParity) {
+    if (!net.m_hComm.OpenCom(port) || !net.m_hComm.SetRate(baud, !keepParity)) {
         net.m_hComm.Close();
         return false;
     }
@@ -38,17 +38,12 @@ namespace {
 constexpr int kSubStyleBuffer = 60;
 constexpr int kDallasReadMax = 203;
 
-// The sub-module list of a board with sub-IDs: every (ID, style) pair is a module behind it.
+// The sub-module list of a board with sub-IDs; the query stores each listed style and marks the ID as a
+// sub-module.
 void ReadSubModules(CZOL_Net& net, int id) {
     unsigned char pairs[kSubStyleBuffer];
     std::memset(pairs, 0xFF, sizeof pairs);
     net.PLOX_Get_SubIDStyle(id, pairs);
-    for (int i = 0; i + 1 < kSubStyleBuffer; i += 2) {
-        const int sub = pairs[i];
-        if (sub > 14) continue;
-        net.m_Style[sub] = pairs[i + 1];
-        net.m_IsSubModule[sub] = 1;
-    }
 }
 
 } // namespace
@@ -70,7 +65,7 @@ int CZOL_Net::OpenCOM(int port, int baud, unsigned char* out) {
     if (out) out[0] = out[1] = 0xFF;
 
     unsigned char master[2] = {0xFF, 0xFF};
-    if (PLOX_Device(master, 2) && master[0] <= 14) {
+    if (PLOX_Device(master, 2) && master[0] <= 15) {
         m_ComPort = port;
         m_ConnectToPcID = master[0];
         m_ToPCStyle = master[1];
@@ -124,7 +119,7 @@ int CZOL_Net::OpenCOM_IPConverter(int port, int baud) {
 
 int CZOL_Net::OpenCOM_IPConverter1(int port, int baud, unsigned char* out) {
     if (m_bComOpen || m_hComm.IsOpen()) CloseCOM();
-    if (!ctrl_zol::OpenSerialLink(*this, port, baud)) return 0;
+    if (!ctrl_zol::OpenSerialLink(*this, port, baud, true)) return 0;
     m_LinkMode = 0;
     m_bComOpen = 1;
     m_DataSocket.SetReplyType(kReceiveFixed, 7);

@@ -5,9 +5,9 @@
 
 namespace ctrl_zol {
 
-// Opens COM `port` at `baud` (8 data bits, no parity) with fresh transfer positions; false when the
-// port cannot be opened or set up (nothing is left open then).
-bool OpenSerialLink(CZOL_Net& net, int port, int baud);
+// Opens COM `port` at `baud` (8 data bits; no parity unless `keepParity`) with fresh transfer positions;
+// false when the port cannot be opened or set up (nothing is left open then).
+bool OpenSerialLink(CZOL_Net& net, int port, int baud, bool keepParity = false);
 
 // The master identify broadcast, 55 AA FF 00 01 FE 19 00.
 extern const unsigned char kMasterIdentifyFrame[8];
