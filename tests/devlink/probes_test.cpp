@@ -73,6 +73,21 @@ TEST_F(ProbeSerial, StyleProbeAnswerInTheRepeatIsReturnedButNotStored) {
     EXPECT_EQ(net.m_Style[2], 0xFF);
 }
 
+TEST_F(ProbeSerial, TslProbeAsksAgainAfterAnInvalidAnswer) {
+    int calls = 0;
+    dev.SetHandler([&calls](const zolemu::ReceivedFrame& f) -> std::optional<zolemu::Reply> {
+        if (f.group != ctrl_zol::kGroupProbe) return std::nullopt;
+        if (++calls == 1) return ReplyOf({0x00, 0x11, 0x22});
+        return ReplyOf({0x55, 0xAA, 0x19, 0xE6, 0x01, 0xFE, 0x08, 0x08, 0, 0, 0, 0, 0});
+    });
+    net.m_TSLMode = 1;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(net.ZOL_device(1), 8);
+    EXPECT_GE(MsSince(start), 2000) << "the second probe follows a 2 s pause";
+    EXPECT_EQ(net.m_Style[1], 8) << "the TSL repeat stores the style";
+    EXPECT_EQ(SentAt(9600).size(), 7u + 8u);
+}
+
 struct MasterCase {
     const char* name;
     Bytes answer;
