@@ -131,14 +131,17 @@ int main(int argc, char** argv) {
     Print("CZOL_Net SendData + Check_Return kind 1", cmdStats);
     Print("the 5 ms release pause alone", pauseStats);
     Print("CZOL_Net SendData + Check_Return, no pause", noPauseStats);
-    std::printf(
-        "overhead beyond the pause as slept and the emulator round trip: mean %.1f us, median %.1f us\n",
-        cmdStats.mean - pauseStats.mean - emuStats.mean,
-        cmdStats.median - pauseStats.median - emuStats.median);
-    std::printf(
-        "overhead beyond the 5 ms release pause and the emulator round trip: mean %.1f us, median %.1f us\n",
-        cmdStats.mean - 5000.0 - emuStats.mean, cmdStats.median - 5000.0 - emuStats.median);
-    std::printf("overhead beyond the 5 ms release pause and the raw echo: mean %.1f us, median %.1f us\n",
-                cmdStats.mean - 5000.0 - echoStats.mean, cmdStats.median - 5000.0 - echoStats.median);
+    auto overhead = [](const char* what, double mean, double median) {
+        std::printf("%-72s mean %7.1f us  median %7.1f us\n", what, mean, median);
+    };
+    overhead("overhead of the hand-over (no pause) beyond the emulator round trip:",
+             noPauseStats.mean - emuStats.mean, noPauseStats.median - emuStats.median);
+    overhead("overhead of kind 1 beyond the mandated 5 ms and the emulator round trip:",
+             cmdStats.mean - 5000.0 - emuStats.mean, cmdStats.median - 5000.0 - emuStats.median);
+    overhead("overhead of kind 1 beyond the 5 ms sleep as slept and the emulator round trip:",
+             cmdStats.mean - pauseStats.mean - emuStats.mean,
+             cmdStats.median - pauseStats.median - emuStats.median);
+    overhead("overhead of kind 1 beyond the mandated 5 ms and the raw echo:",
+             cmdStats.mean - 5000.0 - echoStats.mean, cmdStats.median - 5000.0 - echoStats.median);
     return 0;
 }

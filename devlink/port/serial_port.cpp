@@ -93,13 +93,17 @@ int SerialPort::BytesWaiting() const {
 }
 
 bool SerialPort::WaitInput(int timeoutMs) const {
-    if (m_fd < 0) return false;
     if (BytesWaiting() > 0) return true;
-    pollfd p{m_fd, POLLIN, 0};
-    int r;
-    while ((r = poll(&p, 1, timeoutMs)) < 0 && errno == EINTR) {
+    int r = -1;
+    if (m_fd >= 0) {
+        pollfd p{m_fd, POLLIN, 0};
+        while ((r = poll(&p, 1, timeoutMs)) < 0 && errno == EINTR) {
+        }
+        if (r > 0 && BytesWaiting() > 0) return true;
     }
-    return r > 0 && (p.revents & POLLIN) && BytesWaiting() > 0;
+    // Closed, hung up or failed: still take the time, so callers polling in a loop do not spin.
+    if (r != 0) SleepMs(timeoutMs);
+    return false;
 }
 
 int SerialPort::ReadQueued(void* data, std::size_t max) {

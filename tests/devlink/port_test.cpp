@@ -186,3 +186,19 @@ TEST(PortClock, TickCountIsSteadyAndSleepSleeps) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PortSerial, WaitingOnAClosedPortStillTakesTheTime) {
+    ctrl_zol::port::SerialPort port;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_FALSE(port.WaitInput(1));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+    EXPECT_EQ(port.BytesWaiting(), 0);
+    unsigned char b;
+    EXPECT_EQ(port.ReadQueued(&b, 1), -1);
+    EXPECT_EQ(port.Write(&b, 1, 10), 0);
+}
+
+} // namespace

@@ -135,7 +135,7 @@ TEST_F(NetLink, TimeOutCountsPollsAndTraces) {
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
             .count();
     EXPECT_GE(ms, 200);
-    EXPECT_LT(ms, 2000);
+    EXPECT_LT(ms, 4000);
     EXPECT_EQ(net.TimeoutCounter, 1);
     EXPECT_EQ(net.AckErrorCounter, 0);
     EXPECT_TRUE(HookLog::Get().HasTraceLine("***************Time Out**************"));

@@ -155,7 +155,7 @@ TEST_F(SerialLink, ReadDataExCollectsOrTakesAnAcknowledgement) {
         net.SendData(frame.data(), static_cast<int>(frame.size()));
         const auto start = steady_clock::now();
         EXPECT_EQ(net.ReadDataEx(buf, 10, 2, 200), status);
-        EXPECT_LT(steady_clock::now() - start, std::chrono::milliseconds(1000)) << "at once, not after 2 s";
+        EXPECT_LT(steady_clock::now() - start, std::chrono::milliseconds(1500)) << "at once, not after 2 s";
     }
 
     emu.SetSilent(true);

@@ -145,7 +145,7 @@ class CZOL_Net {
     // Board state
     int RUV_GetAudioBoardState(int id, unsigned char* state, unsigned char unused);
 
-    // Members, in their documented order.
+    // Members, public: the command families read and write them directly.
     char m_ScratchText[256];
     unsigned char m_SerialReply[kSerialReplySize];
     int m_ComPort;
@@ -162,6 +162,8 @@ class CZOL_Net {
     BYTE m_BoardClass[16];
     NetSocket m_DataSocket;
     NetSocket m_CheckSocket;
+    // Shared with the link threads: the reply hand-over (buffer and length written under the reply
+    // lock before the flag is raised), the online flag and the windows.
     std::atomic<BYTE> m_ReplyReady;
     BYTE m_ReplyBuf[kReplyBufSize];
     std::atomic<int> m_ReplyLen;
