@@ -1,0 +1,178 @@
+// CZOL_Net: one link (TCP or serial) to a chain of modules, with its transport and per-module tables.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "ctrl_zol/net_socket.h"
+#include "ctrl_zol/port/serial_port.h"
+#include "ctrl_zol/win_types.h"
+
+constexpr int kReplyBufSize = 30725;
+constexpr int kSerialReplySize = 500;
+
+// Reply kinds of CZOL_Net::Check_Return.
+enum ReplyKind : int {
+    kReplyAck = 1,
+    kReplyProbe = 2,
+    kReplyData = 3,
+    kReplyAny = 4,
+    kReplyDataAck = 5,
+    kReplyIdentify = 6,
+    kReplyDviSwitcher = 7,
+    kReplyRs485Ok = 8,
+    kReplyPloxDevice = 9,
+    kReplyRgbhvText = 10,
+    kReplyBios = 11,
+    kReplySubIdStyle = 12,
+    kReplyPloxDevice13 = 13,
+    kReplyRs485Device = 71,
+};
+
+// Swaps the two bytes of a 16-bit value.
+unsigned short ByteSwap16(unsigned short value);
+
+class CZOL_Net {
+public:
+    CZOL_Net();
+    ~CZOL_Net();
+    CZOL_Net(const CZOL_Net&) = delete;
+    CZOL_Net& operator=(const CZOL_Net&) = delete;
+
+    // Object and accessors (no I/O).
+    void SendState(char state);
+    int IsOnline();
+    void SetOption_m_hWnd(HWND wnd);
+    void SetTrace_m_hWnd(HWND wnd);
+    int PLOX_GetZOLStyle(int ID);
+    void GetBIOSver(int ID, unsigned long* out);
+    void GetMBDBIOSver(int ID, unsigned long* out);
+    void GetMBABIOSver(int ID, unsigned long* out);
+    void GetOSDBIOSver(int ID, unsigned long* out);
+    void GetUBBIOSver(int ID, unsigned long* out);
+    void GetUB1601ver(int ID, unsigned long* out);
+    void GetMBstyle(int ID, char* out);
+    void GetUB1601style(int ID, unsigned short* out);
+    unsigned char IsIPBoard(int ID);
+    // The program's simulation set-up: style, sub-style and board class of an ID, no I/O.
+    void SetStyle_OnSimulation(int ID, int style, unsigned char subStyle);
+
+    // Frame transport and reply waits.
+    int SendData(const unsigned char* bytes, int count);
+    int Check_Return(int kind, int id, int timeout);
+    int Check_longtime_Return(int style);
+    char SendTwoBytes(int ID, int group, unsigned char b, unsigned char c);
+
+    // Serial transport.
+    int ComWrite(const unsigned char* bytes, int count);
+    int ComWriteByte(unsigned char byte);
+    int SendData_signed(char* bytes, int count);
+    int SendDataByByte(const unsigned char* bytes, int count);
+    int ReadData(unsigned char* buffer, int maximum);
+    int PLOX_ClearBuffer();
+    int ReadDataEx(unsigned char* buffer, int length, int ID, int polls);
+    int ReadDataEx_T(char* buffer, int length, int polls);
+    int ReadSerialReply(unsigned char* buffer, int length, int mode, int flag);
+    int ComInQueue();
+
+    // Members, in their documented order.
+    char m_ScratchText[256];
+    unsigned char m_SerialReply[kSerialReplySize];
+    int m_ComPort;
+    ctrl_zol::port::SerialTransfer m_osRead;
+    ctrl_zol::port::SerialTransfer m_osWrite;
+    ctrl_zol::port::SerialPort m_hComm;
+    int m_bComOpen;
+    int m_ConnectToPcID;
+    int m_WndWidth[15][8];
+    int m_WndHeight[15][8];
+    BYTE m_Style[16];
+    BYTE m_SubStyle[16];
+    int m_IsSubModule[15];
+    BYTE m_BoardClass[16];
+    NetSocket m_DataSocket;
+    NetSocket m_CheckSocket;
+    std::atomic<BYTE> m_ReplyReady;
+    BYTE m_ReplyBuf[kReplyBufSize];
+    std::atomic<int> m_ReplyLen;
+    BYTE m_ReadData[kReplyBufSize];
+    int m_SendState;
+    signed char m_AckStatus;
+    std::atomic<int> m_IsOnline;
+    std::atomic<HWND> m_hOptionWnd;
+    std::atomic<HWND> m_hTraceWnd;
+    int m_AdjA[16][8];
+    int m_AdjB[16][8];
+    int m_AdjC[16][8];
+    int m_OutSize[16][4];
+    int m_LastRect[16][4];
+    int m_LastCrop[16][4];
+    int m_ScreenSize[16][2];
+    int m_VideoStandard[16];
+    int m_ResIndex[16];
+    int m_ReadFileReturnlen;
+    int m_UseCheckLink;
+    int m_AudioBit7A[15];
+    int m_AudioBit7B[15];
+    int m_AudioBit6[15];
+    int m_AudioStateKnown[15];
+    BYTE m_BoardState[15];
+    int m_UploadFlag;
+    std::string m_IP;
+    int m_ToPCStyle;
+    int m_CropA[15];
+    int m_CropB[15];
+    int m_CropC[15];
+    int m_CropD[15];
+    BYTE m_InsideBytes[16][8];
+    int m_BaudIndex;
+    BYTE m_LinkMode;
+    int m_hParallel;
+    uint32_t m_BIOSver[15];
+    uint32_t m_MBDBIOSver[15];
+    uint32_t m_MBABIOSver[15];
+    uint32_t m_OSDBIOSver[15];
+    uint32_t m_UBBIOSver[15];
+    uint32_t m_UB1601ver[15];
+    BYTE m_IsIPBoard[16];
+    BYTE m_MBstyle[15];
+    uint16_t m_UB1601style[15];
+    char m_BIOSText[15][100];
+    BYTE m_IsNBIOS[15];
+    int TimeoutCounter;
+    int AckErrorCounter;
+    std::string m_CommandName;
+    BYTE m_TSLMode;
+    BYTE m_UpdateMode;
+    BYTE m_SignalTypes[15][10];
+    BYTE m_SourceMap[16];
+    int m_InsideInts[16];
+
+    // Helpers of the command families.
+    // Link label "IP:%s ID%2d ---" ("IP:%s ---------" for ID 255) into `out`.
+    void FormatLabel(char* out, std::size_t size, int id) const;
+    // Per-command trace line (label + text) to the trace window; nothing when none is set.
+    void SendTraceLine(const char* label, const char* text);
+    // Posts LinkEvent to the option window, when one is set.
+    void PostLinkEvent(WPARAM wParam);
+    // Hands the link's reply state back to the receive thread.
+    void ReleaseReply();
+
+private:
+    friend class NetSocket;
+
+    int NetworkWait(int kind, int id, int timeout);
+    bool JudgeReply(int kind, int id, int count, int& result);
+    int SerialWait(int id, int timeout, const char* label);
+    int ReadAckBytes(int style, int& held, bool resync, const char* label);
+    void ClearReply();
+    void PublishReply(const BYTE* bytes, int count);
+    void SetOffline();
+    void ShowLinkMessage(const std::string& text);
+
+    std::mutex m_ReplyMutex; // reply hand-over between the receive thread and the waits
+    std::condition_variable m_ReplyCv;
+};

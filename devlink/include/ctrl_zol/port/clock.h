@@ -1,0 +1,17 @@
+// Steady tick count and sleep of the library.
+#pragma once
+
+#include <cstdint>
+
+namespace ctrl_zol::port {
+
+// Milliseconds of a steady clock; wraps like a 32-bit tick count.
+uint32_t TickCount();
+
+// Sleeps at least `ms` milliseconds (0 yields).
+void SleepMs(int ms);
+
+// Absolute difference of two tick counts, as the waits measure elapsed time.
+inline uint32_t TickDistance(uint32_t a, uint32_t b) { return a > b ? a - b : b - a; }
+
+} // namespace ctrl_zol::port

@@ -1,0 +1,54 @@
+// Serial port by termios: exclusive open, raw 8 data bits without parity, any rate.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace ctrl_zol::port {
+
+// COM n: the device named by QUILLON_COMn when set, else /dev/ttyS(n-1).
+std::string ComDevicePath(int comPort);
+
+// Position of a stream of serial transfers (the byte offset that writes advance).
+struct SerialTransfer {
+    uint64_t Offset = 0;
+};
+
+class SerialPort {
+public:
+    SerialPort() = default;
+    ~SerialPort();
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+    // Opens the device exclusively (a second open fails) and makes it raw; false on failure.
+    bool Open(const std::string& path);
+    bool OpenCom(int comPort) { return Open(ComDevicePath(comPort)); }
+    void Close();
+    bool IsOpen() const { return m_fd >= 0; }
+    int Handle() const { return m_fd; }
+
+    // Sets the rate (any value, by the custom-speed interface), 8 data bits and no parity;
+    // stop bits and flow control stay as they are.
+    bool SetRate(int baud);
+    int GetRate() const; // output rate as set, 0 when unknown
+    bool SetDTR(bool on);
+
+    int BytesWaiting() const;                   // bytes in the input queue
+    bool WaitInput(int timeoutMs) const;        // true when input is queued within the time
+    int ReadQueued(void* data, std::size_t max); // what is queued now, at most max; 0 when none, -1 on error
+    // Reads `count` bytes unless `timeoutMs` passes first; bytes read.
+    int Read(void* data, std::size_t count, int timeoutMs);
+    // Writes `count` bytes unless `timeoutMs` passes first; bytes written (0 on failure).
+    int Write(const void* data, std::size_t count, int timeoutMs);
+    bool Purge(); // drops input and output queues
+
+private:
+    int m_fd = -1;
+};
+
+// Baud-rate table of the serial detections, index 0 to 10.
+constexpr int kBaudTable[11] = {14400, 300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+
+} // namespace ctrl_zol::port

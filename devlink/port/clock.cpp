@@ -1,0 +1,20 @@
+#include "ctrl_zol/port/clock.h"
+
+#include <chrono>
+#include <thread>
+
+namespace ctrl_zol::port {
+
+uint32_t TickCount() {
+    using namespace std::chrono;
+    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void SleepMs(int ms) {
+    if (ms <= 0)
+        std::this_thread::yield();
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+} // namespace ctrl_zol::port
