@@ -63,7 +63,7 @@ CZOL_Net::CZOL_Net() : m_ReplyReady(0), m_ReplyLen(0), m_IsOnline(0), m_hOptionW
     Zero(m_InsideBytes);
     m_BaudIndex = 0;
     m_LinkMode = 99;
-    m_hParallel = -1;
+    m_hParallel = nullptr;
     Zero(m_BIOSver);
     Zero(m_MBDBIOSver);
     Zero(m_MBABIOSver);

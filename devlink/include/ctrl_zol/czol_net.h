@@ -4,11 +4,14 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "ctrl_zol/net_socket.h"
+#include "ctrl_zol/parallel_device.h"
 #include "ctrl_zol/port/serial_port.h"
+#include "ctrl_zol/win_rect.h"
 #include "ctrl_zol/win_types.h"
 
 constexpr int kReplyBufSize = 30725;
@@ -78,6 +81,38 @@ public:
     int ReadSerialReply(unsigned char* buffer, int length, int mode, int flag);
     int ComInQueue();
 
+    // Connection
+    int PingIP(const char* address);
+    int NetConnect(unsigned long unused, const char* address, unsigned char* out);
+    int NetConnect_IPEPC(const char* address, unsigned char* out, unsigned char quiet);
+    int NetConnect_IPConverter(const char* address, unsigned int port);
+    int ReConnect(unsigned long address, const char* addressText);
+    int CloseNet();
+    int CloseNet_IPConverter();
+    bool PLOX_Disconnect(int ID);
+
+    // Generic command and parameter access
+    int RUV_ANY(int ID, char type, unsigned char* info, unsigned char Sid);
+    int RUV_8000_Parameter(int ID, int page, char RW, char nIC, unsigned address, unsigned length, char* buffer,
+                           unsigned char subID);
+    int RUV_BMPLabel(int ID, int unused, int P, unsigned char unused2, unsigned short width, unsigned short height,
+                     unsigned char* bitmap);
+    int RUV_IsCrop(int ID, char process, char onoff, unsigned char unused);
+    int RUV_IsCekReturn(int ID, char flag);
+    int RUV_VideoAudio_State(int ID, unsigned char* out);
+    int RUV_8000_GetExDATA(int ID, char* out, unsigned capacity);
+    void RUV_Senddata(int ID, unsigned char* bytes, unsigned count);
+    int FWPerPacket_8028(int ID, int nChip, unsigned type, unsigned length, unsigned char* bytes);
+    int FWPerPacket_EPF(int ID, int mode, int bank, unsigned address, unsigned length, unsigned char* bytes);
+
+    // Identity queries
+    int PLOX_Get_BIOSVersion(int ID, int subID, unsigned char* text);
+    int PLOX_Get_SubIDStyle(int ID, unsigned char* pairs);
+    char PLOX_RWC2IP(int ID, char RW, char* address, char* mask);
+
+    // Board state
+    int RUV_GetAudioBoardState(int id, unsigned char* state, unsigned char unused);
+
     // Members, in their documented order.
     char m_ScratchText[256];
     unsigned char m_SerialReply[kSerialReplySize];
@@ -130,7 +165,7 @@ public:
     BYTE m_InsideBytes[16][8];
     int m_BaudIndex;
     BYTE m_LinkMode;
-    int m_hParallel;
+    std::shared_ptr<ctrl_zol::ParallelDevice> m_hParallel; // the open parallel port, null when closed
     uint32_t m_BIOSver[15];
     uint32_t m_MBDBIOSver[15];
     uint32_t m_MBABIOSver[15];
@@ -150,6 +185,67 @@ public:
     BYTE m_SignalTypes[15][10];
     BYTE m_SourceMap[16];
     int m_InsideInts[16];
+
+    // Module settings
+    int RUV_SetEEPROM_SetDefault(int id, int sid, unsigned char flag);
+    int RUV_OSD_TopBoard_FPGA(int id, char address, char value, unsigned char unused);
+    int RUV_FrameMemByPass(int id, unsigned char mode);
+    int RUV_DCLKShift(int id, char shift, unsigned char unused);
+    int RUV_FrameLock(int id, char on, int line);
+    int RUV_Adj_Underscan(int id, int P, char l, char t, char w, char h, char sw, unsigned char unused);
+    int RUV_Monitor_AutoScan(int id, char on);
+    int RUV_Set_DVIAnalog(int id, char mode);
+    int RUV_CheckState(int id, unsigned char* block, unsigned char unused);
+    char RUV_Check_Signal(int id, int process, char mode, unsigned char unused);
+    int RUV_Check_SignalType(int id, unsigned char* types, unsigned char style20Byte);
+    int RUV_GetGPIOStatus(int id, unsigned char* flag, unsigned char unused);
+    int RUV_GetAnalogClockSize(int id, int* width, int* height, unsigned char unused);
+    int RUV_Insidevari(int id, int pos, unsigned int type, int value);
+
+    // Window state
+    int ZOL_BringToTop(int ID, int kind, int P, unsigned char unused);
+    int PLOX_BringToBottom(int ID, int P, char sid);
+    int Tessel_SelectVideoSource(int ID, int P, int source, unsigned char unused);
+    int PLOX_SelectSource(int ID, int P, int source);
+    int PLOX_Mcto_VGASelectSource(int ID, int P, int source);
+    int Tessel_Set_FullScreen(int ID, int P, unsigned char sid);
+    int PLOX_Open_Close_Image(int ID, int P, int on);
+    int PLOX_OpenCloseAllImage(int ID, char on);
+    int PLOX_Ali_FadeTime(int ID, int seconds);
+    int PLOX_Ali_FadeLevel(int ID, char level);
+    int ZOL_SetColorKEY(int ID, const char* key, unsigned char sid);
+    int ZOL_SetVideoStandard(int ID, int standard, unsigned char unused);
+    int PLOX_Set_SerialComA(int ID, char mode);
+    int Tessel_Check_Signal(int ID, int P, unsigned char unused);
+
+    // Picture adjustment
+    int Tessel_Set_VideoAdj(int ID, int P, int source, int standard, int brightness, int contrast, int saturation,
+                            int hue, char fullHeight, int height, unsigned char unused);
+    int PLOX_Adjustment(int ID, int P, int index, int value);
+    int PLOX_AutoGainImageAdjustment(int ID, int P, char mode, unsigned char* unused);
+    int RUV_HD_Adjustment(int ID, int P, int address, int value, unsigned char sid);
+    int ZOL_Adjustment(int ID, int P, unsigned char n, unsigned char* addresses, int* values, unsigned char sid);
+    int RUV_8000_VideoBlack(int ID, int unused, int process, unsigned char sw, unsigned char threshold,
+                            unsigned char area);
+    int RUV_8000_Phase(int ID, int unused, int process, char low, char high);
+    int RUV_YDelay(int ID, int type, int value);
+    int RUV_Gamma(int ID, char* rgb, char unused);
+    int RUV_VGA_Gain(int ID, int process, unsigned char* rgb, unsigned char bit);
+    int ZOL_Manual_AdjSourcePos(int ID, int process, ctrl_zol::RECT rect, unsigned char unused);
+
+    // Chip registers
+    char SAA7114WriteByte(int ID, int P, char reg, char value);
+    int Adj_7114(int ID, int P, int reg, int value, unsigned char unused);
+    char ASIC_WriteByte(int ID, char reg, char value, unsigned char unused);
+    char FPGA_WriteData(int ID, char n, char* data, unsigned char unused);
+    int Chip_Gm5020(int ID, int reg, int value);
+    char DebugMode(int ID, char mode);
+    void SetVideo_CT(int ID, int P, int standard, int value, int inputLines, int outputLines);
+    void SetVideo_SN(int ID, int P, int standard, int value, int inputLines, int outputLines);
+    int OpenParallel();
+    int CloseParallel();
+    short Parallel_In32(short port);
+    int Parallel_Out32(short port, char value);
 
     // Helpers of the command families.
     // Link label "IP:%s ID%2d ---" ("IP:%s ---------" for ID 255) into `out`.

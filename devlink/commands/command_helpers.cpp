@@ -1,0 +1,74 @@
+#include "command_helpers.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ctrl_zol::commands {
+
+std::string Format(const char* fmt, ...) {
+    char buf[512];
+    va_list args;
+    va_start(args, fmt);
+    const int n = std::vsnprintf(buf, sizeof buf, fmt, args);
+    va_end(args);
+    if (n < 0) return {};
+    if (static_cast<size_t>(n) < sizeof buf) return std::string(buf, static_cast<size_t>(n));
+    std::string out(static_cast<size_t>(n) + 1, '\0');
+    va_start(args, fmt);
+    std::vsnprintf(out.data(), out.size(), fmt, args);
+    va_end(args);
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+std::vector<uint8_t> Frame(int id, int group, std::initializer_list<uint8_t> data, uint8_t trailing) {
+    const std::vector<uint8_t> bytes(data);
+    return Frame(id, group, bytes, trailing);
+}
+
+std::vector<uint8_t> Frame(int id, int group, const std::vector<uint8_t>& data, uint8_t trailing) {
+    return BuildCommandFrame(FrameAddress(id, group), data.data(), data.size(), trailing);
+}
+
+void SendAnnounced(CZOL_Net& net, const std::vector<uint8_t>& frame) {
+    net.m_DataSocket.SetReplyType(kReceiveFixed, 5);
+    net.SendData(frame.data(), static_cast<int>(frame.size()));
+}
+
+int SendAcked(CZOL_Net& net, const std::vector<uint8_t>& frame, int id, int timeoutMs) {
+    SendAnnounced(net, frame);
+    return net.Check_Return(kReplyAck, id, timeoutMs);
+}
+
+int ReadReply(CZOL_Net& net, uint8_t* out, int length, int id, int polls) {
+    const int r = net.ReadDataEx(out, length, id, polls);
+    if (net.m_SendState || r <= 0) return 0;
+    if (net.m_LinkMode == 0)
+        return r == length ? length : 0; // anything else is an acknowledgement in place of the data
+    // The network read keeps the reply in m_ReadData.
+    const int count = std::clamp(net.m_ReadFileReturnlen, 0, length);
+    std::memcpy(out, net.m_ReadData, static_cast<size_t>(count));
+    return count;
+}
+
+void TraceLine(CZOL_Net& net, const std::string& label, const char* name) {
+    net.SendTraceLine(label.c_str(), name);
+}
+
+std::string ProcessLabel(const CZOL_Net& net, int id, int P) {
+    return Format("IP:%s ID%2d Process%2d---", net.m_IP.c_str(), id, P);
+}
+
+std::string IdLabel(const CZOL_Net& net, int id) {
+    return Format("IP:%s ID%2d ---", net.m_IP.c_str(), id);
+}
+
+bool BoardOf(const CZOL_Net& net, int id, uint8_t& style, uint8_t& boardState) {
+    const int index = id == 255 ? 15 : id;
+    if (index < 0 || index > 15) return false;
+    style = net.m_Style[index];
+    boardState = index < 15 ? net.m_BoardState[index] : 0;
+    return true;
+}
+
+} // namespace ctrl_zol::commands
