@@ -9,9 +9,13 @@
 
 namespace {
 
-template <class T> void Zero(T& member) { std::memset(&member, 0, sizeof member); }
+template <class T> void Zero(T& member) {
+    std::memset(&member, 0, sizeof member);
+}
 
-bool ValidId(int id, int count) { return id >= 0 && id < count; }
+bool ValidId(int id, int count) {
+    return id >= 0 && id < count;
+}
 
 } // namespace
 
@@ -19,7 +23,8 @@ unsigned short ByteSwap16(unsigned short value) {
     return static_cast<unsigned short>(((value & 0xFF) << 8) | (value >> 8));
 }
 
-CZOL_Net::CZOL_Net() : m_ReplyReady(0), m_ReplyLen(0), m_IsOnline(0), m_hOptionWnd(nullptr), m_hTraceWnd(nullptr) {
+CZOL_Net::CZOL_Net()
+    : m_ReplyReady(0), m_ReplyLen(0), m_IsOnline(0), m_hOptionWnd(nullptr), m_hTraceWnd(nullptr) {
     Zero(m_ScratchText);
     Zero(m_SerialReply);
     m_ComPort = 0;
@@ -92,71 +97,88 @@ CZOL_Net::~CZOL_Net() {
     m_DataSocket.StopAndClose(NetSocket::kSilent);
 }
 
-void CZOL_Net::SendState(char state) { m_SendState = state; }
+void CZOL_Net::SendState(char state) {
+    m_SendState = state;
+}
 
-int CZOL_Net::IsOnline() { return m_IsOnline.load(std::memory_order_acquire); }
+int CZOL_Net::IsOnline() {
+    return m_IsOnline.load(std::memory_order_acquire);
+}
 
-void CZOL_Net::SetOption_m_hWnd(HWND wnd) { m_hOptionWnd.store(wnd, std::memory_order_release); }
+void CZOL_Net::SetOption_m_hWnd(HWND wnd) {
+    m_hOptionWnd.store(wnd, std::memory_order_release);
+}
 
-void CZOL_Net::SetTrace_m_hWnd(HWND wnd) { m_hTraceWnd.store(wnd, std::memory_order_release); }
+void CZOL_Net::SetTrace_m_hWnd(HWND wnd) {
+    m_hTraceWnd.store(wnd, std::memory_order_release);
+}
 
-int CZOL_Net::PLOX_GetZOLStyle(int ID) { return ValidId(ID, 16) ? m_Style[ID] : 255; }
+int CZOL_Net::PLOX_GetZOLStyle(int ID) {
+    return ValidId(ID, 16) ? m_Style[ID] : 255;
+}
 
 void CZOL_Net::GetBIOSver(int ID, unsigned long* out) {
-    if (out && ValidId(ID, 15))
-        *out = m_BIOSver[ID];
+    if (out && ValidId(ID, 15)) *out = m_BIOSver[ID];
 }
 
 void CZOL_Net::GetMBDBIOSver(int ID, unsigned long* out) {
-    if (out && ValidId(ID, 15))
-        *out = m_MBDBIOSver[ID];
+    if (out && ValidId(ID, 15)) *out = m_MBDBIOSver[ID];
 }
 
 void CZOL_Net::GetMBABIOSver(int ID, unsigned long* out) {
-    if (out && ValidId(ID, 15))
-        *out = m_MBABIOSver[ID];
+    if (out && ValidId(ID, 15)) *out = m_MBABIOSver[ID];
 }
 
 void CZOL_Net::GetOSDBIOSver(int ID, unsigned long* out) {
-    if (out && ValidId(ID, 15))
-        *out = m_OSDBIOSver[ID];
+    if (out && ValidId(ID, 15)) *out = m_OSDBIOSver[ID];
 }
 
 void CZOL_Net::GetUBBIOSver(int ID, unsigned long* out) {
-    if (out && ValidId(ID, 15))
-        *out = m_UBBIOSver[ID];
+    if (out && ValidId(ID, 15)) *out = m_UBBIOSver[ID];
 }
 
 void CZOL_Net::GetUB1601ver(int ID, unsigned long* out) {
-    if (out && ValidId(ID, 15))
-        *out = m_UB1601ver[ID];
+    if (out && ValidId(ID, 15)) *out = m_UB1601ver[ID];
 }
 
 void CZOL_Net::GetMBstyle(int ID, char* out) {
-    if (out && ValidId(ID, 15))
-        *out = static_cast<char>(m_MBstyle[ID]);
+    if (out && ValidId(ID, 15)) *out = static_cast<char>(m_MBstyle[ID]);
 }
 
 void CZOL_Net::GetUB1601style(int ID, unsigned short* out) {
-    if (out && ValidId(ID, 15))
-        *out = m_UB1601style[ID];
+    if (out && ValidId(ID, 15)) *out = m_UB1601style[ID];
 }
 
-unsigned char CZOL_Net::IsIPBoard(int ID) { return ValidId(ID, 16) ? m_IsIPBoard[ID] : 0; }
+unsigned char CZOL_Net::IsIPBoard(int ID) {
+    return ValidId(ID, 16) ? m_IsIPBoard[ID] : 0;
+}
 
 void CZOL_Net::SetStyle_OnSimulation(int ID, int style, unsigned char subStyle) {
-    if (!ValidId(ID, 16))
-        return;
+    if (!ValidId(ID, 16)) return;
     m_Style[ID] = static_cast<BYTE>(style);
     switch (style) {
-    case 13: case 15: case 16: case 17: case 18: case 19: case 20: case 141: case 143: case 144:
+    case 13:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 141:
+    case 143:
+    case 144:
         m_SubStyle[ID] = subStyle;
         break;
     default:
         break;
     }
     switch (style) {
-    case 17: case 18: case 19: case 20: case 143: case 144:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 143:
+    case 144:
         m_BoardClass[ID] = 3;
         break;
     case 141:
@@ -176,11 +198,9 @@ void CZOL_Net::FormatLabel(char* out, std::size_t size, int id) const {
 
 void CZOL_Net::SendTraceLine(const char* label, const char* text) {
     HWND wnd = m_hTraceWnd.load(std::memory_order_acquire);
-    if (!wnd)
-        return;
+    if (!wnd) return;
     auto hook = ctrl_zol::GetHostHooks().traceLine;
-    if (!hook)
-        return;
+    if (!hook) return;
     std::string line(label ? label : "");
     line += text ? text : "";
     hook(wnd, ctrl_zol::kMsgNetTraceLine, std::move(line));
@@ -189,11 +209,9 @@ void CZOL_Net::SendTraceLine(const char* label, const char* text) {
 void CZOL_Net::PostLinkEvent(WPARAM wParam) {
     HWND wnd = m_hOptionWnd.load(std::memory_order_acquire);
     auto hook = ctrl_zol::GetHostHooks().postMessage;
-    if (wnd && hook)
-        hook(wnd, ctrl_zol::kMsgLinkEvent, wParam, 0);
+    if (wnd && hook) hook(wnd, ctrl_zol::kMsgLinkEvent, wParam, 0);
 }
 
 void CZOL_Net::ShowLinkMessage(const std::string& text) {
-    if (auto hook = ctrl_zol::GetHostHooks().messageBox)
-        hook("Error", text, ctrl_zol::kMbIconHand);
+    if (auto hook = ctrl_zol::GetHostHooks().messageBox) hook("Error", text, ctrl_zol::kMbIconHand);
 }

@@ -34,16 +34,14 @@ void NetSocket::RecvThread() {
             while (owner->m_ReplyReady.load(std::memory_order_acquire) == 1 && !Closing())
                 owner->m_ReplyCv.wait_for(lock, std::chrono::milliseconds(1));
         }
-        if (m_Closing.load(std::memory_order_acquire) == kSilent)
-            return;
+        if (m_Closing.load(std::memory_order_acquire) == kSilent) return;
 
         // Wait for bytes first, so the receive is bounded by what the latest SetReplyType announced.
         while (!ctrl_zol::port::WaitReadable(Handle(), 100) && !Closing()) {
         }
         const int want = std::clamp(m_Remaining.load(std::memory_order_acquire), 1, kReplyBufSize);
         const int n = Receive(chunk.data(), static_cast<std::size_t>(want));
-        if (m_Closing.load(std::memory_order_acquire) == kSilent)
-            return;
+        if (m_Closing.load(std::memory_order_acquire) == kSilent) return;
         if (n < 0 || (n == 0 && Closing())) {
             const int error = Closing() ? ECONNABORTED : LastError();
             owner->SetOffline();
@@ -130,8 +128,7 @@ void NetSocket::RecvThread() {
             }
             const int length = p[0] | (p[1] << 8);
             remaining = length + 7 - n;
-            if (!checkLength())
-                return;
+            if (!checkLength()) return;
             keep(p + 2, n - 2);
             complete = remaining == 0;
             break;
@@ -144,8 +141,7 @@ void NetSocket::RecvThread() {
             [[fallthrough]];
         case kReceiveFixed:
         default:
-            if (type == kReceiveFixed && IsAckChunk(p, n))
-                remaining = 5;
+            if (type == kReceiveFixed && IsAckChunk(p, n)) remaining = 5;
             if (n <= remaining) {
                 keep(p, n);
                 remaining -= n;
@@ -161,8 +157,7 @@ void NetSocket::RecvThread() {
                 m_ReplyType.store(kReceiveFixed, std::memory_order_release);
                 const int length = kept[12] | (kept[13] << 8);
                 remaining = length + 20 - count;
-                if (!checkLength())
-                    return;
+                if (!checkLength()) return;
                 complete = remaining == 0;
             } else {
                 remaining = std::max(remaining - n, 15 - count);
@@ -198,16 +193,14 @@ void NetSocket::CheckThread() {
         int held = 0;
         while (held < 2) {
             const int n = Receive(keepAlive + held, static_cast<std::size_t>(2 - held));
-            if (m_Closing.load(std::memory_order_acquire) == kSilent)
-                return;
+            if (m_Closing.load(std::memory_order_acquire) == kSilent) return;
             if (Closing() && n <= 0) {
                 offline();
                 return;
             }
             if (n < 0) {
                 offline();
-                if (LastError() == ECONNRESET)
-                    lost();
+                if (LastError() == ECONNRESET) lost();
                 owner->PostLinkEvent(0);
                 return;
             }

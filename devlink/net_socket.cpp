@@ -6,14 +6,15 @@
 #include "ctrl_zol/port/clock.h"
 #include "ctrl_zol/trace.h"
 
-NetSocket::~NetSocket() { StopAndClose(kSilent); }
+NetSocket::~NetSocket() {
+    StopAndClose(kSilent);
+}
 
 int NetSocket::Connect(const char* address, int port) {
     StopAndClose(kSilent); // a link still open ends quietly before the new one
     m_DataPort = 0;
     m_CheckPort = 0;
-    if (!Create())
-        return 0;
+    if (!Create()) return 0;
     m_Closing.store(kOpen, std::memory_order_release);
     if (!address || !TcpSocket::Connect(address, port, kConnectTimeoutMs)) {
         ShutDown();
@@ -30,14 +31,12 @@ int NetSocket::Connect(const char* address, int port) {
 void NetSocket::StartThread(CZOL_Net* owner) {
     std::lock_guard lock(m_LifeMutex);
     if (m_Worker.joinable()) {
-        if (IsOpen() && !Closing())
-            return; // one worker per connection
+        if (IsOpen() && !Closing()) return; // one worker per connection
         m_Worker.join();
     }
     m_pOwner = owner;
     m_ReplyType.store(kReceiveFixed, std::memory_order_release);
-    if (!owner || !IsOpen())
-        return;
+    if (!owner || !IsOpen()) return;
     if (m_DataPort == ctrl_zol::kDataPort)
         m_Worker = std::thread([this] { RecvThread(); });
     else if (m_CheckPort == ctrl_zol::kCheckPort)
@@ -51,8 +50,7 @@ void NetSocket::SetReplyType(int type, int length) {
 }
 
 void NetSocket::Send(const void* bytes, int count) {
-    if (!bytes || count <= 0)
-        return;
+    if (!bytes || count <= 0) return;
     std::lock_guard lock(m_SendMutex);
     TcpSocket::Send(bytes, static_cast<std::size_t>(count));
 }

@@ -35,7 +35,9 @@ Clock Now() {
     return {tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-bool IsSixByteStyle(int style) { return (style & 0x80) || style == 17 || style == 19; }
+bool IsSixByteStyle(int style) {
+    return (style & 0x80) || style == 17 || style == 19;
+}
 
 } // namespace
 
@@ -49,15 +51,15 @@ void CZOL_Net::ClearReply() {
     m_ReplyCv.notify_all();
 }
 
-void CZOL_Net::ReleaseReply() { ClearReply(); }
+void CZOL_Net::ReleaseReply() {
+    ClearReply();
+}
 
 void CZOL_Net::PublishReply(const BYTE* bytes, int count) {
-    if (count < 0 || count > kReplyBufSize)
-        count = 0;
+    if (count < 0 || count > kReplyBufSize) count = 0;
     {
         std::lock_guard lock(m_ReplyMutex);
-        if (count)
-            std::memcpy(m_ReplyBuf, bytes, static_cast<std::size_t>(count));
+        if (count) std::memcpy(m_ReplyBuf, bytes, static_cast<std::size_t>(count));
         m_ReplyLen.store(count, std::memory_order_relaxed);
         m_ReplyReady.store(1, std::memory_order_release);
     }
@@ -75,12 +77,10 @@ void CZOL_Net::SetOffline() {
 
 int CZOL_Net::SendData(const unsigned char* bytes, int count) {
     std::memset(m_ReadData, 0, sizeof m_ReadData);
-    if (m_SendState)
-        return 1;
+    if (m_SendState) return 1;
     if (m_LinkMode == 0) {
         PLOX_ClearBuffer();
-        if (!m_bComOpen || !m_hComm.IsOpen())
-            return 0;
+        if (!m_bComOpen || !m_hComm.IsOpen()) return 0;
         return ComWrite(bytes, count);
     }
     ClearReply();
@@ -91,12 +91,11 @@ int CZOL_Net::SendData(const unsigned char* bytes, int count) {
 
 char CZOL_Net::SendTwoBytes(int ID, int group, unsigned char b, unsigned char c) {
     const unsigned char data[2] = {b, c};
-    const auto frame =
-        ctrl_zol::BuildCommandFrame(ctrl_zol::FrameAddress(ID, group), data, 2, ctrl_zol::FrameDataSum(data, 2));
+    const auto frame = ctrl_zol::BuildCommandFrame(ctrl_zol::FrameAddress(ID, group), data, 2,
+                                                   ctrl_zol::FrameDataSum(data, 2));
     m_DataSocket.SetReplyType(kReceiveFixed, 5);
     SendData(frame.data(), static_cast<int>(frame.size()));
-    if (Check_Return(kReplyAck, ID, 5000) != 0)
-        return 1;
+    if (Check_Return(kReplyAck, ID, 5000) != 0) return 1;
     m_DataSocket.SetReplyType(kReceiveFixed, 5);
     SendData(frame.data(), static_cast<int>(frame.size()));
     return static_cast<char>(Check_Return(kReplyAck, ID, 5000));
@@ -105,13 +104,11 @@ char CZOL_Net::SendTwoBytes(int ID, int group, unsigned char b, unsigned char c)
 int CZOL_Net::Check_Return(int kind, int id, int timeout) {
     char label[128];
     FormatLabel(label, sizeof label, id);
-    if (m_SendState)
-        return 1;
+    if (m_SendState) return 1;
     std::memset(m_ReadData, 0, sizeof m_ReadData);
     std::memset(m_SerialReply, 0, sizeof m_SerialReply);
     SendTraceLine(label, "Check_Return");
-    if (m_LinkMode == 0)
-        return SerialWait(id, timeout, label);
+    if (m_LinkMode == 0) return SerialWait(id, timeout, label);
     return NetworkWait(kind, id, timeout);
 }
 
@@ -121,8 +118,7 @@ int CZOL_Net::NetworkWait(int kind, int id, int timeout) {
         if (m_ReplyReady.load(std::memory_order_acquire) == 1 && judged) {
             const int count = m_ReplyLen.load(std::memory_order_relaxed);
             int result = 0;
-            if (count >= 0 && count < kReplyBufSize && JudgeReply(kind, id, count, result))
-                return result;
+            if (count >= 0 && count < kReplyBufSize && JudgeReply(kind, id, count, result)) return result;
         }
         if (m_IsOnline.load(std::memory_order_acquire) == 0) {
             ReleaseReply();
@@ -176,14 +172,14 @@ bool CZOL_Net::JudgeReply(int kind, int id, int count, int& result) {
             m_AckStatus = static_cast<signed char>(status);
             ReleaseReply();
             m_ReadFileReturnlen = 0;
-            if (status == 0)
-                SendTraceLine("", "************CheckReturn Data Error Byte[4]=0******");
+            if (status == 0) SendTraceLine("", "************CheckReturn Data Error Byte[4]=0******");
             if (status == 0 || status == 0xFF) {
                 const Clock t = Now();
-                TraceLinef("%s Check Return %d:%d:%d "
-                           "========================================================== AckErrorCounter:%d val:%d",
-                           m_CommandName.c_str(), t.h, t.m, t.s, AckErrorCounter + 1,
-                           static_cast<signed char>(status));
+                TraceLinef(
+                    "%s Check Return %d:%d:%d "
+                    "========================================================== AckErrorCounter:%d val:%d",
+                    m_CommandName.c_str(), t.h, t.m, t.s, AckErrorCounter + 1,
+                    static_cast<signed char>(status));
                 ++AckErrorCounter;
             }
             result = static_cast<signed char>(status);
@@ -197,16 +193,18 @@ bool CZOL_Net::JudgeReply(int kind, int id, int count, int& result) {
         m_ReadFileReturnlen = 0;
         SendTraceLine("", error.c_str());
         const Clock t = Now();
-        TraceLinef("%s Check Return %d:%d:%d "
-                   "============================================================ AckErrorCounter:%d val=empty",
-                   m_CommandName.c_str(), t.h, t.m, t.s, AckErrorCounter + 1);
+        TraceLinef(
+            "%s Check Return %d:%d:%d "
+            "============================================================ AckErrorCounter:%d val=empty",
+            m_CommandName.c_str(), t.h, t.m, t.s, AckErrorCounter + 1);
         ++AckErrorCounter;
         result = 0;
         return true;
     }
     case kReplyProbe: {
         const bool good = at(0, 13) == 0x55 && at(1, 13) == 0xAA && at(2, 13) == ((id | 9) & 0xFF) &&
-                          at(2, 13) + at(3, 13) == 0xFF && at(4, 13) + at(5, 13) == 0xFF && at(6, 13) == at(7, 13);
+                          at(2, 13) + at(3, 13) == 0xFF && at(4, 13) + at(5, 13) == 0xFF &&
+                          at(6, 13) == at(7, 13);
         const int style = at(6, 13);
         SleepMs(kReleasePauseMs);
         ReleaseReply();
@@ -302,11 +300,9 @@ int CZOL_Net::ReadAckBytes(int want, int& held, bool resync, const char* label) 
     // bytes trickle in; each byte read is followed by a 1 ms pause.
     int read = 0;
     const int maxPolls = resync ? 200 : 100;
-    if (ComInQueue() == 0)
-        return 0;
+    if (ComInQueue() == 0) return 0;
     for (int polls = 0; polls < maxPolls;) {
-        if (!resync && held >= want)
-            break;
+        if (!resync && held >= want) break;
         if (ComInQueue() == 0) {
             ++polls;
             continue;
@@ -328,17 +324,16 @@ int CZOL_Net::ReadAckBytes(int want, int& held, bool resync, const char* label) 
                            "Get_CekReturn Error %c %x*********\n",
                            b, b);
                 char line[160];
-                std::snprintf(line, sizeof line, "%s  ***************Get_CekReturn Error %c**************", label, b);
+                std::snprintf(line, sizeof line, "%s  ***************Get_CekReturn Error %c**************",
+                              label, b);
                 SendTraceLine("", line);
                 held = 0;
-                if (b == ctrl_zol::kAckMark[0])
-                    m_SerialReply[held++] = b;
+                if (b == ctrl_zol::kAckMark[0]) m_SerialReply[held++] = b;
             }
         } else {
             m_SerialReply[4] = b;
             held = 5;
-            if (b != 1)
-                SendTraceLine(label, "***************Get_CekReturn Error**************");
+            if (b != 1) SendTraceLine(label, "***************Get_CekReturn Error**************");
         }
         SleepMs(1);
     }
@@ -379,16 +374,14 @@ int CZOL_Net::SerialWait(int id, int timeout, const char* label) {
             ++TimeoutCounter;
             return 0;
         }
-        if (read == 0)
-            m_hComm.WaitInput(1);
+        if (read == 0) m_hComm.WaitInput(1);
     }
 }
 
 int CZOL_Net::Check_longtime_Return(int style) {
     char label[64];
     std::snprintf(label, sizeof label, "COM:%d ---", m_ComPort);
-    if (m_SendState)
-        return 1;
+    if (m_SendState) return 1;
     std::memset(m_SerialReply, 0x77, 5);
     SendTraceLine(label, "-----------Check_longtime_Return");
     const bool six = (style & 0x80) || (style & 0x7F) == 13 || (style >= 17 && style <= 20);
@@ -404,7 +397,6 @@ int CZOL_Net::Check_longtime_Return(int style) {
             SendTraceLine("", kTimeOutText);
             return 0;
         }
-        if (read == 0)
-            m_hComm.WaitInput(1);
+        if (read == 0) m_hComm.WaitInput(1);
     }
 }

@@ -23,15 +23,13 @@ constexpr const char* kReadTimeOutText = "***************ReadDataEx Time Out****
 } // namespace
 
 int CZOL_Net::ComInQueue() {
-    if (!m_bComOpen || !m_hComm.IsOpen())
-        return 0;
+    if (!m_bComOpen || !m_hComm.IsOpen()) return 0;
     return m_hComm.BytesWaiting();
 }
 
 int CZOL_Net::ComWrite(const unsigned char* bytes, int count) {
     PLOX_ClearBuffer();
-    if (!m_bComOpen || !m_hComm.IsOpen() || !bytes || count <= 0)
-        return 0;
+    if (!m_bComOpen || !m_hComm.IsOpen() || !bytes || count <= 0) return 0;
     const int written = m_hComm.Write(bytes, static_cast<std::size_t>(count), kWriteWaitMs);
     m_osWrite.Offset += static_cast<uint64_t>(written);
     return written;
@@ -44,28 +42,23 @@ int CZOL_Net::ComWriteByte(unsigned char byte) {
 }
 
 int CZOL_Net::SendData_signed(char* bytes, int count) {
-    if (m_SendState)
-        return 1;
+    if (m_SendState) return 1;
     PLOX_ClearBuffer();
     return SendDataByByte(reinterpret_cast<const unsigned char*>(bytes), count);
 }
 
 int CZOL_Net::SendDataByByte(const unsigned char* bytes, int count) {
-    if (m_SendState)
-        return 1;
-    if (!m_bComOpen || !m_hComm.IsOpen() || !bytes || count <= 0)
-        return 0;
+    if (m_SendState) return 1;
+    if (!m_bComOpen || !m_hComm.IsOpen() || !bytes || count <= 0) return 0;
     for (int i = 0; i < count; ++i)
         ComWriteByte(bytes[i]);
     return count;
 }
 
 int CZOL_Net::ReadData(unsigned char* buffer, int maximum) {
-    if (m_SendState)
-        return 1;
+    if (m_SendState) return 1;
     const int queued = ComInQueue();
-    if (queued <= 0 || !buffer || maximum <= 0)
-        return 0;
+    if (queued <= 0 || !buffer || maximum <= 0) return 0;
     const int want = std::min(queued, maximum);
     const int got = m_hComm.Read(buffer, static_cast<std::size_t>(want), kReadWaitMs);
     m_osRead.Offset += static_cast<uint64_t>(got);
@@ -79,12 +72,13 @@ int CZOL_Net::PLOX_ClearBuffer() {
     if (count > 0 && !m_SendState) {
         auto b = [&](int i) { return static_cast<unsigned>(bytes[i]); };
         auto c = [&](int i) { return static_cast<char>(bytes[i]); };
-        std::snprintf(m_ScratchText, sizeof m_ScratchText,
-                      "-------------------------------------------------ClearBuffer len%d %x %c %x %c %x %c %x %c "
-                      "%x %c %x %c %x %c %x %c %x %c %x %c %x %c %x %c %x %c %x %c %x %c",
-                      count, b(0), c(0), b(1), c(1), b(2), c(2), b(3), c(3), b(4), c(4), b(5), c(5), b(6), c(6),
-                      b(7), c(7), b(8), c(8), b(9), c(9), b(10), c(10), b(11), c(11), b(12), c(12), b(13), c(13),
-                      b(14), c(14));
+        std::snprintf(
+            m_ScratchText, sizeof m_ScratchText,
+            "-------------------------------------------------ClearBuffer len%d %x %c %x %c %x %c %x %c "
+            "%x %c %x %c %x %c %x %c %x %c %x %c %x %c %x %c %x %c %x %c %x %c",
+            count, b(0), c(0), b(1), c(1), b(2), c(2), b(3), c(3), b(4), c(4), b(5), c(5), b(6), c(6), b(7),
+            c(7), b(8), c(8), b(9), c(9), b(10), c(10), b(11), c(11), b(12), c(12), b(13), c(13), b(14),
+            c(14));
         TraceData(0, m_ScratchText, 0, nullptr, 0);
         SleepMs(50);
     }
@@ -92,10 +86,8 @@ int CZOL_Net::PLOX_ClearBuffer() {
 }
 
 int CZOL_Net::ReadDataEx(unsigned char* buffer, int length, int ID, int polls) {
-    if (m_SendState)
-        return 1;
-    if (m_LinkMode != 0)
-        return Check_Return(kReplyData, ID, polls * 10) ? 1 : 0;
+    if (m_SendState) return 1;
+    if (m_LinkMode != 0) return Check_Return(kReplyData, ID, polls * 10) ? 1 : 0;
 
     const int want = std::clamp(length, 0, kReplyBufSize);
     std::vector<unsigned char> chunk(kReplyBufSize, 0);
@@ -107,11 +99,10 @@ int CZOL_Net::ReadDataEx(unsigned char* buffer, int length, int ID, int polls) {
         if (got > 0) {
             auto h = [&](int i) { return static_cast<unsigned>(chunk[i]); };
             auto c = [&](int i) { return static_cast<char>(chunk[i]); };
-            TraceLinef("ReadDataEx Id %d len %d data %x %x %x %x %x %c %c %c %c %c", ID, got, h(0), h(1), h(2),
-                       h(3), h(4), c(0), c(1), c(2), c(3), c(4));
+            TraceLinef("ReadDataEx Id %d len %d data %x %x %x %x %x %c %c %c %c %c", ID, got, h(0), h(1),
+                       h(2), h(3), h(4), c(0), c(1), c(2), c(3), c(4));
             m_CommandName = "ReadDataEx Time Out";
-            if (buffer)
-                std::memcpy(buffer + received, chunk.data(), static_cast<std::size_t>(got));
+            if (buffer) std::memcpy(buffer + received, chunk.data(), static_cast<std::size_t>(got));
             received += got;
             idle = 0;
             if (received >= want) {
@@ -124,21 +115,19 @@ int CZOL_Net::ReadDataEx(unsigned char* buffer, int length, int ID, int polls) {
             SendTraceLine("", kReadTimeOutText);
             auto h = [&](int i) { return static_cast<unsigned>(chunk[i]); };
             auto c = [&](int i) { return static_cast<char>(chunk[i]); };
-            TraceLinef("ReadDataEx Time Out Id %d len %d data %x %x %x %x %x %c %c %c %c %c", ID, received, h(0),
-                       h(1), h(2), h(3), h(4), c(0), c(1), c(2), c(3), c(4));
+            TraceLinef("ReadDataEx Time Out Id %d len %d data %x %x %x %x %x %c %c %c %c %c", ID, received,
+                       h(0), h(1), h(2), h(3), h(4), c(0), c(1), c(2), c(3), c(4));
             return 0;
         }
         if (received == 5 && buffer) {
             TraceLinef("ReadDataEx Id %d len %d ", ID, received);
-            if (ctrl_zol::IsAckMark(buffer, 4))
-                return static_cast<signed char>(buffer[4]);
+            if (ctrl_zol::IsAckMark(buffer, 4)) return static_cast<signed char>(buffer[4]);
         }
     }
 }
 
 int CZOL_Net::ReadDataEx_T(char* buffer, int length, int polls) {
-    if (m_SendState)
-        return 0;
+    if (m_SendState) return 0;
     const int want = std::max(length, 0);
     int received = 0;
     int idle = 0;
@@ -150,8 +139,7 @@ int CZOL_Net::ReadDataEx_T(char* buffer, int length, int polls) {
         if (got > 0) {
             received += got;
             idle = 0;
-            if (received >= want)
-                return received;
+            if (received >= want) return received;
         }
         if (++idle > polls) {
             SendTraceLine("", kReadTimeOutText);
@@ -162,8 +150,7 @@ int CZOL_Net::ReadDataEx_T(char* buffer, int length, int polls) {
 }
 
 int CZOL_Net::ReadSerialReply(unsigned char* buffer, int length, int mode, int flag) {
-    if (m_SendState)
-        return 0;
+    if (m_SendState) return 0;
     const int allowed = mode == 2 ? 15 : 1;
     const int want = std::max(length, 0);
     int received = 0;
@@ -175,9 +162,7 @@ int CZOL_Net::ReadSerialReply(unsigned char* buffer, int length, int mode, int f
             received += got;
             idle = 0;
         }
-        if (received >= want)
-            return want;
-        if (++idle > allowed)
-            return (flag == 1 && received > 0) ? -1 : 0;
+        if (received >= want) return want;
+        if (++idle > allowed) return (flag == 1 && received > 0) ? -1 : 0;
     }
 }

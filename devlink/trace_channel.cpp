@@ -7,17 +7,15 @@
 
 namespace ctrl_zol {
 
-int BuildTraceBlock(uint8_t (&block)[kTraceBlockSize], const char* text, char mode, const unsigned char* bytes,
-                    int count) {
+int BuildTraceBlock(uint8_t (&block)[kTraceBlockSize], const char* text, char mode,
+                    const unsigned char* bytes, int count) {
     std::memset(block, 0, sizeof block);
     char* out = reinterpret_cast<char*>(block + 4);
     std::size_t len = text ? strnlen(text, kTraceTextMax) : 0;
-    if (len)
-        std::memcpy(out, text, len);
+    if (len) std::memcpy(out, text, len);
     auto append = [&](const char* piece) {
         std::size_t n = std::strlen(piece);
-        if (n > kTraceTextMax - len)
-            n = kTraceTextMax - len;
+        if (n > kTraceTextMax - len) n = kTraceTextMax - len;
         std::memcpy(out + len, piece, n);
         len += n;
     };
@@ -39,8 +37,7 @@ int BuildTraceBlock(uint8_t (&block)[kTraceBlockSize], const char* text, char mo
 }
 
 int TraceLinef(const char* format, ...) {
-    if (!OutsideWindowExists(kTraceViewerTitle))
-        return 0;
+    if (!OutsideWindowExists(kTraceViewerTitle)) return 0;
     char text[kTraceTextMax + 1];
     va_list args;
     va_start(args, format);
@@ -53,8 +50,7 @@ int TraceLinef(const char* format, ...) {
 
 int TraceData(int code, const char* text, char mode, const unsigned char* bytes, int count) {
     using namespace ctrl_zol;
-    if (!OutsideWindowExists(kTraceViewerTitle))
-        return 0;
+    if (!OutsideWindowExists(kTraceViewerTitle)) return 0;
     uint8_t block[kTraceBlockSize];
     BuildTraceBlock(block, text, mode, bytes, count);
     return SendCopyData(kTraceViewerTitle, static_cast<uint32_t>(code), block, sizeof block);

@@ -20,7 +20,8 @@ char CZOL_Net::PLOX_RWC2IP(int ID, char RW, char* address, char* mask) {
     m_DataSocket.SetReplyType(kReceiveFixed, RW != 0 ? 13 : 5);
     SendData(frame.data(), static_cast<int>(frame.size()));
     if (RW != 1) {
-        ReleaseReply();
+        // SendData released the reply state before the frame left; releasing it again here could drop
+        // an acknowledgement that has already arrived.
         return static_cast<char>(Check_Return(kReplyAck, ID, 20000));
     }
     if (m_SendState) return 1;

@@ -100,7 +100,8 @@ int CZOL_Net::RUV_8000_Parameter(int ID, int page, char RW, char nIC, unsigned a
         return static_cast<signed char>(m_ReadData[length + 18]);
     }
 
-    m_DataSocket.SetReplyType(kReceiveFixed, n + 20);
+    // The style-20 answer carries the sub-ID too: one byte more than the other new-form answers.
+    m_DataSocket.SetReplyType(kReceiveFixed, style == 20 ? n + 21 : n + 20);
     if (chip == kChipRecordList) m_DataSocket.SetReplyType(kReceiveHeader15, 15);
     if (ID == 255) return 1;
 

@@ -55,6 +55,7 @@ int CZOL_Net::PLOX_BringToBottom(int ID, int P, char sid) {
 int CZOL_Net::Tessel_SelectVideoSource(int ID, int P, int source, unsigned char) {
     if (!ValidId(ID) || IsPlox(m_Style[ID]) || P < 0 || P > 15) return 0;
     m_SourceMap[P] = static_cast<uint8_t>(source);
+    TraceLine(*this, ProcessLabel(*this, ID, P), "Tessel_SelectVideoSource");
     const uint8_t style = m_Style[ID];
     if ((style & 0x7F) == 17 && m_BoardState[ID] == 0x79)
         return SendTwoBytes(ID, P, 2, static_cast<uint8_t>(source));
@@ -64,21 +65,19 @@ int CZOL_Net::Tessel_SelectVideoSource(int ID, int P, int source, unsigned char)
 int CZOL_Net::PLOX_SelectSource(int ID, int P, int source) {
     if (!ValidId(ID)) return 0;
     const uint8_t style = m_Style[ID];
-    if (style == 18) {
-        TraceLine(*this, ProcessLabel(*this, ID, P), "PLOX_SelectSource");
+    if (style != 18 && !IsPlox(style)) return 0;
+    TraceLine(*this, ProcessLabel(*this, ID, P), "PLOX_SelectSource");
+    if (style == 18)
         return SendAcked(
             *this,
             Frame(ID, kGroupExtended, {0x0E, static_cast<uint8_t>(P), static_cast<uint8_t>(source)}, 0), ID,
             kWindowWaitMs);
-    }
-    if (!IsPlox(style)) return 0;
     if (source < 0 || source > 4) source = 0;
     if (P & 1) return SendTwoBytes(ID, P, 2, static_cast<uint8_t>(source));
     if (source == 1) return SendTwoBytes(ID, P, 2, 1);
     if (source == 4) return 0;
     if (!SendTwoBytes(ID, P, 2, 0)) return 0;
     const uint8_t k = source == 0 ? 0 : (source == 2 ? 1 : 2);
-    TraceLine(*this, ProcessLabel(*this, ID, P), "PLOX_SelectSource");
     return SendAcked(*this, Frame(ID, kGroupExtended, {0x0E, k, static_cast<uint8_t>(P / 2)}, 0), ID,
                      kWindowWaitMs);
 }

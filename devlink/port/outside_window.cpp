@@ -25,8 +25,7 @@ bool FolderIsSafe(const std::string& folder) {
 bool MakeAddress(const std::string& path, sockaddr_un& sa) {
     sa = {};
     sa.sun_family = AF_UNIX;
-    if (path.size() >= sizeof sa.sun_path)
-        return false;
+    if (path.size() >= sizeof sa.sun_path) return false;
     std::memcpy(sa.sun_path, path.c_str(), path.size() + 1);
     return true;
 }
@@ -37,8 +36,8 @@ void PutLe32(uint8_t* p, uint32_t v) {
 }
 
 uint32_t GetLe32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 bool WaitFor(int fd, short events, int timeoutMs) {
@@ -52,8 +51,7 @@ bool WaitFor(int fd, short events, int timeoutMs) {
 } // namespace
 
 std::string OutsideWindowFolder() {
-    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run)
-        return std::string(run) + "/quillon-g";
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) return std::string(run) + "/quillon-g";
     return "/tmp/quillon-g-" + std::to_string(geteuid());
 }
 
@@ -67,32 +65,26 @@ std::string OutsideWindowPath(const std::string& title) {
 }
 
 bool OutsideWindowExists(const std::string& title) {
-    if (!FolderIsSafe(OutsideWindowFolder()))
-        return false;
+    if (!FolderIsSafe(OutsideWindowFolder())) return false;
     struct stat st {};
     return lstat(OutsideWindowPath(title).c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
 int SendCopyData(const std::string& title, uint32_t code, const void* data, size_t size) {
-    if (size > kMaxMessage - 4 || !FolderIsSafe(OutsideWindowFolder()))
-        return 0;
+    if (size > kMaxMessage - 4 || !FolderIsSafe(OutsideWindowFolder())) return 0;
     sockaddr_un sa;
-    if (!MakeAddress(OutsideWindowPath(title), sa))
-        return 0;
+    if (!MakeAddress(OutsideWindowPath(title), sa)) return 0;
     int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return 0;
+    if (fd < 0) return 0;
     int result = 0;
     std::vector<uint8_t> message(4 + size);
     PutLe32(message.data(), code);
-    if (size)
-        std::memcpy(message.data() + 4, data, size);
+    if (size) std::memcpy(message.data() + 4, data, size);
     if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 &&
         send(fd, message.data(), message.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(message.size()) &&
         WaitFor(fd, POLLIN, kAnswerTimeoutMs)) {
         uint8_t answer[4];
-        if (recv(fd, answer, sizeof answer, 0) == 4)
-            result = static_cast<int32_t>(GetLe32(answer));
+        if (recv(fd, answer, sizeof answer, 0) == 4) result = static_cast<int32_t>(GetLe32(answer));
     }
     close(fd);
     return result;
@@ -103,12 +95,10 @@ OutsideWindowListener::OutsideWindowListener(const std::string& title, Handler h
     const std::string folder = OutsideWindowFolder();
     mkdir(folder.c_str(), 0700);
     sockaddr_un sa;
-    if (!FolderIsSafe(folder) || !MakeAddress(m_path, sa))
-        return;
+    if (!FolderIsSafe(folder) || !MakeAddress(m_path, sa)) return;
     unlink(m_path.c_str());
     int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return;
+    if (fd < 0) return;
     if (bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(fd, 8) != 0) {
         close(fd);
         return;
@@ -119,8 +109,7 @@ OutsideWindowListener::OutsideWindowListener(const std::string& title, Handler h
 
 OutsideWindowListener::~OutsideWindowListener() {
     m_stop = true;
-    if (m_thread.joinable())
-        m_thread.join();
+    if (m_thread.joinable()) m_thread.join();
     if (m_fd >= 0) {
         close(m_fd);
         unlink(m_path.c_str());
@@ -129,11 +118,9 @@ OutsideWindowListener::~OutsideWindowListener() {
 
 void OutsideWindowListener::Run() {
     while (!m_stop) {
-        if (!WaitFor(m_fd, POLLIN, 20))
-            continue;
+        if (!WaitFor(m_fd, POLLIN, 20)) continue;
         int c = accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (c < 0)
-            continue;
+        if (c < 0) continue;
         Serve(c);
         close(c);
     }
@@ -142,11 +129,9 @@ void OutsideWindowListener::Run() {
 void OutsideWindowListener::Serve(int connection) {
     std::vector<uint8_t> buffer(kMaxMessage);
     while (!m_stop) {
-        if (!WaitFor(connection, POLLIN, 20))
-            continue;
+        if (!WaitFor(connection, POLLIN, 20)) continue;
         ssize_t n = recv(connection, buffer.data(), buffer.size(), 0);
-        if (n < 4)
-            return;
+        if (n < 4) return;
         std::vector<uint8_t> data(buffer.begin() + 4, buffer.begin() + n);
         uint8_t answer[4];
         PutLe32(answer, static_cast<uint32_t>(m_handler(GetLe32(buffer.data()), data)));

@@ -22,8 +22,7 @@ bool MakeAddress(const std::string& address, int port, sockaddr_in& out) {
 
 bool SetNonBlocking(int fd, bool on) {
     int flags = fcntl(fd, F_GETFL, 0);
-    if (flags < 0)
-        return false;
+    if (flags < 0) return false;
     flags = on ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK);
     return fcntl(fd, F_SETFL, flags) == 0;
 }
@@ -32,17 +31,20 @@ int PollOne(int fd, short events, int timeoutMs) {
     pollfd p{fd, events, 0};
     for (;;) {
         int r = poll(&p, 1, timeoutMs);
-        if (r < 0 && errno == EINTR)
-            continue;
+        if (r < 0 && errno == EINTR) continue;
         return r;
     }
 }
 
 } // namespace
 
-bool WaitReadable(int fd, int timeoutMs) { return fd >= 0 && PollOne(fd, POLLIN, timeoutMs) > 0; }
+bool WaitReadable(int fd, int timeoutMs) {
+    return fd >= 0 && PollOne(fd, POLLIN, timeoutMs) > 0;
+}
 
-TcpSocket::~TcpSocket() { Close(); }
+TcpSocket::~TcpSocket() {
+    Close();
+}
 
 bool TcpSocket::Create() {
     Close();
@@ -90,8 +92,7 @@ bool TcpSocket::Connect(const std::string& address, int port, int timeoutMs) {
 
 int TcpSocket::Send(const void* data, std::size_t count, int timeoutMs) {
     int fd = Handle();
-    if (fd < 0)
-        return kSocketError;
+    if (fd < 0) return kSocketError;
     auto p = static_cast<const char*>(data);
     std::size_t done = 0;
     while (done < count) {
@@ -100,11 +101,9 @@ int TcpSocket::Send(const void* data, std::size_t count, int timeoutMs) {
             done += static_cast<std::size_t>(n);
             continue;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (PollOne(fd, POLLOUT, timeoutMs) > 0)
-                continue;
+            if (PollOne(fd, POLLOUT, timeoutMs) > 0) continue;
             m_lastError = ETIMEDOUT;
             return static_cast<int>(done);
         }
@@ -122,8 +121,7 @@ int TcpSocket::Receive(void* data, std::size_t maxCount, int timeoutMs) {
     }
     if (timeoutMs >= 0) {
         int r = PollOne(fd, POLLIN, timeoutMs);
-        if (r == 0)
-            return kSocketTimeout;
+        if (r == 0) return kSocketTimeout;
         if (r < 0) {
             m_lastError = errno;
             return kSocketError;
@@ -131,29 +129,29 @@ int TcpSocket::Receive(void* data, std::size_t maxCount, int timeoutMs) {
     }
     for (;;) {
         ssize_t n = recv(fd, data, maxCount, 0);
-        if (n >= 0)
-            return static_cast<int>(n);
-        if (errno == EINTR)
-            continue;
+        if (n >= 0) return static_cast<int>(n);
+        if (errno == EINTR) continue;
         m_lastError = errno;
         return kSocketError;
     }
 }
 
-bool TcpSocket::ShutdownSend() { return IsOpen() && shutdown(Handle(), SHUT_WR) == 0; }
+bool TcpSocket::ShutdownSend() {
+    return IsOpen() && shutdown(Handle(), SHUT_WR) == 0;
+}
 
-bool TcpSocket::ShutdownBoth() { return IsOpen() && shutdown(Handle(), SHUT_RDWR) == 0; }
+bool TcpSocket::ShutdownBoth() {
+    return IsOpen() && shutdown(Handle(), SHUT_RDWR) == 0;
+}
 
 void TcpSocket::Close() {
     int fd = m_fd.exchange(-1, std::memory_order_acq_rel);
-    if (fd >= 0)
-        close(fd);
+    if (fd >= 0) close(fd);
 }
 
 bool TcpSocket::Listen(const std::string& address, int port, int backlog) {
     sockaddr_in sa;
-    if (!Create() || !MakeAddress(address, port, sa))
-        return false;
+    if (!Create() || !MakeAddress(address, port, sa)) return false;
     int fd = Handle();
     int one = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -168,15 +166,13 @@ bool TcpSocket::Listen(const std::string& address, int port, int backlog) {
 int TcpSocket::LocalPort() const {
     sockaddr_in sa{};
     socklen_t len = sizeof sa;
-    if (getsockname(Handle(), reinterpret_cast<sockaddr*>(&sa), &len) != 0)
-        return 0;
+    if (getsockname(Handle(), reinterpret_cast<sockaddr*>(&sa), &len) != 0) return 0;
     return ntohs(sa.sin_port);
 }
 
 int TcpSocket::Accept(int timeoutMs) {
     int fd = Handle();
-    if (fd < 0 || PollOne(fd, POLLIN, timeoutMs) <= 0)
-        return -1;
+    if (fd < 0 || PollOne(fd, POLLIN, timeoutMs) <= 0) return -1;
     int c = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
     if (c >= 0) {
         int one = 1;

@@ -20,7 +20,9 @@ bool MakeAddress(const std::string& address, int port, sockaddr_in& out) {
 
 } // namespace
 
-UdpSocket::~UdpSocket() { Close(); }
+UdpSocket::~UdpSocket() {
+    Close();
+}
 
 bool UdpSocket::Open() {
     Close();
@@ -30,8 +32,7 @@ bool UdpSocket::Open() {
 
 bool UdpSocket::Bind(const std::string& address, int port) {
     sockaddr_in sa;
-    if (m_fd < 0 || !MakeAddress(address, port, sa))
-        return false;
+    if (m_fd < 0 || !MakeAddress(address, port, sa)) return false;
     int one = 1;
     setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     return bind(m_fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
@@ -44,50 +45,42 @@ bool UdpSocket::SetBroadcast(bool on) {
 
 int UdpSocket::SendTo(const std::string& address, int port, const void* data, std::size_t count) {
     sockaddr_in sa;
-    if (m_fd < 0 || !MakeAddress(address, port, sa))
-        return -1;
+    if (m_fd < 0 || !MakeAddress(address, port, sa)) return -1;
     ssize_t n = sendto(m_fd, data, count, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
     return n < 0 ? -1 : static_cast<int>(n);
 }
 
 int UdpSocket::ReceiveFrom(void* data, std::size_t maxCount, int timeoutMs, std::string* fromAddress,
                            int* fromPort) {
-    if (m_fd < 0)
-        return -1;
+    if (m_fd < 0) return -1;
     pollfd p{m_fd, POLLIN, 0};
     int r;
     while ((r = poll(&p, 1, timeoutMs)) < 0 && errno == EINTR) {
     }
-    if (r == 0)
-        return -2;
-    if (r < 0)
-        return -1;
+    if (r == 0) return -2;
+    if (r < 0) return -1;
     sockaddr_in sa{};
     socklen_t len = sizeof sa;
     ssize_t n = recvfrom(m_fd, data, maxCount, 0, reinterpret_cast<sockaddr*>(&sa), &len);
-    if (n < 0)
-        return -1;
+    if (n < 0) return -1;
     if (fromAddress) {
         char text[INET_ADDRSTRLEN] = {};
         inet_ntop(AF_INET, &sa.sin_addr, text, sizeof text);
         *fromAddress = text;
     }
-    if (fromPort)
-        *fromPort = ntohs(sa.sin_port);
+    if (fromPort) *fromPort = ntohs(sa.sin_port);
     return static_cast<int>(n);
 }
 
 int UdpSocket::LocalPort() const {
     sockaddr_in sa{};
     socklen_t len = sizeof sa;
-    if (m_fd < 0 || getsockname(m_fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0)
-        return 0;
+    if (m_fd < 0 || getsockname(m_fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return 0;
     return ntohs(sa.sin_port);
 }
 
 void UdpSocket::Close() {
-    if (m_fd >= 0)
-        close(m_fd);
+    if (m_fd >= 0) close(m_fd);
     m_fd = -1;
 }
 

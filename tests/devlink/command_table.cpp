@@ -1,5 +1,6 @@
 #include "command_table.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace devlink_test {
@@ -24,9 +25,15 @@ Bytes Hex(const char* text) {
 Bytes F(int id, int group, const Bytes& data, uint8_t trailing) {
     const auto a = static_cast<uint8_t>(((id & 0x0F) << 4) | (group & 0x0F));
     const auto n = static_cast<uint8_t>(data.size());
-    Bytes f = {0x55, 0xAA, a, static_cast<uint8_t>(~a), n, static_cast<uint8_t>(~n)};
-    f.insert(f.end(), data.begin(), data.end());
-    f.push_back(trailing);
+    Bytes f(data.size() + 7);
+    f[0] = 0x55;
+    f[1] = 0xAA;
+    f[2] = a;
+    f[3] = static_cast<uint8_t>(~a);
+    f[4] = n;
+    f[5] = static_cast<uint8_t>(~n);
+    std::copy(data.begin(), data.end(), f.begin() + 6);
+    f.back() = trailing;
     return f;
 }
 

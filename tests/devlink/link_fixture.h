@@ -14,7 +14,7 @@ const HWND kTraceWnd = FakeWindow(0x7001);
 const HWND kOptionWnd = FakeWindow(0x7002);
 
 class NetLink : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         HookLog::Get().Install();
         ASSERT_TRUE(emu.Start());
@@ -24,8 +24,7 @@ protected:
 
     bool ConnectData() {
         net.m_IP = emu.Address();
-        if (!net.m_DataSocket.Connect(net.m_IP.c_str(), ctrl_zol::kDataPort))
-            return false;
+        if (!net.m_DataSocket.Connect(net.m_IP.c_str(), ctrl_zol::kDataPort)) return false;
         net.m_DataSocket.SetReplyType(kReceiveFixed, 5);
         net.m_DataSocket.StartThread(&net);
         net.m_LinkMode = 1;
@@ -36,8 +35,7 @@ protected:
     bool ConnectCheck(int id, int style) {
         net.m_ConnectToPcID = id;
         net.m_ToPCStyle = style;
-        if (!net.m_CheckSocket.Connect(net.m_IP.c_str(), ctrl_zol::kCheckPort))
-            return false;
+        if (!net.m_CheckSocket.Connect(net.m_IP.c_str(), ctrl_zol::kCheckPort)) return false;
         net.m_CheckSocket.SetReplyType(kReceiveFixed, 2);
         net.m_CheckSocket.StartThread(&net);
         return emu.WaitCheckConnection(kWaitMs);
@@ -50,7 +48,8 @@ protected:
     }
 
     // One command: announce the reply, send, wait once.
-    int Command(int kind, int id, int type, int length, int timeout, const Bytes& frame = Frame(2, {0x82, 0x01})) {
+    int Command(int kind, int id, int type, int length, int timeout,
+                const Bytes& frame = Frame(2, {0x82, 0x01})) {
         net.m_DataSocket.SetReplyType(type, length);
         net.SendData(frame.data(), static_cast<int>(frame.size()));
         return net.Check_Return(kind, id, timeout);

@@ -340,31 +340,38 @@ TEST_F(ChipMemoryQueries, GpioFlagByFirmwareDate) {
     struct Row {
         uint8_t style;
         uint32_t bios;
-        int result;  // -1: the frame alone is checked
+        int result;
         Bytes frame; // empty: nothing sent
     };
     const Row rows[] = {
         {15, 0x20060207, 1, Hex("55 AA 2F D0 08 F7 83 52 08 FF 48 00 01 00 00")},
         {15, 0x20060206, 0, {}},
-        {20, 0x20080502, -1, Hex("55 AA 2F D0 09 F6 83 52 08 FF 00 00 F3 00 00 00")},
+        {20, 0x20080502, 1, Hex("55 AA 2F D0 09 F6 83 52 08 FF 00 00 F3 00 00 00")},
         {20, 0x20080501, 0, {}},
         {3, 0x20090101, 0, {}},
     };
     Bytes block(243, 0);
     block[72] = 0x5C;
+    block[41] = 0x11;
+    block[57] = 0x22;
+    block[69] = 0x33;
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "style " << int(row.style) << std::hex << " fw " << row.bios);
         Module(row.style, row.bios);
         model->SetMemory(2, 8, 0xFF, 0, block);
         emu.ClearFrames();
+        TraceViewer viewer;
         unsigned char flag = 0xEE;
-        const int result = net.RUV_GetGPIOStatus(2, &flag, 0);
-        if (row.result >= 0) {
-            EXPECT_EQ(result, row.result);
-            EXPECT_EQ(flag, row.result ? 0x5C : 0xEE);
-        }
+        EXPECT_EQ(net.RUV_GetGPIOStatus(2, &flag, 0), row.result);
+        EXPECT_EQ(flag, row.result ? 0x5C : 0xEE);
         const auto sent = Received(row.frame.empty() ? 0 : 1);
         EXPECT_EQ(sent, row.frame.empty() ? std::vector<Bytes>{} : std::vector<Bytes>{row.frame});
+        if (row.style == 20 && row.result == 1) {
+            EXPECT_TRUE(viewer.WaitFor("struct ISignal[0] 11 ISignal[1] 0 ISignal[2] 0 ISignal[3] 0 "));
+            EXPECT_TRUE(viewer.WaitFor("struct GPIOInput 33  "));
+            EXPECT_TRUE(viewer.WaitFor("struct GPIOOutput 22 "));
+            EXPECT_TRUE(viewer.WaitFor("struct flag 5c "));
+        }
     }
 }
 
@@ -407,6 +414,57 @@ TEST_F(ChipMemoryQueries, SignalTypesOfRuv8004FromControllerMemory) {
     Module(15, 0x20060207, 0);
     EXPECT_EQ(net.RUV_Check_SignalType(2, types, 0), 0);
     EXPECT_EQ(Bytes(types, types + 4), (Bytes{0x10, 0x10, 0x10, 0x10}));
+}
+
+// The same queries on a serial link (a pseudo-terminal to the emulator).
+class SerialStatusQueries : public ::testing::Test {
+  protected:
+    static constexpr int kCom = 9;
+    void SetUp() override {
+        HookLog::Get().Install();
+        const std::string path = emu.OpenSerial();
+        ASSERT_FALSE(path.empty());
+        setenv(("QUILLON_COM" + std::to_string(kCom)).c_str(), path.c_str(), 1);
+        ASSERT_TRUE(net.m_hComm.OpenCom(kCom));
+        ASSERT_TRUE(net.m_hComm.SetRate(115200));
+        net.m_ComPort = kCom;
+        net.m_bComOpen = 1;
+        net.m_LinkMode = 0;
+        net.m_IsOnline = 1;
+        emu.SetHandler([this](const zolemu::ReceivedFrame& f) { return status.Answer(f); });
+    }
+    void TearDown() override { HookLog::Get().Uninstall(); }
+
+    zolemu::Emulator emu;
+    zolemu::StatusAnswers status;
+    CZOL_Net net;
+};
+
+TEST_F(SerialStatusQueries, StateBlockSignalTypesAndSettings) {
+    net.m_Style[2] = 3;
+    zolemu::StatusModule m;
+    m.style = 3;
+    m.state = {0x00, 0x40, 0x00, 0x11};
+    m.signal = {0x01, 0x02, 0x0E, 0x0F};
+    status.SetModule(2, m);
+
+    uint8_t block[12] = {};
+    EXPECT_EQ(net.RUV_CheckState(2, block, 0), 1);
+    EXPECT_EQ(Bytes(block, block + 4), (Bytes{0x00, 0x40, 0x00, 0x11}));
+    EXPECT_EQ(net.RUV_Check_Signal(2, 0, 1, 0), static_cast<char>(0xFF));
+    EXPECT_EQ(net.RUV_Check_Signal(2, 1, 0, 0), 0);
+
+    uint8_t types[4] = {};
+    EXPECT_EQ(net.RUV_Check_SignalType(2, types, 0), 1);
+    EXPECT_EQ(Bytes(types, types + 4), (Bytes{0x01, 0x02, 0x0E, 0x0F}));
+
+    net.m_Style[2] = 17;
+    emu.SetExtraAckByte(true);
+    EXPECT_EQ(net.RUV_FrameLock(2, 1, 291), 1);
+    EXPECT_TRUE(emu.WaitFrames(4, kWaitMs));
+    EXPECT_EQ(emu.Frames().back().raw, Hex("55 AA 2F D0 05 FA 79 00 01 23 01 00"));
+    for (const auto& f : emu.Frames())
+        EXPECT_EQ(f.channel, zolemu::kChannelSerial);
 }
 
 } // namespace

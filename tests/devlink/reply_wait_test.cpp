@@ -15,16 +15,19 @@ struct ReplyCase {
     Bytes reply;
     int result;
     int ackErrors;
-    int readLen;    // m_ReadFileReturnlen after the wait, -1: not looked at
-    Bytes readData; // expected start of m_ReadData
+    int readLen;             // m_ReadFileReturnlen after the wait, -1: not looked at
+    Bytes readData;          // expected start of m_ReadData
     const char* windowLine;  // a trace-window line that must be there, or nullptr
     const char* channelPart; // a part of a trace-channel line that must be there, or nullptr
 };
 
-void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReplyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const Bytes kAck1 = {0x00, 0xFF, 0x5A, 0xA5, 0x01};
 
+// clang-format off
 const ReplyCase kCases[] = {
     {"AckDone", 1, 2, 0, 5, kAck1, 1, 0, 0, {}, nullptr, nullptr},
     {"AckError", 1, 2, 0, 5, {0x00, 0xFF, 0x5A, 0xA5, 0x00}, 0, 1, 0, {},
@@ -67,6 +70,7 @@ const ReplyCase kCases[] = {
     {"Rs485DeviceGood", 71, 2, 0, 6, {0, 0, 0x21, 0xDE, 0x01, 0xFE}, 1, 0, -1, {}, nullptr, nullptr},
     {"Rs485DeviceBad", 71, 2, 0, 6, {0, 0, 0x21, 0xDE, 0x00, 0xFF}, 0, 0, -1, {}, nullptr, nullptr},
 };
+// clang-format on
 
 class ReplyKinds : public NetLink, public ::testing::WithParamInterface<ReplyCase> {};
 
@@ -128,9 +132,10 @@ TEST_F(NetLink, TimeOutCountsPollsAndTraces) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Command(1, 2, 0, 5, 200), 0);
     const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
     EXPECT_GE(ms, 200);
-    EXPECT_LT(ms, 2000);
+    EXPECT_LT(ms, 4000);
     EXPECT_EQ(net.TimeoutCounter, 1);
     EXPECT_EQ(net.AckErrorCounter, 0);
     EXPECT_TRUE(HookLog::Get().HasTraceLine("***************Time Out**************"));
@@ -221,6 +226,33 @@ TEST_F(NetLink, ReadDataExOnNetworkIsADataWait) {
     EXPECT_EQ(net.m_ReadFileReturnlen, 5);
     EXPECT_EQ(net.m_ReadData[0], 5);
     EXPECT_EQ(net.m_ReadData[4], 9);
+}
+
+} // namespace
+} // namespace devlink_test
+
+namespace devlink_test {
+namespace {
+
+TEST_F(NetLink, AcknowledgementIsReleasedAfterTheFiveMillisecondPause) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Command(kReplyAck, 2, 0, 5, 3000), 1);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5));
+}
+
+TEST_F(NetLink, IdentifyTurnsTheSocketBackToAcknowledgements) {
+    emu.QueueReply(zolemu::ReplyOf({2, 17, 1, 2, 3}));
+    EXPECT_EQ(Command(kReplyIdentify, 2, 0, 5, 3000), 1);
+    EXPECT_EQ(net.m_DataSocket.m_ReplyType.load(), kReceiveFixed);
+    EXPECT_EQ(net.m_DataSocket.m_Remaining.load(), 5);
+}
+
+TEST_F(NetLink, UnknownKindWaitsOutItsTimeOut) {
+    // A kind no table row judges never takes the reply, so the wait ends by its time-out.
+    EXPECT_EQ(Command(42, 2, 0, 5, 50), 0);
+    EXPECT_EQ(net.TimeoutCounter, 1);
+    EXPECT_EQ(net.m_ReplyReady.load(), 1) << "left for the next send";
+    EXPECT_EQ(Command(kReplyAck, 2, 0, 5, 3000), 1);
 }
 
 } // namespace

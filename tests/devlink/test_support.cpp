@@ -11,7 +11,7 @@ namespace {
 
 // Each test process gets its own runtime folder, so parallel tests never share a trace viewer.
 class PrivateRuntimeDir : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
         char pattern[] = "/tmp/devlink-test-XXXXXX";
         if (const char* dir = mkdtemp(pattern)) {
@@ -20,11 +20,10 @@ public:
         }
     }
     void TearDown() override {
-        if (!m_dir.empty())
-            std::system(("rm -rf '" + m_dir + "'").c_str());
+        if (!m_dir.empty()) std::system(("rm -rf '" + m_dir + "'").c_str());
     }
 
-private:
+  private:
     std::string m_dir;
 };
 
@@ -48,8 +47,7 @@ void HookLog::Install() {
     hooks.traceLine = [](HWND, UINT msg, std::string text) {
         auto& log = Get();
         std::lock_guard lock(log.m_mutex);
-        if (msg == ctrl_zol::kMsgNetTraceLine)
-            log.m_lines.push_back(std::move(text));
+        if (msg == ctrl_zol::kMsgNetTraceLine) log.m_lines.push_back(std::move(text));
     };
     hooks.messageBox = [](const std::string& caption, const std::string& text, UINT flags) {
         auto& log = Get();
@@ -59,7 +57,9 @@ void HookLog::Install() {
     ctrl_zol::SetHostHooks(hooks);
 }
 
-void HookLog::Uninstall() { ctrl_zol::SetHostHooks({}); }
+void HookLog::Uninstall() {
+    ctrl_zol::SetHostHooks({});
+}
 
 void HookLog::Clear() {
     std::lock_guard lock(m_mutex);
@@ -87,14 +87,15 @@ bool HookLog::WaitPost(UINT msg, WPARAM wParam, int timeoutMs) {
     return WaitUntil(
         [&] {
             for (const auto& p : Posts())
-                if (p.msg == msg && p.wParam == wParam)
-                    return true;
+                if (p.msg == msg && p.wParam == wParam) return true;
             return false;
         },
         timeoutMs);
 }
 
-bool HookLog::HasTraceLine(const std::string& text) { return CountTraceLine(text) > 0; }
+bool HookLog::HasTraceLine(const std::string& text) {
+    return CountTraceLine(text) > 0;
+}
 
 int HookLog::CountTraceLine(const std::string& text) {
     int n = 0;
@@ -104,17 +105,18 @@ int HookLog::CountTraceLine(const std::string& text) {
 }
 
 TraceViewer::TraceViewer(int32_t answer)
-    : m_listener(ctrl_zol::kTraceViewerTitle, [this, answer](uint32_t code, const std::vector<uint8_t>& data) {
-          Line line{code, -1, {}, data.size()};
-          if (data.size() >= 4) {
-              std::memcpy(&line.length, data.data(), 4);
-              const char* text = reinterpret_cast<const char*>(data.data() + 4);
-              line.text.assign(text, strnlen(text, data.size() - 4));
-          }
-          std::lock_guard lock(m_mutex);
-          m_lines.push_back(std::move(line));
-          return answer;
-      }) {}
+    : m_listener(ctrl_zol::kTraceViewerTitle,
+                 [this, answer](uint32_t code, const std::vector<uint8_t>& data) {
+                     Line line{code, -1, {}, data.size()};
+                     if (data.size() >= 4) {
+                         std::memcpy(&line.length, data.data(), 4);
+                         const char* text = reinterpret_cast<const char*>(data.data() + 4);
+                         line.text.assign(text, strnlen(text, data.size() - 4));
+                     }
+                     std::lock_guard lock(m_mutex);
+                     m_lines.push_back(std::move(line));
+                     return answer;
+                 }) {}
 
 std::vector<TraceViewer::Line> TraceViewer::Lines() {
     std::lock_guard lock(m_mutex);
@@ -123,8 +125,7 @@ std::vector<TraceViewer::Line> TraceViewer::Lines() {
 
 bool TraceViewer::Has(const std::string& part) {
     for (const auto& l : Lines())
-        if (l.text.find(part) != std::string::npos)
-            return true;
+        if (l.text.find(part) != std::string::npos) return true;
     return false;
 }
 

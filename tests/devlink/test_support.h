@@ -22,18 +22,19 @@ constexpr int kWaitMs = 3000;
 inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
+        if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }
 
-inline HWND FakeWindow(uintptr_t n) { return reinterpret_cast<HWND>(n); }
+inline HWND FakeWindow(uintptr_t n) {
+    return reinterpret_cast<HWND>(n);
+}
 
 // Records what the library hands to the host hooks.
 class HookLog {
-public:
+  public:
     struct Post {
         HWND wnd;
         UINT msg;
@@ -57,7 +58,7 @@ public:
     bool HasTraceLine(const std::string& text);
     int CountTraceLine(const std::string& text);
 
-private:
+  private:
     std::mutex m_mutex;
     std::vector<Post> m_posts;
     std::vector<std::string> m_lines;
@@ -66,7 +67,7 @@ private:
 
 // A stand-in for the outside trace viewer, recording every block it receives.
 class TraceViewer {
-public:
+  public:
     struct Line {
         uint32_t code;
         int32_t length;
@@ -78,7 +79,7 @@ public:
     bool Has(const std::string& part);
     bool WaitFor(const std::string& part, int timeoutMs = kWaitMs);
 
-private:
+  private:
     std::mutex m_mutex;
     std::vector<Line> m_lines;
     ctrl_zol::OutsideWindowListener m_listener;

@@ -92,4 +92,26 @@ std::vector<zolemu::ReceivedFrame> Board::FramesWith(uint8_t sub) {
     return found;
 }
 
+void LinkedBoard::SetUp() {
+    Board::SetUp();
+    SetBoard(kId, 1, "");
+    ASSERT_EQ(Connect(), 1);
+    emu.ClearFrames();
+}
+
+void LinkedBoard::Module(uint8_t style, uint8_t boardState, uint32_t bios, int audioBit6) {
+    net->m_Style[kId] = style;
+    net->m_BoardState[kId] = boardState;
+    net->m_BIOSver[kId] = bios;
+    net->m_AudioBit6[kId] = audioBit6;
+}
+
+void LinkedBoard::Emulated(uint8_t style, const std::string& versionText, uint8_t status) {
+    zolemu::ModuleSetup m;
+    m.style = style;
+    m.versionText = versionText;
+    m.status = status;
+    model->SetModule(kId, m);
+}
+
 } // namespace netconn_test

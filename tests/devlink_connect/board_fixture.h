@@ -49,4 +49,14 @@ class Board : public ::testing::Test {
 
 using Bytes = std::vector<uint8_t>;
 
+// A connected link to module 1 (style 1, no version text); tests then set the library's view of the module.
+class LinkedBoard : public Board {
+protected:
+    static constexpr uint8_t kId = 1;
+    void SetUp() override;
+    void Module(uint8_t style, uint8_t boardState = 0, uint32_t bios = 0, int audioBit6 = 0);
+    // The emulated module's own setup (style, version text, status).
+    void Emulated(uint8_t style, const std::string& versionText, uint8_t status = 1);
+};
+
 } // namespace netconn_test

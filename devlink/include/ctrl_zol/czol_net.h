@@ -40,7 +40,7 @@ enum ReplyKind : int {
 unsigned short ByteSwap16(unsigned short value);
 
 class CZOL_Net {
-public:
+  public:
     CZOL_Net();
     ~CZOL_Net();
     CZOL_Net(const CZOL_Net&) = delete;
@@ -114,7 +114,7 @@ public:
     // Board state
     int RUV_GetAudioBoardState(int id, unsigned char* state, unsigned char unused);
 
-    // Members, in their documented order.
+    // Members, public: the command families read and write them directly.
     char m_ScratchText[256];
     unsigned char m_SerialReply[kSerialReplySize];
     int m_ComPort;
@@ -131,6 +131,8 @@ public:
     BYTE m_BoardClass[16];
     NetSocket m_DataSocket;
     NetSocket m_CheckSocket;
+    // Shared with the link threads: the reply hand-over (buffer and length written under the reply
+    // lock before the flag is raised), the online flag and the windows.
     std::atomic<BYTE> m_ReplyReady;
     BYTE m_ReplyBuf[kReplyBufSize];
     std::atomic<int> m_ReplyLen;
@@ -297,7 +299,7 @@ public:
     int RUV7114_Fullscreen(int ID, int P, int mode, int standard, int horizontalStart, int horizontalValue,
                            int verticalStart, int verticalCrop);
 
-private:
+  private:
     friend class NetSocket;
 
     int NetworkWait(int kind, int id, int timeout);

@@ -21,7 +21,7 @@ enum ReceiveType : int {
 };
 
 class NetSocket : public ctrl_zol::port::TcpSocket {
-public:
+  public:
     NetSocket() = default;
     ~NetSocket() override;
 
@@ -45,7 +45,7 @@ public:
 
     static constexpr int kConnectTimeoutMs = 5000;
 
-private:
+  private:
     friend class CZOL_Net;
     enum Closing : int { kOpen = 0, kShuttingDown = 1, kSilent = 2 };
 

@@ -24,7 +24,7 @@ bool OutsideWindowExists(const std::string& title);
 int SendCopyData(const std::string& title, uint32_t code, const void* data, size_t size);
 
 class OutsideWindowListener {
-public:
+  public:
     using Handler = std::function<int32_t(uint32_t code, const std::vector<uint8_t>& data)>;
 
     // Listens under the title until destroyed; the handler runs on the listener's own thread.
@@ -35,7 +35,7 @@ public:
 
     bool IsListening() const { return m_fd >= 0; }
 
-private:
+  private:
     void Run();
     void Serve(int connection);
 

@@ -12,6 +12,8 @@ uint32_t TickCount();
 void SleepMs(int ms);
 
 // Absolute difference of two tick counts, as the waits measure elapsed time.
-inline uint32_t TickDistance(uint32_t a, uint32_t b) { return a > b ? a - b : b - a; }
+inline uint32_t TickDistance(uint32_t a, uint32_t b) {
+    return a > b ? a - b : b - a;
+}
 
 } // namespace ctrl_zol::port

@@ -16,7 +16,7 @@ struct SerialTransfer {
 };
 
 class SerialPort {
-public:
+  public:
     SerialPort() = default;
     ~SerialPort();
     SerialPort(const SerialPort&) = delete;
@@ -29,14 +29,14 @@ public:
     bool IsOpen() const { return m_fd >= 0; }
     int Handle() const { return m_fd; }
 
-    // Sets the rate (any value, by the custom-speed interface), 8 data bits and no parity;
-    // stop bits and flow control stay as they are.
-    bool SetRate(int baud);
+    // Sets the rate (any value, by the custom-speed interface) and 8 data bits, and clears parity
+    // unless told not to; stop bits and flow control stay as they are.
+    bool SetRate(int baud, bool noParity = true);
     int GetRate() const; // output rate as set, 0 when unknown
     bool SetDTR(bool on);
 
-    int BytesWaiting() const;                   // bytes in the input queue
-    bool WaitInput(int timeoutMs) const;        // true when input is queued within the time
+    int BytesWaiting() const;                    // bytes in the input queue
+    bool WaitInput(int timeoutMs) const;         // true when input is queued within the time
     int ReadQueued(void* data, std::size_t max); // what is queued now, at most max; 0 when none, -1 on error
     // Reads `count` bytes unless `timeoutMs` passes first; bytes read.
     int Read(void* data, std::size_t count, int timeoutMs);
@@ -44,7 +44,7 @@ public:
     int Write(const void* data, std::size_t count, int timeoutMs);
     bool Purge(); // drops input and output queues
 
-private:
+  private:
     int m_fd = -1;
 };
 

@@ -12,7 +12,7 @@ constexpr int kSocketError = -1;   // see LastError()
 constexpr int kSocketTimeout = -2; // nothing within the time-out
 
 class TcpSocket {
-public:
+  public:
     TcpSocket() = default;
     explicit TcpSocket(int fd) : m_fd(fd) {}
     virtual ~TcpSocket();
@@ -39,7 +39,7 @@ public:
     // Accepted connection's descriptor, or -1 after `timeoutMs`.
     int Accept(int timeoutMs);
 
-private:
+  private:
     std::atomic<int> m_fd{-1};
     std::atomic<int> m_lastError{0};
 };

@@ -8,7 +8,7 @@
 namespace ctrl_zol::port {
 
 class UdpSocket {
-public:
+  public:
     UdpSocket() = default;
     ~UdpSocket();
     UdpSocket(const UdpSocket&) = delete;
@@ -27,7 +27,7 @@ public:
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
 
-private:
+  private:
     int m_fd = -1;
 };
 

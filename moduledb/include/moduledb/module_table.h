@@ -1,0 +1,349 @@
+// The module table: one record per link and module ID, with the images of every output.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ctrl_zol/win_types.h"
+#include "moduledb/rect.h"
+
+constexpr int kLinkSlots = 11; // link index 1..10; 0 is never used
+constexpr int kModuleIDs = 15; // module ID 0..14 (15 is the broadcast address)
+constexpr int kOutputs = 4;    // sub-IDs 0..3
+constexpr int kImagesPerOutput = 8;
+constexpr int kEmptyStyle = 255; // I_Style of an empty slot
+constexpr int kNoFullScreenImage = 99;
+
+// Record fields are packed bytes where a file or a command copies them as they lie.
+
+// A 16-bit value held low byte first inside a byte block.
+inline WORD GetWordLE(const BYTE* p) {
+    return static_cast<WORD>(p[0] | (p[1] << 8));
+}
+inline void SetWordLE(BYTE* p, WORD v) {
+    p[0] = static_cast<BYTE>(v & 0xFF);
+    p[1] = static_cast<BYTE>(v >> 8);
+}
+
+// One clock / screen-logo window of an output (the 97 bytes of the clock entry, then a copy of the flags).
+struct tclock {
+    DWORD ClockFlags;       // bit 0 shown, bit 1 stays in group full screen, bits 2-4 time source, bit 6 logo
+    double ClockRate[4];    // left, top, right, bottom as rates of the output
+    BYTE ClockCount;        // count type
+    BYTE ClockFontColor[3]; // digits R, G, B
+    BYTE ClockBackColor[3]; // digits background R, G, B
+    BYTE ClockLabelFore[3]; // label text R, G, B
+    BYTE ClockLabelBack[3]; // label band R, G, B
+    BYTE ClockLabelFlags;   // bit 0 label shown; 0x0A bitmap label
+    BYTE ClockText[40];     // ANSI or UTF-16LE, zero-terminated
+    BYTE ClockLabelSize;    // 0..4
+    BYTE ClockBorder;       // bit 0 border; bits 1-7 analog clock size index
+    BYTE ClockReserved[4];
+    BYTE ClockExtend;     // extend parameter
+    DWORD ClockFlagsCopy; // copy of the flag word (preset loader, All Clocks ON/OFF)
+};
+
+// Keypad preset time: 8 x {hour, minute, second}, 24 bytes as RUV_ANY type 8 and Module.sys carry them.
+struct tpresettime {
+    BYTE hour;
+    BYTE minute;
+    BYTE second;
+};
+static_assert(sizeof(tpresettime[8]) == 24);
+
+// Pan region of interest and keying: the switch byte, then nine 16-bit values low byte first
+// (19 bytes, the payload of RUV_ANY type 38).
+struct troi {
+    BYTE on;
+    BYTE words[18];
+    WORD Word(int i) const { return GetWordLE(words + 2 * i); }
+    void SetWord(int i, WORD v) { SetWordLE(words + 2 * i, v); }
+};
+static_assert(sizeof(troi) == 19);
+
+// Audio setting bytes A to I.
+struct taudiosetting {
+    BYTE A, B, C, D, E, F, G, H, I;
+};
+
+// NTP settings: server and gateway first octet first, update interval in minutes.
+struct tntp {
+    BYTE server[4];
+    BYTE gateway[4];
+    WORD interval;
+};
+
+struct tsize {
+    int width;
+    int height;
+};
+
+struct taspect {
+    int x;
+    int y;
+};
+
+// Meter settings of an image: channels and ballistics, then positions and sizes.
+struct tmeter {
+    BYTE Bytes[10];
+    int Values[8];
+};
+
+// Safe-area settings: two line ratios, then the two line switches and the 4:3 marker switch.
+struct tsafearea {
+    BYTE I_SafeL1Ratio;
+    BYTE I_SafeL2Ratio;
+    int I_SafeL1On;
+    int I_SafeL2On;
+    int I_Show43;
+};
+
+// Input resolution values that clamp and fit the window, and a scale factor.
+struct tinputsize {
+    int I_WD2;
+    int I_HD2;
+    int I_MinWD;
+    int I_MinHD;
+    double I_CanvasScale;
+};
+
+// Crop, keying and safe-area values: safe flags, three safe parameters, the line-lock byte;
+// then the safe-area left, right, top and bottom.
+struct tcropkey {
+    BYTE Bytes[5];
+    short Values[4];
+    BYTE& LineLock() { return Bytes[4]; }
+};
+
+// Signal position and size offsets.
+struct tsignaloffset {
+    short Values[8];
+    BYTE Flag;
+};
+
+// One image (hardware video window) of an output; the rectangles are rates of the output size.
+struct timage {
+    int I_Adjust[8];        // brightness, saturation, contrast, three more, hue, a fifth value
+    BYTE I_AdjustBytes[11]; // first: the sixth PLOX_Adjustment item
+    int I_AspectX;
+    int I_AspectY;
+    int I_InputArea[4];
+    int I_AspectDetect[2];
+    BYTE I_LabelImport[2];
+    BYTE I_LabelText[128]; // label name; ANSI (31 characters) or UTF-16LE; writers cut to their format
+    BYTE I_LabelBytes[2];
+    int I_IsOpen;
+    int I_IsFullScreen;
+    int I_Flags; // bit 0 label on, upper bits the label kind
+    int I_IsCrop;
+    int I_RouterArea[4];
+    int I_LabelValues[2];
+    int I_LabelSize; // low nibble: index into G_LabelFontHeight; 0x40, 0x80 flags
+    int I_LabelPos[3];
+    std::string OSDString[4];
+    double I_CropSourceLeftRate;
+    double I_CropSourceTopRate;
+    double I_CropSourceRightRate;
+    double I_CropSourceBottomRate;
+    double I_CropGoalLeftRate;
+    double I_CropGoalTopRate;
+    double I_CropGoalRightRate;
+    double I_CropGoalBottomRate;
+    double I_SavedRate[4];
+    int I_LayoutRect[10];
+    BYTE I_LabelDirty;
+    BYTE I_ClockOSDByte;
+    int I_Trim[4]; // top, bottom, left, right
+    int I_Source;
+    int I_DisplayValue;
+    int I_ToBack;
+    int I_MeterWordA;
+    int I_MeterWordB; // 0x80 meter on
+    tmeter I_Meter;
+    BYTE I_MeterBytes[12];
+    BYTE I_Border; // bit 7 off, low bits the size
+    tsafearea I_SafeArea;
+    BYTE I_LabelOptions;
+    BYTE I_LabelColor[7]; // font R, G, B; one label byte; background R, G, B
+    BYTE I_BorderColor[6][3];
+    int I_Underscan[5];
+    BYTE I_AspectMode; // low four bits: 0 = 4:3, 1 = 16:9
+    BYTE I_MeterExtra[2];
+    int I_ManualPos[4]; // top, height, left, width
+    BYTE I_TSLAddress;
+    BYTE I_TSLMode;
+    tinputsize I_InputSize;
+    BYTE I_AlarmBytes[3];
+    tcropkey I_CropKey;
+    troi I_ROI;
+    tsignaloffset I_SignalOffset;
+    BYTE I_BrennicByte;
+
+    int TrimTop() const { return I_Trim[0]; }
+    int TrimBottom() const { return I_Trim[1]; }
+    int TrimLeft() const { return I_Trim[2]; }
+    int TrimRight() const { return I_Trim[3]; }
+    int ManualTop() const { return I_ManualPos[0]; }
+    int ManualHeight() const { return I_ManualPos[1]; }
+    int ManualLeft() const { return I_ManualPos[2]; }
+    int ManualWidth() const { return I_ManualPos[3]; }
+};
+
+// One module: type, outputs and their images, overlays, layout state and the Module.sys settings.
+struct tmodule {
+    int I_Style; // type code; 255 empty; low 7 bits the family, 0x80 a board with sub-IDs
+    tclock B_Clock[kOutputs];
+    timage B_Image[kOutputs][kImagesPerOutput];
+    BYTE B_ColorKey[kOutputs][6]; // upper R, G, B; lower R, G, B
+    tsize B_OutputSize[kOutputs];
+    taspect B_OutputAspect[kOutputs];
+    int B_OutputMode[kOutputs]; // index into the output-mode tables
+    int B_VideoStandard[kOutputs];
+    RECT B_CanvasRect[kOutputs];
+    int B_CanvasOddWidth[kOutputs];
+    int B_CanvasOddHeight[kOutputs];
+    int B_InputOffset[kOutputs][4];
+    int B_FullScreen[kOutputs];
+    BYTE B_FullScreenLayout;         // 1: preset of the full-screen kind (0x84)
+    int B_FullScreenImage[kOutputs]; // 99 = none
+    int B_WndTop_ZOL4x[kOutputs];    // top (current) image
+    int B_SerialPortValues[2];
+    int B_QuickCropMode;
+    int B_LayoutNumber; // special layout in use; 8 = group layout
+    int B_LayoutValues[9];
+    RECT B_GroupCanvasRect;
+    int B_LayoutValues2[10];
+    int B_BaudRateIndex; // low byte stored in Module.sys
+    int B_LayoutValues3[7];
+    int B_WndSeries_Slave1[2];
+    int B_WndSeries_Slave2[2];
+    int B_SlaveSeries[2];
+    int B_LayoutValue;
+    std::string B_BIOSText;
+    int B_PresetHeaderByte7;
+    int B_SwapImages[2];
+    int B_RouterArea[4];
+    int RouterOSDx[10];
+    int RouterOSDy[10];
+    int RouterOSDSize[10];
+    int RouterOSDFontColor[10];
+    int RouterOSDFontBackGroundColor[10];
+    int RouterOSDnChar[10];
+    std::string RouterSourceOSD[10][4];
+    int B_RouterOSDExtra[10];
+    int B_PanelValues[2]; // option panel, fader
+    BYTE B_AudioSource[13];
+    BYTE B_AudioChannel[kOutputs][6]; // per output and process; the files carry [0][0..3]
+    taudiosetting B_AudioSetting;
+    BYTE B_DCLKShift[100]; // by output-mode code; Module.sys carries [0..39]
+    BYTE B_FrameStore;
+    BYTE B_CascadeAutoScan;
+    BYTE B_BoardOption[8]; // k0..k7
+    BYTE B_AlarmGroupBytes[4];
+
+    // Tally (several rows).
+    int I_IsShow[kOutputs];           // tally switch
+    BYTE B_TallyColor[kOutputs][3];   // LED colour indexes
+    BYTE B_Tally_Table[kOutputs][20]; // tally event table, 20 bytes as the files carry it
+    BYTE B_IsFlash[kOutputs];
+    BYTE B_GPILableColor[kOutputs][3];
+    BYTE B_GPIBorderColor[kOutputs][3];
+    BYTE B_SerialLableColor[kOutputs][3];
+    BYTE B_SerialBorderColor[kOutputs][3];
+    int I_IsBorderTally[kOutputs]; // the files carry one per module ([0]) unless their layout is per sub-ID
+    BYTE B_TallyAddress[12];       // tally-to-address table
+
+    BYTE B_GroupIndex[kOutputs]; // 0-based group; 255 none
+    BYTE B_DefaultGroupIndex[kOutputs];
+    BYTE B_BoardClass; // 0 unset, 1, 2, 3
+    BYTE B_OverlayMode[kOutputs];
+    BYTE B_FullScreenToBack[kOutputs];
+    int B_Underscan[5];
+    BYTE B_PresetOutputByte[kOutputs];
+    BYTE B_BorderSwitch[kOutputs];
+    BYTE B_LabelValues[kOutputs][2];
+
+    // Alarm (several rows).
+    BYTE B_Alarm_FontColor[3];
+    BYTE B_Alarm_BackGroundColor[3];
+    WORD B_Alarm_Switch[kOutputs]; // window mask
+    BYTE B_Alarm_NVSwitch[kOutputs];
+    BYTE B_Alarm_NASwitch[kOutputs];
+    BYTE B_Alarm_CCSwitch[kOutputs];
+    BYTE B_Alarm_ReactionTime[kOutputs][kImagesPerOutput][4]; // no video, no audio, V-chip, closed caption
+    BYTE B_Alarm_BorderRed[kOutputs][4];
+    BYTE B_Alarm_BorderFlash[kOutputs][4];
+    BYTE B_Alarm_GPO[kOutputs][4];
+    BYTE B_Alarm_WindowBytes[kOutputs][4];
+    BYTE B_Alarm_OptionMask[kOutputs][3];
+    BYTE B_Alarm_Mask4;
+    BYTE B_Alarm_Level[kOutputs][2];
+    BYTE B_Alarm_Color1[3];
+    BYTE B_Alarm_Color2[3];
+    BYTE B_Alarm_ByteA[4];
+    BYTE B_Alarm_WordB[4];
+    BYTE B_Alarm_WordC[4];
+    BYTE B_Alarm_Table[14];
+
+    BYTE B_MeterSetting[kOutputs]; // [0]: the TEQ meter setting byte
+    short B_ImageCount[kOutputs];  // images in use, 0..8
+    BYTE B_InputOffsetBytes[2];
+    BYTE B_YDelay[20];           // the files carry [0..2]
+    BYTE B_Gamma[kOutputs][3];   // R, G, B; the files carry [0]
+    BYTE B_ParamBlock[kOutputs]; // RUV_ANY type 0 payload
+    BYTE B_SwitchBytes[5];       // colour bar, metadata, AFD detect, two pattern bytes
+    BYTE B_SerialMode; // mode in bits 0-3 (values 0-4), bit 5 slave detection, bit 6 analog MB, bit 7 keypad
+    BYTE B_OutputTiming[kOutputs];
+    BYTE B_SyncBytes[3];
+    BYTE B_SubIdCount; // 1, 2 or 4
+    BYTE B_SubIdMask;  // 1, 3 or 0x0F
+    BYTE B_ClockSetting;
+    BYTE B_VGAGain[kOutputs][3]; // R, G, B; the files carry [0]
+    BYTE B_ClockFont;
+    BYTE B_ClockLayer[kOutputs];
+    BYTE B_CloseCaption[kOutputs];
+    BYTE B_FourWindowFlag;
+    BYTE B_SubType;
+    BYTE B_GPI[4]; // tally mask, preset mask, third mask, mode byte
+    tpresettime B_KeypadPresetTimes[8];
+    BYTE B_LayerOrder[8];       // top first
+    BYTE B_TEQInNSid[kOutputs]; // 0xFF not set
+    BYTE B_TEQAlarm[5];         // four colour codes (the alarm word as it lies in memory), then the level
+    BYTE B_ModelBytes[3];       // model byte, model variant byte, model flag byte
+    BYTE B_SizeLimit[2];
+    BYTE B_DVISwitch; // bit 0 DVI in, bit 1 DVI out
+    BYTE B_GPIExtra;
+    tntp B_NTP;
+    BYTE B_OutputModeOption;
+    BYTE B_DVIFullScreen;
+    BYTE B_SpeakerID[kOutputs];
+    BYTE B_ModelCode; // 0x7A for some type-17 modules
+    BYTE B_DetectLockBits;
+    BYTE B_ImageFlags;
+    BYTE B_WindowLayout[kOutputs];
+    BYTE B_FullScreenFrameLock[kOutputs]; // RUV_ANY type 21 per sub-ID; Module.sys carries [0]
+    WORD B_BoardCode;                     // 0x6730 for some models
+    BYTE B_IPAddress[4];                  // first octet first
+    BYTE B_SubnetMask[4];
+    BYTE B_GroupPerOutput;
+    BYTE B_ExtOutput[24]; // RUV_ANY type 24: 3 bytes, a word (low byte first), a flag byte, 18 bytes
+    BYTE B_GeometryFlags[64];
+    BYTE B_CustomOutputModes[240];
+    BYTE B_BrennicBytes[8];
+    BYTE B_ForceDVI[2];
+    BYTE B_AutoRemoveBlackBar;
+    BYTE B_Flip;
+
+    WORD ExtOutputWord() const { return GetWordLE(B_ExtOutput + 3); }
+    void SetExtOutputWord(WORD v) { SetWordLE(B_ExtOutput + 3, v); }
+    // Serial mode compare: bits 0-3 hold the mode.
+    int SerialModeValue() const { return B_SerialMode & 0x0F; }
+};
+
+extern tmodule G_Module[kLinkSlots][kModuleIDs];
+
+// Every record back to its constructed state: texts empty, every other field 0.
+void ClearModuleTable();
+
+// Start-up before detection: every slot empty (I_Style 255).
+void MarkAllModulesEmpty();

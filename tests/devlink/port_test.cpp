@@ -1,0 +1,204 @@
+// The OS layer: TCP and UDP on loopback, serial ports on pseudo-terminals, the tick count.
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+#include "ctrl_zol/port/clock.h"
+#include "ctrl_zol/port/serial_port.h"
+#include "ctrl_zol/port/tcp_socket.h"
+#include "ctrl_zol/port/udp_socket.h"
+
+namespace {
+
+using namespace ctrl_zol::port;
+using std::chrono::steady_clock;
+
+TEST(PortTcp, ConnectSendReceiveAndPeerClose) {
+    TcpSocket listener;
+    ASSERT_TRUE(listener.Listen("127.0.0.1", 0));
+    const int port = listener.LocalPort();
+    ASSERT_GT(port, 0);
+
+    TcpSocket client;
+    ASSERT_TRUE(client.Create());
+    ASSERT_TRUE(client.Connect("127.0.0.1", port, 1000));
+    TcpSocket server(listener.Accept(1000));
+    ASSERT_TRUE(server.IsOpen());
+
+    const char hello[] = "hello";
+    EXPECT_EQ(client.Send(hello, 5), 5);
+    char buf[16] = {};
+    EXPECT_EQ(server.Receive(buf, sizeof buf, 1000), 5);
+    EXPECT_STREQ(buf, "hello");
+    EXPECT_EQ(server.Receive(buf, sizeof buf, 30), kSocketTimeout);
+
+    client.Close();
+    EXPECT_EQ(server.Receive(buf, sizeof buf, 1000), 0);
+}
+
+TEST(PortTcp, ConnectFailsFastOnARefusedPort) {
+    TcpSocket listener;
+    ASSERT_TRUE(listener.Listen("127.0.0.1", 0));
+    const int port = listener.LocalPort();
+    listener.Close();
+    TcpSocket client;
+    ASSERT_TRUE(client.Create());
+    const auto start = steady_clock::now();
+    EXPECT_FALSE(client.Connect("127.0.0.1", port, 2000));
+    EXPECT_LT(steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_NE(client.LastError(), 0);
+    EXPECT_FALSE(client.Connect("no address", port, 100));
+}
+
+TEST(PortTcp, ShutdownWakesABlockedReceive) {
+    TcpSocket listener;
+    ASSERT_TRUE(listener.Listen("127.0.0.1", 0));
+    TcpSocket client;
+    ASSERT_TRUE(client.Create());
+    ASSERT_TRUE(client.Connect("127.0.0.1", listener.LocalPort(), 1000));
+    TcpSocket server(listener.Accept(1000));
+    int got = 99;
+    std::thread reader([&] {
+        char b;
+        got = client.Receive(&b, 1);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    client.ShutdownBoth();
+    reader.join();
+    EXPECT_EQ(got, 0);
+}
+
+TEST(PortUdp, DatagramOnLoopback) {
+    UdpSocket a, b;
+    ASSERT_TRUE(a.Open());
+    ASSERT_TRUE(b.Open());
+    ASSERT_TRUE(b.Bind("127.0.0.1", 0));
+    const char rip[] = {'R', 'I', 'P', 127, 0, 0, 1};
+    ASSERT_EQ(a.SendTo("127.0.0.1", b.LocalPort(), rip, sizeof rip), 7);
+    char buf[16];
+    std::string from;
+    int fromPort = 0;
+    ASSERT_EQ(b.ReceiveFrom(buf, sizeof buf, 1000, &from, &fromPort), 7);
+    EXPECT_EQ(std::string(buf, 3), "RIP");
+    EXPECT_EQ(from, "127.0.0.1");
+    EXPECT_GT(fromPort, 0);
+    EXPECT_EQ(b.ReceiveFrom(buf, sizeof buf, 20), -2);
+}
+
+class Pty : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char name[128];
+        ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+        path = name;
+    }
+    void TearDown() override {
+        close(slave);
+        close(master);
+    }
+    int master = -1, slave = -1;
+    std::string path;
+};
+
+TEST_F(Pty, ComPathFromEnvironmentOrTtyS) {
+    unsetenv("QUILLON_COM4");
+    EXPECT_EQ(ComDevicePath(4), "/dev/ttyS3");
+    setenv("QUILLON_COM4", path.c_str(), 1);
+    EXPECT_EQ(ComDevicePath(4), path);
+    SerialPort port;
+    EXPECT_TRUE(port.OpenCom(4));
+    unsetenv("QUILLON_COM4");
+}
+
+TEST_F(Pty, OpenIsExclusive) {
+    SerialPort first, second;
+    ASSERT_TRUE(first.Open(path));
+    EXPECT_FALSE(second.Open(path));
+    first.Close();
+    EXPECT_TRUE(second.Open(path));
+    EXPECT_FALSE(SerialPort().Open("/nonexistent/tty"));
+}
+
+TEST_F(Pty, EveryRateOfTheBaudTable) {
+    SerialPort port;
+    ASSERT_TRUE(port.Open(path));
+    for (int rate : kBaudTable) {
+        SCOPED_TRACE(rate);
+        ASSERT_TRUE(port.SetRate(rate));
+        EXPECT_EQ(port.GetRate(), rate);
+    }
+}
+
+TEST_F(Pty, StopBitsStayAsThePortHasThem) {
+    // (A pseudo-terminal keeps no parity, so only the stop bits and the character size show here.)
+    termios t{};
+    ASSERT_EQ(tcgetattr(slave, &t), 0);
+    t.c_cflag |= CSTOPB;
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
+    SerialPort port;
+    ASSERT_TRUE(port.Open(path));
+    ASSERT_TRUE(port.SetRate(14400));
+    ASSERT_EQ(tcgetattr(slave, &t), 0);
+    EXPECT_TRUE(t.c_cflag & CSTOPB);
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_FALSE(t.c_cflag & PARENB);
+}
+
+TEST_F(Pty, RawBytesWaitingReadWriteAndPurge) {
+    SerialPort port;
+    ASSERT_TRUE(port.Open(path));
+    ASSERT_TRUE(port.SetRate(9600));
+    // Raw: 0x0D, 0x11, 0x13 and 0x03 pass unchanged.
+    const unsigned char bytes[] = {0x0D, 0x11, 0x13, 0x03, 0x00, 0xFF};
+    ASSERT_EQ(write(master, bytes, sizeof bytes), 6);
+    ASSERT_TRUE(port.WaitInput(1000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(port.BytesWaiting(), 6);
+    unsigned char in[6] = {};
+    EXPECT_EQ(port.Read(in, 6, 500), 6);
+    EXPECT_EQ(std::memcmp(in, bytes, 6), 0);
+    EXPECT_EQ(port.Read(in, 1, 30), 0) << "read time-out";
+
+    EXPECT_EQ(port.Write(bytes, 6, 1000), 6);
+    unsigned char out[6] = {};
+    ASSERT_EQ(read(master, out, 6), 6);
+    EXPECT_EQ(std::memcmp(out, bytes, 6), 0);
+
+    ASSERT_EQ(write(master, bytes, 3), 3);
+    ASSERT_TRUE(port.WaitInput(1000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(port.Purge());
+    EXPECT_EQ(port.BytesWaiting(), 0);
+}
+
+TEST(PortClock, TickCountIsSteadyAndSleepSleeps) {
+    const uint32_t a = TickCount();
+    SleepMs(20);
+    const uint32_t b = TickCount();
+    EXPECT_GE(TickDistance(b, a), 19u);
+    EXPECT_EQ(TickDistance(a, b), TickDistance(b, a));
+}
+
+} // namespace
+
+namespace {
+
+TEST(PortSerial, WaitingOnAClosedPortStillTakesTheTime) {
+    ctrl_zol::port::SerialPort port;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_FALSE(port.WaitInput(1));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+    EXPECT_EQ(port.BytesWaiting(), 0);
+    unsigned char b;
+    EXPECT_EQ(port.ReadQueued(&b, 1), -1);
+    EXPECT_EQ(port.Write(&b, 1, 10), 0);
+}
+
+} // namespace
