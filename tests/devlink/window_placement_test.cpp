@@ -291,5 +291,21 @@ TEST_F(WindowPlacement, AcknowledgedPlacementRecordsGeometry) {
     EXPECT_EQ(net.m_LastCrop[2][3], 3);
 }
 
+TEST_F(WindowPlacement, TraceChannelLinesAndCommandNames) {
+    TraceViewer viewer;
+    Apply(On(3));
+    EXPECT_EQ(net.ZOL_Setmode(2, 9, 1), 1);
+    EXPECT_EQ(net.m_CommandName, "ZOL_Setmode Id 2");
+    EXPECT_EQ(Place(net, {.left = 25, .top = 100, .right = 200, .bottom = 300}), 1);
+    EXPECT_EQ(net.m_CommandName, "Tessel_Set_Pos Id 2 P 0");
+    EXPECT_EQ(net.ZOL_HideVideo(2, 1, 0, 0), 1);
+    EXPECT_EQ(net.m_CommandName, "Tessel_Set_Pos Id 2 P 1");
+    EXPECT_EQ(Cadrane(net), 1);
+    EXPECT_TRUE(viewer.WaitFor("ZOL_Setmode Id 2 subid 1 Vmode 9"));
+    EXPECT_TRUE(viewer.WaitFor("Tessel_Set_Pos Id 2 P 0   X 32 Y 100 W 160 H 199 -  L:0  W:0--"));
+    EXPECT_TRUE(viewer.WaitFor("Tessel_Set_Pos Id 2 P 1   X 0 Y 0 W 0 H 0 -  L:0  W:0--"));
+    EXPECT_TRUE(viewer.WaitFor("Cadrane_Pos"));
+}
+
 } // namespace
 } // namespace devlink_test
