@@ -16,7 +16,7 @@ constexpr uint8_t kGroupExtended = 0x0F;
 constexpr uint8_t kBroadcastId = 15;
 // A new data connection is greeted once the connection count has stayed the same this long, so the
 // reachability probe that comes just before the real connection is not greeted by mistake.
-constexpr auto kGreetingSettle = std::chrono::milliseconds(30);
+constexpr auto kGreetingSettle = std::chrono::milliseconds(50);
 constexpr auto kGreetingPoll = std::chrono::milliseconds(2);
 
 std::vector<uint8_t> Ack(uint8_t status) {
@@ -91,7 +91,8 @@ struct ModuleModel::Impl {
             cells[address + static_cast<uint32_t>(i)] = bytes[i];
     }
 
-    // Greets every data connection accepted after `seen` ones.
+    // Greets every data connection accepted after `seen` ones, once the accepts have settled. A connection
+    // that is already closed again by then (a reachability probe) is not greeted.
     void Greet(int seen) {
         std::unique_lock lk(mu);
         while (!stopping) {
@@ -102,7 +103,6 @@ struct ModuleModel::Impl {
                 cv.wait_for(lk, kGreetingPoll, [&] { return stopping; });
                 continue;
             }
-            // Let the count settle, then greet the newest open connection once.
             for (;;) {
                 if (cv.wait_for(lk, kGreetingSettle, [&] { return stopping; })) return;
                 lk.unlock();
@@ -111,11 +111,17 @@ struct ModuleModel::Impl {
                 if (again == now) break;
                 now = again;
             }
-            seen = now;
             auto bytes = identification;
             lk.unlock();
-            if (!bytes.empty()) emulator.SendRaw(bytes, kChannelData);
+            // Greet only a connection still open, with no accept in between (it would take the greeting).
+            const bool open = emulator.WaitDataConnection(0);
+            if (emulator.DataConnectionCount() != now) {
+                lk.lock();
+                continue;
+            }
+            if (!bytes.empty() && open) emulator.SendRaw(bytes, kChannelData);
             lk.lock();
+            seen = now;
         }
     }
 

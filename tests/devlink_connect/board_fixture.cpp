@@ -1,8 +1,14 @@
 #include "board_fixture.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
 #include <mutex>
 
 #include "ctrl_zol/host_hooks.h"
+#include "ctrl_zol/outside_window.h"
 #include "ctrl_zol/trace.h"
 
 namespace netconn_test {
@@ -51,6 +57,63 @@ std::string Entry(const std::string& head, const std::string& mdy) {
     std::string e = head.substr(0, 9);
     e.resize(9, ' ');
     return e + mdy + " ";
+}
+
+// The viewer socket lives in a folder of this process only, so parallel test processes never share it.
+// Set once, before any thread of the process reads it.
+void UsePrivateRuntimeFolder() {
+    static char folder[] = "/tmp/netconn-test-XXXXXX";
+    static const bool done = [] {
+        if (mkdtemp(folder) == nullptr) return false;
+        setenv("XDG_RUNTIME_DIR", folder, 1);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+        });
+        return true;
+    }();
+    (void)done;
+}
+
+struct TraceViewer::Impl {
+    std::mutex mu;
+    std::vector<std::string> lines;
+    std::unique_ptr<ctrl_zol::OutsideWindowListener> listener;
+};
+
+TraceViewer::TraceViewer() : impl_(std::make_unique<Impl>()) {
+    UsePrivateRuntimeFolder();
+    impl_->listener = std::make_unique<ctrl_zol::OutsideWindowListener>(
+        ctrl_zol::kTraceViewerTitle, [this](uint32_t, const std::vector<uint8_t>& block) -> int32_t {
+            if (block.size() < 4) return 0;
+            int32_t length = 0;
+            std::memcpy(&length, block.data(), 4);
+            length = std::clamp<int32_t>(length, 0, static_cast<int32_t>(block.size() - 4));
+            std::lock_guard lk(impl_->mu);
+            impl_->lines.emplace_back(reinterpret_cast<const char*>(block.data() + 4),
+                                      static_cast<size_t>(length));
+            return 1;
+        });
+}
+
+TraceViewer::~TraceViewer() {
+    impl_->listener.reset();
+    if (::testing::Test::HasFailure()) {
+        std::lock_guard lk(impl_->mu);
+        std::cerr << "---- trace (" << impl_->lines.size() << " lines)\n";
+        for (const auto& line : impl_->lines)
+            std::cerr << line << "\n";
+    }
+}
+
+std::vector<std::string> TraceViewer::Lines() {
+    std::lock_guard lk(impl_->mu);
+    return impl_->lines;
+}
+
+bool TraceViewer::Saw(const std::string& line) {
+    const auto lines = Lines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
 HWND OptionWindow() {

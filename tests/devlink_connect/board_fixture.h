@@ -30,6 +30,19 @@ std::string Entry(const std::string& head, const std::string& mdy);
 
 HWND OptionWindow();
 
+// Lines that reached the trace viewer of this test process (a viewer of its own in a private folder).
+class TraceViewer {
+  public:
+    TraceViewer();
+    ~TraceViewer();
+    std::vector<std::string> Lines();
+    bool Saw(const std::string& line);
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 class Board : public ::testing::Test {
   protected:
     void SetUp() override;
@@ -41,6 +54,7 @@ class Board : public ::testing::Test {
     // Frames of group 0xF whose first data byte is `sub`.
     std::vector<zolemu::ReceivedFrame> FramesWith(uint8_t sub);
 
+    TraceViewer trace;
     zolemu::Emulator emu;
     std::unique_ptr<zolemu::ModuleModel> model;
     std::unique_ptr<CZOL_Net> net;
@@ -51,7 +65,7 @@ using Bytes = std::vector<uint8_t>;
 
 // A connected link to module 1 (style 1, no version text); tests then set the library's view of the module.
 class LinkedBoard : public Board {
-protected:
+  protected:
     static constexpr uint8_t kId = 1;
     void SetUp() override;
     void Module(uint8_t style, uint8_t boardState = 0, uint32_t bios = 0, int audioBit6 = 0);

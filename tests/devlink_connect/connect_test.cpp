@@ -56,6 +56,7 @@ TEST_F(Board, OlderBoardIsIdentifiedDatedWatchedAndClosed) {
     EXPECT_EQ(net->m_LinkMode, 1);
     EXPECT_EQ(net->IsOnline(), 1);
     EXPECT_EQ(net->m_UseCheckLink, 1);
+    EXPECT_TRUE(trace.Saw("OK m_ConnectToPcID 2 m_ToPCStyle 8"));
 
     auto versions = FramesWith(0xFF);
     ASSERT_EQ(versions.size(), 1u);
@@ -154,12 +155,12 @@ TEST(Watchdog, RunsOnlyForLowClassOlderStyles) {
 }
 
 TEST_F(Board, RefusedIdentificationLeavesLinkNotConnected) {
-    const Bytes rows[] = {
-        {0xFF, 0xFF, 0, 0, 0, 0, 0}, // no module
-        {15, 1, 0, 0, 0, 0, 0},      // the every-module address is nobody's ID
-        {16, 1, 0, 0, 0, 0, 0},
+    const std::pair<Bytes, const char*> rows[] = {
+        {{0xFF, 0xFF, 0, 0, 0, 0, 0}, "CloseEx 2"}, // no module
+        {{15, 1, 0, 0, 0, 0, 0}, "CloseEx 3"},      // the every-module address is nobody's ID
+        {{16, 1, 0, 0, 0, 0, 0}, "CloseEx 3"},
     };
-    for (const auto& ident : rows) {
+    for (const auto& [ident, line] : rows) {
         SCOPED_TRACE(testing::Message() << "ID " << int(ident[0]));
         InstallHostHooks();
         model->SetIdentification(ident);
@@ -169,6 +170,7 @@ TEST_F(Board, RefusedIdentificationLeavesLinkNotConnected) {
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0], "Error: Cannot Connect to " + emu.Address());
         EXPECT_TRUE(FramesWith(0xFF).empty());
+        EXPECT_TRUE(trace.Saw(line));
     }
 }
 
@@ -300,6 +302,7 @@ TEST_F(Board, ConverterLinkIsPlainTcp) {
     EXPECT_EQ(net->IsOnline(), 1);
     EXPECT_EQ(net->m_LinkMode, 1);
     EXPECT_EQ(net->PLOX_GetZOLStyle(0), 255);
+    ASSERT_TRUE(emu.WaitDataConnection(kWaitMs));
     EXPECT_EQ(emu.DataConnectionCount(), 1) << "no probe";
     EXPECT_TRUE(emu.Frames().empty()) << "no identification";
     EXPECT_EQ(net->CloseNet_IPConverter(), 1);

@@ -16,20 +16,16 @@ std::string MDY(uint32_t word) {
 
 TEST(DateWord, PacksTheDigitsYearFirst) {
     const std::string entry = Entry("N5.00.01", "12/02/2008");
-    EXPECT_EQ(ctrl_zol::VersionEntryDate(reinterpret_cast<const unsigned char*>(entry.c_str()), 0), 0x20081202u);
+    EXPECT_EQ(ctrl_zol::VersionEntryDate(reinterpret_cast<const unsigned char*>(entry.c_str()), 0),
+              0x20081202u);
     EXPECT_EQ(ctrl_zol::DateWordFromMDY(reinterpret_cast<const unsigned char*>("07/31/2003")), 0x20030731u);
     EXPECT_EQ(MDY(0x20030731), "07/31/2003");
 }
 
 TEST(DateGate, WatchdogFromTheBiosText) {
     const std::pair<const char*, bool> rows[] = {
-        {"", true},
-        {"07/30/2003", false},
-        {"07/31/2003", true},
-        {"06/30/2003", false},
-        {"08/01/2003", true},
-        {"12/31/2002", false},
-        {"01/01/2004", true},
+        {"", true},           {"07/30/2003", false}, {"07/31/2003", true}, {"06/30/2003", false},
+        {"08/01/2003", true}, {"12/31/2002", false}, {"01/01/2004", true},
     };
     for (auto [date, allowed] : rows) {
         SCOPED_TRACE(date);
@@ -56,18 +52,18 @@ TEST(DateGate, WatchdogFromTheBiosText) {
 }
 
 class Gate : public LinkedBoard {
-protected:
+  protected:
     Bytes AnyPayload(uint8_t style, uint32_t bios, uint8_t type, Bytes info) {
         Module(style, 0, bios);
         emu.ClearFrames();
         EXPECT_EQ(net->RUV_ANY(kId, static_cast<char>(type), info.data(), 0x5C), 1);
         const auto frames = emu.Frames();
-        if (frames.size() != 1)
-            return {};
+        if (frames.size() != 1) return {};
         return Bytes(frames[0].data.begin() + 2, frames[0].data.end());
     }
 
-    // Connect-time version read of a module of `style` whose text carries `bios`; the parameter reads it caused.
+    // Connect-time version read of a module of `style` whose text carries `bios`; the parameter reads it
+    // caused.
     std::vector<zolemu::ReceivedFrame> VersionReads(uint8_t style, uint32_t bios, uint8_t boardState = 0) {
         Emulated(style, Entry("N6.00", MDY(bios)));
         Module(style, boardState);
@@ -80,7 +76,8 @@ protected:
 };
 
 TEST_F(Gate, SlaveBankStepPayload) {
-    const std::pair<uint32_t, size_t> rows[] = {{0x20081130, 1}, {0x20081201, 1}, {0x20081202, 2}, {0x20090101, 2}};
+    const std::pair<uint32_t, size_t> rows[] = {
+        {0x20081130, 1}, {0x20081201, 1}, {0x20081202, 2}, {0x20090101, 2}};
     for (auto [bios, size] : rows) {
         SCOPED_TRACE(testing::Message() << std::hex << bios);
         EXPECT_EQ(AnyPayload(17, bios, 3, {7, 1}).size(), size);
@@ -89,8 +86,8 @@ TEST_F(Gate, SlaveBankStepPayload) {
 
 TEST_F(Gate, GpiDefinitionOrder) {
     const std::pair<uint32_t, Bytes> rows[] = {
-        {0x20070430, {2, 4}},       {0x20070501, {1, 2, 3, 4}}, {0x20070502, {2, 4, 3}},
-        {0x20071001, {2, 4, 3}},    {0x20071002, {2, 4, 3, 1}}, {0x20080101, {2, 4, 3, 1}},
+        {0x20070430, {2, 4}},    {0x20070501, {1, 2, 3, 4}}, {0x20070502, {2, 4, 3}},
+        {0x20071001, {2, 4, 3}}, {0x20071002, {2, 4, 3, 1}}, {0x20080101, {2, 4, 3, 1}},
     };
     for (const auto& [bios, sent] : rows) {
         SCOPED_TRACE(testing::Message() << std::hex << bios);

@@ -8,7 +8,9 @@ namespace {
 
 using Version = LinkedBoard;
 
-Bytes Ack(uint8_t status) { return {0x00, 0xFF, 0x5A, 0xA5, status}; }
+Bytes Ack(uint8_t status) {
+    return {0x00, 0xFF, 0x5A, 0xA5, status};
+}
 
 TEST_F(Version, UnservedStyleAnswersAtOnceWithAnEmptyText) {
     Module(1);
@@ -32,8 +34,8 @@ TEST_F(Version, OlderBoardTextGivesDateAndClass) {
 }
 
 TEST_F(Version, FourEntryTextFillsFourWords) {
-    const std::string text = Entry("N6.00", "05/03/2006") + Entry("M1", "04/05/2006") + Entry("O1", "06/07/2006") +
-                             Entry("U1", "08/09/2006");
+    const std::string text = Entry("N6.00", "05/03/2006") + Entry("M1", "04/05/2006") +
+                             Entry("O1", "06/07/2006") + Entry("U1", "08/09/2006");
     Emulated(15, text);
     const std::string mainBoard = Entry("A1", "10/11/2006");
     model->SetMemory(kId, 6, 0x41, 4, Bytes(mainBoard.begin(), mainBoard.end()));
@@ -217,8 +219,8 @@ TEST_F(BoardState, NoIoStateTakesTheSubStyle) {
         int bit7, bit6;
     };
     const Row rows[] = {
-        {18, 2, 128, 1, 0}, {18, 1, 28, 0, 0},   {13, 5, 132, 1, 0}, {0x8D, 6, 220, 1, 1},
-        {15, 0, 40, 0, 0},  {15, 9, 255, 1, 1},  {15, 8, 204, 1, 1}, {15, 3, 20, 0, 0},
+        {18, 2, 128, 1, 0}, {18, 1, 28, 0, 0},      {13, 5, 132, 1, 0},  {0x8D, 6, 220, 1, 1},
+        {15, 0, 40, 0, 0},  {15, 9, 255, 1, 1},     {15, 8, 204, 1, 1},  {15, 3, 20, 0, 0},
         {19, 1, 32, 0, 0},  {17, 0x78, 0x78, 0, 0}, {13, 7, 0x5A, 0, 1},
     };
     net->SendState(1);

@@ -8,14 +8,13 @@ namespace netconn_test {
 namespace {
 
 class Settings : public LinkedBoard {
-protected:
+  protected:
     // The bytes after 0x82 and the type, as the module received them.
     Bytes Send(uint8_t type, unsigned char* info, uint8_t sid = 0x5C) {
         emu.ClearFrames();
         EXPECT_EQ(net->RUV_ANY(kId, static_cast<char>(type), info, sid), 1);
         const auto frames = emu.Frames();
-        if (frames.size() != 1)
-            return {0xEE};
+        if (frames.size() != 1) return {0xEE};
         const auto& f = frames[0];
         EXPECT_TRUE(f.valid);
         EXPECT_EQ(f.address, 0x1F);
@@ -39,15 +38,39 @@ TEST_F(Settings, EveryTypeCarriesItsPayloadSize) {
     for (int type = 0; type < 256; ++type) {
         int expected = 1;
         switch (type) {
-        case 7: case 15: case 37: case 39: expected = 4; break;
-        case 8: case 24: expected = 24; break;
-        case 12: expected = 8; break;
-        case 16: expected = 1; break; // the sub-ID alone
-        case 22: case 26: case 42: expected = 2; break;
-        case 25: expected = 9; break;
-        case 35: case 46: expected = 3; break;
-        case 38: expected = 19; break;
-        default: break;
+        case 7:
+        case 15:
+        case 37:
+        case 39:
+            expected = 4;
+            break;
+        case 8:
+        case 24:
+            expected = 24;
+            break;
+        case 12:
+            expected = 8;
+            break;
+        case 16:
+            expected = 1;
+            break; // the sub-ID alone
+        case 22:
+        case 26:
+        case 42:
+            expected = 2;
+            break;
+        case 25:
+            expected = 9;
+            break;
+        case 35:
+        case 46:
+            expected = 3;
+            break;
+        case 38:
+            expected = 19;
+            break;
+        default:
+            break;
         }
         SCOPED_TRACE(testing::Message() << "type " << type);
         auto info = Counting(32);
@@ -75,7 +98,15 @@ struct Row {
 
 TEST_F(Settings, StyleAndBoardRulesShapeThePayload) {
     const Row rows[] = {
-        {"type 0 Brennic RX: five bytes and the sub-ID", 17, 0x78, 0, 0, 0, Counting(6), {0x10, 0x11, 0x12, 0x13, 0x14, 0x5C}, {}},
+        {"type 0 Brennic RX: five bytes and the sub-ID",
+         17,
+         0x78,
+         0,
+         0,
+         0,
+         Counting(6),
+         {0x10, 0x11, 0x12, 0x13, 0x14, 0x5C},
+         {}},
         {"type 0 Brennic TX", 17, 0x79, 0, 0, 0, Counting(6), {0x10, 0x11, 0x12, 0x13, 0x14, 0x5C}, {}},
         {"type 0 other ZOL-8000: one byte and the sub-ID", 17, 0x40, 0, 0, 0, Counting(6), {0x10, 0x5C}, {}},
         {"type 0 style 1", 1, 0, 0, 0, 0, Counting(6), {0x10}, {}},
@@ -178,7 +209,8 @@ TEST_F(Settings, FirmwarePacketFrames) {
     const auto frames = emu.Frames();
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[0].data, (Bytes{0x83, 0x57, 0x0D, 0x03, 0x02, 0x01, 0x06, 0x00}));
-    EXPECT_EQ(frames[1].raw, (Bytes{0x55, 0xAA, 0x1F, 0xE0, 0x07, 0xF8, 0x83, 0x57, 0x0E, 0x01, 0x04, 0x12, 0x34, 0x00}));
+    EXPECT_EQ(frames[1].raw,
+              (Bytes{0x55, 0xAA, 0x1F, 0xE0, 0x07, 0xF8, 0x83, 0x57, 0x0E, 0x01, 0x04, 0x12, 0x34, 0x00}));
 }
 
 } // namespace

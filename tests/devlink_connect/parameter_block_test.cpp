@@ -11,7 +11,9 @@ using Parameter = LinkedBoard;
 const std::string kOldText = Entry("N4.00", "06/30/2005");
 const std::string kNewText = Entry("N4.00", "01/10/2008");
 
-Bytes Ack(uint8_t status) { return {0x00, 0xFF, 0x5A, 0xA5, status}; }
+Bytes Ack(uint8_t status) {
+    return {0x00, 0xFF, 0x5A, 0xA5, status};
+}
 
 zolemu::Reply Answer(Bytes bytes, int delayMs = 0) {
     zolemu::Reply r;
@@ -27,9 +29,14 @@ TEST_F(Parameter, OldAndNewReadFormsFollowTheFirmwareDate) {
         Bytes frame;
     };
     const Row rows[] = {
-        {0x20051230, 17, {0x55, 0xAA, 0x1F, 0xE0, 0x07, 0xF8, 0x83, 0x52, 0x01, 0x02, 0x04, 0x03, 0x04, 0x00}},
-        {0x20051231, 17, {0x55, 0xAA, 0x1F, 0xE0, 0x08, 0xF7, 0x83, 0x52, 0x01, 0x02, 0x04, 0x03, 0x04, 0x00, 0x00}},
-        {0x20051231, 20,
+        {0x20051230,
+         17,
+         {0x55, 0xAA, 0x1F, 0xE0, 0x07, 0xF8, 0x83, 0x52, 0x01, 0x02, 0x04, 0x03, 0x04, 0x00}},
+        {0x20051231,
+         17,
+         {0x55, 0xAA, 0x1F, 0xE0, 0x08, 0xF7, 0x83, 0x52, 0x01, 0x02, 0x04, 0x03, 0x04, 0x00, 0x00}},
+        {0x20051231,
+         20,
          {0x55, 0xAA, 0x1F, 0xE0, 0x09, 0xF6, 0x83, 0x52, 0x01, 0x02, 0x04, 0x03, 0x04, 0x00, 0x03, 0x00}},
     };
     model->SetMemory(kId, 1, 2, 0x0304, {9, 8, 7, 6});
@@ -66,8 +73,8 @@ TEST_F(Parameter, OldWriteCarriesTheDataInTheFrame) {
     EXPECT_EQ(net->RUV_8000_Parameter(kId, 1, 0, 6, 0x0200, 3, data, 0), 1);
     EXPECT_EQ(model->Memory(kId, 6, 1, 0x0200, 3), (Bytes{0x0A, 0x0B, 0x0C}));
     ASSERT_EQ(emu.Frames().size(), 1u);
-    EXPECT_EQ(emu.Frames()[0].raw,
-              (Bytes{0x55, 0xAA, 0x1F, 0xE0, 0x0A, 0xF5, 0x83, 0x57, 0x06, 0x01, 0x00, 0x02, 0x03, 0x0A, 0x0B, 0x0C, 0x00}));
+    EXPECT_EQ(emu.Frames()[0].raw, (Bytes{0x55, 0xAA, 0x1F, 0xE0, 0x0A, 0xF5, 0x83, 0x57, 0x06, 0x01, 0x00,
+                                          0x02, 0x03, 0x0A, 0x0B, 0x0C, 0x00}));
 
     char big[87] = {};
     emu.ClearFrames();
@@ -79,15 +86,15 @@ TEST_F(Parameter, NewWriteSendsTheDataAfterTheHeader) {
     Emulated(17, kNewText);
     Module(17, 0, 0x20080110);
     // A data block that is itself frame-shaped, so the emulator records it as it came.
-    char block[8] = {0x55, static_cast<char>(0xAA), 0x0F, static_cast<char>(0xF0), 0x01, static_cast<char>(0xFE),
-                     0x42, 0x00};
+    char block[8] = {0x55, static_cast<char>(0xAA), 0x0F, static_cast<char>(0xF0),
+                     0x01, static_cast<char>(0xFE), 0x42, 0x00};
     emu.QueueReply(zolemu::Reply{}); // the header alone is not answered
     emu.QueueReply(Answer(Ack(1)));
     EXPECT_EQ(net->RUV_8000_Parameter(kId, 3, 0, 6, 0x0100, 8, block, 0), 1);
     ASSERT_TRUE(emu.WaitFrames(2, kWaitMs));
     const auto frames = emu.Frames();
-    EXPECT_EQ(frames[0].raw, (Bytes{0x55, 0xAA, 0x1F, 0xE0, 0x08, 0xF7, 0x83, 0x57, 0x06, 0x03, 0x00, 0x01, 0x08,
-                                    0x00, 0x00}));
+    EXPECT_EQ(frames[0].raw, (Bytes{0x55, 0xAA, 0x1F, 0xE0, 0x08, 0xF7, 0x83, 0x57, 0x06, 0x03, 0x00, 0x01,
+                                    0x08, 0x00, 0x00}));
     EXPECT_EQ(frames[1].raw, Bytes(block, block + 8));
 
     // RUV-8001: the header carries the sub-ID.
@@ -103,7 +110,8 @@ TEST_F(Parameter, MisplacedOrMissingAcknowledgementLeavesTheBufferAlone) {
     Module(17, 0, 0x20080101);
     Bytes shifted(15, 0);
     shifted.insert(shifted.end(), {1, 2, 3, 4, 0x77});
-    shifted.insert(shifted.end(), {0x00, 0xFF, 0x5A, 0xA5}); // one byte late; the reply is 24 bytes all the same
+    shifted.insert(shifted.end(),
+                   {0x00, 0xFF, 0x5A, 0xA5}); // one byte late; the reply is 24 bytes all the same
     emu.QueueReply(Answer(shifted));
     char buf[4] = {'a', 'b', 'c', 'd'};
     EXPECT_EQ(net->RUV_8000_Parameter(kId, 0, 1, 1, 0, 4, buf, 0), 0);
@@ -215,8 +223,9 @@ TEST_F(Parameter, LabelBitmapOnBrennicAndOlderBoards) {
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[0].data, (Bytes{0x83, 0x52, 0x08, 0xFF, 0x00, 0x00, 14, 0x00}));
     const uint32_t address = 0x10000 + 2184;
-    EXPECT_EQ(frames[1].data, (Bytes{0x83, 0x57, 0x08, static_cast<uint8_t>(address >> 16),
-                                     static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8), 16, 0x00}));
+    EXPECT_EQ(frames[1].data,
+              (Bytes{0x83, 0x57, 0x08, static_cast<uint8_t>(address >> 16), static_cast<uint8_t>(address),
+                     static_cast<uint8_t>(address >> 8), 16, 0x00}));
 }
 
 } // namespace
