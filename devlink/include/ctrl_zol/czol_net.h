@@ -293,6 +293,45 @@ class CZOL_Net {
     // Hands the link's reply state back to the receive thread.
     void ReleaseReply();
 
+    // Output mode and window placement
+    int ZOL_Setmode(int ID, int mode, unsigned char sid);
+    int Tessel_Set_VideoPos(int ID, int P, int standard, int mode, int left, int top, int right, int bottom, int dx,
+                            int dy, int dw, int dh, char sizeMode, int traced1, int traced2, int unused1,
+                            int unused2, unsigned char extValue, ctrl_zol::POINT point1, ctrl_zol::POINT point2,
+                            unsigned char extFlag, unsigned char* extPair);
+    int ZOL_HideVideo(int ID, int P, int standard, unsigned char unused);
+    int Cadrane_Pos(int ID, int v1, int v2, int v3, int v4, int v5, int v6, int v7, int v8, int v9, int v10,
+                    int v11, int v12, int v13, int v14, int v15, int v16, int v17, int v18, int v19, int v20,
+                    unsigned char unused);
+
+    // PLOX position and crop
+    int PLOX_Set_Position(int ID, int P, int outWidth, int outHeight, int left, int top, int right, int bottom,
+                          int dx, int dy, int dw, int dh, char raise);
+    int PLOX_Set_PosCrop(int ID, int P, int unused, ctrl_zol::POINT outSize, ctrl_zol::RECT source,
+                         ctrl_zol::RECT window, ctrl_zol::RECT windowOffsets, ctrl_zol::RECT sourceOffsets,
+                         char unused2);
+    int PLOX_Set_Crop(int ID, int P, int sourceLeft, int sourceTop, int sourceRight, int sourceBottom,
+                      int destLeft, int destTop, int destRight, int destBottom);
+    int ZOL_8000_Crop(int ID, int P, ctrl_zol::RECT crop, unsigned char sid);
+
+    // PLOX text overlay
+    int PLOX_Set_OSD(int ID, int P, int left, int top, int width, int height, int dx, int dy, int dw, int dh,
+                     int column, int row, int attribute, int colour1, int colour2, const char* line1,
+                     const char* line2, const char* line3, const char* line4, char clear);
+    int PLOX_Set_OSD1(int ID, int P, int X, int Y, int attribute, int colour1, int colour2, const char* line1,
+                      const char* line2, const char* line3, const char* line4, char clear);
+    int PLOX_Set_OSDPos(int ID, int P, int left, int top, int width, int height, int dx, int dy, int dw, int dh,
+                        int column, int row);
+    int PLOX_Set_OSDPos1(int ID, int P, int X, int Y);
+
+    // Decoder crop and full screen
+    int re_crop(int ID, int P, int Xin_offset, float Xin_fp, int outputWidth, float inputLines, int outputLines,
+                int verticalStart, int verticalCrop, char flag);
+    void FullScreenCrop(int ID, int P, char standard, int contrast, int saturation, unsigned short x,
+                        unsigned short y, unsigned short width, unsigned short height, char flag);
+    int RUV7114_Fullscreen(int ID, int P, int mode, int standard, int horizontalStart, int horizontalValue,
+                           int verticalStart, int verticalCrop);
+
   private:
     friend class NetSocket;
 
