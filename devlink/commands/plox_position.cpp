@@ -59,9 +59,9 @@ int CZOL_Net::PLOX_Set_Position(int ID, int P, int outWidth, int outHeight, int 
     return 1;
 }
 
-int CZOL_Net::PLOX_Set_PosCrop(int ID, int P, int, ctrl_zol::POINT outSize, ctrl_zol::RECT source,
-                               ctrl_zol::RECT window, ctrl_zol::RECT windowOffsets,
-                               ctrl_zol::RECT sourceOffsets, char) {
+int CZOL_Net::PLOX_Set_PosCrop(int ID, int P, int, POINT outSize, RECT source,
+                               RECT window, RECT windowOffsets,
+                               RECT sourceOffsets, char) {
     if (!ValidId(ID) || !IsWindow(P)) return 0;
     const std::string label = ProcessLabel(*this, ID, P);
     SendTraceLine(label.c_str(), "PLOX_Set_PosCrop");
@@ -122,7 +122,7 @@ int CZOL_Net::PLOX_Set_Crop(int ID, int P, int sourceLeft, int sourceTop, int so
     return SendAcked(*this, Frame(ID, ctrl_zol::kGroupExtended, data, 0), ID, 20000);
 }
 
-int CZOL_Net::ZOL_8000_Crop(int ID, int P, ctrl_zol::RECT crop, unsigned char sid) {
+int CZOL_Net::ZOL_8000_Crop(int ID, int P, RECT crop, unsigned char sid) {
     if (!ValidId(ID) || m_Style[ID] != 17) return 0;
     const std::string label = ProcessLabel(*this, ID, P);
     const std::string text =

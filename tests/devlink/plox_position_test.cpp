@@ -122,11 +122,11 @@ const CommandCase kPositionCases[] = {
 
 struct PosCrop {
     int P = 0;
-    ctrl_zol::POINT out{800, 600};
-    ctrl_zol::RECT source{0, 0, 720, 576};
-    ctrl_zol::RECT window{101, 50, 301, 250};
-    ctrl_zol::RECT windowOffsets{};
-    ctrl_zol::RECT sourceOffsets{};
+    POINT out{800, 600};
+    RECT source{0, 0, 720, 576};
+    RECT window{101, 50, 301, 250};
+    RECT windowOffsets{};
+    RECT sourceOffsets{};
 };
 
 int SetPosCrop(CZOL_Net& n, const PosCrop& c) {

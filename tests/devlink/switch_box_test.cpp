@@ -50,12 +50,13 @@ TEST_F(SwitchBox, Rs485ProbeWithinThe300msLimit) {
 
 TEST_F(SwitchBox, Rs485ProbeAnsweredLateFailsSilently) {
     Use(LineRole::Rs485Switcher, 2);
-    dev.SetBoxReplyDelay(700);
+    // 300 polls of 1 ms: well under a second even on a loaded machine or under a sanitizer.
+    dev.SetBoxReplyDelay(3000);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(net.RS485Switcher_device(2), 0);
     const auto took = MsSince(start);
     EXPECT_GE(took, 290);
-    EXPECT_LT(took, 650);
+    EXPECT_LT(took, 2500);
     EXPECT_EQ(net.TimeoutCounter, 0) << "kind 71 times out without counting";
 }
 

@@ -16,8 +16,8 @@ struct Geometry {
 
 struct Extension {
     unsigned char value = 0;
-    ctrl_zol::POINT p1{1, 2};
-    ctrl_zol::POINT p2{3, 4};
+    POINT p1{1, 2};
+    POINT p2{3, 4};
     unsigned char flag = 0;
 };
 

@@ -1,3 +1,4 @@
+#include <memory>
 #include "emulator_fixture.h"
 
 #include <atomic>
@@ -77,15 +78,14 @@ TEST(Lifecycle, StopReturnsQuicklyWithLinksOpenAndRepliesPending) {
 
 TEST(Lifecycle, DestructorOfARunningEmulatorReturnsQuickly) {
     RawClient data;
+    auto emu = std::make_unique<Emulator>();
+    ASSERT_TRUE(emu->Start());
+    ASSERT_TRUE(data.ConnectTcp(emu->Address(), 20036));
+    emu->SetSilent(true);
+    ASSERT_TRUE(data.Send(Frame(0x05, {1}, 1)));
+    ASSERT_TRUE(emu->WaitFrames(1, kWaitMs)); // accepted: a connection still queued is reset
     const auto t = Clock::now();
-    {
-        Emulator emu;
-        ASSERT_TRUE(emu.Start());
-        ASSERT_TRUE(data.ConnectTcp(emu.Address(), 20036));
-        emu.SetSilent(true);
-        ASSERT_TRUE(data.Send(Frame(0x05, {1}, 1)));
-        ASSERT_TRUE(emu.WaitFrames(1, kWaitMs)); // accepted: a connection still queued is reset
-    }
+    emu.reset();
     EXPECT_LT(MsSince(t), 500);
     EXPECT_EQ(data.WaitEnd(kWaitMs), 0);
 }

@@ -14,6 +14,9 @@
 
 using namespace zolemu_test;
 
+// A program start or exit under a sanitizer on a loaded machine may take seconds.
+constexpr int kStartMs = 20000;
+
 namespace {
 
 class Program {
@@ -92,7 +95,7 @@ std::string AddressIn(const std::string& line) {
 TEST(Program, AnswersWithTheChosenStatusAndEndsOnSignals) {
     for (int sig : {SIGTERM, SIGINT}) {
         Program p({"--address", "auto", "--ack-status", "0xFF", "--keep-alive", "2,17", "--serial"});
-        const std::string listening = p.LineWith("listening on", kWaitMs);
+        const std::string listening = p.LineWith("listening on", kStartMs);
         ASSERT_NE(listening.find("ports 20036 (data) and 20037 (watchdog)"), std::string::npos) << listening;
         const std::string serial = p.LineWith("serial port /dev/", kWaitMs);
         ASSERT_FALSE(serial.empty());
@@ -108,7 +111,7 @@ TEST(Program, AnswersWithTheChosenStatusAndEndsOnSignals) {
         ASSERT_TRUE(tty.OpenTty(serial.substr(serial.find("/dev/"))));
         ASSERT_TRUE(tty.Send(Frame(0x16, {0x01}, 0x01)));
         EXPECT_EQ(tty.Read(5, kWaitMs), Ack(0xFF));
-        EXPECT_EQ(p.WaitExit(kWaitMs, sig), 0) << sig;
+        EXPECT_EQ(p.WaitExit(kStartMs, sig), 0) << sig;
         EXPECT_EQ(data.WaitEnd(kWaitMs), 0);
     }
 }
@@ -121,13 +124,13 @@ TEST(Program, RejectsBadOptions) {
                                                            {"--bogus"},
                                                            {"--address"}}) {
         Program p(args);
-        EXPECT_EQ(p.WaitExit(kWaitMs), 2) << args[0];
+        EXPECT_EQ(p.WaitExit(kStartMs), 2) << args[0];
     }
 }
 
 TEST(Program, ListensOnLoopbackAddressesOnly) {
     for (const char* address : {"10.1.2.3.4", "0.0.0.0", "192.168.1.1"}) {
         Program p({"--address", address});
-        EXPECT_EQ(p.WaitExit(kWaitMs), 1) << address;
+        EXPECT_EQ(p.WaitExit(kStartMs), 1) << address;
     }
 }

@@ -297,7 +297,7 @@ class CZOL_Net {
     int ZOL_Setmode(int ID, int mode, unsigned char sid);
     int Tessel_Set_VideoPos(int ID, int P, int standard, int mode, int left, int top, int right, int bottom, int dx,
                             int dy, int dw, int dh, char sizeMode, int traced1, int traced2, int unused1,
-                            int unused2, unsigned char extValue, ctrl_zol::POINT point1, ctrl_zol::POINT point2,
+                            int unused2, unsigned char extValue, POINT point1, POINT point2,
                             unsigned char extFlag, unsigned char* extPair);
     int ZOL_HideVideo(int ID, int P, int standard, unsigned char unused);
     int Cadrane_Pos(int ID, int v1, int v2, int v3, int v4, int v5, int v6, int v7, int v8, int v9, int v10,
@@ -307,12 +307,12 @@ class CZOL_Net {
     // PLOX position and crop
     int PLOX_Set_Position(int ID, int P, int outWidth, int outHeight, int left, int top, int right, int bottom,
                           int dx, int dy, int dw, int dh, char raise);
-    int PLOX_Set_PosCrop(int ID, int P, int unused, ctrl_zol::POINT outSize, ctrl_zol::RECT source,
-                         ctrl_zol::RECT window, ctrl_zol::RECT windowOffsets, ctrl_zol::RECT sourceOffsets,
+    int PLOX_Set_PosCrop(int ID, int P, int unused, POINT outSize, RECT source,
+                         RECT window, RECT windowOffsets, RECT sourceOffsets,
                          char unused2);
     int PLOX_Set_Crop(int ID, int P, int sourceLeft, int sourceTop, int sourceRight, int sourceBottom,
                       int destLeft, int destTop, int destRight, int destBottom);
-    int ZOL_8000_Crop(int ID, int P, ctrl_zol::RECT crop, unsigned char sid);
+    int ZOL_8000_Crop(int ID, int P, RECT crop, unsigned char sid);
 
     // PLOX text overlay
     int PLOX_Set_OSD(int ID, int P, int left, int top, int width, int height, int dx, int dy, int dw, int dh,
