@@ -78,6 +78,38 @@ class CZOL_Net {
     int ReadSerialReply(unsigned char* buffer, int length, int mode, int flag);
     int ComInQueue();
 
+    // Connection
+    int PingIP(const char* address);
+    int NetConnect(unsigned long unused, const char* address, unsigned char* out);
+    int NetConnect_IPEPC(const char* address, unsigned char* out, unsigned char quiet);
+    int NetConnect_IPConverter(const char* address, unsigned int port);
+    int ReConnect(unsigned long address, const char* addressText);
+    int CloseNet();
+    int CloseNet_IPConverter();
+    bool PLOX_Disconnect(int ID);
+
+    // Generic command and parameter access
+    int RUV_ANY(int ID, char type, unsigned char* info, unsigned char Sid);
+    int RUV_8000_Parameter(int ID, int page, char RW, char nIC, unsigned address, unsigned length, char* buffer,
+                           unsigned char subID);
+    int RUV_BMPLabel(int ID, int unused, int P, unsigned char unused2, unsigned short width, unsigned short height,
+                     unsigned char* bitmap);
+    int RUV_IsCrop(int ID, char process, char onoff, unsigned char unused);
+    int RUV_IsCekReturn(int ID, char flag);
+    int RUV_VideoAudio_State(int ID, unsigned char* out);
+    int RUV_8000_GetExDATA(int ID, char* out, unsigned capacity);
+    void RUV_Senddata(int ID, unsigned char* bytes, unsigned count);
+    int FWPerPacket_8028(int ID, int nChip, unsigned type, unsigned length, unsigned char* bytes);
+    int FWPerPacket_EPF(int ID, int mode, int bank, unsigned address, unsigned length, unsigned char* bytes);
+
+    // Identity queries
+    int PLOX_Get_BIOSVersion(int ID, int subID, unsigned char* text);
+    int PLOX_Get_SubIDStyle(int ID, unsigned char* pairs);
+    char PLOX_RWC2IP(int ID, char RW, char* address, char* mask);
+
+    // Board state
+    int RUV_GetAudioBoardState(int id, unsigned char* state, unsigned char unused);
+
     // Members, public: the command families read and write them directly.
     char m_ScratchText[256];
     unsigned char m_SerialReply[kSerialReplySize];

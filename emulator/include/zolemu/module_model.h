@@ -1,0 +1,66 @@
+// Emulated modules behind one network board: identification on connect, version texts, board state,
+// sub-module styles, parameter-block reads and writes, the network address query, and the "RIP"
+// release datagram on UDP port 60528 of the emulator's address.
+#pragma once
+
+#include "zolemu/emulator.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace zolemu {
+
+constexpr int kReleasePort = 60528;
+
+struct ModuleSetup {
+    uint8_t style = 17;
+    uint8_t boardState = 0;  // answered to the board state query
+    std::string versionText; // 20-character entries, a date MM/DD/YYYY at positions 9-18 of each
+    std::vector<std::pair<uint8_t, uint8_t>> subModules; // (module ID, style) behind a board with sub-IDs
+    std::array<uint8_t, 4> address{127, 0, 0, 2};        // answered to the network address query
+    std::array<uint8_t, 4> mask{255, 0, 0, 0};
+    std::array<uint8_t, 12> videoAudioState{}; // the older video/audio state query
+    uint8_t status = 1;                        // acknowledgement status of every answer
+};
+
+class ModuleModel {
+  public:
+    // Installs itself as the emulator's frame handler; the emulator must outlive the model.
+    explicit ModuleModel(Emulator& emulator);
+    ~ModuleModel();
+    ModuleModel(const ModuleModel&) = delete;
+    ModuleModel& operator=(const ModuleModel&) = delete;
+
+    void SetModule(int id, const ModuleSetup& setup);
+    // The 7-byte identification the board sends on every new data connection: ID, style, 0...
+    void SetBoard(uint8_t id, uint8_t style);
+    void SetIdentification(std::vector<uint8_t> bytes); // any bytes; empty: the board stays silent
+
+    // Chip memory read and written by the parameter-block command, keyed by nIC and page byte.
+    void SetMemory(int id, uint8_t nIC, uint8_t page, uint32_t address, const std::vector<uint8_t>& bytes);
+    std::vector<uint8_t> Memory(int id, uint8_t nIC, uint8_t page, uint32_t address, size_t length);
+    void SetRecordList(int id, std::vector<uint8_t> records); // nIC 0xFB: 21-byte records
+    // A new-form write sends its data unframed after the header; the header is acknowledged this late.
+    void SetWriteAckDelay(int ms);
+
+    // Release datagrams received on UDP 60528 of the emulator's address.
+    bool ListenForRelease();
+    std::vector<std::vector<uint8_t>> ReleaseDatagrams();
+    bool WaitReleaseDatagrams(size_t n, int timeoutMs);
+
+    // The handler itself (also usable directly in tests).
+    std::optional<Reply> Answer(const ReceivedFrame& frame);
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace zolemu
