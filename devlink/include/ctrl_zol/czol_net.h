@@ -60,6 +60,41 @@ class CZOL_Net {
     // The program's simulation set-up: style, sub-style and board class of an ID, no I/O.
     void SetStyle_OnSimulation(int ID, int style, unsigned char subStyle);
 
+    // Probes
+    int ZOL_device(int ID);
+    int PLOX_Device(unsigned char* out, unsigned char mode);
+    int Master_Device(unsigned char* out);
+    int ReadStyleEx(unsigned char* buffer, int length, int polls);
+    int NewCheckModule(int ID, unsigned char subID, int unused);
+    bool NewCheckZOL8000Module(int ID, unsigned char* out, unsigned char unused, int polls);
+    int SAA7115_Reg(unsigned char ID, unsigned char group, unsigned char reg, unsigned char value);
+    int DVISwitcher_device(int address);
+    int RS485Switcher_device(int address);
+    int DVISwitcher_ChangeDVI(int address, unsigned char channel);
+    int RS485Switcher_Change485(int address, unsigned char channel);
+    int RGBHVSwitcher_ChangeVideo(unsigned char input, unsigned char output, unsigned char letter, char* error);
+    int RGBHVSwitcher_SendCommand(char* text, int unused, char* reply, int length);
+
+    // Serial connection and detection
+    int OpenCOM(int port, int baud, unsigned char* out);
+    int OpenCOM_IPConverter(int port, int baud);
+    int OpenCOM_IPConverter1(int port, int baud, unsigned char* out);
+    void DallasReset();
+    int DallasReset_ReturnRead();
+    void Net_SETDTR();
+    void Net_CLRDTR();
+    int CloseCOM();
+    int PLOX_InsideCloseCom();
+    int EchoCheck();
+    bool PLOX_AutoDetectZOL(int port, char* baudIndex, unsigned char* out, unsigned char mode, HWND wnd);
+    bool ReconnectZOL(int port, char* baudIndex, unsigned char* out, unsigned char mode, HWND wnd);
+    bool PLOX_AutoDetect_UpBIOS(int port, char* baudIndex, unsigned char* out, unsigned char mode);
+    int PLOX_AutoDetect_WinbondBIOS(int port, int unused);
+    int AX11015ReadDataEx_T(char* buffer, int length, int polls, HWND wnd);
+
+    // Winbond loader
+    BYTE WinbondLoaderHandshake(int rateIndex);
+
     // Frame transport and reply waits.
     int SendData(const unsigned char* bytes, int count);
     int Check_Return(int kind, int id, int timeout);

@@ -48,6 +48,12 @@ class SerialPort {
     int m_fd = -1;
 };
 
+// DTR changes: SetDTR hands each change to this hook (when set) before the modem-control ioctl, so
+// tests can record the pulses on a pseudo-terminal, which has no DTR line. Thread-safe.
+using DtrHook = void (*)(int fd, bool on);
+void SetDtrHook(DtrHook hook);
+DtrHook GetDtrHook();
+
 // Baud-rate table of the serial detections, index 0 to 10.
 constexpr int kBaudTable[11] = {14400, 300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 

@@ -1,0 +1,20 @@
+// Shared steps of the serial connect and detection operations of CZOL_Net.
+#pragma once
+
+#include "ctrl_zol/czol_net.h"
+
+namespace ctrl_zol {
+
+// Opens COM `port` at `baud` (8 data bits; no parity unless `keepParity`) with fresh transfer positions;
+// false when the port cannot be opened or set up (nothing is left open then).
+bool OpenSerialLink(CZOL_Net& net, int port, int baud, bool keepParity = false);
+
+// The master identify broadcast, 55 AA FF 00 01 FE 19 00.
+extern const unsigned char kMasterIdentifyFrame[8];
+
+// Window message texts of the serial operations (through the host's trace-line hook).
+constexpr UINT kMsgRebootText = WM_USER + 4;
+constexpr UINT kMsgDetectText = WM_USER + 6;
+void SendWindowText(HWND wnd, UINT msg, const char* text);
+
+} // namespace ctrl_zol

@@ -1,0 +1,101 @@
+// A device at the far end of one byte line: a chain of modules on a serial port, a loop-back plug, a Winbond
+// loader, or a switch box.
+//
+// The line is the master side of a pseudo-terminal (the PC opens the slave path) or one TCP connection on a
+// loopback address (the switch boxes that sit on a network link). On a pseudo-terminal the device understands
+// only its own baud rate: it reads the rate that the PC set on the line and ignores bytes sent at any other
+// rate, as a real module would see only noise. Every received chunk is recorded with the line rate.
+// Every public operation is thread-safe; Stop() and the destructor return promptly.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "zolemu/emulator.h"
+
+namespace zolemu {
+
+enum class LineRole {
+    Modules,       // command frames: master identify, per-ID probes, versions, board state, acknowledgements
+    Loopback,      // a loop-back plug: every byte comes back, at any rate
+    WinbondLoader, // the loader side of the Winbond handshake
+    DviSwitcher,   // DVI switch box: answers its probe, switches silently
+    Rs485Switcher, // RS485 switch box: answers its probe, "OK" to a switch
+    RgbhvSwitcher, // RGBHV switch box: answers each text command with the next queued text
+};
+
+struct SerialModuleOptions {
+    int baud = 9600; // the only rate the device understands on a pseudo-terminal (0: every rate)
+    LineRole role = LineRole::Modules;
+};
+
+struct LineChunk { // bytes read from the line in one go, with the rate the PC had set (0 on TCP)
+    int baud = 0;
+    std::vector<uint8_t> bytes;
+};
+
+struct LineFrame { // a command frame the PC sent (at any rate), with the line rate
+    int baud = 0;
+    ReceivedFrame frame;
+};
+
+struct ChainModule {
+    uint8_t id = 0;
+    uint8_t style = 0;
+    std::string biosText = "N5.00.01 01/15/2009 "; // version text entries (20 characters each)
+    uint8_t boardState = 0;
+    std::vector<uint8_t> subModules; // (ID, style) pairs of a board with sub-IDs
+};
+
+class SerialModule {
+  public:
+    using Options = SerialModuleOptions;
+    using Handler = std::function<std::optional<Reply>(const ReceivedFrame&)>;
+
+    explicit SerialModule(Options options = {});
+    ~SerialModule();
+    SerialModule(const SerialModule&) = delete;
+    SerialModule& operator=(const SerialModule&) = delete;
+
+    std::string OpenSerial(); // a pseudo-terminal; returns the slave path ("" on failure)
+    std::string ListenTcp();  // a free 127.x.y.z listening on the data port 20036; returns it ("" on failure)
+    void Stop();
+
+    void SetBaud(int baud);
+    void SetRole(LineRole role);
+    int LineBaud(); // the rate the PC last set on the pseudo-terminal (0 when unknown)
+
+    // Modules.
+    void AddModule(ChainModule module);
+    void SetMaster(int id);                        // the module that answers the master identify; -1 none
+    void SetMasterReply(std::vector<uint8_t> raw); // replaces the built-in identify answer
+    void SetAckStatus(uint8_t status);             // status of the built-in acknowledgements (default 1)
+    void SetHandler(Handler handler);              // consulted before the built-in answers
+
+    // Switch boxes.
+    void SetBoxAddress(int address);            // the box answers only its own address (default 1)
+    void SetBoxReplyDelay(int ms);              // wait before a probe answer
+    void QueueText(std::vector<uint8_t> reply); // RGBHV: the answer to the next text command
+
+    // Winbond loader: the byte answered to the rate code (-1: echo the code of the device's rate).
+    void SetLoaderRateAnswer(int byte);
+
+    // Recording.
+    std::vector<LineChunk> Chunks();
+    std::vector<LineFrame> Frames();
+    std::vector<uint8_t> Received(int baud = -1); // every byte received (at `baud` only, when given)
+    bool WaitFrames(size_t n, int timeoutMs);
+    bool WaitBytes(size_t n, int timeoutMs);
+    void ClearRecords();
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace zolemu
