@@ -33,6 +33,8 @@ void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) {
 struct FlashStore::Impl {
     Impl(Emulator& e, ModuleModel& m) : emulator(e), model(m) {}
 
+    std::optional<Reply> Handle(const ReceivedFrame& f);
+
     // What the bytes after a frame are for.
     enum class Pending { None, FileData, MemoryWrite, Firmware, Packets };
 
@@ -296,12 +298,14 @@ struct FlashStore::Impl {
 };
 
 FlashStore::FlashStore(Emulator& emulator, ModuleModel& model)
-    : impl_(std::make_unique<Impl>(emulator, model)) {
-    emulator.SetHandler([this](const ReceivedFrame& f) { return Answer(f); });
+    : impl_(std::make_shared<Impl>(emulator, model)) {
+    // The emulator may still hold a copy of the handler for a frame in progress: it keeps the state alive.
+    emulator.SetHandler([impl = impl_](const ReceivedFrame& f) { return impl->Handle(f); });
 }
 
 FlashStore::~FlashStore() {
     impl_->emulator.SetHandler([m = &impl_->model](const ReceivedFrame& f) { return m->Answer(f); });
+    std::lock_guard lk(impl_->mu); // after the last frame answered
 }
 
 void FlashStore::SetStyle(int id, uint8_t style) {
@@ -387,9 +391,9 @@ std::vector<std::string> FlashStore::Loaded() {
     return impl_->loaded;
 }
 
-std::optional<Reply> FlashStore::Answer(const ReceivedFrame& f) {
-    std::unique_lock lk(impl_->mu);
-    if (f.rawData) return impl_->OnRaw(f);
+std::optional<Reply> FlashStore::Impl::Handle(const ReceivedFrame& f) {
+    std::unique_lock lk(mu);
+    if (f.rawData) return OnRaw(f);
     if (!f.valid) return std::nullopt;
     if (f.address == kTextAddress) {
         // Broadcast text: marker, text, maybe a terminator; never answered.
@@ -397,26 +401,30 @@ std::optional<Reply> FlashStore::Answer(const ReceivedFrame& f) {
             std::string text(f.data.begin() + 1, f.data.end());
             while (!text.empty() && text.back() == '\0')
                 text.pop_back();
-            impl_->texts.push_back(text);
+            texts.push_back(text);
         }
         return Reply{};
     }
     if (f.group == kGroupExtended && !f.data.empty()) {
         switch (f.data[0]) {
         case kSubFile:
-            return impl_->OnFile(f);
+            return OnFile(f);
         case kSubParameter:
-            if (auto r = impl_->OnParameter(f)) return r;
+            if (auto r = OnParameter(f)) return r;
             break;
         case kSubAny:
-            impl_->OnAny(f);
+            OnAny(f);
             break;
         default:
             break;
         }
     }
     lk.unlock();
-    return impl_->model.Answer(f);
+    return model.Answer(f);
+}
+
+std::optional<Reply> FlashStore::Answer(const ReceivedFrame& f) {
+    return impl_->Handle(f);
 }
 
 } // namespace zolemu
