@@ -39,7 +39,7 @@ int CZOL_Net::RUV_8000_Parameter(int ID, int page, char RW, char nIC, unsigned a
     if (buf != nullptr && length >= 1)
         word = length >= 2 ? static_cast<unsigned>(buf[0] | (buf[1] << 8)) : buf[0];
     ctrl_zol::TraceLinef("RUV_8000_Parameter Id %d subid %d-- nIC=%.2x Address %4x Val %x RW %d", ID, subID,
-                         chip, address, length == 1 ? (buf ? buf[0] : 0u) : word, RW);
+                         chip, address, word, RW);
     char label[160];
     std::snprintf(label, sizeof label, "IP:%s ID%2d Address:%.3x Value:%.4x---", m_IP.c_str(), ID,
                   address & 0xFFFF, word);

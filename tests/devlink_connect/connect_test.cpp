@@ -121,6 +121,39 @@ TEST_F(Board, ZolBoardReadsStateVersionsAndSubModulesWithoutWatchdog) {
     EXPECT_FALSE(emu.WaitCheckConnection(300)) << "class-3 boards run no watchdog link";
 }
 
+TEST(SubModules, ReadOnlyFromBoardsThatHaveThem) {
+    struct Row {
+        uint8_t style, boardState;
+        bool read;
+    };
+    const Row rows[] = {
+        {18, 0x40, true},                   // Ostrell with the audio bit 6
+        {18, 0x00, false}, {0x89, 0, true}, // a board with sub-IDs
+        {9, 0, false},     {19, 0, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "style " << int(row.style) << " state " << int(row.boardState));
+        zolemu::Emulator emu;
+        ASSERT_TRUE(emu.Start());
+        zolemu::ModuleModel model(emu);
+        zolemu::ModuleSetup m;
+        m.style = row.style;
+        m.boardState = row.boardState;
+        m.versionText = Entry("N4.00", "01/01/2008");
+        m.subModules = {{6, 0x12}};
+        model.SetModule(5, m);
+        model.SetBoard(5, row.style);
+        auto net = std::make_unique<CZOL_Net>();
+        unsigned char out[3];
+        ASSERT_EQ(net->NetConnect(0, emu.Address().c_str(), out), 1);
+        EXPECT_EQ(net->PLOX_GetZOLStyle(6), row.read ? 0x12 : 0xFF);
+        bool asked = false;
+        for (auto& f : emu.Frames())
+            asked = asked || f.data.at(0) == 0x15;
+        EXPECT_EQ(asked, row.read);
+    }
+}
+
 struct WatchdogRow {
     uint8_t style;
     std::string text;
@@ -271,6 +304,19 @@ TEST_F(Board, ReConnectToAnAbsentBoardReportsLinkEventAndStaysDown) {
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), 0u);
     EXPECT_TRUE(Recorded().boxes.empty());
+    ExpectNotConnected(*net);
+}
+
+TEST_F(Board, ReConnectToASilentBoardShowsTheErrorButPostsNoLinkEvent) {
+    SetBoard(3, 9, Entry("N4.00", "02/02/2008"));
+    ASSERT_EQ(Connect(), 1);
+    InstallHostHooks();
+    model->SetIdentification({});
+    EXPECT_EQ(net->ReConnect(AddressWord(emu.Address()), emu.Address().c_str()), 0);
+    EXPECT_TRUE(LinkEvents().empty());
+    ASSERT_EQ(Recorded().boxes.size(), 1u);
+    EXPECT_EQ(Recorded().boxes[0], "Error: Cannot Connect to " + emu.Address());
+    EXPECT_TRUE(trace.Saw("CloseEx 8"));
     ExpectNotConnected(*net);
 }
 
