@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "../serial_link.h"
 #include "ctrl_zol/command_frame.h"
 #include "ctrl_zol/czol_net.h"
 #include "ctrl_zol/port/clock.h"
@@ -17,7 +18,6 @@ using ctrl_zol::port::SleepMs;
 namespace {
 
 constexpr int kProbeReplyLength = 13;
-constexpr unsigned char kMasterIdentify[8] = {0x55, 0xAA, 0xFF, 0x00, 0x01, 0xFE, 0x19, 0x00};
 
 // The probe answer: 55 AA A ~A N ~N s s.
 bool ValidProbeAnswer(const unsigned char* r, unsigned char address) {
@@ -97,7 +97,7 @@ int CZOL_Net::PLOX_Device(unsigned char* out, unsigned char mode) {
     FormatLabel(label, sizeof label, 255);
     SendTraceLine(label, "PLOX_Device");
     m_DataSocket.SetReplyType(kReceiveFixed, 7);
-    SendData(kMasterIdentify, sizeof kMasterIdentify);
+    SendData(ctrl_zol::kMasterIdentifyFrame, sizeof ctrl_zol::kMasterIdentifyFrame);
 
     if (m_LinkMode != 0) {
         if (!Check_Return(kReplyPloxDevice, 240, 10000)) return 0;
@@ -120,12 +120,12 @@ int CZOL_Net::PLOX_Device(unsigned char* out, unsigned char mode) {
         dump();
         TraceLinef("PLOX_Device --------------------------------------------------- again ");
         SleepMs(100);
-        SendData(kMasterIdentify, sizeof kMasterIdentify);
+        SendData(ctrl_zol::kMasterIdentifyFrame, sizeof ctrl_zol::kMasterIdentifyFrame);
         ask(0);
         if (!MasterAcknowledged(r)) {
             TraceLinef("PLOX_Device --------------------------------------------------- again ");
             SleepMs(100);
-            SendData(kMasterIdentify, sizeof kMasterIdentify);
+            SendData(ctrl_zol::kMasterIdentifyFrame, sizeof ctrl_zol::kMasterIdentifyFrame);
             ask(0);
             dump();
         }
@@ -146,7 +146,7 @@ int CZOL_Net::Master_Device(unsigned char* out) {
     FormatLabel(label, sizeof label, 255);
     SendTraceLine(label, "Master_Device");
     m_DataSocket.SetReplyType(kReceiveFixed, 2);
-    SendData(kMasterIdentify, sizeof kMasterIdentify);
+    SendData(ctrl_zol::kMasterIdentifyFrame, sizeof ctrl_zol::kMasterIdentifyFrame);
 
     if (m_LinkMode != 0) {
         unsigned char reply[2];
