@@ -34,6 +34,9 @@ constexpr uint8_t kSubBoardState = 0x6D;
 constexpr uint8_t kSubSubIdStyle = 0x15;
 constexpr uint8_t kSubParameter = 0x83;
 constexpr uint8_t kSubRelease = 0x17;
+constexpr uint8_t kSubBaudRate = 0x1A;
+constexpr int kBaudRates[11] = {14400, 300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+constexpr int kRateAckDelayMs = 200; // the acknowledgement of a rate change comes at the new rate
 
 Bytes Ack(uint8_t status) {
     return {0x00, 0xFF, 0x5A, 0xA5, status};
@@ -135,6 +138,7 @@ struct SerialModule::Impl {
     std::optional<Bytes> masterReply;
     uint8_t ackStatus = 1;
     Handler handler;
+    RateChange rateChange = RateChange::Follow;
     int boxAddress = 1;
     int boxDelayMs = 0;
     std::deque<Bytes> texts;
@@ -316,7 +320,11 @@ struct SerialModule::Impl {
                 cv.notify_all();
                 h = handler;
             }
-            if (!understood) continue;
+            // The PC sets its new rate right after writing a rate change; on a pseudo-terminal the frame may
+            // be read after that, so it is taken at any rate.
+            const bool rateChange =
+                f.group == ctrl_zol::kGroupExtended && !f.data.empty() && f.data[0] == kSubBaudRate;
+            if (!understood && !rateChange) continue;
             std::optional<Reply> reply = h ? h(f) : std::nullopt;
             if (!reply) {
                 std::lock_guard lock(mu);
@@ -347,7 +355,8 @@ struct SerialModule::Impl {
         if (f.id == 0x0F) return std::nullopt; // other broadcasts are not answered
         const ChainModule* m = Module(f.id);
         if (!m) return std::nullopt;
-        if (f.group == ctrl_zol::kGroupProbe && f.data.empty()) {
+        // The per-ID probe: without data, or with one data byte 00 (the serial-only class).
+        if (f.group == ctrl_zol::kGroupProbe && (f.data.empty() || (f.data.size() == 1 && f.data[0] == 0))) {
             // 55 AA A ~A N ~N s s, padded to the 13 bytes the PC reads.
             Bytes data = {m->style, m->style, 0, 0, 0, 0};
             return ReplyOf(ctrl_zol::BuildCommandFrame(f.address, data.data(), data.size(), 0));
@@ -363,6 +372,14 @@ struct SerialModule::Impl {
         }
         if (extended && sub == kSubParameter) return ReplyOf(ParameterReply(f));
         if (extended && sub == kSubRelease) return ReplyOf(Ack(1));
+        if (extended && sub == kSubBaudRate && f.data.size() >= 2 && f.data[1] <= 10) {
+            if (rateChange == RateChange::Ignore) return std::nullopt;
+            if (rateChange == RateChange::Follow) baud = kBaudRates[f.data[1]];
+            Reply r = ReplyOf(Ack(ackStatus));
+            if (SixByteAck(m->style)) r.bytes.push_back(0);
+            r.delayMs = kRateAckDelayMs;
+            return r;
+        }
         Bytes ack = Ack(ackStatus);
         if (SixByteAck(m->style)) ack.push_back(0);
         return ReplyOf(ack);
@@ -506,6 +523,11 @@ void SerialModule::SetAckStatus(uint8_t status) {
 void SerialModule::SetHandler(Handler handler) {
     std::lock_guard lock(impl_->mu);
     impl_->handler = std::move(handler);
+}
+
+void SerialModule::SetRateChange(RateChange mode) {
+    std::lock_guard lock(impl_->mu);
+    impl_->rateChange = mode;
 }
 
 void SerialModule::SetBoxAddress(int address) {

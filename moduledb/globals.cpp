@@ -2,6 +2,7 @@
 
 tselection G_V;
 CZOL_Net G_ZOLNet[15];
+CCOM G_COM[11];
 int G_ProductMode = 0;
 int G_CommMode = 0;
 

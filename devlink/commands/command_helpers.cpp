@@ -1,6 +1,7 @@
 #include "command_helpers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace ctrl_zol::commands {
@@ -19,6 +20,23 @@ std::string Format(const char* fmt, ...) {
     va_end(args);
     out.resize(static_cast<size_t>(n));
     return out;
+}
+
+uint8_t FadeValue(int seconds) {
+    if (seconds < 1 || seconds > 10) seconds = 3;
+    const double s = seconds == 1 ? 1.5 : seconds;
+    return static_cast<uint8_t>(std::trunc(std::log10(s) * 255.0));
+}
+
+bool FrameMemByPassMode(unsigned mode, uint8_t& x, uint8_t& y, const char*& prefixFormat) {
+    static const char* const kPrefixes[] = {"COM:%d ID:%2d ---frame store-----",
+                                            "COM:%d ID:%2d ---bypass In----",
+                                            "COM:%d ID:%2d ---bypass Out----"};
+    if (mode > 2) return false;
+    x = mode == 0 ? 0 : 1;
+    y = mode == 2 ? 1 : 0;
+    prefixFormat = kPrefixes[mode];
+    return true;
 }
 
 std::vector<uint8_t> Frame(int id, int group, std::initializer_list<uint8_t> data, uint8_t trailing) {

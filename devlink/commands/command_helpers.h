@@ -41,6 +41,13 @@ inline bool IsPlox(uint8_t style) {
     return style == 0xFF || family == 8 || family == 9 || family == 11;
 }
 
+// Fade byte of PLOX_Ali_FadeTime: trunc(log10(s) x 255), 1 s taken as 1.5 s, out of range as 3 s.
+uint8_t FadeValue(int seconds);
+
+// Data bytes x, y after sub-command 67 of RUV_FrameMemByPass (mode 0-2) and its trace prefix format
+// (port, ID); false for any other mode.
+bool FrameMemByPassMode(unsigned mode, uint8_t& x, uint8_t& y, const char*& prefixFormat);
+
 // CommandFrame to module `id` (its low nibble) in `group` (low nibble of the address byte).
 std::vector<uint8_t> Frame(int id, int group, std::initializer_list<uint8_t> data, uint8_t trailing);
 std::vector<uint8_t> Frame(int id, int group, const std::vector<uint8_t>& data, uint8_t trailing);

@@ -56,13 +56,10 @@ int CZOL_Net::RUV_OSD_TopBoard_FPGA(int id, char address, char value, unsigned c
 }
 
 int CZOL_Net::RUV_FrameMemByPass(int id, unsigned char mode) {
-    static const char* const kLabels[] = {"COM:%d ID:%2d ---frame store-----",
-                                          "COM:%d ID:%2d ---bypass In----",
-                                          "COM:%d ID:%2d ---bypass Out----"};
-    if (mode > 2) return 0;
-    TraceLine(*this, Format(kLabels[mode], m_ComPort, id), "RUV_FrameMemByPass");
-    const uint8_t x = mode == 0 ? 0 : 1;
-    const uint8_t y = mode == 2 ? 1 : 0;
+    uint8_t x = 0, y = 0;
+    const char* prefix = nullptr;
+    if (!FrameMemByPassMode(mode, x, y, prefix)) return 0;
+    TraceLine(*this, Format(prefix, m_ComPort, id), "RUV_FrameMemByPass");
     return SettingFrame(*this, id, {0x67, x, y});
 }
 

@@ -13,17 +13,12 @@ using ctrl_zol::BuildCommandFrame;
 using ctrl_zol::FrameAddress;
 using ctrl_zol::IsAckMark;
 using ctrl_zol::TraceLinef;
+using ctrl_zol::ValidProbeAnswer;
 using ctrl_zol::port::SleepMs;
 
 namespace {
 
 constexpr int kProbeReplyLength = 13;
-
-// The probe answer: 55 AA A ~A N ~N s s.
-bool ValidProbeAnswer(const unsigned char* r, unsigned char address) {
-    return r[0] == 0x55 && r[1] == 0xAA && r[2] == address && ((r[2] + r[3]) & 0xFF) == 0xFF &&
-           ((r[4] + r[5]) & 0xFF) == 0xFF && r[6] == r[7];
-}
 
 // A reply frame 55 AA A ~A N ~N with any address.
 bool ValidStateFrame(const unsigned char* r) {

@@ -12,13 +12,6 @@ namespace {
 
 constexpr int kWindowWaitMs = 20000;
 
-// Fade byte of PLOX_Ali_FadeTime: trunc(log10(s) x 255), 1 s taken as 1.5 s, out of range as 3 s.
-uint8_t FadeValue(int seconds) {
-    if (seconds < 1 || seconds > 10) seconds = 3;
-    const double s = seconds == 1 ? 1.5 : seconds;
-    return static_cast<uint8_t>(std::trunc(std::log10(s) * 255.0));
-}
-
 } // namespace
 
 int CZOL_Net::ZOL_BringToTop(int ID, int kind, int P, unsigned char) {

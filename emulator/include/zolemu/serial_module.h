@@ -29,6 +29,10 @@ enum class LineRole {
     RgbhvSwitcher, // RGBHV switch box: answers each text command with the next queued text
 };
 
+// How the chain answers a baud-rate change (sub-command 1A): follow it (acknowledge, then listen at the new
+// rate), ignore it (no answer, rate kept) or acknowledge it and keep the old rate.
+enum class RateChange { Follow, Ignore, AckOnly };
+
 struct SerialModuleOptions {
     int baud = 9600; // the only rate the device understands on a pseudo-terminal (0: every rate)
     LineRole role = LineRole::Modules;
@@ -76,6 +80,7 @@ class SerialModule {
     void SetMasterReply(std::vector<uint8_t> raw); // replaces the built-in identify answer
     void SetAckStatus(uint8_t status);             // status of the built-in acknowledgements (default 1)
     void SetHandler(Handler handler);              // consulted before the built-in answers
+    void SetRateChange(RateChange mode);           // answer to a baud-rate change (default Follow)
 
     // Switch boxes.
     void SetBoxAddress(int address);            // the box answers only its own address (default 1)

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "ctrl_zol/ccom.h"
 #include "ctrl_zol/czol_net.h"
 #include "ctrl_zol/win_types.h"
 #include "moduledb/module_table.h"
@@ -15,8 +16,9 @@ struct tselection {
 };
 extern tselection G_V;
 
-// Link objects by link index. (The serial link objects join when their class exists.)
+// Link objects by link index: every link, and the serial-only links of COM 1 to 10.
 extern CZOL_Net G_ZOLNet[15];
+extern CCOM G_COM[11];
 
 // Product mode 0 normal, 1 Halvard 2-series, 2 Halvard 4H/2H2U, 3 Brennic (set by detection).
 extern int G_ProductMode;

@@ -1,0 +1,142 @@
+// CCOM: the serial-only link to a chain of modules on one COM port. Replies are read directly from the
+// port on the caller's thread; the object must be used from one thread at a time.
+#pragma once
+
+#include <cstdint>
+
+#include "ctrl_zol/port/serial_port.h"
+#include "ctrl_zol/win_types.h"
+
+#define CCOM_INTERNAL __attribute__((visibility("hidden")))
+
+class CCOM {
+  public:
+    CCOM();
+    ~CCOM();
+    CCOM(const CCOM&) = delete;
+    CCOM& operator=(const CCOM&) = delete;
+
+    // Object and port operations.
+    void SendState(char state);
+    void SetTrace_m_hWnd(HWND wnd);
+    int IsOpened();
+    int PLOX_GetZOLStyle(int id);
+    void SetStyle_OnSimulation(int id, int style, unsigned char substyle);
+    int RUV_Insidevari(int id, int window, unsigned int type, int value);
+    int OpenCOM(int port, int baud, unsigned char* out);
+    int OpenCOM_IPConverter(int port, int baud);
+    int CloseCOM();
+    int CloseCOM_IPConverter();
+    int PLOX_InsideCloseCom();
+    void DallasReset();
+    int DallasReset_ReturnRead();
+    void DallasUnReset();
+    int SendData(const unsigned char* data, int len);
+    int SendData_signed(char* data, int len);
+    int ASCIISendData(char* data, int len);
+    int RS232FW_SendData(const unsigned char* data, int len);
+    int ReadData(void* buf, int len);
+    int ReadDataEx_T(char* buf, int len, int polls);
+
+    // Probes, detection and baud rate.
+    int PLOX_Device(unsigned char* out);
+    int ZOL_device(int id);
+    int DVISwitcher_device(int box);
+    int RS485Switcher_device(int box);
+    int ZOL_Checkdevice();
+    char PLOX_AutoDetectZOL(int port, char* rateIndex, unsigned char* out);
+    int PLOX_SetBaudRate(int id, int index);
+    int RGBHV_Switcher(unsigned char input, unsigned char output, unsigned char command, char* out);
+    int PLOX_Get_SubIDStyle(int id, unsigned char* out);
+
+    // Commands.
+    int RUVHD_Adjustment(int id, int group, int address, int value);
+    int PLOX_Adjustment(int id, int window, int type, int value);
+    int PLOX_AdjustmentToFlash(int id);
+    int Tessel_Set_FullScreen(int id, int window);
+    int PLOX_AutoGainImageAdjustment(int id, int window, int mode);
+    int ZOL_SetVideoStandard(int id, int standard);
+    int PLOX_Mcto_VGASelectSource(int id, int window, int value);
+    int PLOX_SelectSource(int id, int window, int source);
+    int PLOX_Open_Close_Image(int id, int window, int on);
+    int PLOX_Ali_FadeTime(int id, int seconds);
+    int PLOX_Ali_FadeLevel(int id, int level);
+    int PLOX_Set_SerialComA(int id, int value);
+    int PLOX_OpenCloseAllImage(int id, int on);
+    int Chip_Gm5020(int id, int reg, int value);
+    int PLOX_WriteTempFileToFlash(int id, int type);
+    int PLOX_ResetZol(int id);
+    int PLOX_ClearFlash(int id, int type);
+    int RUV_FrameMemByPass(int id, int mode);
+    int RUV_DCLKShift(int id, int value);
+    int RUV_FrameLock(int id, int lock, int value);
+    int RUV_Is24p(int id, int on);
+    int RUV_Adj_Underscan(int id, int window, int l, int t, int w, int h, int sw);
+    int RUV_Set_DVIAnalog(int id, int value);
+    int RUV_CloseAllOSD(int id, int on);
+    int RUV_Monitor_AutoScan(int id, int on);
+    int RUV_SetEEPROM_SetDefault(int id);
+    int RUV_IsCekReturn(int id, int flag);
+    int RUV_SetSafeArea(int id, int window, int h, int v, int value);
+    int SAA7114WriteByte(int id, int group, int reg, int value);
+    int ASIC_WriteByte(int id, int reg, int value);
+
+    // Not exported: transport steps and reply waits of the commands.
+    CCOM_INTERNAL int ReadDataEx(char* buf, int len);
+    CCOM_INTERNAL int ComInQueue();
+    CCOM_INTERNAL int ClearBuffer();
+    CCOM_INTERNAL int ComWriteByte(unsigned char byte);
+    CCOM_INTERNAL int Check_Return(int style);
+    CCOM_INTERNAL int Check_longtime_Return(int style);
+    CCOM_INTERNAL int Check_ShortReturn(int style);
+    CCOM_INTERNAL int Check_BusyReturn();
+    CCOM_INTERNAL int ReadDeviceReply(unsigned char* buf, int len);
+    CCOM_INTERNAL int PLOX_Disconnect(int id);
+    CCOM_INTERNAL int ZOL_SetColorKEY(int id, int r, int g, int b);
+    CCOM_INTERNAL int SendTwoBytes(int id, int group, unsigned char b, unsigned char c);
+    // Per-command trace line (prefix + text) to the trace window with WM_USER+3.
+    CCOM_INTERNAL void TraceLine(const char* prefix, const char* text);
+    // Opens COM `port` at `baud` (8 data bits, no parity) with the given queue sizes; false with
+    // nothing left open when the port cannot be opened or set up.
+    CCOM_INTERNAL bool OpenPort(int port, int baud);
+    // Sends `frame` and waits with Check_Return; one more try when `resend` and the first failed.
+    CCOM_INTERNAL int SendChecked(const unsigned char* frame, int len, int id, bool resend);
+    // The chain behind a board found on `port`: its sub-ID styles, then the IDs still unknown.
+    CCOM_INTERNAL void ReadChain(int port, int id, int style, unsigned char* out);
+    // Stores the sub-ID styles that board `id` reports (its own first pair skipped).
+    CCOM_INTERNAL void ReadSubIdStyles(int id);
+    // Probes IDs 0-14 with ZOL_device, storing each style; the first module found becomes the board the
+    // PC talks to. `subIdBoardsEnd`: a board with sub-IDs is found and ends the scan after its sub-ID
+    // styles; otherwise such boards are only recorded.
+    CCOM_INTERNAL bool ScanIds(int port, unsigned char* out, bool subIdBoardsEnd);
+
+    // Members, in declaration order; the object is a plain record.
+    unsigned char m_SerialReply[6];
+    int m_bTimeOut;
+    int m_WndWidth[15][4];
+    int m_WndHeight[15][4];
+    int m_AckStatus;
+    ctrl_zol::port::SerialPort m_hComm;
+    ctrl_zol::port::SerialTransfer m_osRead;
+    ctrl_zol::port::SerialTransfer m_osWrite;
+    int m_bComOpen;
+    int m_SendState;
+    BYTE m_BoardClass[16];
+    int m_AdjA[16][4];
+    int m_AdjB[16][4];
+    BYTE m_Style[16];
+    BYTE m_SubStyle[16];
+    int m_ConnectToPcID;
+    HWND m_hTraceWnd;
+    int m_ComPort;
+    int m_AudioBit7A[16];
+    int m_InsideVals[16][4];
+    int m_CropA[16];
+    int m_CropB[16];
+    int m_CropC[16];
+    int m_CropD[16];
+    int m_BaudIndex;
+    int m_InsideInts[16];
+};
+
+#undef CCOM_INTERNAL
