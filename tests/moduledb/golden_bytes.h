@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,8 +13,8 @@
 
 namespace golden {
 
-// Runs look like "4: 02 / 45: 10 10 10 / 200: 00 00 01 00"; a quoted run ("38: 'Clock'") gives the
-// characters of the text.
+// Runs look like "4: 02 / 45: 10 10 10 / 200: 00 00 01 00"; quoted text ("38: 'Clock'") gives its
+// characters.
 inline std::vector<BYTE> Image(int size, const std::string& runs) {
     std::vector<BYTE> out(static_cast<size_t>(size), 0);
     std::stringstream all(runs);
@@ -22,18 +23,21 @@ inline std::vector<BYTE> Image(int size, const std::string& runs) {
         const auto colon = run.find(':');
         if (colon == std::string::npos) continue;
         size_t at = std::stoul(run.substr(0, colon));
-        std::string rest = run.substr(colon + 1);
-        const auto q = rest.find('\'');
-        if (q != std::string::npos) {
-            const auto end = rest.find('\'', q + 1);
-            for (char c : rest.substr(q + 1, end - q - 1))
-                out.at(at++) = static_cast<BYTE>(c);
-            continue;
+        const std::string rest = run.substr(colon + 1);
+        for (size_t i = 0; i < rest.size();) {
+            if (rest[i] == ' ') {
+                ++i;
+            } else if (rest[i] == '\'') {
+                const auto end = rest.find('\'', i + 1);
+                for (size_t j = i + 1; j < end; ++j)
+                    out.at(at++) = static_cast<BYTE>(rest[j]);
+                i = end + 1;
+            } else {
+                const auto end = std::min(rest.find_first_of(" '", i), rest.size());
+                out.at(at++) = static_cast<BYTE>(std::stoul(rest.substr(i, end - i), nullptr, 16));
+                i = end;
+            }
         }
-        std::stringstream bytes(rest);
-        std::string hex;
-        while (bytes >> hex)
-            out.at(at++) = static_cast<BYTE>(std::stoul(hex, nullptr, 16));
     }
     return out;
 }
