@@ -4,6 +4,7 @@ tselection G_V;
 CZOL_Net G_ZOLNet[15];
 int G_ProductMode = 0;
 int G_CommMode = 0;
+int G_SimulationMode = 0;
 
 DWORD G_LinkIP[15] = {};
 int G_MasterID[kLinkSlots] = {};
