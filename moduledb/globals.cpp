@@ -5,6 +5,7 @@ CZOL_Net G_ZOLNet[15];
 CCOM G_COM[11];
 int G_ProductMode = 0;
 int G_CommMode = 0;
+int G_SimulationMode = 0;
 
 DWORD G_LinkIP[15] = {};
 int G_MasterID[kLinkSlots] = {};

@@ -24,6 +24,8 @@ extern CCOM G_COM[11];
 extern int G_ProductMode;
 // Connection mode 0 COM scan, 1 typed IP, 2 broadcast search, 3 one chosen COM port.
 extern int G_CommMode;
+// Simulation mode 0 off, 1 simulator program, 2 simulator configuration file.
+extern int G_SimulationMode;
 
 // IPv4 address of each link in host order (first octet in the top byte), by link index.
 extern DWORD G_LinkIP[15];

@@ -9,6 +9,7 @@ extern BYTE G_GroupFullScreenCount[kMaxGroups];  // outputs counted as full scre
 extern BYTE G_GroupLayoutFullScreen[kMaxGroups]; // 1 = a module full-screen layout applies to the group
 extern BYTE G_GroupLayoutSeen[kMaxGroups];
 extern BYTE G_GroupLayoutFlags[kMaxGroups]; // bit 0 the group's layout flag
+extern BYTE G_GroupWindowMode[kMaxGroups];  // 1 = window-group mode of a full-screen group
 
 // Every table back to 0.
 void ResetGroupLayoutState();

@@ -339,6 +339,14 @@ struct tmodule {
     BYTE B_PresetHeaderByte97;          // byte 97 of the ZOL-8000 preset header (255 on older firmware)
     BYTE B_MeterTransparency[kOutputs]; // the output's meter setting byte that the preset headers carry
 
+    // Geometry: board variant (0 standard, 1 second variant of families 13 and 15) and the
+    // control-window size limits (window units, frames included).
+    BYTE BoardVariant;
+    int CanvasMaxWidth;
+    int CanvasMaxHeight;
+    int CanvasMinWidth;
+    int CanvasMinHeight;
+
     WORD ExtOutputWord() const { return GetWordLE(B_ExtOutput + 3); }
     void SetExtOutputWord(WORD v) { SetWordLE(B_ExtOutput + 3, v); }
     // Serial mode compare: bits 0-3 hold the mode.

@@ -1,0 +1,33 @@
+// The decoded preset of the older families (type codes with bit 7 and a family below 15), and the
+// decoder of their binary preset file image.
+#pragma once
+
+#include <string>
+
+#include "ctrl_zol/win_types.h"
+
+constexpr int kPresetFileImageSize = 2048;
+constexpr int kZOL4Values = 1024;
+
+// The older-family preset file as read from the PC.
+extern BYTE G_PresetFileImage[kPresetFileImageSize];
+
+// Members carry the key names of the INI form of these presets.
+struct tpresetzol4 {
+    int IDData[kZOL4Values];            // module and window values by index
+    double ImageWndSideRate[40];        // 10 per window: left, top, right, bottom rates first
+    double ImageWndCropSideRate[80];    // 20 per window
+    std::string OSDString[4][4];        // per window, four OSD text lines
+    std::string RouterSourceOSD[10][4]; // per router source, four OSD text lines
+    int RouterOSDx[10];
+    int RouterOSDy[10];
+    int RouterOSDnChar[10];
+    int RouterOSDSize[10];
+    int RouterOSDFontColor[10];
+    int RouterOSDFontBackGroundColor[10];
+};
+extern tpresetzol4 G_PresetZOL4;
+
+// Decodes G_PresetFileImage for module id of the link into G_PresetZOL4 and returns the offset of
+// its closing block. Bytes past the image read as 0 and texts are cut at its end.
+int DecodePresetZOL4(int link, int id);
