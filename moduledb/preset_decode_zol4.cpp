@@ -5,7 +5,6 @@
 #include "moduledb/module_table.h"
 #include "moduledb/name_tables.h"
 
-BYTE G_PresetFileImage[kPresetFileImageSize];
 tpresetzol4 G_PresetZOL4;
 
 namespace {

@@ -15,7 +15,6 @@
 #include "moduledb/path_names.h"
 #include "moduledb/temp_folder.h"
 
-BYTE G_PresetFileImage[kPresetFileImageSize];
 
 namespace {
 

@@ -1,6 +1,9 @@
 #include "moduledb/preset_work_areas.h"
+#include "moduledb/preset_file_image.h"
 
 #include <cstring>
+
+BYTE G_PresetFileImage[kPresetFileImageSize];
 
 tpresetzol8000 G_PresetZOL8000;
 BYTE G_PresetBrennic[kBrennicBlockSize];

@@ -5,10 +5,8 @@
 #include <string>
 
 #include "ctrl_zol/win_types.h"
+#include "moduledb/preset_file_image.h"
 
-constexpr int kPresetFileImageSize = 2048;
-// The file image that the export builds and the preset loader reads older-family files into.
-extern BYTE G_PresetFileImage[kPresetFileImageSize];
 
 // The 5-byte trailer of a preset or system block: 0x5A, 0xA5, version, CRC-16/ARC high byte, low byte,
 // the CRC over every byte before the trailer.

@@ -5,12 +5,10 @@
 #include <string>
 
 #include "ctrl_zol/win_types.h"
+#include "moduledb/preset_file_image.h"
 
-constexpr int kPresetFileImageSize = 2048;
 constexpr int kZOL4Values = 1024;
 
-// The older-family preset file as read from the PC.
-extern BYTE G_PresetFileImage[kPresetFileImageSize];
 
 // Members carry the key names of the INI form of these presets.
 struct tpresetzol4 {
