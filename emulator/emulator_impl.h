@@ -24,6 +24,7 @@ enum class LinkKind { Data, Check, Serial };
 struct Segment {
     Clock::time_point due;
     std::vector<uint8_t> bytes;
+    bool closeAfter = false;
 };
 
 struct Link {
@@ -36,7 +37,8 @@ struct Link {
     Clock::time_point lastDue{};      // replies on one link never overtake each other
     std::vector<uint8_t> answerBytes; // watchdog link: bytes not yet forming a 5-byte answer
     bool closed = false;
-    bool hungUp = false; // pseudo-terminal with no slave open
+    bool closeWhenFlushed = false; // a reply asked for the link to close after its bytes
+    bool hungUp = false;           // pseudo-terminal with no slave open
 };
 
 struct Emulator::Impl {

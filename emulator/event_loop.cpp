@@ -152,11 +152,21 @@ void Emulator::Impl::HandleFrame(Link& link, const ReceivedFrame& frame) {
         std::lock_guard lk(mu);
         reply = ReplyOf(AckBytes(ackStatus, extraAckByte ? std::optional<uint8_t>(0) : std::nullopt));
     }
+    if (reply->rawFollows > 0) link.parser.ExpectRaw(reply->rawFollows);
     Schedule(link, *reply);
 }
 
 void Emulator::Impl::Schedule(Link& link, const Reply& reply) {
-    if (reply.bytes.empty() || link.closed) return;
+    if (link.closed) return;
+    if (reply.bytes.empty()) {
+        if (reply.closeAfter)
+            link.scheduled.push_back(
+                {std::max(Clock::now() + std::chrono::milliseconds(std::max(reply.delayMs, 0)), link.lastDue),
+                 {},
+                 true});
+        ReleaseDue(Clock::now());
+        return;
+    }
     const auto now = Clock::now();
     auto due = std::max(now + std::chrono::milliseconds(std::max(reply.delayMs, 0)), link.lastDue);
     const auto gap = std::chrono::milliseconds(std::max(reply.gapMs, 0));
@@ -172,6 +182,7 @@ void Emulator::Impl::Schedule(Link& link, const Reply& reply) {
     for (size_t chunk : reply.chunks)
         if (chunk > 0 && pos < reply.bytes.size()) push(std::min(chunk, reply.bytes.size() - pos));
     if (pos < reply.bytes.size()) push(reply.bytes.size() - pos);
+    if (reply.closeAfter) link.scheduled.back().closeAfter = true;
     ReleaseDue(now);
 }
 
@@ -181,6 +192,7 @@ void Emulator::Impl::ReleaseDue(Clock::time_point now) {
         while (!link.closed && !link.scheduled.empty() && link.scheduled.front().due <= now) {
             auto& bytes = link.scheduled.front().bytes;
             link.out.insert(link.out.end(), bytes.begin(), bytes.end());
+            if (link.scheduled.front().closeAfter) link.closeWhenFlushed = true;
             link.scheduled.pop_front();
             Flush(link);
         }
@@ -188,12 +200,23 @@ void Emulator::Impl::ReleaseDue(Clock::time_point now) {
 }
 
 void Emulator::Impl::Flush(Link& link) {
+    if (!link.closed && link.out.empty() && link.closeWhenFlushed) {
+        if (link.kind == LinkKind::Serial)
+            link.closeWhenFlushed = false; // a serial line stays; only network links are dropped
+        else
+            CloseLink(link, false);
+        return;
+    }
     while (!link.closed && !link.out.empty()) {
         const ssize_t n = link.kind == LinkKind::Serial
                               ? write(link.fd, link.out.data(), link.out.size())
                               : send(link.fd, link.out.data(), link.out.size(), MSG_NOSIGNAL);
         if (n > 0) {
             link.out.erase(link.out.begin(), link.out.begin() + n);
+            if (link.out.empty() && link.closeWhenFlushed) {
+                Flush(link);
+                return;
+            }
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -221,12 +244,12 @@ void Emulator::Impl::ReadLink(Link& link) {
                 cv.notify_all();
                 continue;
             }
-            auto received = link.parser.Feed(buf, static_cast<size_t>(n));
-            for (const auto& f : received) {
-                Record({f});
-                if (f.valid) HandleFrame(link, f);
+            link.parser.Push(buf, static_cast<size_t>(n));
+            while (auto f = link.parser.Next()) {
+                Record({*f});
+                if (f->valid || f->rawData) HandleFrame(link, *f);
+                if (link.closed) return;
             }
-            if (link.closed) return;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;

@@ -32,8 +32,29 @@ ReceivedFrame FrameParser::Decode(size_t count, bool valid) const {
 }
 
 std::vector<ReceivedFrame> FrameParser::Feed(const uint8_t* bytes, size_t count) {
-    pending_.insert(pending_.end(), bytes, bytes + count);
+    Push(bytes, count);
     std::vector<ReceivedFrame> out;
+    while (auto f = Next())
+        out.push_back(std::move(*f));
+    return out;
+}
+
+void FrameParser::Push(const uint8_t* bytes, size_t count) {
+    pending_.insert(pending_.end(), bytes, bytes + count);
+}
+
+std::optional<ReceivedFrame> FrameParser::Next() {
+    if (rawLeft_ > 0) {
+        if (pending_.size() < rawLeft_) return std::nullopt;
+        ReceivedFrame f;
+        f.channel = channel_;
+        f.rawData = true;
+        f.raw.assign(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(rawLeft_));
+        f.data = f.raw;
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(rawLeft_));
+        rawLeft_ = 0;
+        return f;
+    }
     for (;;) {
         // Skip to the next 55 AA; a lone 55 at the end may begin one.
         size_t start = 0;
@@ -43,34 +64,43 @@ std::vector<ReceivedFrame> FrameParser::Feed(const uint8_t* bytes, size_t count)
             ++start;
         discarded_ += start;
         pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(start));
-        if (pending_.size() < 4) break;
+        if (pending_.size() < 4) return std::nullopt;
         // A bad complement is reported at once; the search goes on after the sync bytes.
         if (pending_[2] + pending_[3] != 0xFF) {
-            out.push_back(Decode(4, false));
+            auto f = Decode(4, false);
             pending_.erase(pending_.begin(), pending_.begin() + 2);
-            continue;
+            return f;
         }
-        if (pending_.size() < kHeaderSize) break;
+        if (pending_.size() < kHeaderSize) return std::nullopt;
         if (pending_[4] + pending_[5] != 0xFF) {
-            out.push_back(Decode(kHeaderSize, false));
+            auto f = Decode(kHeaderSize, false);
             pending_.erase(pending_.begin(), pending_.begin() + 2);
-            continue;
+            return f;
         }
         const size_t total = ctrl_zol::kFrameOverhead + pending_[4];
-        if (pending_.size() < total) break;
-        out.push_back(Decode(total, true));
+        if (pending_.size() < total) return std::nullopt;
+        auto f = Decode(total, true);
         pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(total));
+        return f;
     }
-    return out;
 }
 
 std::vector<ReceivedFrame> FrameParser::Finish() {
     std::vector<ReceivedFrame> out;
-    if (pending_.size() >= 2)
+    if (rawLeft_ > 0 && !pending_.empty()) {
+        // Data cut short by the end of the stream.
+        ReceivedFrame f;
+        f.channel = channel_;
+        f.rawData = true;
+        f.raw = pending_;
+        f.data = pending_;
+        out.push_back(std::move(f));
+    } else if (pending_.size() >= 2)
         out.push_back(Decode(pending_.size(), false));
     else
         discarded_ += pending_.size();
     pending_.clear();
+    rawLeft_ = 0;
     return out;
 }
 

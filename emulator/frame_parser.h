@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace zolemu {
@@ -15,6 +16,12 @@ class FrameParser {
 
     // Appends bytes and returns every frame completed by them, valid or not, in stream order.
     std::vector<ReceivedFrame> Feed(const uint8_t* bytes, size_t count);
+    // The same in steps: Push appends, Next returns the next completed record (nullopt: more bytes needed),
+    // so that a record's answer can call ExpectRaw before the bytes after it are cut.
+    void Push(const uint8_t* bytes, size_t count);
+    std::optional<ReceivedFrame> Next();
+    // The next `count` bytes are one rawData record, not frames.
+    void ExpectRaw(size_t count) { rawLeft_ = count; }
     // The stream ended: a frame begun and not completed comes back as an invalid frame.
     std::vector<ReceivedFrame> Finish();
     // Bytes skipped while looking for the sync bytes.
@@ -25,6 +32,7 @@ class FrameParser {
 
     int channel_;
     std::vector<uint8_t> pending_;
+    size_t rawLeft_ = 0;
     size_t discarded_ = 0;
 };
 

@@ -147,6 +147,33 @@ class CZOL_Net {
     // Board state
     int RUV_GetAudioBoardState(int id, unsigned char* state, unsigned char unused);
 
+    // Module files and flash
+    char PLOX_ReadWriteFile(int id, int op, char* name, char* buf, int* len, unsigned char sid);
+    int TEQ_RWData_8000(int id, unsigned char op, unsigned char mode, char* name, int* len, unsigned char* buf,
+                        unsigned char sid);
+    int PLOX_WriteTempFileToFlash(int id, int kind, unsigned char sid);
+    int PLOX_ClearFlash(int id, unsigned char area);
+    int PLOX_SetAutoDetect(int id, char on);
+    char RUV_ASCIICOMM(char* text, int len);
+    char RUV_LoadFile(int id, char* name, unsigned char quoted);
+    char RUV_ModuleLoadFile(int module, int sub, char* name);
+    char Module_Timing(int module, unsigned char unused, unsigned char timing);
+    char RUV_SetMode(int module, unsigned char mode, int kind);
+    // 1 when the last file read (PLOX_ReadWriteFile op 1) came with a CRC that does not match its data.
+    int m_ReadFileCrcError = 0;
+
+    // Firmware, font and logo uploads
+    int PLOX_UploadBIOS(int id, char* name, char* image, unsigned long len);
+    int PLOX_Upload_EPC1_Font(int id, char* name, char* data, unsigned long len, HWND progress, char kind,
+                              unsigned long packet);
+    int PLOX_Upload_ScreenLogo(int id, char* name, char* data, unsigned long len, HWND progress);
+    int PLOX_Upload_ScreenLogo_Slave(int id, char* data, unsigned long len, HWND progress, int packet,
+                                     unsigned short bank, unsigned char mode);
+    int PLOX_Slave_Load_Save_Bank(int id, unsigned char sid, char op, unsigned char bank);
+    int TEQ_Upload_MeterLabel(int id, char* data, unsigned long len);
+    int PLOX_Download_ScreenLogo(int id, char* fileName, unsigned int packet, HWND progress);
+    int PLOX_ResetZol(int id);
+
     // Members, public: the command families read and write them directly.
     char m_ScratchText[256];
     unsigned char m_SerialReply[kSerialReplySize];

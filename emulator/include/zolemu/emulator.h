@@ -25,6 +25,7 @@ struct ReceivedFrame {                      // one command frame as the emulator
     uint8_t trailing = 0;
     std::vector<uint8_t> raw; // every byte of the frame as received
     bool valid = false;       // sync, complements and length all correct
+    bool rawData = false; // unframed bytes taken after a frame whose reply set rawFollows (in raw and data)
 };
 
 struct Reply {                  // what the emulator answers to one frame
@@ -32,6 +33,9 @@ struct Reply {                  // what the emulator answers to one frame
     std::vector<size_t> chunks; // split points: sizes of successive segments (empty = one write)
     int delayMs = 0;            // wait before the first byte
     int gapMs = 0;              // wait between chunks
+    size_t rawFollows = 0;      // the next rawFollows bytes on the link are data, not frames: they are
+                                // recorded and answered (queue, handler, default) as one rawData record
+    bool closeAfter = false;    // close the link (FIN) once these bytes are out
 };
 
 // The acknowledgement 00 FF 5A A5 status, with a sixth byte when `extra` is set.

@@ -1,0 +1,422 @@
+#include "zolemu/flash_store.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace zolemu {
+
+namespace {
+
+constexpr uint8_t kGroupExtended = 0x0F;
+constexpr uint8_t kTextAddress = 0xF8;
+constexpr uint8_t kSubFile = 0x10;
+constexpr uint8_t kSubAny = 0x82;
+constexpr uint8_t kSubParameter = 0x83;
+constexpr uint8_t kChipController = 8;
+constexpr uint8_t kChipFlash = 6;
+constexpr uint32_t kWindowSize = 0x10000;
+constexpr size_t kNameField = 40;
+constexpr size_t kBiosPacket = 0x8000;
+
+Reply Bytes(std::vector<uint8_t> bytes) {
+    Reply r;
+    r.bytes = std::move(bytes);
+    return r;
+}
+
+void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) {
+    to.insert(to.end(), bytes.begin(), bytes.end());
+}
+
+} // namespace
+
+struct FlashStore::Impl {
+    Impl(Emulator& e, ModuleModel& m) : emulator(e), model(m) {}
+
+    // What the bytes after a frame are for.
+    enum class Pending { None, FileData, MemoryWrite, Firmware, Packets };
+
+    Emulator& emulator;
+    ModuleModel& model;
+    std::mutex mu;
+    std::map<int, uint8_t> styles;
+    std::map<int, std::map<std::string, std::vector<uint8_t>>> files;
+    std::map<int, size_t> cursor;
+
+    // The transfer in progress (one link talks at a time).
+    Pending pending = Pending::None;
+    int pendingId = 0;
+    int pendingChannel = 0;
+    std::string pendingName;
+    std::vector<uint8_t> received;
+    size_t expected = 0;
+    uint8_t memChip = 0, memPage = 0;
+    uint32_t memAddress = 0;
+    FirmwareRecord record;
+
+    size_t packetTotal = 0, packetSize = 0;
+    bool corruptRead = false;
+    size_t cutRead = 0;
+    bool dropWriteData = false;
+    int refuseData = 0;
+
+    std::vector<std::string> texts, loaded;
+    std::vector<BankCommand> banks;
+    std::vector<FirmwareRecord> firmware;
+    std::vector<size_t> uploadPackets;
+
+    std::vector<uint8_t> Ack(uint8_t status, const ReceivedFrame& f) {
+        std::vector<uint8_t> out{0x00, 0xFF, 0x5A, 0xA5, status};
+        const uint8_t style = styles.count(f.id) ? styles[f.id] : 0;
+        if (f.channel == kChannelSerial && ((style & 0x80) || style == 17 || style == 19)) out.push_back(0);
+        return out;
+    }
+
+    uint32_t WindowBase(int id) {
+        const auto w = model.Memory(id, kChipController, 255, 14, 4);
+        return (static_cast<uint32_t>(w[0]) << 24) | (w[1] << 16) | (w[2] << 8) | w[3];
+    }
+
+    // Controller memory as the parameter command addresses it: page = bits 16-23, 16-bit address.
+    std::vector<uint8_t> Controller(int id, uint32_t at, size_t n) {
+        return model.Memory(id, kChipController, static_cast<uint8_t>(at >> 16), at & 0xFFFF, n);
+    }
+    void SetController(int id, uint32_t at, const std::vector<uint8_t>& bytes) {
+        model.SetMemory(id, kChipController, static_cast<uint8_t>(at >> 16), at & 0xFFFF, bytes);
+    }
+
+    Reply Expect(Reply r, Pending what, size_t count) {
+        pending = what;
+        expected = count;
+        r.rawFollows = count;
+        return r;
+    }
+
+    std::optional<Reply> OnFile(const ReceivedFrame& f) {
+        const auto& d = f.data;
+        if (d.size() < 5) return Bytes(Ack(0, f));
+        const uint8_t wire = d[1];
+        const size_t nameLength = std::min<size_t>(d[2], d.size() - 5);
+        const size_t length = d[3] | (d[4] << 8);
+        const std::string name(d.begin() + 5, d.begin() + 5 + static_cast<std::ptrdiff_t>(nameLength));
+        const size_t extra = d.size() - 5 - nameLength; // 1: the sub-ID byte; 7: a firmware record header
+        auto& store = files[f.id];
+        pendingId = f.id;
+        pendingChannel = f.channel;
+        pendingName = name;
+        received.clear();
+
+        switch (wire) {
+        case 0:
+        case 10: {
+            if (wire == 0 && extra == 7) {
+                record = FirmwareRecord{};
+                record.name = name;
+                record.head.assign(d.begin() + 5 + static_cast<std::ptrdiff_t>(nameLength), d.end());
+                const size_t n = static_cast<size_t>(record.head[3] | (record.head[4] << 8)) + 1;
+                return Expect(Bytes(Ack(1, f)), Pending::Firmware, std::min(n, kBiosPacket));
+            }
+            if (packetSize > 0) {
+                const size_t total = packetTotal;
+                packetTotal = 0;
+                expected = total;
+                received.clear();
+                Reply r = Bytes(Ack(1, f));
+                pending = Pending::Packets;
+                r.rawFollows = std::min(packetSize, total);
+                return r;
+            }
+            if (wire == 10) return Reply{}; // the container goes through controller memory
+            if (length == 0) {
+                // Nothing follows: the data acknowledgement comes once the PC waits for it.
+                store[name].clear();
+                Reply r = Bytes(Ack(1, f));
+                Append(r.bytes, Ack(1, f));
+                r.chunks = {r.bytes.size() / 2};
+                r.gapMs = 300;
+                return r;
+            }
+            return Expect(Bytes(Ack(1, f)), Pending::FileData, length);
+        }
+        case 1: {
+            if (length == ('G' | ('L' << 8)) || length == ('C' | ('A' << 8))) {
+                loaded.push_back(std::string(length == ('G' | ('L' << 8)) ? "GL " : "CA ") + name);
+                return Bytes(Ack(store.count(name) ? 1 : 0, f));
+            }
+            auto it = store.find(name);
+            if (it == store.end()) return Bytes(Ack(0, f));
+            std::vector<uint8_t> file = it->second;
+            if (corruptRead && file.size() > 5) file[2] ^= 0xFF;
+            corruptRead = false;
+            std::vector<uint8_t> out{static_cast<uint8_t>(file.size() & 0xFF),
+                                     static_cast<uint8_t>((file.size() >> 8) & 0xFF)};
+            Append(out, file);
+            Append(out, Ack(1, f));
+            Reply r = Bytes(std::move(out));
+            if (cutRead > 0) {
+                r.bytes.resize(std::min(cutRead, r.bytes.size()));
+                r.closeAfter = true;
+                cutRead = 0;
+            }
+            return r;
+        }
+        case 2:
+        case 12: {
+            const bool had = store.erase(name) > 0;
+            return Bytes(Ack(had ? 1 : 0, f));
+        }
+        case 4:
+            cursor[f.id] = 0;
+            return Bytes(Ack(store.empty() ? 0 : 1, f));
+        case 5: {
+            size_t& c = cursor[f.id];
+            ++c;
+            if (c >= store.size()) return Bytes(Ack(0, f));
+            return Bytes(Ack(c + 1 == store.size() ? 2 : 1, f));
+        }
+        case 6: {
+            std::vector<uint8_t> out(kNameField, 0);
+            const size_t c = cursor[f.id];
+            if (c < store.size()) {
+                auto it = std::next(store.begin(), static_cast<std::ptrdiff_t>(c));
+                std::copy_n(it->first.begin(), std::min(it->first.size(), kNameField - 1), out.begin());
+            }
+            Append(out, Ack(c < store.size() ? 1 : 0, f));
+            return Bytes(std::move(out));
+        }
+        case 7:
+            return Bytes(Ack(1, f));
+        case 8: {
+            // Store the file the audio module holds in controller memory: a length word, then the file.
+            const uint32_t base = WindowBase(f.id);
+            const auto word = Controller(f.id, base, 2);
+            size_t n = static_cast<size_t>((word[0] << 8) | word[1]);
+            if (extra == 1 && length >= 2) n = length - 2;
+            store[name] = Controller(f.id, base + 2, n);
+            return Bytes(Ack(1, f));
+        }
+        case 9: {
+            auto it = store.find(name);
+            if (it == store.end()) return Bytes(Ack(0, f));
+            const uint32_t base = WindowBase(f.id);
+            const size_t n = it->second.size();
+            SetController(f.id, base, {static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n & 0xFF)});
+            SetController(f.id, base + 2, it->second);
+            return Bytes(Ack(1, f));
+        }
+        case 11:
+            loaded.push_back("load " + name);
+            return Bytes(Ack(store.count(name) ? 1 : 0, f));
+        default:
+            return Reply{};
+        }
+    }
+
+    std::optional<Reply> OnRaw(const ReceivedFrame& f) {
+        const auto& bytes = f.data;
+        switch (pending) {
+        case Pending::FileData: {
+            pending = Pending::None;
+            if (dropWriteData) {
+                dropWriteData = false;
+                Reply r;
+                r.closeAfter = true;
+                return r;
+            }
+            if (refuseData > 0) {
+                --refuseData;
+                return Bytes(Ack(0, f));
+            }
+            files[pendingId][pendingName] = bytes;
+            return Bytes(Ack(1, f));
+        }
+        case Pending::MemoryWrite:
+            pending = Pending::None;
+            model.SetMemory(pendingId, memChip, memPage, memAddress, bytes);
+            return Bytes(Ack(1, f));
+        case Pending::Firmware: {
+            record.packets.push_back(bytes.size());
+            Append(record.payload, bytes);
+            const size_t n = static_cast<size_t>(record.head[3] | (record.head[4] << 8)) + 1;
+            if (record.payload.size() >= n) {
+                pending = Pending::None;
+                firmware.push_back(record);
+                return Bytes(Ack(1, f));
+            }
+            return Expect(Bytes(Ack(1, f)), Pending::Firmware,
+                          std::min(n - record.payload.size(), kBiosPacket));
+        }
+        case Pending::Packets: {
+            uploadPackets.push_back(bytes.size());
+            Append(received, bytes);
+            if (received.size() >= expected) {
+                pending = Pending::None;
+                files[pendingId][pendingName] = received;
+                packetSize = 0;
+                return Bytes(Ack(1, f));
+            }
+            Reply r = Bytes(Ack(1, f));
+            r.rawFollows = std::min(packetSize, expected - received.size());
+            return r;
+        }
+        case Pending::None:
+            break;
+        }
+        return Reply{};
+    }
+
+    std::optional<Reply> OnParameter(const ReceivedFrame& f) {
+        const auto& d = f.data;
+        // New-form writes: an 8- or 9-byte head, then the data unframed.
+        if (d.size() >= 8 && d[1] == 'W' && (d.size() == 8 || d.size() == 9)) {
+            pendingId = f.id;
+            memChip = d[2];
+            memPage = d[3];
+            memAddress = static_cast<uint32_t>(d[4] | (d[5] << 8));
+            const size_t n = static_cast<size_t>(d[6] | (d[7] << 8));
+            if (n == 0) return Bytes(Ack(1, f));
+            return Expect(Reply{}, Pending::MemoryWrite, n);
+        }
+        return std::nullopt;
+    }
+
+    void OnAny(const ReceivedFrame& f) {
+        const auto& d = f.data;
+        if (d.size() < 3 || (d[1] != 2 && d[1] != 3)) return;
+        BankCommand b;
+        b.type = d[1];
+        b.bank = d[2];
+        b.sid = d.back();
+        banks.push_back(b);
+        if (b.type != 3) return;
+        // The window's 64 KB go into the flash bank.
+        const uint32_t base = WindowBase(f.id);
+        model.SetMemory(f.id, kChipFlash, b.bank, 0, Controller(f.id, base, kWindowSize));
+    }
+};
+
+FlashStore::FlashStore(Emulator& emulator, ModuleModel& model)
+    : impl_(std::make_unique<Impl>(emulator, model)) {
+    emulator.SetHandler([this](const ReceivedFrame& f) { return Answer(f); });
+}
+
+FlashStore::~FlashStore() {
+    impl_->emulator.SetHandler([m = &impl_->model](const ReceivedFrame& f) { return m->Answer(f); });
+}
+
+void FlashStore::SetStyle(int id, uint8_t style) {
+    std::lock_guard lk(impl_->mu);
+    impl_->styles[id] = style;
+}
+
+void FlashStore::SetWindowBase(int id, uint32_t base) {
+    impl_->model.SetMemory(id, kChipController, 255, 14,
+                           {static_cast<uint8_t>(base >> 24), static_cast<uint8_t>(base >> 16),
+                            static_cast<uint8_t>(base >> 8), static_cast<uint8_t>(base)});
+}
+
+void FlashStore::SetFile(int id, const std::string& name, std::vector<uint8_t> bytes) {
+    std::lock_guard lk(impl_->mu);
+    impl_->files[id][name] = std::move(bytes);
+}
+
+std::optional<std::vector<uint8_t>> FlashStore::File(int id, const std::string& name) {
+    std::lock_guard lk(impl_->mu);
+    auto& store = impl_->files[id];
+    auto it = store.find(name);
+    if (it == store.end()) return std::nullopt;
+    return it->second;
+}
+
+std::vector<std::string> FlashStore::FileNames(int id) {
+    std::lock_guard lk(impl_->mu);
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : impl_->files[id])
+        names.push_back(name);
+    return names;
+}
+
+void FlashStore::ExpectPackets(size_t total, size_t packet) {
+    std::lock_guard lk(impl_->mu);
+    impl_->packetTotal = total;
+    impl_->packetSize = packet;
+}
+
+void FlashStore::CorruptNextRead() {
+    std::lock_guard lk(impl_->mu);
+    impl_->corruptRead = true;
+}
+
+void FlashStore::CutNextRead(size_t bytes) {
+    std::lock_guard lk(impl_->mu);
+    impl_->cutRead = bytes;
+}
+
+void FlashStore::DropOnNextWriteData() {
+    std::lock_guard lk(impl_->mu);
+    impl_->dropWriteData = true;
+}
+
+void FlashStore::RefuseWriteData(int times) {
+    std::lock_guard lk(impl_->mu);
+    impl_->refuseData = times;
+}
+
+std::vector<std::string> FlashStore::Texts() {
+    std::lock_guard lk(impl_->mu);
+    return impl_->texts;
+}
+
+std::vector<BankCommand> FlashStore::BankCommands() {
+    std::lock_guard lk(impl_->mu);
+    return impl_->banks;
+}
+
+std::vector<FirmwareRecord> FlashStore::FirmwareRecords() {
+    std::lock_guard lk(impl_->mu);
+    return impl_->firmware;
+}
+
+std::vector<size_t> FlashStore::UploadPackets() {
+    std::lock_guard lk(impl_->mu);
+    return impl_->uploadPackets;
+}
+
+std::vector<std::string> FlashStore::Loaded() {
+    std::lock_guard lk(impl_->mu);
+    return impl_->loaded;
+}
+
+std::optional<Reply> FlashStore::Answer(const ReceivedFrame& f) {
+    std::unique_lock lk(impl_->mu);
+    if (f.rawData) return impl_->OnRaw(f);
+    if (!f.valid) return std::nullopt;
+    if (f.address == kTextAddress) {
+        // Broadcast text: marker, text, maybe a terminator; never answered.
+        if (!f.data.empty()) {
+            std::string text(f.data.begin() + 1, f.data.end());
+            while (!text.empty() && text.back() == '\0')
+                text.pop_back();
+            impl_->texts.push_back(text);
+        }
+        return Reply{};
+    }
+    if (f.group == kGroupExtended && !f.data.empty()) {
+        switch (f.data[0]) {
+        case kSubFile:
+            return impl_->OnFile(f);
+        case kSubParameter:
+            if (auto r = impl_->OnParameter(f)) return r;
+            break;
+        case kSubAny:
+            impl_->OnAny(f);
+            break;
+        default:
+            break;
+        }
+    }
+    lk.unlock();
+    return impl_->model.Answer(f);
+}
+
+} // namespace zolemu

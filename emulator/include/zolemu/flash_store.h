@@ -1,0 +1,73 @@
+// The flash file store and controller memory of emulated modules: file write, read, delete, listing, load
+// and close commands; the audio modules' transfer through controller memory; firmware records and packet
+// uploads; the slave-board window with its flash bank commands; the broadcast text commands. Other frames
+// go on to the module model. Faults on request: a corrupt CRC, a cut-short read, a link dropped mid-transfer.
+#pragma once
+
+#include "zolemu/emulator.h"
+#include "zolemu/module_model.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zolemu {
+
+struct FirmwareRecord { // one record of a firmware image as the module received it
+    std::string name;
+    std::vector<uint8_t> head;   // three header bytes, two length bytes, two trailer bytes
+    std::vector<size_t> packets; // sizes of the payload packets
+    std::vector<uint8_t> payload;
+};
+
+struct BankCommand { // a slave-board bank command (RUV_ANY type 3 or 2)
+    uint8_t type = 0;
+    uint8_t bank = 0;
+    uint8_t sid = 0;
+};
+
+class FlashStore {
+  public:
+    // Installs itself as the emulator's frame handler in front of `model`; both must outlive the store.
+    FlashStore(Emulator& emulator, ModuleModel& model);
+    ~FlashStore();
+    FlashStore(const FlashStore&) = delete;
+    FlashStore& operator=(const FlashStore&) = delete;
+
+    // Style of a module: the sixth acknowledgement byte on a serial line (bit 0x80, 17, 19).
+    void SetStyle(int id, uint8_t style);
+    // The controller's transfer window: its base address at address 14 of chip 8.
+    void SetWindowBase(int id, uint32_t base);
+
+    void SetFile(int id, const std::string& name, std::vector<uint8_t> bytes);
+    std::optional<std::vector<uint8_t>> File(int id, const std::string& name);
+    std::vector<std::string> FileNames(int id);
+
+    // The next write header of `total` bytes takes its data in packets of `packet` bytes (font, OSD and
+    // logo uploads); otherwise a write takes the whole file at once.
+    void ExpectPackets(size_t total, size_t packet);
+
+    // Faults.
+    void CorruptNextRead();          // the next file read carries a wrong CRC field
+    void CutNextRead(size_t bytes);  // the next read sends only this many bytes, then drops the link
+    void DropOnNextWriteData();      // the link drops when the data of the next write arrives
+    void RefuseWriteData(int times); // the next `times` data blocks are answered with status 0
+
+    // Records.
+    std::vector<std::string> Texts(); // broadcast text commands, without marker and terminator
+    std::vector<BankCommand> BankCommands();
+    std::vector<FirmwareRecord> FirmwareRecords();
+    std::vector<size_t> UploadPackets(); // packet sizes of the packet uploads
+    std::vector<std::string> Loaded();   // "GL name", "CA name", "load name" of the load commands
+
+    std::optional<Reply> Answer(const ReceivedFrame& frame);
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace zolemu
