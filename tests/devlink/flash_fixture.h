@@ -64,6 +64,7 @@ class FlashLink : public ::testing::TestWithParam<bool> { // parameter: serial l
     void TearDown() override {
         net.m_hComm.Close();
         HookLog::Get().Uninstall();
+        emu.Stop(); // no frame is answered while the store and the model go
     }
 
     void Module(int id, uint8_t style, uint32_t bios) {

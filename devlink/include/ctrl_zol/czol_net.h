@@ -74,7 +74,8 @@ class CZOL_Net {
     int RS485Switcher_device(int address);
     int DVISwitcher_ChangeDVI(int address, unsigned char channel);
     int RS485Switcher_Change485(int address, unsigned char channel);
-    int RGBHVSwitcher_ChangeVideo(unsigned char input, unsigned char output, unsigned char letter, char* error);
+    int RGBHVSwitcher_ChangeVideo(unsigned char input, unsigned char output, unsigned char letter,
+                                  char* error);
     int RGBHVSwitcher_SendCommand(char* text, int unused, char* reply, int length);
 
     // Serial connection and detection
@@ -127,10 +128,10 @@ class CZOL_Net {
 
     // Generic command and parameter access
     int RUV_ANY(int ID, char type, unsigned char* info, unsigned char Sid);
-    int RUV_8000_Parameter(int ID, int page, char RW, char nIC, unsigned address, unsigned length, char* buffer,
-                           unsigned char subID);
-    int RUV_BMPLabel(int ID, int unused, int P, unsigned char unused2, unsigned short width, unsigned short height,
-                     unsigned char* bitmap);
+    int RUV_8000_Parameter(int ID, int page, char RW, char nIC, unsigned address, unsigned length,
+                           char* buffer, unsigned char subID);
+    int RUV_BMPLabel(int ID, int unused, int P, unsigned char unused2, unsigned short width,
+                     unsigned short height, unsigned char* bitmap);
     int RUV_IsCrop(int ID, char process, char onoff, unsigned char unused);
     int RUV_IsCekReturn(int ID, char flag);
     int RUV_VideoAudio_State(int ID, unsigned char* out);
@@ -149,8 +150,8 @@ class CZOL_Net {
 
     // Module files and flash
     char PLOX_ReadWriteFile(int id, int op, char* name, char* buf, int* len, unsigned char sid);
-    int TEQ_RWData_8000(int id, unsigned char op, unsigned char mode, char* name, int* len, unsigned char* buf,
-                        unsigned char sid);
+    int TEQ_RWData_8000(int id, unsigned char op, unsigned char mode, char* name, int* len,
+                        unsigned char* buf, unsigned char sid);
     int PLOX_WriteTempFileToFlash(int id, int kind, unsigned char sid);
     int PLOX_ClearFlash(int id, unsigned char area);
     int PLOX_SetAutoDetect(int id, char on);
@@ -282,12 +283,13 @@ class CZOL_Net {
     int Tessel_Check_Signal(int ID, int P, unsigned char unused);
 
     // Picture adjustment
-    int Tessel_Set_VideoAdj(int ID, int P, int source, int standard, int brightness, int contrast, int saturation,
-                            int hue, char fullHeight, int height, unsigned char unused);
+    int Tessel_Set_VideoAdj(int ID, int P, int source, int standard, int brightness, int contrast,
+                            int saturation, int hue, char fullHeight, int height, unsigned char unused);
     int PLOX_Adjustment(int ID, int P, int index, int value);
     int PLOX_AutoGainImageAdjustment(int ID, int P, char mode, unsigned char* unused);
     int RUV_HD_Adjustment(int ID, int P, int address, int value, unsigned char sid);
-    int ZOL_Adjustment(int ID, int P, unsigned char n, unsigned char* addresses, int* values, unsigned char sid);
+    int ZOL_Adjustment(int ID, int P, unsigned char n, unsigned char* addresses, int* values,
+                       unsigned char sid);
     int RUV_8000_VideoBlack(int ID, int unused, int process, unsigned char sw, unsigned char threshold,
                             unsigned char area);
     int RUV_8000_Phase(int ID, int unused, int process, char low, char high);
@@ -309,6 +311,55 @@ class CZOL_Net {
     int CloseParallel();
     short Parallel_In32(short port);
     int Parallel_Out32(short port, char value);
+
+    // Overlays of RUV modules: borders, labels, clocks, meters, safe areas
+    int RUV_SetBorder(int id, int P, char border, unsigned char* colours, unsigned char extra,
+                      unsigned char sid);
+    int RUV_SetLabel(int id, int P, char* text, char flag, char* textColour, char* backColour, char OsdSize,
+                     char extra, unsigned char unused);
+    int RUV_SetLabel_8000(int id, int P, char* text, char Label_Transparency, char* textColour,
+                          char* backColour, char OsdSize, char extra, unsigned char L_F_IsTransparency,
+                          unsigned char sid, unsigned char textFlags);
+    int RUV_SetLabel_8000_R2(int id, int P, char* text, char Label_Transparency, char* textColour,
+                             char* backColour, char OsdSize, unsigned char extra, int unused1, int unused2,
+                             unsigned char unused3);
+    int RUV_Clock(int id, unsigned char unused, RECT rect, unsigned char* colour1, unsigned char* colour2,
+                  unsigned char clockByte, unsigned char CountType, unsigned char* Time, char* text,
+                  unsigned char* colour3, unsigned char* colour4, unsigned char OsdSize,
+                  unsigned char IsClockShow, unsigned char textFlags, unsigned char IsBorderShow,
+                  unsigned char style20Byte, unsigned char extendparameter);
+    int RUV_SetMeter(int id, int P, unsigned char a3, unsigned char a4, unsigned char a5, unsigned char a6,
+                     unsigned char a7, unsigned char W, int H, int M0X, int M0Y, int M1X, int M1Y, char a14);
+    int RUV_SetMeter_8000(int id, int P, unsigned char OVU_Level, unsigned char Source,
+                          unsigned char Meter_Width, unsigned char Transparency, char IsShow, char IsShow1,
+                          unsigned char high, unsigned char low, char IsTestmode, unsigned char M12_Group,
+                          unsigned char M34_Group, unsigned char Gain, unsigned char unused);
+    int RUV_SetSafeArea(int id, int P, unsigned char s1, unsigned char s2, unsigned char marker,
+                        unsigned char sid, unsigned char* area);
+    int RUV_CloseAllOSD(int id, char on, unsigned char unused);
+
+    // Audio, alarm and tally: TEQ meters, labels and alarms, audio monitors, tally and TSL maps
+    int TEQ_SetMeter_8000(int id, unsigned char flag, int count, int itemLength, unsigned char* items,
+                          int unused);
+    int TEQ_SetLabel_8000(int id, unsigned char flag, int count, int itemLength, unsigned char* items,
+                          int extra);
+    int TEQ_SetAlarm_8000(int id, int length, unsigned char* block);
+    int RUV_AudioMonitor(int id, unsigned char CheckSource, unsigned char CheckAudio,
+                         unsigned char* SourceType, unsigned char* bytes, unsigned char* CheckSDI_MSChannel,
+                         unsigned char unused);
+    int RUV_AudioMonitor_8000(int id, int process, unsigned char IsCheckAudio, unsigned char MeterLR,
+                              unsigned char MSChannel, unsigned short* delays, unsigned char unused,
+                              unsigned char* extra);
+    int TEQ_AudioMonitor_8000(int id, unsigned char source, unsigned char sid);
+    int RUV_Tally(int id, int P, unsigned char t1, unsigned char t2, unsigned char* colour, unsigned char t3);
+    int RUV_Tally_8000(int id, unsigned char Isshow, unsigned char IsFlash, unsigned char* colour,
+                       unsigned char* TallyTable, unsigned char* GPILableColor, unsigned char* GPIBorderColor,
+                       unsigned char* SerialLableColor, unsigned char* SerialBorderColor, int sid);
+    int RUV_Tally2Address(int id, unsigned char* map, unsigned char sid);
+    int RUV_Alarm_8000(int id, unsigned short Switch, unsigned char NVSwitch, unsigned char NASwitch,
+                       unsigned char VCSwitch, unsigned char CCSwitch, unsigned char* reactiontime,
+                       unsigned char* B8, unsigned char* B9, unsigned char* B10, unsigned char A11,
+                       unsigned char* B12, unsigned char* B13, unsigned char* B14, unsigned char A15);
 
     // Helpers of the command families.
     // Link label "IP:%s ID%2d ---" ("IP:%s ---------" for ID 255) into `out`.
