@@ -147,6 +147,15 @@ class CZOL_Net {
     // Board state
     int RUV_GetAudioBoardState(int id, unsigned char* state, unsigned char unused);
 
+    // Program-only operations: the console builds these in (startup/link/), Ctrl_ZOL leaves them out.
+    int CheckIP(const char* address, int waitAfter);
+    BYTE Overlay(int ID, int mode);
+    int PLOX_Ali_ActiveStart(int ID, int x, int y);
+    int ZOL_1601_Version(int ID, int extra, int rw, int chip, unsigned address, int length, unsigned short* buffer,
+                         unsigned char subID);
+    int ASCIISendData(const char* text, int length);
+    bool PLOX_AutoDetectZOL_TSL(int port, char* baudIndex, unsigned char* out, unsigned char ID);
+
     // Members, public: the command families read and write them directly.
     char m_ScratchText[256];
     unsigned char m_SerialReply[kSerialReplySize];
