@@ -1,6 +1,10 @@
 // Communication Modes: how the modules are reached, kept in the program INI.
 #include "startup/connection_mode.h"
 
+#include <arpa/inet.h>
+
+#include <cstdlib>
+
 #include "platform/profile_ini.h"
 #include "startup/module_state.h"
 
@@ -25,6 +29,13 @@ void WriteInt(const char* key, int value) {
 }
 
 } // namespace
+
+DWORD DefaultModuleIP() {
+    const char* text = std::getenv("QUILLON_DEFAULT_MODULE_IP");
+    in_addr a{};
+    if (text && inet_pton(AF_INET, text, &a) == 1) return ntohl(a.s_addr);
+    return kDefaultModuleIP;
+}
 
 D_SetCommMode2::D_SetCommMode2(CWnd* parent) : CDialog(IDD, parent) {}
 
@@ -208,7 +219,7 @@ D_SetIP::D_SetIP(CWnd* parent) : CDialog(IDD, parent) {}
 BOOL D_SetIP::OnInitDialog() {
     CDialog::OnInitDialog();
     const std::string ip1 = GetProfileText(ProgramIni(), kSection, "S_Use_IP1");
-    Control<CIPAddressCtrl>(1288)->SetAddress(ip1.empty() ? kDefaultModuleIP
+    Control<CIPAddressCtrl>(1288)->SetAddress(ip1.empty() ? DefaultModuleIP()
                                                           : static_cast<DWORD>(std::atoi(ip1.c_str())));
     const std::string ip2 = GetProfileText(ProgramIni(), kSection, "S_Use_IP2");
     if (!ip2.empty()) Control<CIPAddressCtrl>(1278)->SetAddress(static_cast<DWORD>(std::atoi(ip2.c_str())));

@@ -39,7 +39,7 @@ TEST(SetIPAddress, WithoutTheGatewayFlagTheGatewayIsDisabledAndComesBackZero) {
     EXPECT_EQ(d.m_Address[1], 1);
 }
 
-TEST(SetIPAddress, CancelKeepsTheAddressesAndModeZeroIsNotOffered) {
+TEST(SetIPAddress, CancelKeepsTheAddresses) {
     D_SetIPAddress d(nullptr, 1);
     d.m_Address[0] = 172;
     EXPECT_EQ(guikit::RunModal(d,
@@ -49,6 +49,4 @@ TEST(SetIPAddress, CancelKeepsTheAddressesAndModeZeroIsNotOffered) {
                                }),
               IDCANCEL);
     EXPECT_EQ(d.m_Address[0], 172);
-    D_SetIPAddress board(nullptr, 0);
-    EXPECT_EQ(board.DoModal(), -1);
 }

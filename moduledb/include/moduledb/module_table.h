@@ -308,6 +308,7 @@ struct tmodule {
     tpresettime B_KeypadPresetTimes[8];
     BYTE B_LayerOrder[8];       // top first
     BYTE B_TEQInNSid[kOutputs]; // 0xFF not set
+    BYTE GatewayAddress[4];     // the network board's gateway, dotted order
     BYTE B_TEQAlarm[5];         // four colour codes (the alarm word as it lies in memory), then the level
     BYTE B_ModelBytes[3];       // model byte, model variant byte, model flag byte
     BYTE B_SizeLimit[2];

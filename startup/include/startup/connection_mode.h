@@ -10,6 +10,9 @@ extern BYTE G_SerialOptions; // 0, 1 "Ostrell-4x1v (RS232)", 0x81 "RUV8001"
 
 // The address Set IP shows when "S_Use_IP1" has no text: 192.168.0.100.
 constexpr DWORD kDefaultModuleIP = 0xC0A80064;
+// The address Set IP shows then: $QUILLON_DEFAULT_MODULE_IP (dotted) when set and valid, else
+// kDefaultModuleIP.
+DWORD DefaultModuleIP();
 
 // Dialogs of other subsystems that these dialogs open: "Others" runs the firmware update in its
 // stand-alone mode (parent, mode 1) and Select IP's "Refresh" runs the broadcast search that

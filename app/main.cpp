@@ -1,0 +1,15 @@
+// The console: the application object runs its start-up sequence, then the message loop.
+#include <QApplication>
+
+#include "ctrl_zol/host_hooks.h"
+#include "platform/console_hooks.h"
+#include "startup/glimmerly_app.h"
+
+CGlimmerlyApp theApp;
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ctrl_zol::SetHostHooks(ConsoleHostHooks());
+    if (theApp.InitInstance()) theApp.Run();
+    theApp.ExitInstance();
+}

@@ -1,0 +1,51 @@
+// The application object: the start-up sequence, the module detection it runs, and the end of
+// the process.
+#pragma once
+
+#include "platform/wnd.h"
+
+class D_Progress;
+
+class CGlimmerlyApp {
+  public:
+    CGlimmerlyApp() = default;
+    virtual ~CGlimmerlyApp() = default;
+    CGlimmerlyApp(const CGlimmerlyApp&) = delete;
+    CGlimmerlyApp& operator=(const CGlimmerlyApp&) = delete;
+
+    // The start-up sequence; TRUE leaves the program in its message loop with the control window
+    // as main window, FALSE makes main() call ExitInstance at once.
+    virtual BOOL InitInstance();
+    // The message loop.
+    virtual int Run();
+    // Ends the process with exit code 139810; never returns.
+    [[noreturn]] virtual int ExitInstance();
+
+    // The detection and synchronisation dialog (mode 0); Cancel clears m_bModulesFound. The
+    // status window is gone afterwards.
+    void RunModuleDetection();
+    // The broadcast search again (Select IP's "Refresh"): nothing unless the connection mode is 2.
+    void SearchModulesByBroadcast();
+
+    // Steps after detection, built by the subsystems that own them (see later_steps.h).
+    BOOL LoadLatestPresets();
+    void CheckOutputResolutions();
+    BOOL InitializeModules();
+    // The simulation paths that replace the connection choice and detection in simulation modes 1
+    // and 2; FALSE ends start-up.
+    BOOL RunSimulationStartup();
+
+    D_Progress* m_pStatusWnd = nullptr;
+    BOOL m_bModulesFound = 0;
+    CWnd* m_pMainWnd = nullptr;
+
+  private:
+    BOOL SearchAtStartup();
+    void DestroyStatusWindow();
+};
+
+extern CGlimmerlyApp* G_pApp;
+
+// Closes every online link 1 to 10: serial links in connection modes 0 and 3, network links (each
+// followed by a 100 ms pause when pauseAfterNet is set) in modes 1 and 2.
+void CloseOnlineLinks(bool pauseAfterNet);

@@ -1,0 +1,25 @@
+// Program-wide state that start-up sets.
+#pragma once
+
+#include <string>
+
+#include "ctrl_zol/win_types.h"
+#include "moduledb/exported_helpers.h"
+
+extern monitorinfo G_monitorinfo;
+extern std::string G_WndClassName;
+extern BYTE G_UseSoftwareDirectory; // LocalSystemInfo.inf [Options_System] "Use Software Directory"
+extern int G_OSVersion;
+extern BYTE G_WindowsStandardScheme;
+extern int G_UseBroadcastLoadFile; // [RUV] "UseBroadcastLoadFile"
+extern int G_NoSignalSizeReferto;  // [RUV] "NoSignalSize_Referto"
+extern int G_AutoBKInfo;           // [RUV] "AutoBKInfo"
+extern BYTE G_GUI_DisplayNx;       // [Halvard-4H] "GUI_DisplayNx"
+extern int G_SimulationMode;       // 0 none, 1 the simulator's window exists, 2 "simulatorcfg.csv" accepted
+extern BYTE G_BMPLabelChanged;     // with the flag beside it that the BMP-label writers set
+extern BYTE G_BMPLabelWritten;
+
+// The simulator program whose window selects simulation mode 1.
+constexpr const char* kSimulatorTitle = "Simulate Control ZOL4 Program (Korvane Video System)";
+// Every end of the program, by failure, cancel or normal shutdown.
+constexpr int kProgramExitCode = 139810;

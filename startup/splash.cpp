@@ -1,0 +1,90 @@
+// The start-up splash window.
+#include "startup/splash.h"
+
+#include <QImage>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "moduledb/exported_helpers.h"
+#include "moduledb/globals.h"
+#include "startup/module_state.h"
+#include "startup/startup_state.h"
+
+namespace {
+
+std::int32_t ReadInt32LE(const std::vector<char>& b, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(b[at + std::size_t(i)]);
+    return static_cast<std::int32_t>(v);
+}
+
+} // namespace
+
+SIZE SplashDisplaySize(int width, int height) {
+    if (height > 300 && width != 0) return {400, height * 400 / width};
+    if (width > 1024 && height != 0) return {width * 300 / height, 300};
+    return {width, height};
+}
+
+D_Splash::D_Splash(CWnd* parent) : CDialog(IDD, parent) {}
+
+D_Splash::~D_Splash() = default;
+
+const MessageMap* D_Splash::GetMessageMap() const {
+    static const MessageMap map{CDialog::GetMessageMap(),
+                                {
+                                    OnMessage<&D_Splash::OnPaint>(WM_PAINT),
+                                    OnMessage<&D_Splash::OnDestroy>(WM_DESTROY),
+                                }};
+    return &map;
+}
+
+BOOL D_Splash::OnInitDialog() {
+    CDialog::OnInitDialog();
+    const WRect& monitor = G_monitorinfo.rect[0];
+    StartupTrace("G_monitorinfo w " + std::to_string(monitor.width) + " h " + std::to_string(monitor.height));
+    std::ifstream file(G_SplashFile, std::ios::binary);
+    if (!file) return TRUE;
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 14 + 40) return TRUE;
+    const SIZE shown = SplashDisplaySize(ReadInt32LE(bytes, 18), ReadInt32LE(bytes, 22));
+    m_nWidth = shown.cx;
+    m_nHeight = shown.cy;
+    MoveWindow((monitor.width - m_nWidth) / 2, (monitor.height - m_nHeight) / 2, m_nWidth, m_nHeight);
+
+    QImage image;
+    if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()))) return TRUE;
+    m_pPicture = std::make_unique<CBitmap>();
+    m_pPicture->Image() = image.convertToFormat(QImage::Format_RGB32);
+    m_pMemDC = std::make_unique<CDC>();
+    m_pMemDC->CreateCompatibleDC(nullptr);
+    m_pBitmap = std::make_unique<CBitmap>();
+    m_pBitmap->CreateCompatibleBitmap(m_pMemDC.get(), 1024, 768);
+    m_pMemDC->SelectObject(m_pBitmap.get());
+    CDC picture;
+    picture.CreateCompatibleDC(nullptr);
+    picture.SelectObject(m_pPicture.get());
+    const SIZE size = m_pPicture->GetSize();
+    m_pMemDC->StretchBlt(0, 0, m_nWidth, m_nHeight, &picture, 0, 0, size.cx, size.cy);
+    Invalidate();
+    return TRUE;
+}
+
+void D_Splash::OnPaint() {
+    CPaintDC dc(this);
+    if (m_pMemDC) dc.BitBlt(0, 0, m_nWidth, m_nHeight, m_pMemDC.get(), 0, 0, SRCCOPY);
+}
+
+void D_Splash::OnDestroy() {
+    if (m_pMemDC) {
+        m_pMemDC->SelectObject(static_cast<CBitmap*>(nullptr));
+        m_pMemDC->DeleteDC();
+        m_pMemDC.reset();
+    }
+    m_pBitmap.reset();
+    m_pPicture.reset();
+}

@@ -1,0 +1,257 @@
+// The start-up sequence as the console runs it, each run in a child process of its own (every end
+// of the program is the exit code 139810, which a POSIX parent sees as 34).
+#include <QGuiApplication>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "common/temp_dir.h"
+#include "ctrl_zol/outside_window.h"
+#include "ctrl_zol/trace.h"
+#include "guikit/gui_kit.h"
+#include "platform/data_root.h"
+#include "platform/profile_ini.h"
+#include "startup/glimmerly_app.h"
+#include "startup/splash.h"
+#include "startup/startup_state.h"
+
+namespace {
+
+constexpr int kSeenExit = kProgramExitCode & 0xFF; // 34
+
+// What the child saw, for the parent to match on the child's error output.
+void Report(const std::string& line) {
+    std::fprintf(stderr, "[seen] %s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+// Prints every trace line of the child as "[trace] ...".
+std::unique_ptr<ctrl_zol::OutsideWindowListener> TraceToStderr() {
+    return std::make_unique<ctrl_zol::OutsideWindowListener>(
+        ctrl_zol::kTraceViewerTitle, [](uint32_t, const std::vector<uint8_t>& block) -> int32_t {
+            if (block.size() < 4) return 0;
+            int32_t length = 0;
+            std::memcpy(&length, block.data(), 4);
+            length = std::max(0, std::min<int32_t>(length, static_cast<int32_t>(block.size() - 4)));
+            std::fprintf(stderr, "[trace] %.*s\n", length, reinterpret_cast<const char*>(block.data() + 4));
+            return 1;
+        });
+}
+
+// A 24-bit BMP of the given size, one colour.
+void WriteBmp(const std::string& path, int w, int h) {
+    const int row = (w * 3 + 3) & ~3;
+    std::vector<uint8_t> b(54 + static_cast<size_t>(row) * h, 0x80);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    std::fill(b.begin(), b.begin() + 54, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, static_cast<uint32_t>(b.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(w));
+    put32(22, static_cast<uint32_t>(h));
+    b[26] = 1;
+    b[28] = 24;
+    put32(34, static_cast<uint32_t>(row * h));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+// A program folder (current directory) and a data root of the test's own.
+class StartupRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        // The child of a death test runs this again: it takes the parent's folders from the
+        // environment instead of making its own.
+        const std::string key =
+            std::string("QG_STARTUP_TEST_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        if (const char* paths = std::getenv(key.c_str())) {
+            std::string p = paths;
+            const size_t a = p.find('|'), b = p.rfind('|');
+            program = p.substr(0, a);
+            data = p.substr(a + 1, b - a - 1);
+            runtime = p.substr(b + 1);
+            return;
+        }
+        for (std::string* path : {&program, &data, &runtime}) {
+            owned.push_back(std::make_unique<TempDir>());
+            *path = owned.back()->path();
+        }
+        ::chmod(runtime.c_str(), 0700);
+        setenv(key.c_str(), (program + "|" + data + "|" + runtime).c_str(), 1);
+    }
+    std::string Ini() const { return data + "/Korvane_ZOL/JRPInitialdata.ini"; }
+    void SeedIni(const char* section, const char* key, const char* value) {
+        std::filesystem::create_directories(data + "/Korvane_ZOL");
+        WritePrivateProfileString(section, key, value, Ini().c_str());
+    }
+
+    // Runs the program in this (child) process: answers, a script for modal dialogs by template.
+    void RunProgram(const std::function<void(CDialog&)>& onModal, const std::vector<int>& boxAnswers = {}) {
+        ::chdir(program.c_str());
+        setenv("QUILLON_DATA_ROOT", data.c_str(), 1);
+        SetDataRoot(data);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        auto trace = TraceToStderr();
+        pending = boxAnswers;
+        // Message boxes answer from the list, then OK to an OK box and Cancel to the rest.
+        SetUserDialogAnswerer([](const UserDialogRequest& r) {
+            Report("box " + r.caption + ": " + r.text);
+            UserDialogAnswer a;
+            a.result = (r.flags & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
+            if (!pending.empty()) {
+                a.result = pending.front();
+                pending.erase(pending.begin());
+            }
+            return a;
+        });
+        CDialog::SetModalObserver([onModal](CDialog& d) {
+            Report("dialog " + std::to_string(d.GetTemplateId()));
+            onModal(d);
+            if (d.GetSafeHwnd() && d.IsWindowVisible()) d.EndDialog(IDCANCEL);
+        });
+        CGlimmerlyApp app;
+        if (app.InitInstance()) app.Run();
+        app.ExitInstance();
+    }
+
+    static inline std::vector<int> pending;
+    std::string program, data, runtime;
+    std::vector<std::unique_ptr<TempDir>> owned;
+};
+
+void Cancel(CDialog& d) {
+    guikit::Click(&d, IDCANCEL);
+}
+
+} // namespace
+
+TEST_F(StartupRun, CancelInCommunicationModesEndsTheProgram) {
+    SeedIni("AllDVI", "S_Use_nCommMode", "3");
+    SeedIni("AllDVI", "S_Use_nCOM", "4");
+    EXPECT_EXIT(RunProgram([](CDialog& d) {
+                    if (d.GetTemplateId() == 270) {
+                        Report("user-define " + std::to_string(d.IsDlgButtonChecked(1295)) + " com index " +
+                               std::to_string(d.Control<CComboBox>(2006)->GetCurSel()));
+                        guikit::Click(&d, IDCANCEL);
+                    }
+                }),
+                ::testing::ExitedWithCode(kSeenExit), "dialog 270.*user-define 1 com index 4");
+    // The program's folders, and the directory setting written back as "0".
+    EXPECT_TRUE(std::filesystem::is_directory(data + "/Korvane_ZOL/Temporary"));
+    EXPECT_EQ(GetProfileText(program + "/LocalSystemInfo.inf", "Options_System", "Use Software Directory"),
+              "0");
+}
+
+TEST_F(StartupRun, TheSoftwareDirectoryCanHoldTheData) {
+    WritePrivateProfileString("Options_System", "Use Software Directory", "1",
+                              (program + "/LocalSystemInfo.inf").c_str());
+    EXPECT_EXIT(RunProgram(Cancel), ::testing::ExitedWithCode(kSeenExit), "dialog 270");
+    EXPECT_TRUE(std::filesystem::is_directory(program + "/Korvane_ZOL/Temporary"));
+    EXPECT_FALSE(std::filesystem::exists(data + "/Korvane_ZOL"));
+    EXPECT_EQ(GetProfileText(program + "/LocalSystemInfo.inf", "Options_System", "Use Software Directory"),
+              "1");
+}
+
+TEST_F(StartupRun, ProgramSettingsAreReadWithTheirDefaults) {
+    SeedIni("Halvard-4H", "GUI_DisplayNx", "");
+    SeedIni("RUV", "AutoBKInfo", "0");
+    EXPECT_EXIT(RunProgram(Cancel), ::testing::ExitedWithCode(kSeenExit),
+                "G_monitorinfo Tol 1 W [0-9]+ H [0-9]+.*\\*\\*\\*\\*\\*\\*\\*G_GUI_DisplayNx 4");
+    SeedIni("Halvard-4H", "GUI_DisplayNx", "2");
+    EXPECT_EXIT(RunProgram(Cancel), ::testing::ExitedWithCode(kSeenExit),
+                "G_GUI_DisplayNx save 2.*G_GUI_DisplayNx 2");
+}
+
+TEST_F(StartupRun, SetIPCancelEndsTheProgramAndOkRunsDetection) {
+    SeedIni("AllDVI", "S_Use_nCommMode", "1");
+    EXPECT_EXIT(RunProgram([](CDialog& d) { guikit::Click(&d, d.GetTemplateId() == 270 ? IDOK : IDCANCEL); }),
+                ::testing::ExitedWithCode(kSeenExit), "dialog 270.*dialog 271");
+    // With detection finding nothing the program says so and ends.
+    EXPECT_EXIT(RunProgram([](CDialog& d) { guikit::Click(&d, IDOK); }), ::testing::ExitedWithCode(kSeenExit),
+                "dialog 271.*box Error: Didn't Find Any Module!!");
+    EXPECT_EQ(GetProfileText(Ini(), "AllDVI", "S_Use_IP1"), std::to_string(static_cast<int>(0xC0A80064)));
+}
+
+TEST_F(StartupRun, TheSplashShowsWhileTheBitmapExists) {
+    WriteBmp(program + "/BMPLOGO.bmp", 64, 32);
+    EXPECT_EXIT(RunProgram(Cancel), ::testing::ExitedWithCode(kSeenExit), "G_monitorinfo w [0-9]+ h [0-9]+");
+}
+
+TEST_F(StartupRun, ASimulatorWindowSelectsSimulationWithoutAsking) {
+    std::ofstream(program + "/simulatorcfg.csv") << "x\n";
+    EXPECT_EXIT(
+        {
+            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            ctrl_zol::OutsideWindowListener simulator(
+                kSimulatorTitle, [](uint32_t, const std::vector<uint8_t>&) { return 1; });
+            RunProgram([](CDialog& d) { Report("unexpected dialog " + std::to_string(d.GetTemplateId())); });
+        },
+        ::testing::ExitedWithCode(kSeenExit), "Simulation start-up is not built yet");
+}
+
+TEST_F(StartupRun, TheSimulatorConfigurationAsksFirst) {
+    std::ofstream(program + "/simulatorcfg.csv") << "x\n";
+    // No: the connection choice follows.
+    EXPECT_EXIT(RunProgram(Cancel, {IDNO}), ::testing::ExitedWithCode(kSeenExit),
+                "box Quillon-G: Enters the simulation mode!!.*dialog 270");
+    // Yes: simulation.
+    EXPECT_EXIT(RunProgram(Cancel, {IDYES}), ::testing::ExitedWithCode(kSeenExit),
+                "Enters the simulation mode!!.*Simulation start-up is not built yet");
+}
+
+TEST(SplashWindow, DisplayedSizes) {
+    struct Case {
+        int w, h, shownW, shownH;
+    } cases[] = {{1920, 1080, 400, 225}, {1280, 200, 1920, 300}, {800, 300, 800, 300}, {300, 301, 400, 401}};
+    for (const Case& c : cases) {
+        const SIZE s = SplashDisplaySize(c.w, c.h);
+        EXPECT_EQ(s.cx, c.shownW) << c.w << "x" << c.h;
+        EXPECT_EQ(s.cy, c.shownH) << c.w << "x" << c.h;
+    }
+}
+
+TEST(SplashWindow, TheBitmapIsShownCentredAtItsDisplayedSize) {
+    TempDir dir;
+    const auto old = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    WriteBmp("BMPLOGO.bmp", 1920, 1080);
+    G_monitorinfo.rect[0].width = 1600;
+    G_monitorinfo.rect[0].height = 1000;
+    D_Splash splash(nullptr);
+    ASSERT_TRUE(splash.Create());
+    ASSERT_NE(splash.m_pMemDC, nullptr);
+    EXPECT_EQ(splash.m_nWidth, 400);
+    EXPECT_EQ(splash.m_nHeight, 225);
+    RECT r;
+    splash.GetWindowRect(&r);
+    EXPECT_EQ(r.left, 600);
+    EXPECT_EQ(r.top, 387);
+    EXPECT_EQ(guikit::PixelAt(guikit::Grab(&splash), 10, 10), RGB(0x80, 0x80, 0x80));
+    splash.DestroyWindow();
+    std::filesystem::current_path(old);
+}
+
+// Run by the Xvfb registration on a 16-bit screen: the colour-depth warning comes first.
+TEST_F(StartupRun, OnXvfbAScreenBelow32BitsWarns) {
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server";
+    EXPECT_EXIT(RunProgram(Cancel, {IDCANCEL}), ::testing::ExitedWithCode(kSeenExit),
+                "box Quillon-G: Display device \"Bits per pixel\" not equal 32bit\\(True Color\\)");
+    EXPECT_EXIT(RunProgram(Cancel, {IDOK}), ::testing::ExitedWithCode(kSeenExit),
+                "not equal 32bit.*dialog 270");
+}
