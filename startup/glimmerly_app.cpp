@@ -41,7 +41,6 @@ int G_UseBroadcastLoadFile = 1;
 int G_NoSignalSizeReferto = 1;
 int G_AutoBKInfo = 1;
 BYTE G_GUI_DisplayNx = 4;
-int G_SimulationMode = 0;
 BYTE G_BMPLabelChanged = 0;
 BYTE G_BMPLabelWritten = 0;
 

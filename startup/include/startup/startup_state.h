@@ -5,6 +5,7 @@
 
 #include "ctrl_zol/win_types.h"
 #include "moduledb/exported_helpers.h"
+#include "moduledb/globals.h" // G_SimulationMode: 0 none, 1 simulator window, 2 "simulatorcfg.csv"
 
 extern monitorinfo G_monitorinfo;
 extern std::string G_WndClassName;
@@ -15,7 +16,6 @@ extern int G_UseBroadcastLoadFile; // [RUV] "UseBroadcastLoadFile"
 extern int G_NoSignalSizeReferto;  // [RUV] "NoSignalSize_Referto"
 extern int G_AutoBKInfo;           // [RUV] "AutoBKInfo"
 extern BYTE G_GUI_DisplayNx;       // [Halvard-4H] "GUI_DisplayNx"
-extern int G_SimulationMode;       // 0 none, 1 the simulator's window exists, 2 "simulatorcfg.csv" accepted
 extern BYTE G_BMPLabelChanged;     // with the flag beside it that the BMP-label writers set
 extern BYTE G_BMPLabelWritten;
 
