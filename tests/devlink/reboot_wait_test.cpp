@@ -51,7 +51,7 @@ TEST_F(RebootWait, NoWindowNoTexts) {
 }
 
 TEST_F(RebootWait, FullCountdownOf15Seconds) {
-    // The spec'd long wait, once: 150 idle polls, the countdown 14 .. 1 from the eleventh.
+    // The fixed long wait, once: 150 idle polls, the countdown 14 .. 1 from the eleventh.
     char buffer[4];
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(net.AX11015ReadDataEx_T(buffer, 4, 150, kWnd), 0);
