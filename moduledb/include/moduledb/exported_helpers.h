@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "ctrl_zol/win_types.h"
-#include "moduledb/rect.h"
 
 #define QUILLON_EXPORT __attribute__((visibility("default")))
 

@@ -3,7 +3,6 @@
 
 #include "ctrl_zol/crc16.h"
 #include "ctrl_zol/win_types.h"
-#include "moduledb/rect.h"
 
 // One implementation of the checksums for the library and the program.
 using ctrl_zol::CRC16;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "ctrl_zol/win_types.h"
-#include "moduledb/rect.h"
 
 // Control-window frame offsets and margins in canvas pixels, set when the control window is laid out.
 extern int G_LeftOffset;

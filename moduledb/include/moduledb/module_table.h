@@ -5,7 +5,6 @@
 #include <string>
 
 #include "ctrl_zol/win_types.h"
-#include "moduledb/rect.h"
 
 constexpr int kLinkSlots = 11; // link index 1..10; 0 is never used
 constexpr int kModuleIDs = 15; // module ID 0..14 (15 is the broadcast address)
