@@ -45,3 +45,5 @@ std::string G_PresetOSDExtra[4];
 std::string G_PresetRouterSourceOSD[40];
 std::string G_BriefText[80];
 std::string G_FamilyText[30];
+
+int G_LinkInUse[kLinkSlots];

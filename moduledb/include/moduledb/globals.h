@@ -91,3 +91,6 @@ extern std::string G_PresetOSDExtra[4];
 extern std::string G_PresetRouterSourceOSD[40];
 extern std::string G_BriefText[80];
 extern std::string G_FamilyText[30];
+
+// Per link: 1 while the control window uses it (its System.agi travels with the preset upload).
+extern int G_LinkInUse[kLinkSlots];
