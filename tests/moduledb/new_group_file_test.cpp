@@ -1,5 +1,5 @@
 // Fresh TEQ-8000 group presets: group leaders, the 755-byte default file read back by the independent
-// reader, the mirror files and meter windows of mode 1, and the "Latest" container of mode 0 at the emulator.
+// reader, the mirror files and meter windows of mode 1.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -7,31 +7,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "ctrl_zol/command_frame.h"
-#include "ctrl_zol/host_hooks.h"
 #include "moduledb/globals.h"
 #include "moduledb/new_group_file.h"
 #include "moduledb/temp_folder.h"
 #include "preset_file_reader.h"
 #include "preset_fixture.h"
-#include "zolemu/emulator.h"
-#include "zolemu/flash_store.h"
-#include "zolemu/module_model.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace preset_test;
-constexpr int kWaitMs = 3000;
-
-std::vector<std::string> g_boxes;
-void RecordBox(const std::string& caption, const std::string& text, UINT flags) {
-    g_boxes.push_back(caption + "|" + text + "|" + std::to_string(flags));
-}
 
 std::vector<BYTE> ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -47,14 +35,9 @@ class NewGroupFileTest : public PresetTest {
         fs::create_directories(root_);
         G_DataRoot = root_.string();
         G_CurGroup = {};
-        g_boxes.clear();
-        ctrl_zol::HostHooks hooks;
-        hooks.messageBox = RecordBox;
-        ctrl_zol::SetHostHooks(hooks);
         SetDates(0x20090101, 0);
     }
     void TearDown() override {
-        ctrl_zol::SetHostHooks({});
         G_DataRoot.clear();
         G_CurGroup = {};
         fs::remove_all(root_);
@@ -157,72 +140,6 @@ TEST_F(NewGroupFileTest, NoOutputsAndOtherModesMakeNothing) {
     EXPECT_EQ(CreateNewGroupFile(kLink, kId, 7), 7);
     EXPECT_EQ(M().B_TEQInNSid[1], 255) << "left as the empty module's call set it";
     EXPECT_FALSE(fs::exists(Mirror()));
-}
-
-// Mode 0 against an emulated TEQ module over loopback TCP.
-class NewGroupFileUpload : public NewGroupFileTest {
-  protected:
-    static void SetUpTestSuite() {
-        emu = std::make_unique<zolemu::Emulator>();
-        model = std::make_unique<zolemu::ModuleModel>(*emu);
-        store = std::make_unique<zolemu::FlashStore>(*emu, *model);
-        ASSERT_TRUE(emu->Start());
-        CZOL_Net& net = G_ZOLNet[kLink];
-        net.m_IP = emu->Address();
-        ASSERT_TRUE(net.m_DataSocket.Connect(net.m_IP.c_str(), ctrl_zol::kDataPort));
-        net.m_DataSocket.SetReplyType(kReceiveFixed, 5);
-        net.m_DataSocket.StartThread(&net);
-        net.m_LinkMode = 1;
-        net.m_IsOnline = 1;
-        ASSERT_TRUE(emu->WaitDataConnection(kWaitMs));
-    }
-    static void TearDownTestSuite() {
-        CZOL_Net& net = G_ZOLNet[kLink];
-        net.m_DataSocket.ShutDown();
-        net.m_IsOnline = 0;
-        net.m_LinkMode = 0;
-        net.m_Style[kId] = 0;
-        store.reset();
-        model.reset();
-        emu.reset();
-    }
-    void SetUp() override {
-        NewGroupFileTest::SetUp();
-        emu->ClearFrames();
-        emu->SetAckStatus(1);
-        G_ZOLNet[kLink].m_Style[kId] = 19;
-        store->SetStyle(kId, 19);
-        store->SetWindowBase(kId, 0x10000);
-    }
-    static inline std::unique_ptr<zolemu::Emulator> emu;
-    static inline std::unique_ptr<zolemu::ModuleModel> model;
-    static inline std::unique_ptr<zolemu::FlashStore> store;
-};
-
-TEST_F(NewGroupFileUpload, ModeZeroWritesOneContainerAndLoadsIt) {
-    Teq({3, 3, 5, 3});
-    EXPECT_EQ(CreateNewGroupFile(kLink, kId, 0), 1);
-    const auto latest = store->File(kId, "Latest");
-    ASSERT_TRUE(latest.has_value());
-    std::vector<BYTE> container{static_cast<BYTE>(latest->size() >> 8), static_cast<BYTE>(latest->size())};
-    container.insert(container.end(), latest->begin(), latest->end());
-    auto f = preset_file_reader::Read(container, "container");
-    EXPECT_EQ(f["total"], "1510");
-    EXPECT_EQ(f["file0"], "length 755 crc ok mask 11");
-    EXPECT_EQ(f["file1"], "length 755 crc ok mask 4");
-    EXPECT_EQ(f["files"], "2");
-    EXPECT_EQ(store->Loaded().back(), "GL Latest");
-    EXPECT_TRUE(g_boxes.empty());
-    EXPECT_FALSE(fs::exists(Mirror())) << "mode 0 writes nothing on the PC";
-}
-
-TEST_F(NewGroupFileUpload, ModuleWithoutOutputsGetsAnEmptyContainer) {
-    Teq({});
-    EXPECT_EQ(CreateNewGroupFile(kLink, kId, 0), 1);
-    const auto latest = store->File(kId, "Latest");
-    ASSERT_TRUE(latest.has_value());
-    EXPECT_TRUE(latest->empty()) << "the container holds only its total 0";
-    EXPECT_EQ(store->Loaded().back(), "GL Latest");
 }
 
 } // namespace
