@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <string>
 
+#include "ccom_support.h"
 #include "commands/command_helpers.h"
 #include "ctrl_zol/ccom.h"
 #include "ctrl_zol/host_hooks.h"
 #include "ctrl_zol/port/clock.h"
 
 using namespace ctrl_zol;
+using namespace ctrl_zol::ccom;
 using ctrl_zol::commands::Format;
 using ctrl_zol::commands::Frame;
 using ctrl_zol::commands::IsPlox;
@@ -22,26 +24,6 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint8_t kAdjustRegister[15] = {0xA4, 0xA5, 0xA6, 0x0D, 0xFF, 0x05, 0x06, 0x07,
                                          0x08, 0xFE, 0xFD, 0xFC, 0xFB, 0xFA, 0xF9};
 constexpr uint8_t kAutoGainCode[2] = {0x11, 0x12};
-
-uint8_t B(int v) {
-    return static_cast<uint8_t>(v & 0xFF);
-}
-
-bool AnyId(int id) {
-    return id >= 0 && id <= 15;
-}
-bool ModuleId(int id) {
-    return id >= 0 && id <= 14;
-}
-bool Window(int w) {
-    return w >= 0 && w <= 3;
-}
-int Family(uint8_t style) {
-    return style & 0x7F;
-}
-std::string IdPrefix(int port, int id) {
-    return Format("COM:%d ID:%2d ---", port, id);
-}
 
 } // namespace
 
