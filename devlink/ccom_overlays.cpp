@@ -19,6 +19,7 @@ constexpr char kLabelSizeMax = 3;
 
 } // namespace
 
+// The older boards' form on every style: the border byte and three colour triples.
 int CCOM::RUV_SetBorder(int id, int window, char width, unsigned char colours[3][3]) {
     if (!AnyId(id) || colours == nullptr) return 0;
     TraceLine(Format("COM:%d ID:%2d P:%2d---", m_ComPort, id, window).c_str(), "RUV_SetBorder");
@@ -38,6 +39,7 @@ int CCOM::RUV_SetLabel(int id, int window, char* text, char flag, char* colour1,
                      false);
 }
 
+// To every module (ID 15) nothing is awaited: a pause of 100 ms instead.
 int CCOM::RUV_SetMeter(int id, int window, unsigned char a3, unsigned char a4, unsigned char a5,
                        unsigned char a6, unsigned char a7, unsigned char W, int H, int M0X, int M0Y, int M1X,
                        int M1Y, char a14) {
@@ -71,6 +73,7 @@ int CCOM::RUV_AudioMonitor(int id, unsigned char CheckSource, unsigned char Chec
     return SendFrame(*this, twin::AudioMonitorFrame(id, CheckSource, CheckAudio, bits, groups), id, false);
 }
 
+// The short form on every style (no t3 for RUV-8004 boards, ZOL-8000 boards not refused).
 int CCOM::RUV_Tally(int id, int window, unsigned char t1, unsigned char t2, unsigned char* colour) {
     if (!AnyId(id)) return 0;
     TraceLine(IdPrefix(m_ComPort, id).c_str(), "RUV_Tally");
