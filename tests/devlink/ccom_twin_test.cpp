@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "command_table.h"
@@ -100,7 +101,10 @@ class CcomTwin : public NetLink {
         return out;
     }
     std::vector<Bytes> Net(size_t atLeast) {
-        if (atLeast > 0) emu.WaitFrames(atLeast, kWaitMs);
+        if (atLeast > 0)
+            emu.WaitFrames(atLeast, kWaitMs);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(40)); // nothing should come
         std::vector<Bytes> out;
         for (const auto& f : emu.Frames())
             out.push_back(f.raw);
@@ -396,6 +400,8 @@ TEST_F(CcomTwin, ArgumentsOutsideTheirRangesAreRefusedAndNotSent) {
     EXPECT_EQ(com.RUV_SetBorder(kId, 0, 1, nullptr), 0);
     EXPECT_TRUE(Serial().empty());
     EXPECT_TRUE(ComLines::Get().Take().empty()) << "refused commands leave no trace line";
+    EXPECT_EQ(net.re_crop(kId, 4, 0, 8.0f, 640, 288.0f, 512, 0, 0, 0), 0) << "the twin refuses window 4 too";
+    EXPECT_TRUE(Net(0).empty());
 }
 
 // ---- trace lines ----
