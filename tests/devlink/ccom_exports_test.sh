@@ -10,7 +10,10 @@ for op in \
     'CCOM::SendData(unsigned char const*, int)' 'CCOM::SendData_signed(char*, int)' \
     'CCOM::ASCIISendData(char*, int)' 'CCOM::ReadData(void*, int)' 'CCOM::ReadDataEx_T(char*, int, int)' \
     'CCOM::PLOX_AutoDetectZOL(int, char*, unsigned char*)' 'CCOM::PLOX_SetBaudRate(int, int)' \
-    'CCOM::ZOL_device(int)' 'CCOM::PLOX_Device(unsigned char*)' 'CCOM::PLOX_Adjustment(int, int, int, int)'; do
+    'CCOM::ZOL_device(int)' 'CCOM::PLOX_Device(unsigned char*)' 'CCOM::PLOX_Adjustment(int, int, int, int)' \
+    'CCOM::PLOX_Set_OSDPos1(int, int, int, int)' 'CCOM::RUV_Tally(int, int, unsigned char, unsigned char, unsigned char*)' \
+    'CCOM::re_crop(int, int, int, float, int, float, int, int, int, char)' \
+    'CCOM::SetVideo_CT(int, int, int, int, int, int)'; do
     if ! printf '%s\n' "$symbols" | grep -qF " $op"; then
         echo "missing: $op"
         status=1
