@@ -117,28 +117,37 @@ int CZOL_Net::PLOX_GetZOLStyle(int ID) {
     return ValidId(ID, 16) ? m_Style[ID] : 255;
 }
 
+namespace {
+
+// A module ID's firmware date word into *out; an ID outside 0..14 leaves *out as it is.
+void CopyFirmwareWord(const uint32_t (&words)[15], int id, unsigned long* out) {
+    if (out && ValidId(id, 15)) *out = words[id];
+}
+
+} // namespace
+
 void CZOL_Net::GetBIOSver(int ID, unsigned long* out) {
-    if (out && ValidId(ID, 15)) *out = m_BIOSver[ID];
+    CopyFirmwareWord(m_BIOSver, ID, out);
 }
 
 void CZOL_Net::GetMBDBIOSver(int ID, unsigned long* out) {
-    if (out && ValidId(ID, 15)) *out = m_MBDBIOSver[ID];
+    CopyFirmwareWord(m_MBDBIOSver, ID, out);
 }
 
 void CZOL_Net::GetMBABIOSver(int ID, unsigned long* out) {
-    if (out && ValidId(ID, 15)) *out = m_MBABIOSver[ID];
+    CopyFirmwareWord(m_MBABIOSver, ID, out);
 }
 
 void CZOL_Net::GetOSDBIOSver(int ID, unsigned long* out) {
-    if (out && ValidId(ID, 15)) *out = m_OSDBIOSver[ID];
+    CopyFirmwareWord(m_OSDBIOSver, ID, out);
 }
 
 void CZOL_Net::GetUBBIOSver(int ID, unsigned long* out) {
-    if (out && ValidId(ID, 15)) *out = m_UBBIOSver[ID];
+    CopyFirmwareWord(m_UBBIOSver, ID, out);
 }
 
 void CZOL_Net::GetUB1601ver(int ID, unsigned long* out) {
-    if (out && ValidId(ID, 15)) *out = m_UB1601ver[ID];
+    CopyFirmwareWord(m_UB1601ver, ID, out);
 }
 
 void CZOL_Net::GetMBstyle(int ID, char* out) {

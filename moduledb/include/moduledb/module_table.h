@@ -372,11 +372,31 @@ struct tmodule {
     BYTE SystemInfoLoaded;    // 1 when Module.sys passed its check at start-up
     WORD ModuleSysLength;     // length word of the ZOL-8000 Module.sys
 
+    // Board option flags of a sub-ID: k0 upper board present, k1 its output count, k3 to k6 its
+    // option bits 3 to 6, k7 the board variant bit.
+    BYTE* BoardOptions(int sid) { return sid > 0 && sid < kOutputs ? B_BoardOptionSub[sid] : B_BoardOption; }
+    const BYTE* BoardOptions(int sid) const {
+        return sid > 0 && sid < kOutputs ? B_BoardOptionSub[sid] : B_BoardOption;
+    }
+    // Option bits of the model: 0x40 Q form of the family-15 name, 0x20 clock window hidden.
+    BYTE& ModuleOptionBits() { return B_ModelBytes[2]; }
+    BYTE ModuleOptionBits() const { return B_ModelBytes[2]; }
+    // Byte 5 of the type-24 block; 0x20: the output-mode name comes from the record.
+    BYTE& BrennicOptions() { return B_ExtOutput[5]; }
+    BYTE BrennicOptions() const { return B_ExtOutput[5]; }
+
     WORD ExtOutputWord() const { return GetWordLE(B_ExtOutput + 3); }
     void SetExtOutputWord(WORD v) { SetWordLE(B_ExtOutput + 3, v); }
     // Serial mode compare: bits 0-3 hold the mode.
     int SerialModeValue() const { return B_SerialMode & 0x0F; }
 };
+
+// Indexes into BoardOptions(sid): the upper board's presence, output count and option bits.
+constexpr int kSlotBoard = 0;
+constexpr int kSlotDigital = 1;
+constexpr int kSlotOptD = 4;
+constexpr int kSlotOptA = 5;
+constexpr int kSlotOptH = 6;
 
 extern tmodule G_Module[kLinkSlots][kModuleIDs];
 
