@@ -7,6 +7,13 @@
 
 int G_ModuleCount = 0;
 int G_ConnectToPcID[15] = {};
+int G_LinkList[11] = {};
+int G_LinkCount = 0;
+int G_LinkScanCount = 0;
+int G_FoundCount[11] = {};
+int G_FoundID[11][15] = {};
+int G_HasOldFamilyModule = 0;
+int G_HasNewFamilyModule = 0;
 
 D_ConfigurationReport::D_ConfigurationReport(CWnd* parent, int mode) : CDialog(IDD, parent), m_nMode(mode) {}
 
@@ -28,12 +35,6 @@ void CGlimmerlyApp::CheckOutputResolutions() {}
 // Not built yet: no module is initialised.
 BOOL CGlimmerlyApp::InitializeModules() {
     StartupTrace("Module initialisation is not built yet");
-    return FALSE;
-}
-
-// Not built yet: the simulation paths end start-up.
-BOOL CGlimmerlyApp::RunSimulationStartup() {
-    StartupTrace("Simulation start-up is not built yet");
     return FALSE;
 }
 

@@ -347,6 +347,21 @@ struct tmodule {
     int CanvasMinWidth;
     int CanvasMinHeight;
 
+    // Start-up state: the simulation row the record was made from, whether Module.sys passed its
+    // check, the upper-board slot bytes per sub-ID, the fade time, the output states and the COM A
+    // setting of this run and as loaded.
+    BYTE B_SimRow[19];
+    BYTE B_SystemInfoLoaded;
+    BYTE B_SlotBoard[kOutputs];
+    BYTE B_SlotDigital[kOutputs];
+    BYTE B_SlotOptD[kOutputs];
+    BYTE B_SlotOptA[kOutputs];
+    BYTE B_SlotOptH[kOutputs];
+    int B_FadeTime;
+    BYTE B_OutputState[kOutputs];
+    int B_SerialAMode;
+    int B_SerialAModeStored;
+
     WORD ExtOutputWord() const { return GetWordLE(B_ExtOutput + 3); }
     void SetExtOutputWord(WORD v) { SetWordLE(B_ExtOutput + 3, v); }
     // Serial mode compare: bits 0-3 hold the mode.
