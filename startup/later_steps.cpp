@@ -5,24 +5,6 @@
 #include "startup/glimmerly_app.h"
 #include "startup/module_state.h"
 
-int G_ModuleCount = 0;
-int G_ConnectToPcID[15] = {};
-int G_LinkList[11] = {};
-int G_LinkCount = 0;
-int G_LinkScanCount = 0;
-int G_FoundCount[11] = {};
-int G_FoundID[11][15] = {};
-int G_HasOldFamilyModule = 0;
-int G_HasNewFamilyModule = 0;
-
-D_ConfigurationReport::D_ConfigurationReport(CWnd* parent, int mode) : CDialog(IDD, parent), m_nMode(mode) {}
-
-// Not built yet: no link is opened and no module is found.
-INT_PTR D_ConfigurationReport::DoModal() {
-    StartupTrace("Module detection is not built yet");
-    return IDOK;
-}
-
 // Not built yet: nothing is loaded.
 BOOL CGlimmerlyApp::LoadLatestPresets() {
     StartupTrace("Latest preset loading is not built yet");

@@ -8,20 +8,33 @@
 
 #include "moduledb/globals.h"
 #include "moduledb/group_table.h"
+#include "moduledb/module_sys.h"
 #include "moduledb/preset_work_areas.h"
 #include "moduledb/temp_folder.h"
 #include "startup/glimmerly_app.h"
+#include "startup/module_sys_decode.h"
 
 namespace {
 
+// Entries of the upper-board decode per sub-ID (B_BoardOptionSub).
+enum { kSlotBoard = 0, kSlotDigital, kUBLowBits, kUBFlag3, kSlotOptD, kSlotOptA, kSlotOptH, kBoardVariant };
+
 // The slot bytes of sub-ID sid from the member's sub-type byte b.
 void SpreadSlotBytes(tmodule& m, int sid, BYTE b) {
-    m.B_SlotBoard[sid] = b != 0 ? 1 : 0;
-    m.B_SlotDigital[sid] = (b & 0x04) ? 4 : (b & 0x07);
-    m.B_SlotOptD[sid] = (b >> 4) & 1;
-    m.B_SlotOptA[sid] = (b >> 5) & 1;
-    m.B_SlotOptH[sid] = (b >> 6) & 1;
+    BYTE* slot = m.B_BoardOptionSub[sid];
+    slot[kSlotBoard] = b != 0 ? 1 : 0;
+    slot[kSlotDigital] = (b & 0x04) ? 4 : (b & 0x07);
+    slot[kUBLowBits] = b & 0x07;
+    slot[kUBFlag3] = (b >> 3) & 1;
+    slot[kSlotOptD] = (b >> 4) & 1;
+    slot[kSlotOptA] = (b >> 5) & 1;
+    slot[kSlotOptH] = (b >> 6) & 1;
+    slot[kBoardVariant] = (b >> 7) & 1;
     m.BoardVariant = (b >> 7) & 1;
+}
+
+void SetSlotBoard(tmodule& m, int sid, bool on) {
+    m.B_BoardOptionSub[sid][kSlotBoard] = on ? 1 : 0;
 }
 
 // COM A of a type-18 or type-20 module follows the link's first module.
@@ -69,15 +82,22 @@ void CGlimmerlyApp::LoadSimulatedModuleFiles(BYTE id, BYTE sid, int group, int m
     const BYTE b = G_GroupMember[group][member].subType;
     const tmodule& first = G_Module[link][firstID >= 0 && firstID < kModuleIDs ? firstID : id];
 
-    m.B_SystemInfoLoaded = 1;
+    m.SystemInfoLoaded = 1;
     if (family == 15 || type == 17 || type == 18) {
         m.B_SubIdCount = 1;
         m.B_SubIdMask = 1;
     }
     if (family == 15) SpreadSlotBytes(m, sid, b);
-    if (type == 17) m.B_SlotBoard[sid] = b == 65 ? 1 : 0;
-    if (type == 18) m.B_SlotBoard[sid] = (b & 0x7F) == 0 || (b & 0x7F) == 0x42 ? 0 : 1;
-    if (type == 20) m.B_SlotBoard[sid] = 0;
+    if (type == 17) SetSlotBoard(m, sid, b == 65);
+    if (type == 18) SetSlotBoard(m, sid, (b & 0x7F) != 0 && (b & 0x7F) != 0x42);
+    if (type == 20) SetSlotBoard(m, sid, false);
+
+    // The family's default Module.sys block into the record; the group stays the member's.
+    const BYTE none[1] = {0};
+    BYTE groups[4];
+    DecodeModuleSys(link, id, sid, none, 0, groups);
+    m.B_GroupIndex[sid] = static_cast<BYTE>(group);
+    m.SystemInfoLoaded = 1;
     if (type == 18 || type == 20) FollowFirstModuleComA(m, first);
 
     WriteSystemAgi(link, static_cast<BYTE>(type), id, sid);
@@ -98,16 +118,21 @@ BOOL CGlimmerlyApp::LoadSimulatedModuleSys(BYTE id, BYTE sid, int group, int mem
     }
     std::ifstream sys(FindFileNoCase(folder, "module.sys"), std::ios::binary);
     if (!sys) return 0;
+    std::vector<BYTE> image(kModuleSysImageSize);
+    sys.read(reinterpret_cast<char*>(image.data()), kModuleSysImageSize);
+    const int length = static_cast<int>(sys.gcount());
 
     if (family == 15 || family == 17 || family == 18 || family == 19 || family == 20) {
         m.B_SubIdCount = 1;
         m.B_SubIdMask = 1;
-        m.B_SystemInfoLoaded = 1;
+        m.SystemInfoLoaded = 1;
         const BYTE b = G_GroupMember[group][member].subType;
         if (family == 15) SpreadSlotBytes(m, sid, b);
-        if (type == 17) m.B_SlotBoard[sid] = b == 65 ? 1 : 0;
-        if (type == 18) m.B_SlotBoard[sid] = (b & 0x7F) == 0 || (b & 0x7F) == 0x42 ? 0 : 1;
-        if (type == 20) m.B_SlotBoard[sid] = 0;
+        if (type == 17) SetSlotBoard(m, sid, b == 65);
+        if (type == 18) SetSlotBoard(m, sid, (b & 0x7F) != 0 && (b & 0x7F) != 0x42);
+        if (type == 20) SetSlotBoard(m, sid, false);
+        BYTE groups[4];
+        DecodeModuleSys(link, id, sid, image.data(), length, groups);
     }
     return 1;
 }

@@ -19,8 +19,9 @@
 #include "moduledb/text_helpers.h"
 #include "platform/clock.h"
 #include "platform/user_dialogs.h"
+#include "startup/detection_state.h"
 #include "startup/glimmerly_app.h"
-#include "startup/later_steps.h"
+#include "startup/module_sys_decode.h"
 #include "startup/simulation.h"
 
 namespace {
@@ -137,6 +138,14 @@ std::string ModelFileName(int type, int subType, int sid) {
         return subType >= 0 && subType < 13 ? kNames[subType] : "";
     }
     return "";
+}
+
+// The bytes of a model file that are used, by the model's layout.
+int ModelFileBytes(int type) {
+    if (type == 20) return 147;
+    if (type == 19) return 121;
+    if (type == 17) return 164;
+    return 263; // families 15 and 16
 }
 
 int AcceptedSubType(int type, int subType) {
@@ -270,6 +279,13 @@ BOOL CGlimmerlyApp::RunSimulatorProgramStartup() {
                     const std::string name = ModelFileName(type, m.B_SubType, s);
                     std::ifstream model(G_DataRoot + G_DataFolder + "/" + name, std::ios::binary);
                     if (name.empty() || !model) return FALSE;
+                    std::vector<BYTE> bytes(static_cast<std::size_t>(ModelFileBytes(type)));
+                    model.read(reinterpret_cast<char*>(bytes.data()),
+                               static_cast<std::streamsize>(bytes.size()));
+                    const int got = static_cast<int>(model.gcount());
+                    const int stated = got >= 2 ? (bytes[0] << 8) | bytes[1] : 0;
+                    BYTE groups[4];
+                    DecodeModuleSys(n, id, s, bytes.data(), std::min(got, stated), groups);
                 }
                 if (type == 20) {
                     static const BYTE kCounts[3] = {1, 2, 4};

@@ -14,8 +14,8 @@
 #include "moduledb/globals.h"
 #include "moduledb/group_table.h"
 #include "platform/data_root.h"
+#include "startup/detection_state.h"
 #include "startup/glimmerly_app.h"
-#include "startup/later_steps.h"
 #include "startup/simulation.h"
 
 class StartupTables : public ::testing::Test {

@@ -299,7 +299,7 @@ TEST_F(SimulatorFolder, TheBackupIsRestoredAndItsGroupsHold) {
     EXPECT_EQ(G_GroupHeader.groupCount, 3);
     EXPECT_EQ(G_GroupHeader.memberCount[0], 0);
     EXPECT_EQ(G_GroupHeader.memberCount[2], 2);
-    EXPECT_EQ(G_Module[3][1].B_SystemInfoLoaded, 1);
+    EXPECT_EQ(G_Module[3][1].SystemInfoLoaded, 1);
     EXPECT_EQ(G_ManualVModeImage[0][100], 7);
     // Resolutions are not levelled by group in a folder configuration.
     EXPECT_EQ(app.m_SimOutputMode[1], 9);

@@ -347,16 +347,25 @@ struct tmodule {
     int CanvasMinWidth;
     int CanvasMinHeight;
 
-    // Start-up state: the simulation row the record was made from, whether Module.sys passed its
-    // check, the upper-board slot bytes per sub-ID, the fade time, the output states and the COM A
-    // setting of this run and as loaded.
+    // What start-up identification found and whether the module's Module.sys passed its check.
+    // The upper-board decode of entry 0 is B_BoardOption (k0 board, k1 outputs, k2 low bits, k3..k7
+    // bits 3..7); B_BoardOptionSub keeps it per sub-unit.
+    BYTE MBStyle; // main-board style; 255 for a ZOL-8000 whose state has bit 3
+    BYTE UBMode;  // 0 none, 1 outputs with bit 3 and without bit 6, 2 bit 6
+    BYTE B_BoardOptionSub[kOutputs][8];
+    BYTE MBFpgaF1Bit4;
+    BYTE UBFpga0ABit0;
+    BYTE DS80Reg49;
+    BYTE TEQState;
+    BYTE TEQMBReg;            // low four bits of main-board FPGA register 0xF2
+    BYTE UB1601Reg[kOutputs]; // first byte of 1601-chip register 0x3002 per output board
+    BYTE AlarmGPOOption;      // enables the GPO-bit-8 alarm controls
+    BYTE SystemInfoLoaded;    // 1 when Module.sys passed its check at start-up
+    WORD ModuleSysLength;     // length word of the ZOL-8000 Module.sys
+
+    // Start-up state: the simulation row the record was made from, the fade time, the output
+    // states and the COM A setting of this run and as loaded.
     BYTE B_SimRow[19];
-    BYTE B_SystemInfoLoaded;
-    BYTE B_SlotBoard[kOutputs];
-    BYTE B_SlotDigital[kOutputs];
-    BYTE B_SlotOptD[kOutputs];
-    BYTE B_SlotOptA[kOutputs];
-    BYTE B_SlotOptH[kOutputs];
     int B_FadeTime;
     BYTE B_OutputState[kOutputs];
     int B_SerialAMode;
