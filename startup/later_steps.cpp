@@ -20,12 +20,6 @@ BOOL CGlimmerlyApp::InitializeModules() {
     return FALSE;
 }
 
-// Not built yet: the simulation paths end start-up.
-BOOL CGlimmerlyApp::RunSimulationStartup() {
-    StartupTrace("Simulation start-up is not built yet");
-    return FALSE;
-}
-
 // Not built yet: no control window.
 CWnd* CreateControlWindow() {
     StartupTrace("The control window is not built yet");

@@ -182,7 +182,7 @@ TEST_F(StartupRun, ASimulatorWindowSelectsSimulationWithoutAsking) {
                 kSimulatorTitle, [](uint32_t, const std::vector<uint8_t>&) { return 1; });
             RunProgram([](CDialog& d) { Report("unexpected dialog " + std::to_string(d.GetTemplateId())); });
         },
-        ::testing::ExitedWithCode(kSeenExit), "Simulation start-up is not built yet");
+        ::testing::ExitedWithCode(kSeenExit), "box Quillon-G: Simulation Mode!!");
 }
 
 TEST_F(StartupRun, TheSimulatorConfigurationAsksFirst) {
@@ -190,9 +190,9 @@ TEST_F(StartupRun, TheSimulatorConfigurationAsksFirst) {
     // No: the connection choice follows.
     EXPECT_EXIT(RunProgram(Cancel, {IDNO}), ::testing::ExitedWithCode(kSeenExit),
                 "box Quillon-G: Enters the simulation mode!!.*dialog 270");
-    // Yes: simulation.
+    // Yes: simulation from that file, whose one line is not a module row.
     EXPECT_EXIT(RunProgram(Cancel, {IDYES}), ::testing::ExitedWithCode(kSeenExit),
-                "Enters the simulation mode!!.*Simulation start-up is not built yet");
+                "Enters the simulation mode!!.*box Error: Didn't Find Any Module!!");
 }
 
 TEST(SplashWindow, DisplayedSizes) {

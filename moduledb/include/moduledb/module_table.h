@@ -384,6 +384,13 @@ struct tmodule {
     // Byte 5 of the type-24 block; 0x20: the output-mode name comes from the record.
     BYTE& BrennicOptions() { return B_ExtOutput[5]; }
     BYTE BrennicOptions() const { return B_ExtOutput[5]; }
+    // Start-up state: the simulation row the record was made from, the fade time, the output
+    // states and the COM A setting of this run and as loaded.
+    BYTE B_SimRow[19];
+    int B_FadeTime;
+    BYTE B_OutputState[kOutputs];
+    int B_SerialAMode;
+    int B_SerialAModeStored;
 
     WORD ExtOutputWord() const { return GetWordLE(B_ExtOutput + 3); }
     void SetExtOutputWord(WORD v) { SetWordLE(B_ExtOutput + 3, v); }
