@@ -106,6 +106,19 @@ class CCOM {
                        unsigned short y, unsigned short width, unsigned short height, char flag);
     int RUV7114_Fullscreen(int id, int window, int mode, int standard, int horizontalStart,
                            int horizontalValue, int verticalStart, int verticalCrop);
+    // Queries, file transfer and firmware upload: replies read straight from the port.
+    int Tessel_Check_Signal(int id, int window);
+    int RUV_Check_SignalType(int id, unsigned char* out);
+    int RUV_CheckState(int id, unsigned char* out);
+    int RUV_Check_Signal(int id, int window, int mode);
+    int RUV_GetAudioBoardState(int id, unsigned char* out);
+    // `*length`: in, the size of `buffer`; out, the bytes read. A longer block announced is refused.
+    int RUV_GetRUVInfo(int id, unsigned char* buffer, int* length);
+    int PLOX_Get_BIOSVersion(int id, unsigned char* out);
+    int RUV_CekBusy(int id);
+    char PLOX_RWC2IP(int id, char rw, char* ip, char* mask);
+    char PLOX_ReadWriteFile(int id, int op, char* name, char* buffer, int* length);
+    int PLOX_UploadBIOS(int id, char* name, char* data, unsigned long length);
 
     // Not exported: transport steps and reply waits of the commands.
     CCOM_INTERNAL int ReadDataEx(char* buf, int len);
@@ -141,6 +154,9 @@ class CCOM {
     // PC talks to. `subIdBoardsEnd`: a board with sub-IDs is found and ends the scan after its sub-ID
     // styles; otherwise such boards are only recorded.
     CCOM_INTERNAL bool ScanIds(int port, unsigned char* out, bool subIdBoardsEnd);
+    // Group-B query with four data bytes; 6 when a reply with a correct sum came into `reply` (13
+    // bytes), else 12.
+    CCOM_INTERNAL int QueryGroupB(int id, const unsigned char* four, unsigned char* reply);
 
     // Members, in declaration order; the object is a plain record.
     unsigned char m_SerialReply[6];
