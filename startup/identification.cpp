@@ -18,9 +18,6 @@ constexpr int kChipUpperFpga = 3;
 constexpr int kChip1601 = 7;
 constexpr int kChipController = 8;
 
-// Upper-board decode entries (B_BoardOption): board, outputs, low bits, bits 3 to 7.
-enum { kSlotBoard = 0, kSlotDigital, kUBLowBits, kUBFlag3, kSlotOptD, kSlotOptA, kSlotOptH, kBoardVariant };
-
 void Trace(const char* format, int a, int b, int c) {
     char text[128];
     std::snprintf(text, sizeof text, format, a, b, c);

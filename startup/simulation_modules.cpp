@@ -16,9 +16,6 @@
 
 namespace {
 
-// Entries of the upper-board decode per sub-ID (B_BoardOptionSub).
-enum { kSlotBoard = 0, kSlotDigital, kUBLowBits, kUBFlag3, kSlotOptD, kSlotOptA, kSlotOptH, kBoardVariant };
-
 // The slot bytes of sub-ID sid from the member's sub-type byte b.
 void SpreadSlotBytes(tmodule& m, int sid, BYTE b) {
     BYTE* slot = m.B_BoardOptionSub[sid];
