@@ -179,7 +179,9 @@ TEST_F(ConsoleScript, OffscreenTypedAddressCancelAndNothingFound) {
     ASSERT_NE(setIP, std::string::npos) << log;
     EXPECT_LT(modes, setIP);
 
-    Script("dialog 270 1\ndialog 271 1\n");
+    // A loopback address where nothing listens: the connection is refused at once.
+    SeedAllDvi("S_Use_nCommMode=1\nS_Use_IP1=2130706686\n"); // 127.0.0.254
+    Script("dialog 270 1\ndialog 271 1\ndialog 136 1\n");
     ASSERT_EQ(Run("offscreen"), kSeenExit) << log;
     EXPECT_NE(Asked("box Error: Didn't Find Any Module!!"), std::string::npos) << log;
 }
