@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "moduledb/folder_delete.h"
 #include "moduledb/globals.h"
 #include "moduledb/group_table.h"
 #include "moduledb/helpers.h"
@@ -95,7 +96,7 @@ void PrepareRunFolders(const std::string& folderName) {
     if (G_UseSoftwareDirectory == 1) G_DefaultBackupPath = G_SoftwareDir + "/Korvane_ZOL/Backup/";
     std::error_code ec;
     if (!g_MirrorPrepared) {
-        std::filesystem::remove_all(G_DataRoot + G_TempFolder, ec);
+        DeleteFolderTree(G_DataRoot + G_TempFolder);
         g_MirrorPrepared = true;
     }
     std::filesystem::create_directories(G_DataRoot + G_TempFolder, ec);
@@ -233,6 +234,7 @@ void D_ConfigurationReport::DetectAndSyncModules() {
     }
     G_LinkList[0] = 99;
     BeginModuleSync();
+    const DetectionProgress progress;
     m_list->DeleteAllItems();
     if (m_list->GetColumnHeading(0).empty()) InsertColumns(1500);
     CWaitCursor busy;
