@@ -103,11 +103,8 @@ void NetSocket::RecvThread() {
             continue;
         case kReceiveLength1: {
             m_ReplyType.store(kReceiveFixed, std::memory_order_release);
+            // A count of 0 still has its acknowledgement behind it: it belongs to this reply.
             const int length = p[0];
-            if (length == 0) {
-                publish(nullptr, 0);
-                continue;
-            }
             keep(p + 1, std::min(n - 1, length + 5));
             remaining = length + 6 - n;
             complete = remaining <= 0;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "moduledb/folder_delete.h"
 #include "moduledb/globals.h"
 #include "moduledb/group_table.h"
 #include "moduledb/helpers.h"
@@ -55,6 +56,10 @@ struct ParallelScan {
     Result results[kLinkSlots];
 };
 
+// The last parallel scan, for waiting on probes that outlived it.
+std::mutex g_LastScanMutex;
+std::shared_ptr<ParallelScan> g_LastScan;
+
 int AutoDetectPortThread(int port, std::shared_ptr<ParallelScan> scan, BYTE options) {
     ParallelScan::Result r;
     r.found = G_ZOLNet[port].PLOX_AutoDetectZOL(port, &r.baud, r.identity, options, nullptr);
@@ -77,6 +82,18 @@ std::string LinkFolderName(int link) {
 
 } // namespace
 
+bool WaitForParallelProbes(int timeoutMs) {
+    std::shared_ptr<::ParallelScan> scan;
+    {
+        std::lock_guard lock(g_LastScanMutex);
+        scan = g_LastScan;
+    }
+    if (!scan) return true;
+    std::unique_lock lock(scan->mu);
+    return scan->done.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                               [&] { return scan->pending == 0; });
+}
+
 void PrepareRunFolders(const std::string& folderName) {
     G_DefaultBackupPath = G_DataRoot + G_DataFolder + "/Backup/";
     const std::string localInfo = G_SoftwareDir + "/LocalSystemInfo.inf";
@@ -95,7 +112,7 @@ void PrepareRunFolders(const std::string& folderName) {
     if (G_UseSoftwareDirectory == 1) G_DefaultBackupPath = G_SoftwareDir + "/Korvane_ZOL/Backup/";
     std::error_code ec;
     if (!g_MirrorPrepared) {
-        std::filesystem::remove_all(G_DataRoot + G_TempFolder, ec);
+        DeleteFolderTree(G_DataRoot + G_TempFolder);
         g_MirrorPrepared = true;
     }
     std::filesystem::create_directories(G_DataRoot + G_TempFolder, ec);
@@ -103,6 +120,10 @@ void PrepareRunFolders(const std::string& folderName) {
 
 void D_ConfigurationReport::ParallelScan() {
     auto scan = std::make_shared<::ParallelScan>();
+    {
+        std::lock_guard lock(g_LastScanMutex);
+        g_LastScan = scan;
+    }
     const BYTE options = G_SerialOptions;
     for (int port = 1; port <= kPorts; ++port) {
         std::thread(AutoDetectPortThread, port, scan, options).detach();
@@ -233,6 +254,7 @@ void D_ConfigurationReport::DetectAndSyncModules() {
     }
     G_LinkList[0] = 99;
     BeginModuleSync();
+    const DetectionProgress progress;
     m_list->DeleteAllItems();
     if (m_list->GetColumnHeading(0).empty()) InsertColumns(1500);
     CWaitCursor busy;

@@ -19,6 +19,5 @@ int G_StartupBaudCode[kLinkSlots][kModuleIDs] = {};
 int G_BaudChanged[kLinkSlots][kModuleIDs] = {};
 int G_HasOldFamilyModule = 0;
 int G_HasNewFamilyModule = 0;
-int Imbeded_nFile[kLinkSlots][kModuleIDs][kOutputs] = {};
 int G_StartupPresetFileCount[kLinkSlots][kModuleIDs][kOutputs] = {};
 int G_ParallelScanTimeoutMs = 100000;

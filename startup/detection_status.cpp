@@ -1,6 +1,8 @@
 // Status texts of detection in the start-up status window.
 #include "startup/detection_status.h"
 
+#include "moduledb/transfer_progress.h"
+#include "platform/user_dialogs.h"
 #include "startup/glimmerly_app.h"
 #include "startup/progress_window.h"
 
@@ -35,4 +37,38 @@ void SetDetectionSecondLine(const std::string& text) {
 void ZeroDetectionProgress() {
     if (D_Progress* w = StatusWindow())
         if (w->m_Progress) w->m_Progress->SetPos(0);
+}
+
+namespace {
+
+class StatusWindowProgress : public TransferProgress {
+  public:
+    void SetStatusText(const std::string& text) override { SetDetectionStatus(text); }
+    void SetFileText(const std::string& text) override { SetDetectionSecondLine(text); }
+    void SetRange(int low, int high) override {
+        if (D_Progress* w = StatusWindow())
+            if (w->m_Progress) w->m_Progress->SetRange32(low, high);
+    }
+    void SetPos(int pos) override {
+        if (D_Progress* w = StatusWindow())
+            if (w->m_Progress) w->m_Progress->SetPos(pos);
+    }
+    void Repaint() override {
+        if (D_Progress* w = StatusWindow()) w->UpdateWindow();
+    }
+    void ShowError(const std::string& text, bool hand) override {
+        MessageBox(nullptr, text, "Error", hand ? MB_ICONHAND : MB_ICONEXCLAMATION);
+    }
+};
+
+StatusWindowProgress g_progress;
+
+} // namespace
+
+DetectionProgress::DetectionProgress() {
+    G_pStartupProgress = &g_progress;
+}
+
+DetectionProgress::~DetectionProgress() {
+    G_pStartupProgress = nullptr;
 }

@@ -10,6 +10,8 @@
 #include "moduledb/globals.h"
 #include "moduledb/group_table.h"
 #include "moduledb/helpers.h"
+#include "moduledb/mirror_download.h"
+#include "moduledb/new_group_file.h"
 #include "moduledb/pc_folders.h"
 #include "moduledb/temp_folder.h"
 #include "platform/user_dialogs.h"
@@ -196,6 +198,7 @@ void RepairTEQGroups(int link, int id, std::vector<BYTE> image) {
     GetModuleTempFolder(static_cast<BYTE>(m.I_Style), static_cast<BYTE>(id), 0, &folder);
     std::error_code ec;
     std::filesystem::remove(folder + "System.agi", ec);
+    CreateNewGroupFile(link, id, 0);
 }
 
 void SetTallyDefaults(tmodule& m, int sid) {
@@ -277,6 +280,52 @@ void SyncSoftwareInf(int link, int id) {
             continue;
         std::memcpy(m.B_SpeakerID, image.data() + 23, 4);
         MirrorToModule(link, id, i, "Software.inf", image, m.I_Style != 20 && PerSubUnitFolders(link, id));
+    }
+}
+
+// The name of the module's current preset file, by family and board class.
+std::string CurrentPresetName(int link, int id) {
+    const tmodule& m = G_Module[link][id];
+    const int family = m.I_Style & 0x7F;
+    const int master = G_ConnectToPcID[link];
+    const int linkClass = master >= 0 && master < 16 ? G_ZOLNet[link].m_BoardClass[master] : 0;
+    switch (family) {
+    case 8:
+        return "Latest.N08";
+    case 9:
+        return "Latest.N09";
+    case 11:
+        return "Latest.N0B";
+    case 13:
+        return linkClass == 2 ? "Latest" : "Latest.NND";
+    case 15:
+        return m.B_BoardClass == 3 ? "Latest" : "Latest.NND";
+    case 16:
+        return "Latest";
+    default:
+        if (m.I_Style >= 17 && m.I_Style <= 20) return "Latest";
+        return linkClass == 2 ? "Latest" : "Latest.N04";
+    }
+}
+
+// The module's preset files and its current preset, into the mirror.
+void DownloadPresets(int link, int id) {
+    const tmodule& m = G_Module[link][id];
+    const int type = m.I_Style;
+    const std::string name = CurrentPresetName(link, id);
+    const int units = PerSubUnitFolders(link, id) ? std::min<int>(m.B_SubIdCount, kOutputs) : 1;
+    for (int sid = 0; sid < units; ++sid) {
+        G_V.G_nCom = link;
+        std::string folder;
+        GetModuleTempFolder(static_cast<BYTE>(type), static_cast<BYTE>(id), static_cast<BYTE>(sid), &folder);
+        std::error_code ec;
+        std::filesystem::remove(folder + name, ec);
+        int count = 0;
+        GetModulePresetInfo(link, id, sid, type, nullptr, &count);
+        if (type != 19 && type != 20) {
+            Imbeded_nFile[link][id][0] = count;
+            G_StartupPresetFileCount[link][id][0] = count;
+        }
     }
 }
 
@@ -455,6 +504,7 @@ int SyncLinkModules(int link, bool boardClass23, std::string rows[2]) {
         } else {
             PlaceWithoutModuleSys(link, id, 0);
         }
+        if ((type & 0x80) || (type >= 17 && type <= 20)) DownloadPresets(link, id);
 
         if (G_CommMode == 1 || G_CommMode == 2)
             SetDetectionStatus("Download Module IP: " + G_LinkAddressText[link] +

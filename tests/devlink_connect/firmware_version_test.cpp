@@ -136,6 +136,26 @@ TEST_F(Version, SubModuleStylesAreApplied) {
     EXPECT_EQ(net->PLOX_GetZOLStyle(3), 255);
 }
 
+// A board without sub-modules answers a count of 0 and then its acknowledgement, here in a later
+// segment: the acknowledgement is part of that reply, not the start of the next one.
+TEST_F(Version, AnEmptySubModuleListKeepsTheLinkInStep) {
+    zolemu::Reply empty;
+    empty.bytes = {0x00, 0x00, 0xFF, 0x5A, 0xA5, 0x01};
+    empty.chunks = {1, 5};
+    empty.gapMs = 50;
+    emu.QueueReply(empty);
+    zolemu::ModuleSetup m;
+    m.boardState = 0x42;
+    model->SetModule(kId, m);
+    unsigned char pairs[60];
+    std::memset(pairs, 0xFF, sizeof pairs);
+    EXPECT_EQ(net->PLOX_Get_SubIDStyle(kId, pairs), 1);
+    unsigned char state = 0;
+    EXPECT_EQ(net->RUV_GetAudioBoardState(kId, &state, 0), 1);
+    EXPECT_EQ(state, 0x42);
+    EXPECT_EQ(net->IsOnline(), 1);
+}
+
 TEST_F(Version, NetworkAddressReadAndWrite) {
     zolemu::ModuleSetup m;
     m.address = {10, 1, 2, 3};

@@ -10,6 +10,7 @@
 #include "moduledb/name_tables.h"
 #include "platform/profile_ini.h"
 #include "startup/detection_state.h"
+#include "startup/progress_window.h"
 
 namespace detection_test {
 namespace {
@@ -84,6 +85,148 @@ TEST_F(OneLink, TheMajorityTableIsLoadedAndFittedToTheModulesPresent) {
     EXPECT_EQ(ReadFile(MirrorFolder(1, 0) + "Software.inf").size(), 338u);
     EXPECT_THAT(std::vector<int>(G_Module[1][0].B_SpeakerID, G_Module[1][0].B_SpeakerID + 4),
                 ElementsAre(1, 2, 3, 4));
+}
+
+} // namespace
+} // namespace detection_test
+
+namespace detection_test {
+namespace {
+
+// Two boards on links 1 and 3, and on link 2 an address where nothing listens.
+class TwoLinks : public Detection {
+  protected:
+    void SetUp() override {
+        Detection::SetUp();
+        ASSERT_TRUE(first.Start());
+        ASSERT_TRUE(second.Start());
+        first.Board(0, 17, 0x40, {}, {});  // Halvard 4H: product mode 2
+        second.Board(4, 17, 0x12, {}, {}); // Halvard 2-series, identified last: mode 1
+        first.File(0, "System.agi", SystemAgi({{1, 0, 0, 17, 0x40, 0}}));
+        first.File(0, "Module.sys", ZOL8000ModuleSys(0x40, 0));
+        first.File(0, "Software.inf", SoftwareInf({0, 0, 0, 1}));
+        second.File(4, "System.agi", SystemAgi({{3, 4, 0, 17, 0x12, 0}}));
+        second.File(4, "Module.sys", ZOL8000ModuleSys(0x12, 0));
+        second.File(4, "Software.inf", SoftwareInf({0, 0, 0, 2}));
+        G_CommMode = 1;
+        G_LinkIP[1] = first.Address();
+        G_LinkIP[2] = 0x7F630001; // 127.99.0.1
+        G_LinkIP[3] = second.Address();
+    }
+    EmulatedBoard first, second;
+};
+
+TEST_F(TwoLinks, AnUnreachableLinkIsReportedAndTheOthersAreStillDetected) {
+    ASSERT_EQ(Run([](D_ConfigurationReport& d) {
+                  guikit::SaveScreenshot(&d, "detection_report_two_links");
+                  guikit::SaveScreenshot(G_pApp->m_pStatusWnd, "detection_status_window");
+              }),
+              IDOK);
+    EXPECT_EQ(G_LinkCount, 2);
+    EXPECT_THAT(std::vector<int>(G_LinkList, G_LinkList + 3), ElementsAre(1, 3, 99));
+    EXPECT_EQ(G_PortFound[1], 1);
+    EXPECT_EQ(G_PortFound[2], 0);
+    EXPECT_EQ(G_PortFound[3], 1);
+    EXPECT_EQ(G_PortIdentity[3][0], 4);
+    EXPECT_EQ(G_PortIdentity[3][1], 17);
+    EXPECT_EQ(G_ConnectToPcID[3], 4);
+    EXPECT_EQ(G_FoundID[3][0], 4);
+    EXPECT_EQ(G_ModuleCount, 2);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(Row(0, 0), "IP " + first.Dotted());
+    EXPECT_EQ(Row(0, 1), " ID:1 (Halvard 4H) # ");
+    EXPECT_EQ(Row(1, 0), "IP " + second.Dotted());
+    EXPECT_EQ(Row(1, 1), " ID:5 (Halvard 2a2V) # ");
+    EXPECT_EQ(Row(2, 0), "IP 127.99.0.1");
+    EXPECT_EQ(Row(2, 1), " Not connected");
+
+    // The last ZOL-8000 decides the mode; the 1400-wide modes stay from the first.
+    EXPECT_EQ(G_ProductMode, 1);
+    for (int code : {27, 34, 35, 50})
+        EXPECT_EQ(G_OutputModeSize[OutputModeIndexOfCode(code)].width, 1400) << code;
+    EXPECT_EQ(G_OutputModeSize[OutputModeIndexOfCode(33)].width, 1392);
+
+    // The later link's table loads over the first; with a link missing nothing is removed from it.
+    EXPECT_EQ(G_SystemAgiState, 0);
+    EXPECT_EQ(G_GroupHeader.memberCount[0], 1);
+    EXPECT_EQ(G_GroupMember[0][0].id, 4);
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    // Both IP links name their folders after link 1.
+    EXPECT_EQ(GetProfileText(G_SoftwareDir + "/LocalSystemInfo.inf", "G_BackupPath", "IP" + first.Dotted()),
+              G_DataRoot + G_DataFolder + "/Backup/");
+    EXPECT_EQ(G_BackupPath, G_DataRoot + G_DataFolder + "/Backup/");
+}
+
+// Twelve modules behind one board: eight entries in the first row, four in the second.
+TEST_F(Detection, TwelveModulesTakeTwoRows) {
+    EmulatedBoard board;
+    ASSERT_TRUE(board.Start());
+    std::vector<std::pair<uint8_t, uint8_t>> others;
+    for (uint8_t id = 1; id < 12; ++id)
+        others.emplace_back(id, 17);
+    board.Board(0, 17, 0, others, std::vector<uint8_t>(11, 0));
+    std::vector<Member> members;
+    for (int id = 0; id < 12; ++id)
+        members.push_back({1, id, 0, 17, 0, 0});
+    const Bytes agi = SystemAgi(members);
+    for (int id = 0; id < 12; ++id) {
+        board.File(id, "System.agi", agi);
+        board.File(id, "Module.sys", ZOL8000ModuleSys(0, 0));
+        board.File(id, "Software.inf", SoftwareInf({0, 0, 0, static_cast<uint8_t>(id)}));
+    }
+    G_CommMode = 2;
+    G_LinkIP[1] = board.Address();
+    ASSERT_EQ(Run(), IDOK);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(Row(0, 0), Row(1, 0));
+    EXPECT_EQ(Row(0, 1).find(" ID:9 "), std::string::npos);
+    EXPECT_EQ(Row(1, 1),
+              " ID:9 (ZOL-8002v) #  ID:10 (ZOL-8002v) #  ID:11 (ZOL-8002v) #  ID:12 (ZOL-8002v) # ");
+    EXPECT_EQ(G_FoundCount[1], 12);
+    // Every module keeps its place in the table it carries: no warning.
+    EXPECT_EQ(G_GroupHeader.memberCount[0], 12);
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    EXPECT_EQ(G_Module[1][11].SystemInfoLoaded, 1);
+    EXPECT_EQ(G_Module[1][11].B_SpeakerID[3], 11);
+}
+
+// OK writes "S_SetMonitorpos" back as a number even when it was not one.
+TEST_F(Detection, OkWritesTheMonitorPositionBack) {
+    G_CommMode = 1;
+    WritePrivateProfileString("AllDVI", "S_SetMonitorpos", "x", G_InitialDataIni.c_str());
+    ASSERT_EQ(Run(), IDOK);
+    EXPECT_EQ(GetProfileText(G_InitialDataIni, "AllDVI", "S_SetMonitorpos"), "0");
+    EXPECT_EQ(G_ModuleCount, 0);
+    EXPECT_EQ(G_LinkCount, 0);
+}
+
+// Mode 1 lists the modules whose baud rate changed, with their old rate; No returns OK too.
+TEST_F(Detection, TheBaudReportListsChangedModules) {
+    G_CommMode = 0;
+    G_LinkCount = 1;
+    G_LinkList[0] = 2;
+    G_FoundCount[2] = 2;
+    G_FoundID[2][0] = 0;
+    G_FoundID[2][1] = 3;
+    G_BaudChanged[2][3] = 1;
+    G_StartupBaudCode[2][3] = 6;
+    WritePrivateProfileString("AllDVI", "S_SetMonitorpos", "5", G_InitialDataIni.c_str());
+    D_ConfigurationReport report(nullptr, 1);
+    std::vector<std::string> seen;
+    EXPECT_EQ(guikit::RunModal(report,
+                               [&](CDialog& d) {
+                                   seen = {report.m_list->GetItemText(0, 0), report.m_list->GetItemText(0, 1),
+                                           report.m_btnOK->GetWindowText(),
+                                           std::to_string(report.m_list->GetItemCount())};
+                                   guikit::SaveScreenshot(&d, "detection_baud_report");
+                                   guikit::Click(&d, 7);
+                               }),
+              IDOK);
+    EXPECT_THAT(seen, ElementsAre("Com : 2", " ID:4 (Old:9600 bps) # ", "Save", "1"));
+    EXPECT_EQ(report.m_SaveAfterBaudReport, 0);
+    EXPECT_EQ(GetProfileText(G_InitialDataIni, "AllDVI", "S_SetMonitorpos"), "5");
+    G_BaudChanged[2][3] = 0;
+    G_LinkCount = 0;
 }
 
 } // namespace

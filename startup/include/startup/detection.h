@@ -52,5 +52,9 @@ class D_ConfigurationReport : public CDialog {
 // The report label of a link: "IP " and the dotted address in the IP modes, else "Com : %d".
 std::string LinkLabel(int link);
 
+// Waits until every probe of the last parallel COM scan has ended, also those that reported after the
+// scan gave up on them (their link objects are theirs until then); false on time-out.
+bool WaitForParallelProbes(int timeoutMs);
+
 // The folders of this run, named after the first link: backup path and the PC mirror.
 void PrepareRunFolders(const std::string& folderName);

@@ -5,6 +5,7 @@
 #include "ctrl_zol/win_types.h"
 #include "moduledb/globals.h"
 #include "moduledb/group_table.h"
+#include "moduledb/module_file_lists.h" // Imbeded_nFile
 
 // Per link 1..10: 1 a module answered, 0 none; 9 while the parallel scan has not heard from the port.
 extern BYTE G_PortFound[kLinkSlots];
@@ -43,7 +44,6 @@ extern int G_BaudChanged[kLinkSlots][kModuleIDs];
 extern int G_HasOldFamilyModule;
 extern int G_HasNewFamilyModule;
 // Preset files downloaded per module at start-up (sub-ID 0 of the families without per-output folders).
-extern int Imbeded_nFile[kLinkSlots][kModuleIDs][kOutputs];
 extern int G_StartupPresetFileCount[kLinkSlots][kModuleIDs][kOutputs];
 
 // How long the parallel COM scan waits for its ten probes (100 s).

@@ -6,3 +6,12 @@
 void SetDetectionStatus(const std::string& text);     // the status line
 void SetDetectionSecondLine(const std::string& text); // the second line
 void ZeroDetectionProgress();                         // the progress bar back to 0
+
+// While it exists the mirror transfers of start-up report into the status window.
+class DetectionProgress {
+  public:
+    DetectionProgress();
+    ~DetectionProgress();
+    DetectionProgress(const DetectionProgress&) = delete;
+    DetectionProgress& operator=(const DetectionProgress&) = delete;
+};

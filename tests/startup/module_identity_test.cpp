@@ -1,0 +1,247 @@
+// Module identification and the start-up decoding of Module.sys, against one emulated board.
+#include <gmock/gmock.h>
+
+#include <cstring>
+
+#include "detection_fixture.h"
+#include "moduledb/default_module_sys.h"
+#include "moduledb/module_sys.h"
+#include "moduledb/name_tables.h"
+#include "startup/detection_state.h"
+#include "startup/identification.h"
+#include "startup/module_sys_decode.h"
+
+namespace detection_test {
+namespace {
+
+using ::testing::ElementsAre;
+constexpr int kLink = 2;
+
+// A connected link to a plain board; tests then set the library's view of each module.
+class Identity : public Detection {
+  protected:
+    void SetUp() override {
+        Detection::SetUp();
+        ASSERT_TRUE(board.Start());
+        board.Board(0, 1, 0, {}, {});
+        G_CommMode = 1;
+        G_LinkIP[kLink] = board.Address();
+        BYTE identity[3] = {};
+        ASSERT_EQ(G_ZOLNet[kLink].NetConnect(0, board.Dotted().c_str(), identity), 1);
+        board.emu.ClearFrames();
+    }
+    // Module id as the link and the emulator see it.
+    tmodule& Module(int id, uint8_t style, uint8_t state, DWORD date = 0x20090101) {
+        zolemu::ModuleSetup m;
+        m.style = style;
+        m.boardState = state;
+        board.model->SetModule(id, m);
+        G_ZOLNet[kLink].m_Style[id] = style;
+        G_ZOLNet[kLink].m_BIOSver[id] = date;
+        G_Module[kLink][id] = tmodule{};
+        G_Module[kLink][id].I_Style = style;
+        return G_Module[kLink][id];
+    }
+    int TallyFrames() {
+        int n = 0;
+        for (const auto& f : board.emu.Frames())
+            n += f.valid && !f.data.empty() && f.data[0] == 0x7C;
+        return n;
+    }
+    EmulatedBoard board;
+};
+
+TEST_F(Identity, UpperBoardBytesOfTheOlderRUVFamilies) {
+    tmodule& ruv = Module(3, 13, 0x80);
+    ASSERT_EQ(IdentifyModule(kLink, 3), kModulePresent);
+    EXPECT_EQ(ruv.B_BoardOption[0], 0) << "no upper board";
+    EXPECT_EQ(ruv.BoardVariant, 1);
+    EXPECT_EQ(ruv.UBMode, 0);
+    EXPECT_EQ(G_ProductMode, 0);
+    EXPECT_EQ(G_CurGroup.singleGroup, 1) << "family 13 keeps a single group";
+
+    tmodule& r8004 = Module(4, 15, 0x0C, 0x20050101);
+    ASSERT_EQ(IdentifyModule(kLink, 4), kModulePresent);
+    EXPECT_THAT(std::vector<int>(r8004.B_BoardOption, r8004.B_BoardOption + 8),
+                ElementsAre(1, 4, 4, 1, 0, 0, 0, 0));
+    EXPECT_EQ(r8004.UBMode, 1);
+    EXPECT_EQ(r8004.B_SubType, 0x0C);
+    EXPECT_EQ(G_LinkAddressText[kLink], board.Dotted());
+}
+
+TEST_F(Identity, TEQSubUnitsComeFromTheControllerRegister) {
+    tmodule& teq = Module(5, 19, 16);
+    board.model->SetMemory(5, 8, 255, 0x2C, {0x05});
+    board.model->SetMemory(5, 2, 0, 0xF2, {0x3F});
+    ASSERT_EQ(IdentifyModule(kLink, 5), kModulePresent);
+    EXPECT_EQ(teq.B_SubIdCount, 2);
+    EXPECT_EQ(teq.B_SubIdMask, 0x05);
+    EXPECT_EQ(teq.TEQState, 16);
+    EXPECT_EQ(teq.TEQMBReg, 0x0F);
+    EXPECT_EQ(ModuleReportText(kLink, 5), " ID:6 (TEQ-8016a-2) # ");
+
+    Module(6, 19, 16);
+    board.model->SetMemory(6, 8, 255, 0x2C, {0x00});
+    EXPECT_EQ(IdentifyModule(kLink, 6), kIdentifyFailed);
+    EXPECT_THAT(Boxes(), ElementsAre("ERROR: Read module ID7 UB style failure!!"));
+}
+
+TEST(ProductMode, TheLastZOL8000WinsAndTheWideModesStay) {
+    ResetOutputModeTables();
+    G_ProductMode = 0;
+    EXPECT_EQ(ApplyProductModeRule(0x40), -1);
+    EXPECT_EQ(G_ProductMode, 2);
+    EXPECT_EQ(ApplyProductModeRule(0x12), -1);
+    EXPECT_EQ(G_ProductMode, 1);
+    EXPECT_EQ(G_OutputModeSize[20].width, 1400);
+    EXPECT_EQ(G_OutputModeSize[43].width, 1400);
+    EXPECT_EQ(ApplyProductModeRule(0x78), 1);
+    EXPECT_EQ(G_ProductMode, 3);
+    EXPECT_EQ(ApplyProductModeRule(0x41), 1);
+    EXPECT_EQ(ApplyProductModeRule(0x7A), 0);
+    EXPECT_EQ(ApplyProductModeRule(0x00), -1);
+    EXPECT_EQ(G_ProductMode, 3) << "detection never sets the mode back";
+    ResetOutputModeTables();
+    G_ProductMode = 0;
+}
+
+// A file image: the block as given, with its length word and CRC (big-endian unless little).
+Bytes WithHeader(Bytes block, bool little = false) {
+    return SystemFile(Bytes(block.begin() + 4, block.end()), little);
+}
+
+TEST_F(Identity, AShortRUV8004FileKeepsTheFactoryTail) {
+    tmodule& m = Module(7, 15, 0);
+    G_ZOLNet[kLink].m_BIOSver[7] = 0x20060101;
+    Bytes block(263, 0);
+    SetDefaultModuleBlock_RUV8004(block.data());
+    const Bytes factory = block;
+    block.resize(120);
+    block[4] = 2;
+    block[60] = 3;
+    block[78] = 7;
+    const Bytes file = WithHeader(block);
+    BYTE groups[4];
+    EXPECT_EQ(DecodeModuleSys(kLink, 7, 0, file.data(), static_cast<int>(file.size()), groups), 3);
+    EXPECT_EQ(m.B_GroupIndex[0], 3);
+    EXPECT_EQ(m.B_DefaultGroupIndex[0], 3);
+    EXPECT_EQ(m.B_BaudRateIndex, 7);
+    EXPECT_EQ(m.B_DVISwitch, 3) << "byte 199 keeps its preset";
+    EXPECT_EQ(std::memcmp(m.B_Alarm_Table, factory.data() + 234, 14), 0);
+    EXPECT_EQ(std::memcmp(m.B_VGAGain[0], factory.data() + 164, 3), 0);
+    EXPECT_EQ(TallyFrames(), 0);
+}
+
+TEST_F(Identity, OldTallySettingsAreConvertedAndSentAsTheFamilyWants) {
+    // Family 13, version 1: entry 10 bit 1 makes colour 3 yellow; nothing is sent.
+    tmodule& ruv = Module(8, 13, 0);
+    Bytes block(263, 0);
+    SetDefaultModuleBlock_RUV8004(block.data());
+    block[4] = 1;
+    block[80 + 10] = 0x02;
+    Bytes file = WithHeader(block);
+    DecodeModuleSys(kLink, 8, 0, file.data(), static_cast<int>(file.size()), nullptr);
+    EXPECT_THAT(std::vector<int>(ruv.B_SerialLableColor[0], ruv.B_SerialLableColor[0] + 3),
+                ElementsAre(0xFF, 0xFF, 0x00));
+    EXPECT_THAT(std::vector<int>(ruv.B_TallyColor[0], ruv.B_TallyColor[0] + 3), ElementsAre(1, 2, 3));
+    EXPECT_EQ(TallyFrames(), 0);
+
+    // An Ostrell of version 2 always sends the converted tally; its window count is clamped.
+    tmodule& ostrell = Module(9, 18, 0);
+    Bytes ob(331, 0);
+    SetDefaultModuleBlock_Ostrell(ob.data(), 0);
+    ob.resize(kModuleSysSizeOstrell);
+    ob[4] = 2;
+    ob[8] = 20;
+    ob[17] = 0x02;
+    file = WithHeader(ob, true);
+    DecodeModuleSys(kLink, 9, 0, file.data(), static_cast<int>(file.size()), nullptr);
+    EXPECT_EQ(ostrell.B_ImageCount[0], 4);
+    EXPECT_THAT(std::vector<int>(ostrell.B_GPILableColor[0], ostrell.B_GPILableColor[0] + 3),
+                ElementsAre(0xFF, 0x00, 0x00));
+    ASSERT_TRUE(board.emu.WaitFrames(1, 3000));
+    EXPECT_EQ(TallyFrames(), 1);
+}
+
+TEST_F(Identity, ZOL8000TallyIsNormalisedAndSentInTheNormalMode) {
+    tmodule& m = Module(10, 17, 0);
+    Bytes block(164, 0);
+    SetDefaultModuleBlock_ZOL8000(block.data(), 0);
+    block[4] = 4;
+    block[8] = 2;
+    block[61] = 4; // blue
+    for (int k = 0; k < 20; ++k)
+        block[64 + k] = static_cast<uint8_t>(k + 1);
+    const Bytes file = WithHeader(block);
+    DecodeModuleSys(kLink, 10, 0, file.data(), static_cast<int>(file.size()), nullptr);
+    EXPECT_THAT(std::vector<int>(m.B_Tally_Table[0], m.B_Tally_Table[0] + 20),
+                ElementsAre(1, 1, 3, 3, 5, 5, 7, 7, 9, 9, 9, 12, 12, 12, 15, 15, 15, 18, 18, 18));
+    EXPECT_THAT(std::vector<int>(m.B_SerialBorderColor[0], m.B_SerialBorderColor[0] + 3),
+                ElementsAre(0x00, 0x00, 0xFF));
+    EXPECT_EQ(m.ModuleSysLength, 164);
+    EXPECT_EQ(m.B_ImageCount[0], 2);
+    ASSERT_TRUE(board.emu.WaitFrames(1, 3000));
+    EXPECT_EQ(TallyFrames(), 1);
+}
+
+TEST_F(Identity, BrennicTakesItsOwnBlockAndTheDefaultGroup) {
+    G_ProductMode = 3;
+    tmodule& m = Module(11, 17, 0);
+    m.B_SubType = 0x79;
+    m.B_GroupIndex[0] = 9;
+    Bytes block(54, 0);
+    block[5] = 20;
+    block[18] = 7; // not a group byte in this layout
+    block[22] = 0x21;
+    const Bytes file = WithHeader(block);
+    BYTE regular[164] = {};
+    SetDefaultModuleBlock_ZOL8000(regular, 0x79);
+    EXPECT_EQ(DecodeModuleSys(kLink, 11, 0, file.data(), static_cast<int>(file.size()), nullptr),
+              regular[18]);
+    EXPECT_EQ(m.B_ImageCount[0], 20) << "not clamped";
+    EXPECT_EQ(m.B_ExtOutput[5], 0x21);
+    EXPECT_EQ(m.ModuleSysLength, 54);
+    EXPECT_EQ(TallyFrames(), 0);
+    G_ProductMode = 0;
+}
+
+TEST_F(Identity, TEQFilesCarryFourGroupsAndTheStartupBaudCode) {
+    tmodule& m = Module(12, 19, 0);
+    Bytes block(121, 0);
+    SetDefaultModuleBlock_TEQ8000(block.data(), 0);
+    block[75] = 1, block[76] = 2, block[77] = 3, block[78] = 4;
+    block[79] = 8;
+    const Bytes file = WithHeader(block);
+    BYTE groups[4] = {};
+    EXPECT_EQ(DecodeModuleSys(kLink, 12, 0, file.data(), static_cast<int>(file.size()), groups), 1);
+    EXPECT_THAT(std::vector<int>(groups, groups + 4), ElementsAre(1, 2, 3, 4));
+    EXPECT_THAT(std::vector<int>(m.B_GroupIndex, m.B_GroupIndex + 4), ElementsAre(1, 2, 3, 4));
+    EXPECT_EQ(G_StartupBaudCode[kLink][12], 8);
+    EXPECT_EQ(m.B_BaudRateIndex, 8);
+}
+
+TEST_F(Identity, ValuesOutsideTheirTablesAndShortFilesAreBounded) {
+    // A baud code beyond the table keeps the record's code.
+    tmodule& m = Module(13, 17, 0);
+    m.B_BaudRateIndex = 6;
+    Bytes block(164, 0);
+    SetDefaultModuleBlock_ZOL8000(block.data(), 0);
+    block[4] = 4;
+    block[19] = 200;
+    Bytes file = WithHeader(block);
+    DecodeModuleSys(kLink, 13, 0, file.data(), static_cast<int>(file.size()), nullptr);
+    EXPECT_EQ(m.B_BaudRateIndex, 6);
+
+    // An older-family file shorter than its frame and trailer copies nothing: the defaults stay.
+    tmodule& old = Module(14, 8, 0);
+    Bytes factory(263, 0);
+    SetDefaultModuleBlock_RUV8004(factory.data());
+    const Bytes tiny(20, 0x77);
+    EXPECT_EQ(DecodeModuleSys(kLink, 14, 0, tiny.data(), static_cast<int>(tiny.size()), nullptr),
+              factory[60]);
+    EXPECT_EQ(old.B_BaudRateIndex, factory[78]);
+    EXPECT_EQ(DecodeModuleSys(kLink, 14, 0, tiny.data(), -5, nullptr), factory[60]);
+}
+
+} // namespace
+} // namespace detection_test
