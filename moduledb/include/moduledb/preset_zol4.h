@@ -23,6 +23,10 @@ struct tpresetzol4 {
     int RouterOSDSize[10];
     int RouterOSDFontColor[10];
     int RouterOSDFontBackGroundColor[10];
+
+    // Family 15 only: the clock window rates (left, top, right, bottom); the clock label name is
+    // G_PresetOSDExtra[0].
+    double ClockRate[4];
 };
 extern tpresetzol4 G_PresetZOL4;
 
