@@ -348,6 +348,12 @@ struct tmodule {
     BYTE H15_27[kOutputs][3];
     BYTE H15_116;
 
+    // Bytes only the RUV-8004 presets carry: bit 2 of the top image byte per output, the second group
+    // of audio setting bytes D to G per output, and the "HD FEP YCLAMP" byte.
+    BYTE B_TopFlag[kOutputs];
+    BYTE B_AudioSettingMore[kOutputs][4];
+    BYTE B_YClamp;
+
     // Geometry: board variant (0 standard, 1 second variant of families 13 and 15) and the
     // control-window size limits (window units, frames included).
     BYTE BoardVariant;
