@@ -5,12 +5,14 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "ctrl_zol/outside_window.h"
 #include "moduledb/globals.h"
@@ -25,6 +27,8 @@
 #include "startup/command_log.h"
 #include "startup/connection_mode.h"
 #include "startup/discovery.h"
+#include "startup/detection.h"
+#include "startup/detection_state.h"
 #include "startup/later_steps.h"
 #include "startup/progress_window.h"
 #include "startup/splash.h"
@@ -209,6 +213,9 @@ BOOL CGlimmerlyApp::InitInstance() {
 
     // 15, 16. Empty tables.
     ResetGroupTable();
+    G_SetSwapWndFromWnd = G_SetSwapWndToIDWnd = 9;
+    std::fill(std::begin(G_SwapFromModule), std::end(G_SwapFromModule), 0);
+    std::fill(std::begin(G_SwapToModule), std::end(G_SwapToModule), 0);
     MarkAllModulesEmpty();
     for (DWORD& ip : G_LinkIP)
         ip = 0;

@@ -356,11 +356,54 @@ struct tmodule {
     int CanvasMinWidth;
     int CanvasMinHeight;
 
+    // What start-up identification found and whether the module's Module.sys passed its check.
+    // The upper-board decode of entry 0 is B_BoardOption (k0 board, k1 outputs, k2 low bits, k3..k7
+    // bits 3..7); B_BoardOptionSub keeps it per sub-unit.
+    BYTE MBStyle; // main-board style; 255 for a ZOL-8000 whose state has bit 3
+    BYTE UBMode;  // 0 none, 1 outputs with bit 3 and without bit 6, 2 bit 6
+    BYTE B_BoardOptionSub[kOutputs][8];
+    BYTE MBFpgaF1Bit4;
+    BYTE UBFpga0ABit0;
+    BYTE DS80Reg49;
+    BYTE TEQState;
+    BYTE TEQMBReg;            // low four bits of main-board FPGA register 0xF2
+    BYTE UB1601Reg[kOutputs]; // first byte of 1601-chip register 0x3002 per output board
+    BYTE AlarmGPOOption;      // enables the GPO-bit-8 alarm controls
+    BYTE SystemInfoLoaded;    // 1 when Module.sys passed its check at start-up
+    WORD ModuleSysLength;     // length word of the ZOL-8000 Module.sys
+
+    // Board option flags of a sub-ID: k0 upper board present, k1 its output count, k3 to k6 its
+    // option bits 3 to 6, k7 the board variant bit.
+    BYTE* BoardOptions(int sid) { return sid > 0 && sid < kOutputs ? B_BoardOptionSub[sid] : B_BoardOption; }
+    const BYTE* BoardOptions(int sid) const {
+        return sid > 0 && sid < kOutputs ? B_BoardOptionSub[sid] : B_BoardOption;
+    }
+    // Option bits of the model: 0x40 Q form of the family-15 name, 0x20 clock window hidden.
+    BYTE& ModuleOptionBits() { return B_ModelBytes[2]; }
+    BYTE ModuleOptionBits() const { return B_ModelBytes[2]; }
+    // Byte 5 of the type-24 block; 0x20: the output-mode name comes from the record.
+    BYTE& BrennicOptions() { return B_ExtOutput[5]; }
+    BYTE BrennicOptions() const { return B_ExtOutput[5]; }
+    // Start-up state: the simulation row the record was made from, the fade time, the output
+    // states and the COM A setting of this run and as loaded.
+    BYTE B_SimRow[19];
+    int B_FadeTime;
+    BYTE B_OutputState[kOutputs];
+    int B_SerialAMode;
+    int B_SerialAModeStored;
+
     WORD ExtOutputWord() const { return GetWordLE(B_ExtOutput + 3); }
     void SetExtOutputWord(WORD v) { SetWordLE(B_ExtOutput + 3, v); }
     // Serial mode compare: bits 0-3 hold the mode.
     int SerialModeValue() const { return B_SerialMode & 0x0F; }
 };
+
+// Indexes into BoardOptions(sid): the upper board's presence, output count and option bits.
+constexpr int kSlotBoard = 0;
+constexpr int kSlotDigital = 1;
+constexpr int kSlotOptD = 4;
+constexpr int kSlotOptA = 5;
+constexpr int kSlotOptH = 6;
 
 extern tmodule G_Module[kLinkSlots][kModuleIDs];
 
