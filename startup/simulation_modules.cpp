@@ -17,7 +17,7 @@
 namespace {
 
 // Entries of the upper-board decode per sub-ID (B_BoardOptionSub).
-enum { kSlotBoard = 0, kSlotDigital, kUBLowBits, kUBFlag3, kSlotOptD, kSlotOptA, kSlotOptH, kBoardVariant };
+enum { kUBLowBits = 2, kUBFlag3 = 3, kBoardVariant = 7 };
 
 // The slot bytes of sub-ID sid from the member's sub-type byte b.
 void SpreadSlotBytes(tmodule& m, int sid, BYTE b) {
