@@ -148,11 +148,11 @@ void GetModelName(int id, int sid, std::string* out) {
     f.boardVariant = m.BoardVariant;
     for (int s = 0; s < kOutputs; ++s) {
         const BYTE* k = m.BoardOptions(s);
-        f.slotBoard[s] = k[kSlotBoard];
-        f.slotDigital[s] = k[kSlotDigital];
-        f.slotOptD[s] = k[kSlotOptD];
-        f.slotOptA[s] = k[kSlotOptA];
-        f.slotOptH[s] = k[kSlotOptH];
+        f.slotBoard[s] = k[tmodule::kSlotBoard];
+        f.slotDigital[s] = k[tmodule::kSlotDigital];
+        f.slotOptD[s] = k[tmodule::kSlotOptD];
+        f.slotOptA[s] = k[tmodule::kSlotOptA];
+        f.slotOptH[s] = k[tmodule::kSlotOptH];
     }
     f.moduleOptionBits = m.ModuleOptionBits();
     f.teqState = m.TEQState;

@@ -1,31 +1,59 @@
-// A network link of the link table connected to the module emulator over loopback TCP, kept for a
-// whole suite (closing a link takes its two-second shutdown).
+// One link connected over loopback TCP to an emulated module with a flash store, for the suites that
+// send files and uploads (set up once per suite).
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "ctrl_zol/command_frame.h"
 #include "moduledb/globals.h"
 #include "zolemu/emulator.h"
+#include "zolemu/flash_store.h"
+#include "zolemu/module_model.h"
 
-inline ::testing::AssertionResult ConnectToEmulator(zolemu::Emulator& emu, int link, int waitMs = 3000) {
-    CZOL_Net& net = G_ZOLNet[link];
-    net.m_IP = emu.Address();
-    if (!net.m_DataSocket.Connect(net.m_IP.c_str(), ctrl_zol::kDataPort))
-        return ::testing::AssertionFailure() << "no data connection to " << net.m_IP;
-    net.m_DataSocket.SetReplyType(kReceiveFixed, 5);
-    net.m_DataSocket.StartThread(&net);
-    net.m_LinkMode = 1;
-    net.m_IsOnline = 1;
-    if (!emu.WaitDataConnection(waitMs))
-        return ::testing::AssertionFailure() << "the emulator saw no connection";
-    return ::testing::AssertionSuccess();
-}
+namespace emulated_link {
 
-inline void DisconnectFromEmulator(int link, int id) {
-    CZOL_Net& net = G_ZOLNet[link];
-    net.m_DataSocket.ShutDown();
-    net.m_IsOnline = 0;
-    net.m_LinkMode = 0;
-    net.m_Style[id] = 0;
-}
+struct Link {
+    std::unique_ptr<zolemu::Emulator> emu;
+    std::unique_ptr<zolemu::ModuleModel> model;
+    std::unique_ptr<zolemu::FlashStore> store;
+    int link = 0;
+
+    void Start(int linkIndex) {
+        link = linkIndex;
+        emu = std::make_unique<zolemu::Emulator>();
+        model = std::make_unique<zolemu::ModuleModel>(*emu);
+        store = std::make_unique<zolemu::FlashStore>(*emu, *model);
+        ASSERT_TRUE(emu->Start());
+        CZOL_Net& net = G_ZOLNet[link];
+        net.m_IP = emu->Address();
+        ASSERT_TRUE(net.m_DataSocket.Connect(net.m_IP.c_str(), ctrl_zol::kDataPort));
+        net.m_DataSocket.SetReplyType(kReceiveFixed, 5);
+        net.m_DataSocket.StartThread(&net);
+        net.m_LinkMode = 1;
+        net.m_IsOnline = 1;
+        ASSERT_TRUE(emu->WaitDataConnection(3000));
+    }
+    void Stop() {
+        CZOL_Net& net = G_ZOLNet[link];
+        net.m_DataSocket.ShutDown();
+        net.m_IsOnline = 0;
+        net.m_LinkMode = 0;
+        for (auto& s : net.m_Style)
+            s = 0;
+        store.reset();
+        model.reset();
+        emu.reset();
+    }
+    // A module of this style at id, its transfer window at 0x10000; frames and statuses reset.
+    void Module(int id, int style) {
+        emu->ClearFrames();
+        emu->SetAckStatus(1);
+        G_ZOLNet[link].m_Style[id] = static_cast<unsigned char>(style);
+        store->SetStyle(id, static_cast<uint8_t>(style));
+        store->SetWindowBase(id, 0x10000);
+    }
+};
+
+} // namespace emulated_link

@@ -347,14 +347,30 @@ struct tmodule {
     int CanvasMinWidth;
     int CanvasMinHeight;
 
-    // Upper-board flags k0..k7 of sub-IDs 1 to 3 (sub-ID 0 keeps them in B_BoardOption).
+    // What start-up identification found and whether the module's Module.sys passed its check.
+    // The upper-board decode of entry 0 is B_BoardOption (k0 board, k1 outputs, k2 low bits, k3..k7
+    // bits 3..7); B_BoardOptionSub keeps it per sub-unit.
+    BYTE MBStyle; // main-board style; 255 for a ZOL-8000 whose state has bit 3
+    BYTE UBMode;  // 0 none, 1 outputs with bit 3 and without bit 6, 2 bit 6
     BYTE B_BoardOptionSub[kOutputs][8];
-    // TEQ-8000: the state byte and the low four bits of main-board FPGA register 0xF2.
+    BYTE MBFpgaF1Bit4;
+    BYTE UBFpga0ABit0;
+    BYTE DS80Reg49;
     BYTE TEQState;
-    BYTE TEQMBReg;
+    BYTE TEQMBReg;            // low four bits of main-board FPGA register 0xF2
+    BYTE UB1601Reg[kOutputs]; // first byte of 1601-chip register 0x3002 per output board
+    BYTE AlarmGPOOption;      // enables the GPO-bit-8 alarm controls
+    BYTE SystemInfoLoaded;    // 1 when Module.sys passed its check at start-up
+    WORD ModuleSysLength;     // length word of the ZOL-8000 Module.sys
 
-    // Board option flags of a sub-ID: k0 upper board present, k1 its output count, k3 to k6 its
-    // option bits 3 to 6, k7 the board variant bit.
+    WORD ExtOutputWord() const { return GetWordLE(B_ExtOutput + 3); }
+    void SetExtOutputWord(WORD v) { SetWordLE(B_ExtOutput + 3, v); }
+    // Serial mode compare: bits 0-3 hold the mode.
+    int SerialModeValue() const { return B_SerialMode & 0x0F; }
+
+    // Board option flags of a sub-ID (sub-ID 0: B_BoardOption), and the entries that name the
+    // upper board's presence, output count and option bits 4 to 6.
+    static constexpr int kSlotBoard = 0, kSlotDigital = 1, kSlotOptD = 4, kSlotOptA = 5, kSlotOptH = 6;
     BYTE* BoardOptions(int sid) { return sid > 0 && sid < kOutputs ? B_BoardOptionSub[sid] : B_BoardOption; }
     const BYTE* BoardOptions(int sid) const {
         return sid > 0 && sid < kOutputs ? B_BoardOptionSub[sid] : B_BoardOption;
@@ -365,19 +381,7 @@ struct tmodule {
     // Byte 5 of the type-24 block; 0x20: the output-mode name comes from the record.
     BYTE& BrennicOptions() { return B_ExtOutput[5]; }
     BYTE BrennicOptions() const { return B_ExtOutput[5]; }
-
-    WORD ExtOutputWord() const { return GetWordLE(B_ExtOutput + 3); }
-    void SetExtOutputWord(WORD v) { SetWordLE(B_ExtOutput + 3, v); }
-    // Serial mode compare: bits 0-3 hold the mode.
-    int SerialModeValue() const { return B_SerialMode & 0x0F; }
 };
-
-// Indexes into BoardOptions(sid): the upper board's presence, output count and option bits.
-constexpr int kSlotBoard = 0;
-constexpr int kSlotDigital = 1;
-constexpr int kSlotOptD = 4;
-constexpr int kSlotOptA = 5;
-constexpr int kSlotOptH = 6;
 
 extern tmodule G_Module[kLinkSlots][kModuleIDs];
 
