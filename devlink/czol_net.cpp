@@ -162,42 +162,6 @@ unsigned char CZOL_Net::IsIPBoard(int ID) {
     return ValidId(ID, 16) ? m_IsIPBoard[ID] : 0;
 }
 
-void CZOL_Net::SetStyle_OnSimulation(int ID, int style, unsigned char subStyle) {
-    if (!ValidId(ID, 16)) return;
-    m_Style[ID] = static_cast<BYTE>(style);
-    switch (style) {
-    case 13:
-    case 15:
-    case 16:
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 141:
-    case 143:
-    case 144:
-        m_SubStyle[ID] = subStyle;
-        break;
-    default:
-        break;
-    }
-    switch (style) {
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 143:
-    case 144:
-        m_BoardClass[ID] = 3;
-        break;
-    case 141:
-        m_BoardClass[ID] = 2;
-        break;
-    default:
-        break;
-    }
-}
-
 void CZOL_Net::FormatLabel(char* out, std::size_t size, int id) const {
     if (id == 255)
         std::snprintf(out, size, "IP:%s ---------", m_IP.c_str());

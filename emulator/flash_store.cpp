@@ -17,6 +17,7 @@ constexpr uint8_t kChipFlash = 6;
 constexpr uint32_t kWindowSize = 0x10000;
 constexpr size_t kNameField = 40;
 constexpr size_t kBiosPacket = 0x8000;
+constexpr size_t kBeforeFirst = static_cast<size_t>(-1);
 
 Reply Bytes(std::vector<uint8_t> bytes) {
     Reply r;
@@ -168,16 +169,19 @@ struct FlashStore::Impl {
             return Bytes(Ack(had ? 1 : 0, f));
         }
         case 4:
-            cursor[f.id] = 0;
+            cursor[f.id] = kBeforeFirst;
             return Bytes(Ack(store.empty() ? 0 : 1, f));
         case 5: {
+            // Steps onto the first file after the listing begins, then onto each next one.
             size_t& c = cursor[f.id];
-            ++c;
+            c = c == kBeforeFirst ? 0 : c + 1;
             if (c >= store.size()) return Bytes(Ack(0, f));
             return Bytes(Ack(c + 1 == store.size() ? 2 : 1, f));
         }
         case 6: {
             std::vector<uint8_t> out(kNameField, 0);
+            // A name asked for before the first step is the first file's.
+            if (cursor[f.id] == kBeforeFirst) cursor[f.id] = 0;
             const size_t c = cursor[f.id];
             if (c < store.size()) {
                 auto it = std::next(store.begin(), static_cast<std::ptrdiff_t>(c));

@@ -25,7 +25,7 @@ const std::string G_RUVFolderPrefix = "RUVF";
 const std::string G_Halvard4HName = "Halvard 4H";
 const std::string G_ControllerVersionText = "Korvane ZOL Module Controller Version V2.00";
 
-const std::string G_TempFolder = "/Korvane_ZOL/Temporary";
+std::string G_TempFolder = "/Korvane_ZOL/Temporary";
 const std::string G_DataFolder = "/Korvane_ZOL";
 
 std::string G_DataRoot;
@@ -49,3 +49,5 @@ std::string G_PresetOSDExtra[4];
 std::string G_PresetRouterSourceOSD[40];
 std::string G_BriefText[80];
 std::string G_FamilyText[30];
+
+int G_LinkInUse[kLinkSlots];

@@ -27,6 +27,8 @@
 #include "startup/command_log.h"
 #include "startup/connection_mode.h"
 #include "startup/discovery.h"
+#include "startup/detection.h"
+#include "startup/detection_state.h"
 #include "startup/later_steps.h"
 #include "startup/progress_window.h"
 #include "startup/splash.h"

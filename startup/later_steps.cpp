@@ -5,17 +5,6 @@
 #include "startup/glimmerly_app.h"
 #include "startup/module_state.h"
 
-int G_ModuleCount = 0;
-int G_ConnectToPcID[15] = {};
-
-D_ConfigurationReport::D_ConfigurationReport(CWnd* parent, int mode) : CDialog(IDD, parent), m_nMode(mode) {}
-
-// Not built yet: no link is opened and no module is found.
-INT_PTR D_ConfigurationReport::DoModal() {
-    StartupTrace("Module detection is not built yet");
-    return IDOK;
-}
-
 // Not built yet: nothing is loaded.
 BOOL CGlimmerlyApp::LoadLatestPresets() {
     StartupTrace("Latest preset loading is not built yet");
@@ -28,12 +17,6 @@ void CGlimmerlyApp::CheckOutputResolutions() {}
 // Not built yet: no module is initialised.
 BOOL CGlimmerlyApp::InitializeModules() {
     StartupTrace("Module initialisation is not built yet");
-    return FALSE;
-}
-
-// Not built yet: the simulation paths end start-up.
-BOOL CGlimmerlyApp::RunSimulationStartup() {
-    StartupTrace("Simulation start-up is not built yet");
     return FALSE;
 }
 

@@ -11,7 +11,7 @@
 #include "moduledb/helpers.h"
 #include "moduledb/temp_folder.h"
 #include "platform/user_dialogs.h"
-#include "startup/later_steps.h"
+#include "startup/detection_state.h"
 
 BYTE G_IPChanged = 0;
 DWORD G_NewLinkIP = 0;

@@ -43,6 +43,11 @@ class FakeMeterWnd : public AnalogMeterWindow {
     ~FakeMeterWnd() override { log_.events.push_back("delete " + std::to_string(index_)); }
     void InitWindow() override { log_.events.push_back("init " + std::to_string(index_)); }
     void MoveToMeterInfo() override { log_.events.push_back("move " + std::to_string(index_)); }
+    int RescaleMeterInfo(int refWidth, int refHeight, BOOL send) override {
+        log_.events.push_back("rescale " + std::to_string(index_) + " " + std::to_string(refWidth) + "x" +
+                              std::to_string(refHeight) + (send ? " send" : ""));
+        return 1;
+    }
     void ShowWindow(bool show) override {
         shown = show;
         log_.events.push_back((show ? "show " : "hide ") + std::to_string(index_));

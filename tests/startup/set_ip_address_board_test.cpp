@@ -14,7 +14,7 @@
 #include "moduledb/group_table.h"
 #include "moduledb/helpers.h"
 #include "moduledb/temp_folder.h"
-#include "startup/later_steps.h"
+#include "startup/detection_state.h"
 #include "startup/set_ip_address.h"
 #include "zolemu/emulator.h"
 #include "zolemu/module_model.h"

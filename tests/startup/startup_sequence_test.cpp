@@ -162,10 +162,13 @@ TEST_F(StartupRun, SetIPCancelEndsTheProgramAndOkRunsDetection) {
     SeedIni("AllDVI", "S_Use_nCommMode", "1");
     EXPECT_EXIT(RunProgram([](CDialog& d) { guikit::Click(&d, d.GetTemplateId() == 270 ? IDOK : IDCANCEL); }),
                 ::testing::ExitedWithCode(kSeenExit), "dialog 270.*dialog 271");
-    // With detection finding nothing the program says so and ends.
+    // With detection finding nothing the program says so and ends. The address offered is a
+    // loopback one where nothing listens: detection never reaches beyond this machine.
+    setenv("QUILLON_DEFAULT_MODULE_IP", "127.0.0.254", 1);
     EXPECT_EXIT(RunProgram([](CDialog& d) { guikit::Click(&d, IDOK); }), ::testing::ExitedWithCode(kSeenExit),
                 "dialog 271.*box Error: Didn't Find Any Module!!");
-    EXPECT_EQ(GetProfileText(Ini(), "AllDVI", "S_Use_IP1"), std::to_string(static_cast<int>(0xC0A80064)));
+    unsetenv("QUILLON_DEFAULT_MODULE_IP");
+    EXPECT_EQ(GetProfileText(Ini(), "AllDVI", "S_Use_IP1"), std::to_string(static_cast<int>(0x7F0000FE)));
 }
 
 TEST_F(StartupRun, TheSplashShowsWhileTheBitmapExists) {
@@ -182,7 +185,7 @@ TEST_F(StartupRun, ASimulatorWindowSelectsSimulationWithoutAsking) {
                 kSimulatorTitle, [](uint32_t, const std::vector<uint8_t>&) { return 1; });
             RunProgram([](CDialog& d) { Report("unexpected dialog " + std::to_string(d.GetTemplateId())); });
         },
-        ::testing::ExitedWithCode(kSeenExit), "Simulation start-up is not built yet");
+        ::testing::ExitedWithCode(kSeenExit), "box Quillon-G: Simulation Mode!!");
 }
 
 TEST_F(StartupRun, TheSimulatorConfigurationAsksFirst) {
@@ -190,9 +193,9 @@ TEST_F(StartupRun, TheSimulatorConfigurationAsksFirst) {
     // No: the connection choice follows.
     EXPECT_EXIT(RunProgram(Cancel, {IDNO}), ::testing::ExitedWithCode(kSeenExit),
                 "box Quillon-G: Enters the simulation mode!!.*dialog 270");
-    // Yes: simulation.
+    // Yes: simulation from that file, whose one line is not a module row.
     EXPECT_EXIT(RunProgram(Cancel, {IDYES}), ::testing::ExitedWithCode(kSeenExit),
-                "Enters the simulation mode!!.*Simulation start-up is not built yet");
+                "Enters the simulation mode!!.*box Error: Didn't Find Any Module!!");
 }
 
 TEST(SplashWindow, DisplayedSizes) {

@@ -38,6 +38,8 @@ class CFileItem {
     // The file name without its extension, and the extension with its dot.
     std::string GetTitle() const;
     std::string GetExtension() const;
+    // The file name with its extension.
+    std::string GetFileName() const;
 
     int m_nUser = 0;
     std::string m_szPath;

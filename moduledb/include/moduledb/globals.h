@@ -64,7 +64,7 @@ extern const std::string G_Halvard4HName;
 extern const std::string G_ControllerVersionText;
 
 // Folders below the data root, joined with '/'.
-extern const std::string G_TempFolder; // "/Korvane_ZOL/Temporary"
+extern std::string G_TempFolder; // "/Korvane_ZOL/Temporary"; the simulations append a link folder
 extern const std::string G_DataFolder; // "/Korvane_ZOL"
 
 // Path texts, empty until start-up fills them.
@@ -98,3 +98,6 @@ extern std::string G_PresetOSDExtra[4];
 extern std::string G_PresetRouterSourceOSD[40];
 extern std::string G_BriefText[80];
 extern std::string G_FamilyText[30];
+
+// Per link: 1 while the control window uses it (its System.agi travels with the preset upload).
+extern int G_LinkInUse[kLinkSlots];

@@ -339,6 +339,15 @@ struct tmodule {
     BYTE B_PresetHeaderByte97;          // byte 97 of the ZOL-8000 preset header (255 on older firmware)
     BYTE B_MeterTransparency[kOutputs]; // the output's meter setting byte that the preset headers carry
 
+    // Binary preset layout: family-17 header and window record lengths (0 reads as 100 and 112; the
+    // module's own "Latest" sets them once loaded), and the module values only the family-15 header
+    // carries, named by their header byte.
+    WORD PresetHeaderLength;
+    WORD PresetWindowLength;
+    BYTE H15_10[kOutputs];
+    BYTE H15_27[kOutputs][3];
+    BYTE H15_116;
+
     // Geometry: board variant (0 standard, 1 second variant of families 13 and 15) and the
     // control-window size limits (window units, frames included).
     BYTE BoardVariant;
@@ -363,11 +372,6 @@ struct tmodule {
     BYTE SystemInfoLoaded;    // 1 when Module.sys passed its check at start-up
     WORD ModuleSysLength;     // length word of the ZOL-8000 Module.sys
 
-    WORD ExtOutputWord() const { return GetWordLE(B_ExtOutput + 3); }
-    void SetExtOutputWord(WORD v) { SetWordLE(B_ExtOutput + 3, v); }
-    // Serial mode compare: bits 0-3 hold the mode.
-    int SerialModeValue() const { return B_SerialMode & 0x0F; }
-
     // Board option flags of a sub-ID (sub-ID 0: B_BoardOption), and the entries that name the
     // upper board's presence, output count and option bits 4 to 6.
     static constexpr int kSlotBoard = 0, kSlotDigital = 1, kSlotOptD = 4, kSlotOptA = 5, kSlotOptH = 6;
@@ -381,6 +385,18 @@ struct tmodule {
     // Byte 5 of the type-24 block; 0x20: the output-mode name comes from the record.
     BYTE& BrennicOptions() { return B_ExtOutput[5]; }
     BYTE BrennicOptions() const { return B_ExtOutput[5]; }
+    // Start-up state: the simulation row the record was made from, the fade time, the output
+    // states and the COM A setting of this run and as loaded.
+    BYTE B_SimRow[19];
+    int B_FadeTime;
+    BYTE B_OutputState[kOutputs];
+    int B_SerialAMode;
+    int B_SerialAModeStored;
+
+    WORD ExtOutputWord() const { return GetWordLE(B_ExtOutput + 3); }
+    void SetExtOutputWord(WORD v) { SetWordLE(B_ExtOutput + 3, v); }
+    // Serial mode compare: bits 0-3 hold the mode.
+    int SerialModeValue() const { return B_SerialMode & 0x0F; }
 };
 
 extern tmodule G_Module[kLinkSlots][kModuleIDs];

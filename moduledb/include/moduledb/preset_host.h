@@ -18,6 +18,9 @@ class AnalogMeterWindow {
     virtual void InitWindow() = 0;
     // Recomputes the rectangle from the meter and label items, moves and repaints the window.
     virtual void MoveToMeterInfo() = 0;
+    // Rescales the meter and label items made for a refWidth x refHeight output to the output's size and,
+    // with send set, sends them; returns the label command's result when it sends.
+    virtual int RescaleMeterInfo(int refWidth, int refHeight, BOOL send) = 0;
     virtual void ShowWindow(bool show) = 0;
     virtual void DestroyWindow() = 0;
 

@@ -2,6 +2,8 @@
 // the process.
 #pragma once
 
+#include <string>
+
 #include "platform/wnd.h"
 
 class D_Progress;
@@ -39,7 +41,22 @@ class CGlimmerlyApp {
     BOOL m_bModulesFound = 0;
     CWnd* m_pMainWnd = nullptr;
 
+    // Simulation: the configuration (the Simulation dialog's choice) into the simulation table;
+    // FALSE when cancelled or not loaded.
+    BOOL LoadSimulatorConfig();
+    // Fills the record of a simulated group member on the current link from defaults (text
+    // configuration) or from the files restored into its mirror folder (folder configuration).
+    void LoadSimulatedModuleFiles(BYTE id, BYTE sid, int group, int member, int firstID);
+    BOOL LoadSimulatedModuleSys(BYTE id, BYTE sid, int group, int member, int firstID);
+    BOOL m_SimFromFolder = 0;     // 0 "simulatorcfg.csv", 1 a folder's "Simulator.ini"
+    std::string m_SimFolder;      // that folder
+    int m_SimOutputMode[15] = {}; // resolution code per module ID
+    int m_SimGroupResolution = 0; // the group being filled: its resolution and index
+    int m_SimGroupIndex = 0;
+
   private:
+    BOOL RunSimulatorProgramStartup();
+    BOOL RunSimulatorConfigStartup();
     BOOL SearchAtStartup();
     void DestroyStatusWindow();
 };

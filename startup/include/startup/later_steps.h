@@ -4,23 +4,6 @@
 
 #include "platform/dialog.h"
 
-// Detection results: the number of modules found on every link.
-extern int G_ModuleCount;
-// Per link index the ID of the board the link connects to.
-extern int G_ConnectToPcID[15];
-
-// The detection and synchronisation dialog (template 136). Mode 0 (start-up): opens the links of
-// the chosen connection mode, identifies the modules, synchronises their files with the PC
-// mirror, fills the module tables and G_ModuleCount, and reports; IDOK lets start-up go on,
-// IDCANCEL ends it.
-class D_ConfigurationReport : public CDialog {
-  public:
-    static constexpr UINT IDD = 136;
-    D_ConfigurationReport(CWnd* parent, int mode);
-    INT_PTR DoModal() override;
-    int m_nMode;
-};
-
 // The main control window " Control Window" with its satellite windows, created and shown; null
 // when it could not be created.
 CWnd* CreateControlWindow();

@@ -1,0 +1,50 @@
+// What start-up detection and synchronisation leave for the rest of the program: the links that hold
+// modules, the modules found on each, and what changed in the groups.
+#pragma once
+
+#include "ctrl_zol/win_types.h"
+#include "moduledb/globals.h"
+#include "moduledb/group_table.h"
+
+// Per link 1..10: 1 a module answered, 0 none; 9 while the parallel scan has not heard from the port.
+extern BYTE G_PortFound[kLinkSlots];
+// Per link: [0] ID of the module the PC is connected to, [1] its style byte.
+extern BYTE G_PortIdentity[kLinkSlots][2];
+// Per COM port: the baud-table index at which the modules answered.
+extern int G_LinkBaudIndex[kLinkSlots];
+// The master module of each link (the board the PC connects to).
+inline auto& G_ConnectToPcID = G_MasterID;
+
+// The links that hold at least one module, ascending; unused entries are 99.
+extern int G_LinkList[kLinkSlots];
+extern int G_LinkCount;
+// Per link: the number of modules and their IDs in detection order; the total.
+extern int G_FoundCount[kLinkSlots];
+extern int G_FoundID[kLinkSlots][kModuleIDs];
+extern int G_ModuleCount;
+// Link indexes walked by the last detection run (10 after a complete run).
+extern int G_LinkScanCount;
+
+// 1 no System.agi read yet, 0 a valid one was read, 2 a read or check failed after a valid one.
+extern BYTE G_SystemAgiState;
+// Per group: 1 when detection added a member to it or removed one.
+extern BYTE G_GroupChanged[kMaxGroups];
+// 1 once detection added any module to a group.
+extern BYTE G_GroupsAltered;
+
+// [AllDVI] "S_SetMonitorpos", as the detection dialog read it.
+extern BYTE G_SetMonitorPos;
+// Per module: the output position digit from [Module Output Position].
+extern int G_ModuleOutputPosition[kLinkSlots][kModuleIDs];
+// The COM A baud code a module had at start-up, and the "changed" marks of the exit sequence.
+extern int G_StartupBaudCode[kLinkSlots][kModuleIDs];
+extern int G_BaudChanged[kLinkSlots][kModuleIDs];
+// Module generations present: families 8, 9 and 11, and every other family.
+extern int G_HasOldFamilyModule;
+extern int G_HasNewFamilyModule;
+// Preset files downloaded per module at start-up (sub-ID 0 of the families without per-output folders).
+extern int Imbeded_nFile[kLinkSlots][kModuleIDs][kOutputs];
+extern int G_StartupPresetFileCount[kLinkSlots][kModuleIDs][kOutputs];
+
+// How long the parallel COM scan waits for its ten probes (100 s).
+extern int G_ParallelScanTimeoutMs;

@@ -1,0 +1,15 @@
+// A module's "Module.sys", read at start-up, laid over its family's default block and taken into the
+// module record.
+#pragma once
+
+#include "ctrl_zol/win_types.h"
+
+// The eight tally colours of the old tally settings: black, red, green, yellow, blue, magenta, cyan,
+// white.
+extern const BYTE kTallyPalette[8][3];
+
+// Decodes the checked Module.sys image (length bytes) of module id, sub-unit sub (RUV-8001) on link into
+// its record and returns the group number the file names for that sub-unit. groups receives the four
+// group bytes of a TEQ-8000 file (for the other families: the one group number in entry 0). A short file
+// leaves the family defaults in place; indices from the file are bounded to their tables.
+int DecodeModuleSys(int link, int id, int sub, const BYTE* image, int length, BYTE groups[4]);
