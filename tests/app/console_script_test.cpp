@@ -110,6 +110,8 @@ class ConsoleScript : public ::testing::Test {
             setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
             setenv("QUILLON_UI_SCRIPT", program.file("script.txt").c_str(), 1);
             setenv("QUILLON_UI_LOG", program.file("ui.log").c_str(), 1);
+            // Set IP offers a loopback address where nothing listens.
+            setenv("QUILLON_DEFAULT_MODULE_IP", "127.0.0.254", 1);
             if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
             ::execl(QUILLON_CONSOLE, QUILLON_CONSOLE, static_cast<char*>(nullptr));
             ::_exit(127);
@@ -179,11 +181,16 @@ TEST_F(ConsoleScript, OffscreenTypedAddressCancelAndNothingFound) {
     ASSERT_NE(setIP, std::string::npos) << log;
     EXPECT_LT(modes, setIP);
 
-    // A loopback address where nothing listens: the connection is refused at once.
-    SeedAllDvi("S_Use_nCommMode=1\nS_Use_IP1=2130706686\n"); // 127.0.0.254
+    // Detection (its dialog confirmed) finds nothing at the loopback address offered.
     Script("dialog 270 1\ndialog 271 1\ndialog 136 1\n");
     ASSERT_EQ(Run("offscreen"), kSeenExit) << log;
+    EXPECT_LT(Asked("dialog 271"), Asked("dialog 136")) << log;
     EXPECT_NE(Asked("box Error: Didn't Find Any Module!!"), std::string::npos) << log;
+    // Cancel in the detection dialog ends the program as well.
+    Script("dialog 270 1\ndialog 271 1\ndialog 136 2\n");
+    ASSERT_EQ(Run("offscreen"), kSeenExit) << log;
+    EXPECT_NE(Asked("dialog 136"), std::string::npos) << log;
+    EXPECT_EQ(Asked("Didn't Find Any Module!!"), std::string::npos) << log;
 }
 
 TEST_F(ConsoleScript, OffscreenSimulationQuestionAnsweredNo) {

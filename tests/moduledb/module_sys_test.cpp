@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "ctrl_zol/command_frame.h"
-#include "emulated_link.h"
 #include "module_file_reader.h"
 #include "moduledb/globals.h"
 #include "moduledb/module_sys.h"
@@ -242,10 +241,21 @@ class ModuleSysUpload : public ModuleSysTest {
         model = std::make_unique<zolemu::ModuleModel>(*emu);
         store = std::make_unique<zolemu::FlashStore>(*emu, *model);
         ASSERT_TRUE(emu->Start());
-        ASSERT_TRUE(ConnectToEmulator(*emu, kLink));
+        CZOL_Net& net = G_ZOLNet[kLink];
+        net.m_IP = emu->Address();
+        ASSERT_TRUE(net.m_DataSocket.Connect(net.m_IP.c_str(), ctrl_zol::kDataPort));
+        net.m_DataSocket.SetReplyType(kReceiveFixed, 5);
+        net.m_DataSocket.StartThread(&net);
+        net.m_LinkMode = 1;
+        net.m_IsOnline = 1;
+        ASSERT_TRUE(emu->WaitDataConnection(kWaitMs));
     }
     static void TearDownTestSuite() {
-        DisconnectFromEmulator(kLink, kId);
+        CZOL_Net& net = G_ZOLNet[kLink];
+        net.m_DataSocket.ShutDown();
+        net.m_IsOnline = 0;
+        net.m_LinkMode = 0;
+        net.m_Style[kId] = 0;
         store.reset();
         model.reset();
         emu.reset();

@@ -103,7 +103,8 @@ TEST_F(RecordNames, ModelNameFromTheRecordOfTheCurrentLink) {
         {"family 15 second variant, H board with D",
          [](tmodule& m) {
              m.I_Style = 15, m.BoardVariant = 1;
-             m.B_BoardOption[kSlotBoard] = 1, m.B_BoardOption[kSlotOptH] = 1, m.B_BoardOption[kSlotOptD] = 1;
+             m.B_BoardOption[kSlotBoard] = 1, m.B_BoardOption[kSlotOptH] = 1,
+             m.B_BoardOption[kSlotOptD] = 1;
          },
          0, r15 + "-2S2HD-II"},
     };
@@ -164,31 +165,19 @@ TEST_F(RecordNames, OutputModeNames) {
 class LatestModeName : public RecordNames {
   protected:
     static void SetUpTestSuite() {
-        emu = std::make_unique<zolemu::Emulator>();
-        model = std::make_unique<zolemu::ModuleModel>(*emu);
-        store = std::make_unique<zolemu::FlashStore>(*emu, *model);
-        ASSERT_TRUE(emu->Start());
-        ASSERT_TRUE(ConnectToEmulator(*emu, kLink));
-        G_ZOLNet[kLink].m_Style[kId] = 17;
-        store->SetStyle(kId, 17);
+        link.Start(kLink);
+        link.Module(kId, 17);
     }
-    static void TearDownTestSuite() {
-        DisconnectFromEmulator(kLink, kId);
-        store.reset();
-        model.reset();
-        emu.reset();
-    }
+    static void TearDownTestSuite() { link.Stop(); }
     // A "Latest" whose stored length is `length` and whose byte 28 is the mode code.
     static void PutLatest(int length, int code, size_t size = 400) {
         std::vector<uint8_t> file(size, 0);
         file[0] = static_cast<uint8_t>(length >> 8);
         file[1] = static_cast<uint8_t>(length);
         file[28] = static_cast<uint8_t>(code);
-        store->SetFile(kId, "Latest", file);
+        link.store->SetFile(kId, "Latest", file);
     }
-    static inline std::unique_ptr<zolemu::Emulator> emu;
-    static inline std::unique_ptr<zolemu::ModuleModel> model;
-    static inline std::unique_ptr<zolemu::FlashStore> store;
+    static inline emulated_link::Link link;
 };
 
 TEST_F(LatestModeName, TheModulesLatestFileNamesTheMode) {
@@ -211,7 +200,7 @@ TEST_F(LatestModeName, TheModulesLatestFileNamesTheMode) {
         EXPECT_EQ(ModeName(), c.expected) << c.code << " / " << c.length;
     }
     // No file on the module: the zero-filled buffer names code 0, list position 0.
-    store->SetFile(kId, "Latest", {});
+    link.store->SetFile(kId, "Latest", {});
     EXPECT_EQ(ModeName(), "1024x768 (60Hz)");
 }
 

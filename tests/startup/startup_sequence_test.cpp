@@ -162,10 +162,13 @@ TEST_F(StartupRun, SetIPCancelEndsTheProgramAndOkRunsDetection) {
     SeedIni("AllDVI", "S_Use_nCommMode", "1");
     EXPECT_EXIT(RunProgram([](CDialog& d) { guikit::Click(&d, d.GetTemplateId() == 270 ? IDOK : IDCANCEL); }),
                 ::testing::ExitedWithCode(kSeenExit), "dialog 270.*dialog 271");
-    // With detection finding nothing the program says so and ends.
+    // With detection finding nothing the program says so and ends. The address offered is a
+    // loopback one where nothing listens: detection never reaches beyond this machine.
+    setenv("QUILLON_DEFAULT_MODULE_IP", "127.0.0.254", 1);
     EXPECT_EXIT(RunProgram([](CDialog& d) { guikit::Click(&d, IDOK); }), ::testing::ExitedWithCode(kSeenExit),
                 "dialog 271.*box Error: Didn't Find Any Module!!");
-    EXPECT_EQ(GetProfileText(Ini(), "AllDVI", "S_Use_IP1"), std::to_string(static_cast<int>(0xC0A80064)));
+    unsetenv("QUILLON_DEFAULT_MODULE_IP");
+    EXPECT_EQ(GetProfileText(Ini(), "AllDVI", "S_Use_IP1"), std::to_string(static_cast<int>(0x7F0000FE)));
 }
 
 TEST_F(StartupRun, TheSplashShowsWhileTheBitmapExists) {

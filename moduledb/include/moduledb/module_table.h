@@ -375,8 +375,7 @@ struct tmodule {
     BYTE SystemInfoLoaded;    // 1 when Module.sys passed its check at start-up
     WORD ModuleSysLength;     // length word of the ZOL-8000 Module.sys
 
-    // Board option flags of a sub-ID: k0 upper board present, k1 its output count, k3 to k6 its
-    // option bits 3 to 6, k7 the board variant bit.
+    // Board option flags of a sub-ID (sub-ID 0: B_BoardOption), indexed by the kSlot* entries below.
     BYTE* BoardOptions(int sid) { return sid > 0 && sid < kOutputs ? B_BoardOptionSub[sid] : B_BoardOption; }
     const BYTE* BoardOptions(int sid) const {
         return sid > 0 && sid < kOutputs ? B_BoardOptionSub[sid] : B_BoardOption;
