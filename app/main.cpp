@@ -3,6 +3,7 @@
 
 #include "ctrl_zol/host_hooks.h"
 #include "platform/console_hooks.h"
+#include "platform/ui_script.h"
 #include "startup/glimmerly_app.h"
 
 CGlimmerlyApp theApp;
@@ -10,6 +11,7 @@ CGlimmerlyApp theApp;
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ctrl_zol::SetHostHooks(ConsoleHostHooks());
+    InstallUiScriptFromEnvironment();
     if (theApp.InitInstance()) theApp.Run();
     theApp.ExitInstance();
 }

@@ -1,25 +1,13 @@
 // The About box.
 #include "controlwnd/about_box.h"
 
-#include <QImage>
-
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "controlwnd/program_identity.h"
-
-namespace {
-
-std::int32_t ReadInt32LE(const std::vector<char>& b, std::size_t at) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | static_cast<unsigned char>(b[at + std::size_t(i)]);
-    return static_cast<std::int32_t>(v);
-}
-
-} // namespace
+#include "platform/picture_file.h"
 
 D_About::D_About(CWnd* parent) : CDialog(IDD, parent) {}
 
@@ -55,21 +43,7 @@ BOOL D_About::OnInitDialog() {
             const std::int32_t width = ReadInt32LE(bytes, 18), height = ReadInt32LE(bytes, 22);
             m_nLogoWidth = kLogoWidth;
             m_nLogoHeight = height * kLogoWidth / width;
-            QImage image;
-            if (image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()))) {
-                m_pPicture = std::make_unique<CBitmap>();
-                m_pPicture->Image() = image.convertToFormat(QImage::Format_RGB32);
-                m_pMemDC = std::make_unique<CDC>();
-                m_pMemDC->CreateCompatibleDC(nullptr);
-                m_pBitmap = std::make_unique<CBitmap>();
-                m_pBitmap->CreateCompatibleBitmap(m_pMemDC.get(), 1024, 768);
-                m_pMemDC->SelectObject(m_pBitmap.get());
-                CDC picture;
-                picture.CreateCompatibleDC(nullptr);
-                picture.SelectObject(m_pPicture.get());
-                const SIZE size = m_pPicture->GetSize();
-                m_pMemDC->StretchBlt(0, 0, m_nLogoWidth, m_nLogoHeight, &picture, 0, 0, size.cx, size.cy);
-            }
+            LoadPictureIntoMemoryDC(bytes, m_nLogoWidth, m_nLogoHeight, &m_pPicture, &m_pMemDC, &m_pBitmap);
         }
     }
     Invalidate();

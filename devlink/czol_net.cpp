@@ -117,28 +117,37 @@ int CZOL_Net::PLOX_GetZOLStyle(int ID) {
     return ValidId(ID, 16) ? m_Style[ID] : 255;
 }
 
+namespace {
+
+// A module ID's firmware date word into *out; an ID outside 0..14 leaves *out as it is.
+void CopyFirmwareWord(const uint32_t (&words)[15], int id, unsigned long* out) {
+    if (out && ValidId(id, 15)) *out = words[id];
+}
+
+} // namespace
+
 void CZOL_Net::GetBIOSver(int ID, unsigned long* out) {
-    if (out && ValidId(ID, 15)) *out = m_BIOSver[ID];
+    CopyFirmwareWord(m_BIOSver, ID, out);
 }
 
 void CZOL_Net::GetMBDBIOSver(int ID, unsigned long* out) {
-    if (out && ValidId(ID, 15)) *out = m_MBDBIOSver[ID];
+    CopyFirmwareWord(m_MBDBIOSver, ID, out);
 }
 
 void CZOL_Net::GetMBABIOSver(int ID, unsigned long* out) {
-    if (out && ValidId(ID, 15)) *out = m_MBABIOSver[ID];
+    CopyFirmwareWord(m_MBABIOSver, ID, out);
 }
 
 void CZOL_Net::GetOSDBIOSver(int ID, unsigned long* out) {
-    if (out && ValidId(ID, 15)) *out = m_OSDBIOSver[ID];
+    CopyFirmwareWord(m_OSDBIOSver, ID, out);
 }
 
 void CZOL_Net::GetUBBIOSver(int ID, unsigned long* out) {
-    if (out && ValidId(ID, 15)) *out = m_UBBIOSver[ID];
+    CopyFirmwareWord(m_UBBIOSver, ID, out);
 }
 
 void CZOL_Net::GetUB1601ver(int ID, unsigned long* out) {
-    if (out && ValidId(ID, 15)) *out = m_UB1601ver[ID];
+    CopyFirmwareWord(m_UB1601ver, ID, out);
 }
 
 void CZOL_Net::GetMBstyle(int ID, char* out) {
@@ -151,42 +160,6 @@ void CZOL_Net::GetUB1601style(int ID, unsigned short* out) {
 
 unsigned char CZOL_Net::IsIPBoard(int ID) {
     return ValidId(ID, 16) ? m_IsIPBoard[ID] : 0;
-}
-
-void CZOL_Net::SetStyle_OnSimulation(int ID, int style, unsigned char subStyle) {
-    if (!ValidId(ID, 16)) return;
-    m_Style[ID] = static_cast<BYTE>(style);
-    switch (style) {
-    case 13:
-    case 15:
-    case 16:
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 141:
-    case 143:
-    case 144:
-        m_SubStyle[ID] = subStyle;
-        break;
-    default:
-        break;
-    }
-    switch (style) {
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 143:
-    case 144:
-        m_BoardClass[ID] = 3;
-        break;
-    case 141:
-        m_BoardClass[ID] = 2;
-        break;
-    default:
-        break;
-    }
 }
 
 void CZOL_Net::FormatLabel(char* out, std::size_t size, int id) const {

@@ -1,5 +1,6 @@
 // zol-emulator: a module emulator on loopback and, on request, a pseudo-terminal.
 #include "zolemu/emulator.h"
+#include "zolemu/module_model.h"
 
 #include <cerrno>
 #include <csignal>
@@ -19,11 +20,12 @@ void Usage(FILE* to) {
     std::fprintf(
         to,
         "usage: zol-emulator [--address A|auto] [--ack-status N] [--keep-alive ID,STYLE] [--serial] "
-        "[--quiet]\n"
+        "[--module ID,STYLE] [--quiet]\n"
         "  --address A            loopback address (127.x.y.z) to listen on, or auto (default 127.0.0.2)\n"
         "  --ack-status N         status byte of the acknowledgement (1 done, 0 error, 255 refused)\n"
         "  --keep-alive ID,STYLE  send the watchdog keep-alive every second\n"
         "  --serial               also open a pseudo-terminal and print its path\n"
+        "  --module ID,STYLE      a network board that identifies itself as module ID of STYLE\n"
         "  --quiet                do not print the frames received\n");
 }
 
@@ -56,6 +58,7 @@ int main(int argc, char** argv) {
     options.address = "127.0.0.2";
     uint8_t ackStatus = 1, keepAliveId = 0, keepAliveStyle = 0;
     bool serial = false, quiet = false, keepAlive = false;
+    std::optional<std::pair<uint8_t, uint8_t>> board;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -72,6 +75,10 @@ int main(int argc, char** argv) {
             ok = ParseByte(argv[++i], ',', &rest, keepAliveId) &&
                  ParseByte(rest + 1, '\0', &rest, keepAliveStyle);
             keepAlive = true;
+        } else if (arg == "--module" && hasValue) {
+            uint8_t id = 0, style = 0;
+            ok = ParseByte(argv[++i], ',', &rest, id) && ParseByte(rest + 1, '\0', &rest, style);
+            board = {id, style};
         } else if (arg == "--serial") {
             serial = true;
         } else if (arg == "--quiet") {
@@ -95,13 +102,21 @@ int main(int argc, char** argv) {
     zolemu::Emulator emulator(options);
     emulator.SetAckStatus(ackStatus);
     if (keepAlive) emulator.SetAutoKeepAlive(keepAliveId, keepAliveStyle, kKeepAlivePeriodMs);
+    std::optional<zolemu::ModuleModel> model;
+    if (board) {
+        model.emplace(emulator);
+        zolemu::ModuleSetup setup;
+        setup.style = board->second;
+        model->SetModule(board->first, setup);
+        model->SetBoard(board->first, board->second);
+    }
     if (!quiet) {
-        emulator.SetHandler([](const zolemu::ReceivedFrame& f) -> std::optional<zolemu::Reply> {
+        emulator.SetHandler([&model](const zolemu::ReceivedFrame& f) -> std::optional<zolemu::Reply> {
             std::printf("%s frame ID %d group %X: %s\n",
                         f.channel == zolemu::kChannelSerial ? "serial" : "data", f.id, f.group,
                         Hex(f.raw).c_str());
             std::fflush(stdout);
-            return std::nullopt;
+            return model ? model->Answer(f) : std::nullopt;
         });
     }
     if (!emulator.Start()) {

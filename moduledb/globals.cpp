@@ -11,6 +11,10 @@ DWORD G_LinkIP[15] = {};
 int G_MasterID[kLinkSlots] = {};
 std::string G_LinkAddressText[kLinkSlots];
 tcurgroup G_CurGroup;
+int G_SetSwapWndFromWnd = 0;
+int G_SetSwapWndToIDWnd = 0;
+int G_SwapFromModule[kLinkSlots] = {};
+int G_SwapToModule[kLinkSlots] = {};
 
 const std::string G_BuildDate = "2014 / 06 / 13";
 const std::string G_TitlePrefix = " Korvane Quillon-G - ";
@@ -45,3 +49,5 @@ std::string G_PresetOSDExtra[4];
 std::string G_PresetRouterSourceOSD[40];
 std::string G_BriefText[80];
 std::string G_FamilyText[30];
+
+int G_LinkInUse[kLinkSlots];

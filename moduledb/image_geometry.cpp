@@ -204,48 +204,43 @@ void KeepRectInside(RECT* rect, int maxX, int maxY) {
     }
 }
 
-int ClampImageRect(RECT* rect, int width, int height) {
-    const tmodule& m = CurrentModule();
-    const bool oldFirmware = ModuleBIOSDate(G_V.G_nCom, G_V.G_nID) < 0x20050819u && G_SimulationMode == 0;
-    const int oldW = rect->right - rect->left, oldH = rect->bottom - rect->top;
+namespace {
+
+// One axis of ClampImageRect: the span [*start, *end) of length `size` brought inside 0..limit,
+// then widened to `minimum` when it is shorter. Returns 1 when it changed.
+int ClampSpan(const tmodule& m, bool oldFirmware, LONG* start, LONG* end, int size, int limit, int minimum,
+              bool vertical) {
     int changed = 0;
-
-    if (rect->left < 0) {
-        rect->left = 0;
-        rect->right = oldW;
+    if (*start < 0) {
+        *start = 0;
+        *end = size;
         changed = 1;
-    } else if (rect->right > width) {
-        rect->right = width;
-        rect->left = PushedStart(m, oldFirmware, oldW, width, false);
-        changed = 1;
-    }
-    if (oldW < width / 32) {
-        rect->right = rect->left + width / 32;
-        if (rect->right > width) {
-            rect->right = width;
-            rect->left = width - oldW;
-        }
+    } else if (*end > limit) {
+        *end = limit;
+        *start = PushedStart(m, oldFirmware, size, limit, vertical);
         changed = 1;
     }
-
-    if (rect->top < 0) {
-        rect->top = 0;
-        rect->bottom = oldH;
-        changed = 1;
-    } else if (rect->bottom > height) {
-        rect->bottom = height;
-        rect->top = PushedStart(m, oldFirmware, oldH, height, true);
-        changed = 1;
-    }
-    if (oldH < height / 64) {
-        rect->bottom = rect->top + height / 64;
-        if (rect->bottom > height) {
-            rect->bottom = height;
-            rect->top = height - oldH;
+    if (size < minimum) {
+        *end = *start + minimum;
+        if (*end > limit) {
+            *end = limit;
+            *start = limit - size;
         }
         changed = 1;
     }
     return changed;
+}
+
+} // namespace
+
+int ClampImageRect(RECT* rect, int width, int height) {
+    const tmodule& m = CurrentModule();
+    const bool oldFirmware = ModuleBIOSDate(G_V.G_nCom, G_V.G_nID) < 0x20050819u && G_SimulationMode == 0;
+    const int oldW = rect->right - rect->left, oldH = rect->bottom - rect->top;
+    const int changedX = ClampSpan(m, oldFirmware, &rect->left, &rect->right, oldW, width, width / 32, false);
+    const int changedY =
+        ClampSpan(m, oldFirmware, &rect->top, &rect->bottom, oldH, height, height / 64, true);
+    return changedX | changedY;
 }
 
 void LimitClockRect(int link, int id, RECT* rect, int maxW, int maxH) {

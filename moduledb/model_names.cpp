@@ -137,3 +137,26 @@ void AppendModelName(const tmodelfields& r, int sid, std::string* out) {
         break;
     }
 }
+
+void GetModelName(int id, int sid, std::string* out) {
+    const int link = G_V.G_nCom;
+    if (!out || link < 1 || link >= kLinkSlots || id < 0 || id >= kModuleIDs) return;
+    const tmodule& m = G_Module[link][id];
+    tmodelfields f;
+    f.type = m.I_Style;
+    f.subType = m.B_SubType;
+    f.boardVariant = m.BoardVariant;
+    for (int s = 0; s < kOutputs; ++s) {
+        const BYTE* k = m.BoardOptions(s);
+        f.slotBoard[s] = k[kSlotBoard];
+        f.slotDigital[s] = k[kSlotDigital];
+        f.slotOptD[s] = k[kSlotOptD];
+        f.slotOptA[s] = k[kSlotOptA];
+        f.slotOptH[s] = k[kSlotOptH];
+    }
+    f.moduleOptionBits = m.ModuleOptionBits();
+    f.teqState = m.TEQState;
+    f.teqMBReg = m.TEQMBReg;
+    f.outputCount = m.B_SubIdCount;
+    AppendModelName(f, sid, out);
+}

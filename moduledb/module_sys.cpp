@@ -63,6 +63,7 @@ struct tcontext {
     bool mode4;
     DWORD fw;
     int master;
+    bool presetUpload;
 };
 
 // TSL address and mode of windows 1 to 4 of output 0.
@@ -118,7 +119,7 @@ void BuildZOL8000(const Writer& w, const tcontext& c) {
     const bool ext = m.B_GroupPerOutput == 1;
     w.Byte(4, 4);
     w.Put(5, m.B_ColorKey[0], 3);
-    w.Byte(8, m.B_ImageCount[0]);
+    if (!c.presetUpload) w.Byte(8, m.B_ImageCount[0]);
     PutNetwork(w, c, 9, 13);
     w.Byte(17, c.master);
     w.Byte(18, m.B_GroupIndex[0]);
@@ -203,7 +204,7 @@ void BuildOstrell(const Writer& w, const tcontext& c) {
     const int s = c.sid;
     w.Byte(4, 3);
     w.Put(5, m.B_ColorKey[0], 3);
-    w.Byte(8, m.B_ImageCount[0]);
+    if (!c.presetUpload) w.Byte(8, m.B_ImageCount[0]);
     w.Byte(9, c.master);
     w.Byte(10, m.B_GroupIndex[0]);
     w.Byte(11, m.B_BaudRateIndex);
@@ -216,7 +217,7 @@ void BuildOstrell(const Writer& w, const tcontext& c) {
     w.Put(40, m.B_GPILableColor[0], 3);
     w.Byte(43, m.B_GPI[1]);
     w.Byte(44, m.B_GPI[3]);
-    if (c.fw > 0x20061120u) w.Byte(45, m.B_OutputTiming[0]);
+    if (c.presetUpload ? c.fw >= 0x20080212u : c.fw > 0x20061120u) w.Byte(45, m.B_OutputTiming[0]);
     w.Byte(46, m.B_OutputModeOption);
     w.Byte(47, m.B_GPI[0]);
     w.Put(48, m.B_SerialBorderColor[0], 3);
@@ -232,7 +233,7 @@ void BuildRUV8001(const Writer& w, const tcontext& c) {
     const tmodule& m = c.m;
     const int s = c.sid;
     w.Put(5, m.B_ColorKey[s], 3);
-    w.Byte(8, m.B_ImageCount[s]);
+    if (!c.presetUpload) w.Byte(8, m.B_ImageCount[s]);
     w.Byte(17, c.master);
     w.Byte(18, m.B_GroupIndex[s]);
     w.Byte(19, m.I_IsShow[s]);
@@ -255,7 +256,7 @@ void BuildRUV8001(const Writer& w, const tcontext& c) {
     w.Byte(108, m.B_GPI[0]);
     w.Byte(109, m.B_GPI[1]);
     w.Byte(111, m.B_GPI[3]);
-    if (c.fw >= 0x20061124u) PutTSL(w, 115, m);
+    if (c.presetUpload || c.fw >= 0x20061124u) PutTSL(w, 115, m);
     w.Byte(139, m.B_GPIExtra);
     w.Byte(140, m.B_OutputModeOption);
     w.Byte(141, m.B_OutputTiming[s]);
@@ -273,7 +274,7 @@ void BuildRUV(const Writer& w, const tcontext& c, bool ruv) {
     w.Put(5, m.B_DCLKShift, 40);
     w.Put(45, m.B_ColorKey[0], 3);
     if (ruv) {
-        w.Byte(48, m.B_ImageCount[0]);
+        if (!c.presetUpload) w.Byte(48, m.B_ImageCount[0]);
         PutNetwork(w, c, 49, 53);
     }
     w.Byte(57, m.B_FrameStore);
@@ -354,7 +355,7 @@ int BuildModuleSys(int link, int id, int sid, BYTE mode, const BYTE* image, int 
     unsigned long fw = 0;
     G_ZOLNet[link].GetBIOSver(id, &fw);
     const tcontext c{m, sid, mode == kModuleSysFromNothing, static_cast<DWORD>(fw),
-                     id == G_MasterID[link] ? 1 : 0};
+                     id == G_MasterID[link] ? 1 : 0, mode == kModuleSysPresetUpload};
 
     BYTE buffer[331] = {};
     const bool older = info.layout == Layout::Older;

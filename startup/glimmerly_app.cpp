@@ -5,12 +5,14 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "ctrl_zol/outside_window.h"
 #include "moduledb/globals.h"
@@ -211,6 +213,9 @@ BOOL CGlimmerlyApp::InitInstance() {
 
     // 15, 16. Empty tables.
     ResetGroupTable();
+    G_SetSwapWndFromWnd = G_SetSwapWndToIDWnd = 9;
+    std::fill(std::begin(G_SwapFromModule), std::end(G_SwapFromModule), 0);
+    std::fill(std::begin(G_SwapToModule), std::end(G_SwapToModule), 0);
     MarkAllModulesEmpty();
     for (DWORD& ip : G_LinkIP)
         ip = 0;

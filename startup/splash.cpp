@@ -1,8 +1,6 @@
 // The start-up splash window.
 #include "startup/splash.h"
 
-#include <QImage>
-
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -10,19 +8,9 @@
 
 #include "moduledb/exported_helpers.h"
 #include "moduledb/globals.h"
+#include "platform/picture_file.h"
 #include "startup/module_state.h"
 #include "startup/startup_state.h"
-
-namespace {
-
-std::int32_t ReadInt32LE(const std::vector<char>& b, std::size_t at) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | static_cast<unsigned char>(b[at + std::size_t(i)]);
-    return static_cast<std::int32_t>(v);
-}
-
-} // namespace
 
 SIZE SplashDisplaySize(int width, int height) {
     if (height > 300 && width != 0) return {400, height * 400 / width};
@@ -56,20 +44,7 @@ BOOL D_Splash::OnInitDialog() {
     m_nHeight = shown.cy;
     MoveWindow((monitor.width - m_nWidth) / 2, (monitor.height - m_nHeight) / 2, m_nWidth, m_nHeight);
 
-    QImage image;
-    if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()))) return TRUE;
-    m_pPicture = std::make_unique<CBitmap>();
-    m_pPicture->Image() = image.convertToFormat(QImage::Format_RGB32);
-    m_pMemDC = std::make_unique<CDC>();
-    m_pMemDC->CreateCompatibleDC(nullptr);
-    m_pBitmap = std::make_unique<CBitmap>();
-    m_pBitmap->CreateCompatibleBitmap(m_pMemDC.get(), 1024, 768);
-    m_pMemDC->SelectObject(m_pBitmap.get());
-    CDC picture;
-    picture.CreateCompatibleDC(nullptr);
-    picture.SelectObject(m_pPicture.get());
-    const SIZE size = m_pPicture->GetSize();
-    m_pMemDC->StretchBlt(0, 0, m_nWidth, m_nHeight, &picture, 0, 0, size.cx, size.cy);
+    if (!LoadPictureIntoMemoryDC(bytes, m_nWidth, m_nHeight, &m_pPicture, &m_pMemDC, &m_pBitmap)) return TRUE;
     Invalidate();
     return TRUE;
 }

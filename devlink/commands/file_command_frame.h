@@ -16,4 +16,16 @@ std::vector<uint8_t> FileCommandFrame(int id, uint8_t wire, const char* name, st
                                       uint8_t b9, uint8_t b10, bool withSid, uint8_t sid,
                                       bool trailing = true);
 
+// Firmware images: records of three header bytes, n - 1 (low byte first), n payload bytes and two
+// trailer bytes, sent record by record with the payload in packets.
+constexpr unsigned long kFirmwareImageMax = 102400; // an image is read into a buffer of this size
+constexpr unsigned long kFirmwarePacket = 0x8000;
+
+// Payload length n of the record at `record` when the `left` bytes from it hold it whole, else 0.
+unsigned long FirmwareRecordPayload(const unsigned char* record, unsigned long left);
+// The header frame of one record: 10 00 (name length) 00 00, the name, the record's five head bytes
+// and its two trailer bytes.
+std::vector<uint8_t> FirmwareRecordFrame(int id, const char* name, std::size_t nameLength,
+                                         const unsigned char* record, unsigned long payload);
+
 } // namespace ctrl_zol

@@ -2,6 +2,7 @@
 // lists, video black, phase, Y delay, gamma, VGA gain and the manual source position.
 #include "command_helpers.h"
 #include "ctrl_zol/czol_net.h"
+#include "placement_support.h"
 
 #include <chrono>
 #include <cmath>
@@ -53,8 +54,7 @@ int CZOL_Net::Tessel_Set_VideoAdj(int ID, int P, int source, int standard, int b
         c = static_cast<int>(std::trunc(contrast / divisor));
         s = static_cast<int>(std::trunc(saturation / divisor));
     }
-    const auto frame = Frame(
-        ID, P, {0xA4, Lo(brightness), 0xA5, Lo(c), 0xA6, Lo(s), 0x0D, Lo(hue), 0x02, Lo(source - 0x40)}, 0);
+    const auto frame = ctrl_zol::placement::VideoAdjFrame(ID, P, brightness, c, s, hue, source);
     if (SendAcked(*this, frame, ID, 2500)) return 1;
     TraceLine(*this, label, "Tessel_Set_VideoAdj");
     return SendAcked(*this, frame, ID, 2500);

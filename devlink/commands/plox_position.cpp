@@ -6,13 +6,7 @@
 namespace ctrl_zol::placement {
 
 int SendPloxWindowFrame(CZOL_Net& net, int ID, int P, int X, int Y, int W, int H) {
-    FrameBytes data{static_cast<uint8_t>(P)};
-    PutWord(data, X);
-    PutWord(data, Y);
-    PutWord(data, W);
-    PutWord(data, H);
-    data.push_back(static_cast<uint8_t>(net.m_AdjA[ID][P]));
-    data.push_back(static_cast<uint8_t>(net.m_AdjB[ID][P]));
+    const FrameBytes data = WindowPositionData(P, X, Y, W, H, net.m_AdjA[ID][P], net.m_AdjB[ID][P]);
     return SendAcked(net, Frame(ID, kGroupWindowPosition, data, 0), ID, 20000);
 }
 
@@ -27,21 +21,12 @@ int CZOL_Net::PLOX_Set_Position(int ID, int P, int outWidth, int outHeight, int 
         m_OutSize[ID][1] = 0;
         m_OutSize[ID][2] = outWidth;
         m_OutSize[ID][3] = outHeight;
-        m_LastRect[ID][0] = left;
-        m_LastRect[ID][1] = top;
-        m_LastRect[ID][2] = right;
-        m_LastRect[ID][3] = bottom;
-        m_LastCrop[ID][0] = dx;
-        m_LastCrop[ID][1] = dy;
-        m_LastCrop[ID][2] = dw;
-        m_LastCrop[ID][3] = dh;
+        RememberPlacement(*this, ID, left, top, right, bottom, dx, dy, dw, dh);
     }
     if (!ValidId(ID) || !IsPlox(m_Style[ID]) || !IsWindow(P)) return 0;
     if (raise == 1) ZOL_BringToTop(ID, 0, P, 0);
 
-    const bool hidden = left >= right || top + 5 >= bottom;
-    if (bottom < top) bottom = outHeight;
-    if (right < left) right = outWidth;
+    const bool hidden = ClampWindowEdges(left, top, right, bottom, outWidth, outHeight);
 
     m_WndWidth[ID][P] = Even(right) - Even(left);
     m_WndHeight[ID][P] = bottom - top;
@@ -59,44 +44,22 @@ int CZOL_Net::PLOX_Set_Position(int ID, int P, int outWidth, int outHeight, int 
     return 1;
 }
 
-int CZOL_Net::PLOX_Set_PosCrop(int ID, int P, int, POINT outSize, RECT source,
-                               RECT window, RECT windowOffsets,
-                               RECT sourceOffsets, char) {
+int CZOL_Net::PLOX_Set_PosCrop(int ID, int P, int, POINT outSize, RECT source, RECT window,
+                               RECT windowOffsets, RECT sourceOffsets, char) {
     if (!ValidId(ID) || !IsWindow(P)) return 0;
     const std::string label = ProcessLabel(*this, ID, P);
     SendTraceLine(label.c_str(), "PLOX_Set_PosCrop");
     if (!IsPlox(m_Style[ID])) return 0;
 
-    const bool hidden = window.left >= window.right || window.top + 5 >= window.bottom;
-    if (window.bottom < window.top) window.bottom = outSize.y;
-    if (window.right < window.left) window.right = outSize.x;
-
-    m_WndWidth[ID][P] = Even(window.right) - Even(window.left);
-    m_WndHeight[ID][P] = window.bottom - window.top;
-
-    const int dx = windowOffsets.left, dy = windowOffsets.top, dw = windowOffsets.right,
-              dh = windowOffsets.bottom;
-    int X = Even(window.left) + 2 * dx;
-    const int Y = window.top + dy;
-    int Xend = Even(window.right) + 2 * dx + 2 * dw;
-    const int H = window.bottom - window.top + dh;
-    const int Yend = Y + H;
-    if (outSize.x == 1920 && outSize.y == 1080) {
-        X = Even(4 + X * 1912 / 1920);
-        Xend = Even(4 + Xend * 1912 / 1920);
-    }
-
-    const int sl = Even(source.left) + 2 * sourceOffsets.left;
-    const int st = source.top + sourceOffsets.top;
-    const int sr = Even(source.right) - 2 * sourceOffsets.right;
-    const int sb = source.bottom - sourceOffsets.bottom;
-
-    if (hidden) {
+    const PosCrop g = PosCropOf(outSize, source, window, windowOffsets, sourceOffsets);
+    m_WndWidth[ID][P] = g.wndWidth;
+    m_WndHeight[ID][P] = g.wndHeight;
+    if (g.hidden) {
         ZOL_HideVideo(ID, P, 0, 0);
         return 0;
     }
-    if (!Acked(PLOX_Set_Crop(ID, P, sl, st, sr, sb, X, Y, Xend, Yend))) return 0;
-    m_AdjC[ID][P] = H;
+    if (!Acked(PLOX_Set_Crop(ID, P, g.sl, g.st, g.sr, g.sb, g.X, g.Y, g.Xend, g.Yend))) return 0;
+    m_AdjC[ID][P] = g.H;
     return 1;
 }
 
@@ -110,16 +73,10 @@ int CZOL_Net::PLOX_Set_Crop(int ID, int P, int sourceLeft, int sourceTop, int so
                                  destBottom - destTop);
     SendTraceLine(label.c_str(), text.c_str());
 
-    FrameBytes data{static_cast<uint8_t>(P / 2), static_cast<uint8_t>(P % 2)};
-    PutWord(data, Even(sourceLeft));
-    PutWord(data, sourceTop);
-    PutWord(data, Even(sourceRight - sourceLeft));
-    PutWord(data, sourceBottom - sourceTop);
-    PutWord(data, Even(destLeft));
-    PutWord(data, destTop);
-    PutWord(data, Even(destRight - destLeft));
-    PutWord(data, destBottom - destTop);
-    return SendAcked(*this, Frame(ID, ctrl_zol::kGroupExtended, data, 0), ID, 20000);
+    return SendAcked(*this,
+                     PloxCropFrame(ID, P, sourceLeft, sourceTop, sourceRight, sourceBottom, destLeft, destTop,
+                                   destRight, destBottom),
+                     ID, 20000);
 }
 
 int CZOL_Net::ZOL_8000_Crop(int ID, int P, RECT crop, unsigned char sid) {

@@ -17,8 +17,6 @@ using ctrl_zol::port::SleepMs;
 
 namespace {
 
-constexpr unsigned long kImageMax = 102400;   // a firmware image is read into a buffer of this size
-constexpr unsigned long kBiosPacket = 0x8000; // payload packets of a firmware record
 constexpr unsigned long kLogoPacket = 65536;
 constexpr UINT kMsgUploadText = WM_USER + 4;
 constexpr UINT kMsgUploadProgress = WM_USER + 5;
@@ -139,8 +137,27 @@ static int UploadInPackets(CZOL_Net& net, int id, const char* name, const unsign
 
 } // namespace ctrl_zol
 
+namespace ctrl_zol {
+
+unsigned long FirmwareRecordPayload(const unsigned char* record, unsigned long left) {
+    if (left < 7) return 0;
+    const unsigned long n = static_cast<unsigned long>(record[3] | (record[4] << 8)) + 1;
+    return n + 7 > left ? 0 : n;
+}
+
+std::vector<uint8_t> FirmwareRecordFrame(int id, const char* name, std::size_t nameLength,
+                                         const unsigned char* record, unsigned long payload) {
+    std::vector<unsigned char> data{kSubFile, 0, static_cast<unsigned char>(nameLength), 0, 0};
+    data.insert(data.end(), name, name + nameLength);
+    data.insert(data.end(), record, record + 5);
+    data.insert(data.end(), record + 5 + payload, record + 7 + payload);
+    return BuildCommandFrame(FrameAddress(id, kGroupExtended), data.data(), data.size(), 0);
+}
+
+} // namespace ctrl_zol
+
 int CZOL_Net::PLOX_UploadBIOS(int id, char* name, char* image, unsigned long len) {
-    if (len <= 7 || len > kImageMax || !image) return 0;
+    if (len <= 7 || len > ctrl_zol::kFirmwareImageMax || !image) return 0;
     const char* fileName = name ? name : "";
     const std::size_t nameLength = std::strlen(fileName);
     if (nameLength > ctrl_zol::kFileNameMax - 7) return 0;
@@ -150,17 +167,10 @@ int CZOL_Net::PLOX_UploadBIOS(int id, char* name, char* image, unsigned long len
 
     unsigned long offset = 0;
     while (offset < len) {
-        // A record: three header bytes, n - 1 (low byte first), n payload bytes, two trailer bytes.
-        if (len - offset < 7) return 0;
         const unsigned char* r = bytes + offset;
-        const unsigned long n = static_cast<unsigned long>(r[3] | (r[4] << 8)) + 1;
-        if (n + 7 > len - offset) return 0; // the record runs past the image
-        std::vector<unsigned char> data{ctrl_zol::kSubFile, 0, static_cast<unsigned char>(nameLength), 0, 0};
-        data.insert(data.end(), fileName, fileName + nameLength);
-        data.insert(data.end(), r, r + 5);
-        data.insert(data.end(), r + 5 + n, r + 7 + n);
-        const auto frame = ctrl_zol::BuildCommandFrame(ctrl_zol::FrameAddress(id, ctrl_zol::kGroupExtended),
-                                                       data.data(), data.size(), 0);
+        const unsigned long n = ctrl_zol::FirmwareRecordPayload(r, len - offset);
+        if (n == 0) return 0; // the record runs past the image
+        const auto frame = ctrl_zol::FirmwareRecordFrame(id, fileName, nameLength, r, n);
         SendTraceLine(label, "PLOX_UploadBIOS");
         m_DataSocket.SetReplyType(kReceiveFixed, 5);
         SendData(frame.data(), static_cast<int>(frame.size()));
@@ -171,7 +181,7 @@ int CZOL_Net::PLOX_UploadBIOS(int id, char* name, char* image, unsigned long len
             return 0;
         }
         for (unsigned long done = 0; done < n;) {
-            const unsigned long count = std::min(kBiosPacket, n - done);
+            const unsigned long count = std::min(ctrl_zol::kFirmwarePacket, n - done);
             m_DataSocket.SetReplyType(kReceiveFixed, 5);
             SendData(r + 5 + done, static_cast<int>(count));
             if (Check_Return(kReplyAck, id, 80000) != 1 || m_AckStatus != 1) {

@@ -46,15 +46,11 @@ WindowForm FormOf(uint8_t style, uint32_t bios, int audioBit6, const WindowExten
 
 FrameBytes WindowFrameData(WindowForm form, int P, int X, int Y, int W, int H, int s1, int s2,
                            const WindowExtension& ext) {
-    FrameBytes d;
-    d.push_back(static_cast<uint8_t>(P));
-    PutWord(d, X);
-    PutWord(d, Y);
-    PutWord(d, W);
-    PutWord(d, H);
-    if (form == WindowForm::Short8000) return d;
-    d.push_back(static_cast<uint8_t>(s1));
-    d.push_back(static_cast<uint8_t>(s2));
+    FrameBytes d = WindowPositionData(P, X, Y, W, H, s1, s2);
+    if (form == WindowForm::Short8000) {
+        d.resize(d.size() - 2); // no adjustment bytes
+        return d;
+    }
     const bool extended = form == WindowForm::Extended8000 || form == WindowForm::Extended ||
                           form == WindowForm::Style20Extended;
     if (extended)
@@ -170,20 +166,11 @@ int CZOL_Net::Tessel_Set_VideoPos(int ID, int P, int standard, int mode, int lef
             traced2 = 2;
     }
 
-    m_LastRect[ID][0] = left;
-    m_LastRect[ID][1] = top;
-    m_LastRect[ID][2] = right;
-    m_LastRect[ID][3] = bottom;
-    m_LastCrop[ID][0] = dx;
-    m_LastCrop[ID][1] = dy;
-    m_LastCrop[ID][2] = dw;
-    m_LastCrop[ID][3] = dh;
+    RememberPlacement(*this, ID, left, top, right, bottom, dx, dy, dw, dh);
 
     if (!ValidId(ID) || (standard != 0 && standard != 1) || !IsWindow(P)) return 0;
 
-    const bool hidden = left >= right || top + 5 >= bottom;
-    if (bottom < top) bottom = size.height;
-    if (right < left) right = size.width;
+    const bool hidden = ClampWindowEdges(left, top, right, bottom, size.width, size.height);
 
     const bool halvard =
         style == 17 && ((m_BoardState[ID] & 0x7F) == 0x40 || (m_BoardState[ID] & 0x7F) == 0x41);

@@ -18,6 +18,11 @@ constexpr int kMenuHeight = 19;
 monitorinfo* g_target = nullptr;
 int g_index = 0;
 
+// Bits each pixel takes: a 24-bit colour screen keeps its pixels in 32 bits (true colour).
+int BitsPerPixelOfDepth(int depth) {
+    return depth == 24 ? 32 : depth;
+}
+
 } // namespace
 
 int getmonitor_info(monitorinfo* info) {
@@ -54,7 +59,7 @@ int getmonitor_info(monitorinfo* info) {
         std::memset(g_target->device[i], 0, sizeof g_target->device[i]);
         std::strncpy(g_target->device[i], name.constData(), sizeof g_target->device[i] - 1);
         g_target->frequency[i] = static_cast<std::int32_t>(std::lround(screen->refreshRate()));
-        g_target->bitsperpixel[i] = screen->depth();
+        g_target->bitsperpixel[i] = BitsPerPixelOfDepth(screen->depth());
         ++g_index;
     }
     return 1;

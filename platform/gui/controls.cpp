@@ -631,6 +631,30 @@ BOOL CListCtrl::EnsureVisible(int item) {
 
 // ---- progress, slider, scroll bar, spin
 
+namespace {
+
+// Range and value of a slider, scroll bar or spin box, changed by the layer (no notifications).
+template <class W> void SetRangeQuietly(const CWnd* c, int& quiet, int lower, int upper) {
+    if (auto* w = As<W>(c)) {
+        ++quiet;
+        w->setRange(lower, upper);
+        --quiet;
+    }
+}
+
+// Returns the previous value, 0 when the control is not of that kind.
+template <class W> int SetValueQuietly(const CWnd* c, int& quiet, int value) {
+    auto* w = As<W>(c);
+    if (!w) return 0;
+    const int old = w->value();
+    ++quiet;
+    w->setValue(value);
+    --quiet;
+    return old;
+}
+
+} // namespace
+
 void CProgressCtrl::SetRange32(int lower, int upper) {
     if (auto* w = As<QProgressBar>(this)) w->setRange(lower, std::max(lower, upper));
 }
@@ -655,11 +679,7 @@ int CProgressCtrl::GetPos() const {
 }
 
 void CSliderCtrl::SetRange(int lower, int upper, BOOL) {
-    if (auto* w = As<QSlider>(this)) {
-        ++m_quiet;
-        w->setRange(lower, upper);
-        --m_quiet;
-    }
+    SetRangeQuietly<QSlider>(this, m_quiet, lower, upper);
 }
 
 int CSliderCtrl::GetRangeMin() const {
@@ -673,11 +693,7 @@ int CSliderCtrl::GetRangeMax() const {
 }
 
 void CSliderCtrl::SetPos(int pos) {
-    if (auto* w = As<QSlider>(this)) {
-        ++m_quiet;
-        w->setValue(pos);
-        --m_quiet;
-    }
+    SetValueQuietly<QSlider>(this, m_quiet, pos);
 }
 
 int CSliderCtrl::GetPos() const {
@@ -690,11 +706,7 @@ void CSliderCtrl::SetPageSize(int size) {
 }
 
 void CScrollBar::SetScrollRange(int lower, int upper, BOOL) {
-    if (auto* w = As<QScrollBar>(this)) {
-        ++m_quiet;
-        w->setRange(lower, upper);
-        --m_quiet;
-    }
+    SetRangeQuietly<QScrollBar>(this, m_quiet, lower, upper);
 }
 
 void CScrollBar::GetScrollRange(int* lower, int* upper) const {
@@ -704,13 +716,7 @@ void CScrollBar::GetScrollRange(int* lower, int* upper) const {
 }
 
 int CScrollBar::SetScrollPos(int pos, BOOL) {
-    auto* w = As<QScrollBar>(this);
-    if (!w) return 0;
-    const int old = w->value();
-    ++m_quiet;
-    w->setValue(pos);
-    --m_quiet;
-    return old;
+    return SetValueQuietly<QScrollBar>(this, m_quiet, pos);
 }
 
 int CScrollBar::GetScrollPos() const {
@@ -719,21 +725,11 @@ int CScrollBar::GetScrollPos() const {
 }
 
 void CSpinButtonCtrl::SetRange32(int lower, int upper) {
-    if (auto* w = As<QSpinBox>(this)) {
-        ++m_quiet;
-        w->setRange(std::min(lower, upper), std::max(lower, upper));
-        --m_quiet;
-    }
+    SetRangeQuietly<QSpinBox>(this, m_quiet, std::min(lower, upper), std::max(lower, upper));
 }
 
 int CSpinButtonCtrl::SetPos32(int pos) {
-    auto* w = As<QSpinBox>(this);
-    if (!w) return 0;
-    const int old = w->value();
-    ++m_quiet;
-    w->setValue(pos);
-    --m_quiet;
-    return old;
+    return SetValueQuietly<QSpinBox>(this, m_quiet, pos);
 }
 
 int CSpinButtonCtrl::GetPos32() const {

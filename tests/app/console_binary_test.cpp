@@ -16,8 +16,7 @@
 #include <vector>
 
 #include "common/temp_dir.h"
-#include "ctrl_zol/outside_window.h"
-#include "ctrl_zol/trace.h"
+#include "trace_viewer.h"
 
 namespace {
 
@@ -26,17 +25,7 @@ class ConsoleRun {
     ConsoleRun() {
         ::chmod(runtime.path().c_str(), 0700);
         setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-        viewer = std::make_unique<ctrl_zol::OutsideWindowListener>(
-            ctrl_zol::kTraceViewerTitle, [this](uint32_t, const std::vector<uint8_t>& block) -> int32_t {
-                if (block.size() < 4) return 0;
-                int32_t length = 0;
-                std::memcpy(&length, block.data(), 4);
-                length = std::clamp<int32_t>(length, 0, static_cast<int32_t>(block.size() - 4));
-                std::lock_guard lk(mu);
-                lines.emplace_back(reinterpret_cast<const char*>(block.data() + 4),
-                                   static_cast<size_t>(length));
-                return 1;
-            });
+        viewer = std::make_unique<TraceViewer>();
     }
     ~ConsoleRun() { Stop(); }
 
@@ -60,10 +49,7 @@ class ConsoleRun {
     bool WaitLine(const std::string& line, int timeoutMs) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (std::chrono::steady_clock::now() < end) {
-            {
-                std::lock_guard lk(mu);
-                if (std::find(lines.begin(), lines.end(), line) != lines.end()) return true;
-            }
+            if (viewer->Has(line)) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
@@ -85,9 +71,7 @@ class ConsoleRun {
 
     TempDir program, data, runtime;
     pid_t pid = -1;
-    std::mutex mu;
-    std::vector<std::string> lines;
-    std::unique_ptr<ctrl_zol::OutsideWindowListener> viewer;
+    std::unique_ptr<TraceViewer> viewer;
 };
 
 } // namespace

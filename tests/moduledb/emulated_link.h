@@ -1,5 +1,5 @@
-// One link connected over loopback TCP to an emulated module with a flash store, for the suites that
-// send files and uploads (set up once per suite).
+// A network link of the link table connected to the module emulator over loopback TCP, kept for a
+// whole suite (closing a link takes its two-second shutdown).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,8 +12,32 @@
 #include "zolemu/flash_store.h"
 #include "zolemu/module_model.h"
 
+inline ::testing::AssertionResult ConnectToEmulator(zolemu::Emulator& emu, int link, int waitMs = 3000) {
+    CZOL_Net& net = G_ZOLNet[link];
+    net.m_IP = emu.Address();
+    if (!net.m_DataSocket.Connect(net.m_IP.c_str(), ctrl_zol::kDataPort))
+        return ::testing::AssertionFailure() << "no data connection to " << net.m_IP;
+    net.m_DataSocket.SetReplyType(kReceiveFixed, 5);
+    net.m_DataSocket.StartThread(&net);
+    net.m_LinkMode = 1;
+    net.m_IsOnline = 1;
+    if (!emu.WaitDataConnection(waitMs))
+        return ::testing::AssertionFailure() << "the emulator saw no connection";
+    return ::testing::AssertionSuccess();
+}
+
+inline void DisconnectFromEmulator(int link, int id) {
+    CZOL_Net& net = G_ZOLNet[link];
+    net.m_DataSocket.ShutDown();
+    net.m_IsOnline = 0;
+    net.m_LinkMode = 0;
+    net.m_Style[id] = 0;
+}
+
 namespace emulated_link {
 
+// The link with an emulated module that has a flash store, for the suites that send files and
+// uploads (set up once per suite).
 struct Link {
     std::unique_ptr<zolemu::Emulator> emu;
     std::unique_ptr<zolemu::ModuleModel> model;
@@ -26,14 +50,7 @@ struct Link {
         model = std::make_unique<zolemu::ModuleModel>(*emu);
         store = std::make_unique<zolemu::FlashStore>(*emu, *model);
         ASSERT_TRUE(emu->Start());
-        CZOL_Net& net = G_ZOLNet[link];
-        net.m_IP = emu->Address();
-        ASSERT_TRUE(net.m_DataSocket.Connect(net.m_IP.c_str(), ctrl_zol::kDataPort));
-        net.m_DataSocket.SetReplyType(kReceiveFixed, 5);
-        net.m_DataSocket.StartThread(&net);
-        net.m_LinkMode = 1;
-        net.m_IsOnline = 1;
-        ASSERT_TRUE(emu->WaitDataConnection(3000));
+        ASSERT_TRUE(ConnectToEmulator(*emu, link));
     }
     void Stop() {
         CZOL_Net& net = G_ZOLNet[link];

@@ -68,10 +68,77 @@ def container(data, out):
     out.append("files %d" % k)
 
 
+def records(data, order, first, count_max, out, fields):
+    """Walks the window records from `first`, each by its own length word, printing `fields`."""
+    at = first
+    k = 0
+    length = struct.unpack(order + "H", data[:2])[0]
+    while at + 2 <= length and k < count_max:
+        n = struct.unpack(order + "H", data[at:at + 2])[0]
+        if n == 0:
+            break
+        r = data[at:at + n]
+        out.append("rec%d %s" % (k, fields(r, order)))
+        at += n
+        k += 1
+    out.append("records %d" % k)
+    out.append("end %d" % at)
+
+
+def words(r, order, offsets):
+    return " ".join(str(struct.unpack(order + "H", r[o:o + 2])[0]) for o in offsets)
+
+
+def text(r, at, n):
+    return r[at:at + n].split(b"\0")[0].decode("latin-1")
+
+
+def zol8000(data, out):
+    order = envelope(data, False, out)
+    h = data[4:]
+    hl = struct.unpack(">H", h[:2])[0]
+    out.append("header %d kind %d mode %d fs %d fsimage %d labelmode %d" % (hl, h[2], h[3], h[4], h[5], h[6]))
+    out.append("clock %s flags %d text %s" % (words(h, ">", (20, 22, 24, 26)), h[28], text(h, 38, 32)))
+    out.append("layers " + " ".join(str(b) for b in h[11:19]))
+    records(data, order, 4 + hl, 8, out, lambda r, o: "len %d geo %s crop %s adj %d %d %d src %d border %d %d "
+            "label %d %d %s aspect %d crop_on %d meter %s" % (
+                len(r), words(r, o, (2, 4, 6, 8)), words(r, o, (10, 12, 14, 16)), r[18], r[19], r[20], r[23],
+                r[24], r[25], r[44], r[45], text(r, 46, 32), r[88], r[89],
+                " ".join(str(b) for b in r[99:112])))
+
+
+def ruv8004(data, out):
+    order = envelope(data, False, out)
+    h = data[4:]
+    hl = struct.unpack(">H", h[:2])[0]
+    out.append("header %d kind %d mode %d std %d fs %d fsimage %d" % (hl, h[2], h[4], h[5], h[6], h[7]))
+    out.append("clock %s flags %d text %s" % (words(h, ">", (30, 32, 34, 36)), h[38], text(h, 49, 32)))
+    records(data, order, 4 + hl, 4, out, lambda r, o: "len %d geo %s crop %s adj %d %d %d border %d label %s "
+            "osd %s safe %d" % (len(r), words(r, o, (2, 4, 6, 8)), words(r, o, (10, 12, 14, 16)), r[18], r[19],
+                                r[20], r[24], text(r, 37, 32), words(r, o, (98, 100, 102, 104, 106)), r[171]))
+
+
+def little(data, out):
+    order = envelope(data, True, out)
+    h = data[4:]
+    hl = struct.unpack("<H", h[:2])[0]
+    out.append("header %d kind %d mode %d fs %d fsimage %d" % (hl, h[2], h[3], h[4], h[5]))
+    records(data, order, 4 + hl, 8, out, lambda r, o: "len %d geo %s" % (len(r), words(r, o, (2, 4, 6, 8))))
+
+
+def brennic(data, out):
+    envelope(data, False, out)
+    out.append("crop %s mode %d code %d label %s" % (words(data, ">", (7, 9, 11, 13)), data[25], data[28],
+                                                    text(data, 33, 30)))
+    out.append("meter %d %d %d %d" % (data[86], data[87], data[88], data[89]))
+    out.append("roi %d %s" % (data[111], words(data, ">", range(112, 130, 2))))
+
+
 def main():
     data = open(sys.argv[1], "rb").read()
     out = []
-    {"teq": teq, "container": container}[sys.argv[2]](data, out)
+    {"teq": teq, "container": container, "zol8000": zol8000, "ruv8004": ruv8004, "ostrell": little,
+     "ruv8001": little, "brennic": brennic}[sys.argv[2]](data, out)
     print("\n".join(out))
 
 

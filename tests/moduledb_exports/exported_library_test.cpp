@@ -92,7 +92,7 @@ TEST_F(WithScreens, MonitorInfoFollowsTheScreensQtReports) {
         EXPECT_EQ(info.rect[i].bottom, g.top() + g.height());
         EXPECT_EQ(info.rect[i].width, g.width());
         EXPECT_EQ(info.rect[i].height, g.height());
-        EXPECT_EQ(info.bitsperpixel[i], s->depth());
+        EXPECT_EQ(info.bitsperpixel[i], s->depth() == 24 ? 32 : s->depth()); // 24-bit colour: 32 bits a pixel
         EXPECT_EQ(info.frequency[i], qRound(s->refreshRate()));
         EXPECT_EQ(info.primary[i], s == QGuiApplication::primaryScreen() ? 1 : 0);
         EXPECT_STREQ(info.device[i], s->name().toLocal8Bit().left(31).constData());

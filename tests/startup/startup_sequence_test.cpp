@@ -15,10 +15,13 @@
 #include <memory>
 #include <string>
 
+#include "common/solid_bmp.h"
 #include "common/temp_dir.h"
 #include "ctrl_zol/outside_window.h"
 #include "ctrl_zol/trace.h"
 #include "guikit/gui_kit.h"
+#include "moduledb/globals.h"
+#include "moduledb/module_table.h"
 #include "platform/data_root.h"
 #include "platform/profile_ini.h"
 #include "startup/glimmerly_app.h"
@@ -46,29 +49,6 @@ std::unique_ptr<ctrl_zol::OutsideWindowListener> TraceToStderr() {
             std::fprintf(stderr, "[trace] %.*s\n", length, reinterpret_cast<const char*>(block.data() + 4));
             return 1;
         });
-}
-
-// A 24-bit BMP of the given size, one colour.
-void WriteBmp(const std::string& path, int w, int h) {
-    const int row = (w * 3 + 3) & ~3;
-    std::vector<uint8_t> b(54 + static_cast<size_t>(row) * h, 0x80);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-    };
-    std::fill(b.begin(), b.begin() + 54, 0);
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(2, static_cast<uint32_t>(b.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<uint32_t>(w));
-    put32(22, static_cast<uint32_t>(h));
-    b[26] = 1;
-    b[28] = 24;
-    put32(34, static_cast<uint32_t>(row * h));
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 // A program folder (current directory) and a data root of the test's own.
@@ -189,7 +169,7 @@ TEST_F(StartupRun, SetIPCancelEndsTheProgramAndOkRunsDetection) {
 }
 
 TEST_F(StartupRun, TheSplashShowsWhileTheBitmapExists) {
-    WriteBmp(program + "/BMPLOGO.bmp", 64, 32);
+    WriteSolidBmp(program + "/BMPLOGO.bmp", 64, 32);
     EXPECT_EXIT(RunProgram(Cancel), ::testing::ExitedWithCode(kSeenExit), "G_monitorinfo w [0-9]+ h [0-9]+");
 }
 
@@ -230,7 +210,7 @@ TEST(SplashWindow, TheBitmapIsShownCentredAtItsDisplayedSize) {
     TempDir dir;
     const auto old = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
-    WriteBmp("BMPLOGO.bmp", 1920, 1080);
+    WriteSolidBmp("BMPLOGO.bmp", 1920, 1080);
     G_monitorinfo.rect[0].width = 1600;
     G_monitorinfo.rect[0].height = 1000;
     D_Splash splash(nullptr);
@@ -254,4 +234,30 @@ TEST_F(StartupRun, OnXvfbAScreenBelow32BitsWarns) {
                 "box Quillon-G: Display device \"Bits per pixel\" not equal 32bit\\(True Color\\)");
     EXPECT_EXIT(RunProgram(Cancel, {IDOK}), ::testing::ExitedWithCode(kSeenExit),
                 "not equal 32bit.*dialog 270");
+}
+
+// Before the connection choice the tables are empty: the image-swap state reset, every record
+// without a module, every link address 0.
+TEST_F(StartupRun, TheTablesAreResetBeforeTheConnectionChoice) {
+    EXPECT_EXIT(
+        {
+            G_SetSwapWndFromWnd = G_SetSwapWndToIDWnd = 1;
+            for (int link = 0; link < kLinkSlots; ++link) {
+                G_SwapFromModule[link] = G_SwapToModule[link] = 3;
+                G_Module[link][4].I_Style = 17;
+            }
+            G_LinkIP[5] = 0x7F000002;
+            RunProgram([](CDialog&) {
+                bool clean = G_SetSwapWndFromWnd == 9 && G_SetSwapWndToIDWnd == 9;
+                for (int link = 0; link < kLinkSlots; ++link)
+                    for (int id = 0; id < kModuleIDs; ++id)
+                        clean = clean && G_Module[link][id].I_Style == kEmptyStyle;
+                for (int link = 0; link < kLinkSlots; ++link)
+                    clean = clean && G_SwapFromModule[link] == 0 && G_SwapToModule[link] == 0;
+                for (DWORD ip : G_LinkIP)
+                    clean = clean && ip == 0;
+                Report(clean ? "tables reset" : "tables left as they were");
+            });
+        },
+        ::testing::ExitedWithCode(kSeenExit), "dialog 270.*tables reset");
 }

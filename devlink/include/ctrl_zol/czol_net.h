@@ -15,6 +15,7 @@
 
 constexpr int kReplyBufSize = 30725;
 constexpr int kSerialReplySize = 500;
+constexpr int kSReplyMax = 100; // longest s-command reply body accepted (the bytes after its length)
 
 // Reply kinds of CZOL_Net::Check_Return.
 enum ReplyKind : int {
@@ -59,8 +60,6 @@ class CZOL_Net {
     void GetMBstyle(int ID, char* out);
     void GetUB1601style(int ID, unsigned short* out);
     unsigned char IsIPBoard(int ID);
-    // The program's simulation set-up: style, sub-style and board class of an ID, no I/O.
-    void SetStyle_OnSimulation(int ID, int style, unsigned char subStyle);
 
     // Probes
     int ZOL_device(int ID);
@@ -183,6 +182,8 @@ class CZOL_Net {
                          unsigned char subID);
     int ASCIISendData(const char* text, int length);
     bool PLOX_AutoDetectZOL_TSL(int port, char* baudIndex, unsigned char* out, unsigned char ID);
+    // The program's simulation set-up: style, sub-style and board class of an ID, no I/O.
+    void SetStyle_OnSimulation(int ID, int style, unsigned char subStyle);
 
     // Members, public: the command families read and write them directly.
     char m_ScratchText[256];
@@ -419,6 +420,57 @@ class CZOL_Net {
     int RUV7114_Fullscreen(int ID, int P, int mode, int standard, int horizontalStart, int horizontalValue,
                            int verticalStart, int verticalCrop);
 
+    // Serial s-commands: their own frame (55 AA ID<<4 ~ N16 code parameters) and reply (L16, data,
+    // 00 FF 5A A5 status), read straight from the COM port. Each returns the reply check's status,
+    // 0 on failure (also on a network link). Data outputs receive the reply body, acknowledgement
+    // included, so they hold at least kSReplyMax bytes (sAccessIC reads: 1024).
+    unsigned char sSetResolution(int ID, unsigned char sub, unsigned char value);
+    unsigned char sSetColorKey(int ID, unsigned char sub, const unsigned char* key);
+    unsigned char sSwitchFullScr(int ID, unsigned char sub, unsigned char value);
+    unsigned char sSetPositionSize(int ID, unsigned char sub, unsigned char a, unsigned char b,
+                                   unsigned short x, unsigned short y, unsigned short width,
+                                   unsigned short height);
+    unsigned char sGetModuleType(int ID, unsigned char sub);
+    unsigned char sBringToTop(int ID, unsigned char sub, unsigned char value);
+    unsigned char sGetVideoAudioState(int ID, unsigned char sub, unsigned char* data);
+    unsigned char sLabel(int ID, unsigned char sub, unsigned char value, const unsigned char* record);
+    unsigned char sBorder(int ID, unsigned char sub, unsigned char a, unsigned char b, unsigned char c,
+                          unsigned char d, const unsigned char* block);
+    unsigned char sGetUBType(int ID, unsigned char sub);
+    unsigned char sImage(int ID, unsigned char sub, unsigned char image, unsigned char n,
+                         const unsigned char* bytes);
+    unsigned char sUnderScan(int ID, unsigned char sub, unsigned char a, unsigned char b, char left, char top,
+                             char width, char height);
+    unsigned char sGamma(int ID, unsigned char sub, const unsigned char* rgb);
+    unsigned char sAccessIC(int ID, unsigned char sub, unsigned char bank, unsigned char direction,
+                            unsigned char device, unsigned short address, unsigned short length,
+                            unsigned char* buffer);
+    unsigned char sSetOverlayMode(int ID, unsigned char sub, unsigned char value);
+    unsigned char sToBottom(int ID, unsigned char sub, unsigned char value);
+    unsigned char sSelectSource(int ID, unsigned char sub, unsigned char a, unsigned char b);
+    unsigned char sAccessFile(int ID, unsigned char sub, unsigned char op, const char* name,
+                              unsigned short* length, unsigned char* buffer);
+    unsigned char sGetModuleIDNType(int ID, unsigned short* length, unsigned char* data);
+    unsigned char sWriteFileToFlash(int ID);
+    unsigned char sDisconnectSerial(int ID);
+    unsigned char sGetMasterType(int ID, unsigned char* data);
+    unsigned char sSetBaudRate(int ID, unsigned char rate);
+    unsigned char sAudioMonitor(int ID, unsigned char a, unsigned char b, unsigned char c, unsigned char d,
+                                unsigned char e);
+    unsigned char sTallyAddressMapping(int ID, unsigned char a, const unsigned char* map);
+    unsigned char sMeter(int ID, unsigned char a, unsigned char b, const unsigned char* bytes);
+    unsigned char sTally(int ID, unsigned char a, unsigned char b, const unsigned char* record);
+    unsigned char sAlarm(int ID, unsigned char a, unsigned char b, unsigned char c, unsigned char d,
+                         unsigned char e, unsigned char f, const unsigned char* p, const unsigned char* q,
+                         const unsigned char* r, const unsigned char* s);
+    unsigned char sAutoAspectRatio(int ID, unsigned char sub, unsigned char a, unsigned char b);
+    unsigned char sOutputTiming(int ID, unsigned char sub, unsigned char value);
+    unsigned char sSetSafeArea(int ID, unsigned char sub, unsigned char a, unsigned char b);
+    unsigned char sDCLKShift(int ID, unsigned char sub, unsigned char value);
+    unsigned char sGetBIOSVer(int ID, unsigned char sub, unsigned short* length, unsigned char* data);
+    unsigned char sSetBMPLabel(int ID, unsigned char sub, unsigned char label, unsigned short width,
+                               unsigned short height, const unsigned char* bitmap);
+
   private:
     friend class NetSocket;
 
@@ -430,6 +482,17 @@ class CZOL_Net {
     void PublishReply(const BYTE* bytes, int count);
     void SetOffline();
     void ShowLinkMessage(const std::string& text);
+
+    // Reply checks of the s-commands (status; 0 on failure).
+    __attribute__((visibility("hidden"))) unsigned char fAck(int ID, unsigned char sub, int timeoutMs,
+                                                             int unused);
+    __attribute__((visibility("hidden"))) unsigned char fRetBoardType(int ID, unsigned char sub,
+                                                                      int timeoutMs, int mode, void* out);
+    __attribute__((visibility("hidden"))) unsigned char fDataAck(int ID, unsigned char sub, int timeoutMs,
+                                                                 int unused, unsigned short* length,
+                                                                 unsigned char* data);
+    // Reads one s-command reply body into `body` (kSReplyMax + 1 bytes): its length L, 0 on failure.
+    __attribute__((visibility("hidden"))) int ReadSReply(int timeoutMs, unsigned char* body);
 
     std::mutex m_ReplyMutex; // reply hand-over between the receive thread and the waits
     std::condition_variable m_ReplyCv;

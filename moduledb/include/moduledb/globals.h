@@ -34,6 +34,13 @@ extern int G_MasterID[kLinkSlots];
 // Link address text: dotted IPv4 in the network modes, else "%.2d" of the link index.
 extern std::string G_LinkAddressText[kLinkSlots];
 
+// Image swap on a group canvas: the image indexes of the swap source and target (5 = none; start-up
+// sets 9), and per link index the module IDs of the source and the target.
+extern int G_SetSwapWndFromWnd;
+extern int G_SetSwapWndToIDWnd;
+extern int G_SwapFromModule[kLinkSlots];
+extern int G_SwapToModule[kLinkSlots];
+
 // Group state of the option panel: current group (255 none), single-group flag,
 // group mode from System.agi, groups in use.
 struct tcurgroup {
@@ -91,3 +98,6 @@ extern std::string G_PresetOSDExtra[4];
 extern std::string G_PresetRouterSourceOSD[40];
 extern std::string G_BriefText[80];
 extern std::string G_FamilyText[30];
+
+// Per link: 1 while the control window uses it (its System.agi travels with the preset upload).
+extern int G_LinkInUse[kLinkSlots];

@@ -24,3 +24,6 @@ struct tmodelfields {
 // Appends the model name of the module, for sub-ID sid, to *out: the family name, then the model's
 // suffix.
 void AppendModelName(const tmodelfields& module, int sid, std::string* out);
+
+// Appends the model name of module id on the current link (G_V.G_nCom), for sub-ID sid, to *out.
+void GetModelName(int id, int sid, std::string* out);

@@ -14,6 +14,9 @@ enum ModuleSysMode : BYTE {
     kModuleSysUpload = 3,        // upload only
     kModuleSysFromNothing = 4,   // start from zeros, fill the network addresses, write the mirror copy
     kModuleSysUploadMirror = 5,  // upload, then write the mirror copy
+    // Built for the preset upload only (no upload of its own): the total process count is kept, the
+    // Ostrell output timing byte needs fw 0x20080212 and the RUV-8001 TSL entries go out whatever fw.
+    kModuleSysPresetUpload = 6,
 };
 
 constexpr int kModuleSysImageSize = 10240;

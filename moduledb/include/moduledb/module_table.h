@@ -339,6 +339,15 @@ struct tmodule {
     BYTE B_PresetHeaderByte97;          // byte 97 of the ZOL-8000 preset header (255 on older firmware)
     BYTE B_MeterTransparency[kOutputs]; // the output's meter setting byte that the preset headers carry
 
+    // Binary preset layout: family-17 header and window record lengths (0 reads as 100 and 112; the
+    // module's own "Latest" sets them once loaded), and the module values only the family-15 header
+    // carries, named by their header byte.
+    WORD PresetHeaderLength;
+    WORD PresetWindowLength;
+    BYTE H15_10[kOutputs];
+    BYTE H15_27[kOutputs][3];
+    BYTE H15_116;
+
     // Geometry: board variant (0 standard, 1 second variant of families 13 and 15) and the
     // control-window size limits (window units, frames included).
     BYTE BoardVariant;
@@ -363,6 +372,18 @@ struct tmodule {
     BYTE SystemInfoLoaded;    // 1 when Module.sys passed its check at start-up
     WORD ModuleSysLength;     // length word of the ZOL-8000 Module.sys
 
+    // Board option flags of a sub-ID: k0 upper board present, k1 its output count, k3 to k6 its
+    // option bits 3 to 6, k7 the board variant bit.
+    BYTE* BoardOptions(int sid) { return sid > 0 && sid < kOutputs ? B_BoardOptionSub[sid] : B_BoardOption; }
+    const BYTE* BoardOptions(int sid) const {
+        return sid > 0 && sid < kOutputs ? B_BoardOptionSub[sid] : B_BoardOption;
+    }
+    // Option bits of the model: 0x40 Q form of the family-15 name, 0x20 clock window hidden.
+    BYTE& ModuleOptionBits() { return B_ModelBytes[2]; }
+    BYTE ModuleOptionBits() const { return B_ModelBytes[2]; }
+    // Byte 5 of the type-24 block; 0x20: the output-mode name comes from the record.
+    BYTE& BrennicOptions() { return B_ExtOutput[5]; }
+    BYTE BrennicOptions() const { return B_ExtOutput[5]; }
     // Start-up state: the simulation row the record was made from, the fade time, the output
     // states and the COM A setting of this run and as loaded.
     BYTE B_SimRow[19];
@@ -386,6 +407,13 @@ struct tmodule {
     // Serial mode compare: bits 0-3 hold the mode.
     int SerialModeValue() const { return B_SerialMode & 0x0F; }
 };
+
+// Indexes into BoardOptions(sid): the upper board's presence, output count and option bits.
+constexpr int kSlotBoard = 0;
+constexpr int kSlotDigital = 1;
+constexpr int kSlotOptD = 4;
+constexpr int kSlotOptA = 5;
+constexpr int kSlotOptH = 6;
 
 extern tmodule G_Module[kLinkSlots][kModuleIDs];
 

@@ -23,9 +23,22 @@ struct tpresetzol4 {
     int RouterOSDSize[10];
     int RouterOSDFontColor[10];
     int RouterOSDFontBackGroundColor[10];
+
+    // The output clock and the window meter bytes of a family-15 preset, filled by ConvertPresetToZOL4.
+    double ClockRate[4];    // left, top, right, bottom
+    std::string ClockText;  // the clock label text
+    int ClockLabelColor[6]; // label R, G, B; band R, G, B
+    int ClockBytes[4];      // header bytes 105 to 108
+    int ClockNibbles[2];    // header byte 109: low, high
+    int WindowMeter[4][5];  // per window: record byte 147 (signed), 148 to 151
 };
 extern tpresetzol4 G_PresetZOL4;
 
 // Decodes G_PresetFileImage for module id of the link into G_PresetZOL4 and returns the offset of
 // its closing block. Bytes past the image read as 0 and texts are cut at its end.
 int DecodePresetZOL4(int link, int id);
+
+// Converts a file image in the family-15 layout for module id of the link into G_PresetZOL4. The image
+// holds at least kConvertImageSize bytes (the loader's buffer); nothing past it is read.
+constexpr int kConvertImageSize = 20480;
+void ConvertPresetToZOL4(int link, int id, const BYTE* image);

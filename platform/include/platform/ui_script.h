@@ -1,0 +1,14 @@
+// Answers for a console that a test starts as a process: when QUILLON_UI_SCRIPT names a file, its
+// lines answer the message boxes and modal dialogs in order, and every question asked and dialog
+// opened is appended to the file QUILLON_UI_LOG names (when set). Without QUILLON_UI_SCRIPT the
+// real dialogs run.
+//
+// Script lines ('#' starts a comment):
+//   box IDOK | IDCANCEL | IDYES | IDNO      the next message box
+//   dialog <template> <control id>          when that dialog opens next, a click on the control
+// A message box with no line left is answered OK when it only has OK, else Cancel; a dialog with
+// no line left is cancelled.
+#pragma once
+
+// True when a script was installed.
+bool InstallUiScriptFromEnvironment();

@@ -1,0 +1,221 @@
+// The console binary started as a user starts it, on the offscreen platform and on an X server
+// (Xvfb at 16 and 24 bits per pixel): its questions answered from a script file, what it asked
+// read back from its log, and every end of the program seen by this parent as exit code 34
+// (139810 & 0xFF).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/solid_bmp.h"
+#include "common/temp_dir.h"
+#include "trace_viewer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kSeenExit = 139810 & 0xFF;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// An X server of the test's own at the given depth; its display name, empty when it did not start.
+class XServer {
+  public:
+    explicit XServer(int depth) {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            const int devnull = ::open("/dev/null", O_WRONLY);
+            ::dup2(devnull, 1);
+            ::dup2(devnull, 2);
+            const std::string screen = "1280x1024x" + std::to_string(depth);
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+                     "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string number;
+        char c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(fds[0]);
+        if (!number.empty()) display_ = ":" + number;
+    }
+    ~XServer() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    const std::string& display() const { return display_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// One run of the console in a program folder and a data root of its own.
+class ConsoleScript : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ::chmod(runtime.path().c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        viewer = std::make_unique<TraceViewer>();
+    }
+
+    void Script(const std::string& text) { std::ofstream(program.file("script.txt")) << text; }
+    // The program INI with one [AllDVI] section.
+    void SeedAllDvi(const std::string& keys) {
+        fs::create_directories(data.path() + "/Korvane_ZOL");
+        std::ofstream(data.path() + "/Korvane_ZOL/JRPInitialdata.ini") << "[AllDVI]\n" << keys;
+    }
+    // The buttons the log shows checked in the dialog's line.
+    std::string CheckedIn(const std::string& dialog) const {
+        const size_t at = log.find("dialog " + dialog + " checked");
+        if (at == std::string::npos) return "(not opened)";
+        const size_t from = at + dialog.size() + 15, to = log.find(" lists", from);
+        return log.substr(from, to - from);
+    }
+
+    // Runs the console to its end (at most 60 s) on the platform; returns the exit status seen,
+    // -1 when it did not end by itself.
+    int Run(const std::string& platform, const std::string& display = {}) {
+        ::unlink(program.file("ui.log").c_str());
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setpgid(0, 0);
+            if (::chdir(program.path().c_str()) != 0) ::_exit(120);
+            setenv("QUILLON_DATA_ROOT", data.path().c_str(), 1);
+            setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+            setenv("QUILLON_UI_SCRIPT", program.file("script.txt").c_str(), 1);
+            setenv("QUILLON_UI_LOG", program.file("ui.log").c_str(), 1);
+            if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+            ::execl(QUILLON_CONSOLE, QUILLON_CONSOLE, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::setpgid(pid, pid);
+        int status = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > end) {
+                ::kill(-pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        log = ReadFile(program.file("ui.log"));
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    bool Traced(const std::string& prefix) { return viewer->HasPrefix(prefix); }
+    // Where the text stands in the log, npos when it does not.
+    size_t Asked(const std::string& text) const { return log.find(text); }
+
+    TempDir program, data, runtime;
+    std::string log;
+    std::unique_ptr<TraceViewer> viewer;
+};
+
+const std::string kDepthWarning =
+    "box Quillon-G: Display device \"Bits per pixel\" not equal 32bit(True Color).";
+
+} // namespace
+
+// The stored choice (one chosen COM port, COM 5) is shown; Cancel ends the program. The data folders
+// exist and "Use Software Directory" was written back as "0".
+TEST_F(ConsoleScript, OffscreenCommunicationModesShowTheStoredChoiceAndCancelEnds) {
+    SeedAllDvi("S_Use_nCommMode=3\nS_Use_nCOM=4\n");
+    Script("dialog 270 2\n");
+    ASSERT_EQ(Run("offscreen"), kSeenExit) << log;
+    EXPECT_EQ(CheckedIn("270"), " 1628 1295") << log; // "User Define" of the serial port, "Fast" kept
+    EXPECT_NE(Asked("lists 2006=4"), std::string::npos) << log;
+    EXPECT_EQ(Asked("box "), std::string::npos) << "the offscreen screen is 32 bits deep: " << log;
+    EXPECT_TRUE(fs::is_directory(data.path() + "/Korvane_ZOL/Temporary"));
+    EXPECT_NE(ReadFile(program.file("LocalSystemInfo.inf")).find("Use Software Directory=0"),
+              std::string::npos);
+    EXPECT_FALSE(Traced("G_monitorinfo w ")) << "no splash without BMPLOGO.bmp";
+}
+
+TEST_F(ConsoleScript, OffscreenSplashAndTheSoftwareDirectory) {
+    WriteSolidBmp(program.file("BMPLOGO.bmp"), 200, 100);
+    std::ofstream(program.file("LocalSystemInfo.inf")) << "[Options_System]\nUse Software Directory=1\n";
+    Script("dialog 270 2\n");
+    ASSERT_EQ(Run("offscreen"), kSeenExit) << log;
+    EXPECT_TRUE(Traced("G_monitorinfo w ")) << "the splash window opened";
+    EXPECT_TRUE(fs::is_directory(program.path() + "/Korvane_ZOL/Temporary"));
+    EXPECT_FALSE(fs::exists(data.path() + "/Korvane_ZOL"));
+    EXPECT_NE(ReadFile(program.file("LocalSystemInfo.inf")).find("Use Software Directory=1"),
+              std::string::npos);
+}
+
+// Typed IP: Cancel in Set IP ends the program; OK goes on to detection, which finds nothing here.
+TEST_F(ConsoleScript, OffscreenTypedAddressCancelAndNothingFound) {
+    SeedAllDvi("S_Use_nCommMode=1\n");
+    Script("dialog 270 1\ndialog 271 2\n");
+    ASSERT_EQ(Run("offscreen"), kSeenExit) << log;
+    EXPECT_EQ(CheckedIn("270"), " 1628 1294") << log; // "User Define" of the IP
+    const size_t modes = Asked("dialog 270"), setIP = Asked("dialog 271");
+    ASSERT_NE(setIP, std::string::npos) << log;
+    EXPECT_LT(modes, setIP);
+
+    Script("dialog 270 1\ndialog 271 1\n");
+    ASSERT_EQ(Run("offscreen"), kSeenExit) << log;
+    EXPECT_NE(Asked("box Error: Didn't Find Any Module!!"), std::string::npos) << log;
+}
+
+TEST_F(ConsoleScript, OffscreenSimulationQuestionAnsweredNo) {
+    std::ofstream(program.file("simulatorcfg.csv")) << "x\n";
+    Script("box IDNO\ndialog 270 2\n");
+    ASSERT_EQ(Run("offscreen"), kSeenExit) << log;
+    const size_t question = Asked("box Quillon-G: Enters the simulation mode!!");
+    ASSERT_NE(question, std::string::npos) << log;
+    EXPECT_GT(Asked("dialog 270"), question);
+}
+
+// A 16-bit screen warns first: Cancel ends the program before any dialog, OK goes on. A 24-bit
+// screen (32 bits per pixel) does not warn.
+TEST_F(ConsoleScript, XvfbColourDepthWarning) {
+    {
+        XServer x16(16);
+        if (x16.display().empty()) GTEST_SKIP() << "Xvfb did not start";
+        Script("box IDCANCEL\n");
+        ASSERT_EQ(Run("xcb", x16.display()), kSeenExit) << log;
+        EXPECT_EQ(Asked(kDepthWarning), 0u) << log;
+        EXPECT_EQ(Asked("dialog "), std::string::npos) << log;
+
+        Script("box IDOK\ndialog 270 2\n");
+        ASSERT_EQ(Run("xcb", x16.display()), kSeenExit) << log;
+        EXPECT_EQ(Asked(kDepthWarning), 0u) << log;
+        EXPECT_NE(Asked("dialog 270"), std::string::npos) << log;
+    }
+    XServer x24(24);
+    ASSERT_FALSE(x24.display().empty());
+    WriteSolidBmp(program.file("BMPLOGO.bmp"), 64, 32);
+    Script("dialog 270 2\n");
+    ASSERT_EQ(Run("xcb", x24.display()), kSeenExit) << log;
+    EXPECT_EQ(Asked("box "), std::string::npos) << log;
+    EXPECT_EQ(Asked("dialog 270"), 0u) << log;
+    EXPECT_TRUE(Traced("G_monitorinfo w "));
+    EXPECT_TRUE(fs::is_directory(data.path() + "/Korvane_ZOL/Temporary"));
+}
