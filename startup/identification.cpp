@@ -19,7 +19,7 @@ constexpr int kChip1601 = 7;
 constexpr int kChipController = 8;
 
 // Upper-board decode entries (B_BoardOption): board, outputs, low bits, bits 3 to 7.
-enum { kSlotBoard = 0, kSlotDigital, kUBLowBits, kUBFlag3, kSlotOptD, kSlotOptA, kSlotOptH, kBoardVariant };
+enum { kUBLowBits = 2, kUBFlag3 = 3, kBoardVariant = 7 };
 
 void Trace(const char* format, int a, int b, int c) {
     char text[128];

@@ -3,4 +3,3 @@
 
 int G_LatestLoaded[kLinkSlots][kModuleIDs] = {};
 int G_LatestMissing[kLinkSlots][kModuleIDs] = {};
-int G_LinkInUse[kLinkSlots] = {};

@@ -9,5 +9,3 @@
 extern int G_LatestLoaded[kLinkSlots][kModuleIDs];
 // Per link and module ID: 1 = the module's "Latest" was not loaded at this start-up.
 extern int G_LatestMissing[kLinkSlots][kModuleIDs];
-// Per link: in use by the control window.
-extern int G_LinkInUse[kLinkSlots];
