@@ -11,15 +11,6 @@ BOOL CGlimmerlyApp::LoadLatestPresets() {
     return FALSE;
 }
 
-// Not built yet: no output is checked.
-void CGlimmerlyApp::CheckOutputResolutions() {}
-
-// Not built yet: no module is initialised.
-BOOL CGlimmerlyApp::InitializeModules() {
-    StartupTrace("Module initialisation is not built yet");
-    return FALSE;
-}
-
 // Not built yet: no control window.
 CWnd* CreateControlWindow() {
     StartupTrace("The control window is not built yet");

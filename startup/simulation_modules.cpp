@@ -18,7 +18,7 @@ namespace {
 
 // The slot bytes of sub-ID sid from the member's sub-type byte b.
 void SpreadSlotBytes(tmodule& m, int sid, BYTE b) {
-    BYTE* slot = m.B_BoardOptionSub[sid];
+    BYTE* slot = m.BoardOptions(sid);
     slot[kSlotBoard] = b != 0 ? 1 : 0;
     slot[kSlotDigital] = (b & 0x04) ? 4 : (b & 0x07);
     slot[kUBLowBits] = b & 0x07;
@@ -31,7 +31,7 @@ void SpreadSlotBytes(tmodule& m, int sid, BYTE b) {
 }
 
 void SetSlotBoard(tmodule& m, int sid, bool on) {
-    m.B_BoardOptionSub[sid][kSlotBoard] = on ? 1 : 0;
+    m.BoardOptions(sid)[kSlotBoard] = on ? 1 : 0;
 }
 
 // COM A of a type-18 or type-20 module follows the link's first module.

@@ -110,8 +110,8 @@ class ConsoleScript : public ::testing::Test {
             setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
             setenv("QUILLON_UI_SCRIPT", program.file("script.txt").c_str(), 1);
             setenv("QUILLON_UI_LOG", program.file("ui.log").c_str(), 1);
-            // Set IP offers a loopback address where nothing listens.
-            setenv("QUILLON_DEFAULT_MODULE_IP", "127.0.0.254", 1);
+            // The typed address defaults to a loopback address where nothing listens.
+            setenv("QUILLON_DEFAULT_MODULE_IP", "127.0.0.254", 0);
             if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
             ::execl(QUILLON_CONSOLE, QUILLON_CONSOLE, static_cast<char*>(nullptr));
             ::_exit(127);

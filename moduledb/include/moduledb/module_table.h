@@ -393,6 +393,16 @@ struct tmodule {
     BYTE B_OutputState[kOutputs];
     int B_SerialAMode;
     int B_SerialAModeStored;
+    // Audio monitor: enable, mode and the two further enables; the source-kind and audio tables; one
+    // byte per image of output 0, then two bytes; the byte after them and the frame-rate bits.
+    BYTE B_AudioMonitorEnable[4];
+    BYTE B_AudioMonitorSource[6];
+    BYTE B_AudioMonitorAudio[6];
+    BYTE B_AudioMonitorImage[kImagesPerOutput + 2];
+    BYTE B_AudioMonitorByte;
+    BYTE B_FrameRateBits;
+    BYTE B_AdjustMode[2];      // adjust-mode byte and the second adjust byte (families 13, 15, 18)
+    BYTE B_OutputsInitialised; // the outputs were set up at start-up
 
     WORD ExtOutputWord() const { return GetWordLE(B_ExtOutput + 3); }
     void SetExtOutputWord(WORD v) { SetWordLE(B_ExtOutput + 3, v); }

@@ -7,6 +7,7 @@
 #include "platform/wnd.h"
 
 class D_Progress;
+class D_InitializingNotice;
 
 class CGlimmerlyApp {
   public:
@@ -40,6 +41,7 @@ class CGlimmerlyApp {
     D_Progress* m_pStatusWnd = nullptr;
     BOOL m_bModulesFound = 0;
     CWnd* m_pMainWnd = nullptr;
+    D_InitializingNotice* m_pInitNotice = nullptr; // while InitializeModules runs
 
     // Simulation: the configuration (the Simulation dialog's choice) into the simulation table;
     // FALSE when cancelled or not loaded.
