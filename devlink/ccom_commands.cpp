@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <string>
 
+#include "ccom_support.h"
 #include "commands/command_helpers.h"
 #include "ctrl_zol/ccom.h"
 #include "ctrl_zol/host_hooks.h"
 #include "ctrl_zol/port/clock.h"
 
 using namespace ctrl_zol;
+using namespace ctrl_zol::ccom;
 using ctrl_zol::commands::Format;
 using ctrl_zol::commands::Frame;
 using ctrl_zol::commands::IsPlox;
@@ -23,32 +25,12 @@ constexpr uint8_t kAdjustRegister[15] = {0xA4, 0xA5, 0xA6, 0x0D, 0xFF, 0x05, 0x0
                                          0x08, 0xFE, 0xFD, 0xFC, 0xFB, 0xFA, 0xF9};
 constexpr uint8_t kAutoGainCode[2] = {0x11, 0x12};
 
-uint8_t B(int v) {
-    return static_cast<uint8_t>(v & 0xFF);
-}
-
-bool AnyId(int id) {
-    return id >= 0 && id <= 15;
-}
-bool ModuleId(int id) {
-    return id >= 0 && id <= 14;
-}
-bool Window(int w) {
-    return w >= 0 && w <= 3;
-}
-int Family(uint8_t style) {
-    return style & 0x7F;
-}
-std::string IdPrefix(int port, int id) {
-    return Format("COM:%d ID:%2d ---", port, id);
-}
-
 } // namespace
 
 int CCOM::SendTwoBytes(int id, int group, unsigned char b, unsigned char c) {
     const uint8_t data[2] = {b, c};
     const auto frame = Frame(id, group, {b, c}, FrameDataSum(data, 2));
-    return SendChecked(frame.data(), static_cast<int>(frame.size()), id, true);
+    return SendFrame(*this, frame, id, true);
 }
 
 int CCOM::RUVHD_Adjustment(int id, int group, int address, int value) {
@@ -59,7 +41,7 @@ int CCOM::RUVHD_Adjustment(int id, int group, int address, int value) {
                 .c_str(),
             "RUVHD_Adjustment");
     const auto frame = Frame(id, group, {B(address), B(value)}, 0);
-    return SendChecked(frame.data(), static_cast<int>(frame.size()), id, false);
+    return SendFrame(*this, frame, id, false);
 }
 
 int CCOM::PLOX_Adjustment(int id, int window, int type, int value) {
@@ -69,14 +51,14 @@ int CCOM::PLOX_Adjustment(int id, int window, int type, int value) {
         Format("COM:%d ID:%2d ---process:%d Type:%d Value:%d  ", m_ComPort, id, window, reg, value).c_str(),
         "PLOX_Adjustment");
     const auto frame = Frame(id, window, {reg, B(value)}, 0);
-    return SendChecked(frame.data(), static_cast<int>(frame.size()), id, true);
+    return SendFrame(*this, frame, id, true);
 }
 
 int CCOM::PLOX_AdjustmentToFlash(int id) {
     if (!ModuleId(id) || !IsPlox(m_Style[id])) return 0;
     TraceLine(IdPrefix(m_ComPort, id).c_str(), "PLOX_AdjustmentToFlash");
     const auto frame = Frame(id, kGroupExtended, {0x1B}, 0);
-    return SendChecked(frame.data(), static_cast<int>(frame.size()), id, false);
+    return SendFrame(*this, frame, id, false);
 }
 
 int CCOM::Tessel_Set_FullScreen(int id, int window) {
@@ -85,7 +67,7 @@ int CCOM::Tessel_Set_FullScreen(int id, int window) {
               "Tessel_Set_FullScreen");
     const uint8_t data[2] = {0x84, B(window)};
     const auto frame = Frame(id, kGroupShortVideo, {0x84, B(window)}, FrameDataSum(data, 2));
-    return SendChecked(frame.data(), static_cast<int>(frame.size()), id, false);
+    return SendFrame(*this, frame, id, false);
 }
 
 int CCOM::PLOX_AutoGainImageAdjustment(int id, int window, int mode) {
@@ -114,21 +96,21 @@ int CCOM::ZOL_SetVideoStandard(int id, int standard) {
     TraceLine(Format("COM:%d ID:%2d VideoStandard%d---", m_ComPort, id, value).c_str(),
               "ZOL_SetVideoStandard");
     const auto frame = Frame(id, kGroupShortVideo, {0x89, B(value)}, 0);
-    return SendChecked(frame.data(), static_cast<int>(frame.size()), id, true);
+    return SendFrame(*this, frame, id, true);
 }
 
 int CCOM::ZOL_SetColorKEY(int id, int r, int g, int b) {
     if (!ModuleId(id)) return 0;
     TraceLine(IdPrefix(m_ComPort, id).c_str(), "ZOL_SetColorKEY");
     const auto frame = Frame(id, kGroupShortVideo, {0x85, B(r), B(g), B(b)}, 0);
-    return SendChecked(frame.data(), static_cast<int>(frame.size()), id, true);
+    return SendFrame(*this, frame, id, true);
 }
 
 int CCOM::PLOX_Mcto_VGASelectSource(int id, int window, int value) {
     if (!ModuleId(id) || !Window(window) || Family(m_Style[id]) != 11) return 0;
     TraceLine(IdPrefix(m_ComPort, id).c_str(), "PLOX_Mcto_VGASelectSource");
     const auto frame = Frame(id, kGroupExtended, {0x0D, B(window / 2), B(value)}, 0);
-    if (!SendChecked(frame.data(), static_cast<int>(frame.size()), id, true)) return 0;
+    if (!SendFrame(*this, frame, id, true)) return 0;
     if (m_BoardClass[id] != 0) return 1;
     if (!PLOX_SelectSource(id, window, 1)) return 0;
     return PLOX_SelectSource(id, window, 0);
@@ -144,7 +126,7 @@ int CCOM::PLOX_SelectSource(int id, int window, int source) {
     if (!SendTwoBytes(id, window, 0x02, 0x00)) return 0;
     const uint8_t k = source == 0 ? 0 : (source == 2 ? 1 : 2);
     const auto frame = Frame(id, kGroupExtended, {0x0E, k, B(window / 2)}, 0);
-    return SendChecked(frame.data(), static_cast<int>(frame.size()), id, true);
+    return SendFrame(*this, frame, id, true);
 }
 
 namespace {
@@ -154,7 +136,7 @@ int PloxExtended(CCOM& c, int id, bool gate, const char* name, const Bytes& data
     if (!ModuleId(id) || !gate) return 0;
     if (trace) c.TraceLine(IdPrefix(c.m_ComPort, id).c_str(), name);
     const auto frame = Frame(id, kGroupExtended, data, 0);
-    return c.SendChecked(frame.data(), static_cast<int>(frame.size()), id, true);
+    return SendFrame(c, frame, id, true);
 }
 
 // A group 0xF setting for any ID 0-15, waited once.
@@ -163,7 +145,7 @@ int Setting(CCOM& c, int id, const std::string& prefix, const char* name, const 
     if (!AnyId(id)) return 0;
     if (name) c.TraceLine(prefix.c_str(), name);
     const auto frame = Frame(id, group, data, 0);
-    return c.SendChecked(frame.data(), static_cast<int>(frame.size()), id, false);
+    return SendFrame(c, frame, id, false);
 }
 
 } // namespace
@@ -193,7 +175,7 @@ int CCOM::PLOX_OpenCloseAllImage(int id, int on) {
     if (!ModuleId(id) || !(IsPlox(m_Style[id]) || Family(m_Style[id]) == 13)) return 0;
     TraceLine(Format("COM:%d ID:%2d OnOff:%d---", m_ComPort, id, on).c_str(), "PLOX_OpenCloseAllImage");
     const auto frame = Frame(id, kGroupExtended, {0x06, B(on)}, 0);
-    return SendChecked(frame.data(), static_cast<int>(frame.size()), id, true);
+    return SendFrame(*this, frame, id, true);
 }
 
 int CCOM::Chip_Gm5020(int id, int reg, int value) {
@@ -296,7 +278,7 @@ int CCOM::ASIC_WriteByte(int id, int reg, int value) {
     // The serial class closes the register frame with the data sum; CZOL_Net sends F4.
     const uint8_t data[2] = {B(reg), B(value)};
     const auto frame = Frame(id, kGroupRegister, {B(reg), B(value)}, FrameDataSum(data, 2));
-    return SendChecked(frame.data(), static_cast<int>(frame.size()), id, false);
+    return SendFrame(*this, frame, id, false);
 }
 
 int CCOM::RUV_SetSafeArea(int id, int window, int h, int v, int value) {

@@ -9,7 +9,10 @@
 #include "ctrl_zol/host_hooks.h"
 #include "ctrl_zol/port/clock.h"
 #include "ctrl_zol/trace.h"
+#include "serial_poll.h"
 
+using ctrl_zol::DataPoll;
+using ctrl_zol::PollRead;
 using ctrl_zol::port::SleepMs;
 
 namespace {
@@ -92,17 +95,23 @@ bool CCOM::OpenPort(int port, int baud) {
     return true;
 }
 
-int CCOM::OpenCOM(int port, int baud, unsigned char* out) {
+CCOM::OpenStep CCOM::OpenFresh(int port, int baud) {
     m_ConnectToPcID = 9999;
     if (m_SendState == 1) {
         m_bComOpen = 1;
-        return 1;
+        return OpenStep::NoIo;
     }
     if (m_bComOpen || m_hComm.IsOpen()) CloseCOM();
-    if (!OpenPort(port, baud)) return 0;
+    if (!OpenPort(port, baud)) return OpenStep::Failed;
     std::memset(m_Style, 0xFF, sizeof m_Style);
     std::memset(m_SubStyle, 0xFF, sizeof m_SubStyle);
     m_bComOpen = 1;
+    return OpenStep::Opened;
+}
+
+int CCOM::OpenCOM(int port, int baud, unsigned char* out) {
+    const OpenStep step = OpenFresh(port, baud);
+    if (step != OpenStep::Opened) return step == OpenStep::NoIo ? 1 : 0;
     unsigned char found[2] = {0xFF, 0xFF};
     unsigned char master[2] = {0xFF, 0xFF};
     if (PLOX_Device(master) && master[0] <= 14)
@@ -117,55 +126,35 @@ int CCOM::OpenCOM(int port, int baud, unsigned char* out) {
 }
 
 int CCOM::OpenCOM_IPConverter(int port, int baud) {
-    m_ConnectToPcID = 9999;
-    if (m_SendState == 1) {
-        m_bComOpen = 1;
-        return 1;
-    }
-    if (m_bComOpen || m_hComm.IsOpen()) CloseCOM();
-    if (!OpenPort(port, baud)) return 0;
-    std::memset(m_Style, 0xFF, sizeof m_Style);
-    std::memset(m_SubStyle, 0xFF, sizeof m_SubStyle);
-    m_bComOpen = 1;
-    return 1;
+    return OpenFresh(port, baud) == OpenStep::Failed ? 0 : 1;
+}
+
+void CCOM::ClosePort(int disconnectId) {
+    if (!m_hComm.IsOpen()) return;
+    char prefix[32];
+    std::snprintf(prefix, sizeof prefix, "COM%d ", m_ComPort);
+    TraceLine(prefix, "------------CloseCOM");
+    if (disconnectId >= 0 && disconnectId <= 15) PLOX_Disconnect(disconnectId);
+    m_hComm.Close();
+    m_bComOpen = 0;
 }
 
 int CCOM::CloseCOM() {
-    char prefix[32];
-    std::snprintf(prefix, sizeof prefix, "COM%d ", m_ComPort);
-    if (m_bComOpen && m_hComm.IsOpen()) {
-        TraceLine(prefix, "------------CloseCOM");
-        for (int id = 0; id <= 14; ++id)
-            if (m_Style[id] != 0xFF && m_Style[id] != 20) {
-                PLOX_Disconnect(id);
-                break;
-            }
-        m_hComm.Close();
-        m_bComOpen = 0;
-    }
+    // The first module that is not an RUV-8001 gets the disconnect.
+    int id = 0;
+    while (id <= 14 && (m_Style[id] == 0xFF || m_Style[id] == 20))
+        ++id;
+    ClosePort(id <= 14 ? id : -1);
     return 1;
 }
 
 int CCOM::CloseCOM_IPConverter() {
-    char prefix[32];
-    std::snprintf(prefix, sizeof prefix, "COM%d ", m_ComPort);
-    if (m_bComOpen && m_hComm.IsOpen()) {
-        TraceLine(prefix, "------------CloseCOM");
-        if (m_ConnectToPcID >= 0 && m_ConnectToPcID <= 15) PLOX_Disconnect(m_ConnectToPcID);
-        m_hComm.Close();
-        m_bComOpen = 0;
-    }
+    ClosePort(m_ConnectToPcID);
     return 1;
 }
 
 int CCOM::PLOX_InsideCloseCom() {
-    char prefix[32];
-    std::snprintf(prefix, sizeof prefix, "COM%d ", m_ComPort);
-    if (m_hComm.IsOpen()) {
-        TraceLine(prefix, "------------CloseCOM");
-        m_hComm.Close();
-        m_bComOpen = 0;
-    }
+    ClosePort(-1);
     return 1;
 }
 
@@ -250,23 +239,14 @@ int CCOM::ReadData(void* buf, int len) {
 int CCOM::ReadDataEx_T(char* buf, int len, int polls) {
     if (m_SendState) return 0;
     if (!buf || len <= 0) return 0;
-    int received = 0;
-    int idle = 0;
-    for (;;) {
-        SleepMs(50);
-        const int got = ReadData(buf + received, len - received);
-        if (got > 0) {
-            received += got;
-            idle = 0;
-            if (received >= len) return len;
-        } else if (++idle > polls) {
-            if (m_hTraceWnd) {
-                TraceLine("", kReadTimeOutText);
-                m_hTraceWnd = nullptr;
-            }
-            return received;
-        }
+    const int received =
+        PollRead([this](unsigned char* p, int n) { return ReadData(p, n); },
+                 reinterpret_cast<unsigned char*>(buf), len, 50, polls, DataPoll::ResetsIdle);
+    if (received < len && m_hTraceWnd) {
+        TraceLine("", kReadTimeOutText);
+        m_hTraceWnd = nullptr;
     }
+    return received;
 }
 
 int CCOM::ReadDataEx(char* buf, int len) {
@@ -277,19 +257,10 @@ int CCOM::ReadDataEx(char* buf, int len) {
 
 int CCOM::ReadDeviceReply(unsigned char* buf, int len) {
     if (m_SendState || !buf || len <= 0) return 0;
-    int received = 0;
-    int empty = 0;
-    for (;;) {
-        SleepMs(80);
-        const int got = ReadData(buf + received, len - received);
-        if (got > 0) {
-            received += got;
-            empty = 0;
-            if (received >= len) return len;
-        } else if (++empty >= 2) {
-            return 0;
-        }
-    }
+    // Gives up after two empty polls in a row.
+    const int got = PollRead([this](unsigned char* p, int n) { return ReadData(p, n); }, buf, len, 80, 1,
+                             DataPoll::ResetsIdle);
+    return got == len ? len : 0;
 }
 
 void CCOM::DallasReset() {

@@ -8,7 +8,9 @@
 #include "ctrl_zol/czol_net.h"
 #include "ctrl_zol/port/clock.h"
 #include "ctrl_zol/trace.h"
+#include "serial_poll.h"
 
+using ctrl_zol::PollRead;
 using ctrl_zol::TraceLinef;
 using ctrl_zol::port::SleepMs;
 
@@ -129,40 +131,21 @@ int CZOL_Net::ReadDataEx(unsigned char* buffer, int length, int ID, int polls) {
 int CZOL_Net::ReadDataEx_T(char* buffer, int length, int polls) {
     if (m_SendState) return 0;
     const int want = std::max(length, 0);
-    int received = 0;
-    int idle = 0;
-    for (;;) {
-        SleepMs(50);
-        const int got = received < want && buffer
-                            ? ReadData(reinterpret_cast<unsigned char*>(buffer) + received, want - received)
-                            : 0;
-        if (got > 0) {
-            received += got;
-            idle = 0;
-            if (received >= want) return received;
-        }
-        if (++idle > polls) {
-            SendTraceLine("", kReadTimeOutText);
-            m_hTraceWnd.store(nullptr, std::memory_order_release);
-            return received;
-        }
-    }
+    const int received =
+        PollRead([this](unsigned char* p, int n) { return ReadData(p, n); },
+                 reinterpret_cast<unsigned char*>(buffer), want, 50, polls, ctrl_zol::DataPoll::CountsAsIdle);
+    if (received >= want) return received;
+    SendTraceLine("", kReadTimeOutText);
+    m_hTraceWnd.store(nullptr, std::memory_order_release);
+    return received;
 }
 
 int CZOL_Net::ReadSerialReply(unsigned char* buffer, int length, int mode, int flag) {
     if (m_SendState) return 0;
     const int allowed = mode == 2 ? 15 : 1;
     const int want = std::max(length, 0);
-    int received = 0;
-    int idle = 0;
-    for (;;) {
-        SleepMs(80);
-        const int got = received < want && buffer ? ReadData(buffer + received, want - received) : 0;
-        if (got > 0) {
-            received += got;
-            idle = 0;
-        }
-        if (received >= want) return want;
-        if (++idle > allowed) return (flag == 1 && received > 0) ? -1 : 0;
-    }
+    const int received = PollRead([this](unsigned char* p, int n) { return ReadData(p, n); }, buffer, want,
+                                  80, allowed, ctrl_zol::DataPoll::CountsAsIdle);
+    if (received >= want) return want;
+    return (flag == 1 && received > 0) ? -1 : 0;
 }

@@ -2,6 +2,7 @@
 #include "command_helpers.h"
 #include "ctrl_zol/czol_net.h"
 #include "overlay_support.h"
+#include "twin_frames.h"
 
 using namespace ctrl_zol;
 using namespace ctrl_zol::commands;
@@ -24,21 +25,33 @@ uint16_t Delay(const unsigned short* delays, int i) {
 
 } // namespace
 
+namespace ctrl_zol::commands {
+
+AudioMonitorBits PackAudioMonitorFlags(const unsigned char* sourceTypes, const unsigned char* channelFlags) {
+    return {FlagBits(sourceTypes, 4), FlagBits(channelFlags, 6)};
+}
+
+TwinFrame AudioMonitorFrame(int id, uint8_t checkSource, uint8_t checkAudio, const AudioMonitorBits& bits,
+                            const unsigned char* bytes) {
+    std::vector<uint8_t> data = {
+        0x6C, static_cast<uint8_t>((checkSource << 5) | ((checkAudio & 1) << 4) | bits.sources)};
+    Put(data, bytes, 6);
+    data.push_back(bits.channels);
+    return Frame(id, kGroupExtended, data, 0);
+}
+
+} // namespace ctrl_zol::commands
+
 int CZOL_Net::RUV_AudioMonitor(int id, unsigned char CheckSource, unsigned char CheckAudio,
                                unsigned char* SourceType, unsigned char* bytes,
                                unsigned char* CheckSDI_MSChannel, unsigned char) {
     if (!ValidId(id)) return 0;
-    const uint8_t sources = FlagBits(SourceType, 4);
-    const uint8_t channels = FlagBits(CheckSDI_MSChannel, 6);
+    const auto bits = PackAudioMonitorFlags(SourceType, CheckSDI_MSChannel);
     TraceLine(*this, IdLabel(*this, id),
               Format("RUV_SetMeterCheckSource:%d CheckAudio:%d SourceType: %d CheckSDI_MSChannel: %d ",
-                     CheckSource, CheckAudio, sources, channels)
+                     CheckSource, CheckAudio, bits.sources, bits.channels)
                   .c_str());
-    std::vector<uint8_t> data = {
-        0x6C, static_cast<uint8_t>((CheckSource << 5) | ((CheckAudio & 1) << 4) | sources)};
-    Put(data, bytes, 6);
-    data.push_back(channels);
-    return SendAcked(*this, Frame(id, kGroupExtended, data, 0), id, kMonitorWaitMs);
+    return SendAcked(*this, AudioMonitorFrame(id, CheckSource, CheckAudio, bits, bytes), id, kMonitorWaitMs);
 }
 
 int CZOL_Net::RUV_AudioMonitor_8000(int id, int process, unsigned char IsCheckAudio, unsigned char MeterLR,

@@ -2,6 +2,7 @@
 // debug mode, and the decoder's contrast and saturation with its vertical scaling mode.
 #include "command_helpers.h"
 #include "ctrl_zol/czol_net.h"
+#include "decoder_scaler.h"
 
 #include <cmath>
 #include <cstdint>
@@ -26,17 +27,6 @@ int RegisterWrite(CZOL_Net& net, int ID, const std::vector<uint8_t>& frame, bool
     SendAnnounced(net, frame);
     if (broadcastWithoutWait && ID == 255) return 1;
     return net.Check_Return(kReplyAck, ID, kRegisterWaitMs);
-}
-
-// Decoder contrast or saturation with the vertical scaling mode chosen by the line ratio.
-void SetVideoScaled(CZOL_Net& net, int ID, int P, int standard, int value, int inputLines, int outputLines,
-                    uint8_t reg) {
-    const double factor = standard == 0 ? 2.04 : 1.04;
-    const bool accumulate = static_cast<double>(inputLines) >= factor * static_cast<double>(outputLines);
-    net.SAA7114WriteByte(ID, P, static_cast<char>(0xB4), accumulate ? 1 : 0);
-    const uint8_t v = accumulate ? TruncLowByte(value / (static_cast<double>(inputLines) / outputLines))
-                                 : static_cast<uint8_t>(value);
-    net.SAA7114WriteByte(ID, P, static_cast<char>(reg), static_cast<char>(v));
 }
 
 } // namespace
@@ -82,12 +72,41 @@ char CZOL_Net::DebugMode(int ID, char mode) {
         RegisterWrite(*this, ID, Frame(ID, kGroupText, {static_cast<uint8_t>(mode)}, 0), false));
 }
 
+namespace ctrl_zol::commands {
+
+bool SetVideoScaled(const DecoderLink& link, int P, int standard, int value, int inputLines, int outputLines,
+                    uint8_t reg) {
+    const double factor = standard == 0 ? 2.04 : 1.04;
+    const bool accumulate = static_cast<double>(inputLines) >= factor * static_cast<double>(outputLines);
+    const bool modeAcked = link.writeDecoder(P, 0xB4, accumulate ? 1 : 0);
+    const uint8_t v = accumulate ? TruncLowByte(value / (static_cast<double>(inputLines) / outputLines))
+                                 : static_cast<uint8_t>(value);
+    const bool valueAcked = link.writeDecoder(P, reg, v);
+    return modeAcked && valueAcked;
+}
+
+} // namespace ctrl_zol::commands
+
+namespace {
+
+// The decoder writes of SetVideo_CT and SetVideo_SN: this link's SAA7114WriteByte.
+DecoderLink DecoderWrites(CZOL_Net& net, int ID) {
+    DecoderLink link;
+    link.id = ID;
+    link.writeDecoder = [&net, ID](int P, int reg, int value) {
+        return net.SAA7114WriteByte(ID, P, static_cast<char>(reg), static_cast<char>(value)) > 0;
+    };
+    return link;
+}
+
+} // namespace
+
 void CZOL_Net::SetVideo_CT(int ID, int P, int standard, int value, int inputLines, int outputLines) {
-    SetVideoScaled(*this, ID, P, standard, value, inputLines, outputLines, 0xA5);
+    SetVideoScaled(DecoderWrites(*this, ID), P, standard, value, inputLines, outputLines, 0xA5);
 }
 
 void CZOL_Net::SetVideo_SN(int ID, int P, int standard, int value, int inputLines, int outputLines) {
-    SetVideoScaled(*this, ID, P, standard, value, inputLines, outputLines, 0xA6);
+    SetVideoScaled(DecoderWrites(*this, ID), P, standard, value, inputLines, outputLines, 0xA6);
 }
 
 int CZOL_Net::OpenParallel() {

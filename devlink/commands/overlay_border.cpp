@@ -2,9 +2,20 @@
 #include "command_helpers.h"
 #include "ctrl_zol/czol_net.h"
 #include "overlay_support.h"
+#include "twin_frames.h"
 
 using namespace ctrl_zol;
 using namespace ctrl_zol::commands;
+
+namespace ctrl_zol::commands {
+
+TwinFrame ShortBorderFrame(int id, int P, uint8_t border, const unsigned char* colours) {
+    std::vector<uint8_t> data = {0x65, Lo(P), border};
+    Put(data, colours, 9);
+    return Frame(id, kGroupExtended, data, 0);
+}
+
+} // namespace ctrl_zol::commands
 
 int CZOL_Net::RUV_SetBorder(int id, int P, char border, unsigned char* colours, unsigned char extra,
                             unsigned char sid) {
@@ -32,9 +43,7 @@ int CZOL_Net::RUV_SetBorder(int id, int P, char border, unsigned char* colours, 
         if (const int r = SendAcked(*this, frame, id, 10000)) return r;
         return SendAcked(*this, frame, id, 10000);
     }
-    data.push_back(b);
-    Put(data, colours, 9);
-    const auto frame = Frame(id, kGroupExtended, data, 0);
+    const auto frame = ShortBorderFrame(id, P, b, colours);
     if (const int r = SendAcked(*this, frame, id, 5000)) return r;
     return SendAcked(*this, frame, id, 2500);
 }

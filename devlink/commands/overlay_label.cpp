@@ -2,6 +2,7 @@
 #include "command_helpers.h"
 #include "ctrl_zol/czol_net.h"
 #include "overlay_support.h"
+#include "twin_frames.h"
 
 #include <cstring>
 
@@ -19,6 +20,21 @@ bool ValidColours(const char* a, const char* b) {
 
 } // namespace
 
+namespace ctrl_zol::commands {
+
+TwinFrame LabelFrame(int id, int P, const char* textColour, const char* backColour, uint8_t lengthByte,
+                     const char* text, std::size_t L, std::initializer_list<uint8_t> tail) {
+    std::vector<uint8_t> data = {0x64, Lo(P)};
+    Put(data, textColour, 3);
+    Put(data, backColour, 3);
+    data.push_back(lengthByte);
+    PutText(data, text, L);
+    data.insert(data.end(), tail);
+    return Frame(id, kGroupExtended, data, 0);
+}
+
+} // namespace ctrl_zol::commands
+
 int CZOL_Net::RUV_SetLabel(int id, int P, char* text, char flag, char* textColour, char* backColour,
                            char OsdSize, char extra, unsigned char) {
     if (!ValidId(id) || text == nullptr || !ValidColours(textColour, backColour)) return 0;
@@ -31,18 +47,13 @@ int CZOL_Net::RUV_SetLabel(int id, int P, char* text, char flag, char* textColou
         *this, IdLabel(*this, id),
         Format("RUV_SetLabel-- len %d str %s OsdSize %d", static_cast<int>(length), text, OsdSize).c_str());
 
-    std::vector<uint8_t> data = {0x64, Lo(P)};
-    Put(data, textColour, 3);
-    Put(data, backColour, 3);
     const auto L = static_cast<uint8_t>(length);
-    data.push_back(ruv8004 ? L : static_cast<uint8_t>(L | (Byte(flag) << 7)));
-    PutText(data, text, length);
-    data.push_back(Byte(OsdSize));
-    if (ruv8004) {
-        data.push_back(Byte(extra));
-        data.push_back(Byte(flag));
-    }
-    return SendAcked(*this, Frame(id, kGroupExtended, data, 0), id, kLabelWaitMs);
+    const auto frame =
+        ruv8004 ? LabelFrame(id, P, textColour, backColour, L, text, length,
+                             {Byte(OsdSize), Byte(extra), Byte(flag)})
+                : LabelFrame(id, P, textColour, backColour, static_cast<uint8_t>(L | (Byte(flag) << 7)), text,
+                             length, {Byte(OsdSize)});
+    return SendAcked(*this, frame, id, kLabelWaitMs);
 }
 
 int CZOL_Net::RUV_SetLabel_8000(int id, int P, char* text, char Label_Transparency, char* textColour,
@@ -159,14 +170,7 @@ int CZOL_Net::RUV_SetLabel_8000_R2(int id, int P, char* text, char Label_Transpa
     const std::size_t L = std::strlen(text);
     if (L + 13 > kMaxFrameData) return 0;
     TraceLine(*this, IdLabel(*this, id), "RUV_SetLabel_8000-- ");
-    std::vector<uint8_t> data = {0x64, Lo(P)};
-    Put(data, textColour, 3);
-    Put(data, backColour, 3);
-    data.push_back(static_cast<uint8_t>(L));
-    PutText(data, text, L);
-    data.push_back(0);
-    data.push_back(Byte(OsdSize));
-    data.push_back(Byte(Label_Transparency));
-    data.push_back(extra);
-    return SendAcked(*this, Frame(id, kGroupExtended, data, 0), id, kLabelWaitMs);
+    const auto frame = LabelFrame(id, P, textColour, backColour, static_cast<uint8_t>(L), text, L,
+                                  {0, Byte(OsdSize), Byte(Label_Transparency), extra});
+    return SendAcked(*this, frame, id, kLabelWaitMs);
 }

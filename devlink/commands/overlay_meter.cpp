@@ -2,6 +2,7 @@
 #include "command_helpers.h"
 #include "ctrl_zol/czol_net.h"
 #include "overlay_support.h"
+#include "twin_frames.h"
 
 using namespace ctrl_zol;
 using namespace ctrl_zol::commands;
@@ -16,6 +17,20 @@ uint8_t Bit(int value, int bit) {
 
 } // namespace
 
+namespace ctrl_zol::commands {
+
+TwinFrame MeterFrame(int id, const MeterArgs& m) {
+    std::vector<uint8_t> data = {0x66, Lo(m.P), m.a14, m.a3, m.a6, m.a7, m.a5, m.a4, m.W};
+    PutLe16(data, m.H);
+    PutLe16(data, m.M0X);
+    PutLe16(data, m.M0Y);
+    PutLe16(data, m.M1X);
+    PutLe16(data, m.M1Y);
+    return Frame(id, kGroupExtended, data, 0);
+}
+
+} // namespace ctrl_zol::commands
+
 int CZOL_Net::RUV_SetMeter(int id, int P, unsigned char a3, unsigned char a4, unsigned char a5,
                            unsigned char a6, unsigned char a7, unsigned char W, int H, int M0X, int M0Y,
                            int M1X, int M1Y, char a14) {
@@ -23,13 +38,8 @@ int CZOL_Net::RUV_SetMeter(int id, int P, unsigned char a3, unsigned char a4, un
     TraceLine(
         *this, IdLabel(*this, id),
         Format("RUV_SetMeterM0:X %d Y %d M1:X %d Y %d W %d H %d ---", M0X, M0Y, M1X, M1Y, W, H).c_str());
-    std::vector<uint8_t> data = {0x66, Lo(P), Byte(a14), a3, a6, a7, a5, a4, W};
-    PutLe16(data, H);
-    PutLe16(data, M0X);
-    PutLe16(data, M0Y);
-    PutLe16(data, M1X);
-    PutLe16(data, M1Y);
-    return SendAcked(*this, Frame(id, kGroupExtended, data, 0), id, kMeterWaitMs);
+    const MeterArgs m{P, a3, a4, a5, a6, a7, W, H, M0X, M0Y, M1X, M1Y, Byte(a14)};
+    return SendAcked(*this, MeterFrame(id, m), id, kMeterWaitMs);
 }
 
 int CZOL_Net::RUV_SetMeter_8000(int id, int P, unsigned char OVU_Level, unsigned char Source,

@@ -4,6 +4,7 @@
 #include "ctrl_zol/command_frame.h"
 #include "ctrl_zol/czol_net.h"
 #include "placement_support.h"
+#include "twin_frames.h"
 
 using namespace ctrl_zol::placement;
 
@@ -45,22 +46,38 @@ std::string OverlayText(const char* const lines[4], bool clear) {
     return text;
 }
 
-// X and Y on the grid of tenths of the window.
-void GridPosition(int left, int top, int width, int height, int dx, int dy, int dw, int dh, int column,
-                  int row, int& X, int& Y) {
-    X = left + 2 * dx + column * static_cast<int>((width + 2 * dw) * 0.1) + 2;
-    Y = top + dy + row * static_cast<int>((height + dh) * 0.1);
-}
-
 int SendText(CZOL_Net& net, const char* name, int ID, int P, int X, int Y, int attribute, int colour1,
              int colour2, const char* const lines[4], char clear) {
     if (!ValidId(ID) || !IsPlox(net.m_Style[ID])) return 0;
-    uint8_t code1 = 0, code2 = 0;
-    if (P < 0 || P > 3 || !ColourCode(colour1, code1) || !ColourCode(colour2, code2)) return 0;
+    const auto frame = PloxOsdTextFrame(ID, P, X, Y, attribute, colour1, colour2, lines, clear == 1);
+    if (!frame) return 0;
     const std::string label = ProcessLabel(net, ID, P);
     net.SendTraceLine(label.c_str(), name);
+    return SendAcked(net, *frame, ID, 20000);
+}
 
-    const std::string text = OverlayText(lines, clear == 1);
+int SendPosition(CZOL_Net& net, const char* name, int ID, int P, int X, int Y) {
+    if (!ValidId(ID) || !IsPlox(net.m_Style[ID])) return 0;
+    const std::string label = ProcessLabel(net, ID, P);
+    net.SendTraceLine(label.c_str(), name);
+    return SendAcked(net, PloxOsdPositionFrame(ID, P, X, Y), ID, 20000);
+}
+
+} // namespace
+
+namespace ctrl_zol::commands {
+
+OsdPoint PloxOsdGridPosition(int left, int top, int width, int height, int dx, int dy, int dw, int dh,
+                             int column, int row) {
+    return {left + 2 * dx + column * static_cast<int>((width + 2 * dw) * 0.1) + 2,
+            top + dy + row * static_cast<int>((height + dh) * 0.1)};
+}
+
+std::optional<TwinFrame> PloxOsdTextFrame(int id, int P, int X, int Y, int attribute, int colour1,
+                                          int colour2, const char* const lines[4], bool clear) {
+    uint8_t code1 = 0, code2 = 0;
+    if (P < 0 || P > 3 || !ColourCode(colour1, code1) || !ColourCode(colour2, code2)) return std::nullopt;
+    const std::string text = OverlayText(lines, clear);
     FrameBytes data{static_cast<uint8_t>(P < 2 ? 2 : 3), static_cast<uint8_t>(P % 2)};
     PutWord(data, X);
     PutWord(data, Y);
@@ -68,29 +85,25 @@ int SendText(CZOL_Net& net, const char* name, int ID, int P, int X, int Y, int a
     data.push_back(code1);
     data.push_back(code2);
     data.insert(data.end(), text.begin(), text.end());
-    return SendAcked(net, Frame(ID, ctrl_zol::kGroupExtended, data, 0), ID, 20000);
+    return Frame(id, kGroupExtended, data, 0);
 }
 
-int SendPosition(CZOL_Net& net, const char* name, int ID, int P, int X, int Y) {
-    if (!ValidId(ID) || !IsPlox(net.m_Style[ID])) return 0;
-    const std::string label = ProcessLabel(net, ID, P);
-    net.SendTraceLine(label.c_str(), name);
+TwinFrame PloxOsdPositionFrame(int id, int P, int X, int Y) {
     FrameBytes data{static_cast<uint8_t>((P & 2) ? 0x0B : 0x0A), static_cast<uint8_t>(P & 1)};
     PutWord(data, X);
     PutWord(data, Y);
-    return SendAcked(net, Frame(ID, ctrl_zol::kGroupExtended, data, 0), ID, 20000);
+    return Frame(id, kGroupExtended, data, 0);
 }
 
-} // namespace
+} // namespace ctrl_zol::commands
 
 int CZOL_Net::PLOX_Set_OSD(int ID, int P, int left, int top, int width, int height, int dx, int dy, int dw,
                            int dh, int column, int row, int attribute, int colour1, int colour2,
                            const char* line1, const char* line2, const char* line3, const char* line4,
                            char clear) {
-    int X = 0, Y = 0;
-    GridPosition(left, top, width, height, dx, dy, dw, dh, column, row, X, Y);
+    const auto at = PloxOsdGridPosition(left, top, width, height, dx, dy, dw, dh, column, row);
     const char* const lines[4] = {line1, line2, line3, line4};
-    return SendText(*this, "PLOX_Set_OSD", ID, P, X, Y, attribute, colour1, colour2, lines, clear);
+    return SendText(*this, "PLOX_Set_OSD", ID, P, at.X, at.Y, attribute, colour1, colour2, lines, clear);
 }
 
 int CZOL_Net::PLOX_Set_OSD1(int ID, int P, int X, int Y, int attribute, int colour1, int colour2,
@@ -102,9 +115,8 @@ int CZOL_Net::PLOX_Set_OSD1(int ID, int P, int X, int Y, int attribute, int colo
 
 int CZOL_Net::PLOX_Set_OSDPos(int ID, int P, int left, int top, int width, int height, int dx, int dy, int dw,
                               int dh, int column, int row) {
-    int X = 0, Y = 0;
-    GridPosition(left, top, width, height, dx, dy, dw, dh, column, row, X, Y);
-    return SendPosition(*this, "PLOX_Set_OSDPos", ID, P, X, Y);
+    const auto at = PloxOsdGridPosition(left, top, width, height, dx, dy, dw, dh, column, row);
+    return SendPosition(*this, "PLOX_Set_OSDPos", ID, P, at.X, at.Y);
 }
 
 int CZOL_Net::PLOX_Set_OSDPos1(int ID, int P, int X, int Y) {

@@ -2,18 +2,28 @@
 #include "command_helpers.h"
 #include "ctrl_zol/czol_net.h"
 #include "overlay_support.h"
+#include "twin_frames.h"
 
 using namespace ctrl_zol;
 using namespace ctrl_zol::commands;
+
+namespace ctrl_zol::commands {
+
+TwinFrame TallyFrame(int id, int P, uint8_t t1, uint8_t t2, const unsigned char* colour, bool withT3,
+                     uint8_t t3) {
+    std::vector<uint8_t> data = {0x6B, Lo(P), t1, t2};
+    Put(data, colour, 3);
+    if (withT3) data.push_back(t3);
+    return Frame(id, kGroupExtended, data, 0);
+}
+
+} // namespace ctrl_zol::commands
 
 int CZOL_Net::RUV_Tally(int id, int P, unsigned char t1, unsigned char t2, unsigned char* colour,
                         unsigned char t3) {
     if (!ValidId(id) || m_Style[id] == 17) return 0;
     const bool ruv8004 = (m_Style[id] & 0x7F) == 15;
-    std::vector<uint8_t> data = {0x6B, Lo(P), t1, t2};
-    Put(data, colour, 3);
-    if (ruv8004) data.push_back(t3);
-    return SendAcked(*this, Frame(id, kGroupExtended, data, 0), id, ruv8004 ? 10000 : 4000);
+    return SendAcked(*this, TallyFrame(id, P, t1, t2, colour, ruv8004, t3), id, ruv8004 ? 10000 : 4000);
 }
 
 int CZOL_Net::RUV_Tally_8000(int id, unsigned char Isshow, unsigned char IsFlash, unsigned char* colour,

@@ -81,6 +81,50 @@ class CCOM {
     int SAA7114WriteByte(int id, int group, int reg, int value);
     int ASIC_WriteByte(int id, int reg, int value);
 
+    // Twins of the CZOL_Net text overlay, overlay, tally, audio monitor and decoder scaler commands.
+    int PLOX_Set_OSD(int id, int window, int left, int top, int width, int height, int dx, int dy, int dw,
+                     int dh, int column, int row, int attribute, int colour1, int colour2, const char* line1,
+                     const char* line2, const char* line3, const char* line4, char clear);
+    int PLOX_Set_OSD1(int id, int window, int X, int Y, int attribute, int colour1, int colour2,
+                      const char* line1, const char* line2, const char* line3, const char* line4, char clear);
+    int PLOX_Set_OSDPos(int id, int window, int left, int top, int width, int height, int dx, int dy, int dw,
+                        int dh, int column, int row);
+    int PLOX_Set_OSDPos1(int id, int window, int X, int Y);
+    int RUV_SetBorder(int id, int window, char width, unsigned char colours[3][3]);
+    int RUV_SetLabel(int id, int window, char* text, char flag, char* colour1, char* colour2, char size);
+    int RUV_SetMeter(int id, int window, unsigned char a3, unsigned char a4, unsigned char a5,
+                     unsigned char a6, unsigned char a7, unsigned char W, int H, int M0X, int M0Y, int M1X,
+                     int M1Y, char a14);
+    int RUV_AudioMonitor(int id, unsigned char CheckSource, unsigned char CheckAudio,
+                         unsigned char* SourceType, unsigned char* groups, unsigned char* CheckSDI_MSChannel);
+    int RUV_Tally(int id, int window, unsigned char t1, unsigned char t2, unsigned char* colour);
+    int re_crop(int id, int window, int Xin_offset, float Xin_fp, int outputWidth, float inputLines,
+                int outputLines, int verticalStart, int verticalCrop, char flag);
+    void SetVideo_CT(int id, int window, int standard, int value, int inputLines, int outputLines);
+    void SetVideo_SN(int id, int window, int standard, int value, int inputLines, int outputLines);
+    int FullScreenCrop(int id, int window, char standard, int contrast, int saturation, unsigned short x,
+                       unsigned short y, unsigned short width, unsigned short height, char flag);
+    int RUV7114_Fullscreen(int id, int window, int mode, int standard, int horizontalStart,
+                           int horizontalValue, int verticalStart, int verticalCrop);
+
+    // Window placement and video commands.
+    int ZOL_Setmode(int id, int mode);
+    int Tessel_Set_VideoPos(int id, int window, int type, int input, int left, int top, int right, int bottom,
+                            int xOffset, int yOffset, int widthAdd, int heightAdd, int mode, int cropA, int cropB,
+                            int cropC, int cropD);
+    int ZOL_BringToTop(int id, int flag, int window);
+    int ZOL_HideVideo(int id, int window, int type);
+    int Tessel_Set_VideoAdj(int id, int window, int third, int type, int brightness, int contrast, int saturation,
+                            int hue, int mode, int lines);
+    int Tessel_SelectVideoSource(int id, int window, int source);
+    int PLOX_BringToBottom(int id, int window, int value);
+    int PLOX_Set_Position(int id, int window, int outWidth, int outHeight, int left, int top, int right,
+                          int bottom, int xOffset, int yOffset, int widthAdd, int heightAdd, int raise);
+    int PLOX_Set_PosCrop(int id, int window, int type, POINT outSize, RECT source, RECT windowRect,
+                         RECT windowOffsets, RECT sourceOffsets, int flag);
+    int PLOX_Set_Crop(int id, int window, int sourceLeft, int sourceTop, int sourceRight, int sourceBottom,
+                      int destLeft, int destTop, int destRight, int destBottom);
+
     // Queries, file transfer and firmware upload: replies read straight from the port.
     int Tessel_Check_Signal(int id, int window);
     int RUV_Check_SignalType(int id, unsigned char* out);
@@ -113,6 +157,12 @@ class CCOM {
     // Opens COM `port` at `baud` (8 data bits, no parity) with the given queue sizes; false with
     // nothing left open when the port cannot be opened or set up.
     CCOM_INTERNAL bool OpenPort(int port, int baud);
+    // The steps every open shares: no-I/O mode opens nothing; otherwise an open port is closed, the port is
+    // opened and the style tables are reset.
+    enum class OpenStep { Failed, NoIo, Opened };
+    CCOM_INTERNAL OpenStep OpenFresh(int port, int baud);
+    // The steps every close shares: trace, the disconnect to `disconnectId` (none outside 0-15), close.
+    CCOM_INTERNAL void ClosePort(int disconnectId);
     // Sends `frame` and waits with Check_Return; one more try when `resend` and the first failed.
     CCOM_INTERNAL int SendChecked(const unsigned char* frame, int len, int id, bool resend);
     // The chain behind a board found on `port`: its sub-ID styles, then the IDs still unknown.
@@ -125,6 +175,10 @@ class CCOM {
     CCOM_INTERNAL bool ScanIds(int port, unsigned char* out, bool subIdBoardsEnd);
     // Group-B query with four data bytes; 6 when a reply with a correct sum came into `reply` (13
     // bytes), else 12.
+    // The window-position frames: the video families' (adjustments scaled, crop re-sent) and the PLOX one.
+    CCOM_INTERNAL int Tessel_Set_Pos(int id, int window, int type, int x, int y, int width, int height, int cropA,
+                                     int cropB, int cropC, int cropD);
+    CCOM_INTERNAL int PLOX_SendPosition(int id, int window, int x, int y, int width, int height);
     CCOM_INTERNAL int QueryGroupB(int id, const unsigned char* four, unsigned char* reply);
 
     // Members, in declaration order; the object is a plain record.
