@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "ccom_support.h"
 #include "commands/command_helpers.h"
 #include "commands/file_command_frame.h"
 #include "ctrl_zol/ccom.h"
@@ -27,7 +28,7 @@ char CCOM::PLOX_ReadWriteFile(int id, int op, char* name, char* buffer, int* len
     const int size = length ? (*length & 0xFFFF) : 0;
     if ((op == 0 && size > 0 && !buffer) || ((op == 1 || op == 6) && (!buffer || !length))) return 0;
 
-    const std::string prefix = Format("COM:%d ID:%2d ---", m_ComPort, id);
+    const std::string prefix = ctrl_zol::ccom::IdPrefix(m_ComPort, id);
     TraceLine(prefix.c_str(), Format("PLOX_ReadWriteFile %d W lenth %d", op, size).c_str());
 
     uint8_t wire = static_cast<uint8_t>(op);
@@ -128,7 +129,7 @@ int CCOM::PLOX_UploadBIOS(int id, char* name, char* data, unsigned long length) 
     const char* fileName = name ? name : "";
     const std::size_t nameLength = std::strlen(fileName);
     if (nameLength > ctrl_zol::kFileNameMax - 7) return 0;
-    const std::string prefix = Format("COM:%d ID:%2d ---", m_ComPort, id);
+    const std::string prefix = ctrl_zol::ccom::IdPrefix(m_ComPort, id);
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     const int style = m_Style[id];
 

@@ -4,11 +4,16 @@
 #include <cstring>
 #include <string>
 
+#include "ccom_support.h"
 #include "commands/command_helpers.h"
 #include "ctrl_zol/ccom.h"
 #include "ctrl_zol/port/clock.h"
 
 using ctrl_zol::FrameDataSum;
+using ctrl_zol::ccom::Family;
+using ctrl_zol::ccom::IdPrefix;
+using ctrl_zol::ccom::ModuleId;
+using ctrl_zol::ccom::Window;
 using ctrl_zol::commands::Format;
 using ctrl_zol::commands::Frame;
 using ctrl_zol::port::SleepMs;
@@ -20,9 +25,6 @@ constexpr int kReadPolls = 500;
 constexpr int kBiosTextPlox = 20;
 constexpr int kBiosTextLong = 40;
 
-int Family(uint8_t style) {
-    return style & 0x7F;
-}
 bool IsPloxFamily(uint8_t style) {
     const int f = Family(style);
     return f == 8 || f == 9 || f == 11;
@@ -50,9 +52,8 @@ int CCOM::QueryGroupB(int id, const unsigned char* four, unsigned char* reply) {
 }
 
 int CCOM::Tessel_Check_Signal(int id, int window) {
-    if (m_SendState == 1 || id < 0 || id > 14 || window < 0 || window > 3 || IsPloxFamily(m_Style[id]))
-        return 0;
-    TraceLine(Format("COM:%d ID:%2d ---", m_ComPort, id).c_str(), "Tessel_Check_Signal");
+    if (m_SendState == 1 || !ModuleId(id) || !Window(window) || IsPloxFamily(m_Style[id])) return 0;
+    TraceLine(IdPrefix(m_ComPort, id).c_str(), "Tessel_Check_Signal");
     const unsigned char ask[4] = {0x1F, 0x1F, 0x1F, 0x1F};
     unsigned char reply[13];
     if (QueryGroupB(id, ask, reply) != 6) return 1; // no answer counts as a signal
@@ -64,7 +65,7 @@ int CCOM::Tessel_Check_Signal(int id, int window) {
 }
 
 int CCOM::RUV_Check_SignalType(int id, unsigned char* out) {
-    if (id < 0 || id > 14 || !out || IsPloxFamily(m_Style[id])) return 0;
+    if (!ModuleId(id) || !out || IsPloxFamily(m_Style[id])) return 0;
     const unsigned char ask[4] = {0x1F, 0x1F, 0x1F, 0x1F};
     const auto frame = Frame(id, ctrl_zol::kGroupQuery, {0x1F, 0x1F, 0x1F, 0x1F}, FrameDataSum(ask, 4));
     SendData(frame.data(), static_cast<int>(frame.size()));
@@ -98,7 +99,7 @@ int CCOM::RUV_CheckState(int id, unsigned char* out) {
 }
 
 int CCOM::RUV_Check_Signal(int id, int window, int mode) {
-    if (window < 0 || window > 3) return 0;
+    if (!Window(window)) return 0;
     TraceLine(Format("COM:%d ID:%2d P:%2d---", m_ComPort, id, window).c_str(), "RUV_Check_Signal");
     unsigned char block[kStateBlock] = {};
     if (!RUV_CheckState(id, block)) return 0;
@@ -165,11 +166,11 @@ int CCOM::RUV_GetRUVInfo(int id, unsigned char* buffer, int* length) {
 
 int CCOM::PLOX_Get_BIOSVersion(int id, unsigned char* out) {
     if (!out) return 0;
-    if (id < 0 || id > 14) {
+    if (!ModuleId(id)) {
         out[0] = 0;
         return 0;
     }
-    TraceLine(Format("COM:%d ID:%2d ---", m_ComPort, id).c_str(), "PLOX_Get_BIOSVersion");
+    TraceLine(IdPrefix(m_ComPort, id).c_str(), "PLOX_Get_BIOSVersion");
     const int family = Family(m_Style[id]);
     const bool plox = family == 8 || family == 9 || family == 11;
     if (!plox && family != 13 && family != 14) {

@@ -106,6 +106,25 @@ class CCOM {
                        unsigned short y, unsigned short width, unsigned short height, char flag);
     int RUV7114_Fullscreen(int id, int window, int mode, int standard, int horizontalStart,
                            int horizontalValue, int verticalStart, int verticalCrop);
+
+    // Window placement and video commands.
+    int ZOL_Setmode(int id, int mode);
+    int Tessel_Set_VideoPos(int id, int window, int type, int input, int left, int top, int right, int bottom,
+                            int xOffset, int yOffset, int widthAdd, int heightAdd, int mode, int cropA, int cropB,
+                            int cropC, int cropD);
+    int ZOL_BringToTop(int id, int flag, int window);
+    int ZOL_HideVideo(int id, int window, int type);
+    int Tessel_Set_VideoAdj(int id, int window, int third, int type, int brightness, int contrast, int saturation,
+                            int hue, int mode, int lines);
+    int Tessel_SelectVideoSource(int id, int window, int source);
+    int PLOX_BringToBottom(int id, int window, int value);
+    int PLOX_Set_Position(int id, int window, int outWidth, int outHeight, int left, int top, int right,
+                          int bottom, int xOffset, int yOffset, int widthAdd, int heightAdd, int raise);
+    int PLOX_Set_PosCrop(int id, int window, int type, POINT outSize, RECT source, RECT windowRect,
+                         RECT windowOffsets, RECT sourceOffsets, int flag);
+    int PLOX_Set_Crop(int id, int window, int sourceLeft, int sourceTop, int sourceRight, int sourceBottom,
+                      int destLeft, int destTop, int destRight, int destBottom);
+
     // Queries, file transfer and firmware upload: replies read straight from the port.
     int Tessel_Check_Signal(int id, int window);
     int RUV_Check_SignalType(int id, unsigned char* out);
@@ -156,6 +175,10 @@ class CCOM {
     CCOM_INTERNAL bool ScanIds(int port, unsigned char* out, bool subIdBoardsEnd);
     // Group-B query with four data bytes; 6 when a reply with a correct sum came into `reply` (13
     // bytes), else 12.
+    // The window-position frames: the video families' (adjustments scaled, crop re-sent) and the PLOX one.
+    CCOM_INTERNAL int Tessel_Set_Pos(int id, int window, int type, int x, int y, int width, int height, int cropA,
+                                     int cropB, int cropC, int cropD);
+    CCOM_INTERNAL int PLOX_SendPosition(int id, int window, int x, int y, int width, int height);
     CCOM_INTERNAL int QueryGroupB(int id, const unsigned char* four, unsigned char* reply);
 
     // Members, in declaration order; the object is a plain record.
