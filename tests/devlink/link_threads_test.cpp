@@ -45,7 +45,7 @@ const FramingCase kFraming[] = {
     // The acknowledgement ends the reply only when its chunk begins with it: a long gap keeps the chunks apart.
     {"FixedAckAfterData", 0, 45, Concat({Filled(6, 0x40), kAck1}), {6, 5}, Concat({Filled(6, 0x40), kAck1}), 300},
     {"LengthByte", 1, 100, Concat({{0x03, 'a', 'b', 'c'}, kAck1}), {2, 7}, Concat({{'a', 'b', 'c'}, kAck1})},
-    // A count of 0 is still followed by its acknowledgement, which ends the reply.
+    // A count of 0 is still followed by its acknowledgement, here in a chunk of its own: both are one reply.
     {"LengthByteZero", 1, 100, Concat({{0x00}, kAck1}), {1, 5}, kAck1},
     {"LengthWord", 2, 5, Concat({{0x03, 0x00, 7, 8, 9}, kAck1}), {1 + 1, 2, 6}, Concat({{7, 8, 9}, kAck1})},
     {"LengthWordOneChunk", 2, 5, Concat({{0x02, 0x00, 7, 8}, kAck1}), {}, Concat({{7, 8}, kAck1})},
