@@ -179,7 +179,7 @@ TEST_F(ConsoleScript, OffscreenTypedAddressCancelAndNothingFound) {
     ASSERT_NE(setIP, std::string::npos) << log;
     EXPECT_LT(modes, setIP);
 
-    Script("dialog 270 1\ndialog 271 1\n");
+    Script("dialog 270 1\ndialog 271 1\ndialog 136 1\n");
     ASSERT_EQ(Run("offscreen"), kSeenExit) << log;
     EXPECT_NE(Asked("box Error: Didn't Find Any Module!!"), std::string::npos) << log;
 }
