@@ -18,9 +18,6 @@ constexpr int kChipUpperFpga = 3;
 constexpr int kChip1601 = 7;
 constexpr int kChipController = 8;
 
-// Upper-board decode entries (B_BoardOption): board, outputs, low bits, bits 3 to 7.
-enum { kUBLowBits = 2, kUBFlag3 = 3, kBoardVariant = 7 };
-
 void Trace(const char* format, int a, int b, int c) {
     char text[128];
     std::snprintf(text, sizeof text, format, a, b, c);

@@ -16,9 +16,6 @@
 
 namespace {
 
-// Entries of the upper-board decode besides the named ones of the module table.
-enum { kUBLowBits = 2, kUBFlag3 = 3, kBoardVariant = 7 };
-
 // The slot bytes of sub-ID sid from the member's sub-type byte b.
 void SpreadSlotBytes(tmodule& m, int sid, BYTE b) {
     BYTE* slot = m.BoardOptions(sid);

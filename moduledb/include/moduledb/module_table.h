@@ -411,9 +411,12 @@ struct tmodule {
 // Indexes into BoardOptions(sid): the upper board's presence, output count and option bits.
 constexpr int kSlotBoard = 0;
 constexpr int kSlotDigital = 1;
+constexpr int kUBLowBits = 2;
+constexpr int kUBFlag3 = 3;
 constexpr int kSlotOptD = 4;
 constexpr int kSlotOptA = 5;
 constexpr int kSlotOptH = 6;
+constexpr int kBoardVariant = 7;
 
 extern tmodule G_Module[kLinkSlots][kModuleIDs];
 
