@@ -65,7 +65,7 @@ int CeilDiv(int x, int y) {
 }
 
 const tmodule& CurrentModule() {
-    static const tmodule empty{};
+    static tmodule empty; // zero-initialised as a static (Clang 14 crashes on `static const tmodule empty{}`)
     return ValidSlot(G_V.G_nCom, G_V.G_nID) ? G_Module[G_V.G_nCom][G_V.G_nID] : empty;
 }
 

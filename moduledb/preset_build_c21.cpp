@@ -37,7 +37,7 @@ void BuildHeader(int link, int id, int sid, const tsize out, BYTE* h) {
     h[6] = Low(m.B_FullScreen[sid]);
     h[7] = Low(m.B_FullScreenImage[sid]);
     h[8] = 1;
-    h[10] = Low(((m.H15_10[sid] & 1) << 2) | (m.B_WndTop_ZOL4x[sid] & 3));
+    h[10] = Low(((m.B_TopFlag[sid] & 1) << 2) | (m.B_WndTop_ZOL4x[sid] & 3));
     std::memcpy(h + 11, m.B_AudioSource, 4);
     std::memcpy(h + 17, m.B_AudioSource + 6, 4);
     h[21] = gs >= 0 ? G_GroupFullScreen[gs] : 0;
@@ -46,7 +46,7 @@ void BuildHeader(int link, int id, int sid, const tsize out, BYTE* h) {
     h[24] = m.B_LabelValues[sid][0];
     h[25] = m.B_MeterTransparency[sid];
     h[26] = m.B_MeterSetting[sid];
-    std::memcpy(h + 27, m.H15_27[sid], 3);
+    std::memcpy(h + 27, m.B_Tally_Table[sid], 3);
     PutClockRect(link, id, sid, out.width, out.height, h + 30);
     h[38] = Low(static_cast<int>(c.ClockFlags));
     h[39] = c.ClockCount;
@@ -67,17 +67,15 @@ void BuildHeader(int link, int id, int sid, const tsize out, BYTE* h) {
     h[110] = m.B_ClockSetting;
     const bool family15 = (m.I_Style & 0x7F) == 15;
     h[111] = family15 && ModuleBIOSDate(link, id) >= 0x20060209u ? m.B_PresetOutputByte[sid] : 0;
-    h[112] = m.B_Alarm_CCSwitch[sid];
+    h[112] = m.B_CloseCaption[sid];
     h[113] = m.B_Alarm_Mask4[sid];
     h[114] = m.B_Alarm_Level[sid][1];
     h[115] = m.B_Alarm_Level[sid][0];
-    h[116] = m.H15_116;
+    h[116] = m.B_YClamp;
     h[117] = m.B_DVISwitch;
-    for (int g = 0; g < 2; ++g) {
-        const taudiosetting& s = m.B_AudioSetting[g];
-        const BYTE bytes[4] = {s.D, s.E, s.F, s.G};
-        std::memcpy(h + 118 + 4 * g, bytes, 4);
-    }
+    const BYTE more[4] = {a.D, a.E, a.F, a.G};
+    std::memcpy(h + 118, more, 4);
+    std::memcpy(h + 122, m.B_AudioSettingMore[sid], 4);
     h[134] = m.B_ImageFlags;
 }
 
@@ -167,11 +165,12 @@ void BuildRecord(int link, int id, int sid, int i, const tsize out, BYTE* r) {
     std::memcpy(r + 87, image.I_LabelColor, 3);
     std::memcpy(r + 90, image.I_LabelColor + 4, 3);
     r[93] = Low(image.I_MeterWordA);
-    const int entry = std::min<int>(image.I_MeterBytes[0], 1);
-    r[94] = image.I_MeterBytes[1 + 2 * entry];
-    r[95] = image.I_MeterBytes[2 + 2 * entry];
-    r[96] = image.I_MeterBytes[5];
-    r[97] = image.I_Meter.Bytes[7];
+    // Two meter byte pairs; the selector byte picks the one the file carries.
+    const int entry = image.I_MeterBytes[4] != 0 ? 1 : 0;
+    r[94] = image.I_MeterBytes[2 * entry];
+    r[95] = image.I_MeterBytes[1 + 2 * entry];
+    r[96] = image.I_MeterBytes[11];
+    r[97] = image.I_Meter.Bytes[0];
     const int* v = image.I_Meter.Values;
     const int o0 = m.B_FullScreenImage[0] == i;
     const int h0 = WindowHeight(link, id, 0, i, m.B_OutputSize[0], o0);
@@ -180,7 +179,7 @@ void BuildRecord(int link, int id, int sid, int i, const tsize out, BYTE* r) {
     for (int at : {100, 108})
         PutWord(r + at, v[1] + B, false);
     for (int at : {102, 110})
-        PutWord(r + at, v[2] & 0xFF, false);
+        PutWord(r + at, image.I_Meter.Bytes[1], false);
     for (int at : {104, 112})
         PutWord(r + at, scaledHeight, false);
     PutWord(r + 106, v[4], false);
@@ -204,12 +203,12 @@ void BuildRecord(int link, int id, int sid, int i, const tsize out, BYTE* r) {
     r[146] = Low(image.I_LabelValues[1] + ((B & 0x80) ? 0 : (B & 0x7F)));
     r[147] = Low(image.I_MeterWordB);
     for (int k = 0; k < 4; ++k)
-        r[148 + k] = image.I_Meter.Bytes[2 + k];
+        r[148 + k] = image.I_MeterBytes[5 + k];
     r[152] = image.I_AspectMode;
-    r[153] = image.I_MeterExtra[1];
-    r[154] = image.I_MeterExtra[0];
+    r[153] = image.I_MeterExtra[0];
+    r[154] = image.I_MeterExtra[1];
     r[155] = image.I_AlarmBytes[0];
-    r[156] = image.I_Meter.Bytes[8];
+    r[156] = image.I_Meter.Bytes[2];
     for (int k = 0; k < 4; ++k)
         r[157 + k] = Low(image.I_InputArea[k]);
     if (date < 0x20061124u) {

@@ -250,16 +250,19 @@ void ConvertPresetToZOL4(int link, int id, const BYTE* image) {
     const auto* clock = reinterpret_cast<const char*>(h + 49);
     const size_t clockLength = strnlen(clock, 32);
     d[1010] = static_cast<int>(clockLength);
-    z.ClockText.assign(clock, clockLength);
+    G_PresetOSDExtra[0].assign(clock, clockLength);
     for (int k = 0; k < 6; ++k)
-        z.ClockLabelColor[k] = h[99 + k];
-    for (int k = 0; k < 4; ++k)
-        z.ClockBytes[k] = h[105 + k];
-    z.ClockNibbles[0] = h[109] & 0x0F;
-    z.ClockNibbles[1] = h[109] >> 4;
+        d[1045 + k] = h[99 + k];
     for (int v = 0; v < 4; ++v) {
-        z.WindowMeter[v][0] = S8(win[v].w[147]);
+        d[1051 + 5 * v] = S8(win[v].w[147]);
         for (int k = 1; k < 5; ++k)
-            z.WindowMeter[v][k] = win[v].w[147 + k];
+            d[1051 + 5 * v + k] = win[v].w[147 + k];
     }
+    d[1071] = h[106];
+    d[1072] = h[105];
+    d[1073] = h[107];
+    d[1074] = h[108];
+    d[1075] = h[108];
+    d[1076] = h[109] & 0x0F;
+    d[1077] = h[109] >> 4;
 }

@@ -216,7 +216,7 @@ int DecodePresetZOL4(int link, int id) {
         for (auto& text : window)
             text.clear();
 
-    static const tmodule empty{};
+    static tmodule empty; // zero-initialised as a static (Clang 14 crashes on `static const tmodule empty{}`)
     const bool valid = link >= 0 && link < kLinkSlots && id >= 0 && id < kModuleIDs;
     const tmodule& m = valid ? G_Module[link][id] : empty;
     const ImageReader f;

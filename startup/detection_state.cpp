@@ -3,7 +3,6 @@
 
 BYTE G_PortFound[kLinkSlots] = {};
 BYTE G_PortIdentity[kLinkSlots][2] = {};
-int G_LinkBaudIndex[kLinkSlots] = {};
 int G_LinkList[kLinkSlots] = {99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
 int G_LinkCount = 0;
 int G_FoundCount[kLinkSlots] = {};
@@ -15,7 +14,6 @@ BYTE G_GroupChanged[kMaxGroups] = {};
 BYTE G_GroupsAltered = 0;
 BYTE G_SetMonitorPos = 0;
 int G_ModuleOutputPosition[kLinkSlots][kModuleIDs] = {};
-int G_StartupBaudCode[kLinkSlots][kModuleIDs] = {};
 int G_BaudChanged[kLinkSlots][kModuleIDs] = {};
 int G_HasOldFamilyModule = 0;
 int G_HasNewFamilyModule = 0;

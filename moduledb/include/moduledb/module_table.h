@@ -339,14 +339,17 @@ struct tmodule {
     BYTE B_PresetHeaderByte97;          // byte 97 of the ZOL-8000 preset header (255 on older firmware)
     BYTE B_MeterTransparency[kOutputs]; // the output's meter setting byte that the preset headers carry
 
+    // Bytes only the RUV-8004 presets carry: bit 2 of the top image byte per output, the second group
+    // of audio setting bytes D to G per output, and the "HD FEP YCLAMP" byte.
+    BYTE B_TopFlag[kOutputs];
+    BYTE B_AudioSettingMore[kOutputs][4];
+    BYTE B_YClamp;
+
     // Binary preset layout: family-17 header and window record lengths (0 reads as 100 and 112; the
-    // module's own "Latest" sets them once loaded), and the module values only the family-15 header
-    // carries, named by their header byte.
+    // module's own "Latest" sets them once loaded).
     WORD PresetHeaderLength;
     WORD PresetWindowLength;
-    BYTE H15_10[kOutputs];
-    BYTE H15_27[kOutputs][3];
-    BYTE H15_116;
+    int SAA7115Flag; // 1 after a "Latest" loaded while groups are not in use
 
     // Geometry: board variant (0 standard, 1 second variant of families 13 and 15) and the
     // control-window size limits (window units, frames included).

@@ -1,5 +1,6 @@
 // Applying a loaded preset (a family's work area) to the module record of one link, module ID and output.
-// The functions send nothing to the module but the analog clock size query of the ZOL-8000 clock.
+// The functions send nothing to the module but the analog clock size queries of the ZOL-8000 and RUV-8004
+// clocks and the RUV-8004 default safe area.
 #pragma once
 
 #include "ctrl_zol/win_types.h"
@@ -10,6 +11,14 @@ void UpdataLoadIDImageData_Brennic(int link, int id, int sid);
 void UpdataLoadIDImageData_Ostrell(int link, int id, int sid);
 void UpdataLoadIDImageData_RUV8001(int link, int id, int sid);
 void UpdataLoadIDImageData_TEQ8000(int link, int id, int sid);
+
+// The older families (type codes whose low 7 bits are below 15): the decoded work area G_PresetZOL4
+// to output 0 and its images 0..3.
+void UpdataLoadIDImageData_ZOL4(int link, int id);
+
+// RUV-8004, RUV-8016 and every type code without its own function: G_PresetRUV8004. A window
+// record that asks for the default safe area sends RUV_SetSafeArea for that window.
+void UpdataLoadIDImageData_FileStruct(int link, int id, int sid);
 
 // Rules shared by the families.
 

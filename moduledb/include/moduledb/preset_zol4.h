@@ -24,13 +24,9 @@ struct tpresetzol4 {
     int RouterOSDFontColor[10];
     int RouterOSDFontBackGroundColor[10];
 
-    // The output clock and the window meter bytes of a family-15 preset, filled by ConvertPresetToZOL4.
-    double ClockRate[4];    // left, top, right, bottom
-    std::string ClockText;  // the clock label text
-    int ClockLabelColor[6]; // label R, G, B; band R, G, B
-    int ClockBytes[4];      // header bytes 105 to 108
-    int ClockNibbles[2];    // header byte 109: low, high
-    int WindowMeter[4][5];  // per window: record byte 147 (signed), 148 to 151
+    // Family 15 only: the clock window rates (left, top, right, bottom); the clock label name is
+    // G_PresetOSDExtra[0].
+    double ClockRate[4];
 };
 extern tpresetzol4 G_PresetZOL4;
 

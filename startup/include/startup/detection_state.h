@@ -5,13 +5,14 @@
 #include "ctrl_zol/win_types.h"
 #include "moduledb/globals.h"
 #include "moduledb/group_table.h"
+#include "moduledb/latest_preset.h"
 
 // Per link 1..10: 1 a module answered, 0 none; 9 while the parallel scan has not heard from the port.
 extern BYTE G_PortFound[kLinkSlots];
 // Per link: [0] ID of the module the PC is connected to, [1] its style byte.
 extern BYTE G_PortIdentity[kLinkSlots][2];
-// Per COM port: the baud-table index at which the modules answered.
-extern int G_LinkBaudIndex[kLinkSlots];
+// G_LinkBaudIndex (per COM port, the baud-table index at which the modules answered) and
+// G_StartupBaudCode live with the Latest preset loader, which sets them too.
 // The master module of each link (the board the PC connects to).
 inline auto& G_ConnectToPcID = G_MasterID;
 
@@ -36,8 +37,7 @@ extern BYTE G_GroupsAltered;
 extern BYTE G_SetMonitorPos;
 // Per module: the output position digit from [Module Output Position].
 extern int G_ModuleOutputPosition[kLinkSlots][kModuleIDs];
-// The COM A baud code a module had at start-up, and the "changed" marks of the exit sequence.
-extern int G_StartupBaudCode[kLinkSlots][kModuleIDs];
+// The "changed" marks of the exit sequence.
 extern int G_BaudChanged[kLinkSlots][kModuleIDs];
 // Module generations present: families 8, 9 and 11, and every other family.
 extern int G_HasOldFamilyModule;
