@@ -5,12 +5,6 @@
 #include "startup/glimmerly_app.h"
 #include "startup/module_state.h"
 
-// Not built yet: nothing is loaded.
-BOOL CGlimmerlyApp::LoadLatestPresets() {
-    StartupTrace("Latest preset loading is not built yet");
-    return FALSE;
-}
-
 // Not built yet: no control window.
 CWnd* CreateControlWindow() {
     StartupTrace("The control window is not built yet");

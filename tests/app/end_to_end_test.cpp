@@ -1,0 +1,134 @@
+// The console binary against emulated modules, from start-up through detection, synchronisation,
+// the "Latest" load and module initialisation to the creation of the control window; over a typed
+// IP address and over a COM port that is a pseudo-terminal.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "common/temp_dir.h"
+#include "ctrl_zol/command_frame.h"
+#include "trace_viewer.h"
+#include "zolemu/emulator.h"
+#include "zolemu/flash_store.h"
+#include "zolemu/module_model.h"
+#include "zolemu/serial_module.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kSeenExit = 139810 & 0xFF;
+const char* const kControlWindowPoint = "The control window is not built yet";
+
+class EndToEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ::chmod(runtime.path().c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        viewer = std::make_unique<TraceViewer>();
+        fs::create_directories(data.path() + "/Korvane_ZOL");
+    }
+    void Ini(const std::string& keys) {
+        std::ofstream(data.path() + "/Korvane_ZOL/JRPInitialdata.ini") << "[AllDVI]\n" << keys;
+    }
+    // Runs the console with the script until it ends (at most 120 s); the exit status, -1 if killed.
+    int Run(const std::string& script, const std::vector<std::pair<std::string, std::string>>& env) {
+        std::ofstream(program.file("script.txt")) << script;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setpgid(0, 0);
+            if (::chdir(program.path().c_str()) != 0) ::_exit(120);
+            setenv("QUILLON_DATA_ROOT", data.path().c_str(), 1);
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            setenv("QUILLON_UI_SCRIPT", program.file("script.txt").c_str(), 1);
+            setenv("QUILLON_UI_LOG", program.file("ui.log").c_str(), 1);
+            for (int n = 1; n <= 10; ++n)
+                setenv(("QUILLON_COM" + std::to_string(n)).c_str(), "/nonexistent/quillon-com", 1);
+            for (const auto& [key, value] : env)
+                setenv(key.c_str(), value.c_str(), 1);
+            ::execl(QUILLON_CONSOLE, QUILLON_CONSOLE, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::setpgid(pid, pid);
+        int status = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > end) {
+                ::kill(-pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::ifstream f(program.file("ui.log"));
+        std::stringstream s;
+        s << f.rdbuf();
+        log = s.str();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    static bool HasSetmode(const std::vector<zolemu::ReceivedFrame>& frames, int id, int code) {
+        for (const auto& f : frames)
+            if (f.valid && f.id == id && f.group == ctrl_zol::kGroupShortVideo && !f.data.empty() &&
+                f.data[0] == code)
+                return true;
+        return false;
+    }
+
+    TempDir program, data, runtime;
+    std::unique_ptr<TraceViewer> viewer;
+    std::string log;
+};
+
+TEST_F(EndToEnd, TypedAddressReachesTheControlWindow) {
+    zolemu::Emulator emu;
+    zolemu::ModuleModel model(emu);
+    zolemu::FlashStore store(emu, model);
+    zolemu::ModuleSetup board;
+    board.style = 13;
+    board.versionText = "N5.00.01 01/15/2009 M1.00.00 01/15/2009 ";
+    model.SetModule(0, board);
+    model.SetBoard(0, 13);
+    store.SetStyle(0, 13);
+    ASSERT_TRUE(emu.Start());
+    Ini("S_Use_nCommMode=1\n");
+
+    ASSERT_EQ(
+        Run("dialog 270 1\ndialog 271 1\ndialog 136 1\n", {{"QUILLON_DEFAULT_MODULE_IP", emu.Address()}}),
+        kSeenExit)
+        << log;
+    EXPECT_TRUE(viewer->Has(kControlWindowPoint)) << log;
+    EXPECT_EQ(log.find("box "), std::string::npos) << log;
+    // The module had no "Latest": module initialisation sent it its output mode.
+    EXPECT_TRUE(HasSetmode(emu.Frames(), 0, 2));
+    emu.Stop();
+}
+
+TEST_F(EndToEnd, ComPortReachesTheControlWindow) {
+    zolemu::SerialModuleOptions options;
+    options.baud = 0; // every rate
+    zolemu::SerialModule line(options);
+    zolemu::ChainModule module;
+    module.id = 0;
+    module.style = 9;
+    line.AddModule(module);
+    line.SetMaster(0);
+    const std::string pty = line.OpenSerial();
+    ASSERT_FALSE(pty.empty());
+    Ini("S_Use_nCommMode=3\nS_Use_nCOM=0\n");
+
+    ASSERT_EQ(Run("dialog 270 1\ndialog 136 1\n", {{"QUILLON_COM1", pty}}), kSeenExit) << log;
+    EXPECT_TRUE(viewer->Has(kControlWindowPoint)) << log;
+    EXPECT_EQ(log.find("box "), std::string::npos) << log;
+    line.Stop();
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+// The "Latest" load at start-up: defaults where a module's "Latest" is missing, the stop for the
+// families whose "Latest" is mandatory, each group member on its own link, and the selection.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "moduledb/group_layout_state.h"
+#include "simulation_fixture.h"
+#include "startup/latest_presets.h"
+
+namespace {
+
+// Links in their no-input/output state, open, with the records that detection would have left.
+class LatestLoad : public StartupTables {
+  protected:
+    void SetUp() override {
+        StartupTables::SetUp();
+        std::memset(G_FoundCount, 0, sizeof G_FoundCount);
+        G_LinkScanCount = 2;
+        G_CommMode = 0;
+    }
+    void Link(int link) {
+        G_ZOLNet[link].SendState(1);
+        unsigned char identity[2];
+        G_ZOLNet[link].OpenCOM(link, 9600, identity);
+    }
+    // A found module of the type on the link; its output sid is a member of group 0.
+    tmodule& Found(int link, int id, int type, int sid = 0, int outputs = 1) {
+        tmodule& m = G_Module[link][id];
+        m.I_Style = type;
+        m.B_SubIdCount = static_cast<BYTE>(outputs);
+        m.B_SubIdMask = static_cast<BYTE>((1 << outputs) - 1);
+        m.SystemInfoLoaded = 1;
+        G_ZOLNet[link].SetStyle_OnSimulation(id, type, 0);
+        G_FoundID[link][G_FoundCount[link]++] = id;
+        SetGroupMember(0, static_cast<BYTE>(id), static_cast<BYTE>(sid), link);
+        return m;
+    }
+    CGlimmerlyApp app;
+};
+
+TEST_F(LatestLoad, AFamily13ModuleWithoutLatestStartsWithItsDefaults) {
+    Link(1);
+    tmodule& m = Found(1, 0, 13);
+    m.B_OutputMode[0] = 5;
+    ASSERT_TRUE(app.LoadLatestPresets());
+    EXPECT_EQ(G_LatestLoaded[1][0], 0);
+    EXPECT_EQ(G_LatestMissing[1][0], 1);
+    EXPECT_EQ(m.B_OutputSize[0].width, 1024);
+    EXPECT_EQ(m.B_OutputSize[0].height, 768);
+    EXPECT_EQ(m.B_OutputAspect[0].x, 4);
+    EXPECT_EQ(m.B_OutputAspect[0].y, 3);
+    EXPECT_EQ(m.B_OutputMode[0], 0);
+    EXPECT_EQ(m.B_ImageCount[0], 4);
+    EXPECT_EQ(m.B_FadeTime, 5);
+    const BYTE rows[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
+    for (int i = 0; i < 4; ++i) {
+        const timage& image = m.B_Image[0][i];
+        EXPECT_EQ(image.I_IsOpen, 1) << i;
+        EXPECT_EQ(image.I_Border, 3) << i;
+        EXPECT_EQ(image.I_DisplayValue, i);
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(std::memcmp(image.I_BorderColor[k], rows[i], 3), 0) << i << " " << k;
+    }
+    // The output check ran: the missing module's images are its four quarters.
+    EXPECT_DOUBLE_EQ(m.B_Image[0][3].I_CropGoalLeftRate, 0.5);
+    EXPECT_EQ(G_V.G_nCom, 1);
+    EXPECT_EQ(G_V.G_nID, 0);
+}
+
+TEST_F(LatestLoad, AMissingMandatoryLatestStopsStartUp) {
+    struct Case {
+        int type, id, sid, outputs;
+        const char* text;
+    } cases[] = {{17, 2, 0, 1, "ID 3  Latest File not found."},
+                 {20, 0, 1, 2, "ID 1 Sid 2 Latest File not found."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SetUp();
+        Link(1);
+        Found(1, 5, 13);
+        Found(1, c.id, c.type, c.sid, c.outputs);
+        G_V.G_nCom = 7;
+        EXPECT_FALSE(app.LoadLatestPresets());
+        ASSERT_FALSE(answers.Asked().empty());
+        EXPECT_EQ(answers.Asked().back().text, c.text);
+        EXPECT_EQ(answers.Asked().back().caption, "Error");
+        EXPECT_EQ(G_V.G_nCom, 7) << "no selection is chosen";
+        TearDown();
+    }
+}
+
+TEST_F(LatestLoad, InSimulationEveryMissingLatestGetsTheDefaults) {
+    G_SimulationMode = 2;
+    Link(1);
+    Found(1, 2, 17).B_ImageCount[0] = 4;
+    Found(1, 3, 19);
+    ASSERT_TRUE(app.LoadLatestPresets());
+    EXPECT_EQ(G_LatestMissing[1][2], 1);
+    EXPECT_EQ(G_LatestMissing[1][3], 1);
+    EXPECT_EQ(G_Module[1][2].B_Image[0][0].I_Border, 6);
+    EXPECT_EQ(G_Module[1][2].PresetHeaderLength, 100);
+}
+
+TEST_F(LatestLoad, AMissingTEQLatestStopsWithoutAMessage) {
+    Link(1);
+    Found(1, 3, 19);
+    EXPECT_FALSE(app.LoadLatestPresets());
+}
+
+TEST_F(LatestLoad, EachMemberIsLoadedOnItsOwnLink) {
+    Link(1);
+    Link(2);
+    Found(1, 0, 13);
+    Found(2, 3, 13);
+    ASSERT_TRUE(app.LoadLatestPresets());
+    EXPECT_EQ(G_LatestMissing[1][0], 1);
+    EXPECT_EQ(G_LatestMissing[2][3], 1);
+    // Neither link's member is taken for the other link's record of the same ID.
+    EXPECT_EQ(G_LatestMissing[1][3], 0);
+    EXPECT_EQ(G_LatestMissing[2][0], 0);
+}
+
+TEST_F(LatestLoad, OneLinkTakesEveryMemberAsItsOwn) {
+    Link(1);
+    Found(1, 0, 13);
+    // A member whose link field names another link: with one link online it is this link's.
+    SetGroupMember(0, 4, 0, 3);
+    G_Module[1][4].I_Style = 13;
+    ASSERT_TRUE(app.LoadLatestPresets());
+    EXPECT_EQ(G_LatestMissing[1][4], 1);
+}
+
+TEST_F(LatestLoad, TheSelectionFollowsTheGroups) {
+    Link(2);
+    Found(2, 4, 13);
+    Found(2, 6, 13, 0);
+    G_CurGroup.groupsInUse = 1;
+    G_CurGroup.current = 0;
+    ASSERT_TRUE(app.LoadLatestPresets());
+    EXPECT_EQ(G_V.G_nCom, 2);
+    EXPECT_EQ(G_V.G_nID, 4); // the group's first member
+    EXPECT_EQ(G_V.G_nSID, 0);
+
+    // Without groups: the first module found on the first link with modules.
+    G_CurGroup.groupsInUse = 0;
+    G_FoundID[2][0] = 6;
+    ASSERT_TRUE(app.LoadLatestPresets());
+    EXPECT_EQ(G_V.G_nID, 6);
+}
+
+TEST_F(LatestLoad, AnEmptyGroupTableLoadsNothing) {
+    Link(1);
+    G_Module[1][2].I_Style = 13;
+    G_Module[1][2].B_SubIdMask = 1;
+    G_FoundID[1][G_FoundCount[1]++] = 2;
+    ASSERT_TRUE(app.LoadLatestPresets());
+    EXPECT_EQ(G_LatestLoaded[1][2], 1);
+    EXPECT_EQ(G_LatestMissing[1][2], 0);
+    EXPECT_EQ(G_Module[1][2].B_ImageCount[0], 4);
+    EXPECT_EQ(G_V.G_nID, 2);
+}
+
+} // namespace
