@@ -1,6 +1,9 @@
 // Module probes on a serial line and on a network link: style probe, master identify, module checks.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 #include "serial_fixture.h"
 
 namespace serial_test {
@@ -62,10 +65,11 @@ TEST_F(ProbeSerial, SilentIdGives255WithoutRepeat) {
 }
 
 TEST_F(ProbeSerial, StyleProbeAnswerInTheRepeatIsReturnedButNotStored) {
-    int calls = 0;
-    dev.SetHandler([&calls](const zolemu::ReceivedFrame& f) -> std::optional<zolemu::Reply> {
+    // The device thread may still call the handler after the body: it owns its counter.
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    dev.SetHandler([calls](const zolemu::ReceivedFrame& f) -> std::optional<zolemu::Reply> {
         if (f.group != ctrl_zol::kGroupProbe) return std::nullopt;
-        if (++calls == 1) return ReplyOf({0x01, 0x02, 0x03});
+        if (++*calls == 1) return ReplyOf({0x01, 0x02, 0x03});
         return ReplyOf({0x55, 0xAA, 0x29, 0xD6, 0x01, 0xFE, 0x05, 0x05});
     });
     net.m_Style[2] = 0xFF;
@@ -74,10 +78,11 @@ TEST_F(ProbeSerial, StyleProbeAnswerInTheRepeatIsReturnedButNotStored) {
 }
 
 TEST_F(ProbeSerial, TslProbeAsksAgainAfterAnInvalidAnswer) {
-    int calls = 0;
-    dev.SetHandler([&calls](const zolemu::ReceivedFrame& f) -> std::optional<zolemu::Reply> {
+    // The device thread may still call the handler after the body: it owns its counter.
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    dev.SetHandler([calls](const zolemu::ReceivedFrame& f) -> std::optional<zolemu::Reply> {
         if (f.group != ctrl_zol::kGroupProbe) return std::nullopt;
-        if (++calls == 1) return ReplyOf({0x00, 0x11, 0x22});
+        if (++*calls == 1) return ReplyOf({0x00, 0x11, 0x22});
         return ReplyOf({0x55, 0xAA, 0x19, 0xE6, 0x01, 0xFE, 0x08, 0x08, 0, 0, 0, 0, 0});
     });
     net.m_TSLMode = 1;
