@@ -48,6 +48,18 @@ int Trunc(double v) {
     return static_cast<int>(v);
 }
 
+// Older families keep a box at least a sixth of the area wide or high, at the aspect a:b.
+void ApplyOldFamilyMinimum(int family, int W, int H, double a, double b, int& w, int& h) {
+    if (!IsOldFamily(family)) return;
+    if (w <= W / 6) {
+        w = W / 6;
+        h = std::min(Trunc(w / a * b), H);
+    } else if (h <= H / 6) {
+        h = H / 6;
+        w = std::min(Trunc(h / b * a), W);
+    }
+}
+
 // x rounded to a multiple of step: remainders above `down` go up, the others down.
 int RoundTo(int x, int step, int down) {
     const int r = x % step;
@@ -465,15 +477,7 @@ void FitImageToAspect(int link, int id, int image, int aspectX, int aspectY, int
             box.bottom = box.top + h;
         }
     } else {
-        if (IsOldFamily(family)) {
-            if (w <= W / 6) {
-                w = W / 6;
-                h = std::min(Trunc(static_cast<double>(w) / a * b), H);
-            } else if (h <= H / 6) {
-                h = H / 6;
-                w = std::min(Trunc(static_cast<double>(h) / b * a), W);
-            }
-        }
+        ApplyOldFamilyMinimum(family, W, H, a, b, w, h);
         box = {r2.left, r2.top, r2.left + w, r2.top + h};
     }
 
@@ -544,15 +548,7 @@ void FitImageToAspectScaled(int link, int id, int image, int aspectX, int aspect
             box.bottom = box.top + h;
         }
     } else {
-        if (IsOldFamily(family)) {
-            if (w <= cw / 6) {
-                w = cw / 6;
-                h = std::min(Trunc(static_cast<double>(w) / a * b), ch);
-            } else if (h <= ch / 6) {
-                h = ch / 6;
-                w = std::min(Trunc(static_cast<double>(h) / b * a), cw);
-            }
-        }
+        ApplyOldFamilyMinimum(family, cw, ch, a, b, w, h);
         box = {r2.left, r2.top, r2.left + w, r2.top + h};
     }
 
