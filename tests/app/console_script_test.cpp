@@ -23,6 +23,7 @@
 
 #include "common/solid_bmp.h"
 #include "common/temp_dir.h"
+#include "console_process.h"
 #include "trace_viewer.h"
 
 namespace {
@@ -102,33 +103,18 @@ class ConsoleScript : public ::testing::Test {
     // -1 when it did not end by itself.
     int Run(const std::string& platform, const std::string& display = {}) {
         ::unlink(program.file("ui.log").c_str());
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::setpgid(0, 0);
-            if (::chdir(program.path().c_str()) != 0) ::_exit(120);
-            setenv("QUILLON_DATA_ROOT", data.path().c_str(), 1);
-            setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
-            setenv("QUILLON_UI_SCRIPT", program.file("script.txt").c_str(), 1);
-            setenv("QUILLON_UI_LOG", program.file("ui.log").c_str(), 1);
+        std::vector<ConsoleEnv> env = {
+            {"QUILLON_DATA_ROOT", data.path()},
+            {"QT_QPA_PLATFORM", platform},
+            {"QUILLON_UI_SCRIPT", program.file("script.txt")},
+            {"QUILLON_UI_LOG", program.file("ui.log")},
             // The typed address defaults to a loopback address where nothing listens.
-            setenv("QUILLON_DEFAULT_MODULE_IP", "127.0.0.254", 0);
-            if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
-            ::execl(QUILLON_CONSOLE, QUILLON_CONSOLE, static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::setpgid(pid, pid);
-        int status = 0;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (::waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > end) {
-                ::kill(-pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+            {"QUILLON_DEFAULT_MODULE_IP", "127.0.0.254", false},
+        };
+        if (!display.empty()) env.push_back({"DISPLAY", display});
+        const int status = RunConsoleProcess(program.path(), env, std::chrono::seconds(60));
         log = ReadFile(program.file("ui.log"));
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status;
     }
     bool Traced(const std::string& prefix) { return viewer->HasPrefix(prefix); }
     // Where the text stands in the log, npos when it does not.

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "common/temp_dir.h"
+#include "console_process.h"
 #include "ctrl_zol/command_frame.h"
 #include "trace_viewer.h"
 #include "zolemu/emulator.h"
@@ -43,37 +44,22 @@ class EndToEnd : public ::testing::Test {
     // Runs the console with the script until it ends (at most 120 s); the exit status, -1 if killed.
     int Run(const std::string& script, const std::vector<std::pair<std::string, std::string>>& env) {
         std::ofstream(program.file("script.txt")) << script;
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::setpgid(0, 0);
-            if (::chdir(program.path().c_str()) != 0) ::_exit(120);
-            setenv("QUILLON_DATA_ROOT", data.path().c_str(), 1);
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            setenv("QUILLON_UI_SCRIPT", program.file("script.txt").c_str(), 1);
-            setenv("QUILLON_UI_LOG", program.file("ui.log").c_str(), 1);
-            for (int n = 1; n <= 10; ++n)
-                setenv(("QUILLON_COM" + std::to_string(n)).c_str(), "/nonexistent/quillon-com", 1);
-            for (const auto& [key, value] : env)
-                setenv(key.c_str(), value.c_str(), 1);
-            ::execl(QUILLON_CONSOLE, QUILLON_CONSOLE, static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::setpgid(pid, pid);
-        int status = 0;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (::waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > end) {
-                ::kill(-pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        std::vector<ConsoleEnv> all = {
+            {"QUILLON_DATA_ROOT", data.path()},
+            {"QT_QPA_PLATFORM", "offscreen"},
+            {"QUILLON_UI_SCRIPT", program.file("script.txt")},
+            {"QUILLON_UI_LOG", program.file("ui.log")},
+        };
+        for (int n = 1; n <= 10; ++n)
+            all.push_back({"QUILLON_COM" + std::to_string(n), "/nonexistent/quillon-com"});
+        for (const auto& [key, value] : env)
+            all.push_back({key, value});
+        const int status = RunConsoleProcess(program.path(), all, std::chrono::seconds(120));
         std::ifstream f(program.file("ui.log"));
         std::stringstream s;
         s << f.rdbuf();
         log = s.str();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status;
     }
     static bool HasSetmode(const std::vector<zolemu::ReceivedFrame>& frames, int id, int code) {
         for (const auto& f : frames)
