@@ -22,7 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kNoBackup = "Module information cannot be found, please specify the correct backup path!!";
+constexpr const char* kNoBackup =
+    "Module information cannot be found, please specify the correct backup path!!";
 
 std::string Output(const std::string& command) {
     std::string out;
@@ -78,7 +79,9 @@ class SimulationDialog : public ::testing::Test {
         ClearApprovedFolders();
     }
 
-    void WriteIni(const std::string& text) const { std::ofstream(SimulationFolderIni(), std::ios::binary) << text; }
+    void WriteIni(const std::string& text) const {
+        std::ofstream(SimulationFolderIni(), std::ios::binary) << text;
+    }
     // The [SimulationFolder] keys as Python's configparser reads the file.
     std::map<std::string, std::string> ReadWithConfigparser() const {
         const std::string script = dir.file("read_ini.py");
@@ -89,7 +92,8 @@ class SimulationDialog : public ::testing::Test {
                                  "for k, v in c['SimulationFolder'].items():\n"
                                  "    print(k + '=' + v)\n";
         std::map<std::string, std::string> keys;
-        std::istringstream lines(Output(std::string(DEBIAN_PYTHON) + " " + script + " '" + SimulationFolderIni() + "'"));
+        std::istringstream lines(
+            Output(std::string(DEBIAN_PYTHON) + " " + script + " '" + SimulationFolderIni() + "'"));
         for (std::string line; std::getline(lines, line);)
             keys[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
         return keys;
@@ -122,8 +126,8 @@ class SimulationDialog : public ::testing::Test {
 
 TEST_F(SimulationDialog, EachModeStartsInItsOwnStateAndOkReportsIt) {
     const std::string saved = Folder("saved");
-    WriteIni("[SimulationFolder]\r\nFolder0=" + saved + "/a\r\nFolder1=" + saved + "/b\r\nSimulatorcsvPath=" +
-             saved + "/set1/cfg.csv\r\n");
+    WriteIni("[SimulationFolder]\r\nFolder0=" + saved + "/a\r\nFolder1=" + saved +
+             "/b\r\nSimulatorcsvPath=" + saved + "/set1/cfg.csv\r\n");
     struct Case {
         int mode;
         std::string backup; // the opener's backup path (Restore)
@@ -136,10 +140,10 @@ TEST_F(SimulationDialog, EachModeStartsInItsOwnStateAndOkReportsIt) {
         BYTE usePath;
         std::string resultFolder, resultPath, folderName;
     } cases[] = {
-        {0, "", "Simulation - Save", 2084, "2084 2082 1995 2091", "", 0, "simulation_save", 0, saved + "/a", "",
-         ""},
-        {1, "", "Simulation - Load", 2083, "2083 2084 2085 2092", saved + "/set1/cfg.csv", 0, "simulation_load", 1,
-         saved + "/set1", saved + "/set1/cfg.csv", "set1"},
+        {0, "", "Simulation - Save", 2084, "2084 2082 1995 2091", "", 0, "simulation_save", 0, saved + "/a",
+         "", ""},
+        {1, "", "Simulation - Load", 2083, "2083 2084 2085 2092", saved + "/set1/cfg.csv", 0,
+         "simulation_load", 1, saved + "/set1", saved + "/set1/cfg.csv", "set1"},
         // A saved folder, in another letter case: list mode on its row.
         {2, saved + "/B/", "Restore", 2084, "2083 2084 2082 1995 2091", G_DefaultBackupPath, 1,
          "simulation_restore", 0, saved + "/b", "", ""},
@@ -156,7 +160,8 @@ TEST_F(SimulationDialog, EachModeStartsInItsOwnStateAndOkReportsIt) {
                           EXPECT_EQ(dlg.GetCheckedRadioButton(2083, 2084), c.checked);
                           EXPECT_EQ(Enabled(dlg), c.enabled);
                           EXPECT_EQ(dlg.GetDlgItemText(2085), c.edit);
-                          EXPECT_EQ(dlg.GetDlgItemText(2083), c.mode == 2 ? "Backup Path :" : "*.csv path : ");
+                          EXPECT_EQ(dlg.GetDlgItemText(2083),
+                                    c.mode == 2 ? "Backup Path :" : "*.csv path : ");
                           EXPECT_EQ(Rows(dlg), 2);
                           EXPECT_EQ(dlg.Control<CListBox>(2082)->GetCurSel(), c.row);
                           if (*c.screenshot) {
@@ -205,7 +210,8 @@ TEST_F(SimulationDialog, DeletingOneOfThreeLeavesTheThirdKeyEmpty) {
         guikit::Click(&dlg, IDOK);
     });
     EXPECT_EQ(d.m_nFolderCount, 2);
-    const std::map<std::string, std::string> expected = {{"Folder0", "/s/a"}, {"Folder1", "/s/c"}, {"Folder2", ""}};
+    const std::map<std::string, std::string> expected = {
+        {"Folder0", "/s/a"}, {"Folder1", "/s/c"}, {"Folder2", ""}};
     EXPECT_EQ(ReadWithConfigparser(), expected);
 }
 
@@ -234,7 +240,8 @@ TEST_F(SimulationDialog, NewPathAddsAFolderOnceWhateverItsLetterCase) {
     EXPECT_EQ(refused.caption, "WARNING");
     EXPECT_EQ(refused.flags & MB_ICONMASK, MB_ICONEXCLAMATION);
     EXPECT_EQ(d.m_szResultFolder, root + "/set2");
-    const std::map<std::string, std::string> expected = {{"Folder0", root + "/Set1"}, {"Folder1", root + "/set2"}};
+    const std::map<std::string, std::string> expected = {{"Folder0", root + "/Set1"},
+                                                         {"Folder1", root + "/set2"}};
     EXPECT_EQ(ReadWithConfigparser(), expected);
 }
 
@@ -244,7 +251,7 @@ TEST_F(SimulationDialog, RestoreNewPathNeedsTheLinkBackupFolder) {
         const char* sub; // the candidate's sub-folder
         bool accepted;
     } cases[] = {
-        {0, "COM_3", true}, {0, "com_3", true}, {0, "COM_4", false}, {3, "COM_3", true},
+        {0, "COM_3", true},         {0, "com_3", true},         {0, "COM_4", false}, {3, "COM_3", true},
         {1, "IP192.168.0.5", true}, {2, "ip192.168.0.5", true}, {2, "COM_3", false}, {0, nullptr, false},
     };
     int n = 0;
@@ -327,7 +334,8 @@ TEST_F(SimulationDialog, LoadBrowseWritesTheCsvPathAtOnce) {
     EXPECT_EQ(open.kind, UserDialogRequest::FileOpen);
     EXPECT_EQ(open.caption, "Simulatorcsv File");
     EXPECT_EQ(open.filter, "Pos File(*.csv)|*.csv||");
-    EXPECT_EQ(Output("crudini --get '" + SimulationFolderIni() + "' SimulationFolder SimulatorcsvPath"), csv + "\n");
+    EXPECT_EQ(Output("crudini --get '" + SimulationFolderIni() + "' SimulationFolder SimulatorcsvPath"),
+              csv + "\n");
 
     // The next opening shows it; OK in path mode saves no folder list.
     D_Simulation again(nullptr, 1);

@@ -21,19 +21,19 @@ class D_Simulation : public CDialog {
     void OnOK() override;
     const MessageMap* GetMessageMap() const override;
 
-    BYTE m_nMode;                           // 0 save, 1 load, 2 restore
-    std::string m_strFolder[kMaxFolders];   // the saved folders, in list order
-    int m_nFolderCount = 0;                 // names now in the list
-    int m_nOpenCount = 0;                   // names read from the file
-    BYTE m_bUsePath = 0;                    // source: 0 a saved folder (list mode), 1 the edit's path
-    std::string m_szResultFolder;           // after IDOK
-    std::string m_szResultPath;             // after IDOK in path mode
-    std::string m_szResultFolderName;       // after IDOK in path mode: the result folder's own name
-    CButton* m_DeletePath = nullptr;        // 2091
-    CButton* m_Browse = nullptr;            // 2092
-    CListBox* m_FolderList = nullptr;       // 2082
-    CButton* m_NewPath = nullptr;           // 1995
-    CEdit* m_PathEdit = nullptr;            // 2085
+    BYTE m_nMode;                         // 0 save, 1 load, 2 restore
+    std::string m_strFolder[kMaxFolders]; // the saved folders, in list order
+    int m_nFolderCount = 0;               // names now in the list
+    int m_nOpenCount = 0;                 // names read from the file
+    BYTE m_bUsePath = 0;                  // source: 0 a saved folder (list mode), 1 the edit's path
+    std::string m_szResultFolder;         // after IDOK
+    std::string m_szResultPath;           // after IDOK in path mode
+    std::string m_szResultFolderName;     // after IDOK in path mode: the result folder's own name
+    CButton* m_DeletePath = nullptr;      // 2091
+    CButton* m_Browse = nullptr;          // 2092
+    CListBox* m_FolderList = nullptr;     // 2082
+    CButton* m_NewPath = nullptr;         // 1995
+    CEdit* m_PathEdit = nullptr;          // 2085
 
   private:
     void OnCmdMsg(WPARAM wParam, LPARAM lParam); // the two radios
