@@ -13,7 +13,9 @@
 #include "guikit/gui_kit.h"
 #include "moduledb/globals.h"
 #include "moduledb/group_table.h"
+#include "params/simulation_folders.h"
 #include "platform/data_root.h"
+#include "platform/profile_ini.h"
 #include "startup/detection_state.h"
 #include "startup/glimmerly_app.h"
 #include "startup/simulation.h"
@@ -36,9 +38,10 @@ class StartupTables : public ::testing::Test {
         std::memset(G_FoundID, 0, sizeof G_FoundID);
         for (DWORD& ip : G_LinkIP)
             ip = 0;
+        ChooseInSimulationDialog(true, dir.file("simulatorcfg.csv"));
     }
     void TearDown() override {
-        SetSimulationChooser(nullptr);
+        CDialog::SetModalObserver(nullptr);
         // Simulated links touched no port: they only go offline.
         for (int link = 0; link < 15; ++link) {
             if (G_ZOLNet[link].m_SendState) G_ZOLNet[link].m_IsOnline.store(0);
@@ -46,6 +49,23 @@ class StartupTables : public ::testing::Test {
         }
         G_SimulationMode = 0;
         G_TempFolder = "/Korvane_ZOL/Temporary";
+    }
+
+    // The Simulation dialog that start-up opens answers OK on this csv file (shown from
+    // "SimulatorcsvPath") or on this saved folder (the only one, chosen with "Use Saved File"); an
+    // empty path cancels it.
+    void ChooseInSimulationDialog(bool csv, const std::string& path) {
+        const std::string ini = SimulationFolderIni();
+        std::filesystem::remove(ini);
+        WritePrivateProfileString("SimulationFolder", csv ? "SimulatorcsvPath" : "Folder0", path.c_str(),
+                                  ini.c_str());
+        CDialog::SetModalObserver([csv, empty = path.empty()](CDialog& d) {
+            if (d.GetTemplateId() == D_Simulation::IDD && !empty) {
+                if (!csv) guikit::Click(&d, 2084);
+                guikit::Click(&d, IDOK);
+            }
+            if (d.GetSafeHwnd() && d.IsWindowVisible()) d.EndDialog(IDCANCEL);
+        });
     }
 
     static void WriteFile(const std::string& path, const std::string& bytes) {

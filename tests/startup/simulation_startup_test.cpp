@@ -272,7 +272,7 @@ class SimulatorFolder : public SimulatorConfig {
             WriteFile(folder + "/COM_3" + model + "Module.sys", std::string(164, '\x01'));
         const std::string vmode(324, '\x07');
         WriteFile(folder + "/COM_3/ZOLH3_1/ManualVMode.inf", vmode);
-        SetSimulationChooser([this] { return tsimulationchoice{true, false, folder}; });
+        ChooseInSimulationDialog(false, folder);
     }
     // A System.agi of one group (index 2) holding the given IDs, from the group table's own builder.
     void WriteSystemAgi(const std::vector<int>& ids) {
