@@ -43,23 +43,14 @@ std::vector<int> Geometry(const BYTE* record) {
     return {f.U16(2), f.U16(4), f.U16(6), f.U16(8)};
 }
 
-class SimulatedFiles : public StartupTables {
+class SimulatedFiles : public SimulatorConfig {
   protected:
-    void SetUp() override {
-        StartupTables::SetUp();
-        G_SimulationMode = 2;
-    }
-    BOOL RunCsv(const std::string& rows) {
-        WriteFile(dir.file("simulatorcfg.csv"), rows);
-        return app.RunSimulationStartup();
-    }
     std::map<std::string, std::string> Read(BYTE type, BYTE id, BYTE sid, const std::string& name,
                                             const std::string& kind) {
         const std::string path = MirrorFolder(type, id, sid) + name;
         EXPECT_TRUE(std::filesystem::exists(path)) << path;
         return preset_file_reader::Read(ReadBytes(path), kind);
     }
-    CGlimmerlyApp app;
 };
 
 TEST_F(SimulatedFiles, EveryFamilyGetsItsLatestAndLists) {
@@ -274,22 +265,29 @@ TEST_F(SimulatedFiles, AFolderModuleListsItsPresetsAndKeepsTheDefaultTail) {
     EXPECT_EQ(ruv8001.B_GPI[0], 0xFF) << "the factory byte 108";
 }
 
-// ---- Simulator program -----------------------------------------------------------------------
-
-// "ZOL4_SIM.SET" of one flagged link with modules given as (ID, type, sub-type).
-std::string SimSetBytes(const std::vector<std::tuple<int, int, int>>& modules) {
-    std::vector<int32_t> values(19600 / 4, 0);
-    values[0] = 1;
-    for (int i = 0; i < 1600; ++i)
-        values[static_cast<size_t>(1700 + i)] = 255;
-    for (auto [id, type, subType] : modules) {
-        values[static_cast<size_t>(1700 + id)] = type;
-        values[static_cast<size_t>(3300 + id)] = subType;
+// The Ostrell 4-series under the names that their board options give.
+TEST(SimulationModels, OstrellNamesCarryTheirBoardOptions) {
+    struct Case {
+        const char* name;
+        BYTE subType;
+        BYTE images;
+    } cases[] = {{"Ostrell-4a", 0x00, 4},
+                 {"Ostrell-4U", 0x40, 4},
+                 {"Ostrell-4a1v", 0x80, 5},
+                 {"Ostrell-4U1v", 0xC0, 5},
+                 {"Ostrell_4U1v", 0xC0, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tsimmodule row{};
+        ASSERT_TRUE(ParseSimulatorCfg(&row, std::string(c.name) + ",2,1,Group1"));
+        EXPECT_EQ(row.type, 18);
+        EXPECT_EQ(row.subType, c.subType);
+        EXPECT_EQ(row.outputCount, 1);
+        EXPECT_EQ(row.imageCount, c.images);
     }
-    std::string bytes(values.size() * 4, '\0');
-    std::memcpy(bytes.data(), values.data(), bytes.size());
-    return bytes;
 }
+
+// ---- Simulator program -----------------------------------------------------------------------
 
 class SimulatorBoards : public StartupTables {
   protected:
@@ -306,9 +304,12 @@ class SimulatorBoards : public StartupTables {
 
 TEST_F(SimulatorBoards, BoardStatesDecodeAsDetectionDoesAndNameTheGroup) {
     // The simulated RUV-8004 states: sub-type 0 gives 0x28, 1 0x04, 4 0xCC, 5 0x84, 7 nothing.
-    WriteFile(
-        G_DataRoot + "/Korvane_ZOL/ZOL4_SIM.SET",
-        SimSetBytes({{0, 17, 1}, {2, 0x8F, 0}, {3, 0x8F, 1}, {6, 0x8F, 4}, {7, 0x8F, 5}, {9, 0x8F, 7}}));
+    SimSet set;
+    set.Link(1);
+    for (auto [id, type, subType] :
+         {std::tuple{0, 17, 1}, {2, 0x8F, 0}, {3, 0x8F, 1}, {6, 0x8F, 4}, {7, 0x8F, 5}, {9, 0x8F, 7}})
+        set.Module(1, id, type, subType);
+    WriteFile(G_DataRoot + "/Korvane_ZOL/ZOL4_SIM.SET", set.Bytes());
 
     TempDir runtime;
     setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
