@@ -22,6 +22,7 @@
 #include "moduledb/preset_work_areas.h"
 #include "moduledb/temp_folder.h"
 #include "simulation_fixture.h"
+#include "startup/latest_presets.h"
 
 namespace {
 
@@ -127,6 +128,7 @@ TEST_F(SimulatedFiles, EveryFamilyGetsItsLatestAndLists) {
         EXPECT_EQ(teq["meters"], "1 labels 4");
         EXPECT_EQ(teq["mask"], std::to_string(1 << sid));
         EXPECT_EQ(teq["end"], std::to_string(teqBytes.size()));
+        EXPECT_EQ(G_Module[1][3].B_GroupIndex[sid], 3) << "each output keeps its group";
     }
 
     // Every member's System.agi; the preset lists without "Latest".
@@ -149,6 +151,13 @@ TEST_F(SimulatedFiles, EveryFamilyGetsItsLatestAndLists) {
         EXPECT_EQ(G_Module[1][id].B_SerialMode & 0x0F, 0) << id;
     }
     EXPECT_EQ(G_Module[1][0].SystemInfoLoaded, 1);
+
+    // The start-up's own "Latest" load takes every file made here.
+    ASSERT_TRUE(app.LoadLatestPresets());
+    for (int id : {0, 1, 2, 3, 4, 5})
+        EXPECT_EQ(G_LatestMissing[1][id], 0) << id;
+    EXPECT_EQ(G_Module[1][1].B_OutputSize[0].width, 1280);
+    EXPECT_DOUBLE_EQ(G_Module[1][1].B_Image[0][5].I_CropGoalLeftRate, 0.25);
 }
 
 // One family-15 member filled directly: window limits by board variant and the audio-source mode.
