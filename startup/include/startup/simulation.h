@@ -48,7 +48,7 @@ extern tsimmodule G_SimModule[kSimModuleRows];
 
 // The model list of the configuration rows: display name, file-name form, and the five model bytes
 // (type, sub-type, option byte, output count, images per output).
-constexpr int kModuleModelCount = 30;
+constexpr int kModuleModelCount = 34;
 extern const char* const G_ModuleModelName2[kModuleModelCount];
 extern const char* const G_ModuleModelFileName[kModuleModelCount];
 extern const BYTE G_ModuleModelType[kModuleModelCount][5];
