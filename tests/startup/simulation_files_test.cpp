@@ -262,7 +262,7 @@ TEST_F(SimulatedFiles, AFolderModuleListsItsPresetsAndKeepsTheDefaultTail) {
     WriteFile(folder + "/COM_3" + relative + "module.sys", ruvSys);
     G_TempFolder = "/Korvane_ZOL/Temporary";
     MarkAllModulesEmpty();
-    SetSimulationChooser([folder] { return tsimulationchoice{true, false, folder}; });
+    ChooseInSimulationDialog(false, folder);
 
     ASSERT_TRUE(app.RunSimulationStartup());
     EXPECT_EQ(Imbeded_nFile[3][0][0], 1);
