@@ -10,6 +10,7 @@ namespace {
 constexpr uint8_t kGroupExtended = 0x0F;
 constexpr uint8_t kTextAddress = 0xF8;
 constexpr uint8_t kSubFile = 0x10;
+constexpr uint8_t kSubBurn = 0x16;
 constexpr uint8_t kSubAny = 0x82;
 constexpr uint8_t kSubParameter = 0x83;
 constexpr uint8_t kChipController = 8;
@@ -62,6 +63,13 @@ struct FlashStore::Impl {
     size_t cutRead = 0;
     bool dropWriteData = false;
     int refuseData = 0;
+    int refuseBurn = 0;
+    struct Replacement {
+        int reads = 0;
+        std::vector<uint8_t> bytes;
+    };
+    std::map<std::pair<int, std::string>, Replacement> replacements;
+    std::map<std::pair<int, std::string>, std::vector<bool>> answerReads;
 
     std::vector<std::string> texts, loaded;
     std::vector<BankCommand> banks;
@@ -147,8 +155,9 @@ struct FlashStore::Impl {
                 return Bytes(Ack(store.count(name) ? 1 : 0, f));
             }
             auto it = store.find(name);
-            if (it == store.end()) return Bytes(Ack(0, f));
+            if (it == store.end() || !Answered(f.id, name)) return Bytes(Ack(0, f));
             std::vector<uint8_t> file = it->second;
+            CountRead(f.id, name);
             if (corruptRead && file.size() > 5) file[2] ^= 0xFF;
             corruptRead = false;
             std::vector<uint8_t> out{static_cast<uint8_t>(file.size() & 0xFF),
@@ -216,6 +225,24 @@ struct FlashStore::Impl {
         default:
             return Reply{};
         }
+    }
+
+    // Whether this read of the file is answered: the next entry of its list, else yes.
+    bool Answered(int id, const std::string& name) {
+        auto it = answerReads.find({id, name});
+        if (it == answerReads.end()) return true;
+        const bool answered = it->second.front();
+        it->second.erase(it->second.begin());
+        if (it->second.empty()) answerReads.erase(it);
+        return answered;
+    }
+
+    // A read of a file that is to change: the change comes once its reads are done.
+    void CountRead(int id, const std::string& name) {
+        auto it = replacements.find({id, name});
+        if (it == replacements.end() || --it->second.reads > 0) return;
+        files[id][name] = std::move(it->second.bytes);
+        replacements.erase(it);
     }
 
     std::optional<Reply> OnRaw(const ReceivedFrame& f) {
@@ -370,6 +397,29 @@ void FlashStore::RefuseWriteData(int times) {
     impl_->refuseData = times;
 }
 
+void FlashStore::RefuseBurn(int times) {
+    std::lock_guard lk(impl_->mu);
+    impl_->refuseBurn = times;
+}
+
+void FlashStore::AnswerReads(int id, const std::string& name, std::vector<bool> answered) {
+    std::lock_guard lk(impl_->mu);
+    if (answered.empty())
+        impl_->answerReads.erase({id, name});
+    else
+        impl_->answerReads[{id, name}] = std::move(answered);
+}
+
+void FlashStore::ReplaceFileAfterReads(int id, const std::string& name, int reads,
+                                       std::vector<uint8_t> bytes) {
+    std::lock_guard lk(impl_->mu);
+    if (reads <= 0) {
+        impl_->files[id][name] = std::move(bytes);
+        return;
+    }
+    impl_->replacements[{id, name}] = {reads, std::move(bytes)};
+}
+
 std::vector<std::string> FlashStore::Texts() {
     std::lock_guard lk(impl_->mu);
     return impl_->texts;
@@ -418,6 +468,12 @@ std::optional<Reply> FlashStore::Impl::Handle(const ReceivedFrame& f) {
             break;
         case kSubAny:
             OnAny(f);
+            break;
+        case kSubBurn:
+            if (refuseBurn > 0) {
+                --refuseBurn;
+                return Bytes(Ack(0, f));
+            }
             break;
         default:
             break;

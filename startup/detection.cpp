@@ -11,6 +11,7 @@
 #include "startup/detection_state.h"
 #include "startup/glimmerly_app.h"
 #include "startup/progress_window.h"
+#include "startup/set_default_eeprom.h"
 
 std::string LinkLabel(int link) {
     if (G_CommMode == 1 || G_CommMode == 2) {
@@ -27,13 +28,30 @@ std::string LinkLabel(int link) {
 }
 
 D_ConfigurationReport::D_ConfigurationReport(CWnd* parent, int mode)
-    : CDialog(IDD, parent), m_Mode(static_cast<BYTE>(mode)) {}
+    : CDialog(IDD, parent), m_Mode(static_cast<BYTE>(mode)), m_hAccel(LoadAccelerators(IDR_ACCELERATORS)) {}
 
 const MessageMap* D_ConfigurationReport::GetMessageMap() const {
-    static const MessageMap map{CDialog::GetMessageMap(),
-                                {OnMessage<&D_ConfigurationReport::OnDetectStatus>(WM_DETECT_STATUS),
-                                 OnCommand<&D_ConfigurationReport::OnNoButton>(7)}};
+    static const MessageMap map{
+        CDialog::GetMessageMap(),
+        {OnMessage<&D_ConfigurationReport::OnDetectStatus>(WM_DETECT_STATUS),
+         OnCommand<&D_ConfigurationReport::OnNoButton>(7),
+         OnCommand<&D_ConfigurationReport::OnSetDefaultToEEPROM>(ID_SET_DEFAULT_TO_EEPROM, 1),
+         OnCommand<&D_ConfigurationReport::OnRepeatedSyncTest>(ID_REPEATED_SYNC_TEST)}};
     return &map;
+}
+
+BOOL D_ConfigurationReport::PreTranslateMessage(MSG* msg) {
+    if (m_hAccel && TranslateAccelerator(m_hWnd, m_hAccel, msg)) return TRUE;
+    return CDialog::PreTranslateMessage(msg);
+}
+
+void D_ConfigurationReport::OnSetDefaultToEEPROM() {
+    D_SetDefaultToEEPROM dialog(nullptr);
+    dialog.DoModal();
+}
+
+void D_ConfigurationReport::OnRepeatedSyncTest() {
+    RunRepeatedSyncTest(0);
 }
 
 void D_ConfigurationReport::InsertColumns(int idWidth) {

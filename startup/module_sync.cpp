@@ -57,12 +57,6 @@ bool IsLittleEndianType(int type) {
     return type == 18 || type == 20;
 }
 
-WORD LengthWord(const std::vector<BYTE>& image, int type) {
-    if (image.size() < 2) return 0;
-    return IsLittleEndianType(type) ? static_cast<WORD>(image[0] | (image[1] << 8))
-                                    : static_cast<WORD>((image[0] << 8) | image[1]);
-}
-
 // A file read into the mirror of one sub-unit, or of every sub-unit of a module with per-sub-unit folders.
 void MirrorToModule(int link, int id, int sid, const char* name, const std::vector<BYTE>& image,
                     bool everySub) {
@@ -338,6 +332,13 @@ bool SystemFileCheckPasses(const BYTE* image, int size, int type) {
     return CRC16(image + 4, size - 4) == stored;
 }
 
+WORD FileHeadWord(const std::vector<BYTE>& image, int offset, int type) {
+    if (offset < 0 || image.size() < static_cast<size_t>(offset) + 2) return 0;
+    const BYTE* p = image.data() + offset;
+    return IsLittleEndianType(type) ? static_cast<WORD>(p[0] | (p[1] << 8))
+                                    : static_cast<WORD>((p[0] << 8) | p[1]);
+}
+
 bool OlderModuleSysCheckPasses(const BYTE* image, int size) {
     if (!image || size < 5) return false;
     return CRC16(image, size - 5) == static_cast<WORD>((image[size - 2] << 8) | image[size - 1]);
@@ -364,7 +365,7 @@ void WriteMirrorCopy(int link, int id, int sid, const char* name, const std::vec
     GetModuleTempFolder(static_cast<BYTE>(m.I_Style), static_cast<BYTE>(id), static_cast<BYTE>(sid), &folder);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    const size_t n = std::min<size_t>(LengthWord(image, m.I_Style), image.size());
+    const size_t n = std::min<size_t>(FileHeadWord(image, 0, m.I_Style), image.size());
     std::ofstream(folder + name, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(n));
 }
@@ -463,7 +464,7 @@ int ElectGroupFile(int link) {
             if (ReadModuleFile(link, id, s, "Software.inf", &image) &&
                 SystemFileCheckPasses(image.data(), static_cast<int>(image.size()), m.I_Style)) {
                 const size_t n =
-                    std::min<size_t>({LengthWord(image, m.I_Style), image.size(), kSoftwareInfSize});
+                    std::min<size_t>({FileHeadWord(image, 0, m.I_Style), image.size(), kSoftwareInfSize});
                 std::memset(G_GroupNameTable, 0, sizeof G_GroupNameTable);
                 if (n > 4)
                     std::memcpy(G_GroupNameTable, image.data() + 4, std::min(n - 4, sizeof G_GroupNameTable));

@@ -17,6 +17,10 @@ UINT VirtualKeyOf(int qtKey);
 // Dispatches through the window's map; false when no entry handles the message.
 bool DispatchMapped(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result = nullptr);
 
+// Offers every key event to PreTranslateMessage of its window and the windows above it, once per key
+// (installed on the application object the first time a window is made).
+void InstallKeyPreTranslation();
+
 class WindowBridge {
   public:
     static bool Paint(QWidget* w);

@@ -1,4 +1,4 @@
-// Menus over QMenu and accelerator tables over QShortcut.
+// Menus over QMenu, and accelerator tables over QShortcut or translated by their window.
 #include "platform/menu.h"
 
 #include <QAction>
@@ -70,6 +70,12 @@ int QtKeyOf(UINT vk) {
     for (int key : {Qt::Key_Delete, Qt::Key_Insert, Qt::Key_Escape, Qt::Key_Return, Qt::Key_Space,
                     Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down, Qt::Key_Home, Qt::Key_End})
         if (VirtualKeyOf(key) == vk) return key;
+    return 0;
+}
+
+UINT CommandOfKey(const std::vector<AcceleratorEntry>& entries, UINT vk, bool ctrl, bool alt, bool shift) {
+    for (const auto& e : entries)
+        if (e.vk == vk && e.ctrl == ctrl && e.alt == alt && e.shift == shift) return e.id;
     return 0;
 }
 
@@ -428,7 +434,18 @@ BOOL CAccelerators::Install(CWnd* wnd) {
 }
 
 UINT CAccelerators::Translate(UINT vk, bool ctrl, bool alt, bool shift) const {
-    for (const auto& e : m_entries)
-        if (e.vk == vk && e.ctrl == ctrl && e.alt == alt && e.shift == shift) return e.id;
-    return 0;
+    return CommandOfKey(m_entries, vk, ctrl, alt, shift);
+}
+
+HACCEL LoadAccelerators(UINT number) {
+    return FindAcceleratorTemplate(number);
+}
+
+int TranslateAccelerator(HWND wnd, HACCEL table, MSG* msg) {
+    if (!table || !msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return 0;
+    const UINT id = CommandOfKey(table->entries, static_cast<UINT>(msg->wParam), GetKeyState(VK_CONTROL) < 0,
+                                 GetKeyState(VK_MENU) < 0, GetKeyState(VK_SHIFT) < 0);
+    if (!id) return 0;
+    SendMessage(wnd, WM_COMMAND, MAKEWPARAM(id, 1), 0);
+    return 1;
 }

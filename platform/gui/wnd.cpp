@@ -71,6 +71,10 @@ const MessageMap* CWnd::GetMessageMap() const {
     return nullptr;
 }
 
+BOOL CWnd::PreTranslateMessage(MSG*) {
+    return FALSE;
+}
+
 CWnd* CWnd::FromHandle(HWND wnd) {
     std::lock_guard lock(g_windowsMutex);
     const auto it = g_windows.find(wnd);
@@ -87,6 +91,7 @@ QWidget* CWnd::GetWidget() const {
 }
 
 void CWnd::Attach(QWidget* widget, CWnd* parent, UINT id, DWORD style, bool owned) {
+    InstallKeyPreTranslation();
     m_hWnd = reinterpret_cast<HWND>(g_nextHandle.fetch_add(16));
     {
         std::lock_guard lock(g_windowsMutex);

@@ -37,6 +37,11 @@ class TraceViewer {
                            [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
     }
 
+    std::vector<std::string> Lines() {
+        std::lock_guard lk(mu_);
+        return lines_;
+    }
+
   private:
     std::mutex mu_;
     std::vector<std::string> lines_;

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QWidget>
@@ -75,6 +76,29 @@ void PickRow(CWnd* parent, int id, int row) {
     } else {
         ADD_FAILURE() << "control " << id << " has no rows";
     }
+}
+
+void SendKey(QWidget* widget, bool down, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QKeyEvent e(down ? QEvent::KeyPress : QEvent::KeyRelease, key, modifiers);
+    QCoreApplication::sendEvent(widget, &e);
+}
+
+void PressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    SendKey(widget, true, key, modifiers);
+    SendKey(widget, false, key, modifiers);
+}
+
+KeyPressCounter::KeyPressCounter(QWidget* widget) : m_widget(widget) {
+    if (widget) widget->installEventFilter(this);
+}
+
+KeyPressCounter::~KeyPressCounter() {
+    if (m_widget) m_widget->removeEventFilter(this);
+}
+
+bool KeyPressCounter::eventFilter(QObject*, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) ++count;
+    return false;
 }
 
 INT_PTR RunModal(CDialog& dialog, const std::function<void(CDialog&)>& script, bool* leftOpen) {

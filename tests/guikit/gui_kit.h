@@ -2,6 +2,9 @@
 #pragma once
 
 #include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 #include <functional>
 #include <string>
@@ -24,6 +27,22 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs = 2000);
 void Click(CWnd* parent, int id);
 void TypeText(CWnd* parent, int id, const std::string& text);
 void PickRow(CWnd* parent, int id, int row); // combo or list box
+
+// A key pressed and released on a widget (sent to it, as the keyboard does to the focused widget).
+void PressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void SendKey(QWidget* widget, bool down, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// Counts the key presses that reach a widget while the counter exists.
+class KeyPressCounter : public QObject {
+  public:
+    explicit KeyPressCounter(QWidget* widget);
+    ~KeyPressCounter() override;
+    bool eventFilter(QObject* object, QEvent* event) override;
+    int count = 0;
+
+  private:
+    QPointer<QWidget> m_widget;
+};
 
 // Runs a modal dialog; `script` acts on it inside its loop and should end it (Click IDOK ...).
 // A dialog the script leaves open is cancelled, and `*leftOpen` says so.

@@ -2,6 +2,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "guikit/gui_kit.h"
 #include "platform/menu.h"
 
@@ -141,4 +143,58 @@ TEST(Accelerators, KeysSendCommandsToTheirWindow) {
         }
     EXPECT_EQ(found, 1);
     EXPECT_EQ(owner.hidden, 1);
+}
+
+namespace {
+
+// A window that translates table 9100 in PreTranslateMessage, as the dialogs with hidden keys do.
+class TranslatingOwner : public MenuOwner {
+  public:
+    BOOL PreTranslateMessage(MSG* msg) override {
+        seen.push_back({msg->hwnd, msg->message, msg->wParam});
+        return TranslateAccelerator(m_hWnd, table, msg);
+    }
+    struct Seen {
+        HWND hwnd;
+        UINT message;
+        WPARAM key;
+        bool operator==(const Seen&) const = default;
+        friend void PrintTo(const Seen& s, std::ostream* os) {
+            *os << "{" << s.hwnd << ", 0x" << std::hex << s.message << ", 0x" << s.key << std::dec << "}";
+        }
+    };
+    HACCEL table = LoadAccelerators(9100);
+    std::vector<Seen> seen;
+};
+
+} // namespace
+
+// A key for a child window is offered once to the child and then to the window above it, even though the
+// child leaves it to its parent; a key that the table translates goes no further.
+TEST(Accelerators, PreTranslateMessageSeesEachKeyOnceAndATranslatedKeyStops) {
+    Load();
+    EXPECT_EQ(LoadAccelerators(9999), nullptr);
+    TranslatingOwner owner;
+    ASSERT_NE(owner.table, nullptr);
+    ASSERT_TRUE(owner.Create("owner", WS_POPUP | WS_VISIBLE, {0, 0, 200, 100}, nullptr));
+    CWnd child;
+    ASSERT_TRUE(child.Create("child", WS_CHILD | WS_VISIBLE, {0, 0, 50, 20}, &owner, 7));
+    const HWND c = child.GetSafeHwnd(), o = owner.GetSafeHwnd();
+    const auto all = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
+    {
+        guikit::KeyPressCounter atChild(child.GetWidget()), atOwner(owner.GetWidget());
+        guikit::SendKey(child.GetWidget(), true, Qt::Key_F11, all);
+        EXPECT_EQ(owner.hidden, 1);
+        EXPECT_EQ(atChild.count, 0);
+        guikit::SendKey(child.GetWidget(), false, Qt::Key_F11, all);
+        guikit::SendKey(child.GetWidget(), true, Qt::Key_F11, Qt::AltModifier);
+        guikit::SendKey(owner.GetWidget(), true, Qt::Key_F11, Qt::ControlModifier | Qt::AltModifier);
+        EXPECT_EQ(owner.hidden, 1);
+        EXPECT_EQ(atChild.count, 1);
+        EXPECT_EQ(atOwner.count, 2) << "the child's key passed on to its parent, and the owner's own";
+    }
+    EXPECT_EQ(
+        owner.seen,
+        (std::vector<TranslatingOwner::Seen>{
+            {c, WM_KEYDOWN, 0x7A}, {c, WM_KEYUP, 0x7A}, {c, WM_SYSKEYDOWN, 0x7A}, {o, WM_KEYDOWN, 0x7A}}));
 }

@@ -1,5 +1,6 @@
 #include "detection_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -57,6 +58,24 @@ void EmulatedBoard::Board(uint8_t id, uint8_t style, uint8_t state,
         model->SetModule(others[i].first, m);
         store->SetStyle(others[i].first, others[i].second);
     }
+}
+
+std::vector<std::string> EmulatedBoard::FileCommands(int id) {
+    std::vector<std::string> out;
+    for (const zolemu::ReceivedFrame& f : emu.Frames()) {
+        if (!f.valid || f.rawData || f.id != id || f.group != 0x0F || f.data.size() < 2) continue;
+        if (f.data[0] == 0x16) {
+            out.push_back("burn " + std::to_string(f.data[1]));
+            continue;
+        }
+        if (f.data[0] != 0x10 || f.data.size() < 5) continue;
+        static const char* const kOps[] = {"write", "read", "delete"};
+        if (f.data[1] > 2) continue;
+        const size_t n = std::min<size_t>(f.data[2], f.data.size() - 5);
+        out.push_back(std::string(kOps[f.data[1]]) + " " +
+                      std::string(f.data.begin() + 5, f.data.begin() + 5 + static_cast<std::ptrdiff_t>(n)));
+    }
+    return out;
 }
 
 Bytes SystemFile(Bytes body, bool little) {

@@ -42,6 +42,9 @@ class EmulatedBoard {
                const std::vector<std::pair<uint8_t, uint8_t>>& others,
                const std::vector<uint8_t>& otherStates);
     void File(int id, const std::string& name, const Bytes& bytes) { store->SetFile(id, name, bytes); }
+    // The file and flash commands module `id` received, in order: "write <name>", "read <name>",
+    // "delete <name>" and "burn <type>" (listings and other commands left out).
+    std::vector<std::string> FileCommands(int id);
 
     zolemu::Emulator emu;
     std::unique_ptr<zolemu::ModuleModel> model;

@@ -1,7 +1,8 @@
 // The flash file store and controller memory of emulated modules: file write, read, delete, listing, load
 // and close commands; the audio modules' transfer through controller memory; firmware records and packet
 // uploads; the slave-board window with its flash bank commands; the broadcast text commands. Other frames
-// go on to the module model. Faults on request: a corrupt CRC, a cut-short read, a link dropped mid-transfer.
+// go on to the module model. Faults on request: a corrupt CRC, a cut-short read, a link dropped mid-transfer,
+// a refused burn, a file that changes after some reads.
 #pragma once
 
 #include "zolemu/emulator.h"
@@ -55,6 +56,11 @@ class FlashStore {
     void CutNextRead(size_t bytes);  // the next read sends only this many bytes, then drops the link
     void DropOnNextWriteData();      // the link drops when the data of the next write arrives
     void RefuseWriteData(int times); // the next `times` data blocks are answered with status 0
+    void RefuseBurn(int times);      // the next `times` burns of the written files are answered with 0
+    // The next reads of the file are answered (true) or refused as for a missing file (false), in order.
+    void AnswerReads(int id, const std::string& name, std::vector<bool> answered);
+    // Once the file has been read `reads` more times, the module holds `bytes` under that name instead.
+    void ReplaceFileAfterReads(int id, const std::string& name, int reads, std::vector<uint8_t> bytes);
 
     // Records.
     std::vector<std::string> Texts(); // broadcast text commands, without marker and terminator

@@ -106,6 +106,14 @@ class CMenu {
     std::map<QMenu*, std::unique_ptr<CMenu>> m_subMenus;
 };
 
+// An accelerator table by handle, for windows that translate keys in PreTranslateMessage.
+using HACCEL = const AcceleratorTemplate*;
+// The table of that number, null when there is none; it lives for the whole run.
+HACCEL LoadAccelerators(UINT number);
+// A WM_KEYDOWN or WM_SYSKEYDOWN whose key, with the modifiers down (GetKeyState), is in the table
+// becomes WM_COMMAND (id, 1) sent to `wnd`; returns 1 then, else 0.
+int TranslateAccelerator(HWND wnd, HACCEL table, MSG* msg);
+
 // An accelerator table bound to a window: each key sends WM_COMMAND (id, 1) to it.
 class CAccelerators {
   public:

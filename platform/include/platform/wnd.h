@@ -83,6 +83,10 @@ class CWnd {
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual const MessageMap* GetMessageMap() const;
+    // Key messages (WM_KEYDOWN, WM_KEYUP and their WM_SYS forms) before they reach their window: first
+    // the window the key is for, then each window it lies in up to its top-level window. TRUE consumes
+    // the key. The base does nothing.
+    virtual BOOL PreTranslateMessage(MSG* msg);
 
     // Placement; rectangles of top-level windows are in screen coordinates, of child windows in
     // the parent's client coordinates.
@@ -165,3 +169,6 @@ LRESULT SendMessage(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Posts a text by value: the handler gets wParam = const std::string* valid during the call.
 BOOL PostTextMessage(HWND wnd, UINT message, std::string text);
 BOOL IsWindow(HWND wnd);
+// State of a modifier key (VK_SHIFT, VK_CONTROL, VK_MENU) as of the key message being handled: the high
+// bit is set while it is down.
+short GetKeyState(int virtualKey);

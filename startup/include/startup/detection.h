@@ -6,16 +6,22 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "platform/menu.h"
 
 class D_ConfigurationReport : public CDialog {
   public:
     static constexpr UINT IDD = 136;
     static constexpr UINT WM_DETECT_STATUS = WM_USER + 6; // wParam const std::string*, lParam kind
+    static constexpr UINT IDR_ACCELERATORS = 330;
+    static constexpr UINT ID_SET_DEFAULT_TO_EEPROM = 1437; // Ctrl+Alt+Shift+F8
+    static constexpr UINT ID_REPEATED_SYNC_TEST = 1485;    // sent by nothing of this build
     D_ConfigurationReport(CWnd* parent, int mode);
 
     BOOL OnInitDialog() override;
     void OnOK() override;
     const MessageMap* GetMessageMap() const override;
+    // The hidden keys of accelerator table 330 first; a translated key goes no further.
+    BOOL PreTranslateMessage(MSG* msg) override;
 
     // The whole start-up detection: every link of the connection mode, its modules and their files.
     void DetectAndSyncModules();
@@ -23,9 +29,15 @@ class D_ConfigurationReport : public CDialog {
     void ReadModuleOutputPositions();
     // Mode 1: the modules whose baud rate changed.
     void FillBaudChangeList();
+    // The write-and-verify test of the module files behind command 1485: `rounds` passes, 0 for ever.
+    // Each pass detects again, writes the group table and the mirror's "System.agi", "Latest" and
+    // "Module.sys" to every group member, burns them and compares what the module gives back with the
+    // files it held at the start. A pass that finds no module writes nothing and keeps its count.
+    void RunRepeatedSyncTest(int rounds);
 
     signed char m_SetMonitorPos = 0;
     BYTE m_Mode;
+    HACCEL m_hAccel = nullptr; // table 330
     BYTE m_FoundAny = 0;
     CButton* m_btnNo = nullptr;     // 7
     CButton* m_btnCancel = nullptr; // 2
@@ -40,6 +52,8 @@ class D_ConfigurationReport : public CDialog {
   private:
     LRESULT OnDetectStatus(WPARAM wParam, LPARAM lParam);
     void OnNoButton();
+    void OnSetDefaultToEEPROM();
+    void OnRepeatedSyncTest();
     void InsertColumns(int idWidth);
     bool SerialScan();
     void ParallelScan();

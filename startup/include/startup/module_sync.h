@@ -31,6 +31,9 @@ void FinishModuleSync();
 // The check of a system file image that carries its length and CRC words (System.agi, Software.inf, the
 // newer Module.sys): big-endian except for module types 18 and 20.
 bool SystemFileCheckPasses(const BYTE* image, int size, int type);
+// The 16-bit word at offset 0 (length) or 2 (CRC) of such an image, in its byte order; 0 when the image
+// is shorter.
+WORD FileHeadWord(const std::vector<BYTE>& image, int offset, int type);
 // The older families' Module.sys: a five-byte trailer whose last two bytes are the CRC, high byte first.
 bool OlderModuleSysCheckPasses(const BYTE* image, int size);
 
