@@ -8,7 +8,7 @@ namespace zolemu {
 
 namespace {
 
-constexpr size_t kHeaderSize = 6; // sync x2, address x2, length x2
+constexpr size_t kHeaderSize = 6;   // sync x2, address x2, length x2
 constexpr size_t kSFrameMax = 2048; // N of the longest s-command frame
 
 } // namespace
@@ -90,7 +90,8 @@ std::optional<ReceivedFrame> FrameParser::Next() {
         if (pending_[4] + pending_[5] != 0xFF && sCommands_ && sLength >= 1 && sLength <= kSFrameMax) {
             if (pending_.size() < kHeaderSize + sLength) return std::nullopt;
             auto f = DecodeS(kHeaderSize + sLength);
-            pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(kHeaderSize + sLength));
+            pending_.erase(pending_.begin(),
+                           pending_.begin() + static_cast<std::ptrdiff_t>(kHeaderSize + sLength));
             return f;
         }
         if (pending_[4] + pending_[5] != 0xFF) {

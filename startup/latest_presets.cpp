@@ -68,7 +68,6 @@ void ResetRecord(tmodule& m) {
     if (m.SystemInfoLoaded == 0 || G_SimulationMode == 1) {
         m.B_BaudRateIndex = 0;
         m.I_DetectSignal = 1;
-        std::memset(m.B_Tally_Table, 5, sizeof m.B_Tally_Table);
         std::memset(m.B_Gamma, 0x17, sizeof m.B_Gamma);
         for (int n = 0; n < walked; ++n) {
             m.B_OutputState[n] = 2;

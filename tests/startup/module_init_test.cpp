@@ -71,7 +71,9 @@ class ModuleInit : public ::testing::Test {
         G_ZOLNet[1].CloseNet();
         board.emu.Stop();
     }
-    tmodule& Module(int id, int type, int images, bool loaded) { return FoundModule(id, type, images, loaded); }
+    tmodule& Module(int id, int type, int images, bool loaded) {
+        return FoundModule(id, type, images, loaded);
+    }
     std::vector<zolemu::ReceivedFrame> FramesTo(int id) {
         std::vector<zolemu::ReceivedFrame> out;
         for (const auto& f : board.emu.Frames())
@@ -128,7 +130,8 @@ TEST_F(ModuleInit, TheTallyOfADefaultedModuleCarriesItsShowBorderColourAndLastBy
     ASSERT_TRUE(app.InitializeModules());
     std::vector<Bytes> tallies;
     for (const auto& f : FramesTo(1))
-        if (f.group == ctrl_zol::kGroupExtended && !f.data.empty() && f.data[0] == 0x6B) tallies.push_back(f.data);
+        if (f.group == ctrl_zol::kGroupExtended && !f.data.empty() && f.data[0] == 0x6B)
+            tallies.push_back(f.data);
     ASSERT_EQ(tallies.size(), 4u); // the defaulted module is set to four images
     for (uint8_t i = 0; i < 4; ++i)
         EXPECT_EQ(tallies[i], (Bytes{0x6B, i, 1, 1, 7, 1, 2, 0x80})) << int(i);
@@ -224,8 +227,8 @@ class SerialModuleInit : public ::testing::Test {
     int VideoAdjFrames(int id) {
         int n = 0;
         for (const auto& f : line.Frames())
-            if (!f.frame.sCommand && f.frame.id == id && f.frame.data.size() == 10 && f.frame.data[0] == 0xA4 &&
-                f.frame.data[2] == 0xA5)
+            if (!f.frame.sCommand && f.frame.id == id && f.frame.data.size() == 10 &&
+                f.frame.data[0] == 0xA4 && f.frame.data[2] == 0xA5)
                 ++n;
         return n;
     }
@@ -249,10 +252,11 @@ TEST_F(SerialModuleInit, InTheAdjustModeTheOstrellTakesImageBlocksTheRUVNothing)
         SCOPED_TRACE(i);
         const auto b = [i](int k) { return static_cast<uint8_t>(0x40 + 0x10 * i + k); };
         const auto v = [i](int k) { return static_cast<uint8_t>(0x10 * (i + 1) + k); };
-        const Bytes expected = {0x55, 0xAA, 0x10, 0xEF, 27, 0,     0x0A,  0,     static_cast<uint8_t>(i),
-                                0,    v(0), 1,    v(2), 2,  v(1),  5,     b(0),  6,
-                                b(1), 7,    b(2), 8,    b(3), 9,     b(4),  10,    b(5),
-                                11,   b(6), 12,   b(7), 13, b(8)};
+        // Header (ID 1, N = 27 low byte first), code 10, sub-ID 0, the image, then the pairs.
+        Bytes expected = {0x55, 0xAA, 0x10, 0xEF, 27, 0, 0x0A, 0, static_cast<uint8_t>(i)};
+        expected.insert(expected.end(), {0, v(0), 1, v(2), 2, v(1)});
+        for (uint8_t k = 0; k < 9; ++k)
+            expected.insert(expected.end(), {static_cast<uint8_t>(5 + k), b(k)});
         EXPECT_EQ(blocks[static_cast<size_t>(i)].raw, expected);
     }
     EXPECT_EQ(VideoAdjFrames(1), 0);
