@@ -138,10 +138,7 @@ void IdentifyZOL8000(CZOL_Net& net, tmodule& m, int link, int id) {
     if (net.RUV_GetAudioBoardState(id, &first, 0) && net.RUV_GetAudioBoardState(id, &state, 0)) {
         Trace("Nport %d ID %d GetUBData %x", link, id, state);
         m.B_SubType = state & 0x7F;
-        if (m.B_SubType & 0x08) m.MBStyle = 255;
-        m.B_GroupPerOutput = (state >> 7) & 1;
-        const int slot = ApplyProductModeRule(m.B_SubType);
-        if (slot >= 0) SetBoardEntry(m, kSlotBoard, static_cast<BYTE>(slot));
+        DecodeBoardState(link, id, state);
     }
     unsigned short word = 0;
     net.GetUB1601style(id, &word);
@@ -159,6 +156,23 @@ void ShowStyleFailure(int id) {
     char text[64];
     std::snprintf(text, sizeof text, "Read module ID%d style failure!!", id + 1);
     MessageBox(nullptr, text, "ERROR", MB_ICONSTOP);
+}
+
+void DecodeBoardState(int link, int id, BYTE state) {
+    if (link < 1 || link >= kLinkSlots || id < 0 || id >= kModuleIDs) return;
+    tmodule& m = G_Module[link][id];
+    const int type = m.I_Style;
+    if (type == 17) {
+        const int subType = state & 0x7F;
+        if (subType & 0x08) m.MBStyle = 255;
+        m.B_GroupPerOutput = (state >> 7) & 1;
+        const int slot = ApplyProductModeRule(subType);
+        if (slot >= 0) SetBoardEntry(m, kSlotBoard, static_cast<BYTE>(slot));
+    } else if (type == 18) {
+        DecodeOstrellState(G_ZOLNet[link], m, id, state);
+    } else if (type != 19 && type != 20) {
+        DecodeUpperBoard(m, type & 0x7F, state);
+    }
 }
 
 int ApplyProductModeRule(int s) {
@@ -241,9 +255,7 @@ int IdentifyModule(int link, int id) {
         }
         Trace("Nport %d ID %d GetUBData %x", link, id, state);
         if (type != 20) m.B_SubType = state;
-        if (type == 18) {
-            DecodeOstrellState(net, m, id, state);
-        } else if (type == 19) {
+        if (type == 19) {
             for (int s = 0; s < m.B_SubIdCount && s < kOutputs; ++s)
                 m.B_BoardOptionSub[s][kSlotBoard] = 1;
             m.B_BoardOption[kSlotBoard] = 1;
@@ -251,8 +263,8 @@ int IdentifyModule(int link, int id) {
             bool ok = false;
             const BYTE reg = ReadRegister(net, id, 0, kChipMainFpga, 0xF2, 1, &ok);
             if (ok) m.TEQMBReg = reg & 0x0F;
-        } else if (type != 20) {
-            DecodeUpperBoard(m, family, state);
+        } else {
+            DecodeBoardState(link, id, state);
         }
     }
     if (family == 15) {

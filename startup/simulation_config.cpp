@@ -1,12 +1,15 @@
 // The simulation table: text configuration rows, the binary "Simulator.ini", and the user's choice
-// between the two.
+// between the two in the Simulation dialog.
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "moduledb/globals.h"
+#include "params/simulation_folders.h"
 #include "platform/user_dialogs.h"
 #include "startup/glimmerly_app.h"
 #include "startup/module_state.h"
@@ -16,8 +19,6 @@ BYTE G_SimHeader[kSimHeaderSize] = {};
 tsimmodule G_SimModule[kSimModuleRows] = {};
 
 namespace {
-
-SimulationChooser g_chooser;
 
 bool EqualNoCase(const std::string& a, const char* b) {
     const std::size_t n = std::strlen(b);
@@ -78,10 +79,6 @@ void ClearTable() {
 }
 
 } // namespace
-
-void SetSimulationChooser(SimulationChooser chooser) {
-    g_chooser = std::move(chooser);
-}
 
 BOOL ParseSimulatorCfg(tsimmodule* out, const std::string& row) {
     *out = tsimmodule{};
@@ -210,39 +207,35 @@ bool LoadSimulatorIni(const std::string& bytes) {
 }
 
 BOOL CGlimmerlyApp::LoadSimulatorConfig() {
-    tsimulationchoice choice;
-    if (g_chooser) {
-        choice = g_chooser();
-    } else {
-        choice.ok = true;
-        choice.path = G_SoftwareDir + "/simulatorcfg.csv";
-    }
-    if (!choice.ok) return 0;
+    D_Simulation choice(nullptr, 1);
+    if (choice.DoModal() != IDOK) return 0;
 
-    if (choice.textFile) {
+    if (choice.m_bUsePath) {
         m_SimFromFolder = 0;
-        std::ifstream in(choice.path, std::ios::binary);
+        const std::string& path = choice.m_szResultPath;
+        std::ifstream in(path, std::ios::binary);
         if (!in) {
             const std::string text =
                 errno == EBUSY || errno == ETXTBSY
                     ? G_ProgramName + " cannot access the file because it is being used by another process."
-                    : "Can not open " + choice.path + " file.";
+                    : "Can not open " + path + " file.";
             MessageBox(nullptr, text, "Error", MB_OK | MB_ICONHAND);
             return 0;
         }
         std::ostringstream all;
         all << in.rdbuf();
-        return LoadSimulatorCsv(all.str(), choice.path) ? 1 : 0;
+        return LoadSimulatorCsv(all.str(), path) ? 1 : 0;
     }
 
     m_SimFromFolder = 1;
-    const std::string file = choice.path + "/Simulator.ini";
+    const std::string& folder = choice.m_szResultFolder;
+    const std::string file = folder + "/Simulator.ini";
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         MessageBox(nullptr, "Not found " + file + "!! ", "Error", MB_OK | MB_ICONHAND);
         return 0;
     }
-    m_SimFolder = choice.path;
+    m_SimFolder = folder;
     std::ostringstream all;
     all << in.rdbuf();
     if (!LoadSimulatorIni(all.str())) {

@@ -1,20 +1,33 @@
 // Filling the records of simulated group members: from defaults (text configuration) or from the
 // files restored into their mirror folders (folder configuration).
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <strings.h>
 #include <vector>
 
+#include "moduledb/default_module_sys.h"
+#include "moduledb/default_preset_blocks.h"
 #include "moduledb/globals.h"
 #include "moduledb/group_table.h"
+#include "moduledb/module_file_lists.h"
 #include "moduledb/module_sys.h"
+#include "moduledb/name_tables.h"
+#include "moduledb/preset_apply.h"
+#include "moduledb/preset_file_io.h"
 #include "moduledb/preset_work_areas.h"
 #include "moduledb/temp_folder.h"
+#include "startup/detection_state.h"
 #include "startup/glimmerly_app.h"
 #include "startup/module_sys_decode.h"
 
 namespace {
+
+constexpr int kRUV8001BlockSize = 147; // the RUV-8001 Module.sys as read
+constexpr int kCappedWidth = 816;      // family-15 default window limits of the standard board
+constexpr int kCappedHeight = 460;
 
 // The slot bytes of sub-ID sid from the member's sub-type byte b.
 void SpreadSlotBytes(tmodule& m, int sid, BYTE b) {
@@ -34,6 +47,24 @@ void SetSlotBoard(tmodule& m, int sid, bool on) {
     m.BoardOptions(sid)[kSlotBoard] = on ? 1 : 0;
 }
 
+// The slot bytes of sub-ID sid by family, from the member's sub-type byte b.
+void SetSlotBytes(tmodule& m, int sid, BYTE b) {
+    const int type = m.I_Style;
+    if ((type & 0x7F) == 15) SpreadSlotBytes(m, sid, b);
+    if (type == 17) SetSlotBoard(m, sid, b == 65);
+    if (type == 18) SetSlotBoard(m, sid, (b & 0x7F) != 0 && (b & 0x7F) != 0x42);
+    if (type == 20) SetSlotBoard(m, sid, false);
+}
+
+// The audio-source mode of a family-15 output from its SDI flag and its board options.
+void SetAudioSourceMode(tmodule& m, int sid) {
+    const BYTE* slot = m.BoardOptions(sid);
+    if (slot[kSlotOptH] == 1)
+        m.UBMode = 2;
+    else if (slot[kUBFlag3] == 1)
+        m.UBMode = slot[kSlotDigital] != 0 ? 1 : 0;
+}
+
 // COM A of a type-18 or type-20 module follows the link's first module.
 void FollowFirstModuleComA(tmodule& m, const tmodule& first) {
     const int type = first.I_Style;
@@ -49,6 +80,110 @@ void FollowFirstModuleComA(tmodule& m, const tmodule& first) {
     }
 }
 
+// The family's default Module.sys into the record; the group indices stay the members'.
+void DefaultModuleSys(int link, BYTE id, BYTE sid) {
+    tmodule& m = G_Module[link][id];
+    BYTE groupIndex[kOutputs];
+    std::memcpy(groupIndex, m.B_GroupIndex, sizeof groupIndex);
+    BYTE block[kRUV8001BlockSize] = {};
+    int length = 0;
+    if (m.I_Style == 20) {
+        SetDefaultModuleBlock_RUV8001(block, 0);
+        length = kModuleSysSizeRUV8001;
+    }
+    BYTE groups[4];
+    DecodeModuleSys(link, id, sid, block, length, groups);
+    std::memcpy(m.B_GroupIndex, groupIndex, sizeof groupIndex);
+}
+
+// Width and height of an output-mode code; a code outside the table is entry 0.
+tsize ModeSize(int code) {
+    return G_OutputModeSize[PresetOutputModeIndex(code)];
+}
+
+// The mode code of a header: the configured code, also written into it, else the header's own.
+int HeaderModeCode(BYTE* at, int configured) {
+    if (configured != 0) *at = static_cast<BYTE>(configured);
+    return *at;
+}
+
+// Family 15: four windows in a 2 x 2 grid, limited to 816 x 460 on the standard board.
+void DefaultRUV8004Windows(const tmodule& m, int configured) {
+    const tsize size = ModeSize(HeaderModeCode(G_PresetRUV8004.header + 4, configured));
+    const int w = size.width / 2, h = size.height / 2;
+    const bool capped = m.BoardVariant == 0;
+    for (int k = 0; k < 4; ++k) {
+        BYTE* r = G_PresetRUV8004.window[k];
+        const int left = (k % 2) * w, top = (k / 2) * h;
+        SetPresetWord(r + 2, left, false);
+        SetPresetWord(r + 4, top, false);
+        SetPresetWord(r + 6, left + (capped ? std::min(w, kCappedWidth) : w), false);
+        SetPresetWord(r + 8, top + (capped ? std::min(h, kCappedHeight) : h), false);
+    }
+}
+
+// Type 17: one window per image, 2 x 2 below five images, else 4 x 4 (position, width, height).
+void DefaultZOL8000Windows(const tmodule& m, int sid, int configured) {
+    const tsize size = ModeSize(HeaderModeCode(G_PresetZOL8000.header + 3, configured));
+    const int images = std::clamp<int>(m.B_ImageCount[sid], 0, kImagesPerOutput);
+    const int columns = images < 5 ? 2 : 4;
+    const int w = size.width / columns, h = size.height / columns;
+    for (int k = 0; k < images; ++k) {
+        BYTE* r = G_PresetZOL8000.window[k];
+        SetPresetWord(r + 2, (k % columns) * w, false);
+        SetPresetWord(r + 4, (k / columns) * h, false);
+        SetPresetWord(r + 6, w, false);
+        SetPresetWord(r + 8, h, false);
+    }
+}
+
+// The three default layouts of a type-17 module as "layout1.GP1" to "layout3.GP1".
+void SaveLayoutFiles(int link, BYTE id, BYTE sid, BYTE subType) {
+    for (int i = 1; i <= 3; ++i) {
+        SetDefaultWindowBlocks_ZOL8000(subType, i);
+        UpdataLoadIDImageData_ZOL8000(link, id, sid);
+        char name[16];
+        std::snprintf(name, sizeof name, "layout%d.GP1", i);
+        SavePresetFile(link, id, sid, 0, name);
+    }
+}
+
+// The family's default preset, with the window defaults of the output mode, applied and saved as
+// "Latest" (families 15, 17, 18 and 20).
+void SaveDefaultLatest(int link, BYTE id, BYTE sid, BYTE subType, int configured) {
+    const tmodule& m = G_Module[link][id];
+    const int type = m.I_Style;
+    if ((type & 0x7F) == 15) {
+        SetDefaultWindowBlocks_RUV8004();
+        DefaultRUV8004Windows(m, configured);
+        UpdataLoadIDImageData_FileStruct(link, id, sid);
+    } else if (type == 17) {
+        SetDefaultWindowBlocks_ZOL8000(subType, 0);
+        DefaultZOL8000Windows(m, sid, configured);
+        UpdataLoadIDImageData_ZOL8000(link, id, sid);
+    } else if (type == 18) {
+        SetDefaultInputBlocks_Ostrell(subType);
+        UpdataLoadIDImageData_Ostrell(link, id, sid);
+    } else if (type == 20) {
+        SetDefaultInputBlocks_RUV8001(subType);
+        UpdataLoadIDImageData_RUV8001(link, id, sid);
+    } else {
+        return;
+    }
+    SavePresetFile(link, id, sid, 0, "Latest");
+}
+
+// Type 19: the default audio preset of the output as its "Latest", at the configured output mode.
+void SaveTEQLatest(int link, BYTE id, BYTE sid, int configured) {
+    tmodule& m = G_Module[link][id];
+    const int code = configured != 0
+                         ? configured
+                         : G_OutputModeCode[std::clamp(m.B_OutputMode[sid], 0, kOutputModeCount - 1)];
+    SetOutputModeByIndex(m, sid, PresetOutputModeIndex(code));
+    SetDefaultAudioBlocks_TEQ8000(0, sid, code);
+    SavePresetFile(link, id, sid, 0, "Latest");
+}
+
 // "System.agi" of the group tables into the module's mirror folder.
 void WriteSystemAgi(int link, BYTE type, BYTE id, BYTE sid) {
     std::vector<BYTE> image;
@@ -58,6 +193,13 @@ void WriteSystemAgi(int link, BYTE type, BYTE id, BYTE sid) {
     GetModuleTempFolder(type, id, sid, &folder);
     std::ofstream(folder + "System.agi", std::ios::binary)
         .write(reinterpret_cast<const char*>(image.data()), length);
+}
+
+// The module output's preset files in its mirror folder, counted into Imbeded_nFile.
+void ListPresetFiles(int link, BYTE type, BYTE id, BYTE sid) {
+    std::string folder;
+    GetModuleTempFolder(type, id, sid, &folder);
+    Imbeded_nFile[link][id][sid] = ListModuleFiles(link, id, sid, type, folder);
 }
 
 // A file of the folder by its name in any case (the restored files keep the case they were saved with).
@@ -73,6 +215,7 @@ std::string FindFileNoCase(const std::string& folder, const char* name) {
 void CGlimmerlyApp::LoadSimulatedModuleFiles(BYTE id, BYTE sid, int group, int member, int firstID) {
     const int link = G_V.G_nCom;
     if (link < 1 || link >= kLinkSlots || id >= kModuleIDs || sid >= kOutputs) return;
+    if (group < 0 || group >= kMaxGroups || member < 0 || member >= kMaxGroupMembers) return;
     tmodule& m = G_Module[link][id];
     const int type = m.I_Style;
     const int family = type & 0x7F;
@@ -84,25 +227,33 @@ void CGlimmerlyApp::LoadSimulatedModuleFiles(BYTE id, BYTE sid, int group, int m
         m.B_SubIdCount = 1;
         m.B_SubIdMask = 1;
     }
-    if (family == 15) SpreadSlotBytes(m, sid, b);
-    if (type == 17) SetSlotBoard(m, sid, b == 65);
-    if (type == 18) SetSlotBoard(m, sid, (b & 0x7F) != 0 && (b & 0x7F) != 0x42);
-    if (type == 20) SetSlotBoard(m, sid, false);
+    SetSlotBytes(m, sid, b);
+    if (family == 15) SetAudioSourceMode(m, sid);
 
-    // The family's default Module.sys block into the record; the group stays the member's.
-    const BYTE none[1] = {0};
-    BYTE groups[4];
-    DecodeModuleSys(link, id, sid, none, 0, groups);
+    DefaultModuleSys(link, id, sid);
     m.B_GroupIndex[sid] = static_cast<BYTE>(group);
-    m.SystemInfoLoaded = 1;
+    if (type == 17) {
+        m.PresetHeaderLength = kZOL8000HeaderSize;
+        m.PresetWindowLength = kWindowRecordSize;
+        m.ModuleSysLength = kModuleSysSizeZOL8000;
+        SaveLayoutFiles(link, id, sid, b);
+    }
     if (type == 18 || type == 20) FollowFirstModuleComA(m, first);
+    if (id == firstID && (family == 15 || type == 17 || type == 18))
+        G_LinkBaudIndex[link] = m.B_BaudRateIndex;
 
+    if (type == 19)
+        SaveTEQLatest(link, id, sid, m_SimOutputMode[id]);
+    else
+        SaveDefaultLatest(link, id, sid, b, m_SimOutputMode[id]);
     WriteSystemAgi(link, static_cast<BYTE>(type), id, sid);
+    ListPresetFiles(link, static_cast<BYTE>(type), id, sid);
 }
 
 BOOL CGlimmerlyApp::LoadSimulatedModuleSys(BYTE id, BYTE sid, int group, int member, int) {
     const int link = G_V.G_nCom;
     if (link < 1 || link >= kLinkSlots || id >= kModuleIDs || sid >= kOutputs) return 0;
+    if (group < 0 || group >= kMaxGroups || member < 0 || member >= kMaxGroupMembers) return 0;
     tmodule& m = G_Module[link][id];
     const int type = m.I_Style;
     const int family = type & 0x7F;
@@ -117,17 +268,22 @@ BOOL CGlimmerlyApp::LoadSimulatedModuleSys(BYTE id, BYTE sid, int group, int mem
     if (!sys) return 0;
     std::vector<BYTE> image(kModuleSysImageSize);
     sys.read(reinterpret_cast<char*>(image.data()), kModuleSysImageSize);
-    const int length = static_cast<int>(sys.gcount());
+    int length = static_cast<int>(sys.gcount());
 
     if (family == 15 || family == 17 || family == 18 || family == 19 || family == 20) {
         m.B_SubIdCount = 1;
         m.B_SubIdMask = 1;
         m.SystemInfoLoaded = 1;
-        const BYTE b = G_GroupMember[group][member].subType;
-        if (family == 15) SpreadSlotBytes(m, sid, b);
-        if (type == 17) SetSlotBoard(m, sid, b == 65);
-        if (type == 18) SetSlotBoard(m, sid, (b & 0x7F) != 0 && (b & 0x7F) != 0x42);
-        if (type == 20) SetSlotBoard(m, sid, false);
+        SetSlotBytes(m, sid, G_GroupMember[group][member].subType);
+        ListPresetFiles(link, static_cast<BYTE>(type), id, sid);
+        if (type == 20) {
+            // The file over the family's defaults: a short file keeps the default tail.
+            std::vector<BYTE> block(kRUV8001BlockSize, 0);
+            SetDefaultModuleBlock_RUV8001(block.data(), 0);
+            std::memcpy(block.data(), image.data(), static_cast<size_t>(std::min(length, kRUV8001BlockSize)));
+            image.swap(block);
+            length = kRUV8001BlockSize;
+        }
         BYTE groups[4];
         DecodeModuleSys(link, id, sid, image.data(), length, groups);
     }

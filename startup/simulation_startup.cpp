@@ -21,6 +21,7 @@
 #include "platform/user_dialogs.h"
 #include "startup/detection_state.h"
 #include "startup/glimmerly_app.h"
+#include "startup/identification.h"
 #include "startup/module_sys_decode.h"
 #include "startup/simulation.h"
 
@@ -171,6 +172,15 @@ int GroupWithRoom(int link) {
     return -1;
 }
 
+// The found IDs of the link as the group-name area's first name.
+void NameGroupByFoundIDs(int link) {
+    const int count = std::clamp(G_FoundCount[link], 0, kGroupNameSize);
+    G_GroupNameLen[0] = static_cast<BYTE>(count);
+    for (int i = 0; i < count; ++i)
+        G_GroupName[0][i] = static_cast<char>(G_FoundID[link][i]);
+    PackGroupNames();
+}
+
 // ---- Mode 2 -------------------------------------------------------------------------------
 
 const std::vector<int>& AllowedCodes(int type, int subType) {
@@ -311,6 +321,7 @@ BOOL CGlimmerlyApp::RunSimulatorProgramStartup() {
                     std::snprintf(line, sizeof line, "Nport %d ID %d GetUBData %x", n, id, state);
                     JRP_TRACE_DATA(line);
                 }
+                DecodeBoardState(n, id, state);
             }
 
             for (int s = 0; s < kOutputs; ++s) {
@@ -330,6 +341,7 @@ BOOL CGlimmerlyApp::RunSimulatorProgramStartup() {
         }
     }
     G_V.G_nCom = G_LinkCount > 0 ? G_LinkList[0] : 1;
+    NameGroupByFoundIDs(G_V.G_nCom);
     return TRUE;
 }
 

@@ -188,6 +188,25 @@ TEST_F(ConsoleScript, OffscreenSimulationQuestionAnsweredNo) {
     EXPECT_GT(Asked("dialog 270"), question);
 }
 
+// Yes: the Simulation dialog chooses the configuration. OK on the csv path it shows loads that file
+// (one line, no module row); Cancel ends the program without loading anything.
+TEST_F(ConsoleScript, OffscreenSimulationConfigurationChosenInTheDialog) {
+    std::ofstream(program.file("simulatorcfg.csv")) << "x\n";
+    std::ofstream(program.file("SimulationFolder.ini"))
+        << "[SimulationFolder]\nSimulatorcsvPath=" << program.file("simulatorcfg.csv") << "\n";
+    Script("box IDYES\ndialog 446 1\n");
+    ASSERT_EQ(Run("offscreen"), kSeenExit) << log;
+    EXPECT_EQ(CheckedIn("446"), " 2083") << log; // "*.csv path : "
+    EXPECT_LT(Asked("box Quillon-G: Enters the simulation mode!!"), Asked("dialog 446")) << log;
+    EXPECT_GT(Asked("box Error: Didn't Find Any Module!!"), Asked("dialog 446")) << log;
+
+    Script("box IDYES\ndialog 446 2\n");
+    ASSERT_EQ(Run("offscreen"), kSeenExit) << log;
+    EXPECT_NE(Asked("dialog 446"), std::string::npos) << log;
+    EXPECT_EQ(Asked("Didn't Find Any Module!!"), std::string::npos) << log;
+    EXPECT_EQ(Asked("dialog 270"), std::string::npos) << log;
+}
+
 // A 16-bit screen warns first: Cancel ends the program before any dialog, OK goes on. A 24-bit
 // screen (32 bits per pixel) does not warn.
 TEST_F(ConsoleScript, XvfbColourDepthWarning) {

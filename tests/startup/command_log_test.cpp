@@ -64,7 +64,7 @@ TEST(CommandLog, ScrollsFromTheTwelfthRowOnAndEmptiesAfter2000) {
     D_CommandStates w(nullptr, 3);
     ASSERT_TRUE(w.Create());
     EXPECT_EQ(w.GetWindowText(), "03");
-    w.MoveWindow(0, 0, 300, 200); // a few rows in view, so every scroll shows
+    w.MoveWindow(0, 0, 300, 120); // a few rows in view, so every scroll shows
     guikit::ProcessEvents();
     ASSERT_LT(w.m_List->GetCountPerPage(), 11);
     const HWND h = w.GetSafeHwnd();

@@ -163,22 +163,22 @@ TEST_F(SimulatorCsv, SimulatorIniLayoutsThatDoNotHoldAreRefused) {
     EXPECT_TRUE(LoadSimulatorIni(SimulatorIni(203, 0, 0, 19, 0)));
 }
 
-TEST_F(SimulatorCsv, ConfigurationFromTheChosenFileOrFolder) {
+TEST_F(SimulatorCsv, ConfigurationFromTheFileOrFolderChosenInTheDialog) {
     CGlimmerlyApp app;
-    // Without a chooser: the program folder's "simulatorcfg.csv".
+    // The program folder's "simulatorcfg.csv", shown in the dialog's path.
     WriteFile(dir.file("simulatorcfg.csv"), "ZOL-8004v,0,3\r\n");
     EXPECT_TRUE(app.LoadSimulatorConfig());
     EXPECT_EQ(app.m_SimFromFolder, 0);
     EXPECT_EQ(G_SimHeader[kSimHeaderRows], 1);
 
-    SetSimulationChooser([] { return tsimulationchoice{true, true, "/nonexistent/cfg.csv"}; });
+    ChooseInSimulationDialog(true, "/nonexistent/cfg.csv");
     EXPECT_FALSE(app.LoadSimulatorConfig());
     ASSERT_FALSE(answers.Asked().empty());
     EXPECT_EQ(answers.Asked().back().text, "Can not open /nonexistent/cfg.csv file.");
     EXPECT_EQ(answers.Asked().back().caption, "Error");
 
     const std::string folder = dir.file("sim");
-    SetSimulationChooser([folder] { return tsimulationchoice{true, false, folder}; });
+    ChooseInSimulationDialog(false, folder);
     EXPECT_FALSE(app.LoadSimulatorConfig());
     EXPECT_EQ(answers.Asked().back().text, "Not found " + folder + "/Simulator.ini!! ");
     WriteFile(folder + "/Simulator.ini", SimulatorIni(203, 0, 2, 19, 2));
@@ -186,8 +186,11 @@ TEST_F(SimulatorCsv, ConfigurationFromTheChosenFileOrFolder) {
     EXPECT_EQ(app.m_SimFromFolder, 1);
     EXPECT_EQ(app.m_SimFolder, folder);
 
-    SetSimulationChooser([] { return tsimulationchoice{}; });
+    // Cancel in the dialog: nothing is loaded and nothing is said.
+    const size_t asked = answers.Asked().size();
+    ChooseInSimulationDialog(true, "");
     EXPECT_FALSE(app.LoadSimulatorConfig());
+    EXPECT_EQ(answers.Asked().size(), asked);
 }
 
 } // namespace

@@ -14,32 +14,6 @@ namespace {
 
 // ---- Mode 1 -------------------------------------------------------------------------------
 
-// "ZOL4_SIM.SET": link flags, presence, type and sub-type tables of 32-bit little-endian values.
-class SimSet {
-  public:
-    SimSet() : values_(19600 / 4, 0) {
-        for (int i = 0; i < 1600; ++i)
-            values_[static_cast<size_t>(100 + 1600 + i)] = 255; // no module anywhere
-    }
-    void Link(int link) { values_[static_cast<size_t>(link - 1)] = 1; }
-    void Module(int link, int id, int type, int subType, int presence = 0) {
-        values_[At(0, link, id)] = presence;
-        values_[At(1, link, id)] = type;
-        values_[At(2, link, id)] = subType;
-    }
-    std::string Bytes() const {
-        std::string b(values_.size() * 4, '\0');
-        std::memcpy(b.data(), values_.data(), b.size());
-        return b;
-    }
-
-  private:
-    static size_t At(int table, int link, int id) {
-        return static_cast<size_t>(100 + table * 1600 + (link - 1) * 16 + id);
-    }
-    std::vector<int32_t> values_;
-};
-
 class SimulatorProgram : public StartupTables {
   protected:
     void SetUp() override {
@@ -140,20 +114,6 @@ TEST_F(SimulatorProgram, CancelEndsStartUp) {
 }
 
 // ---- Mode 2 -------------------------------------------------------------------------------
-
-class SimulatorConfig : public StartupTables {
-  protected:
-    void SetUp() override {
-        StartupTables::SetUp();
-        G_SimulationMode = 2;
-    }
-    BOOL RunCsv(const std::string& rows) {
-        WriteFile(dir.file("simulatorcfg.csv"), rows);
-        return app.RunSimulationStartup();
-    }
-    std::vector<std::string> Texts() const { return Boxes(); }
-    CGlimmerlyApp app;
-};
 
 TEST_F(SimulatorConfig, RowsBecomeModulesOnTheirComLink) {
     ASSERT_TRUE(RunCsv("ZOL-8004v,0,7,Group1,,,02 1024x768\r\n"
@@ -272,7 +232,7 @@ class SimulatorFolder : public SimulatorConfig {
             WriteFile(folder + "/COM_3" + model + "Module.sys", std::string(164, '\x01'));
         const std::string vmode(324, '\x07');
         WriteFile(folder + "/COM_3/ZOLH3_1/ManualVMode.inf", vmode);
-        SetSimulationChooser([this] { return tsimulationchoice{true, false, folder}; });
+        ChooseInSimulationDialog(false, folder);
     }
     // A System.agi of one group (index 2) holding the given IDs, from the group table's own builder.
     void WriteSystemAgi(const std::vector<int>& ids) {

@@ -193,9 +193,19 @@ TEST_F(StartupRun, TheSimulatorConfigurationAsksFirst) {
     // No: the connection choice follows.
     EXPECT_EXIT(RunProgram(Cancel, {IDNO}), ::testing::ExitedWithCode(kSeenExit),
                 "box Quillon-G: Enters the simulation mode!!.*dialog 270");
-    // Yes: simulation from that file, whose one line is not a module row.
-    EXPECT_EXIT(RunProgram(Cancel, {IDYES}), ::testing::ExitedWithCode(kSeenExit),
-                "Enters the simulation mode!!.*box Error: Didn't Find Any Module!!");
+    // Yes: the Simulation dialog in its load mode shows the file last browsed for; OK loads it,
+    // and its one line is not a module row.
+    WritePrivateProfileString("SimulationFolder", "SimulatorcsvPath", (program + "/simulatorcfg.csv").c_str(),
+                              (program + "/SimulationFolder.ini").c_str());
+    EXPECT_EXIT(RunProgram(
+                    [](CDialog& d) {
+                        Report("caption " + d.GetWindowText() + " path " + d.GetDlgItemText(2085));
+                        guikit::Click(&d, IDOK);
+                    },
+                    {IDYES}),
+                ::testing::ExitedWithCode(kSeenExit),
+                "Enters the simulation mode!!.*dialog 446.*caption Simulation - Load path .*/simulatorcfg.csv"
+                ".*box Error: Didn't Find Any Module!!");
 }
 
 TEST(SplashWindow, DisplayedSizes) {

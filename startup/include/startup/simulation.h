@@ -2,7 +2,6 @@
 // "Simulator.ini", the model list of the configuration rows, and the two simulated start-ups.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "ctrl_zol/win_types.h"
@@ -49,24 +48,13 @@ extern tsimmodule G_SimModule[kSimModuleRows];
 
 // The model list of the configuration rows: display name, file-name form, and the five model bytes
 // (type, sub-type, option byte, output count, images per output).
-constexpr int kModuleModelCount = 30;
+constexpr int kModuleModelCount = 34;
 extern const char* const G_ModuleModelName2[kModuleModelCount];
 extern const char* const G_ModuleModelFileName[kModuleModelCount];
 extern const BYTE G_ModuleModelType[kModuleModelCount][5];
 
 // Parses one row of "simulatorcfg.csv" (without its CR LF); 1 when the row describes a module.
 BOOL ParseSimulatorCfg(tsimmodule* out, const std::string& row);
-
-// The user's choice in the Simulation dialog: a "simulatorcfg.csv" file or a simulation folder.
-struct tsimulationchoice {
-    bool ok = false;      // false: cancelled
-    bool textFile = true; // true: `path` is a text configuration; false: a folder with "Simulator.ini"
-    std::string path;
-};
-// The Simulation dialog's chooser. Without one the text configuration "simulatorcfg.csv" of the
-// program folder is taken.
-using SimulationChooser = std::function<tsimulationchoice()>;
-void SetSimulationChooser(SimulationChooser chooser);
 
 // Fills G_SimHeader and G_SimModule from the text of the configuration file `path`; false when the
 // load fails. Rows that are blank or beyond the table are skipped, each with a warning.
