@@ -8,7 +8,8 @@ namespace zolemu {
 
 namespace {
 
-constexpr size_t kHeaderSize = 6; // sync x2, address x2, length x2
+constexpr size_t kHeaderSize = 6;   // sync x2, address x2, length x2
+constexpr size_t kSFrameMax = 2048; // N of the longest s-command frame
 
 } // namespace
 
@@ -28,6 +29,19 @@ ReceivedFrame FrameParser::Decode(size_t count, bool valid) const {
                       f.raw.begin() + static_cast<std::ptrdiff_t>(kHeaderSize + n));
         if (count > kHeaderSize + n) f.trailing = f.raw[kHeaderSize + n];
     }
+    return f;
+}
+
+ReceivedFrame FrameParser::DecodeS(size_t count) const {
+    ReceivedFrame f;
+    f.channel = channel_;
+    f.valid = true;
+    f.sCommand = true;
+    f.raw.assign(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(count));
+    f.address = pending_[2];
+    f.id = static_cast<uint8_t>(f.address >> 4);
+    f.group = static_cast<uint8_t>(f.address & 0x0F);
+    f.data.assign(f.raw.begin() + kHeaderSize, f.raw.end());
     return f;
 }
 
@@ -72,6 +86,14 @@ std::optional<ReceivedFrame> FrameParser::Next() {
             return f;
         }
         if (pending_.size() < kHeaderSize) return std::nullopt;
+        const size_t sLength = static_cast<size_t>(pending_[4] | (pending_[5] << 8));
+        if (pending_[4] + pending_[5] != 0xFF && sCommands_ && sLength >= 1 && sLength <= kSFrameMax) {
+            if (pending_.size() < kHeaderSize + sLength) return std::nullopt;
+            auto f = DecodeS(kHeaderSize + sLength);
+            pending_.erase(pending_.begin(),
+                           pending_.begin() + static_cast<std::ptrdiff_t>(kHeaderSize + sLength));
+            return f;
+        }
         if (pending_[4] + pending_[5] != 0xFF) {
             auto f = Decode(kHeaderSize, false);
             pending_.erase(pending_.begin(), pending_.begin() + 2);

@@ -22,6 +22,9 @@ class FrameParser {
     std::optional<ReceivedFrame> Next();
     // The next `count` bytes are one rawData record, not frames.
     void ExpectRaw(size_t count) { rawLeft_ = count; }
+    // A header whose length bytes are not complements begins an s-command frame: 16-bit length, low
+    // byte first (a length of exactly 255 reads as a command frame).
+    void SetSCommands(bool on) { sCommands_ = on; }
     // The stream ended: a frame begun and not completed comes back as an invalid frame.
     std::vector<ReceivedFrame> Finish();
     // Bytes skipped while looking for the sync bytes.
@@ -29,11 +32,13 @@ class FrameParser {
 
   private:
     ReceivedFrame Decode(size_t count, bool valid) const;
+    ReceivedFrame DecodeS(size_t count) const;
 
     int channel_;
     std::vector<uint8_t> pending_;
     size_t rawLeft_ = 0;
     size_t discarded_ = 0;
+    bool sCommands_ = false;
 };
 
 } // namespace zolemu

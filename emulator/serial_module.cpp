@@ -3,6 +3,7 @@
 #include "ctrl_zol/command_frame.h"
 #include "frame_parser.h"
 #include "posix_io.h"
+#include "zolemu/s_command_device.h"
 
 #include <algorithm>
 #include <asm/termbits.h>
@@ -139,6 +140,7 @@ struct SerialModule::Impl {
     uint8_t ackStatus = 1;
     Handler handler;
     RateChange rateChange = RateChange::Follow;
+    bool sCommands = false;
     int boxAddress = 1;
     int boxDelayMs = 0;
     std::deque<Bytes> texts;
@@ -307,10 +309,16 @@ struct SerialModule::Impl {
     // ---- modules ----
     // Frames at any rate are recorded (what the PC sent); only those at the device's rate are answered.
     void OnModuleBytes(const uint8_t* bytes, size_t count, int rate, bool understood) {
+        bool takeS = false;
+        {
+            std::lock_guard lock(mu);
+            takeS = sCommands;
+        }
         if (rate != parserBaud) {
             parser = FrameParser(kChannelSerial);
             parserBaud = rate;
         }
+        parser.SetSCommands(takeS);
         for (const ReceivedFrame& f : parser.Feed(bytes, count)) {
             if (!f.valid) continue;
             Handler h;
@@ -341,6 +349,10 @@ struct SerialModule::Impl {
     }
 
     std::optional<Reply> BuiltIn(const ReceivedFrame& f) {
+        if (f.sCommand) {
+            if (!Module(f.id)) return std::nullopt;
+            return ReplyOf(SReplyBytes(ackStatus));
+        }
         const bool extended = f.group == ctrl_zol::kGroupExtended;
         const uint8_t sub = f.data.empty() ? 0 : f.data[0];
         if (f.address == 0xFF && extended && sub == kSubMasterIdentify) {
@@ -528,6 +540,11 @@ void SerialModule::SetHandler(Handler handler) {
 void SerialModule::SetRateChange(RateChange mode) {
     std::lock_guard lock(impl_->mu);
     impl_->rateChange = mode;
+}
+
+void SerialModule::SetSCommands(bool on) {
+    std::lock_guard lock(impl_->mu);
+    impl_->sCommands = on;
 }
 
 void SerialModule::SetBoxAddress(int address) {

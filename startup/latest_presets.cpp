@@ -12,7 +12,9 @@
 #include "moduledb/group_table.h"
 #include "moduledb/helpers.h"
 #include "moduledb/image_geometry.h"
+#include "moduledb/initial_state.h"
 #include "moduledb/latest_preset.h"
+#include "moduledb/tally_defaults.h"
 #include "platform/user_dialogs.h"
 #include "platform/win_gui_types.h"
 #include "startup/detection_state.h"
@@ -39,6 +41,14 @@ void ResetRecord(tmodule& m) {
         m.B_VideoStandard[n] = 0;
         m.B_CanvasOddWidth[n] = m.B_CanvasOddHeight[n] = 0;
         if (family <= 13 || family == 15 || m.I_Style == 18) m.B_ImageCount[n] = 4;
+        if (family == 15)
+            for (int i = 0; i < 4; ++i) {
+                short* area = m.B_Image[n][i].I_CropKey.Values;
+                area[0] = 0;
+                area[1] = 4095;
+                area[2] = 0;
+                area[3] = 4095;
+            }
     }
     if (m.I_Style == 20) {
         const int outputs = m.B_SubType == 0 ? 1 : m.B_SubType == 1 ? 2 : m.B_SubType == 3 ? 4 : 0;
@@ -57,6 +67,8 @@ void ResetRecord(tmodule& m) {
 
     if (m.SystemInfoLoaded == 0 || G_SimulationMode == 1) {
         m.B_BaudRateIndex = 0;
+        m.I_DetectSignal = 1;
+        std::memset(m.B_Gamma, 0x17, sizeof m.B_Gamma);
         for (int n = 0; n < walked; ++n) {
             m.B_OutputState[n] = 2;
             tclock& clock = m.B_Clock[n];
@@ -71,7 +83,7 @@ void ResetRecord(tmodule& m) {
             std::memcpy(clock.ClockText, "Clock Window", 12);
             clock.ClockRate[0] = clock.ClockRate[1] = 0;
             clock.ClockRate[2] = clock.ClockRate[3] = 0.25;
-            m.B_Tally_Table[n][19] = 64;
+            m.B_TallyExtra[n] = 64;
         }
     }
     // The image windows resend the labels of every present output.
@@ -126,14 +138,16 @@ void DefaultImageOverlays(tmodule& m, timage& image, int i, int sid, bool ruvMet
     image.I_DisplayValue = i;
 }
 
+// The values of the older tally command: show and border flag off, white, and the last byte.
 void DefaultTally(tmodule& m, int sid, bool lastByte) {
     m.I_IsShow[sid] = 0;
-    m.B_IsFlash[sid] = 0;
+    m.I_IsBorderTally[sid] = 0;
     SetColour(m.B_TallyColor[sid], 255, 255, 255);
-    if (lastByte) m.B_Tally_Table[sid][19] = 128;
+    if (lastByte) m.B_TallyExtra[sid] = 128;
 }
 
-void DefaultAudioMonitor(tmodule& m) {
+// Audio monitor, DCLK shift table and frame-memory bypass (families 13 to 15, 17 and 18).
+void DefaultModuleSettings(tmodule& m) {
     std::memset(m.B_AudioMonitorSource, 0, sizeof m.B_AudioMonitorSource);
     std::memset(m.B_AudioMonitorAudio, 0, sizeof m.B_AudioMonitorAudio);
     std::memset(m.B_AudioMonitorImage, 0, sizeof m.B_AudioMonitorImage);
@@ -146,6 +160,7 @@ void DefaultAudioMonitor(tmodule& m) {
     m.B_AudioMonitorImage[images + 1] = 1;
     m.B_AudioMonitorByte = 0;
     m.B_FrameRateBits = 0;
+    std::memset(m.B_DCLKShift, 19, 40);
     m.B_FrameStore = 1;
 }
 
@@ -180,7 +195,7 @@ void ApplyStartupDefaults(int link, int id, int s) {
 
     const int images = std::min<int>(m.B_ImageCount[0], kImagesPerOutput);
     if (family == 13 || family == 15 || family == 17 || family == 18) {
-        DefaultAudioMonitor(m);
+        DefaultModuleSettings(m);
         for (int i = 0; i < images; ++i) {
             timage& image = m.B_Image[0][i];
             image.I_IsOpen = 1;
@@ -189,6 +204,8 @@ void ApplyStartupDefaults(int link, int id, int s) {
                                  family == 13);
         }
         DefaultTally(m, 0, true);
+        SetTallyColourDefaults(m, 0);
+        SetTallyTableDefaults(m, s);
     } else if (family == 16 || family == 20) {
         if (PresentOutput(m, s)) {
             std::memset(m.B_AudioMonitorAudio, 0, sizeof m.B_AudioMonitorAudio);
@@ -197,6 +214,7 @@ void ApplyStartupDefaults(int link, int id, int s) {
             m.B_OutputAspect[s] = {4, 3};
             m.B_OutputMode[s] = 0;
             m.B_VideoStandard[s] = 0;
+            m.B_CanvasOddWidth[s] = m.B_CanvasOddHeight[s] = 0;
             for (int i = 0; i < std::min<int>(m.B_ImageCount[s], kImagesPerOutput); ++i) {
                 timage& image = m.B_Image[s][i];
                 image.I_IsOpen = 1;
@@ -204,9 +222,10 @@ void ApplyStartupDefaults(int link, int id, int s) {
                 DefaultImageOverlays(m, image, i, s, true, 6, false);
             }
             DefaultTally(m, s, true);
+            SetTallyDefaults(m, s);
         }
     } else if (family == 14) {
-        DefaultAudioMonitor(m);
+        DefaultModuleSettings(m);
         for (int i = 0; i < images; ++i) {
             timage& image = m.B_Image[0][i];
             image.I_IsOpen = i == 0 ? 1 : 0;
@@ -300,6 +319,7 @@ BOOL CGlimmerlyApp::LoadLatestPresets() {
     for (int link = 1; link <= 10; ++link)
         for (tmodule& m : G_Module[link])
             ResetRecord(m);
+    SetInitialStateDefaults();
 
     int onlineLinks = 0, onlyLink = 0;
     for (int link = 1; link <= G_LinkScanCount && link < kLinkSlots; ++link)

@@ -77,8 +77,8 @@ void SendOverlays(CZOL_Net& net, int id, int i, tmodule& m) {
     net.RUV_SetSafeArea(id, i, safe.I_SafeL1On == 1 ? safe.I_SafeL1Ratio : 0,
                         safe.I_SafeL2On == 1 ? safe.I_SafeL2Ratio : 0, safe.I_Show43 == 1 ? 1 : 0, 0,
                         nullptr);
-    net.RUV_Tally(id, i, static_cast<unsigned char>(m.I_IsShow[0]), m.B_IsFlash[0], m.B_TallyColor[0],
-                  m.B_Tally_Table[0][19]);
+    net.RUV_Tally(id, i, static_cast<unsigned char>(m.I_IsShow[0]),
+                  static_cast<unsigned char>(m.I_IsBorderTally[0]), m.B_TallyColor[0], m.B_TallyExtra[0]);
 }
 
 // Source, adjustments, position and crop of one image of the older families (8, 9, 11).
@@ -119,6 +119,22 @@ void SendOlderImage(CZOL_Net& net, int link, int id, int i, tmodule& m) {
     }
 }
 
+// The picture settings of an Ostrell image in the adjust mode: item code and value pairs, the first,
+// third and second picture values as items 0, 1 and 2, then the nine further bytes as items 5 to 13.
+void SendImageAdjustBlock(CZOL_Net& net, int id, int i, const timage& image) {
+    unsigned char pairs[24];
+    const int values[3] = {image.I_Adjust[0], image.I_Adjust[2], image.I_Adjust[1]};
+    for (int k = 0; k < 3; ++k) {
+        pairs[2 * k] = static_cast<unsigned char>(k);
+        pairs[2 * k + 1] = static_cast<unsigned char>(values[k]);
+    }
+    for (int k = 0; k < 9; ++k) {
+        pairs[6 + 2 * k] = static_cast<unsigned char>(5 + k);
+        pairs[7 + 2 * k] = image.I_AdjustBytes[k];
+    }
+    net.sImage(id, 0, static_cast<unsigned char>(i), sizeof pairs, pairs);
+}
+
 // Adjustments, source, position and crop of one image of the newer families.
 void SendNewerImage(CZOL_Net& net, int link, int id, int i, tmodule& m) {
     const int family = m.I_Style & 0x7F;
@@ -132,9 +148,10 @@ void SendNewerImage(CZOL_Net& net, int link, int id, int i, tmodule& m) {
     }
     const int standard = m.B_VideoStandard[0];
     const bool adjustMode = m.B_AdjustMode[0] != 0;
-    // Family 18 with the adjust mode set takes its adjustments by the serial image block, which a
-    // network or serial link object of this program does not send; family 13 then sends none.
-    if (!((family == 13 || family == 18) && adjustMode))
+    // In the adjust mode family 18 takes its adjustments as the image block; family 13 gets none.
+    if (family == 18 && adjustMode)
+        SendImageAdjustBlock(net, id, i, image);
+    else if (!(family == 13 && adjustMode))
         net.Tessel_Set_VideoAdj(id, i, image.I_Source, standard, image.I_Adjust[0], image.I_Adjust[2],
                                 image.I_Adjust[1], image.I_Adjust[3], 0,
                                 (window.bottom - window.top) - labelHeight, 0);

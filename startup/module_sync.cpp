@@ -13,6 +13,7 @@
 #include "moduledb/mirror_download.h"
 #include "moduledb/new_group_file.h"
 #include "moduledb/pc_folders.h"
+#include "moduledb/tally_defaults.h"
 #include "moduledb/temp_folder.h"
 #include "platform/user_dialogs.h"
 #include "startup/detection_state.h"
@@ -193,16 +194,6 @@ void RepairTEQGroups(int link, int id, std::vector<BYTE> image) {
     std::error_code ec;
     std::filesystem::remove(folder + "System.agi", ec);
     CreateNewGroupFile(link, id, 0);
-}
-
-void SetTallyDefaults(tmodule& m, int sid) {
-    static const BYTE kTable[20] = {0x00, 0x08, 0x01, 0x0C, 0x10, 0x02, 0x09, 0x03, 0x0D, 0x11,
-                                    0x04, 0x0A, 0x05, 0x0E, 0x12, 0x06, 0x0B, 0x07, 0x0F, 0x13};
-    std::memcpy(m.B_Tally_Table[sid], kTable, 20);
-    static const BYTE kFirst[3] = {0xFF, 0xFF, 0x00}, kSecond[3] = {0xFF, 0xFF, 0xFF};
-    std::memcpy(m.B_GPILableColor[sid], kFirst, 3);
-    std::memcpy(m.B_GPIBorderColor[sid], kSecond, 3);
-    m.B_IsFlash[sid] = 0;
 }
 
 // The Module.sys of one module (every sub-unit of a RUV-8001).

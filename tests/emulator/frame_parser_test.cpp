@@ -171,3 +171,37 @@ TEST(FrameParser, RandomFramesBetweenNoiseAndRandomSplits) {
         ASSERT_EQ(got, sent) << "round " << round;
     }
 }
+
+// An s-command frame (16-bit length, low byte first) between command frames, split at every point:
+// cut whole when s-commands are taken, a bad header that the search skips when they are not.
+TEST(FrameParser, SCommandFramesAreCutOnlyWhenTaken) {
+    const Bytes before = Frame(0x3F, {0x82, 0x01}, 0x00);
+    const Bytes after = Frame(0x31, {0x05}, 0x00);
+    Bytes s = {0x55, 0xAA, 0x30, 0xCF, 0x04, 0x01, 0x0A};
+    s.resize(6 + 0x104, 0x11); // N = 0x104: the code and 259 parameter bytes
+    Bytes stream = before;
+    stream.insert(stream.end(), s.begin(), s.end());
+    stream.insert(stream.end(), after.begin(), after.end());
+    for (size_t cut = 1; cut < stream.size(); ++cut) {
+        FrameParser p(kChannelSerial);
+        p.SetSCommands(true);
+        auto frames = p.Feed(stream.data(), cut);
+        for (auto& f : p.Feed(stream.data() + cut, stream.size() - cut))
+            frames.push_back(std::move(f));
+        ASSERT_EQ(frames.size(), 3u) << cut;
+        EXPECT_EQ(frames[0].raw, before);
+        EXPECT_FALSE(frames[0].sCommand);
+        EXPECT_TRUE(frames[1].valid);
+        EXPECT_TRUE(frames[1].sCommand);
+        EXPECT_EQ(frames[1].id, 3);
+        EXPECT_EQ(frames[1].raw, s);
+        EXPECT_EQ(frames[1].data, Bytes(s.begin() + 6, s.end()));
+        EXPECT_EQ(frames[2].raw, after);
+    }
+    FrameParser plain(kChannelSerial);
+    auto frames = FeedAll(plain, stream);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_FALSE(frames[1].valid);
+    EXPECT_FALSE(frames[1].sCommand);
+    EXPECT_EQ(frames[2].raw, after);
+}

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "moduledb/group_layout_state.h"
+#include "moduledb/initial_state.h"
 #include "simulation_fixture.h"
 #include "startup/latest_presets.h"
 
@@ -160,6 +161,147 @@ TEST_F(LatestLoad, AnEmptyGroupTableLoadsNothing) {
     EXPECT_EQ(G_LatestMissing[1][2], 0);
     EXPECT_EQ(G_Module[1][2].B_ImageCount[0], 4);
     EXPECT_EQ(G_V.G_nID, 2);
+}
+
+// The start-up values of the initial-state set: the SUBVGA inputs keep theirs, the set becomes active.
+TEST_F(LatestLoad, TheInitialStateGetsItsStartUpValuesAndSUBVGAKeepsItsOwn) {
+    Link(1);
+    tinitialstate& st = G_InitialState;
+    for (tinitialmodel* model : {&st.Duxel, &st.Pravo, &st.Sorel, &st.Marcato}) {
+        model->IsUseInit = model->VGA0 = model->VGA1 = model->Video0 = model->Video1 = 7;
+        model->Input0 = model->Input1 = model->Input2 = model->Input3 = 7;
+        model->OutputResolutionMode = model->VideoStandard = model->ImbededUseLastFile = 7;
+        model->SUBVGA0 = 41;
+        model->SUBVGA1 = 42;
+        model->FilePath = "C:/presets/old.pre";
+    }
+    G_InitialStateActive = 0;
+    ASSERT_TRUE(app.LoadLatestPresets());
+    EXPECT_EQ(G_InitialStateActive, 1);
+    EXPECT_EQ(st.active, 1);
+    struct Row {
+        const char* name;
+        const tinitialmodel& model;
+        bool video;
+    } rows[] = {{"Duxel", st.Duxel, false}, {"Pravo", st.Pravo, true}, {"Marcato", st.Marcato, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const tinitialmodel& m = r.model;
+        EXPECT_EQ(m.IsUseInit, 0);
+        EXPECT_EQ(m.VGA0, 0);
+        EXPECT_EQ(m.VGA1, 0);
+        EXPECT_EQ(m.OutputResolutionMode, 0);
+        EXPECT_EQ(m.VideoStandard, 0);
+        EXPECT_EQ(m.ImbededUseLastFile, 0);
+        EXPECT_EQ(m.FilePath, "");
+        EXPECT_EQ(m.SUBVGA0, 41);
+        EXPECT_EQ(m.SUBVGA1, 42);
+        if (r.video) {
+            EXPECT_EQ(m.Video0, 1);
+            EXPECT_EQ(m.Video1, 1);
+        }
+    }
+    EXPECT_EQ(st.Sorel.IsUseInit, 0);
+    EXPECT_EQ(st.Sorel.Input0, 0);
+    EXPECT_EQ(st.Sorel.Input1, 1);
+    EXPECT_EQ(st.Sorel.Input2, 2);
+    EXPECT_EQ(st.Sorel.Input3, 3);
+    EXPECT_EQ(st.Sorel.OutputResolutionMode, 0);
+    EXPECT_EQ(st.Sorel.VideoStandard, 0);
+    EXPECT_EQ(st.Sorel.ImbededUseLastFile, 0);
+    EXPECT_EQ(st.Sorel.FilePath, "");
+}
+
+// A record whose Module.sys did not pass at start-up gets the system-file defaults (signal detection on,
+// every gamma byte 0x17, the last tally byte 64) and keeps the tally table that synchronisation gave it;
+// one whose Module.sys passed keeps its values. A RUV-8004's safe areas become the whole picture either
+// way.
+TEST_F(LatestLoad, WithoutItsModuleSysARecordGetsTheSystemFileDefaults) {
+    for (BYTE passed : {0, 1}) {
+        SCOPED_TRACE(int(passed));
+        SetUp();
+        Link(1);
+        tmodule& m = G_Module[1][2];
+        m.I_Style = 15;
+        m.B_SubIdCount = 1;
+        m.B_SubIdMask = 1;
+        m.SystemInfoLoaded = passed;
+        std::memset(m.B_Tally_Table, 7, sizeof m.B_Tally_Table);
+        std::memset(m.B_Gamma, 0x44, sizeof m.B_Gamma);
+        m.B_TallyExtra[0] = 0x33;
+        m.I_DetectSignal = 0;
+        G_FoundID[1][G_FoundCount[1]++] = 2;
+        ASSERT_TRUE(app.LoadLatestPresets());
+        EXPECT_EQ(m.I_DetectSignal, passed ? 0 : 1);
+        EXPECT_EQ(m.B_TallyExtra[0], passed ? 0x33 : 64);
+        for (int sid = 0; sid < kOutputs; ++sid)
+            for (int k = 0; k < 20; ++k)
+                EXPECT_EQ(m.B_Tally_Table[sid][k], 7) << sid << " " << k;
+        for (int sid = 0; sid < kOutputs; ++sid)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(m.B_Gamma[sid][k], passed ? 0x44 : 0x17) << sid << " " << k;
+        for (int i = 0; i < 4; ++i) {
+            const short* area = m.B_Image[0][i].I_CropKey.Values;
+            EXPECT_EQ(area[0], 0) << i;
+            EXPECT_EQ(area[1], 4095) << i;
+            EXPECT_EQ(area[2], 0) << i;
+            EXPECT_EQ(area[3], 4095) << i;
+        }
+        TearDown();
+    }
+}
+
+// The module-file and tally defaults of a module without "Latest", by family: the DCLK shift table (its
+// 40 file entries 19), the older tally command's values, the GPI colours with the flash switch and the
+// event table in its factory order on the member's sub-ID.
+TEST_F(LatestLoad, AModuleWithoutLatestGetsItsTallyAndDCLKDefaults) {
+    static const BYTE kOrder[20] = {0, 8, 1, 12, 16, 2, 9, 3, 13, 17, 4, 10, 5, 14, 18, 6, 11, 7, 15, 19};
+    struct Case {
+        int type, sid, outputs;
+        bool table, lastByte, dclk;
+    } cases[] = {{13, 0, 1, true, true, true},   // the RUV families
+                 {14, 0, 1, false, false, true}, // RUV_1d: the last tally byte kept, no table
+                 {16, 1, 2, true, true, false}}; // RUV-8016: its member's output only
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        SetUp();
+        Link(1);
+        tmodule& m = Found(1, 3, c.type, c.sid, c.outputs);
+        const int s = c.sid;
+        m.I_IsShow[s] = 1;
+        m.I_IsBorderTally[s] = 1;
+        m.B_IsFlash[s] = 1;
+        m.B_TallyExtra[s] = 0x33;
+        std::memset(m.B_Tally_Table, 7, sizeof m.B_Tally_Table);
+        std::memset(m.B_DCLKShift, 0x22, sizeof m.B_DCLKShift);
+        m.B_CanvasOddWidth[s] = m.B_CanvasOddHeight[s] = 1;
+        ASSERT_TRUE(app.LoadLatestPresets());
+        ASSERT_EQ(G_LatestMissing[1][3], 1);
+
+        EXPECT_EQ(m.I_IsShow[s], 0);
+        EXPECT_EQ(m.I_IsBorderTally[s], 0);
+        EXPECT_EQ(std::memcmp(m.B_TallyColor[s], "\xFF\xFF\xFF", 3), 0);
+        EXPECT_EQ(m.B_TallyExtra[s], c.lastByte ? 128 : 0x33);
+        if (c.table) {
+            EXPECT_EQ(std::memcmp(m.B_Tally_Table[s], kOrder, 20), 0);
+            EXPECT_EQ(std::memcmp(m.B_GPILableColor[s], "\xFF\xFF\x00", 3), 0);
+            EXPECT_EQ(std::memcmp(m.B_GPIBorderColor[s], "\xFF\xFF\xFF", 3), 0);
+            EXPECT_EQ(m.B_IsFlash[s], 0);
+        } else {
+            EXPECT_EQ(m.B_Tally_Table[s][1], 7);
+            EXPECT_EQ(m.B_IsFlash[s], 1);
+        }
+        if (s != 0) {
+            EXPECT_EQ(m.B_Tally_Table[0][1], 7) << "the other output keeps its table";
+        }
+        for (int k = 0; k < 100; ++k)
+            EXPECT_EQ(m.B_DCLKShift[k], c.dclk && k < 40 ? 19 : 0x22) << k;
+        if (c.type == 16) {
+            EXPECT_EQ(m.B_CanvasOddWidth[s], 0);
+            EXPECT_EQ(m.B_CanvasOddHeight[s], 0);
+        }
+        TearDown();
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,22 +15,48 @@
 #include "startup/detection_state.h"
 #include "startup/latest_presets.h"
 #include "startup/output_resolutions.h"
+#include "zolemu/serial_module.h"
 
 namespace {
 
 using detection_test::EmulatedBoard;
+using Bytes = std::vector<uint8_t>;
+
+// A found module of link 1 with `images` open images on a 1024 x 768 output, defaulted or loaded.
+tmodule& FoundModule(int id, int type, int images, bool loaded) {
+    tmodule& m = G_Module[1][id];
+    m.I_Style = type;
+    m.B_SubIdCount = 1;
+    m.B_SubIdMask = 1;
+    m.B_ImageCount[0] = static_cast<short>(images);
+    m.B_OutputSize[0] = {1024, 768};
+    for (int i = 0; i < images; ++i) {
+        m.B_Image[0][i].I_IsOpen = 1;
+        m.B_Image[0][i].I_CropGoalRightRate = 0.5;
+        m.B_Image[0][i].I_CropGoalBottomRate = 0.5;
+        m.B_Image[0][i].I_CropSourceRightRate = 1;
+        m.B_Image[0][i].I_CropSourceBottomRate = 1;
+    }
+    G_LatestLoaded[1][id] = loaded ? 1 : 0;
+    G_FoundID[1][G_FoundCount[1]++] = id;
+    return m;
+}
+
+void ClearStartupTables() {
+    ClearModuleTable();
+    MarkAllModulesEmpty();
+    std::memset(G_LatestLoaded, 0, sizeof G_LatestLoaded);
+    std::memset(G_LatestMissing, 0, sizeof G_LatestMissing);
+    std::memset(G_FoundCount, 0, sizeof G_FoundCount);
+    G_SimulationMode = 0;
+}
 
 // One link to an emulated board (ID 0, a ZOL-8000) with modules behind it, and the records that
 // detection and the "Latest" load would have left.
 class ModuleInit : public ::testing::Test {
   protected:
     void SetUp() override {
-        ClearModuleTable();
-        MarkAllModulesEmpty();
-        std::memset(G_LatestLoaded, 0, sizeof G_LatestLoaded);
-        std::memset(G_LatestMissing, 0, sizeof G_LatestMissing);
-        std::memset(G_FoundCount, 0, sizeof G_FoundCount);
-        G_SimulationMode = 0;
+        ClearStartupTables();
         board.Board(0, 17, 0, {{1, 0x8F}, {2, 9}}, {0, 0});
         ASSERT_TRUE(board.Start());
         unsigned char identity[2] = {255, 255};
@@ -44,24 +71,8 @@ class ModuleInit : public ::testing::Test {
         G_ZOLNet[1].CloseNet();
         board.emu.Stop();
     }
-    // A module record with `images` open images on a 1024 x 768 output.
     tmodule& Module(int id, int type, int images, bool loaded) {
-        tmodule& m = G_Module[1][id];
-        m.I_Style = type;
-        m.B_SubIdCount = 1;
-        m.B_SubIdMask = 1;
-        m.B_ImageCount[0] = static_cast<short>(images);
-        m.B_OutputSize[0] = {1024, 768};
-        for (int i = 0; i < images; ++i) {
-            m.B_Image[0][i].I_IsOpen = 1;
-            m.B_Image[0][i].I_CropGoalRightRate = 0.5;
-            m.B_Image[0][i].I_CropGoalBottomRate = 0.5;
-            m.B_Image[0][i].I_CropSourceRightRate = 1;
-            m.B_Image[0][i].I_CropSourceBottomRate = 1;
-        }
-        G_LatestLoaded[1][id] = loaded ? 1 : 0;
-        G_FoundID[1][G_FoundCount[1]++] = id;
-        return m;
+        return FoundModule(id, type, images, loaded);
     }
     std::vector<zolemu::ReceivedFrame> FramesTo(int id) {
         std::vector<zolemu::ReceivedFrame> out;
@@ -105,6 +116,27 @@ TEST_F(ModuleInit, ADefaultedModuleGetsItsWholeStateALoadedOneOnlyItsFewCommands
     EXPECT_TRUE(answers.Asked().empty());
 }
 
+// The older tally command of each image carries the tally switch, the border-tally flag, the colour
+// and the last tally byte (not the flash switch, not the event table).
+TEST_F(ModuleInit, TheTallyOfADefaultedModuleCarriesItsShowBorderColourAndLastByte) {
+    tmodule& m = Module(1, 0x8F, 2, false);
+    m.I_IsShow[0] = 1;
+    m.I_IsBorderTally[0] = 1;
+    m.B_IsFlash[0] = 0;
+    const BYTE colour[3] = {7, 1, 2};
+    std::memcpy(m.B_TallyColor[0], colour, 3);
+    m.B_TallyExtra[0] = 0x80;
+    std::memset(m.B_Tally_Table[0], 0x13, 20);
+    ASSERT_TRUE(app.InitializeModules());
+    std::vector<Bytes> tallies;
+    for (const auto& f : FramesTo(1))
+        if (f.group == ctrl_zol::kGroupExtended && !f.data.empty() && f.data[0] == 0x6B)
+            tallies.push_back(f.data);
+    ASSERT_EQ(tallies.size(), 4u); // the defaulted module is set to four images
+    for (uint8_t i = 0; i < 4; ++i)
+        EXPECT_EQ(tallies[i], (Bytes{0x6B, i, 1, 1, 7, 1, 2, 0x80})) << int(i);
+}
+
 TEST_F(ModuleInit, AModuleThatRefusesItsOutputModeEndsStartUp) {
     Module(2, 9, 2, true);
     Module(0, 17, 2, false);
@@ -142,6 +174,107 @@ TEST_F(ModuleInit, ADefaultedOlderModuleGetsSourcesAdjustmentsWindowsAndStacking
             registers.push_back(f.data[0]);
     const std::vector<int> expected = {0xA4, 0xA5, 0xA6, 0x0D, 0xFE, 0xFD, 0xA4, 0xA5, 0xA6, 0x0D, 0xFF};
     EXPECT_EQ(registers, expected);
+}
+
+// ---- Modules on a serial link --------------------------------------------------------------
+
+// An Ostrell (ID 1) and a RUV (ID 2) on COM 1, a pseudo-terminal whose chain also takes s-commands.
+class SerialModuleInit : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ClearStartupTables();
+        for (uint8_t id : {1, 2}) {
+            zolemu::ChainModule m;
+            m.id = id;
+            m.style = id == 1 ? 18 : 13;
+            line.AddModule(m);
+        }
+        line.SetSCommands(true);
+        const std::string path = line.OpenSerial();
+        ASSERT_FALSE(path.empty());
+        setenv("QUILLON_COM1", path.c_str(), 1);
+        ASSERT_EQ(G_ZOLNet[1].OpenCOM_IPConverter(1, 115200), 1);
+        G_ZOLNet[1].SetStyle_OnSimulation(1, 18, 0);
+        G_ZOLNet[1].SetStyle_OnSimulation(2, 13, 0);
+        G_LinkScanCount = 1;
+        G_LinkAddressText[1] = "01";
+    }
+    void TearDown() override {
+        G_ZOLNet[1].CloseCOM();
+        line.Stop();
+        setenv("QUILLON_COM1", "/nonexistent/quillon-com1", 1);
+    }
+    // A defaulted module with two open images whose picture values tell the images apart.
+    tmodule& Adjusted(int id, int type, BYTE adjustMode) {
+        tmodule& m = FoundModule(id, type, 2, false);
+        m.B_AdjustMode[0] = adjustMode;
+        for (int i = 0; i < 2; ++i) {
+            timage& image = m.B_Image[0][i];
+            for (int k = 0; k < 3; ++k)
+                image.I_Adjust[k] = 0x10 * (i + 1) + k;
+            for (int k = 0; k < 9; ++k)
+                image.I_AdjustBytes[k] = static_cast<BYTE>(0x40 + 0x10 * i + k);
+        }
+        return m;
+    }
+    std::vector<zolemu::ReceivedFrame> SFrames(int id) {
+        std::vector<zolemu::ReceivedFrame> out;
+        for (const auto& f : line.Frames())
+            if (f.frame.sCommand && f.frame.id == id) out.push_back(f.frame);
+        return out;
+    }
+    // The window-adjust frames (brightness, contrast, saturation, hue, source) of the module.
+    int VideoAdjFrames(int id) {
+        int n = 0;
+        for (const auto& f : line.Frames())
+            if (!f.frame.sCommand && f.frame.id == id && f.frame.data.size() == 10 &&
+                f.frame.data[0] == 0xA4 && f.frame.data[2] == 0xA5)
+                ++n;
+        return n;
+    }
+
+    zolemu::SerialModule line{zolemu::SerialModuleOptions{0, zolemu::LineRole::Modules}};
+    guikit::DialogAnswers answers;
+    CGlimmerlyApp app;
+};
+
+// In the adjust mode the Ostrell gets each image's picture settings as one image block (item 0 the
+// first value, 1 the third, 2 the second, 5 to 13 the nine further bytes) and no window adjustment;
+// the RUV gets neither.
+TEST_F(SerialModuleInit, InTheAdjustModeTheOstrellTakesImageBlocksTheRUVNothing) {
+    Adjusted(1, 18, 1);
+    Adjusted(2, 13, 1);
+    ASSERT_TRUE(app.InitializeModules());
+    EXPECT_TRUE(answers.Asked().empty());
+    const auto blocks = SFrames(1);
+    ASSERT_EQ(blocks.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const auto b = [i](int k) { return static_cast<uint8_t>(0x40 + 0x10 * i + k); };
+        const auto v = [i](int k) { return static_cast<uint8_t>(0x10 * (i + 1) + k); };
+        // Header (ID 1, N = 27 low byte first), code 10, sub-ID 0, the image, then the pairs.
+        Bytes expected = {0x55, 0xAA, 0x10, 0xEF, 27, 0, 0x0A, 0, static_cast<uint8_t>(i)};
+        expected.insert(expected.end(), {0, v(0), 1, v(2), 2, v(1)});
+        for (uint8_t k = 0; k < 9; ++k)
+            expected.insert(expected.end(), {static_cast<uint8_t>(5 + k), b(k)});
+        EXPECT_EQ(blocks[static_cast<size_t>(i)].raw, expected);
+    }
+    EXPECT_EQ(VideoAdjFrames(1), 0);
+    EXPECT_TRUE(SFrames(2).empty());
+    EXPECT_EQ(VideoAdjFrames(2), 0);
+}
+
+// Outside the adjust mode both take the window adjustment of each image and no image block (the
+// defaulted RUV is set to four images first).
+TEST_F(SerialModuleInit, OutsideTheAdjustModeBothTakeTheWindowAdjustment) {
+    Adjusted(1, 18, 0);
+    Adjusted(2, 13, 0);
+    ASSERT_TRUE(app.InitializeModules());
+    EXPECT_EQ(G_Module[1][2].B_ImageCount[0], 4);
+    EXPECT_TRUE(SFrames(1).empty());
+    EXPECT_TRUE(SFrames(2).empty());
+    EXPECT_EQ(VideoAdjFrames(1), 2);
+    EXPECT_EQ(VideoAdjFrames(2), 4);
 }
 
 // ---- The output check ---------------------------------------------------------------------

@@ -25,7 +25,8 @@ struct ReceivedFrame {                      // one command frame as the emulator
     uint8_t trailing = 0;
     std::vector<uint8_t> raw; // every byte of the frame as received
     bool valid = false;       // sync, complements and length all correct
-    bool rawData = false; // unframed bytes taken after a frame whose reply set rawFollows (in raw and data)
+    bool rawData = false;  // unframed bytes taken after a frame whose reply set rawFollows (in raw and data)
+    bool sCommand = false; // an s-command frame (16-bit length, low byte first): data = code, parameters
 };
 
 struct Reply {                  // what the emulator answers to one frame

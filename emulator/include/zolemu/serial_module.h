@@ -81,6 +81,9 @@ class SerialModule {
     void SetAckStatus(uint8_t status);             // status of the built-in acknowledgements (default 1)
     void SetHandler(Handler handler);              // consulted before the built-in answers
     void SetRateChange(RateChange mode);           // answer to a baud-rate change (default Follow)
+    // Take s-command frames too (a header whose length bytes are not complements): recorded with
+    // ReceivedFrame::sCommand and answered with the s-reply 05 00 00 FF 5A A5 status (off by default).
+    void SetSCommands(bool on);
 
     // Switch boxes.
     void SetBoxAddress(int address);            // the box answers only its own address (default 1)

@@ -245,6 +245,7 @@ struct tmodule {
     BYTE B_TallyColor[kOutputs][3];   // LED colour indexes
     BYTE B_Tally_Table[kOutputs][20]; // tally event table, 20 bytes as the files carry it
     BYTE B_IsFlash[kOutputs];
+    BYTE B_TallyExtra[kOutputs]; // last byte of the older tally command (family 15), passed through
     BYTE B_GPILableColor[kOutputs][3];
     BYTE B_GPIBorderColor[kOutputs][3];
     BYTE B_SerialLableColor[kOutputs][3];
@@ -319,6 +320,7 @@ struct tmodule {
     BYTE B_SpeakerID[kOutputs];
     BYTE B_ModelCode; // 0x7A for some type-17 modules
     BYTE B_DetectLockBits;
+    BYTE I_DetectSignal; // Detect Signal switch: 1 on, 0 off
     BYTE B_ImageFlags;
     BYTE B_WindowLayout[kOutputs];
     BYTE B_FullScreenFrameLock[kOutputs]; // RUV_ANY type 21 per sub-ID; Module.sys carries [0]
