@@ -26,6 +26,8 @@ extern int G_ProductMode;
 extern int G_CommMode;
 // Simulation mode 0 off, 1 simulator program, 2 simulator configuration file.
 extern int G_SimulationMode;
+// Program INI [RUV] "NoSignalSize_Referto": an input without signal is sized as NTSC (0) or PAL (1).
+extern int G_NoSignalSizeReferto;
 
 // IPv4 address of each link in host order (first octet in the top byte), by link index.
 extern DWORD G_LinkIP[15];
