@@ -119,8 +119,8 @@ void HeightLimits(const tmodule& m, int output, int image, const tcanvasscale& c
 int HalfSizeRule(int link, int module) {
     if (G_SimulationMode == 1) return 0;
     const tmodule& m = G_Module[link][module];
-    return ModuleBIOSDate(link, module) < 0x20050819u || (m.I_Style & 0x7F) == 18 || m.BoardVariant == 0 ? 1
-                                                                                                          : 0;
+    if (ModuleBIOSDate(link, module) < 0x20050819u) return 1;
+    return (m.I_Style & 0x7F) == 18 || m.BoardVariant == 0 ? 1 : 0;
 }
 
 tcanvasscale OutputCanvasScale(int link, int module, int output, const RECT& canvas) {

@@ -63,6 +63,7 @@ void DeriveSignalSizeLimits(int link, int module, int output, const RECT& canvas
             lim.I_WD2 = c.Rw;
         else if (OneOf(W, {1024, 1280, 1360, 1366, 1392, 1440, 1600, 1680, 1920, 2048}))
             lim.I_WD2 = CanvasScaled(Ws * c.cw, c.kW);
-        if (OneOf(H, {600, 720, 768, 800, 900, 1024, 1050, 1080, 1200})) lim.I_HD2 = CanvasScaled(Hs * c.ch, c.kH);
+        if (OneOf(H, {600, 720, 768, 800, 900, 1024, 1050, 1080, 1200}))
+            lim.I_HD2 = CanvasScaled(Hs * c.ch, c.kH);
     }
 }

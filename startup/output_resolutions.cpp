@@ -2,8 +2,8 @@
 // cannot show, the view state reset, and a default layout for every module whose "Latest" is missing.
 #include "startup/output_resolutions.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>

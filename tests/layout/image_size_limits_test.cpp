@@ -9,8 +9,8 @@ namespace {
 // Canvases on the 1920 x 1080 screen (see the canvas table), cw x ch and the scales used below:
 // mode 0, 1024x768: 960 x 720, kW = 1/512, kH = 1/384; mode 13, 1920x1080: 960 x 540, 1/960, 1/540;
 // mode 9, 1360x768: 960 x 540, 1/683, 1/384; mode 12, 1280x720: 960 x 540, 1/640, 1/360;
-// mode 14, 800x600: 960 x 720, 1/400, 1/300. Custom 1366x768 (683:384): 960 x 384, 1/683, 1/384.
-// "x scaled" = trunc(x + 0.5).
+// mode 14, 800x600: 960 x 720, 1/400, 1/300; mode 1, 1280x1024: 960 x 768, 1/640, 1/512. Custom 1366x768
+// (683:384): 960 x 384, 1/683, 1/384. "x scaled" = trunc(x + 0.5).
 struct LimitCase {
     const char* name;
     int type;
@@ -36,13 +36,15 @@ const LimitCase kCases[] = {
     // Window-size mode 1 with new firmware: the rule is off, 900 and 563 stay.
     {"FixedSizesNewFirmware", 0, 0, 0, 1, 0, 0, 0, kNewFirmware, 0, 0, 0, 900, 563, 60, 116, 563.0 / 720},
     {"FirmwareBefore20050819", 0, 0, 0, 1, 0, 0, 0, 0x20050818, 0, 0, 0, 480, 360, 60, 116, 0.5},
-    {"SimulationMode1LiftsTheRule", 0, 0, 0, 0, 0, 0, 0, kNewFirmware, 1, 0, 0, 900, 563, 60, 116, 563.0 / 720},
+    {"SimulationMode1LiftsTheRule", 0, 0, 0, 0, 0, 0, 0, kNewFirmware, 1, 0, 0, 900, 563, 60, 116,
+     563.0 / 720},
     // Older family: height ch / 2 = 360, min height 360 / 8 = 45; width as every other family.
     {"OlderFamily", 9, 0, 0, 0, 0, 0, 0, kNewFirmware, 0, 0, 0, 480, 360, 60, 45, 0.5},
     // Family 13, window-size mode 1: Wr 480 -> 900; Qw 128: 128 x 960 / 512 = 240, option byte not 1:
     // 900 / 8 = 112. Qh 300 -> 563; Z 80: 150, option byte not 1: 720 x 96 / 768 = 90.
     {"Family13FixedSizes", 13, 0, 0, 1, 0, 0, 0, kNewFirmware, 0, 0, 0, 900, 563, 112, 90, 563.0 / 720},
-    {"Family13FixedSizesOption1", 13, 0, 0, 1, 0, 1, 0, kNewFirmware, 0, 0, 0, 900, 563, 240, 150, 563.0 / 720},
+    {"Family13FixedSizesOption1", 13, 0, 0, 1, 0, 1, 0, kNewFirmware, 0, 0, 0, 900, 563, 240, 150,
+     563.0 / 720},
     // Family 13, window-size mode 0 (image 4: no signal limits): width 408 x 960 / 512 = 765; height
     // 230 (NTSC) x 720 / 384 = 431.25 -> 431, or 280 (PAL) x 720 / 384 = 525.
     {"Family13ByStandardNTSC", 13, 0, 0, 0, 0, 0, 0, kNewFirmware, 2, 0, 4, 765, 431, 60, 116, 431.0 / 720},
@@ -69,6 +71,10 @@ const LimitCase kCases[] = {
     // Type 18 and type 20: width Rw, height Rh. Type 18 image 4 on a 1024-wide output: Z 80 -> 150;
     // other images and type 20: Z 60 x 720 / 384 = 112.5 -> 113. Qw 64 -> 120.
     {"Type18Image4", 18, 0, 0, 0, 0, 0, 0, kNewFirmware, 2, 0, 4, 960, 720, 120, 150, 1.0},
+    // Z of image 4 by the output width: 1280x1024 (W <= 1328, canvas 960 x 768, kH = 1/512): 92 x 768
+    // / 512 = 138, Qw 64 x 960 / 640 = 96; 1920x1080 (W > 1600): 132 x 540 / 540 = 132.
+    {"Type18Image4SXGA", 18, 1, 0, 0, 0, 0, 0, kNewFirmware, 2, 0, 4, 960, 768, 96, 138, 1.0},
+    {"Type18Image4FullHD", 18, 13, 0, 0, 0, 0, 0, kNewFirmware, 2, 0, 4, 960, 540, 64, 132, 1.0},
     {"Type18Image5", 18, 0, 0, 0, 0, 0, 0, kNewFirmware, 2, 0, 5, 960, 720, 120, 113, 1.0},
     {"Type20", 20, 0, 0, 0, 0, 0, 0, kNewFirmware, 0, 0, 0, 960, 720, 120, 113, 1.0},
     // Another family-18 type in window-size mode 1: half-size rule by family; Z 60: 60 x 720 / 768 = 56.

@@ -18,8 +18,7 @@ constexpr int kLink = 1;
 constexpr DWORD kNewFirmware = 0x20120101; // after every firmware gate of the derivation
 
 // Test names of a table: the rows' names.
-template <class Case>
-std::string CaseName(const ::testing::TestParamInfo<Case>& p) {
+template <class Case> std::string CaseName(const ::testing::TestParamInfo<Case>& p) {
     return p.param.name;
 }
 

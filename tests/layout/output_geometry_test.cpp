@@ -216,8 +216,8 @@ TEST_F(Geometry, TheFourthWindowOffsetOfTheOutputIsCleared) {
 
 TEST_F(Geometry, ArgumentsOutsideTheTablesChangeNothing) {
     tmodule& m = Module(8, 17, 0);
-    const int calls[][3] = {{0, 8, 0},          {kLinkSlots, 8, 0}, {kLink, -1, 0},
-                            {kLink, kModuleIDs, 0}, {kLink, 8, -1},     {kLink, 8, kOutputs}};
+    const int calls[][3] = {{0, 8, 0},      {kLinkSlots, 8, 0},  {kLink, -1, 0}, {kLink, kModuleIDs, 0},
+                            {kLink, 8, -1}, {kLink, 8, kOutputs}};
     for (const auto& call : calls)
         DeriveOutputGeometry(call[0], call[1], 0, call[2]);
     EXPECT_EQ(m.B_OutputSize[0].width, 0);

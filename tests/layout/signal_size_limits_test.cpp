@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "ctrl_zol/command_frame.h"
+#include "common/emulator_link.h"
 #include "zolemu/emulator.h"
 #include "zolemu/status_answers.h"
 
@@ -20,14 +20,7 @@ class SignalQuery : public Geometry {
         Geometry::SetUp();
         ASSERT_TRUE(emu.Start());
         emu.SetHandler([this](const zolemu::ReceivedFrame& f) { return status.Answer(f); });
-        CZOL_Net& net = G_ZOLNet[kLink];
-        net.m_IP = emu.Address();
-        ASSERT_TRUE(net.m_DataSocket.Connect(net.m_IP.c_str(), ctrl_zol::kDataPort));
-        net.m_DataSocket.SetReplyType(kReceiveFixed, 5);
-        net.m_DataSocket.StartThread(&net);
-        net.m_LinkMode = 1;
-        net.m_IsOnline = 1;
-        ASSERT_TRUE(emu.WaitDataConnection(kWaitMs));
+        ASSERT_TRUE(ConnectDataLink(G_ZOLNet[kLink], emu, kWaitMs));
     }
     void TearDown() override {
         G_ZOLNet[kLink].m_DataSocket.ShutDown();

@@ -379,16 +379,12 @@ TEST_F(OutputCheck, EveryOutputGetsItsGeometryFromItsMode) {
     EXPECT_EQ(m.B_CanvasRect[1], (RECT{472, 219, 1448, 818}));
     // Family 17 with the label-window byte 0: the whole canvas; minimums 64 / 512 x 960 = 120 and
     // 58 / 384 x 720 = 108.75 -> 109, and on output 1 64 and 58.
-    const tinputsize& first = m.B_Image[0][0].I_InputSize;
-    const tinputsize& second = m.B_Image[1][0].I_InputSize;
-    EXPECT_EQ(first.I_WD2, 960);
-    EXPECT_EQ(first.I_HD2, 720);
-    EXPECT_EQ(first.I_MinWD, 120);
-    EXPECT_EQ(first.I_MinHD, 109);
-    EXPECT_EQ(second.I_WD2, 960);
-    EXPECT_EQ(second.I_HD2, 540);
-    EXPECT_EQ(second.I_MinWD, 64);
-    EXPECT_EQ(second.I_MinHD, 58);
+    const auto limits = [&](int o) {
+        const tinputsize& l = m.B_Image[o][0].I_InputSize;
+        return std::vector<int>{l.I_WD2, l.I_HD2, l.I_MinWD, l.I_MinHD};
+    };
+    EXPECT_EQ(limits(0), (std::vector<int>{960, 720, 120, 109}));
+    EXPECT_EQ(limits(1), (std::vector<int>{960, 540, 64, 58}));
     // The window limits of the last output derived (16:9): hF = 1080; round((1080 - 59) / 9 x 16) + 16
     // = 1831, and at least (1080 / 3) / 9 x 16 + 16 = 656 by 360 + 59 = 419.
     EXPECT_EQ(m.CanvasMaxWidth, 1831);

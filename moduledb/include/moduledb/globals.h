@@ -66,7 +66,7 @@ extern const std::string G_Halvard4HName;
 extern const std::string G_ControllerVersionText;
 
 // Folders below the data root, joined with '/'.
-extern std::string G_TempFolder; // "/Korvane_ZOL/Temporary"; the simulations append a link folder
+extern std::string G_TempFolder;       // "/Korvane_ZOL/Temporary"; the simulations append a link folder
 extern const std::string G_DataFolder; // "/Korvane_ZOL"
 
 // Path texts, empty until start-up fills them.

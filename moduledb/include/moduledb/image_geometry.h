@@ -8,8 +8,8 @@
 extern int G_LeftOffset;
 extern int G_TopOffset;
 extern int G_RightOffset;
-extern int G_HorzMargin; // both side frames together
-extern int G_VertMargin; // caption, menu and frames together
+extern int G_HorzMargin;  // both side frames together
+extern int G_VertMargin;  // caption, menu and frames together
 extern int G_FrameHeight; // bottom frame
 
 // Primary screen size in pixels.
