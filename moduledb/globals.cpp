@@ -6,6 +6,7 @@ CCOM G_COM[11];
 int G_ProductMode = 0;
 int G_CommMode = 0;
 int G_SimulationMode = 0;
+int G_NoSignalSizeReferto = 1;
 
 DWORD G_LinkIP[15] = {};
 int G_MasterID[kLinkSlots] = {};

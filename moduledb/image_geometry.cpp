@@ -13,6 +13,9 @@ int G_TopOffset = 0;
 int G_RightOffset = 0;
 int G_HorzMargin = 0;
 int G_VertMargin = 0;
+int G_FrameHeight = 0;
+int G_ScreenWidth = 0;
+int G_ScreenHeight = 0;
 
 const int G_LabelHeightPlain15[5] = {25, 37, 52, 57, 76};
 const int G_LabelHeightExtras15[5] = {22, 34, 45, 51, 62};

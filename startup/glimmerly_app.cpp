@@ -42,7 +42,6 @@ BYTE G_UseSoftwareDirectory = 0;
 int G_OSVersion = 0;
 BYTE G_WindowsStandardScheme = 0;
 int G_UseBroadcastLoadFile = 1;
-int G_NoSignalSizeReferto = 1;
 int G_AutoBKInfo = 1;
 BYTE G_GUI_DisplayNx = 4;
 BYTE G_BMPLabelChanged = 0;

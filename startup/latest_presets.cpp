@@ -22,8 +22,6 @@
 #include "startup/progress_window.h"
 #include "startup/startup_state.h"
 
-int G_FrameHeight = 0;
-
 namespace {
 
 bool PresentOutput(const tmodule& m, int n) {

@@ -2,12 +2,13 @@
 // cannot show, the view state reset, and a default layout for every module whose "Latest" is missing.
 #include "startup/output_resolutions.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "layout/output_geometry.h"
 #include "moduledb/globals.h"
 #include "moduledb/image_geometry.h"
 #include "moduledb/name_tables.h"
@@ -54,15 +55,7 @@ void CheckOldFirmware(int link, int id, tmodule& m) {
     m.B_OutputMode[0] = 0;
 }
 
-// The output's pixel size and aspect from its output mode.
-void DeriveOutputSize(tmodule& m, int o) {
-    int index = m.B_OutputMode[o];
-    if (index < 0 || index >= kOutputModeCount) index = 0;
-    m.B_OutputSize[o] = G_OutputModeSize[index];
-    m.B_OutputAspect[o] = G_OutputModeAspect[index];
-}
-
-// The canvas of the output less the window frames, or the output itself before the canvas exists.
+// The canvas of the output less the window frames, or the output itself when there is no canvas.
 void CanvasSize(const tmodule& m, int o, int* w, int* h) {
     const RECT& c = m.B_CanvasRect[o];
     *w = (c.right - c.left) - G_HorzMargin;
@@ -169,7 +162,7 @@ void CheckModule(int link, int id) {
 
     for (int o = 0; o < kOutputs; ++o) {
         if (o >= std::max<int>(m.B_SubIdCount, 1) || !(std::max<int>(m.B_SubIdMask, 1) & (1 << o))) break;
-        DeriveOutputSize(m, o);
+        DeriveOutputGeometry(link, id, 0, o);
         if (!missing) {
             const int full = m.B_FullScreenImage[o];
             const bool keep = family == 17 && full < 15 && full >= 0 && full < kImagesPerOutput &&

@@ -1,13 +1,11 @@
 // The progress window and the initialising notice.
 #include "startup/progress_window.h"
 
+#include "moduledb/image_geometry.h"
 #include "startup/module_state.h"
 
 #include <ctime>
 #include <mutex>
-
-int G_ScreenWidth = 0;
-int G_ScreenHeight = 0;
 
 namespace {
 

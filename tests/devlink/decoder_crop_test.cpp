@@ -319,14 +319,8 @@ struct SecondLink {
     CZOL_Net net;
     bool Connect() {
         if (!emu.Start()) return false;
-        net.m_IP = emu.Address();
-        if (!net.m_DataSocket.Connect(net.m_IP.c_str(), ctrl_zol::kDataPort)) return false;
-        net.m_DataSocket.SetReplyType(kReceiveFixed, 5);
-        net.m_DataSocket.StartThread(&net);
-        net.m_LinkMode = 1;
-        net.m_IsOnline = 1;
         net.m_Style[2] = 3;
-        return emu.WaitDataConnection(kWaitMs);
+        return ConnectDataLink(net, emu, kWaitMs);
     }
 };
 

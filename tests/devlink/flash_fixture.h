@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "common/emulator_link.h"
 #include "ctrl_zol/command_frame.h"
 #include "ctrl_zol/crc16.h"
 #include "ctrl_zol/czol_net.h"
@@ -51,13 +52,7 @@ class FlashLink : public ::testing::TestWithParam<bool> { // parameter: serial l
             net.m_LinkMode = 0;
             net.m_ComPort = kFlashCom;
         } else {
-            net.m_IP = emu.Address();
-            ASSERT_TRUE(net.m_DataSocket.Connect(net.m_IP.c_str(), ctrl_zol::kDataPort));
-            net.m_DataSocket.SetReplyType(kReceiveFixed, 5);
-            net.m_DataSocket.StartThread(&net);
-            net.m_LinkMode = 1;
-            net.m_IsOnline = 1;
-            ASSERT_TRUE(emu.WaitDataConnection(kWaitMs));
+            ASSERT_TRUE(ConnectDataLink(net, emu, kWaitMs));
         }
         Module(2, 17, 0x20090101);
     }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/emulator_link.h"
 #include "ctrl_zol/command_frame.h"
 #include "ctrl_zol/czol_net.h"
 #include "test_support.h"
@@ -22,15 +23,7 @@ class NetLink : public ::testing::Test {
     }
     void TearDown() override { HookLog::Get().Uninstall(); }
 
-    bool ConnectData() {
-        net.m_IP = emu.Address();
-        if (!net.m_DataSocket.Connect(net.m_IP.c_str(), ctrl_zol::kDataPort)) return false;
-        net.m_DataSocket.SetReplyType(kReceiveFixed, 5);
-        net.m_DataSocket.StartThread(&net);
-        net.m_LinkMode = 1;
-        net.m_IsOnline = 1;
-        return emu.WaitDataConnection(kWaitMs);
-    }
+    bool ConnectData() { return ConnectDataLink(net, emu, kWaitMs); }
 
     bool ConnectCheck(int id, int style) {
         net.m_ConnectToPcID = id;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "moduledb/group_layout_state.h"
+#include "moduledb/image_geometry.h"
 #include "moduledb/initial_state.h"
 #include "simulation_fixture.h"
 #include "startup/latest_presets.h"
@@ -297,8 +298,14 @@ TEST_F(LatestLoad, AModuleWithoutLatestGetsItsTallyAndDCLKDefaults) {
         for (int k = 0; k < 100; ++k)
             EXPECT_EQ(m.B_DCLKShift[k], c.dclk && k < 40 ? 19 : 0x22) << k;
         if (c.type == 16) {
+            // The defaults put in mode 0 (1024x768, 4:3), from which the output check derives the
+            // canvas: on the 800 x 800 screen 400 x 300, snapped to 26 x 26: 390 x (390 / 4 x 3 = 291).
+            ASSERT_EQ(G_ScreenWidth, 800);
+            ASSERT_EQ(G_ScreenHeight, 800);
+            EXPECT_EQ(m.B_OutputSize[s].width, 1024);
+            EXPECT_EQ(m.B_OutputAspect[s].x, 4);
             EXPECT_EQ(m.B_CanvasOddWidth[s], 0);
-            EXPECT_EQ(m.B_CanvasOddHeight[s], 0);
+            EXPECT_EQ(m.B_CanvasOddHeight[s], 1);
         }
         TearDown();
     }

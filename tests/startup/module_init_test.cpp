@@ -9,6 +9,7 @@
 
 #include "ctrl_zol/command_frame.h"
 #include "detection_fixture.h"
+#include "moduledb/image_geometry.h"
 #include "moduledb/name_tables.h"
 #include "moduledb/text_helpers.h"
 #include "platform/profile_ini.h"
@@ -279,7 +280,19 @@ TEST_F(SerialModuleInit, OutsideTheAdjustModeBothTakeTheWindowAdjustment) {
 
 // ---- The output check ---------------------------------------------------------------------
 
-class OutputCheck : public ModuleInit {};
+// A 1920 x 1080 screen and control-window frames 8 wide, caption 23, menu 20.
+class OutputCheck : public ModuleInit {
+  protected:
+    void SetUp() override {
+        ModuleInit::SetUp();
+        G_ScreenWidth = 1920;
+        G_ScreenHeight = 1080;
+        G_LeftOffset = G_RightOffset = G_FrameHeight = 8;
+        G_HorzMargin = 16;
+        G_TopOffset = 20 + 23 + 8;
+        G_VertMargin = 20 + 23 + 16;
+    }
+};
 
 TEST_F(OutputCheck, OldFirmwareFallsBackFromResolutionsItCannotShow) {
     struct Case {
@@ -336,20 +349,48 @@ TEST_F(OutputCheck, AMissingModuleGetsFourQuartersLabelledImage1To4) {
 TEST_F(OutputCheck, A1280WideOutputGivesFourByThreeTiles) {
     tmodule& m = Module(1, 0x8F, 4, false);
     G_LatestMissing[1][1] = 1;
-    m.B_OutputMode[0] = 0;
-    for (int index = 0; index < kOutputModeCount; ++index)
-        if (G_OutputModeSize[index].width == 1280) {
-            m.B_OutputMode[0] = index;
-            break;
-        }
-    ASSERT_EQ(G_OutputModeSize[m.B_OutputMode[0]].width, 1280);
+    m.B_OutputMode[0] = 1; // 1280x1024, 5:4
     app.CheckOutputResolutions();
-    const int h = m.B_OutputSize[0].height;
-    const int t = 3 * static_cast<int>(640 * 0.25);
+    // Canvas: 960 x (960 / 5 x 4 = 768); the tiles are 480 x 384, t = 3 x trunc(480 x 0.25) = 360.
+    const RECT& window = m.B_CanvasRect[0];
+    ASSERT_EQ(window.Width() - G_HorzMargin, 960);
+    ASSERT_EQ(window.Height() - G_VertMargin, 768);
     EXPECT_DOUBLE_EQ(m.B_Image[0][0].I_CropGoalTopRate, 0);
-    EXPECT_DOUBLE_EQ(m.B_Image[0][0].I_CropGoalBottomRate, static_cast<double>(t) / h);
-    EXPECT_DOUBLE_EQ(m.B_Image[0][2].I_CropGoalBottomRate, static_cast<double>(h / 2 + t) / h);
-    EXPECT_DOUBLE_EQ(m.B_Image[0][2].I_CropGoalTopRate, static_cast<double>(h / 2) / h);
+    EXPECT_DOUBLE_EQ(m.B_Image[0][0].I_CropGoalBottomRate, 360.0 / 768);
+    EXPECT_DOUBLE_EQ(m.B_Image[0][2].I_CropGoalBottomRate, (384.0 + 360) / 768);
+    EXPECT_DOUBLE_EQ(m.B_Image[0][2].I_CropGoalTopRate, 384.0 / 768);
+}
+
+TEST_F(OutputCheck, EveryOutputGetsItsGeometryFromItsMode) {
+    tmodule& m = Module(3, 0x91, 1, true);
+    m.B_SubIdCount = 2;
+    m.B_SubIdMask = 3;
+    m.B_OutputMode[0] = 0;  // 1024x768, 4:3
+    m.B_OutputMode[1] = 13; // 1920x1080, 16:9
+    m.B_ImageCount[1] = 1;
+    app.CheckOutputResolutions();
+
+    EXPECT_EQ(m.B_OutputSize[0].width, 1024);
+    EXPECT_EQ(m.B_OutputAspect[0].x, 4);
+    EXPECT_EQ(m.B_OutputSize[1].height, 1080);
+    EXPECT_EQ(m.B_OutputAspect[1].y, 9);
+    // Canvases 960 x 720 at (480, 180) and 960 x 540 at (480, 270), less the frames.
+    EXPECT_EQ(m.B_CanvasRect[0], (RECT{472, 129, 1448, 908}));
+    EXPECT_EQ(m.B_CanvasRect[1], (RECT{472, 219, 1448, 818}));
+    // Family 17 with the label-window byte 0: the whole canvas; minimums 64 / 512 x 960 = 120 and
+    // 58 / 384 x 720 = 108.75 -> 109, and on output 1 64 and 58.
+    const auto limits = [&](int o) {
+        const tinputsize& l = m.B_Image[o][0].I_InputSize;
+        return std::vector<int>{l.I_WD2, l.I_HD2, l.I_MinWD, l.I_MinHD};
+    };
+    EXPECT_EQ(limits(0), (std::vector<int>{960, 720, 120, 109}));
+    EXPECT_EQ(limits(1), (std::vector<int>{960, 540, 64, 58}));
+    // The window limits of the last output derived (16:9): hF = 1080; round((1080 - 59) / 9 x 16) + 16
+    // = 1831, and at least (1080 / 3) / 9 x 16 + 16 = 656 by 360 + 59 = 419.
+    EXPECT_EQ(m.CanvasMaxWidth, 1831);
+    EXPECT_EQ(m.CanvasMaxHeight, 1080);
+    EXPECT_EQ(m.CanvasMinWidth, 656);
+    EXPECT_EQ(m.CanvasMinHeight, 419);
 }
 
 TEST(OSDEntryTexts, CutToTheirShareOfFortyTwo) {

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "guikit/gui_kit.h"
+#include "moduledb/image_geometry.h"
 #include "startup/progress_window.h"
 
 namespace {

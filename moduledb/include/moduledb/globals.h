@@ -26,6 +26,8 @@ extern int G_ProductMode;
 extern int G_CommMode;
 // Simulation mode 0 off, 1 simulator program, 2 simulator configuration file.
 extern int G_SimulationMode;
+// Program INI [RUV] "NoSignalSize_Referto": an input without signal is sized as NTSC (0) or PAL (1).
+extern int G_NoSignalSizeReferto;
 
 // IPv4 address of each link in host order (first octet in the top byte), by link index.
 extern DWORD G_LinkIP[15];
@@ -64,7 +66,7 @@ extern const std::string G_Halvard4HName;
 extern const std::string G_ControllerVersionText;
 
 // Folders below the data root, joined with '/'.
-extern std::string G_TempFolder; // "/Korvane_ZOL/Temporary"; the simulations append a link folder
+extern std::string G_TempFolder;       // "/Korvane_ZOL/Temporary"; the simulations append a link folder
 extern const std::string G_DataFolder; // "/Korvane_ZOL"
 
 // Path texts, empty until start-up fills them.

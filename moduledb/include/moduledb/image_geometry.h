@@ -8,8 +8,13 @@
 extern int G_LeftOffset;
 extern int G_TopOffset;
 extern int G_RightOffset;
-extern int G_HorzMargin; // both side frames together
-extern int G_VertMargin; // caption, menu and frames together
+extern int G_HorzMargin;  // both side frames together
+extern int G_VertMargin;  // caption, menu and frames together
+extern int G_FrameHeight; // bottom frame
+
+// Primary screen size in pixels.
+extern int G_ScreenWidth;
+extern int G_ScreenHeight;
 
 // Label heights of the RUV-8004 small-label form (LabelSize bit 0x80): plain, and with extras.
 extern const int G_LabelHeightPlain15[5];

@@ -5,9 +5,6 @@
 
 #include "platform/dialog.h"
 
-extern int G_ScreenWidth;
-extern int G_ScreenHeight;
-
 // The status line of a caption index; empty outside 0 to 38 and for index 12.
 std::string ProgressCaption(int index);
 

@@ -1,0 +1,151 @@
+// The image size limits of the first derivation of an output.
+#include "layout/image_size_limits.h"
+
+#include <algorithm>
+
+#include "moduledb/globals.h"
+#include "moduledb/preset_apply.h"
+
+namespace {
+
+int Trunc(double v) {
+    return static_cast<int>(v);
+}
+
+bool OlderFamily(int family) {
+    return family == 8 || family == 9 || family == 11;
+}
+
+// Window-size mode 1: the fixed window sizes of the second board variant.
+bool FixedSizes(const tmodule& m) {
+    return m.BoardVariant == 1;
+}
+
+// Halvard 4H and 2H2U.
+bool Halvard4H(const tmodule& m) {
+    return m.B_SubType == 64 || m.B_SubType == 65;
+}
+
+// Families whose window-size mode 0 sizes the windows by the video standard of their inputs.
+bool SizedBySignal(const tmodule& m) {
+    const int family = m.I_Style & 0x7F;
+    return (family == 13 || family == 15 || family == 18) && m.BoardVariant == 0;
+}
+
+// Width reference Wr (for I_WD2) and minimum-width reference Qw (for I_MinWD).
+struct treference {
+    int max;
+    int min;
+};
+
+treference WidthReference(const tmodule& m, const tcanvasscale& c) {
+    const int family = m.I_Style & 0x7F;
+    if (family == 13 && FixedSizes(m)) return {480, 128};
+    if (family == 15 && FixedSizes(m)) return {512, 128};
+    if (family == 17) return Halvard4H(m) ? treference{960, 60} : treference{640, 64};
+    if (m.I_Style == 18) return {std::min(816, c.Rw), 64};
+    if (m.I_Style == 20) return {c.Rw, 64};
+    return {480, 64};
+}
+
+// Height reference Qh (for I_HD2) and Z (for I_MinHD).
+treference HeightReference(const tmodule& m, int image, int W) {
+    const int family = m.I_Style & 0x7F;
+    if (family == 13 && FixedSizes(m)) return {300, 80};
+    if (family == 15 && FixedSizes(m)) return {382, 80};
+    if (family == 17) return Halvard4H(m) ? treference{600, 24} : treference{450, 58};
+    if (family == 18 && image == 4) return {300, W <= 1120 ? 80 : W <= 1328 ? 92 : W <= 1600 ? 110 : 132};
+    if (family == 18 || m.I_Style == 20) return {300, 60};
+    return {300, 124};
+}
+
+void WidthLimits(const tmodule& m, const tcanvasscale& c, int W, int halfSize, tinputsize& lim) {
+    const int family = m.I_Style & 0x7F;
+    const treference ref = WidthReference(m, c);
+    lim.I_WD2 = W == 800 ? c.Rw : CanvasScaled(static_cast<double>(ref.max) * c.cw, c.kW);
+    lim.I_MinWD = CanvasScaled(static_cast<double>(ref.min) * c.cw, c.kW);
+
+    if (family == 13 && FixedSizes(m)) {
+        if (m.B_AudioMonitorEnable[1] != 1) lim.I_MinWD = lim.I_WD2 / 8;
+    } else if (family == 15 && FixedSizes(m)) {
+        if (W == 800 || W == 1024) lim.I_WD2 = c.cw;
+    } else if (family == 17) {
+        if (m.B_SizeLimit[0] == 0 || W <= 1280) lim.I_WD2 = c.cw;
+    } else if (m.I_Style == 18 || m.I_Style == 20) {
+        lim.I_WD2 = c.Rw;
+    } else {
+        if (halfSize) {
+            lim.I_WD2 = c.cw / 2;
+            if (SizedBySignal(m)) lim.I_WD2 = 408 * c.cw / (W / 2);
+        }
+        lim.I_MinWD = c.cw * 64 / W;
+    }
+}
+
+void HeightLimits(const tmodule& m, int output, int image, const tcanvasscale& c, int W, int H, int halfSize,
+                  tinputsize& lim) {
+    const int family = m.I_Style & 0x7F;
+    const treference ref = HeightReference(m, image, W);
+    lim.I_HD2 = CanvasScaled(static_cast<double>(ref.max) * c.ch, c.kH);
+    lim.I_MinHD = CanvasScaled(static_cast<double>(ref.min) * c.ch, c.kH);
+
+    if (OlderFamily(family)) {
+        lim.I_HD2 = c.ch / 2;
+        lim.I_MinHD = lim.I_HD2 / 8;
+    } else if (family == 12 && W == 1920) {
+        lim.I_HD2 = Trunc(lim.I_WD2 * 0.48333332);
+    } else if (family == 13 && FixedSizes(m)) {
+        if (m.B_AudioMonitorEnable[1] != 1) lim.I_MinHD = c.ch * 96 / H;
+    } else if (family == 15 && FixedSizes(m)) {
+        if (H == 600 || H == 720 || H == 768) lim.I_HD2 = c.ch;
+    } else if (family == 17) {
+        if (m.B_SizeLimit[0] == 0 || G_ProductMode == 2 || H <= 768) lim.I_HD2 = c.ch;
+    } else if (m.I_Style == 18 || m.I_Style == 20) {
+        lim.I_HD2 = c.Rh;
+    } else {
+        if (halfSize) {
+            lim.I_HD2 = c.ch / 2;
+            if (SizedBySignal(m)) lim.I_HD2 = (m.B_VideoStandard[output] == 0 ? 230 : 280) * c.ch / (H / 2);
+        } else if (H == 600) {
+            lim.I_HD2 = c.ch;
+        }
+        lim.I_MinHD = ref.min * c.ch / H;
+    }
+    lim.I_CanvasScale = c.ch > 0 ? static_cast<double>(lim.I_HD2) / c.ch : 0;
+}
+
+} // namespace
+
+int HalfSizeRule(int link, int module) {
+    if (G_SimulationMode == 1) return 0;
+    const tmodule& m = G_Module[link][module];
+    if (ModuleBIOSDate(link, module) < 0x20050819u) return 1;
+    return (m.I_Style & 0x7F) == 18 || m.BoardVariant == 0 ? 1 : 0;
+}
+
+tcanvasscale OutputCanvasScale(int link, int module, int output, const RECT& canvas) {
+    const tmodule& m = G_Module[link][module];
+    tcanvasscale c;
+    c.Rw = canvas.Width();
+    c.Rh = canvas.Height();
+    c.cw = c.Rw - m.B_CanvasOddWidth[output];
+    c.ch = c.Rh - m.B_CanvasOddHeight[output];
+    const int W = m.B_OutputSize[output].width, H = m.B_OutputSize[output].height;
+    const int halfW = W == 1360 || W == 1366 ? 683 : W / 2;
+    if (halfW > 0) c.kW = 1.0 / halfW;
+    if (H / 2 > 0) c.kH = 1.0 / (H / 2);
+    return c;
+}
+
+void DeriveImageSizeLimits(int link, int module, int output, const RECT& canvas, int halfSize) {
+    tmodule& m = G_Module[link][module];
+    const int W = m.B_OutputSize[output].width, H = m.B_OutputSize[output].height;
+    if (W / 2 <= 0 || H / 2 <= 0) return; // an output without a size keeps its limits
+    const tcanvasscale c = OutputCanvasScale(link, module, output, canvas);
+    const int count = std::clamp<int>(m.B_ImageCount[output], 0, kImagesPerOutput);
+    for (int i = 0; i < count; ++i) {
+        tinputsize& lim = m.B_Image[output][i].I_InputSize;
+        WidthLimits(m, c, W, halfSize, lim);
+        HeightLimits(m, output, i, c, W, H, halfSize, lim);
+    }
+}

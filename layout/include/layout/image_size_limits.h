@@ -1,0 +1,30 @@
+// Size limits of the images of an output on the canvas, in canvas pixels (I_WD2, I_HD2, I_MinWD,
+// I_MinHD of each image), as the first derivation of the output computes them.
+#pragma once
+
+#include "ctrl_zol/win_types.h"
+
+// 1 when the module's windows are held to half the canvas: firmware before 0x20050819, family 18
+// or window-size mode 0; never in simulation mode 1.
+int HalfSizeRule(int link, int module);
+
+// The canvas of an output: R the snapped client rectangle, cw x ch its even part, and the scales
+// 1 / (W / 2) and 1 / (H / 2) from output pixels (0 when the output has no size).
+struct tcanvasscale {
+    int Rw = 0, Rh = 0;
+    int cw = 0, ch = 0;
+    double kW = 0, kH = 0;
+};
+tcanvasscale OutputCanvasScale(int link, int module, int output, const RECT& canvas);
+
+// An output-pixel value v on the canvas: v x k in floating point, + 0.5, truncated.
+inline int CanvasScaled(double v, double k) {
+    return static_cast<int>(v * k + 0.5);
+}
+
+// The limits of every image of the output, from the module's family and the output size.
+void DeriveImageSizeLimits(int link, int module, int output, const RECT& canvas, int halfSize);
+
+// Families 13, 15 and 18 in window-size mode 0: the limits of images 0 to 3 from the signal of their
+// inputs (no-signal sizing by G_NoSignalSizeReferto); nothing when the signal query fails.
+void DeriveSignalSizeLimits(int link, int module, int output, const RECT& canvas);

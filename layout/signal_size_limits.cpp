@@ -1,0 +1,69 @@
+// The signal-dependent image size limits of the first derivation.
+#include "layout/image_size_limits.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "moduledb/globals.h"
+
+namespace {
+
+constexpr int kSignalInputs = 4; // one signal code for each of the first four inputs
+
+bool OneOf(int v, std::initializer_list<int> values) {
+    return std::find(values.begin(), values.end(), v) != values.end();
+}
+
+bool NTSCLike(int code) {
+    return OneOf(code, {1, 4, 16, 28, 36, 48, 64});
+}
+bool PALLike(int code) {
+    return OneOf(code, {2, 8, 12, 20, 24, 32, 40, 44, 128});
+}
+bool HighDefinition(int code) {
+    return code >= 4 && code <= 44 && code % 4 == 0;
+}
+
+} // namespace
+
+void DeriveSignalSizeLimits(int link, int module, int output, const RECT& canvas) {
+    tmodule& m = G_Module[link][module];
+    const int family = m.I_Style & 0x7F;
+    if ((family != 13 && family != 15 && family != 18) || m.BoardVariant != 0) return;
+    const int count = std::min<int>(m.B_ImageCount[output], kSignalInputs);
+    if (count < 1) return;
+
+    unsigned char codes[kSignalInputs] = {};
+    if (G_SimulationMode == 0 && !G_ZOLNet[link].RUV_Check_SignalType(module, codes, 0)) return;
+
+    const tcanvasscale c = OutputCanvasScale(link, module, output, canvas);
+    const int W = m.B_OutputSize[output].width, H = m.B_OutputSize[output].height;
+    const bool type18 = m.I_Style == 18;
+    for (int i = 0; i < count; ++i) {
+        const int code = codes[i];
+        BYTE& flag = m.B_GeometryFlags[output * kImagesPerOutput + i];
+        double Ws = 408, Hs = 232.5;
+        if (NTSCLike(code) || (code == 0 && G_NoSignalSizeReferto == 0)) {
+            Hs = type18 ? 230 : 232.5;
+            flag = 0;
+        }
+        if (PALLike(code) || (code == 0 && G_NoSignalSizeReferto == 1)) {
+            Hs = 280;
+            flag = 1;
+        }
+        if (type18 && (m.B_SubType & 0x7F) == 64 && (HighDefinition(code) || code == 0)) {
+            Ws = 480;
+            Hs = m.B_SubType == 64 ? 300 : 270;
+            flag |= 0x80;
+        }
+        if (type18 && (code == 1 || code == 2)) flag |= 0x40;
+
+        tinputsize& lim = m.B_Image[output][i].I_InputSize;
+        if (W == 800)
+            lim.I_WD2 = c.Rw;
+        else if (OneOf(W, {1024, 1280, 1360, 1366, 1392, 1440, 1600, 1680, 1920, 2048}))
+            lim.I_WD2 = CanvasScaled(Ws * c.cw, c.kW);
+        if (OneOf(H, {600, 720, 768, 800, 900, 1024, 1050, 1080, 1200}))
+            lim.I_HD2 = CanvasScaled(Hs * c.ch, c.kH);
+    }
+}
