@@ -9,7 +9,7 @@ namespace zolemu {
 namespace {
 
 constexpr size_t kHeaderSize = 6;   // sync x2, address x2, length x2
-constexpr size_t kSFrameMax = 2048; // N of the longest s-command frame
+constexpr size_t kSFrameMax = 4096; // N of the longest s-command frame
 
 } // namespace
 
@@ -86,15 +86,17 @@ std::optional<ReceivedFrame> FrameParser::Next() {
             return f;
         }
         if (pending_.size() < kHeaderSize) return std::nullopt;
+        const bool complement = pending_[4] + pending_[5] == 0xFF;
         const size_t sLength = static_cast<size_t>(pending_[4] | (pending_[5] << 8));
-        if (pending_[4] + pending_[5] != 0xFF && sCommands_ && sLength >= 1 && sLength <= kSFrameMax) {
+        const bool sFrame = sFrames_ == SFrames::Only || (sFrames_ == SFrames::Mixed && !complement);
+        if (sFrame && sLength >= 1 && sLength <= kSFrameMax) {
             if (pending_.size() < kHeaderSize + sLength) return std::nullopt;
             auto f = DecodeS(kHeaderSize + sLength);
             pending_.erase(pending_.begin(),
                            pending_.begin() + static_cast<std::ptrdiff_t>(kHeaderSize + sLength));
             return f;
         }
-        if (pending_[4] + pending_[5] != 0xFF) {
+        if (sFrame || !complement) {
             auto f = Decode(kHeaderSize, false);
             pending_.erase(pending_.begin(), pending_.begin() + 2);
             return f;

@@ -22,9 +22,10 @@ class FrameParser {
     std::optional<ReceivedFrame> Next();
     // The next `count` bytes are one rawData record, not frames.
     void ExpectRaw(size_t count) { rawLeft_ = count; }
-    // A header whose length bytes are not complements begins an s-command frame: 16-bit length, low
-    // byte first (a length of exactly 255 reads as a command frame).
-    void SetSCommands(bool on) { sCommands_ = on; }
+    // Which headers begin an s-command frame (16-bit length, low byte first): none; those whose length
+    // bytes are not complements (a length of exactly 255 reads as a command frame); or every one.
+    enum class SFrames { None, Mixed, Only };
+    void SetSCommands(SFrames which) { sFrames_ = which; }
     // The stream ended: a frame begun and not completed comes back as an invalid frame.
     std::vector<ReceivedFrame> Finish();
     // Bytes skipped while looking for the sync bytes.
@@ -38,7 +39,7 @@ class FrameParser {
     std::vector<uint8_t> pending_;
     size_t rawLeft_ = 0;
     size_t discarded_ = 0;
-    bool sCommands_ = false;
+    SFrames sFrames_ = SFrames::None;
 };
 
 } // namespace zolemu

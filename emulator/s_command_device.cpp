@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "frame_parser.h"
 #include "posix_io.h"
 
 namespace zolemu {
@@ -20,8 +21,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<uint8_t>;
 
-constexpr size_t kHead = 6;
-constexpr size_t kLongestFrame = 4096;
+FrameParser SOnlyParser() {
+    FrameParser parser(kChannelSerial);
+    parser.SetSCommands(FrameParser::SFrames::Only);
+    return parser;
+}
 
 struct Pending {
     Clock::time_point due;
@@ -55,7 +59,7 @@ struct SCommandDevice::Impl {
     int slaveFd = -1;
     int wakeFd = -1;
     std::thread thread;
-    Bytes pending;
+    FrameParser parser = SOnlyParser();
     std::deque<Pending> out;
 
     ~Impl() { Shutdown(); }
@@ -91,29 +95,16 @@ struct SCommandDevice::Impl {
         Schedule(Bytes(cut, r.bytes.end()), r.gapMs);
     }
 
-    // Cuts whole frames off the pending bytes; bytes that begin none are skipped.
-    void Cut() {
-        for (;;) {
-            // Skip to the next 55 AA; a lone 55 at the end may begin one.
-            size_t start = 0;
-            while (start < pending.size() &&
-                   !(pending[start] == 0x55 && (start + 1 == pending.size() || pending[start + 1] == 0xAA)))
-                ++start;
-            pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(start));
-            if (pending.size() < kHead) return;
-            const size_t n = pending[4] | (pending[5] << 8);
-            if (static_cast<uint8_t>(pending[2] + pending[3]) != 0xFF || n == 0 || n > kLongestFrame) {
-                pending.erase(pending.begin(), pending.begin() + 2);
-                continue;
-            }
-            if (pending.size() < kHead + n) return;
+    // Answers every whole s-command frame the bytes complete; bytes that begin none are skipped.
+    void Cut(const uint8_t* bytes, size_t count) {
+        for (const ReceivedFrame& f : parser.Feed(bytes, count)) {
+            if (!f.valid) continue;
             SCommand c;
-            c.raw.assign(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(kHead + n));
-            pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(kHead + n));
-            c.id = static_cast<uint8_t>(c.raw[2] >> 4);
-            c.n = static_cast<uint16_t>(n);
-            c.code = c.raw[6];
-            c.params.assign(c.raw.begin() + 7, c.raw.end());
+            c.raw = f.raw;
+            c.id = f.id;
+            c.n = static_cast<uint16_t>(f.data.size());
+            c.code = f.data[0];
+            c.params.assign(f.data.begin() + 1, f.data.end());
             Handler h;
             uint8_t st = 1;
             {
@@ -166,8 +157,7 @@ struct SCommandDevice::Impl {
                         received.insert(received.end(), buf, buf + got);
                         cv.notify_all();
                     }
-                    pending.insert(pending.end(), buf, buf + got);
-                    Cut();
+                    Cut(buf, static_cast<size_t>(got));
                 }
             }
         }

@@ -318,7 +318,7 @@ struct SerialModule::Impl {
             parser = FrameParser(kChannelSerial);
             parserBaud = rate;
         }
-        parser.SetSCommands(takeS);
+        parser.SetSCommands(takeS ? FrameParser::SFrames::Mixed : FrameParser::SFrames::None);
         for (const ReceivedFrame& f : parser.Feed(bytes, count)) {
             if (!f.valid) continue;
             Handler h;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "layout/image_size_limits.h"
 #include "moduledb/globals.h"
@@ -20,15 +21,6 @@ int Trunc(double v) {
     return static_cast<int>(v);
 }
 
-int GreatestCommonDivisor(int a, int b) {
-    while (b != 0) {
-        const int r = a % b;
-        a = b;
-        b = r;
-    }
-    return a;
-}
-
 // Size and aspect of the output from its mode index. A mode without an aspect (a custom entry
 // never defined, or one side 0) keeps the aspect the output holds.
 void DeriveOutputSize(int module, tmodule& m, int output) {
@@ -37,7 +29,7 @@ void DeriveOutputSize(int module, tmodule& m, int output) {
     taspect aspect{};
     if (index >= kFirstCustomMode && index <= kLastCustomMode) {
         size = ManualVModeSize(module, index - kFirstCustomMode);
-        const int g = GreatestCommonDivisor(size.width, size.height);
+        const int g = std::gcd(size.width, size.height);
         if (g > 0) aspect = {size.width / g, size.height / g};
     } else {
         int row = index >= 0 && index < kOutputModeCount ? index : 0;

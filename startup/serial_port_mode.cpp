@@ -97,14 +97,10 @@ template <class F> void ForEachGroupMember(int link, int id, int sid, F apply) {
     const tmodule& current = G_Module[link][id];
     const int group = current.B_GroupIndex[sid >= 0 && sid < kOutputs ? sid : 0];
     const bool skip = Family(current) == 15 || current.I_Style == 17 || current.I_Style == 19;
-    const int count = G_FoundCount[link] < kModuleIDs ? G_FoundCount[link] : kModuleIDs;
-    for (int i = 0; i < count; ++i) {
-        const int member = G_FoundID[link][i];
-        if (member < 0 || member >= kModuleIDs) continue;
+    ForEachFoundModule(link, [&](int member) {
         const tmodule& m = G_Module[link][member];
-        if (!InGroup(m, group) || (skip && (m.I_Style == 18 || m.I_Style == 20))) continue;
-        apply(member);
-    }
+        if (InGroup(m, group) && !(skip && (m.I_Style == 18 || m.I_Style == 20))) apply(member);
+    });
 }
 
 } // namespace
@@ -412,21 +408,19 @@ bool D_SetSerialPortMode::ApplySerialGroup() {
         if (MessageBox(this, "All modules will be set the same baudrate.", "WARNING",
                        MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
             return false;
-        const int count = G_FoundCount[m_nLink] < kModuleIDs ? G_FoundCount[m_nLink] : kModuleIDs;
+        bool unsupported = false;
         if (mode == kModeLoadFile)
-            for (int i = 0; i < count; ++i) {
-                const int id = G_FoundID[m_nLink][i];
-                if (id < 0 || id >= kModuleIDs) continue;
+            ForEachFoundModule(m_nLink, [&](int id) {
                 const tmodule& m = G_Module[m_nLink][id];
-                if (KeepsMode(m.I_Style, mode, false) || (m.B_SubType & 0x80)) continue;
-                if (ModuleBIOSDate(m_nLink, id) <= kOstrellLoadFileDate) {
-                    MessageBox(this, "Some modules don't support Load File mode.", "WARNING",
-                               MB_ICONEXCLAMATION);
-                    return false;
-                }
-            }
-        for (int i = 0; i < count; ++i)
-            if (G_FoundID[m_nLink][i] >= 0 && G_FoundID[m_nLink][i] < kModuleIDs) take(G_FoundID[m_nLink][i]);
+                if (!KeepsMode(m.I_Style, mode, false) && !(m.B_SubType & 0x80) &&
+                    ModuleBIOSDate(m_nLink, id) <= kOstrellLoadFileDate)
+                    unsupported = true;
+            });
+        if (unsupported) {
+            MessageBox(this, "Some modules don't support Load File mode.", "WARNING", MB_ICONEXCLAMATION);
+            return false;
+        }
+        ForEachFoundModule(m_nLink, take);
     } else {
         ForEachGroupMember(m_nLink, m_nID, G_V.G_nSID, take);
     }

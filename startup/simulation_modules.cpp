@@ -80,19 +80,27 @@ void FollowFirstModuleComA(tmodule& m, const tmodule& first) {
     }
 }
 
+// A Module.sys image into the record over the family's default; a RUV-8001 file lies over that
+// family's default block, so that a short file keeps the default tail.
+void DecodeOverDefault(int link, BYTE id, BYTE sid, const BYTE* file, int length) {
+    BYTE groups[4];
+    if (G_Module[link][id].I_Style != 20) {
+        DecodeModuleSys(link, id, sid, file, length, groups);
+        return;
+    }
+    BYTE block[kRUV8001BlockSize] = {};
+    SetDefaultModuleBlock_RUV8001(block, 0);
+    std::memcpy(block, file, static_cast<size_t>(std::clamp(length, 0, kRUV8001BlockSize)));
+    DecodeModuleSys(link, id, sid, block, kRUV8001BlockSize, groups);
+}
+
 // The family's default Module.sys into the record; the group indices stay the members'.
 void DefaultModuleSys(int link, BYTE id, BYTE sid) {
     tmodule& m = G_Module[link][id];
     BYTE groupIndex[kOutputs];
     std::memcpy(groupIndex, m.B_GroupIndex, sizeof groupIndex);
-    BYTE block[kRUV8001BlockSize] = {};
-    int length = 0;
-    if (m.I_Style == 20) {
-        SetDefaultModuleBlock_RUV8001(block, 0);
-        length = kModuleSysSizeRUV8001;
-    }
-    BYTE groups[4];
-    DecodeModuleSys(link, id, sid, block, length, groups);
+    const BYTE none[1] = {0};
+    DecodeOverDefault(link, id, sid, none, 0);
     std::memcpy(m.B_GroupIndex, groupIndex, sizeof groupIndex);
 }
 
@@ -268,7 +276,7 @@ BOOL CGlimmerlyApp::LoadSimulatedModuleSys(BYTE id, BYTE sid, int group, int mem
     if (!sys) return 0;
     std::vector<BYTE> image(kModuleSysImageSize);
     sys.read(reinterpret_cast<char*>(image.data()), kModuleSysImageSize);
-    int length = static_cast<int>(sys.gcount());
+    const int length = static_cast<int>(sys.gcount());
 
     if (family == 15 || family == 17 || family == 18 || family == 19 || family == 20) {
         m.B_SubIdCount = 1;
@@ -276,16 +284,7 @@ BOOL CGlimmerlyApp::LoadSimulatedModuleSys(BYTE id, BYTE sid, int group, int mem
         m.SystemInfoLoaded = 1;
         SetSlotBytes(m, sid, G_GroupMember[group][member].subType);
         ListPresetFiles(link, static_cast<BYTE>(type), id, sid);
-        if (type == 20) {
-            // The file over the family's defaults: a short file keeps the default tail.
-            std::vector<BYTE> block(kRUV8001BlockSize, 0);
-            SetDefaultModuleBlock_RUV8001(block.data(), 0);
-            std::memcpy(block.data(), image.data(), static_cast<size_t>(std::min(length, kRUV8001BlockSize)));
-            image.swap(block);
-            length = kRUV8001BlockSize;
-        }
-        BYTE groups[4];
-        DecodeModuleSys(link, id, sid, image.data(), length, groups);
+        DecodeOverDefault(link, id, sid, image.data(), length);
     }
     return 1;
 }

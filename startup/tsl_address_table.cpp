@@ -29,13 +29,12 @@ bool AddressInUse(int address) {
     const int last = std::min(G_LinkScanCount, kLinkSlots - 1);
     for (int link = 1; link <= last; ++link) {
         if (!G_ZOLNet[link].IsOnline()) continue;
-        const int count = std::clamp(G_FoundCount[link], 0, kModuleIDs);
-        for (int i = 0; i < count; ++i) {
-            const int id = G_FoundID[link][i];
-            if (id < 0 || id >= kModuleIDs) continue;
+        bool used = false;
+        ForEachFoundModule(link, [&](int id) {
             const tmodule& m = G_Module[link][id];
-            if (HasTSL(m) && UsesAddress(m, address)) return true;
-        }
+            used = used || (HasTSL(m) && UsesAddress(m, address));
+        });
+        if (used) return true;
     }
     return false;
 }

@@ -184,7 +184,7 @@ TEST(FrameParser, SCommandFramesAreCutOnlyWhenTaken) {
     stream.insert(stream.end(), after.begin(), after.end());
     for (size_t cut = 1; cut < stream.size(); ++cut) {
         FrameParser p(kChannelSerial);
-        p.SetSCommands(true);
+        p.SetSCommands(FrameParser::SFrames::Mixed);
         auto frames = p.Feed(stream.data(), cut);
         for (auto& f : p.Feed(stream.data() + cut, stream.size() - cut))
             frames.push_back(std::move(f));

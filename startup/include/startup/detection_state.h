@@ -5,8 +5,8 @@
 #include "ctrl_zol/win_types.h"
 #include "moduledb/globals.h"
 #include "moduledb/group_table.h"
-#include "moduledb/module_file_lists.h" // Imbeded_nFile
 #include "moduledb/latest_preset.h"
+#include "moduledb/module_file_lists.h" // Imbeded_nFile
 
 // Per link 1..10: 1 a module answered, 0 none; 9 while the parallel scan has not heard from the port.
 extern BYTE G_PortFound[kLinkSlots];
@@ -24,6 +24,11 @@ extern int G_LinkCount;
 extern int G_FoundCount[kLinkSlots];
 extern int G_FoundID[kLinkSlots][kModuleIDs];
 extern int G_ModuleCount;
+// Calls visit(id) for each module found on the link, in detection order (IDs outside 0..14 skipped).
+template <class F> void ForEachFoundModule(int link, F visit) {
+    for (int i = 0; i < G_FoundCount[link] && i < kModuleIDs; ++i)
+        if (G_FoundID[link][i] >= 0 && G_FoundID[link][i] < kModuleIDs) visit(G_FoundID[link][i]);
+}
 // Link indexes walked by the last detection run (10 after a complete run).
 extern int G_LinkScanCount;
 
