@@ -23,7 +23,7 @@ inline bool ToolsPresent() {
 }
 
 inline std::string ScriptPath(const char* name) {
-    return (std::filesystem::path(__FILE__).parent_path() / name).string();
+    return (std::filesystem::path(QUILLON_SOURCE_DIR) / "tests/moduledb" / name).string();
 }
 
 // Runs a shell command and returns its standard output; *ok tells whether it ended with 0.
