@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 
+#include "moduledb/globals.h"
 #include "platform/profile_ini.h"
+#include "platform/user_dialogs.h"
 #include "startup/module_state.h"
 
 int G_UseFastDetect = 0;
@@ -229,7 +231,12 @@ BOOL D_SetIP::OnInitDialog() {
 
 void D_SetIP::OnOK() {
     DWORD ip1 = 0, ip2 = 0;
-    Control<CIPAddressCtrl>(1288)->GetAddress(ip1);
+    // Blank parts would be taken as 0: IP 1 must be whole.
+    if (Control<CIPAddressCtrl>(1288)->GetAddress(ip1) != 4) {
+        MessageBox(nullptr, "IP address error!! Check again!!", G_ProgramName, MB_ICONEXCLAMATION);
+        GetDlgItem(1288)->SetFocus();
+        return;
+    }
     if (Control<CIPAddressCtrl>(1278)->IsBlank())
         ip2 = 0;
     else
@@ -250,6 +257,7 @@ const MessageMap* D_SelectIP::GetMessageMap() const {
     return &map;
 }
 
+// The first address opens selected: the row shown highlighted is the one OK takes.
 void D_SelectIP::FillList() {
     if (CommMode() != 1 && CommMode() != 2) return;
     auto* list = Control<CListBox>(1668);
@@ -259,6 +267,7 @@ void D_SelectIP::FillList() {
         list->AddString(std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 0xFF) + "." +
                         std::to_string((a >> 8) & 0xFF) + "." + std::to_string(a & 0xFF));
     }
+    if (list->GetCount() > 0) list->SetCurSel(0);
 }
 
 BOOL D_SelectIP::OnInitDialog() {

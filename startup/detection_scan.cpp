@@ -21,12 +21,12 @@
 #include "startup/detection_status.h"
 #include "startup/discovery.h"
 #include "startup/module_sync.h"
+#include "startup/run_folder.h"
 #include "startup/startup_state.h"
 
 namespace {
 
 constexpr int kPorts = 10;
-bool g_MirrorPrepared = false;
 
 std::string DottedAddress(DWORD ip) {
     char text[20];
@@ -73,11 +73,9 @@ int AutoDetectPortThread(int port, std::shared_ptr<ParallelScan> scan, BYTE opti
     return port;
 }
 
+// Every IP link of a run shares the folder of link 1.
 std::string LinkFolderName(int link) {
-    char text[32];
-    if (IPMode()) return "IP" + DottedAddress(G_LinkIP[1]);
-    std::snprintf(text, sizeof text, "COM_%d", link);
-    return text;
+    return RunFolderName(IPMode(), link, G_LinkIP[1]);
 }
 
 } // namespace
@@ -110,11 +108,10 @@ void PrepareRunFolders(const std::string& folderName) {
     G_BackupPath = value;
     G_DefaultBackupPath = value;
     if (G_UseSoftwareDirectory == 1) G_DefaultBackupPath = G_SoftwareDir + "/Korvane_ZOL/Backup/";
+    // The first link of the run fixes its mirror folder and empties it; the rest of the Temporary
+    // tree (other links' and other runs' mirrors) stays.
+    if (EnterRunFolder(folderName)) DeleteFolderTree(G_DataRoot + G_TempFolder);
     std::error_code ec;
-    if (!g_MirrorPrepared) {
-        DeleteFolderTree(G_DataRoot + G_TempFolder);
-        g_MirrorPrepared = true;
-    }
     std::filesystem::create_directories(G_DataRoot + G_TempFolder, ec);
 }
 
@@ -242,7 +239,8 @@ void D_ConfigurationReport::DetectAndSyncModules() {
     m_FailedLinks.clear();
     for (BYTE& changed : G_GroupChanged)
         changed = 0;
-    FreeIPTable();
+    // Only the entries of the modules this run contacts: the rest of the host's table is not ours.
+    FreeIPTable({G_LinkIP + 1, kPorts});
     G_SystemAgiState = 1;
     G_LinkScanCount = G_ModuleCount = G_LinkCount = 0;
     G_V.G_nID = G_V.G_nSID = 0;

@@ -15,6 +15,7 @@
 #include <iterator>
 
 #include "ctrl_zol/outside_window.h"
+#include "moduledb/folder_delete.h"
 #include "moduledb/globals.h"
 #include "moduledb/group_layout_state.h"
 #include "moduledb/group_table.h"
@@ -152,7 +153,7 @@ BOOL CGlimmerlyApp::InitInstance() {
     G_DefaultBackupPath = DataPath("C:\\Korvane_ZOL\\Backup\\");
     G_Preset2ASCIIPath = DataPath("C:\\Korvane_ZOL\\Preset2ASCII\\");
     std::error_code ec;
-    G_SoftwareDir = std::filesystem::current_path(ec).string();
+    G_SoftwareDir = m_ProgramFolder;
     G_DataRoot = GetDataRoot();
 
     // 9. LocalSystemInfo.inf.
@@ -281,7 +282,7 @@ BOOL CGlimmerlyApp::InitInstance() {
                     G_ZOLNet[link].CloseCOM();
                 else
                     G_ZOLNet[link].CloseNet();
-                std::filesystem::remove_all(G_DataRoot + G_TempFolder, ec);
+                DeleteFolderTree(G_DataRoot + G_TempFolder);
                 Sleep(100);
             }
             return FALSE;

@@ -23,6 +23,7 @@
 #include "startup/glimmerly_app.h"
 #include "startup/identification.h"
 #include "startup/module_sys_decode.h"
+#include "startup/run_folder.h"
 #include "startup/simulation.h"
 
 namespace {
@@ -244,7 +245,7 @@ BOOL CGlimmerlyApp::RunSimulationStartup() {
 BOOL CGlimmerlyApp::RunSimulatorProgramStartup() {
     if (MessageBox(nullptr, "Simulation Mode!!", G_ProgramName, MB_OKCANCEL | MB_ICONEXCLAMATION) == IDCANCEL)
         return FALSE;
-    G_TempFolder += "/COM_1";
+    EnterRunFolder(RunFolderName(false, 1, 0));
     MakeFolder(G_DataRoot + G_TempFolder);
     G_CurGroup.groupsInUse = 1;
     G_CurGroup.singleGroup = 1;
@@ -474,12 +475,8 @@ BOOL CGlimmerlyApp::RunSimulatorConfigStartup() {
         }
     }
 
-    const std::string backup =
-        G_CommMode == 0
-            ? Format("COM_%d", link)
-            : Format("IP%d.%d", static_cast<int>(address >> 24), static_cast<int>((address >> 16) & 0xFF)) +
-                  Format(".%d.%d", static_cast<int>((address >> 8) & 0xFF), static_cast<int>(address & 0xFF));
-    G_TempFolder += "/" + backup;
+    const std::string backup = RunFolderName(G_CommMode != 0, link, address);
+    EnterRunFolder(backup);
     MakeFolder(G_DataRoot + G_TempFolder);
 
     if (m_SimFromFolder) {

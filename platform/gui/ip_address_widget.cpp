@@ -1,8 +1,26 @@
 #include "ip_address_widget.h"
 
-#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QValidator>
+
+namespace {
+
+// One field: up to three digits of a value 0 to 255. A key that would make more is refused as it is
+// typed (QIntValidator lets "999" through as an intermediate text).
+class OctetValidator : public QValidator {
+  public:
+    using QValidator::QValidator;
+    State validate(QString& text, int&) const override {
+        if (text.isEmpty()) return Intermediate;
+        if (text.size() > 3) return Invalid;
+        for (const QChar c : text)
+            if (c < '0' || c > '9') return Invalid;
+        return text.toInt() <= 255 ? Acceptable : Invalid;
+    }
+};
+
+} // namespace
 
 IPAddressWidget::IPAddressWidget(QWidget* parent) : QFrame(parent) {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -15,7 +33,7 @@ IPAddressWidget::IPAddressWidget(QWidget* parent) : QFrame(parent) {
         e->setFrame(false);
         e->setAlignment(Qt::AlignCenter);
         e->setMaxLength(3);
-        e->setValidator(new QIntValidator(0, 255, e));
+        e->setValidator(new OctetValidator(e));
         e->installEventFilter(this);
         connect(e, &QLineEdit::textEdited, this, [this, i](const QString& t) {
             if (t.size() == 3 && i < 3) fields[i + 1]->setFocus(), fields[i + 1]->selectAll();
@@ -36,8 +54,9 @@ int IPAddressWidget::Field(int i) const {
     return ok ? v : -1;
 }
 
+// setText passes by the validator: a value it would refuse blanks the field.
 void IPAddressWidget::SetField(int i, int value) {
-    fields[i]->setText(value < 0 ? QString() : QString::number(value));
+    fields[i]->setText(value < 0 || value > 255 ? QString() : QString::number(value));
 }
 
 void IPAddressWidget::resizeEvent(QResizeEvent* e) {

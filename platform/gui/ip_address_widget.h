@@ -9,8 +9,9 @@ class IPAddressWidget : public QFrame {
     Q_OBJECT
   public:
     explicit IPAddressWidget(QWidget* parent);
-    // -1 for a blank field.
+    // 0 to 255; -1 for a blank field.
     int Field(int i) const;
+    // A value outside 0 to 255 blanks the field.
     void SetField(int i, int value);
     std::array<QLineEdit*, 4> fields;
 

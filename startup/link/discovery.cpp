@@ -1,4 +1,4 @@
-// UDP discovery of network modules, and the ARP cache flush.
+// UDP discovery of network modules, and the ARP cache flush for the modules about to be contacted.
 //
 // One thread does the whole search: the reply socket is polled up to the 1.5 s deadline instead of
 // being closed under a blocked receive by a second thread.
@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -124,9 +125,14 @@ void DeleteNeighbour(int fd, const NeighbourRow& row) {
     ::recv(fd, answer, sizeof answer, 0); // the acknowledgement; a refusal is ignored
 }
 
+bool Contacted(const NeighbourRow& row, std::span<const DWORD> addresses) {
+    const DWORD address = ntohl(row.address.s_addr);
+    return address != 0 && std::find(addresses.begin(), addresses.end(), address) != addresses.end();
+}
+
 } // namespace
 
-void FreeIPTable() {
+void FreeIPTable(std::span<const DWORD> addresses) {
     Trace("FreeIPTable");
     const int fd = OpenRouteSocket();
     std::vector<NeighbourRow> rows;
@@ -135,7 +141,7 @@ void FreeIPTable() {
     Trace("GetIpNetTable nSize" + std::to_string(needed > kTableBytes ? needed : kTableBytes) + " ");
     if (read && static_cast<int>(rows.size()) <= kTableRows) {
         for (const NeighbourRow& row : rows)
-            if (row.hardware[0] != 0xCD) DeleteNeighbour(fd, row);
+            if (row.hardware[0] != 0xCD && Contacted(row, addresses)) DeleteNeighbour(fd, row);
     }
     if (fd >= 0) ::close(fd);
     Trace("free(pMib) ");
@@ -155,7 +161,7 @@ bool IsDiscoveryReply(const BYTE* bytes, int count) {
 }
 
 DiscoveryResult DiscoverModules(DWORD* linkIP, int listenMs) {
-    FreeIPTable();
+    FreeIPTable({linkIP + 1, kDiscoveryMaxAddresses});
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return kDiscoveryNoSocket;
     sockaddr_in local{};

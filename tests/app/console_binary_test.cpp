@@ -10,12 +10,14 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/temp_dir.h"
+#include "console_process.h"
 #include "trace_viewer.h"
 
 namespace {
@@ -29,19 +31,17 @@ class ConsoleRun {
     }
     ~ConsoleRun() { Stop(); }
 
-    // Starts argv in the program folder, in a process group of its own.
-    void Start(const std::vector<std::string>& argv, const std::string& platform) {
+    // Starts the console placed in the program folder, from there, in a process group of its own.
+    void Start(const std::string& platform) {
+        const std::string console = ConsoleIn(program.path());
+        ASSERT_FALSE(console.empty());
         pid = ::fork();
         if (pid == 0) {
             ::setpgid(0, 0);
             if (::chdir(program.path().c_str()) != 0) ::_exit(120);
             setenv("QUILLON_DATA_ROOT", data.path().c_str(), 1);
             setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
-            std::vector<char*> args;
-            for (const auto& a : argv)
-                args.push_back(const_cast<char*>(a.c_str()));
-            args.push_back(nullptr);
-            ::execvp(args[0], args.data());
+            ::execl(console.c_str(), console.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::setpgid(pid, pid);
@@ -78,10 +78,26 @@ class ConsoleRun {
 
 TEST(ConsoleBinary, StartsOnTheOffscreenPlatformUpToTheConnectionChoice) {
     ConsoleRun run;
-    run.Start({QUILLON_CONSOLE}, "offscreen");
+    run.Start("offscreen");
     EXPECT_TRUE(run.WaitLine("*******G_GUI_DisplayNx 4", 30000));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(run.Running()); // waiting in Communication Modes
     EXPECT_TRUE(std::filesystem::is_directory(run.data.path() + "/Korvane_ZOL/Temporary"));
     EXPECT_TRUE(std::filesystem::exists(run.program.path() + "/LocalSystemInfo.inf"));
+}
+
+// The console sees only a loopback interface: it runs in the tests' own network namespace, so its
+// detection never reaches (nor flushes ARP entries of) this machine's network.
+TEST(ConsoleBinary, RunsInANetworkNamespaceWithLoopbackOnly) {
+    ConsoleRun run;
+    run.Start("offscreen");
+    ASSERT_TRUE(run.WaitLine("*******G_GUI_DisplayNx 4", 30000));
+    std::ifstream dev("/proc/" + std::to_string(run.pid) + "/net/dev");
+    std::vector<std::string> interfaces;
+    for (std::string line; std::getline(dev, line);)
+        if (const size_t colon = line.find(':'); colon != std::string::npos) {
+            const size_t from = line.find_first_not_of(' ');
+            interfaces.push_back(line.substr(from, colon - from));
+        }
+    EXPECT_EQ(interfaces, std::vector<std::string>{"lo"});
 }

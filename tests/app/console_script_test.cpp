@@ -99,9 +99,9 @@ class ConsoleScript : public ::testing::Test {
         return log.substr(from, to - from);
     }
 
-    // Runs the console to its end (at most 60 s) on the platform; returns the exit status seen,
-    // -1 when it did not end by itself.
-    int Run(const std::string& platform, const std::string& display = {}) {
+    // Runs the console to its end (at most 60 s) on the platform, started from its program folder
+    // or from workDir; returns the exit status seen, -1 when it did not end by itself.
+    int Run(const std::string& platform, const std::string& display = {}, const std::string& workDir = {}) {
         ::unlink(program.file("ui.log").c_str());
         std::vector<ConsoleEnv> env = {
             {"QUILLON_DATA_ROOT", data.path()},
@@ -112,7 +112,8 @@ class ConsoleScript : public ::testing::Test {
             {"QUILLON_DEFAULT_MODULE_IP", "127.0.0.254", false},
         };
         if (!display.empty()) env.push_back({"DISPLAY", display});
-        const int status = RunConsoleProcess(program.path(), env, std::chrono::seconds(60));
+        const int status = RunConsoleProcess(program.path(), workDir.empty() ? program.path() : workDir, env,
+                                             std::chrono::seconds(60));
         log = ReadFile(program.file("ui.log"));
         return status;
     }
@@ -155,6 +156,22 @@ TEST_F(ConsoleScript, OffscreenSplashAndTheSoftwareDirectory) {
     EXPECT_FALSE(fs::exists(data.path() + "/Korvane_ZOL"));
     EXPECT_NE(ReadFile(program.file("LocalSystemInfo.inf")).find("Use Software Directory=1"),
               std::string::npos);
+}
+
+// Started from another folder, the console reads and writes "LocalSystemInfo.inf" beside itself:
+// its setting there holds, and the current folder gets nothing.
+TEST_F(ConsoleScript, OffscreenLocalSystemInfoLiesBesideTheProgram) {
+    TempDir elsewhere;
+    Script("dialog 270 2\n");
+    ASSERT_EQ(Run("offscreen", {}, elsewhere.path()), kSeenExit) << log;
+    EXPECT_NE(ReadFile(program.file("LocalSystemInfo.inf")).find("Use Software Directory=0"),
+              std::string::npos);
+    EXPECT_TRUE(fs::is_directory(data.path() + "/Korvane_ZOL/Temporary"));
+
+    std::ofstream(program.file("LocalSystemInfo.inf")) << "[Options_System]\nUse Software Directory=1\n";
+    ASSERT_EQ(Run("offscreen", {}, elsewhere.path()), kSeenExit) << log;
+    EXPECT_TRUE(fs::is_directory(program.path() + "/Korvane_ZOL/Temporary"));
+    EXPECT_TRUE(fs::is_empty(elsewhere.path())) << "nothing in the current folder";
 }
 
 // Typed IP: Cancel in Set IP ends the program; OK goes on to detection, which finds nothing here.

@@ -98,6 +98,47 @@ TEST_F(EndToEnd, TypedAddressReachesTheControlWindow) {
     emu.Stop();
 }
 
+// Cancel in the detection report deletes the run's mirror (the Temporary folder's link folder) and
+// nothing else: the other links' mirrors stay, and nothing is deleted through a link out of the
+// data root.
+TEST_F(EndToEnd, CancelledDetectionDeletesOnlyTheRunMirrorInsideTheDataRoot) {
+    zolemu::Emulator emu;
+    zolemu::ModuleModel model(emu);
+    zolemu::FlashStore store(emu, model);
+    zolemu::ModuleSetup board;
+    board.style = 13;
+    board.versionText = "N5.00.01 01/15/2009 M1.00.00 01/15/2009 ";
+    model.SetModule(0, board);
+    model.SetBoard(0, 13);
+    store.SetStyle(0, 13);
+    ASSERT_TRUE(emu.Start());
+    Ini("S_Use_nCommMode=1\n");
+    const std::string temporary = data.path() + "/Korvane_ZOL/Temporary";
+    const std::string run = "/IP" + emu.Address();
+    const std::string script = "dialog 270 1\ndialog 271 1\ndialog 136 2\n";
+    const auto put = [](const std::string& file) {
+        fs::create_directories(fs::path(file).parent_path());
+        std::ofstream(file) << "x";
+    };
+
+    put(temporary + "/COM_2/ZOLD2_1/Latest");
+    put(temporary + run + "/stale");
+    ASSERT_EQ(Run(script, {{"QUILLON_DEFAULT_MODULE_IP", emu.Address()}}), kSeenExit) << log;
+    EXPECT_NE(log.find("dialog 136"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(temporary + run)) << "the run's mirror is deleted";
+    EXPECT_TRUE(fs::exists(temporary + "/COM_2/ZOLD2_1/Latest")) << "another link's mirror stays";
+
+    // Temporary as a link out of the data root: the run's mirror lies outside and stays.
+    TempDir outside;
+    fs::remove_all(temporary);
+    fs::create_directory_symlink(outside.path(), temporary);
+    put(outside.path() + run + "/keep");
+    ASSERT_EQ(Run(script, {{"QUILLON_DEFAULT_MODULE_IP", emu.Address()}}), kSeenExit) << log;
+    EXPECT_NE(log.find("dialog 136"), std::string::npos) << log;
+    EXPECT_TRUE(fs::exists(outside.path() + run + "/keep"));
+    emu.Stop();
+}
+
 TEST_F(EndToEnd, ComPortReachesTheControlWindow) {
     zolemu::SerialModuleOptions options;
     options.baud = 0; // every rate

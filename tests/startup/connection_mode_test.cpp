@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "common/temp_dir.h"
 #include "guikit/gui_kit.h"
@@ -36,6 +44,29 @@ bool Enabled(CDialog& d, int id) {
 std::string ShownCom(CDialog& d) {
     auto* list = d.Control<CComboBox>(2006);
     return list->GetLBText(list->GetCurSel());
+}
+
+// The four fields of an address control, in order.
+QList<QLineEdit*> Fields(CDialog& d, int id) {
+    return d.GetDlgItem(id)->GetWidget()->findChildren<QLineEdit*>();
+}
+
+// Keys typed into a field as the keyboard sends them; the field's validator sees each one.
+void TypeKeys(QLineEdit* field, const std::string& keys) {
+    for (const char c : keys) {
+        const QString text(QChar::fromLatin1(c));
+        const auto key = static_cast<Qt::Key>(QChar::fromLatin1(c).toUpper().unicode());
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(field, &press);
+        QApplication::sendEvent(field, &release);
+    }
+}
+
+// Empties a field with the keyboard: everything selected, then Backspace.
+void ClearField(QLineEdit* field) {
+    field->selectAll();
+    guikit::PressKey(field, Qt::Key_Backspace);
 }
 
 FirmwareUpdateRunner g_savedRunner;
@@ -231,6 +262,19 @@ TEST_F(ConnectionDialogs, SelectIpWithoutAChoiceLeavesNoAddressAndRefreshSearche
         auto* list = dlg.Control<CListBox>(1668);
         ASSERT_EQ(list->GetCount(), 2);
         EXPECT_EQ(list->GetText(1), "10.0.0.2");
+        // The refreshed list opens on its first row; Ctrl+click on it takes the choice away.
+        ASSERT_EQ(list->GetCurSel(), 0);
+        auto* view = qobject_cast<QAbstractItemView*>(list->GetWidget());
+        ASSERT_NE(view, nullptr);
+        const QRect row = view->visualRect(view->model()->index(0, 0));
+        QMouseEvent press(QEvent::MouseButtonPress, row.center(), view->viewport()->mapToGlobal(row.center()),
+                          Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, row.center(),
+                            view->viewport()->mapToGlobal(row.center()), Qt::LeftButton, Qt::NoButton,
+                            Qt::ControlModifier);
+        QApplication::sendEvent(view->viewport(), &press);
+        QApplication::sendEvent(view->viewport(), &release);
+        EXPECT_EQ(list->GetCurSel(), LB_ERR);
         guikit::Click(&dlg, IDOK);
     });
     G_RunBroadcastSearch = saved;
@@ -245,4 +289,92 @@ TEST_F(ConnectionDialogs, SelectIpWithoutAChoiceLeavesNoAddressAndRefreshSearche
         guikit::Click(&dlg, IDCANCEL);
     });
     EXPECT_EQ(LinkIP(1), 0xC0A80001u);
+}
+
+// The first row opens highlighted and selected at once: OK without a click takes that address.
+TEST_F(ConnectionDialogs, SelectIpOkTakesTheHighlightedFirstRow) {
+    CommMode() = 2;
+    LinkIP(1) = 0x7F000002;
+    LinkIP(2) = 0x7F000003;
+    D_SelectIP d;
+    EXPECT_EQ(guikit::RunModal(d,
+                               [](CDialog& dlg) {
+                                   auto* list = dlg.Control<CListBox>(1668);
+                                   EXPECT_EQ(list->GetCurSel(), 0);
+                                   guikit::SaveScreenshot(&dlg, "select_ip_opened");
+                                   guikit::Click(&dlg, IDOK);
+                               }),
+              IDOK);
+    EXPECT_EQ(LinkIP(1), 0x7F000002u);
+    EXPECT_EQ(LinkIP(2), 0u);
+    EXPECT_EQ(Stored("S_Use_IP1"), std::to_string(0x7F000002));
+}
+
+// An octet above 255 is refused key by key, as the Windows address control does; what stays is what
+// OK stores, never a value cut to a byte.
+TEST_F(ConnectionDialogs, SetIpRefusesOctetsAbove255AsTyped) {
+    struct Case {
+        const char* keys;
+        const char* shown;
+    } cases[] = {{"999", "99"}, {"256", "25"}, {"255", "255"},  {"300", "30"},
+                 {"2a5", "25"}, {"0", "0"},    {"1234", "123"}, {"-1", "1"}};
+    D_SetIP d;
+    EXPECT_EQ(guikit::RunModal(d,
+                               [&](CDialog& dlg) {
+                                   const QList<QLineEdit*> fields = Fields(dlg, 1288);
+                                   ASSERT_EQ(fields.size(), 4);
+                                   for (const Case& c : cases) {
+                                       ClearField(fields[0]);
+                                       TypeKeys(fields[0], c.keys);
+                                       EXPECT_EQ(fields[0]->text().toStdString(), c.shown) << c.keys;
+                                   }
+                                   ClearField(fields[0]);
+                                   TypeKeys(fields[0], "999");
+                                   for (int i = 1; i < 4; ++i) {
+                                       ClearField(fields[i]);
+                                       TypeKeys(fields[i], std::to_string(i));
+                                   }
+                                   EXPECT_EQ(dlg.GetDlgItemText(1288), "99.1.2.3");
+                                   guikit::Click(&dlg, IDOK);
+                               }),
+              IDOK);
+    EXPECT_EQ(LinkIP(1), 0x63010203u);
+    EXPECT_EQ(Stored("S_Use_IP1"), std::to_string(0x63010203));
+}
+
+// IP 1 blank or with a blank part is refused with a message and the dialog stays; nothing is stored
+// until the address is whole.
+TEST_F(ConnectionDialogs, SetIpRefusesAnIncompleteAddressWithAMessage) {
+    guikit::DialogAnswers answers;
+    D_SetIP d;
+    std::vector<std::string> refused;
+    EXPECT_EQ(guikit::RunModal(d,
+                               [&](CDialog& dlg) {
+                                   const QList<QLineEdit*> ip1 = Fields(dlg, 1288);
+                                   ASSERT_EQ(ip1.size(), 4);
+                                   const auto ok = [&](const std::string& what) {
+                                       const size_t before = answers.Asked().size();
+                                       guikit::Click(&dlg, IDOK);
+                                       if (answers.Asked().size() > before && dlg.IsWindowVisible())
+                                           refused.push_back(what);
+                                   };
+                                   for (QLineEdit* f : ip1)
+                                       ClearField(f);
+                                   ok("blank");
+                                   guikit::SaveScreenshot(&dlg, "set_ip_blank");
+                                   TypeKeys(ip1[0], "10");
+                                   TypeKeys(ip1[1], "1");
+                                   ok("two parts");
+                                   TypeKeys(ip1[2], "2");
+                                   TypeKeys(ip1[3], "3");
+                                   ok("whole");
+                               }),
+              IDOK);
+    EXPECT_EQ(refused, (std::vector<std::string>{"blank", "two parts"}));
+    ASSERT_EQ(answers.Asked().size(), 2u);
+    EXPECT_EQ(answers.Asked()[0].caption + ": " + answers.Asked()[0].text,
+              "Quillon-G: IP address error!! Check again!!");
+    EXPECT_EQ(LinkIP(1), 0x0A010203u);
+    EXPECT_EQ(LinkIP(2), 0u);
+    EXPECT_EQ(Stored("S_Use_IP1"), std::to_string(0x0A010203));
 }

@@ -122,6 +122,7 @@ void Detection::SetUp() {
     std::filesystem::create_directories(root.path() + "/program");
     G_DataRoot = root.path() + "/data";
     G_SoftwareDir = root.path() + "/program";
+    G_TempFolder = "/Korvane_ZOL/Temporary"; // each run chooses its link folder afresh
     std::filesystem::create_directories(G_DataRoot + G_DataFolder);
     G_InitialDataIni = G_DataRoot + G_DataFolder + "/JRPInitialdata.ini";
     ResetGroupTable();

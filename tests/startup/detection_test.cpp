@@ -1,6 +1,8 @@
 // Start-up detection and synchronisation against emulated network boards on loopback.
 #include <gmock/gmock.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -48,6 +50,55 @@ class OneLink : public Detection {
     EmulatedBoard board;
     Bytes majority;
 };
+
+// The run's mirror is the Temporary folder's "IP" folder of link 1: only that is emptied first, the
+// mirrors of other links and runs stay.
+TEST_F(OneLink, TheMirrorIsTheLinkFolderAndOnlyItIsEmptied) {
+    const std::string temporary = G_DataRoot + "/Korvane_ZOL/Temporary";
+    const std::string run = temporary + "/IP" + board.Dotted();
+    for (const std::string& file : {run + "/ZOLH1_9/stale", temporary + "/COM_1/ZOLH1_1/System.agi",
+                                    temporary + "/IP10.0.0.7/ZOLH1_1/Latest"}) {
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        std::ofstream(file) << "x";
+    }
+    ASSERT_EQ(Run(), IDOK);
+    EXPECT_EQ(G_TempFolder, "/Korvane_ZOL/Temporary/IP" + board.Dotted());
+    EXPECT_FALSE(std::filesystem::exists(run + "/ZOLH1_9"));
+    EXPECT_TRUE(std::filesystem::exists(temporary + "/COM_1/ZOLH1_1/System.agi"));
+    EXPECT_TRUE(std::filesystem::exists(temporary + "/IP10.0.0.7/ZOLH1_1/Latest"));
+    EXPECT_EQ(MirrorFolder(1, 0).rfind(run + "/", 0), 0u) << MirrorFolder(1, 0);
+    EXPECT_EQ(ReadFile(MirrorFolder(1, 0) + "System.agi"), majority);
+}
+
+// Detection deletes the ARP entries of the addresses it contacts and no other (in this test
+// program's own network namespace, on a veth pair of its own).
+TEST_F(OneLink, OnlyTheContactedAddressesLeaveTheArpTable) {
+    const auto ip = [](const std::string& args) { return std::system(("ip " + args).c_str()) == 0; };
+    const auto table = [] {
+        std::string out;
+        if (std::FILE* p = ::popen("ip neigh show", "r")) {
+            char buf[256];
+            while (std::fgets(buf, sizeof buf, p))
+                out += buf;
+            ::pclose(p);
+        }
+        return out;
+    };
+    std::ifstream dev("/proc/self/net/dev");
+    std::vector<std::string> interfaces;
+    for (std::string line; std::getline(dev, line);)
+        if (const size_t colon = line.find(':'); colon != std::string::npos)
+            interfaces.push_back(
+                line.substr(line.find_first_not_of(' '), colon - line.find_first_not_of(' ')));
+    ASSERT_EQ(interfaces, std::vector<std::string>{"lo"}) << "not in a namespace of this test's own";
+    ASSERT_TRUE(ip("link add q0 type veth peer name q1") && ip("link set q0 up"));
+    ASSERT_TRUE(ip("neigh add " + board.Dotted() + " lladdr 02:00:00:00:00:01 dev q0 nud permanent"));
+    ASSERT_TRUE(ip("neigh add 10.20.30.40 lladdr 02:00:00:00:00:02 dev q0 nud permanent"));
+    ASSERT_EQ(Run(), IDOK);
+    const std::string after = table();
+    EXPECT_EQ(after.find(board.Dotted() + " "), std::string::npos) << after;
+    EXPECT_NE(after.find("10.20.30.40 "), std::string::npos) << after;
+}
 
 TEST_F(OneLink, TheMajorityTableIsLoadedAndFittedToTheModulesPresent) {
     ASSERT_EQ(Run([](D_ConfigurationReport& d) { guikit::SaveScreenshot(&d, "detection_report_one_link"); }),

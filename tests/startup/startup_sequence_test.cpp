@@ -51,7 +51,7 @@ std::unique_ptr<ctrl_zol::OutsideWindowListener> TraceToStderr() {
         });
 }
 
-// A program folder (current directory) and a data root of the test's own.
+// A program folder (also the current directory) and a data root of the test's own.
 class StartupRun : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -106,6 +106,7 @@ class StartupRun : public ::testing::Test {
             if (d.GetSafeHwnd() && d.IsWindowVisible()) d.EndDialog(IDCANCEL);
         });
         CGlimmerlyApp app;
+        app.m_ProgramFolder = program;
         if (app.InitInstance()) app.Run();
         app.ExitInstance();
     }
@@ -206,6 +207,18 @@ TEST_F(StartupRun, TheSimulatorConfigurationAsksFirst) {
                 ::testing::ExitedWithCode(kSeenExit),
                 "Enters the simulation mode!!.*dialog 446.*caption Simulation - Load path .*/simulatorcfg.csv"
                 ".*box Error: Didn't Find Any Module!!");
+}
+
+// The program's folder is where its executable lies, whatever the current directory: there
+// "LocalSystemInfo.inf" is read and written.
+TEST(ProgramFolder, IsTheExecutablesFolderNotTheCurrentOne) {
+    TempDir elsewhere;
+    const auto old = std::filesystem::current_path();
+    std::filesystem::current_path(elsewhere.path());
+    const std::string expected = std::filesystem::canonical(STARTUP_TESTS_FOLDER).string();
+    EXPECT_EQ(ProgramFolder(), expected);
+    EXPECT_EQ(CGlimmerlyApp().m_ProgramFolder, expected);
+    std::filesystem::current_path(old);
 }
 
 TEST(SplashWindow, DisplayedSizes) {

@@ -237,27 +237,52 @@ TEST(DiscoveryTags, OnlyTheThreeTagsCount) {
             << c.bytes;
 }
 
-// The ARP cache flush, only ever inside the PC's namespace.
-TEST_F(Discovery, FlushRemovesEveryEntryButThoseOfHardwareCD) {
+// The ARP cache flush, only ever inside the PC's namespace: the entries of the addresses about to be
+// contacted go (on every interface), those of hardware 0xCD and of every other address stay.
+TEST_F(Discovery, FlushRemovesOnlyTheEntriesOfTheAddressesContacted) {
+    ASSERT_TRUE(ns.Ip(true, "link add c0 type veth peer name c1"));
+    ASSERT_TRUE(ns.Ip(true, "link set c0 up"));
     ASSERT_TRUE(ns.Ip(true, "neigh add 10.9.0.50 lladdr 02:00:00:00:00:50 dev a0 nud permanent"));
+    ASSERT_TRUE(ns.Ip(true, "neigh add 10.9.0.50 lladdr 02:00:00:00:01:50 dev c0 nud permanent"));
     ASSERT_TRUE(ns.Ip(true, "neigh add 10.9.0.51 lladdr cd:00:00:00:00:51 dev a0 nud permanent"));
     ASSERT_TRUE(ns.Ip(true, "neigh add 10.9.0.52 lladdr 00:11:22:33:44:52 dev a0 nud stale"));
     ASSERT_TRUE(ns.Ip(true, "neigh add 10.9.0.53 lladdr cd:ff:ff:ff:ff:53 dev a0 nud reachable"));
+    ASSERT_TRUE(ns.Ip(true, "neigh add 10.9.0.54 lladdr 02:00:00:00:00:54 dev c0 nud reachable"));
+    const DWORD contacted[] = {0x0A090032, 0, 0x0A090033, 0x0A090037}; // .50, none, .51, .55 (no entry)
+    const auto has = [&](const std::string& entry) {
+        return ns.IpOutput(true, "neigh show").find(entry) != std::string::npos;
+    };
 
     // Without the privilege to change the table nothing changes.
-    ns.RunIn(true, [] {
+    ns.RunIn(true, [&] {
         // Drops root for this thread alone (the raw call does not reach the other threads).
         ASSERT_EQ(::syscall(SYS_setresuid, 65534, 65534, 65534), 0);
-        FreeIPTable();
+        FreeIPTable(contacted);
     });
-    std::string table = ns.IpOutput(true, "neigh show");
-    EXPECT_NE(table.find("10.9.0.50 "), std::string::npos) << table;
-    EXPECT_NE(table.find("10.9.0.52 "), std::string::npos) << table;
+    EXPECT_TRUE(has("10.9.0.50 dev a0 ")) << ns.IpOutput(true, "neigh show");
+    EXPECT_TRUE(has("10.9.0.50 dev c0 ")) << ns.IpOutput(true, "neigh show");
 
-    ns.RunIn(true, [] { FreeIPTable(); });
-    table = ns.IpOutput(true, "neigh show");
-    EXPECT_EQ(table.find("10.9.0.50 "), std::string::npos) << table;
-    EXPECT_EQ(table.find("10.9.0.52 "), std::string::npos) << table;
-    EXPECT_NE(table.find("10.9.0.51 "), std::string::npos) << table;
-    EXPECT_NE(table.find("10.9.0.53 "), std::string::npos) << table;
+    // No address to contact: nothing goes.
+    ns.RunIn(true, [] { FreeIPTable({}); });
+    EXPECT_TRUE(has("10.9.0.50 dev a0 ")) << ns.IpOutput(true, "neigh show");
+
+    ns.RunIn(true, [&] { FreeIPTable(contacted); });
+    const std::string table = ns.IpOutput(true, "neigh show");
+    EXPECT_FALSE(has("10.9.0.50 ")) << table;
+    for (const char* kept :
+         {"10.9.0.51 dev a0 ", "10.9.0.52 dev a0 ", "10.9.0.53 dev a0 ", "10.9.0.54 dev c0 "})
+        EXPECT_TRUE(has(kept)) << kept << " in\n" << table;
+}
+
+// The search flushes only what it already holds: the entries of addresses it has not been given stay.
+TEST_F(Discovery, TheSearchLeavesTheEntriesOfOtherAddresses) {
+    ASSERT_TRUE(ns.Ip(true, "neigh add 10.9.0.60 lladdr 02:00:00:00:00:60 dev a0 nud permanent"));
+    ASSERT_TRUE(ns.Ip(true, "neigh add 10.9.0.61 lladdr 02:00:00:00:00:61 dev a0 nud permanent"));
+    linkIP[1] = 0x0A09003D; // .61, found before
+    DiscoveryResult r = kDiscoveryNoSocket;
+    Search(&r);
+    EXPECT_EQ(r, kDiscoveryDone);
+    const std::string table = ns.IpOutput(true, "neigh show");
+    EXPECT_NE(table.find("10.9.0.60 "), std::string::npos) << table;
+    EXPECT_EQ(table.find("10.9.0.61 "), std::string::npos) << table;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/wnd.h"
+#include "startup/program_folder.h"
 
 class D_Progress;
 class D_InitializingNotice;
@@ -38,6 +39,8 @@ class CGlimmerlyApp {
     // and 2; FALSE ends start-up.
     BOOL RunSimulationStartup();
 
+    // Becomes G_SoftwareDir at start-up: the program's own folder.
+    std::string m_ProgramFolder = ProgramFolder();
     D_Progress* m_pStatusWnd = nullptr;
     BOOL m_bModulesFound = 0;
     CWnd* m_pMainWnd = nullptr;
