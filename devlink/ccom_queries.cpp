@@ -46,7 +46,7 @@ int CCOM::QueryGroupB(int id, const unsigned char* four, unsigned char* reply) {
     SleepMs(50);
     std::memset(reply, 0, 12);
     reply[12] = 0xFF;
-    ReadData(reply, 13);
+    if (ReadData(reply, 13) <= 0) return 0;
     const bool valid = IsGroupBHead(reply, id) && FrameDataSum(reply + 6, 5) == reply[11];
     return valid ? 6 : 12;
 }
@@ -56,7 +56,9 @@ int CCOM::Tessel_Check_Signal(int id, int window) {
     TraceLine(IdPrefix(m_ComPort, id).c_str(), "Tessel_Check_Signal");
     const unsigned char ask[4] = {0x1F, 0x1F, 0x1F, 0x1F};
     unsigned char reply[13];
-    if (QueryGroupB(id, ask, reply) != 6) return 1; // no answer counts as a signal
+    const int answer = QueryGroupB(id, ask, reply);
+    if (answer == 0) return 0; // no module answered
+    if (answer != 6) return 1; // a reply that fails the frame test tells nothing: taken as a signal
     const int family = Family(m_Style[id]);
     if (family == 0 || family == 3) return (reply[6 + window] & 0x40) ? 0 : 1;
     const unsigned char mask = reply[10];

@@ -198,7 +198,6 @@ int CZOL_Net::NetConnect(unsigned long, const char* address, unsigned char* out)
         if (!m_CheckSocket.Connect(target.c_str(), ctrl_zol::kCheckPort)) {
             TraceLinef("CloseEx 7");
             m_CheckSocket.ShutDown();
-            m_DataSocket.ShutDown(); // a refused link keeps no data link either
             SleepMs(100);
             ShowError("ReConnect to " + target + " / port: 20037 Error!!");
             FailConnect(*this);
@@ -220,7 +219,6 @@ int CZOL_Net::NetConnect(unsigned long, const char* address, unsigned char* out)
     if (m_IsOnline.load(std::memory_order_acquire) == 1) return 1;
     TraceLinef("CloseEx 5");
     m_CheckSocket.ShutDown();
-    m_DataSocket.ShutDown();
     SleepMs(100);
     ShowError("Cannot Connect to " + target);
     FailConnect(*this);

@@ -11,10 +11,9 @@ constexpr unsigned char kSubFile = 0x10;
 constexpr std::size_t kFileNameMax = 249; // N = name length + 6 must fit the length byte
 
 // 55 AA A ~A N ~N 10 wire (name length) b9 b10 name [sid] [00], A = (id << 4) | 0x0F.
-// N counts the sub-ID byte when `withSid` is set; `trailing` false leaves the last byte off.
+// N counts the sub-ID byte when `withSid` is set.
 std::vector<uint8_t> FileCommandFrame(int id, uint8_t wire, const char* name, std::size_t nameLength,
-                                      uint8_t b9, uint8_t b10, bool withSid, uint8_t sid,
-                                      bool trailing = true);
+                                      uint8_t b9, uint8_t b10, bool withSid, uint8_t sid);
 
 // Firmware images: records of three header bytes, n - 1 (low byte first), n payload bytes and two
 // trailer bytes, sent record by record with the payload in packets.

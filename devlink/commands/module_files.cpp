@@ -19,10 +19,10 @@ using ctrl_zol::port::SleepMs;
 namespace ctrl_zol {
 
 std::vector<uint8_t> FileCommandFrame(int id, uint8_t wire, const char* name, std::size_t nameLength,
-                                      uint8_t b9, uint8_t b10, bool withSid, uint8_t sid, bool trailing) {
+                                      uint8_t b9, uint8_t b10, bool withSid, uint8_t sid) {
     const uint8_t a = FrameAddress(id, kGroupExtended);
     const auto n = static_cast<uint8_t>(nameLength + (withSid ? 6 : 5));
-    std::vector<uint8_t> f(11 + nameLength + (withSid ? 1 : 0) + (trailing ? 1 : 0), 0);
+    std::vector<uint8_t> f(12 + nameLength + (withSid ? 1 : 0), 0);
     f[0] = kFrameSync1;
     f[1] = kFrameSync2;
     f[2] = a;
@@ -156,12 +156,13 @@ char CZOL_Net::PLOX_ReadWriteFile(int id, int op, char* name, char* buf, int* le
 
     const bool withSid =
         style == 19 || style == 20 || (style == 17 && std::strcmp(fileName, "KV-ZOL8000-EEPROM") == 0);
-    const bool trailing = !(style == 20 && bios <= 0x20080420);
     const auto header =
-        withSid ? ctrl_zol::FileCommandFrame(id, wire, fileName, nameLength, b9, b10, true, sid, trailing)
-                : plain;
-    auto resendPlain = [&] { SendData(plain.data(), static_cast<int>(plain.size())); };
-    SendData(header.data(), static_cast<int>(header.size()));
+        withSid ? ctrl_zol::FileCommandFrame(id, wire, fileName, nameLength, b9, b10, true, sid) : plain;
+    // Older RUV-8001 firmware takes the first header without its trailing byte; every resend is the
+    // header as built.
+    const bool firstWithoutTrailing = style == 20 && bios <= 0x20080420;
+    auto resendHeader = [&] { SendData(header.data(), static_cast<int>(header.size())); };
+    SendData(header.data(), static_cast<int>(header.size() - (firstWithoutTrailing ? 1 : 0)));
     m_AckStatus = 1;
 
     const std::string named = std::string(fileName) + "******";
@@ -209,7 +210,7 @@ char CZOL_Net::PLOX_ReadWriteFile(int id, int op, char* name, char* buf, int* le
             for (int repeat = 1; repeat <= 3; ++repeat) {
                 TraceLinef("Repeat %d!! ", repeat);
                 m_DataSocket.SetReplyType(kReceiveFixed, 5);
-                SendData(header.data(), static_cast<int>(header.size()));
+                resendHeader();
                 if (Check_Return(kReplyAck, id, 30000) != 1) continue;
                 if (sendFile(80000) == 1 && m_AckStatus == 1) return static_cast<char>(done());
             }
@@ -265,7 +266,7 @@ char CZOL_Net::PLOX_ReadWriteFile(int id, int op, char* name, char* buf, int* le
 
         int fileLength = readLength(3000);
         if (fileLength < 0) {
-            resendPlain();
+            resendHeader();
             fileLength = readLength(2000);
             if (fileLength < 0) return fail();
         }
@@ -273,14 +274,14 @@ char CZOL_Net::PLOX_ReadWriteFile(int id, int op, char* name, char* buf, int* le
                    lengthBytes[0], lengthBytes[1]);
         if (!inRange(fileLength)) {
             TraceLinef("Repeat Read File 1!! ");
-            resendPlain();
+            resendHeader();
             fileLength = readLength(3000);
             if (fileLength < 0) return fail();
             if (!inRange(fileLength)) return 0;
         }
         if (readFile(fileLength, 5000) != fileLength) {
             TraceLinef("Repeat Read File 1!! ");
-            resendPlain();
+            resendHeader();
             fileLength = readLength(2000);
             if (fileLength < 0) return fail();
             if (!inRange(fileLength)) return 0;
@@ -294,15 +295,15 @@ char CZOL_Net::PLOX_ReadWriteFile(int id, int op, char* name, char* buf, int* le
             return 1;
         }
         TraceLinef("Repeat Read File 2!! ");
-        resendPlain();
+        resendHeader();
         fileLength = readLength(2000);
         if (fileLength < 0) {
-            resendPlain();
+            resendHeader();
             fileLength = readLength(2000);
             if (fileLength < 0) return fail();
         }
         if (!inRange(fileLength)) {
-            resendPlain();
+            resendHeader();
             fileLength = readLength(2000);
             if (fileLength < 0) return fail();
             if (!inRange(fileLength)) return 0;
@@ -332,7 +333,7 @@ char CZOL_Net::PLOX_ReadWriteFile(int id, int op, char* name, char* buf, int* le
         if (status != -1000) return static_cast<char>(status);
         m_DataSocket.SetReplyType(kReceiveFixed, 5);
         SleepMs(op == 4 ? 1500 : 500);
-        resendPlain();
+        resendHeader();
         if (!readBytes(5, 2000)) return 0;
         status = ackStatusOf();
         return status == -1000 ? 0 : static_cast<char>(status);
@@ -355,7 +356,7 @@ char CZOL_Net::PLOX_ReadWriteFile(int id, int op, char* name, char* buf, int* le
         }
         m_DataSocket.SetReplyType(kReceiveFixed, want);
         SleepMs(1500);
-        resendPlain();
+        resendHeader();
         if (!readBytes(want, 2000)) return 0;
         if (!ctrl_zol::IsAckMark(m_ReadData + 40, 4)) return 0;
         return takeName(false);

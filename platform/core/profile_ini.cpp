@@ -4,25 +4,24 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string_view>
 
 #include "platform/data_root.h"
+#include "profile_text.h"
 
 namespace {
 
+using platform_detail::LoadProfileText;
+using platform_detail::ProfileText;
+using platform_detail::SaveProfileText;
+using IniText = ProfileText;
+
 std::mutex g_profileMutex;
 
-struct IniText {
-    std::vector<std::string> lines;
-    std::string eol = "\r\n"; // new files get Windows line endings
-};
-
 std::string_view Trim(std::string_view s) {
-    const char* blanks = " \t\r";
+    const char* blanks = " \t";
     const auto b = s.find_first_not_of(blanks);
     if (b == std::string_view::npos) return {};
     const auto e = s.find_last_not_of(blanks);
@@ -36,44 +35,11 @@ bool SameName(std::string_view a, std::string_view b) {
            });
 }
 
-bool Load(const std::string& path, IniText& ini) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream all;
-    all << in.rdbuf();
-    const std::string text = all.str();
-    const auto firstBreak = text.find('\n');
-    ini.eol =
-        (firstBreak != std::string::npos && firstBreak > 0 && text[firstBreak - 1] == '\r') ? "\r\n" : "\n";
-    if (firstBreak == std::string::npos) ini.eol = "\r\n";
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        auto end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        ini.lines.push_back(std::move(line));
-        pos = end + 1;
-    }
-    return true;
-}
-
-bool Save(const std::string& path, const IniText& ini) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    for (const auto& line : ini.lines)
-        out << line << ini.eol;
-    out.flush();
-    return static_cast<bool>(out);
-}
-
-// "[name]": the trimmed text between the brackets.
+// "[name]", or "[name" up to the line end: the trimmed text after the bracket.
 std::optional<std::string_view> SectionName(std::string_view line) {
     line = Trim(line);
     if (line.empty() || line.front() != '[') return std::nullopt;
-    const auto close = line.find(']');
-    if (close == std::string_view::npos) return std::nullopt;
-    return Trim(line.substr(1, close - 1));
+    return Trim(line.substr(1, line.find(']') - 1));
 }
 
 struct KeyLine {
@@ -100,6 +66,7 @@ struct Block {
 };
 
 std::optional<Block> FindSection(const IniText& ini, std::string_view section, std::size_t from = 0) {
+    section = Trim(section);
     for (std::size_t i = from; i < ini.lines.size(); ++i) {
         const auto name = SectionName(ini.lines[i]);
         if (!name || !SameName(*name, section)) continue;
@@ -112,6 +79,7 @@ std::optional<Block> FindSection(const IniText& ini, std::string_view section, s
 }
 
 std::optional<std::size_t> FindKey(const IniText& ini, const Block& block, std::string_view key) {
+    key = Trim(key);
     for (std::size_t i = block.first; i < block.end; ++i) {
         const auto kl = ParseKeyLine(ini.lines[i]);
         if (kl && SameName(kl->key, key)) return i;
@@ -119,16 +87,10 @@ std::optional<std::size_t> FindKey(const IniText& ini, const Block& block, std::
     return std::nullopt;
 }
 
-void AddUnique(std::vector<std::string>& names, std::string_view name) {
-    for (const auto& n : names)
-        if (SameName(n, name)) return;
-    names.emplace_back(name);
-}
-
 std::vector<std::string> SectionsOf(const IniText& ini) {
     std::vector<std::string> names;
     for (const auto& line : ini.lines)
-        if (const auto name = SectionName(line)) AddUnique(names, *name);
+        if (const auto name = SectionName(line)) names.emplace_back(*name);
     return names;
 }
 
@@ -136,7 +98,7 @@ std::vector<std::string> KeysOf(const IniText& ini, std::string_view section) {
     std::vector<std::string> names;
     if (const auto block = FindSection(ini, section))
         for (std::size_t i = block->first; i < block->end; ++i)
-            if (const auto kl = ParseKeyLine(ini.lines[i])) AddUnique(names, kl->key);
+            if (const auto kl = ParseKeyLine(ini.lines[i])) names.emplace_back(kl->key);
     return names;
 }
 
@@ -150,31 +112,37 @@ std::optional<std::string> ValueOf(const IniText& ini, std::string_view section,
 
 IniText Read(const char* file) {
     IniText ini;
-    Load(DataPath(file), ini);
+    LoadProfileText(DataPath(file), ini);
     return ini;
 }
 
+// NUL-separated names ending in a double NUL. A list that does not fill the buffer returns its length
+// without the final NUL; one that fills it or more is cut after the last name that fits and returns
+// size - 2, as Windows does.
 DWORD CopyList(const std::vector<std::string>& names, char* out, DWORD size) {
     if (size < 2) {
         if (size == 1) out[0] = '\0';
         return 0;
     }
-    DWORD n = 0;
+    std::size_t n = 0;
+    bool cut = false;
     for (const auto& name : names) {
-        if (n + name.size() + 1 > size - 1) { // no room for this name, its NUL and the final NUL
-            const DWORD room = size - 2 - n;
-            std::memcpy(out + n, name.data(), room);
-            out[size - 2] = '\0';
-            out[size - 1] = '\0';
-            return size - 2;
+        if (n + name.size() + 2 > size) { // this name, its NUL and the final NUL
+            cut = true;
+            break;
         }
         std::memcpy(out + n, name.data(), name.size());
-        n += static_cast<DWORD>(name.size());
+        n += name.size();
         out[n++] = '\0';
+    }
+    if (n + 1 == size) cut = true; // an exact fit cannot be told from a cut list
+    if (cut) {
+        std::memset(out + n, 0, size - n);
+        return size - 2;
     }
     out[n] = '\0';
     if (n == 0) out[1] = '\0';
-    return n;
+    return static_cast<DWORD>(n);
 }
 
 DWORD CopyValue(std::string_view value, char* out, DWORD size) {
@@ -239,40 +207,41 @@ UINT GetPrivateProfileInt(const char* section, const char* key, int def, const c
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file) {
     if (!section) return (!key && !value) ? 1 : 0;
     if (!file) return 0;
+    const std::string_view name = Trim(section);
     std::lock_guard lock(g_profileMutex);
     const std::string path = DataPath(file);
     IniText ini;
-    Load(path, ini);
+    LoadProfileText(path, ini);
     if (!key) { // delete every block of the section
-        while (const auto block = FindSection(ini, section))
+        while (const auto block = FindSection(ini, name))
             ini.lines.erase(ini.lines.begin() + long(block->header), ini.lines.begin() + long(block->end));
-        return Save(path, ini) ? 1 : 0;
+        return SaveProfileText(path, ini) ? 1 : 0;
     }
-    const auto block = FindSection(ini, section);
+    const std::string_view keyName = Trim(key);
+    const auto block = FindSection(ini, name);
     if (!value) { // delete the key
         if (!block) return 1;
         for (std::size_t i = block->end; i-- > block->first;) {
             const auto kl = ParseKeyLine(ini.lines[i]);
-            if (kl && SameName(kl->key, key)) ini.lines.erase(ini.lines.begin() + long(i));
+            if (kl && SameName(kl->key, keyName)) ini.lines.erase(ini.lines.begin() + long(i));
         }
-        return Save(path, ini) ? 1 : 0;
+        return SaveProfileText(path, ini) ? 1 : 0;
     }
-    if (!block) {
-        if (!ini.lines.empty() && !Trim(ini.lines.back()).empty()) ini.lines.emplace_back();
-        ini.lines.push_back("[" + std::string(section) + "]");
-        ini.lines.push_back(std::string(key) + "=" + value);
-        return Save(path, ini) ? 1 : 0;
+    if (!block) { // a new section goes right after the last line
+        ini.lines.push_back("[" + std::string(name) + "]");
+        ini.lines.push_back(std::string(keyName) + "=" + value);
+        return SaveProfileText(path, ini) ? 1 : 0;
     }
-    if (const auto at = FindKey(ini, *block, key)) {
-        const std::string name(ParseKeyLine(ini.lines[*at])->key); // keeps the file's spelling
-        ini.lines[*at] = name + "=" + value;
+    if (const auto at = FindKey(ini, *block, keyName)) {
+        const std::string spelling(ParseKeyLine(ini.lines[*at])->key); // keeps the file's spelling
+        ini.lines[*at] = spelling + "=" + value;
     } else {
         std::size_t insertAt = block->end;
         while (insertAt > block->first && Trim(ini.lines[insertAt - 1]).empty())
             --insertAt;
-        ini.lines.insert(ini.lines.begin() + long(insertAt), std::string(key) + "=" + value);
+        ini.lines.insert(ini.lines.begin() + long(insertAt), std::string(keyName) + "=" + value);
     }
-    return Save(path, ini) ? 1 : 0;
+    return SaveProfileText(path, ini) ? 1 : 0;
 }
 
 std::string GetProfileText(const std::string& file, const std::string& section, const std::string& key,

@@ -51,14 +51,15 @@ TEST_F(CcomLine, SignalPresenceByFamilyAndWindow) {
     badSum.back() ^= 1;
     answers.clear();
     Answer(ctrl_zol::kGroupQuery, -1, badSum);
-    EXPECT_EQ(com.Tessel_Check_Signal(4, 0), 1); // a reply that does not add up counts as no answer
+    EXPECT_EQ(com.Tessel_Check_Signal(4, 0), 1); // a reply that does not add up tells nothing
     EXPECT_EQ(Raw().at(0), (Bytes{0x55, 0xAA, 0x3B, 0xC4, 0x04, 0xFB, 0x1F, 0x1F, 0x1F, 0x1F, 0x7C}));
 }
 
 TEST_F(CcomLine, SignalCheckWithoutAnswerOrForPloxBoards) {
     OpenWith({{8, 8}});
-    com.m_Style[6] = 3; // known to the PC, absent on the line
-    EXPECT_EQ(com.Tessel_Check_Signal(6, 0), 1);
+    com.m_Style[6] = 3;                          // known to the PC, absent on the line
+    EXPECT_EQ(com.Tessel_Check_Signal(6, 0), 0); // no answer is no signal, as on the network link
+    EXPECT_EQ(Raw().at(0), (Bytes{0x55, 0xAA, 0x6B, 0x94, 0x04, 0xFB, 0x1F, 0x1F, 0x1F, 0x1F, 0x7C}));
     dev.ClearRecords();
     EXPECT_EQ(com.Tessel_Check_Signal(8, 0), 0);
     EXPECT_EQ(com.Tessel_Check_Signal(6, 4), 0);

@@ -215,6 +215,56 @@ TEST_P(SerialFileRead, LengthOutOfRangeIsAskedAgainThenRefused) {
     EXPECT_EQ(untouched, Bytes(kReplyBufSize + 1, 0xEE));
 }
 
+// The header of module 2 in the sub-ID form: 10 01 (name length) 00 00 name sid, N and the trailing 0.
+Bytes SubIdReadHeader(const std::string& name, uint8_t sid) {
+    Bytes d{0x10, 0x01, static_cast<uint8_t>(name.size()), 0, 0};
+    d.insert(d.end(), name.begin(), name.end());
+    d.push_back(sid);
+    return ctrl_zol::BuildCommandFrame(ctrl_zol::FrameAddress(2, ctrl_zol::kGroupExtended), d.data(),
+                                       d.size(), 0);
+}
+
+TEST_P(SerialFileRead, LengthAskedAgainWithTheHeaderAsBuilt) {
+    const struct {
+        const char* name;
+        uint8_t style;
+        uint32_t bios;
+        const char* file;
+    } rows[] = {
+        {"RUV-8001", 20, 0x20080421, "Latest"},
+        {"RUV-8001 old firmware", 20, 0x20080420, "Latest"},
+        {"ZOL-8000 EEPROM", 17, 0x20090101, "KV-ZOL8000-EEPROM"},
+    };
+    const Bytes primer = ctrl_zol::BuildCommandFrame(0x2F, Bytes{0x82, 0x01}.data(), 2, 0);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Module(2, row.style, row.bios);
+        const Bytes file = ModuleFile(300);
+        store.SetFile(2, row.file, file);
+        const Bytes header = SubIdReadHeader(row.file, 6);
+        const bool withoutTrailing = row.style == 20 && row.bios <= 0x20080420;
+        emu.ClearFrames();
+        std::vector<Bytes> expected;
+        if (withoutTrailing) { // the emulator takes the first header whole, as such a module reads it
+            zolemu::Reply take;
+            take.rawFollows = header.size() - 1;
+            emu.QueueReply(take);
+            net.SendData(primer.data(), static_cast<int>(primer.size()));
+            expected = {primer, Bytes(header.begin(), header.end() - 1), header};
+        } else {
+            expected = {header, header};
+        }
+        emu.QueueReply(zolemu::ReplyOf({0x06, 0x78})); // 30726: asked again
+        Bytes back;
+        ASSERT_EQ(Read(2, row.file, back, 6), 1);
+        EXPECT_EQ(back, file);
+        std::vector<Bytes> sent;
+        for (const auto& f : emu.Frames())
+            sent.push_back(f.raw);
+        EXPECT_EQ(sent, expected);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, SerialFileRead, ::testing::Values(true), LinkName);
 
 } // namespace

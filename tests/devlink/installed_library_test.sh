@@ -35,6 +35,22 @@ others=$(find "$prefix" -type f ! -path "$prefix/include/ctrl_zol/*" ! -path "$l
 [ -z "$others" ] || fail "installed beyond the library: $others"
 grep -q "^prefix=$prefix\$" "$libdir/pkgconfig/Ctrl_ZOL.pc" || fail "pkg-config prefix"
 
+# The console's own link operations are not the library's: a client that calls one does not compile
+# (rather than link against a symbol the library lacks).
+program_only="CheckIP Overlay PLOX_Ali_ActiveStart ZOL_1601_Version ASCIISendData PLOX_AutoDetectZOL_TSL \
+SetStyle_OnSimulation"
+{
+    echo '#include <ctrl_zol/czol_net.h>'
+    echo 'void Use(CZOL_Net& n) {'
+    for name in $program_only; do echo "    (void)&CZOL_Net::$name;"; done
+    echo '}'
+} >"$tmp/program_only.cpp"
+"$cxx" -std=c++20 -fsyntax-only -I"$prefix/include" "$tmp/program_only.cpp" >"$tmp/program_only.log" 2>&1 &&
+    fail "the installed header declares the console's own operations"
+for name in $program_only; do
+    grep -q "$name" "$tmp/program_only.log" || { cat "$tmp/program_only.log"; fail "$name is declared"; }
+done
+
 # The build tree stays out of the client's way: nothing it builds may name it.
 cmake -S "$client_src" -B "$tmp/client" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >"$tmp/client.log" 2>&1 || { cat "$tmp/client.log"; fail "configure client"; }

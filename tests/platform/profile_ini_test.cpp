@@ -91,19 +91,21 @@ TEST(ProfileIni, ListsAndBufferLimits) {
     TempDir dir;
     const auto file = dir.file("a.ini");
     WriteAll(file, kSample);
-    EXPECT_EQ(GetProfileSectionNames(file), (std::vector<std::string>{"AllDVI", "Label"}));
+    // Repeated headers and keys are listed where they stand, as Windows lists them.
+    EXPECT_EQ(GetProfileSectionNames(file), (std::vector<std::string>{"AllDVI", "Label", "alldvi"}));
     EXPECT_EQ(GetProfileKeyNames(file, "allDVI"),
-              (std::vector<std::string>{"S_Use_nCommMode", "S_Use_Empty", "Spaced Key", "Quoted", "Hex",
-                                        "Negative", "Word"}));
+              (std::vector<std::string>{"S_Use_nCommMode", "S_Use_Empty", "Spaced Key", "Quoted",
+                                        "S_Use_nCommMode", "Hex", "Negative", "Word"}));
 
     char buf[32];
     const DWORD n = GetPrivateProfileString(nullptr, nullptr, nullptr, buf, sizeof buf, file.c_str());
-    EXPECT_EQ(n, 13u);
-    EXPECT_EQ(std::string(buf, n + 1), std::string("AllDVI\0Label\0", 13 + 1));
+    EXPECT_EQ(n, 20u);
+    EXPECT_EQ(std::string(buf, n + 1), std::string("AllDVI\0Label\0alldvi\0", 20 + 1));
     EXPECT_EQ(buf[n], '\0');
 
     char small[8];
     EXPECT_EQ(GetPrivateProfileString("AllDVI", nullptr, "", small, sizeof small, file.c_str()), 6u);
+    EXPECT_EQ(small[0], '\0'); // no name fits whole
     EXPECT_EQ(small[6], '\0');
     EXPECT_EQ(small[7], '\0');
     EXPECT_EQ(GetPrivateProfileString("AllDVI", "Spaced Key", "", small, sizeof small, file.c_str()), 7u);
@@ -119,7 +121,7 @@ TEST(ProfileIni, WritesKeepOtherLinesAndDelete) {
     ASSERT_TRUE(WritePrivateProfileString("AllDVI", "S_Use_nCOM", "4", file.c_str()));
     ASSERT_TRUE(WritePrivateProfileString("New", "K", "v", file.c_str()));
     EXPECT_EQ(ReadAll(file), "; keep me\r\n[AllDVI]\r\nS_Use_Fast=0\r\nOther=x\r\nS_Use_nCOM=4\r\n\r\n"
-                             "[Label]\r\nFont=Arial\r\n\r\n[New]\r\nK=v\r\n");
+                             "[Label]\r\nFont=Arial\r\n[New]\r\nK=v\r\n");
 
     ASSERT_TRUE(WritePrivateProfileString("AllDVI", "OTHER", nullptr, file.c_str()));
     EXPECT_EQ(Get(file, "AllDVI", "Other"), "DEF");

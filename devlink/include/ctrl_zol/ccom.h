@@ -173,12 +173,12 @@ class CCOM {
     // PC talks to. `subIdBoardsEnd`: a board with sub-IDs is found and ends the scan after its sub-ID
     // styles; otherwise such boards are only recorded.
     CCOM_INTERNAL bool ScanIds(int port, unsigned char* out, bool subIdBoardsEnd);
-    // Group-B query with four data bytes; 6 when a reply with a correct sum came into `reply` (13
-    // bytes), else 12.
     // The window-position frames: the video families' (adjustments scaled, crop re-sent) and the PLOX one.
     CCOM_INTERNAL int Tessel_Set_Pos(int id, int window, int type, int x, int y, int width, int height, int cropA,
                                      int cropB, int cropC, int cropD);
     CCOM_INTERNAL int PLOX_SendPosition(int id, int window, int x, int y, int width, int height);
+    // Group-B query with four data bytes; 6 when a reply with a correct sum came into `reply` (13
+    // bytes), 0 when no byte came, else 12.
     CCOM_INTERNAL int QueryGroupB(int id, const unsigned char* four, unsigned char* reply);
 
     // Members, in declaration order; the object is a plain record.

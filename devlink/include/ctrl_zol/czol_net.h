@@ -174,16 +174,11 @@ class CZOL_Net {
     int PLOX_Download_ScreenLogo(int id, char* fileName, unsigned int packet, HWND progress);
     int PLOX_ResetZol(int id);
 
-    // Program-only operations: the console builds these in (startup/link/), Ctrl_ZOL leaves them out.
-    int CheckIP(const char* address, int waitAfter);
-    BYTE Overlay(int ID, int mode);
-    int PLOX_Ali_ActiveStart(int ID, int x, int y);
-    int ZOL_1601_Version(int ID, int extra, int rw, int chip, unsigned address, int length, unsigned short* buffer,
-                         unsigned char subID);
-    int ASCIISendData(const char* text, int length);
-    bool PLOX_AutoDetectZOL_TSL(int port, char* baudIndex, unsigned char* out, unsigned char ID);
-    // The program's simulation set-up: style, sub-style and board class of an ID, no I/O.
-    void SetStyle_OnSimulation(int ID, int style, unsigned char subStyle);
+    // Link operations of a program that builds its own into the class (the console does): the file it
+    // names declares them; Ctrl_ZOL neither declares nor defines any.
+#ifdef CTRL_ZOL_PROGRAM_MEMBERS
+#include CTRL_ZOL_PROGRAM_MEMBERS
+#endif
 
     // Members, public: the command families read and write them directly.
     char m_ScratchText[256];

@@ -1,9 +1,12 @@
 // Private-profile INI files with Windows semantics.
 //
-// Sections and keys compare case-insensitively; the first occurrence of a section and of a key
-// wins. Values are trimmed and lose one pair of enclosing quotes. Writing keeps every other line of
-// the file as it was (comments, spacing, line endings) and writes "key=value" without spaces; a
-// missing file is created (its folder must exist). All functions are safe to call from any thread.
+// Sections and keys compare case-insensitively, and the names given are trimmed of outer blanks and
+// tabs; the first occurrence of a section and of a key wins. "[name" without its bracket is a
+// section header too. Lines end at CR LF, LF or CR. Values are trimmed and lose one pair of enclosing
+// quotes. Writing keeps every other line of the file as it was (comments, spacing, line endings,
+// a UTF-8 mark, UTF-16LE text) and writes "key=value" without spaces; a new section follows the last
+// line directly; a missing file is created (its folder must exist). All functions are safe to call
+// from any thread.
 #pragma once
 
 #include <string>
@@ -11,9 +14,10 @@
 
 #include "ctrl_zol/win_types.h"
 
-// section null: every section name; key null: every key of the section. Lists are NUL-separated
-// and end in a double NUL. Returns the characters copied without the final NUL; a truncated list
-// returns size - 2, a truncated value size - 1. A missing key gives `def` without trailing blanks.
+// section null: every section header's name; key null: every key of the section; both in file order
+// with repeats. Lists are NUL-separated and end in a double NUL. Returns the characters copied
+// without the final NUL; a list that fills the buffer is cut after a whole name and returns
+// size - 2, a truncated value size - 1. A missing key gives `def` without trailing blanks.
 DWORD GetPrivateProfileString(const char* section, const char* key, const char* def, char* out, DWORD size,
                               const char* file);
 
