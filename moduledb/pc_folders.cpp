@@ -219,15 +219,14 @@ int CopyFolderTree(std::string source, std::string destination, std::string name
 }
 
 std::string BackupLinkFolderName() {
-    const int link = G_V.G_nCom;
     if (G_CommMode == 1 || G_CommMode == 2) {
-        const DWORD ip = link >= 0 && link < kLinkSlots ? G_LinkIP[link] : 0;
+        const DWORD ip = G_LinkIP[1];
         char text[32];
         std::snprintf(text, sizeof text, "IP%u.%u.%u.%u", (ip >> 24) & 0xFF, (ip >> 16) & 0xFF,
                       (ip >> 8) & 0xFF, ip & 0xFF);
         return text;
     }
-    return Format("COM_%d", link);
+    return Format("COM_%d", G_V.G_nCom);
 }
 
 bool ReadSystemAgiTag(int id, int sid, const std::string& fileName, WORD* checksum, BYTE* member) {

@@ -22,8 +22,9 @@ inline bool ToolsPresent() {
     return std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") == 0;
 }
 
+// A script beside these tests (__FILE__ may be relative to the build folder, so the folder is given).
 inline std::string ScriptPath(const char* name) {
-    return (std::filesystem::path(__FILE__).parent_path() / name).string();
+    return (std::filesystem::path(MODULEDB_TEST_SOURCE_DIR) / name).string();
 }
 
 // Runs a shell command and returns its standard output; *ok tells whether it ended with 0.

@@ -153,23 +153,18 @@ TEST_F(FolderCopy, FailedFilesTurnTheResultButTheWalkGoesOn) {
     EXPECT_EQ(ReadFile(dest + "sub/b.txt"), "beta");
 }
 
-TEST(BackupFolders, LinkFolderOfTheCurrentLinkByConnectionMode) {
+TEST(BackupFolders, LinkFolderByConnectionMode) {
     const int savedMode = G_CommMode;
-    const DWORD saved1 = G_LinkIP[1], saved2 = G_LinkIP[2];
+    const DWORD savedIp = G_LinkIP[1];
     const tselection savedSel = G_V;
     G_CommMode = 2;
     G_LinkIP[1] = 0xC0A8010A;
-    G_LinkIP[2] = 0xC0A8010B;
-    G_V.G_nCom = 1;
     EXPECT_EQ(BackupLinkFolderName(), "IP192.168.1.10");
-    G_V.G_nCom = 2;
-    EXPECT_EQ(BackupLinkFolderName(), "IP192.168.1.11");
     G_CommMode = 0;
     G_V.G_nCom = 3;
     EXPECT_EQ(BackupLinkFolderName(), "COM_3");
     G_CommMode = savedMode;
-    G_LinkIP[1] = saved1;
-    G_LinkIP[2] = saved2;
+    G_LinkIP[1] = savedIp;
     G_V = savedSel;
 }
 
@@ -227,8 +222,8 @@ TEST_F(StoredChecksums, BackupFileBelowTheLinkAndModelFolders) {
     EXPECT_FALSE(ReadBackupFileCrc(4, 0, root, "System.agi", &crc, false));
 }
 
-// Two network links with modules of the same families and IDs: the backup copies each link's mirror
-// into the link's folder, and the readers find each module's own copy there.
+// Two network links with modules of the same families and IDs: the backup copies the run's mirror into
+// the link folder, and the readers find each module's own copy there.
 TEST_F(StoredChecksums, BackupReadersFindEachLinksCopyOfTheMirrorOnTwoLinks) {
     G_CommMode = 1;
     const DWORD savedIp[3] = {G_LinkIP[0], G_LinkIP[1], G_LinkIP[2]};
@@ -253,14 +248,11 @@ TEST_F(StoredChecksums, BackupReadersFindEachLinksCopyOfTheMirrorOnTwoLinks) {
             WriteFile(folder + "System.agi", image(link, k));
         }
     }
-    // The backup: each link's mirror copied into its folder "IP" + the link's address.
+    // The backup: the mirror copied into the folder named for link 1's address.
     const std::string backup = m_root.path() + "/Backup/";
-    G_DefaultBackupPath = backup;
-    for (int link = 1; link <= 2; ++link) {
-        const std::string linkFolder = backup + "IP10.0.0." + std::to_string(link) + "/";
-        fs::create_directories(linkFolder);
-        ASSERT_EQ(CopyFolderTree(G_DataRoot + G_TempFolder, linkFolder, "", 0), 1);
-    }
+    const std::string linkFolder = backup + "IP10.0.0.1/";
+    fs::create_directories(linkFolder);
+    ASSERT_EQ(CopyFolderTree(G_DataRoot + G_TempFolder, linkFolder, "", 0), 1);
     for (int link = 1; link <= 2; ++link) {
         G_V.G_nCom = link;
         G_V.G_nSID = 1; // not the sub-ID read
@@ -277,12 +269,10 @@ TEST_F(StoredChecksums, BackupReadersFindEachLinksCopyOfTheMirrorOnTwoLinks) {
             EXPECT_EQ(mirror, crc) << "the comparison at start-up finds them equal";
             // With the link folder given by the caller.
             crc = 0;
-            ASSERT_TRUE(ReadBackupFileCrc(ids[k], 2, backup + "IP10.0.0." + std::to_string(link) + "/",
-                                          "System.agi", &crc, false));
+            ASSERT_TRUE(ReadBackupFileCrc(ids[k], 2, linkFolder, "System.agi", &crc, false));
             EXPECT_EQ(crc, mirror);
         }
     }
-    G_DefaultBackupPath.clear();
     for (int k = 0; k < 3; ++k) {
         G_Module[1][ids[k]] = saved[0][k];
         G_Module[2][ids[k]] = saved[1][k];

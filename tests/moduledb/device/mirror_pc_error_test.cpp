@@ -17,8 +17,11 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
+#include "ctrl_zol/outside_window.h"
 #include "mirror_fixture.h"
 #include "moduledb/mirror_download.h"
 
@@ -47,10 +50,55 @@ class PcError : public MirrorLink {
     }
 };
 
+// The lines a trace viewer of this test's own runtime folder receives.
+class TraceLines {
+  public:
+    TraceLines() {
+        setenv("XDG_RUNTIME_DIR", folder_.path().c_str(), 1);
+        viewer_ = std::make_unique<ctrl_zol::OutsideWindowListener>(
+            "TRACE  DATA  COMMAND", [this](uint32_t, const std::vector<uint8_t>& data) {
+                int32_t n = 0;
+                if (data.size() >= 4) std::memcpy(&n, data.data(), 4);
+                const size_t length = std::min<size_t>(static_cast<size_t>(std::max(n, 0)), data.size() - 4);
+                std::lock_guard<std::mutex> lock(mutex_);
+                lines_.emplace_back(reinterpret_cast<const char*>(data.data() + 4), length);
+                return 1;
+            });
+    }
+    ~TraceLines() {
+        viewer_.reset();
+        unsetenv("XDG_RUNTIME_DIR");
+    }
+    bool Listening() const { return viewer_->IsListening(); }
+    // The first line holding every part, waiting up to two seconds for it.
+    std::string Find(const std::vector<std::string>& parts) {
+        for (int wait = 0; wait < 200; ++wait) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                for (const std::string& line : lines_)
+                    if (std::all_of(parts.begin(), parts.end(),
+                                    [&](const std::string& p) { return line.find(p) != std::string::npos; }))
+                        return line;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return {};
+    }
+
+  private:
+    TempDir folder_;
+    std::unique_ptr<ctrl_zol::OutsideWindowListener> viewer_;
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
 TEST_F(PcError, AMirrorFolderBelowAPlainFileDeletesNothing) {
     WritePc(dir_.file("plain"), {1, 2, 3});
     G_DataRoot = dir_.file("plain") + "/root"; // ENOTDIR for every folder below
+    TraceLines trace;
+    ASSERT_TRUE(trace.Listening());
     EXPECT_EQ(Run(), 0);
+    EXPECT_NE(trace.Find({"Mirror folder " + G_DataRoot, "cannot be created"}), "");
     EXPECT_TRUE(FileOps(2).empty());
     EXPECT_TRUE(FileOps(1).empty()) << "nothing is read either";
     EXPECT_EQ(store->FileNames(kId).size(), kModuleFiles.size());
