@@ -111,7 +111,6 @@ enum class PcName { Stored, Refused, Failed };
 
 // Creates, writes and removes a file of that name in the temporary root.
 PcName ProbeName(int rootFd, const std::string& name, int* error) {
-    if (IsRefusedPcFileName(name)) return PcName::Refused;
     const int fd = openat(rootFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0) {
         // One byte written as well: a full disk or a file-size limit takes an empty file all the same.
