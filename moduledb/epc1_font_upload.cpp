@@ -6,12 +6,12 @@
 #include "moduledb/globals.h"
 #include "moduledb/helpers.h"
 #include "moduledb/image_geometry.h"
+#include "moduledb/name_tables.h"
 #include "moduledb/preset_apply.h"
 
 namespace {
 
 constexpr int kBitmapLabelHeight[5] = {20, 32, 43, 48, 59};
-constexpr int kTextLabelHeight[5] = {23, 34, 49, 55, 73};
 
 // Places the clock of output 0 again from its rates and sends it hidden, then shown.
 void RefreshClock(int link, int id, DWORD date) {
@@ -27,8 +27,8 @@ void RefreshClock(int link, int id, DWORD date) {
     RateToRect(c.ClockRate[0], c.ClockRate[1], c.ClockRate[2], c.ClockRate[3], w, h, &r);
     int label = 0;
     if ((c.ClockLabelFlags & 1) && !(c.ClockFlags & 0x40))
-        label =
-            LabelHeight((c.ClockLabelFlags & 0xFE) ? kBitmapLabelHeight : kTextLabelHeight, c.ClockLabelSize);
+        label = LabelHeight((c.ClockLabelFlags & 0xFE) ? kBitmapLabelHeight : G_ClockLabelHeightOld,
+                            c.ClockLabelSize);
     KeepRectInside(&r, w, h);
     SetModuleRates(link, id, 0, static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right),
                    static_cast<int>(r.bottom), w, h);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "moduledb/globals.h"
+#include "platform/data_root.h"
 
 namespace fs = std::filesystem;
 
@@ -39,18 +40,25 @@ bool Location(const std::string& path, fs::path* out) {
     return true;
 }
 
-// True when location lies strictly inside the data root and neither is nor holds "/" or the home folder.
-bool InsideDataRoot(const fs::path& location) {
-    if (G_DataRoot.empty()) return false;
+// True when location lies strictly inside root, root being a folder fit to delete in, and location
+// does not hold the home folder.
+bool InsideRoot(const std::string& rootText, const fs::path& location) {
+    if (rootText.empty() || !DataRootRefusal(rootText).empty()) return false;
     std::error_code ec;
-    const fs::path root = fs::canonical(fs::path(G_DataRoot), ec);
+    const fs::path root = fs::canonical(fs::path(rootText), ec);
     if (ec || location == root || !IsPrefixOf(root, location)) return false;
-    if (location == location.root_path()) return false;
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
         const fs::path h = fs::weakly_canonical(fs::path(home), ec);
         if (!ec && IsPrefixOf(location, h)) return false;
     }
     return true;
+}
+
+// The data root and the backup folders the user chose: each guards what lies inside it.
+bool InsideDataRoot(const fs::path& location) {
+    for (const std::string* root : {&G_DataRoot, &G_BackupPath, &G_DefaultBackupPath})
+        if (InsideRoot(*root, location)) return true;
+    return false;
 }
 
 bool AddOwnerWrite(int dirFd, const char* name) {

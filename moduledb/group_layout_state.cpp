@@ -7,7 +7,6 @@ BYTE G_GroupFullScreenCount[kMaxGroups];
 BYTE G_GroupLayoutFullScreen[kMaxGroups];
 BYTE G_GroupLayoutSeen[kMaxGroups];
 BYTE G_GroupLayoutFlags[kMaxGroups];
-BYTE G_GroupWindowMode[kMaxGroups];
 
 void ResetGroupLayoutState() {
     std::memset(G_GroupFullScreen, 0, sizeof G_GroupFullScreen);
@@ -15,5 +14,4 @@ void ResetGroupLayoutState() {
     std::memset(G_GroupLayoutFullScreen, 0, sizeof G_GroupLayoutFullScreen);
     std::memset(G_GroupLayoutSeen, 0, sizeof G_GroupLayoutSeen);
     std::memset(G_GroupLayoutFlags, 0, sizeof G_GroupLayoutFlags);
-    std::memset(G_GroupWindowMode, 0, sizeof G_GroupWindowMode);
 }

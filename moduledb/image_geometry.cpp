@@ -393,7 +393,8 @@ void FitImageToAspect(int link, int id, int image, int aspectX, int aspectY, int
     if (type == 17 && (im.I_Flags & 1) && labelMode == 1) L = LabelHeight(G_LabelFontHeight, size);
     if (type == 17 && labelMode == 1 && !(im.I_Border & 0x80)) o = (im.I_Border & 15) * 2;
     const int group = m.B_GroupIndex[output];
-    if (G_ProductMode == 1 && type == 17 && group < kMaxGroups && G_GroupWindowMode[group] == 1) L = o = 0;
+    if (G_ProductMode == 1 && type == 17 && group < kMaxGroups && G_GroupLayoutFullScreen[group] == 1)
+        L = o = 0;
     r.bottom -= L;
 
     // Meter room M.

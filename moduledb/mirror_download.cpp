@@ -105,48 +105,77 @@ std::string IdText(const tdownload& d) {
     return Format(" / ID:%d ", d.id + 1);
 }
 
-// The names the module lists, with the names the PC cannot store dealt with.
-// Empty names list nothing; a failed step gives false.
+// What the PC makes of a listed name: a file it can store, a name it refuses, or no answer because the
+// PC itself failed (missing or read-only folder, full disk, ...).
+enum class PcName { Stored, Refused, Failed };
+
+// Creates, writes and removes a file of that name in the temporary root.
+PcName ProbeName(int rootFd, const std::string& name, int* error) {
+    const int fd = openat(rootFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        // One byte written as well: a full disk or a file-size limit takes an empty file all the same.
+        const char byte = 0;
+        const bool written = write(fd, &byte, 1) == 1;
+        *error = errno;
+        close(fd);
+        unlinkat(rootFd, name.c_str(), 0);
+        return written ? PcName::Stored : PcName::Failed;
+    }
+    *error = errno;
+    if (errno == EEXIST) return PcName::Stored;
+    if (errno == EINVAL || errno == ENAMETOOLONG || errno == EILSEQ) return PcName::Refused;
+    return PcName::Failed;
+}
+
+// The names the module lists, with the names the PC refuses deleted on the module. Empty names list
+// nothing; a failed step, or a PC that cannot answer for a name, gives false.
 bool ListModule(tdownload& d, std::vector<std::string>* names) {
     CZOL_Net& net = G_ZOLNet[d.link];
     const auto sid = static_cast<unsigned char>(d.sid);
     if (net.PLOX_ReadWriteFile(d.id, 4, nullptr, nullptr, nullptr, sid) == 0) return true;
-    const std::string tempRoot = G_DataRoot + G_TempFolder + "/";
+    const std::string tempRoot = G_DataRoot + G_TempFolder;
+    const int rootFd = open(tempRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0) {
+        Trace("Mirror folder " + tempRoot + " cannot be opened: " + std::strerror(errno));
+        return false;
+    }
     const std::size_t limit = d.type == 19 ? 126 : 30;
+    bool ok = false;
     for (int step = 0; step < 1000; ++step) {
         const int r = net.PLOX_ReadWriteFile(d.id, 5, nullptr, nullptr, nullptr, sid);
-        if (r != 1 && r != 2) return false;
+        if (r != 1 && r != 2) break;
         char buffer[128] = {};
         int len = 0;
         std::string name;
         if (net.PLOX_ReadWriteFile(d.id, 6, nullptr, buffer, &len, sid) != 0)
             name.assign(buffer, strnlen(buffer, kModuleFileNameMax));
         bool listed = false;
+        int error = 0;
         if (name.empty()) {
             // Nothing to list.
+        } else if (IsRefusedPcFileName(name)) {
+            // No PC file can have this name: the module loses it, as the PC cannot mirror it.
+            transfer::DeleteModuleFile(d.link, d.id, name, d.sid);
         } else if (!IsSafeModuleFileName(name)) {
             Trace("Module file name refused: " + name);
+        } else if (const PcName pc = ProbeName(rootFd, name, &error); pc == PcName::Stored) {
+            listed = true;
+        } else if (pc == PcName::Refused) {
+            transfer::DeleteModuleFile(d.link, d.id, name, d.sid);
         } else {
-            // A name this PC still cannot create is no file name: the module loses
-            // it.
-            const std::string probe = tempRoot + name;
-            const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-            if (fd >= 0) {
-                close(fd);
-                unlink(probe.c_str());
-                listed = true;
-            } else if (errno == EEXIST) {
-                listed = true;
-            } else {
-                transfer::DeleteModuleFile(d.link, d.id, name, d.sid);
-            }
+            Trace("Download stopped, the mirror cannot store " + name + ": " + std::strerror(error));
+            break;
         }
         if (listed) names->push_back(name);
         d.progress.Repaint();
-        if (listed && names->size() > limit) return false;
-        if (r == 2) return true;
+        if (listed && names->size() > limit) break;
+        if (r == 2) {
+            ok = true;
+            break;
+        }
     }
-    return false;
+    close(rootFd);
+    return ok;
 }
 
 // Type 17 keeping a group per output: a layout file of the default group goes
@@ -253,9 +282,11 @@ std::string PleaseSave(const std::string& name, const std::string& again) {
     return name + " preset file data -- CRC 16 failure\n Please Save " + again;
 }
 
-bool SaveOrFail(tdownload& d, const std::string& path, const std::vector<BYTE>& data, std::size_t max) {
-    if (transfer::SavePcFile(path, data, max)) return true;
-    d.progress.Error(path + "\nUnable to save file.", false);
+// Saves a file of the module into the mirror folder; the joined path must stay directly inside it.
+bool SaveOrFail(tdownload& d, const std::string& name, const std::vector<BYTE>& data, std::size_t max) {
+    std::string path;
+    if (MirrorFilePath(d.folder, name, &path) && transfer::SavePcFile(path, data, max)) return true;
+    d.progress.Error(d.folder + name + "\nUnable to save file.", false);
     return false;
 }
 
@@ -291,7 +322,7 @@ bool SplitTEQLatest(tdownload& d, const std::vector<BYTE>& data) {
             d.progress.Error(name + " file data -- CRC 16 failure!!", true);
             continue; // the mirror keeps its last good copy
         }
-        if (!SaveOrFail(d, d.folder + name, block, block.size())) return false;
+        if (!SaveOrFail(d, name, block, block.size())) return false;
     }
     return true;
 }
@@ -351,7 +382,7 @@ FileResult DownloadFile(tdownload& d, int i, const std::string& name, int* count
         good = false;
     }
     if (good && !data.empty()) {
-        if (!SaveOrFail(d, path, data, kPresetSaveMax)) {
+        if (!SaveOrFail(d, name, data, kPresetSaveMax)) {
             *count = 0;
             return FileResult::Stop;
         }
@@ -402,7 +433,7 @@ bool DownloadGroupFiles(tdownload& d, const std::vector<std::string>& groups, in
             d.progress.Error(PleaseSave(name, name + " again !!"), true);
             good = false;
         }
-        if (good && !data.empty() && !SaveOrFail(d, path, data, kGroupSaveMax)) {
+        if (good && !data.empty() && !SaveOrFail(d, name, data, kGroupSaveMax)) {
             *count = 0;
             return false;
         }
@@ -429,6 +460,11 @@ int GetModulePresetInfo(int link, int id, int sid, int type, void* /*unused*/, i
     d.folder = transfer::ModuleFolder(link, type, id, sid);
     std::error_code ec;
     std::filesystem::create_directories(d.folder, ec);
+    if (ec) {
+        // Without its mirror folder the PC can judge no name: nothing is listed, nothing deleted.
+        Trace("Mirror folder " + d.folder + " cannot be created: " + ec.message());
+        return 0;
+    }
     d.E = PresetExtension(d);
 
     d.progress.Pos(0);

@@ -31,6 +31,12 @@ bool IsSafeModuleFileName(const std::string& name) {
     return !IsReservedDeviceName(name);
 }
 
+bool IsRefusedPcFileName(const std::string& name) {
+    for (unsigned char c : name)
+        if (c < 0x20 || std::strchr("<>:\"|?*", c) != nullptr) return true;
+    return false;
+}
+
 bool MirrorFilePath(const std::string& folder, const std::string& name, std::string* out) {
     if (folder.empty() || !IsSafeModuleFileName(name)) return false;
     std::string trimmed = folder;

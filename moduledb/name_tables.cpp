@@ -162,3 +162,4 @@ std::string G_OutputSizeListM[24] = {"800x600",  "1024x768",  "1280x720", "1280x
 std::string G_OutputSizeListN[12] = {"1280x720", "", "", "", "", "", "", "", "", "", " (1080p)", ""};
 
 const int G_LabelFontHeight[5] = {24, 36, 55, 72, 86};
+const int G_ClockLabelHeightOld[5] = {23, 34, 49, 55, 73};

@@ -229,44 +229,6 @@ std::string BackupLinkFolderName() {
     return Format("COM_%d", G_V.G_nCom);
 }
 
-std::string BackupModelFolderName(int type, int subType, int outputCount, DWORD biosDate, int id, int sid,
-                                  int currentSid) {
-    const int n = id + 1;
-    const int s = sid + 1;
-    switch (type & 0x7F) {
-    case 8:
-        return Format("/ZOL8%d_%d/", 1, n);
-    case 9:
-        return Format("/ZOL9%d_%d/", 1, n);
-    case 11:
-        return Format("/ZOLB%d_%d/", 1, n);
-    case 13:
-        return Format("/ZOLD%d_%d/", 1, n);
-    case 15:
-        return "/" + G_RUVFolderPrefix + Format("%d_%d/", 1, n);
-    default:
-        break;
-    }
-    switch (type) {
-    case 17:
-        if (subType == 120) return Format("/BrennicRX%d_%d/", 1, n);
-        if (subType == 121) return Format("/BrennicTX%d_%d/", 1, n);
-        if (subType == 122) return Format("/BrennicCA%d_%d/", 1, n);
-        return Format("/ZOLH%d_%d/", 1, n);
-    case 18:
-        return Format("/Ostrell%d_%d/", 1, n);
-    case 19:
-        if (biosDate < 0x20080101u) return Format("/TEQJ%d_%d/", 1, n);
-        return Format("/TEQJ1_%d_%d/Sid%d/", outputCount, n, s);
-    case 20:
-        return Format("/RUV8001_%d_%d/Sid%d/", outputCount, n, s);
-    default:
-        break;
-    }
-    if ((type & 0x7F) == 16) return Format("/ZOLG%d_%x/", 1, ((n << 4) & 0xF0) | (currentSid + 1));
-    return Format("/ZOL4x%d_%d/", 1, n);
-}
-
 bool ReadSystemAgiTag(int id, int sid, const std::string& fileName, WORD* checksum, BYTE* member) {
     const int link = G_V.G_nCom;
     if (link < 1 || link >= kLinkSlots || id < 0 || id >= kModuleIDs || sid < 0 || sid >= kOutputs)
@@ -287,7 +249,8 @@ bool ReadBackupFileCrc(int id, int sid, const std::string& root, const std::stri
     G_ZOLNet[link].GetBIOSver(id, &bios);
     std::string folder = root;
     if (addLinkFolder) folder += BackupLinkFolderName();
-    folder += BackupModelFolderName(r.I_Style, r.B_SubType, r.B_SubIdCount, static_cast<DWORD>(bios), id, sid,
-                                    G_V.G_nSID);
+    // The backup is a copy of the mirror: the model folder is the mirror's, link number included.
+    folder +=
+        ModuleTempFolderName(link, r.I_Style, r.B_SubType, r.B_SubIdCount, static_cast<DWORD>(bios), id, sid);
     return ReadChecksum(folder + fileName, r.I_Style, checksum, nullptr);
 }

@@ -1,4 +1,5 @@
-// Brennic presets (product mode 3): one flat 184-byte block, big-endian, for image 0 of the output.
+// Brennic presets (product mode 3): one flat block of up to 185 bytes, big-endian, for image 0 of the
+// output.
 #include <cstring>
 
 #include "moduledb/globals.h"

@@ -53,7 +53,7 @@ void ApplyModuleEntries(tmodule& m, const int* d, int family) {
     m.B_LayoutValue = d[24];
     if (family != 15) m.B_BaudRateIndex = d[25];
     m.B_OutputSize[0] = {d[32], d[33]};
-    m.B_PresetHeaderByte7 = d[42];
+    m.B_FadeTime = d[42];
     m.B_WndSeries_Slave1[0] = d[43];
     m.B_WndSeries_Slave1[1] = d[44];
     m.B_WndSeries_Slave2[0] = d[45];
@@ -235,7 +235,7 @@ void UpdataLoadIDImageData_ZOL4(int link, int id) {
     ApplyModuleEntries(m, d, family);
 
     const int overlay = d[228] & 0xFF;
-    m.B_OverlayMode[0] = static_cast<BYTE>(overlay > 3 ? 2 : overlay);
+    m.B_OutputState[0] = static_cast<BYTE>(overlay > 3 ? 2 : overlay);
     for (int k = 0; k < kOlderImages; ++k)
         ApplyImageEntries(m.B_Image[0][k], d, k);
     if (const int g = OutputGroup(m, 0); g >= 0) G_GroupFullScreen[g] = Low(d[227]);

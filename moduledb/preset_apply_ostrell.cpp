@@ -34,7 +34,7 @@ int ApplyLittleEndianHeader(tmodule& m, int sid, BYTE* h) {
         h[5] = kNoFullScreenImage;
     }
     m.B_WndTop_ZOL4x[sid] = h[7];
-    m.B_OverlayMode[sid] = h[9] & 3;
+    m.B_OutputState[sid] = h[9] & 3;
     m.B_SizeLimit[0] = h[6];
     ApplyGroupFullScreen(m, sid, h[4], h[8]);
     return PresetFullScreenImage(h[5]);

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kClockLabelHeightOld[5] = {23, 34, 49, 55, 73};
 constexpr int kAnalogClockSize[5] = {192, 224, 256, 320, 384};
 constexpr BYTE kDefaultAdjustBytes[9] = {128, 8, 160, 2, 64, 6, 16, 4, 4};
 constexpr int kNameBytes = 32;   // a label name before its two cleared bytes
@@ -76,7 +75,7 @@ void ApplyHeader(const Target& t) {
     }
     ApplyGroupFullScreen(m, s, h[6], h[21]);
     ApplyGroupLayoutFlags(m, (h[2] & 0x80) != 0);
-    m.B_PresetHeaderByte7 = h[9];
+    m.B_FadeTime = h[9];
     m.B_WndTop_ZOL4x[s] = h[10] & 3;
     m.B_TopFlag[s] = (h[10] >> 2) & 1;
     for (int j = 0; j < 4; ++j) {
@@ -85,14 +84,14 @@ void ApplyHeader(const Target& t) {
     }
     m.B_AudioSource[4] = 0;
     m.B_AudioSource[5] = 0;
-    m.B_OverlayMode[s] = h[22];
+    m.B_OutputState[s] = h[22];
     m.B_BorderSwitch[s] = h[23];
     m.B_LabelValues[s][0] = h[24];
     m.B_MeterTransparency[s] = h[25];
     m.B_MeterSetting[s] = h[26];
     std::memcpy(m.B_Tally_Table[s], h + 27, 3);
 
-    m.B_LabelValues[0][1] = h[106];
+    m.B_LabelValues[s][1] = h[106];
     taudiosetting& audio = m.B_AudioSetting[s];
     audio.H = h[107];
     audio.A = h[108];
@@ -372,10 +371,10 @@ void ApplyClock(const Target& t) {
     const bool analog = (h[38] & 0x40) != 0;
     const bool labelOn = (h[46] & 1) != 0;
     const bool newLabels = ModuleOSDDate(t.link, t.id) >= 0x20070723u;
-    const int label = labelOn ? LabelHeight(newLabels ? G_LabelFontHeight : kClockLabelHeightOld, h[47]) : 0;
+    const int label = labelOn ? LabelHeight(newLabels ? G_LabelFontHeight : G_ClockLabelHeightOld, h[47]) : 0;
 
     if (!newClock) {
-        if (labelOn) bottom += LabelHeight(kClockLabelHeightOld, h[47]);
+        if (labelOn) bottom += LabelHeight(G_ClockLabelHeightOld, h[47]);
     } else if (m.B_ClockFont != 0) {
         if ((h[105] & ~1) > 8) h[105] &= 1;
         const int size = kAnalogClockSize[h[105] >> 1];

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int kFullScreenLayoutKind = 0x84;
-constexpr int kClockLabelHeightOld[5] = {23, 34, 49, 55, 73};
 
 bool Reapplying() {
     return G_pControlWndServices != nullptr && G_pControlWndServices->IsReapplyingResolution();
@@ -211,7 +210,7 @@ void ApplyClock(tmodule& m, int link, int id, int sid, const BYTE* h, DWORD date
     }
     if (h[36] & 1) {
         const bool newTable = ModuleOSDDate(link, id) >= 0x20070723u || date == 0x20070808u;
-        bottom += LabelHeight(newTable ? G_LabelFontHeight : kClockLabelHeightOld, h[37]);
+        bottom += LabelHeight(newTable ? G_LabelFontHeight : G_ClockLabelHeightOld, h[37]);
     }
     clock.ClockRate[2] = std::min(PixelToRate(right, out.width), 1.0);
     clock.ClockRate[3] = std::min(PixelToRate(bottom, out.height), 1.0);
@@ -247,9 +246,9 @@ void UpdataLoadIDImageData_ZOL8000(int link, int id, int sid) {
     m.B_FullScreen[sid] = h[4];
     if (h[4] == 0) m.B_FullScreenImage[sid] = kNoFullScreenImage;
     m.B_WndTop_ZOL4x[sid] = h[8];
-    m.B_PresetHeaderByte7 = h[7];
+    m.B_FadeTime = h[7];
     m.B_SizeLimit[0] = h[6];
-    m.B_OverlayMode[sid] = h[10] & 3;
+    m.B_OutputState[sid] = h[10] & 3;
     m.B_DVISwitch = 3;
     m.B_FullScreenLayout = 0;
 

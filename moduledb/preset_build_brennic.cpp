@@ -13,7 +13,6 @@ using namespace preset_build;
 
 namespace {
 
-constexpr int kBlockMax = 185;
 constexpr BYTE kSubTypeX = 0x78;
 
 int Bit(int value, int bit) {
@@ -26,9 +25,9 @@ void UpdataSaveIDImageData_Brennic(int link, int id, int sid, BYTE* buffer) {
     if (!ValidTarget(link, id, sid) || buffer == nullptr) return;
     const tmodule& m = G_Module[link][id];
     const timage& image = m.B_Image[0][0];
-    const int L =
-        m.PresetHeaderLength == 0 ? kBrennicBlockSize : std::min<int>(m.PresetHeaderLength, kBlockMax);
-    BYTE b[kBlockMax] = {};
+    const int L = m.PresetHeaderLength == 0 ? kBrennicDefaultLength
+                                            : std::min<int>(m.PresetHeaderLength, kBrennicBlockSize);
+    BYTE b[kBrennicBlockSize] = {};
     if (L < 4) return;
     b[6] = Low(image.I_IsCrop);
     PutWord(b + 7, static_cast<int>(image.I_CropSourceRightRate), false);

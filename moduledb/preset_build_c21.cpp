@@ -41,7 +41,7 @@ void BuildHeader(int link, int id, int sid, const tsize out, BYTE* h) {
     std::memcpy(h + 11, m.B_AudioSource, 4);
     std::memcpy(h + 17, m.B_AudioSource + 6, 4);
     h[21] = gs >= 0 ? G_GroupFullScreen[gs] : 0;
-    h[22] = m.B_OverlayMode[sid];
+    h[22] = m.B_OutputState[sid];
     h[23] = m.B_BorderSwitch[sid];
     h[24] = m.B_LabelValues[sid][0];
     h[25] = m.B_MeterTransparency[sid];

@@ -33,7 +33,7 @@ void CommonHeader(const tmodule& m, int sid, BYTE* h) {
     h[6] = m.B_SizeLimit[0];
     h[7] = Low(m.B_WndTop_ZOL4x[sid]);
     h[8] = gs >= 0 ? G_GroupFullScreen[gs] : 0;
-    h[9] = m.B_OverlayMode[sid] & 3;
+    h[9] = m.B_OutputState[sid] & 3;
 }
 
 // Window rates (with minimums for the saved full-screen window) to x, y, width and height.

@@ -10,9 +10,7 @@
 
 namespace preset_build {
 
-namespace {
-constexpr int kClockLabelHeightOld[5] = {23, 34, 49, 55, 73};
-}
+namespace {}
 
 bool ValidTarget(int link, int id, int sid) {
     return ValidPresetTarget(link, id, sid);
@@ -32,7 +30,7 @@ int ClockLabelHeight(int link, int id, int sid) {
     if (!(c.ClockLabelFlags & 1)) return 0;
     const bool newTable = ModuleOSDDate(link, id) >= 0x20070723u ||
                           (m.I_Style == 17 && ModuleBIOSDate(link, id) == 0x20070808u);
-    return LabelHeight(newTable ? G_LabelFontHeight : kClockLabelHeightOld, c.ClockLabelSize);
+    return LabelHeight(newTable ? G_LabelFontHeight : G_ClockLabelHeightOld, c.ClockLabelSize);
 }
 
 void PutClockRect(int link, int id, int sid, int width, int height, BYTE* at) {

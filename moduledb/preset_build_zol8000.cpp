@@ -34,7 +34,7 @@ void BuildHeader(int link, int id, int sid, const tsize out, BYTE* h) {
     const bool groupMode = G_ProductMode == 1 || G_ProductMode == 2;
     int kind = 4;
     if (groupMode && m.B_FullScreenLayout == 1) kind |= 0x80;
-    const bool windowMode = g0 >= 0 && G_GroupWindowMode[g0] == 1;
+    const bool windowMode = g0 >= 0 && G_GroupLayoutFullScreen[g0] == 1;
     if (windowMode) kind = 0x84;
     if (g0 >= 0 && (G_GroupLayoutFlags[g0] & 1)) kind |= 0x40;
     const bool cleared = windowMode && !groupMode;
@@ -44,10 +44,10 @@ void BuildHeader(int link, int id, int sid, const tsize out, BYTE* h) {
     h[4] = cleared ? 0 : Low(m.B_FullScreen[sid]);
     h[5] = Low(m.B_FullScreenImage[sid]);
     h[6] = m.B_SizeLimit[0];
-    h[7] = Low(m.B_PresetHeaderByte7);
+    h[7] = Low(m.B_FadeTime);
     h[8] = Low(m.B_WndTop_ZOL4x[sid]);
     h[9] = cleared || gs < 0 ? 0 : G_GroupFullScreen[gs];
-    h[10] = m.B_OverlayMode[sid] & 3;
+    h[10] = m.B_OutputState[sid] & 3;
     std::memcpy(h + 11, m.B_LayerOrder, 8);
     PutClockRect(link, id, sid, out.width, out.height, h + 20);
     h[28] = G_ProductMode == 2 ? 0 : Low(static_cast<int>(c.ClockFlags));

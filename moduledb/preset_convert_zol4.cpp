@@ -7,6 +7,7 @@
 #include "moduledb/globals.h"
 #include "moduledb/helpers.h"
 #include "moduledb/name_tables.h"
+#include "moduledb/preset_apply.h"
 #include "moduledb/preset_zol4.h"
 
 namespace {
@@ -14,16 +15,12 @@ namespace {
 constexpr int kHeaderSize = 135;
 constexpr int kRecordSize = 184;
 constexpr int kNoWindow = 99;
-constexpr int kClockLabelHeight[5] = {23, 34, 49, 55, 73};
 
 int BE(const BYTE* p, int at) {
     return (p[at] << 8) | p[at + 1];
 }
 int S8(BYTE b) {
     return static_cast<signed char>(b);
-}
-int Bounded(const int (&table)[5], int index) {
-    return table[index >= 0 && index < 5 ? index : 0];
 }
 double Ratio(double value, int size) {
     return size != 0 ? value / size : 0.0;
@@ -50,7 +47,7 @@ void ConvertPresetToZOL4(int link, int id, const BYTE* image) {
     tpresetzol4& z = G_PresetZOL4;
     int* d = z.IDData;
 
-    // Header and four records, each cut to its size and to the image.
+    // Header and four records, each cut to its own length, its slot and the image.
     BYTE h[kHeaderSize] = {};
     const int headerLength = BE(image, 4);
     std::memcpy(h, image + 4, static_cast<size_t>(std::min(headerLength, kHeaderSize)));
@@ -60,7 +57,7 @@ void ConvertPresetToZOL4(int link, int id, const BYTE* image) {
         if (at + 1 >= kConvertImageSize) break;
         const long length = BE(image, static_cast<int>(at));
         std::memcpy(v.w, image + at,
-                    static_cast<size_t>(std::min<long>(kRecordSize, kConvertImageSize - at)));
+                    static_cast<size_t>(std::min({length, long{kRecordSize}, kConvertImageSize - at})));
         at += length;
     }
 
@@ -132,8 +129,9 @@ void ConvertPresetToZOL4(int link, int id, const BYTE* image) {
         crop[1] = Ratio(BE(w, 12), H);
         crop[2] = Ratio(BE(w, 14), W);
         crop[3] = Ratio(BE(w, 16), H);
-        const int allowance =
-            exists && w[34] == 1 && (family == 13 || family == 14) ? Bounded(G_LabelFontHeight, w[35]) : 0;
+        const int allowance = exists && w[34] == 1 && (family == 13 || family == 14)
+                                  ? LabelHeight(G_LabelFontHeight, w[35])
+                                  : 0;
         double* rates = z.ImageWndSideRate + 10 * v;
         rates[0] = Ratio(BE(w, 2), W1);
         rates[1] = Ratio(BE(w, 4), H);
@@ -146,7 +144,7 @@ void ConvertPresetToZOL4(int link, int id, const BYTE* image) {
         RECT r{};
         ModuleRateToRect(link, id, rates[0], rates[1], rates[2], rates[3], W, H, &r);
         int M = static_cast<int>(r.bottom - r.top);
-        if (w[34] != 0) M -= Bounded(G_LabelFontHeight, w[35]);
+        if (w[34] != 0) M -= LabelHeight(G_LabelFontHeight, w[35]);
         M = M < 16 ? 32 : M <= 480 ? 2 * M : M;
         d[63 + n] = w[18];
         if (M > 480 || family == 15) {
@@ -238,7 +236,7 @@ void ConvertPresetToZOL4(int link, int id, const BYTE* image) {
     }
 
     if (family != 15) return;
-    const int label = h[46] == 1 ? Bounded(kClockLabelHeight, h[47]) : 0;
+    const int label = h[46] == 1 ? LabelHeight(G_ClockLabelHeightOld, h[47]) : 0;
     z.ClockRate[0] = Ratio(BE(h, 30), W);
     z.ClockRate[1] = Ratio(BE(h, 32), H - 2);
     z.ClockRate[2] = Ratio(BE(h, 34), W);

@@ -15,7 +15,6 @@
 #include "moduledb/path_names.h"
 #include "moduledb/temp_folder.h"
 
-
 namespace {
 
 constexpr int kTailSize = 10;
@@ -226,7 +225,7 @@ int BuildPresetZOL4(int link, int id, const std::string& name) {
     p[35] = Low(m.I_Style);
     p[36] = Low(m.B_VideoStandard[0]);
     p[37] = Low(m.B_OutputMode[0]);
-    p[38] = Low(m.B_PresetHeaderByte7);
+    p[38] = Low(m.B_FadeTime);
     for (int i = 0; i < 4; ++i)
         p[39 + i] = Low(m.B_InputOffset[0][i]);
     p[43] = Low(m.B_SlaveSeries[1]);
@@ -253,7 +252,7 @@ int BuildPresetZOL4(int link, int id, const std::string& name) {
     p[376] = static_cast<BYTE>(m.B_BaudRateIndex & 0x0F);
     const int group = m.B_GroupIndex[0];
     p[377] = group < kMaxGroups && G_GroupFullScreen[group] == 1 ? 1 : 0;
-    p[378] = m.B_OverlayMode[0];
+    p[378] = m.B_OutputState[0];
     for (int k = 0; k < 4; ++k) {
         p[379 + k] = Low(m.B_Image[0][k].I_Underscan[1]);
         p[383] |= static_cast<BYTE>((m.B_Image[0][k].I_Underscan[4] & 1) << k);

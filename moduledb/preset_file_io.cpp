@@ -9,6 +9,7 @@
 #include "moduledb/default_preset_blocks.h"
 #include "moduledb/globals.h"
 #include "moduledb/helpers.h"
+#include "moduledb/path_names.h"
 #include "moduledb/preset_build.h"
 #include "moduledb/preset_work_areas.h"
 #include "moduledb/preset_zol4.h"
@@ -150,6 +151,8 @@ BOOL LoadPresetFile(int link, int id, int sid, const std::string& path, int appl
 BOOL SavePresetFile(int link, int id, int sid, int target, const std::string& name) {
     target &= 0xFF;
     if (link < 1 || link >= kLinkSlots || id < 0 || id >= kModuleIDs || sid < 0 || sid >= kOutputs) return 0;
+    // The name becomes a file of the mirror folder: one path component, as for the older export.
+    if (!IsSafePathComponent(name)) return 0;
     const tmodule& m = G_Module[link][id];
     const int type = m.I_Style;
     std::vector<BYTE> image(kPresetSaveBufferSize, 0);

@@ -1,10 +1,12 @@
 #include "transfer_support.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "moduledb/globals.h"
 #include "moduledb/temp_folder.h"
@@ -62,20 +64,27 @@ bool LoadPcFile(const std::string& path, std::size_t max, std::vector<BYTE>* out
 }
 
 bool SavePcFile(const std::string& path, const std::vector<BYTE>& data, std::size_t max) {
+    // The temporary file is a new file of this call: never an older one, never the target of a link.
     const std::string temporary = path + ".part";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) return false;
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = open(temporary.c_str(), flags, 0644);
+    if (fd < 0 && errno == EEXIST && unlink(temporary.c_str()) == 0)
+        fd = open(temporary.c_str(), flags, 0644);
+    if (fd < 0) return false;
     const std::size_t n = std::min(max, data.size());
-    const bool written = std::fwrite(data.data(), 1, n, file) == n;
-    const bool closed = std::fclose(file) == 0;
-    std::error_code ec;
-    if (!written || !closed) {
-        std::filesystem::remove(temporary, ec);
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t w = write(fd, data.data() + done, n - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) break;
+        done += static_cast<std::size_t>(w);
+    }
+    const bool closed = close(fd) == 0;
+    if (done != n || !closed || rename(temporary.c_str(), path.c_str()) != 0) {
+        unlink(temporary.c_str());
         return false;
     }
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) std::filesystem::remove(temporary, ec);
-    return !ec;
+    return true;
 }
 
 std::string Format(const char* pattern, ...) {

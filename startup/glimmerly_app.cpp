@@ -197,6 +197,8 @@ BOOL CGlimmerlyApp::InitInstance() {
     }
 
     // 13. Data folders and the program INI.
+    if (const std::string why = DataRootRefusal(G_DataRoot); !why.empty())
+        return MessageBox(nullptr, why.c_str(), G_ProgramName, MB_OK | MB_ICONSTOP), FALSE;
     std::filesystem::create_directories(G_DataRoot + G_DataFolder, ec);
     std::filesystem::create_directories(G_DataRoot + G_TempFolder, ec);
     G_InitialDataIni = G_DataRoot + G_DataFolder + "/JRPInitialdata.ini";

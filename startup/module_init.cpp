@@ -246,7 +246,7 @@ BOOL CGlimmerlyApp::InitializeModules() {
             if (defaulted && family != 17 && family != 18) {
                 net.ZOL_SetVideoStandard(id, m.B_VideoStandard[0], 0);
                 net.Overlay(id, 2);
-                for (BYTE& overlay : m.B_OverlayMode)
+                for (BYTE& overlay : m.B_OutputState)
                     overlay = 2;
                 if (G_SimulationMode == 0) m.B_ImageCount[0] = 4;
             }

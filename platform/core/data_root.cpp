@@ -3,7 +3,9 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 
 namespace {
 
@@ -37,6 +39,28 @@ void SetDataRoot(const std::string& folder) {
     g_root = WithSlashes(folder);
     while (g_root.size() > 1 && g_root.back() == '/')
         g_root.pop_back();
+}
+
+std::string DataRootRefusal(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::string given = WithSlashes(folder);
+    while (given.size() > 1 && given.back() == '/')
+        given.pop_back();
+    std::error_code ec;
+    const fs::path p = fs::weakly_canonical(fs::absolute(fs::path(given), ec), ec);
+    const std::string stop = "\nThe program deletes folders inside its data folder and does not start with "
+                             "this one: give it a folder of its own (QUILLON_DATA_ROOT).";
+    if (given.empty() || ec) return "The data folder \"" + folder + "\" cannot be found." + stop;
+    const std::string text = "The data folder \"" + p.string() + "\" ";
+    if (p == p.root_path()) return text + "is the root folder." + stop;
+    const char* h = std::getenv("HOME");
+    const fs::path home = h && *h ? fs::weakly_canonical(fs::path(h), ec) : fs::path();
+    if (ec || home.empty()) return {};
+    if (p == home) return text + "is the home folder." + stop;
+    auto inHome = home.begin();
+    for (auto i = p.begin(); i != p.end(); ++i, ++inHome)
+        if (inHome == home.end() || *inHome != *i) return {};
+    return text + "holds the home folder \"" + home.string() + "\"." + stop;
 }
 
 std::string DataPath(std::string_view windowsPath) {

@@ -1,7 +1,10 @@
 // A bounded replay of the BMP reader fuzz target: mutated files of every depth and compression.
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
 #include <random>
 
 #include "fuzz_bmp_reader.h"
@@ -18,6 +21,34 @@ std::vector<uint8_t> Encode(CBmpImage& image) {
     std::vector<uint8_t> bytes(buffer, buffer + length);
     std::free(buffer);
     return bytes;
+}
+
+// A reader between two guard blocks.
+struct GuardedImage {
+    std::array<uint8_t, 64> before;
+    CBmpImage image;
+    std::array<uint8_t, 64> after;
+};
+
+// Decodes bytes: the pixel count of a decoded image, 0 when refused, -1 when the reader's answer and
+// its state disagree, the size is out of bounds or the reader wrote outside its object.
+long Decode(const std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t> input = bytes; // exactly the input's size
+    std::FILE* f = fmemopen(input.empty() ? nullptr : input.data(), input.size(), "rb");
+    if (!f) return 0;
+    auto g = std::make_unique<GuardedImage>();
+    g->before.fill(0xA5);
+    g->after.fill(0xA5);
+    const bool ok = g->image.ReadStream(f, 0);
+    std::fclose(f);
+    auto intact = [](const std::array<uint8_t, 64>& a) {
+        return std::all_of(a.begin(), a.end(), [](uint8_t b) { return b == 0xA5; });
+    };
+    if (!intact(g->before) || !intact(g->after) || ok != g->image.IsValid()) return -1;
+    if (!ok) return 0;
+    const long w = g->image.GetWidth(), h = g->image.GetHeight();
+    if (w < 1 || h < 1 || w > kBmpMaxDimension || h > kBmpMaxDimension) return -1;
+    return w * h;
 }
 
 std::vector<std::vector<uint8_t>> Seeds() {
@@ -58,8 +89,11 @@ std::vector<std::vector<uint8_t>> Seeds() {
 
 TEST(BmpReaderFuzz, MutatedFilesAreHandled) {
     const auto seeds = Seeds();
-    for (const auto& s : seeds)
+    for (const auto& s : seeds) {
         FuzzBmpReader(s.data(), s.size());
+        EXPECT_GT(Decode(s), 0) << "every seed decodes";
+    }
+    int decoded = 0;
     std::mt19937 rnd(20261216);
     // Header fields worth hitting: sizes, offsets, widths, heights, depths, compressions, colour counts.
     const int hot[] = {2, 10, 11, 14, 18, 19, 21, 22, 23, 25, 28, 30, 46, 47, 48};
@@ -87,8 +121,11 @@ TEST(BmpReaderFuzz, MutatedFilesAreHandled) {
             }
         }
         FuzzBmpReader(input.data(), input.size());
+        const long pixels = Decode(input);
+        ASSERT_GE(pixels, 0) << "input " << i;
+        decoded += pixels > 0;
     }
-    SUCCEED();
+    EXPECT_GT(decoded, 600) << "the replay reaches the pixel decoders";
 }
 
 } // namespace

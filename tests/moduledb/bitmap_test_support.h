@@ -22,6 +22,7 @@ inline bool ToolsPresent() {
     return std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") == 0;
 }
 
+// A script beside these tests.
 inline std::string ScriptPath(const char* name) {
     return (std::filesystem::path(QUILLON_SOURCE_DIR) / "tests/moduledb" / name).string();
 }

@@ -1,5 +1,6 @@
 // Folder tree deletion inside the data root: read-only entries, links not followed, names with spaces
-// and non-ASCII, refusals outside the root, and the per-module folders of a backup link folder.
+// and non-ASCII, refusals outside the root, roots that are "/" or hold the home folder, backup folders
+// outside the data root, and the per-module folders of a backup link folder.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -8,12 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "common/temp_dir.h"
 #include "moduledb/folder_delete.h"
 #include "moduledb/globals.h"
 #include "moduledb/module_table.h"
+#include "platform/data_root.h"
 
 namespace fs = std::filesystem;
 
@@ -32,6 +35,8 @@ class FolderDelete : public ::testing::Test {
     }
     void TearDown() override {
         G_DataRoot.clear();
+        G_BackupPath.clear();
+        G_DefaultBackupPath.clear();
         G_V = {};
         ClearModuleTable();
         chmod(sentinel_.c_str(), 0755);
@@ -123,6 +128,102 @@ TEST_F(FolderDelete, NeverTheHomeFolder) {
         setenv("HOME", keep.c_str(), 1);
     else
         unsetenv("HOME");
+}
+
+// HOME set to a folder of the test for one scope.
+class HomeAt {
+  public:
+    explicit HomeAt(const std::string& home) {
+        if (const char* h = std::getenv("HOME")) saved_ = h;
+        setenv("HOME", home.c_str(), 1);
+    }
+    ~HomeAt() {
+        if (saved_)
+            setenv("HOME", saved_->c_str(), 1);
+        else
+            unsetenv("HOME");
+    }
+
+  private:
+    std::optional<std::string> saved_;
+};
+
+TEST_F(FolderDelete, DataRootRefusalNamesTheRootTheHomeFolderAndItsParents) {
+    const std::string home = base_.path() + "/home/op";
+    fs::create_directories(home + "/sub");
+    fs::create_directory_symlink("/", base_.path() + "/to-root");
+    fs::create_directory_symlink(home, base_.path() + "/to-home");
+    const HomeAt at(home);
+    const struct {
+        std::string folder;
+        const char* reason; // empty: the folder can be a data root
+    } cases[] = {
+        {"/", "is the root folder."},
+        {base_.path() + "/to-root", "is the root folder."},
+        {"//", "is the root folder."},
+        {home, "is the home folder."},
+        {home + "/", "is the home folder."},
+        {base_.path() + "/to-home", "is the home folder."},
+        {base_.path() + "/home", "holds the home folder"},
+        {base_.path(), "holds the home folder"},
+        {home + "/sub", ""},
+        {home + "/not-yet/made", ""},
+        {root_, ""},
+        {"", "cannot be found."},
+    };
+    for (const auto& c : cases) {
+        const std::string why = DataRootRefusal(c.folder);
+        if (*c.reason == '\0') {
+            EXPECT_EQ(why, "") << c.folder;
+            continue;
+        }
+        EXPECT_EQ(why.rfind("The data folder \"", 0), 0u) << c.folder;
+        EXPECT_NE(why.find(c.reason), std::string::npos) << c.folder << ": " << why;
+        EXPECT_NE(why.find("does not start"), std::string::npos) << why;
+    }
+}
+
+TEST_F(FolderDelete, NothingBelowARootThatIsSlashOrHoldsTheHomeFolder) {
+    const std::string home = base_.path() + "/home/op";
+    Put(home + "/mine.txt");
+    Put(base_.path() + "/home/other/theirs.txt");
+    const HomeAt at(home);
+    for (const std::string& root : {std::string("/"), base_.path(), base_.path() + "/home", home}) {
+        G_DataRoot = root;
+        EXPECT_FALSE(DeleteFolderTree(sentinel_)) << root;
+        EXPECT_FALSE(DeleteFolderTree(base_.path() + "/home/other")) << root;
+        EXPECT_FALSE(ClearReadOnlyAttribute(sentinel_)) << root;
+        EXPECT_FALSE(DeleteModuleFolders(base_.path() + "/home/other", 2)) << root;
+    }
+    EXPECT_TRUE(SentinelIntact());
+    EXPECT_TRUE(fs::exists(base_.path() + "/home/other/theirs.txt"));
+    EXPECT_TRUE(fs::exists(home + "/mine.txt"));
+}
+
+TEST_F(FolderDelete, ABackupFolderOutsideTheDataRootGuardsWhatLiesInsideIt) {
+    const std::string backup = base_.path() + "/chosen";
+    Put(backup + "/IP10.0.0.7/ZOL81_3/Latest");
+    Put(backup + "/IP10.0.0.7/Module.sys");
+    Put(backup + "/IP10.0.0.7/ZOL81_4/Latest");
+    Put(backup + "/Old/x");
+    EXPECT_FALSE(DeleteModuleFolders(backup + "/IP10.0.0.7", 2)) << "not chosen yet";
+    G_BackupPath = backup + "/";
+    EXPECT_TRUE(DeleteModuleFolders(backup + "/IP10.0.0.7", 2));
+    EXPECT_FALSE(fs::exists(backup + "/IP10.0.0.7/ZOL81_3"));
+    EXPECT_FALSE(fs::exists(backup + "/IP10.0.0.7/Module.sys"));
+    EXPECT_TRUE(fs::exists(backup + "/IP10.0.0.7/ZOL81_4/Latest"));
+    EXPECT_TRUE(DeleteFolderTree(backup + "/Old"));
+    EXPECT_FALSE(DeleteFolderTree(backup)) << "the chosen folder itself stays";
+    EXPECT_FALSE(DeleteFolderTree(sentinel_));
+    EXPECT_TRUE(fs::exists(backup + "/IP10.0.0.7/ZOL81_4/Latest"));
+    G_BackupPath.clear();
+    G_DefaultBackupPath = backup;
+    EXPECT_TRUE(DeleteFolderTree(backup + "/IP10.0.0.7/ZOL81_4"));
+    // A backup folder of "/" guards nothing.
+    G_DefaultBackupPath = "/";
+    EXPECT_FALSE(DeleteFolderTree(sentinel_));
+    EXPECT_TRUE(SentinelIntact());
+    G_DefaultBackupPath.clear();
 }
 
 TEST_F(FolderDelete, ClearReadOnlyAttribute) {

@@ -299,7 +299,7 @@ TEST_F(AspectFitTest, Type17LeavesLabelRoomAndBorderOffset) {
     // In product mode 1 a window-group mode group takes neither.
     G_ProductMode = 1;
     M().B_GroupIndex[0] = 4;
-    G_GroupWindowMode[4] = 1;
+    G_GroupLayoutFullScreen[4] = 1;
     SetRates(0.0, 0.0, 0.5, 0.5);
     Fit(4, 3);
     EXPECT_EQ(Pixels(), "0,0,512,384");

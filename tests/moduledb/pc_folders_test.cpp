@@ -168,29 +168,6 @@ TEST(BackupFolders, LinkFolderByConnectionMode) {
     G_V = savedSel;
 }
 
-TEST(BackupFolders, ModelFolderByFamily) {
-    const struct {
-        int type, subType, outputs;
-        DWORD bios;
-        int id, sid, current;
-        const char* folder;
-    } cases[] = {
-        {8, 0, 1, 0, 0, 0, 0, "/ZOL81_1/"},           {0x89, 0, 1, 0, 2, 0, 0, "/ZOL91_3/"},
-        {11, 0, 1, 0, 4, 0, 0, "/ZOLB1_5/"},          {13, 0, 1, 0, 0, 0, 0, "/ZOLD1_1/"},
-        {15, 0, 1, 0, 1, 0, 0, "/RUVF1_2/"},          {17, 120, 1, 0, 0, 0, 0, "/BrennicRX1_1/"},
-        {17, 121, 1, 0, 0, 0, 0, "/BrennicTX1_1/"},   {17, 122, 1, 0, 0, 0, 0, "/BrennicCA1_1/"},
-        {17, 3, 1, 0, 6, 0, 0, "/ZOLH1_7/"},          {18, 0, 1, 0, 0, 0, 0, "/Ostrell1_1/"},
-        {19, 0, 4, 0x20071231, 0, 2, 0, "/TEQJ1_1/"}, {19, 0, 4, 0x20080101, 0, 2, 0, "/TEQJ1_4_1/Sid3/"},
-        {20, 0, 2, 0, 3, 1, 0, "/RUV8001_2_4/Sid2/"}, {16, 0, 1, 0, 1, 0, 2, "/ZOLG1_23/"},
-        {0x90, 0, 1, 0, 14, 0, 3, "/ZOLG1_f4/"},      {0x91, 0, 1, 0, 0, 0, 0, "/ZOL4x1_1/"},
-        {5, 0, 1, 0, 9, 0, 0, "/ZOL4x1_10/"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(BackupModelFolderName(c.type, c.subType, c.outputs, c.bios, c.id, c.sid, c.current),
-                  c.folder)
-            << c.type << "/" << c.subType;
-}
-
 class StoredChecksums : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -238,11 +215,70 @@ TEST_F(StoredChecksums, MirrorTagGivesTheStoredBytesAndTheFirstMember) {
 TEST_F(StoredChecksums, BackupFileBelowTheLinkAndModelFolders) {
     G_Module[2][4].I_Style = 13;
     const std::string root = m_root.path() + "/Backup/";
-    WriteFile(root + "COM_2/ZOLD1_5/System.agi", std::string{0x00, 0x08, char(0xCD), char(0xAB), 0, 0, 0, 0});
+    WriteFile(root + "COM_2/ZOLD2_5/System.agi", std::string{0x00, 0x08, char(0xCD), char(0xAB), 0, 0, 0, 0});
     WORD crc = 0;
     ASSERT_TRUE(ReadBackupFileCrc(4, 0, root, "System.agi", &crc, true));
     EXPECT_EQ(crc, 0xABCD);
     EXPECT_FALSE(ReadBackupFileCrc(4, 0, root, "System.agi", &crc, false));
+}
+
+// Two network links with modules of the same families and IDs: the backup copies the run's mirror into
+// the link folder, and the readers find each module's own copy there.
+TEST_F(StoredChecksums, BackupReadersFindEachLinksCopyOfTheMirrorOnTwoLinks) {
+    G_CommMode = 1;
+    const DWORD savedIp[3] = {G_LinkIP[0], G_LinkIP[1], G_LinkIP[2]};
+    G_LinkIP[1] = 0x0A000001;
+    G_LinkIP[2] = 0x0A000002;
+    const tmodule saved[2][3] = {{G_Module[1][4], G_Module[1][6], G_Module[1][7]},
+                                 {G_Module[2][4], G_Module[2][6], G_Module[2][7]}};
+    const int types[3] = {8, 16, 19};
+    const int ids[3] = {4, 6, 7};
+    auto image = [](int link, int k) {
+        const char lo = static_cast<char>(0x10 * link + k), hi = static_cast<char>(0xA0 + k);
+        return std::string{0x00, 0x08, lo, hi, 0, 0, 0, 0};
+    };
+    for (int link = 1; link <= 2; ++link) {
+        G_V.G_nCom = link;
+        for (int k = 0; k < 3; ++k) {
+            tmodule& m = G_Module[link][ids[k]];
+            m.I_Style = types[k];
+            m.B_SubIdCount = 4;
+            std::string folder;
+            GetModuleTempFolder(static_cast<BYTE>(types[k]), static_cast<BYTE>(ids[k]), 2, &folder);
+            WriteFile(folder + "System.agi", image(link, k));
+        }
+    }
+    // The backup: the mirror copied into the folder named for link 1's address.
+    const std::string backup = m_root.path() + "/Backup/";
+    const std::string linkFolder = backup + "IP10.0.0.1/";
+    fs::create_directories(linkFolder);
+    ASSERT_EQ(CopyFolderTree(G_DataRoot + G_TempFolder, linkFolder, "", 0), 1);
+    for (int link = 1; link <= 2; ++link) {
+        G_V.G_nCom = link;
+        G_V.G_nSID = 1; // not the sub-ID read
+        for (int k = 0; k < 3; ++k) {
+            const std::string expected = image(link, k);
+            WORD crc = 0;
+            ASSERT_TRUE(ReadBackupFileCrc(ids[k], 2, backup, "System.agi", &crc, true))
+                << "link " << link << " type " << types[k];
+            EXPECT_EQ(crc, static_cast<WORD>(static_cast<BYTE>(expected[2]) |
+                                             (static_cast<BYTE>(expected[3]) << 8)))
+                << "link " << link << " type " << types[k];
+            WORD mirror = 0;
+            ASSERT_TRUE(ReadSystemAgiTag(ids[k], 2, "System.agi", &mirror, nullptr));
+            EXPECT_EQ(mirror, crc) << "the comparison at start-up finds them equal";
+            // With the link folder given by the caller.
+            crc = 0;
+            ASSERT_TRUE(ReadBackupFileCrc(ids[k], 2, linkFolder, "System.agi", &crc, false));
+            EXPECT_EQ(crc, mirror);
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        G_Module[1][ids[k]] = saved[0][k];
+        G_Module[2][ids[k]] = saved[1][k];
+    }
+    for (int i = 0; i < 3; ++i)
+        G_LinkIP[i] = savedIp[i];
 }
 
 } // namespace

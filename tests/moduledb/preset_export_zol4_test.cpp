@@ -65,7 +65,7 @@ TEST_F(PresetExportZOL4, Family8FixedPartWindowRecordsLabelsAndTail) {
     m.I_Style = 0x88; // family 8 on a board with sub-IDs: the file keeps the whole type byte
     m.B_VideoStandard[0] = 1;
     m.B_OutputMode[0] = 0x12;
-    m.B_PresetHeaderByte7 = 7;
+    m.B_FadeTime = 7;
     for (int i = 0; i < 4; ++i)
         m.B_InputOffset[0][i] = i + 1;
     m.B_SlaveSeries[1] = 0x21;
@@ -81,7 +81,7 @@ TEST_F(PresetExportZOL4, Family8FixedPartWindowRecordsLabelsAndTail) {
     m.B_BaudRateIndex = 0x19;
     m.B_GroupIndex[0] = 3;
     G_GroupFullScreen[3] = 1;
-    m.B_OverlayMode[0] = 2;
+    m.B_OutputState[0] = 2;
     std::memcpy(m.B_YDelay, "\x71\x72\x73", 3);
     std::memcpy(m.B_ColorKey[0], "\x81\x82\x83\x91\x92\x93", 6);
 

@@ -1,6 +1,7 @@
-// Preset files on the PC: build -> save -> load -> apply gives back the record per family; the loader's
-// CRC check by byte order, its cuts to the slots and the file-size limit; failures of the PC write;
-// ConvertPresetToZOL4 on a family-15 layout image.
+// Preset files on the PC: build -> save -> load -> apply gives back the record per family, and saving
+// again gives the same bytes; the loader's CRC check by byte order, its cuts to the slots and the
+// file-size limit; failures of the PC write and refused names; ConvertPresetToZOL4 on a family-15
+// layout image.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "ctrl_zol/host_hooks.h"
+#include "moduledb/group_layout_state.h"
 #include "moduledb/helpers.h"
 #include "moduledb/preset_build.h"
 #include "moduledb/preset_file_io.h"
@@ -121,6 +123,18 @@ class PresetFileIO : public PresetTest {
         apply(kLink, kId, sid);
         EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
         return before;
+    }
+    // The offsets where two file images differ, for a readable failure.
+    static std::string Differences(const std::vector<BYTE>& a, const std::vector<BYTE>& b) {
+        std::string out = "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ":";
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+            if (a[i] != b[i])
+                out += " [" + std::to_string(i) + "] " + std::to_string(a[i]) + "/" + std::to_string(b[i]);
+        return out;
+    }
+    std::vector<BYTE> Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<BYTE>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
     fs::path root_;
 };
@@ -343,6 +357,106 @@ TEST_F(PresetFileIO, SaveFailsWhenThePCFileCannotBeWritten) {
     EXPECT_TRUE(g_boxes.empty());
 }
 
+TEST_F(PresetFileIO, Family17WindowGroupFadeTimeAndOutputStateSurviveALoadAndASave) {
+    tmodule& m = Module(17, 2, 3);
+    m.B_OutputSize[0] = {1024, 768};
+    Place(0, 0);
+    Place(0, 1);
+    for (int k = 0; k < 8; ++k)
+        m.B_LayerOrder[k] = static_cast<BYTE>(k ^ 1); // as the apply keeps it
+    m.B_FullScreenImage[0] = kNoFullScreenImage;
+    m.B_DVISwitch = 3; // as the apply leaves them on firmware of no date
+    m.B_PresetHeaderByte97 = 0xFF;
+    m.B_FadeTime = 0x37;
+    m.B_OutputState[0] = 2;
+    G_GroupLayoutFullScreen[3] = 1; // a window group
+    ASSERT_EQ(SavePresetFile(kLink, kId, 0, 0, "Latest"), 1);
+    const std::vector<BYTE> first = Read(Path(0, "Latest"));
+    ASSERT_GT(first.size(), 14u);
+    EXPECT_EQ(first[4 + 2], 0x84);
+    EXPECT_EQ(first[4 + 7], 0x37) << "the fade time";
+    EXPECT_EQ(first[4 + 10], 2) << "the output state";
+
+    m.B_FadeTime = 0;
+    m.B_OutputState[0] = 0;
+    G_GroupLayoutFullScreen[3] = 0;
+    ASSERT_EQ(LoadPresetFile(kLink, kId, 0, Path(0, "Latest"), 1), 1);
+    UpdataLoadIDImageData_ZOL8000(kLink, kId, 0);
+    EXPECT_EQ(m.B_FadeTime, 0x37);
+    EXPECT_EQ(m.B_OutputState[0], 2);
+    EXPECT_EQ(G_GroupLayoutFullScreen[3], 1);
+    ASSERT_EQ(SavePresetFile(kLink, kId, 0, 0, "Latest"), 1);
+    const std::vector<BYTE> second = Read(Path(0, "Latest"));
+    EXPECT_TRUE(second == first) << Differences(second, first);
+}
+
+TEST_F(PresetFileIO, RUV8016EveryOutputKeepsItsOwnSecondLabelValue) {
+    tmodule& m = Module(16, 1);
+    auto Name = [](int s) { return "P" + std::to_string(s) + ".GP1"; }; // one mirror folder for all four
+    std::vector<std::vector<BYTE>> saved;
+    for (int s = 0; s < 4; ++s) {
+        m.B_OutputSize[s] = {1024, 768};
+        Place(s, 0);
+        Image(s, 0).I_AspectMode = 0; // firmware of no date keeps no aspect mode
+        m.B_FullScreenImage[s] = kNoFullScreenImage;
+        m.B_LabelValues[s][1] = static_cast<BYTE>(0x40 + s);
+        ASSERT_EQ(SavePresetFile(kLink, kId, s, 0, Name(s)), 1);
+        saved.push_back(Read(Path(s, Name(s))));
+        ASSERT_GT(saved.back().size(), 110u);
+        EXPECT_EQ(saved.back()[4 + 106], 0x40 + s);
+    }
+    for (int s = 0; s < 4; ++s)
+        m.B_LabelValues[s][1] = 0;
+    for (int s = 0; s < 4; ++s) {
+        ASSERT_EQ(LoadPresetFile(kLink, kId, s, Path(s, Name(s)), 1), 1);
+        UpdataLoadIDImageData_FileStruct(kLink, kId, s);
+    }
+    for (int s = 0; s < 4; ++s) {
+        EXPECT_EQ(m.B_LabelValues[s][1], 0x40 + s) << "output " << s;
+        ASSERT_EQ(SavePresetFile(kLink, kId, s, 0, Name(s)), 1);
+        const std::vector<BYTE> again = Read(Path(s, Name(s)));
+        EXPECT_TRUE(again == saved[static_cast<size_t>(s)])
+            << "output " << s << ": " << Differences(again, saved[static_cast<size_t>(s)]);
+    }
+}
+
+TEST_F(PresetFileIO, BrennicBlockHoldsAll185Bytes) {
+    G_ProductMode = 3;
+    tmodule& m = Module(17, 1);
+    ASSERT_EQ(SavePresetFile(kLink, kId, 0, 0, "Latest"), 1);
+    EXPECT_EQ(Read(Path(0, "Latest")).size(), 184u) << "without a length of the module's own";
+
+    m.PresetHeaderLength = 185;
+    Image(0, 0).I_Adjust[7] = 77;
+    ASSERT_EQ(SavePresetFile(kLink, kId, 0, 0, "Latest"), 1);
+    std::vector<BYTE> file = Read(Path(0, "Latest"));
+    ASSERT_EQ(file.size(), 185u);
+    ASSERT_EQ(sizeof G_PresetBrennic, 185u);
+    file[2] = file[3] = 0;
+    EXPECT_EQ(std::vector<BYTE>(G_PresetBrennic, G_PresetBrennic + 185), file);
+
+    // The loader keeps the block's last byte too.
+    file[184] = 0xA7;
+    PutBE(file.data() + 2, CRC16(file.data() + 4, 185 - 4));
+    Write(Path(0, "Latest"), file);
+    std::memset(G_PresetBrennic, 0, sizeof G_PresetBrennic);
+    ASSERT_EQ(LoadPresetFile(kLink, kId, 0, Path(0, "Latest"), 1), 1);
+    EXPECT_EQ(G_PresetBrennic[184], 0xA7);
+    EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(PresetFileIO, SaveRefusesANameThatIsNotOneFileName) {
+    Module(17, 1);
+    Place(0, 0);
+    for (const char* name : {"../Latest", "..", ".", "", "a/b", "x\\y", "c:Latest", "tab\tname"}) {
+        EXPECT_EQ(SavePresetFile(kLink, kId, 0, 0, name), 0) << name;
+    }
+    EXPECT_FALSE(fs::exists(root_ / "Korvane_ZOL/Temporary/Latest"));
+    EXPECT_FALSE(fs::exists(fs::path(Path(0, "")) / "a"));
+    EXPECT_EQ(SavePresetFile(kLink, kId, 0, 0, "Layout 1.GP1"), 1);
+    EXPECT_TRUE(fs::exists(Path(0, "Layout 1.GP1")));
+}
+
 TEST_F(PresetFileIO, ConvertFamily15LayoutToTheOlderPreset) {
     tmodule& m = Module(13 | 0x80, 2);
     m.B_OutputMode[0] = 9; // a wide mode on output 0
@@ -395,6 +509,26 @@ TEST_F(PresetFileIO, ConvertFamily15LayoutToTheOlderPreset) {
     G_PresetZOL4.IDData[61] = 0;
     ASSERT_EQ(LoadPresetFile(kLink, kId, 0, path, 0), 1);
     EXPECT_EQ(G_PresetZOL4.IDData[61], 3);
+}
+
+TEST_F(PresetFileIO, ConvertCopiesEachWindowRecordUpToItsOwnLength) {
+    Module(13 | 0x80, 2);
+    std::vector<BYTE> image(kConvertImageSize, 0);
+    BYTE* h = image.data() + 4;
+    PutBE(h, 135);
+    BYTE* w0 = h + 135;
+    PutBE(w0, 120); // a short record: its slot's tail is not the next record's bytes
+    w0[23] = 3;
+    BYTE* w1 = w0 + 120;
+    std::memset(w1, 0x5A, 184);
+    PutBE(w1, 184);
+    ConvertPresetToZOL4(kLink, kId, image.data());
+    const int* d = G_PresetZOL4.IDData;
+    EXPECT_EQ(d[61], 3);
+    EXPECT_EQ(d[71], 0) << "byte 146 of window 0 lies past its record";
+    EXPECT_EQ(d[87], 0) << "byte 136 of window 0 lies past its record";
+    EXPECT_EQ(d[61 + 30], 0x5A) << "window 1 starts 120 bytes on";
+    EXPECT_EQ(d[71 + 30], 0x5A);
 }
 
 } // namespace

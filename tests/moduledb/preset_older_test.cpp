@@ -66,7 +66,7 @@ TEST_F(OlderPreset, ModuleAndImageEntries) {
     EXPECT_EQ(m.B_BaudRateIndex, 125);
     EXPECT_EQ(m.B_OutputSize[0].width, 132);
     EXPECT_EQ(m.B_OutputSize[0].height, 133);
-    EXPECT_EQ(m.B_PresetHeaderByte7, 142);
+    EXPECT_EQ(m.B_FadeTime, 142);
     EXPECT_EQ(m.B_WndSeries_Slave1[0], 143);
     EXPECT_EQ(m.B_WndSeries_Slave2[1], 146);
     EXPECT_EQ(m.B_SlaveSeries[1], 148);
@@ -109,7 +109,7 @@ TEST_F(OlderPreset, OverlayFullScreenAndTrimRules) {
         Module(13, 4);
         D()[228] = r.overlay;
         Apply();
-        EXPECT_EQ(M().B_OverlayMode[0], r.expected) << r.overlay;
+        EXPECT_EQ(M().B_OutputState[0], r.expected) << r.overlay;
     }
 
     D()[11] = 0;
@@ -294,9 +294,9 @@ TEST_F(OlderPreset, ExportDecodeApplyKeepsTheRecord) {
         a.B_LayoutValues[6] = 4;
         a.B_SerialPortValues[0] = 2;
         a.B_BaudRateIndex = 6;
-        a.B_PresetHeaderByte7 = 9;
+        a.B_FadeTime = 9;
         a.B_WndTop_ZOL4x[0] = 3;
-        a.B_OverlayMode[0] = 1;
+        a.B_OutputState[0] = 1;
         std::memcpy(a.B_ColorKey[0], "\x10\x20\x30", 3);
         std::memcpy(a.B_YDelay, "\x03\x04\x05", 3);
         for (int k = 0; k < 4; ++k) {
@@ -342,9 +342,9 @@ TEST_F(OlderPreset, ExportDecodeApplyKeepsTheRecord) {
         EXPECT_EQ(b.B_LayoutValues[6], 4);
         EXPECT_EQ(b.B_SerialPortValues[0], 2);
         EXPECT_EQ(b.B_BaudRateIndex, 6);
-        EXPECT_EQ(b.B_PresetHeaderByte7, 9);
+        EXPECT_EQ(b.B_FadeTime, 9);
         EXPECT_EQ(b.B_WndTop_ZOL4x[0], 3);
-        EXPECT_EQ(b.B_OverlayMode[0], 1);
+        EXPECT_EQ(b.B_OutputState[0], 1);
         for (int k = 0; k < 4; ++k) {
             const timage& x = before.B_Image[0][k];
             const timage& y = b.B_Image[0][k];

@@ -104,19 +104,20 @@ TEST_F(RUV8004Preset, HeaderFields) {
     EXPECT_EQ(m.B_FullScreenImage[1], kNoFullScreenImage);
     EXPECT_EQ(H()[7], kNoFullScreenImage) << "module full screen off: no full-screen image";
     EXPECT_EQ(Image(1, 1).I_IsFullScreen, 0);
-    EXPECT_EQ(m.B_PresetHeaderByte7, 0x21);
+    EXPECT_EQ(m.B_FadeTime, 0x21);
     EXPECT_EQ(m.B_WndTop_ZOL4x[1], 2);
     EXPECT_EQ(m.B_TopFlag[1], 1);
     const BYTE sources[10] = {0, 1, 2, 3, 0, 0, 3, 2, 1, 0};
     for (int j = 0; j < 10; ++j)
         EXPECT_EQ(m.B_AudioSource[j], sources[j]) << j;
-    EXPECT_EQ(m.B_OverlayMode[1], 22);
+    EXPECT_EQ(m.B_OutputState[1], 22);
     EXPECT_EQ(m.B_BorderSwitch[1], 23);
     EXPECT_EQ(m.B_LabelValues[1][0], 24);
     EXPECT_EQ(m.B_MeterTransparency[1], 25);
     EXPECT_EQ(m.B_MeterSetting[1], 26);
     EXPECT_EQ(m.B_Tally_Table[1][2], 29);
-    EXPECT_EQ(m.B_LabelValues[0][1], 0x66);
+    EXPECT_EQ(m.B_LabelValues[1][1], 0x66) << "byte 106 belongs to the output applied";
+    EXPECT_EQ(m.B_LabelValues[0][1], 0) << "output 0 keeps its own";
     EXPECT_EQ(m.B_AudioSetting[1].H, 1);
     EXPECT_EQ(m.B_AudioSetting[1].A, 2);
     EXPECT_EQ(m.B_AudioSetting[1].I, 3);

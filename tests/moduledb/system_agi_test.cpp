@@ -1,5 +1,6 @@
 #include "group_fixture.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -212,9 +213,19 @@ TEST_F(GroupTableTest, ATableTooLargeForTheFileWritesNothing) {
     EXPECT_EQ(BuildSystemAgiImage(1, 0, image), 4 + 103 + 6 * 60 * 14);
 }
 
+// The loader's header and member table between two guard blocks.
+struct GuardedTable {
+    std::array<BYTE, 64> before;
+    tgroupheader header;
+    tgroupmembers members;
+    std::array<BYTE, 64> after;
+};
+
 TEST(SystemAgiFuzzReplay, RandomAndMutatedImagesAreHandled) {
     std::mt19937 random(20240);
     std::vector<uint8_t> input;
+    auto table = std::make_unique<GuardedTable>();
+    int loaded = 0;
     for (int round = 0; round < 2000; ++round) {
         size_t size = random() % 600;
         input.assign(size, 0);
@@ -227,8 +238,26 @@ TEST(SystemAgiFuzzReplay, RandomAndMutatedImagesAreHandled) {
             input[7] = static_cast<uint8_t>(random() % 8);
         }
         FuzzLoadSystemAgi(input.data(), input.size());
+        if (input.empty()) continue;
+        // The same input straight into a guarded table: a bounded result and nothing written around it.
+        std::memset(table.get(), 0xA5, sizeof *table);
+        const std::vector<BYTE> image(input.begin() + 1, input.end());
+        const int groups = LoadSystemAgiImage(image.data(), static_cast<int>(image.size()), &table->header,
+                                              &table->members, input[0]);
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_GE(groups, 0);
+        ASSERT_LE(groups, kMaxGroups);
+        ASSERT_EQ(groups, table->header.groupCount);
+        for (int g = 0; g < kMaxGroups; ++g) {
+            ASSERT_GE(table->header.memberCount[g], 0) << g;
+            ASSERT_LE(table->header.memberCount[g], kMaxGroupMembers) << g;
+        }
+        ASSERT_TRUE(
+            std::all_of(table->before.begin(), table->before.end(), [](BYTE b) { return b == 0xA5; }));
+        ASSERT_TRUE(std::all_of(table->after.begin(), table->after.end(), [](BYTE b) { return b == 0xA5; }));
+        loaded += groups > 0;
     }
-    SUCCEED();
+    EXPECT_GT(loaded, 100) << "the replay reaches the member tables";
 }
 
 } // namespace

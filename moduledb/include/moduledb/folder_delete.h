@@ -1,6 +1,8 @@
 // Deleting folder trees of the program's own data: the mirror, report and export folders, and the
-// per-module folders of a backup. Only paths strictly inside the data root (G_DataRoot, resolved) are
-// touched, never the root itself, "/" or the home folder; links are removed, never followed.
+// per-module folders of a backup. Only paths strictly inside the data root (G_DataRoot, resolved) or a
+// backup folder (G_BackupPath, G_DefaultBackupPath) are touched, never the root itself, and nothing at
+// all below a root that is "/", the home folder or holds it (DataRootRefusal); links are removed, never
+// followed.
 #pragma once
 
 #include <string>

@@ -4,12 +4,12 @@
 #include "ctrl_zol/win_types.h"
 #include "moduledb/group_table.h"
 
-extern BYTE G_GroupFullScreen[kMaxGroups];       // 1 = the group shows full screen
-extern BYTE G_GroupFullScreenCount[kMaxGroups];  // outputs counted as full screen while presets are applied
-extern BYTE G_GroupLayoutFullScreen[kMaxGroups]; // 1 = a module full-screen layout applies to the group
+extern BYTE G_GroupFullScreen[kMaxGroups];      // 1 = the group shows full screen
+extern BYTE G_GroupFullScreenCount[kMaxGroups]; // outputs counted as full screen while presets are applied
+extern BYTE
+    G_GroupLayoutFullScreen[kMaxGroups]; // 1 = a window group: a module full-screen layout (kind 0x84)
 extern BYTE G_GroupLayoutSeen[kMaxGroups];
 extern BYTE G_GroupLayoutFlags[kMaxGroups]; // bit 0 the group's layout flag
-extern BYTE G_GroupWindowMode[kMaxGroups];  // 1 = window-group mode of a full-screen group
 
 // Every table back to 0.
 void ResetGroupLayoutState();

@@ -12,6 +12,10 @@ constexpr int kModuleFileNameMax = 50;
 // < > : " | ? *, and not a reserved device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with any extension).
 bool IsSafeModuleFileName(const std::string& name);
 
+// True when name holds a character that no Windows file name may hold (a control character or one of
+// < > : " | ? *): the PC refuses the name itself, wherever it would be stored.
+bool IsRefusedPcFileName(const std::string& name);
+
 // Joins a safe name to folder (which ends in '/') and checks that the result, with every existing link
 // resolved, still lies directly inside folder. False (and out untouched) otherwise.
 bool MirrorFilePath(const std::string& folder, const std::string& name, std::string* out);

@@ -219,7 +219,6 @@ struct tmodule {
     int B_SlaveSeries[2];
     int B_LayoutValue;
     std::string B_BIOSText;
-    int B_PresetHeaderByte7;
     int B_SwapImages[2];
     int B_RouterArea[4];
     int RouterOSDx[10];
@@ -256,7 +255,6 @@ struct tmodule {
     BYTE B_GroupIndex[kOutputs]; // 0-based group; 255 none
     BYTE B_DefaultGroupIndex[kOutputs];
     BYTE B_BoardClass; // 0 unset, 1, 2, 3
-    BYTE B_OverlayMode[kOutputs];
     BYTE B_FullScreenToBack[kOutputs];
     int B_Underscan[5];
     BYTE B_PresetOutputByte[kOutputs];
@@ -388,8 +386,10 @@ struct tmodule {
     // Byte 5 of the type-24 block; 0x20: the output-mode name comes from the record.
     BYTE& BrennicOptions() { return B_ExtOutput[5]; }
     BYTE BrennicOptions() const { return B_ExtOutput[5]; }
-    // Start-up state: the simulation row the record was made from, the fade time, the output
-    // states and the COM A setting of this run and as loaded.
+    // Start-up state: the simulation row the record was made from, the fade time (the value
+    // PLOX_Ali_FadeTime sends, carried by the presets), the output states (the overlay byte: 0 video
+    // only, 1 video front, 2 VGA front, 3 VGA only; carried by the presets) and the COM A setting of
+    // this run and as loaded.
     BYTE B_SimRow[19];
     int B_FadeTime;
     BYTE B_OutputState[kOutputs];

@@ -40,6 +40,8 @@ extern std::string G_OutputSizeListN[12];
 
 // Label font heights by label size index 0..4.
 extern const int G_LabelFontHeight[5];
+// Label heights by size index of the older OSD firmware (the clock label and the text label).
+extern const int G_ClockLabelHeightOld[5];
 
 // Output-mode tables by list index (B_OutputMode). Detection may change widths, so they are
 // run-time state; ResetOutputModeTables restores the initial contents.

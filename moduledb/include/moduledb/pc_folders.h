@@ -37,16 +37,16 @@ void SetFolderCopyProgress(std::function<void(int count)> progress);
 // root and the approved folders).
 int CopyFolderTree(std::string source, std::string destination, std::string name, BYTE mode);
 
-// The backup tree's link folder: "IP%d.%d.%d.%d" of link 1's address in the network modes, "COM_%d" of
-// the current link in the serial modes.
+// The backup tree's link folder: "IP%d.%d.%d.%d" of link 1's address in the network modes (the name of
+// the run's mirror folder), "COM_%d" of the current link in the serial modes. Inside it the backup
+// keeps the mirror's model folders (ModuleTempFolderName, link number included), as it copies the
+// mirror.
 std::string BackupLinkFolderName();
-// The backup model folder of a module, beginning and ending with '/'.
-std::string BackupModelFolderName(int type, int subType, int outputCount, DWORD biosDate, int id, int sid,
-                                  int currentSid);
 
 // Stored checksum of a system file in the mirror folder of module id (sub-ID sid) on the current link,
 // and the link bytes of its first group member (6 bytes) when member is given.
 bool ReadSystemAgiTag(int id, int sid, const std::string& fileName, WORD* checksum, BYTE* member);
-// Stored checksum of a system file below root (+ the link folder) + the module's backup model folder.
+// Stored checksum of a system file below root (+ the link folder) + the module's model folder in the
+// mirror layout.
 bool ReadBackupFileCrc(int id, int sid, const std::string& root, const std::string& fileName, WORD* checksum,
                        bool addLinkFolder);

@@ -9,6 +9,10 @@
 std::string GetDataRoot();
 void SetDataRoot(const std::string& folder);
 
+// Why folder cannot be a data root (or a backup folder) inside which the program deletes folders: it is
+// "/", the home folder or a folder holding the home folder, links resolved. Empty when it can be one.
+std::string DataRootRefusal(const std::string& folder);
+
 // The one place a Windows-shaped path becomes a local one. A path anchored at a drive ("C:\...")
 // or at a backslash ("\Korvane_ZOL") is placed below the data root; a local path ("/srv/x\y.ini",
 // the data root + "\Korvane_ZOL") and a relative one only get '/' separators.
