@@ -30,6 +30,17 @@ const QImage* BackingOf(const CWnd* wnd);
 void ResizeBacking(CWnd* wnd);
 // Paints a window and its children on the screen now, without running other messages.
 void ShowOnScreenNow(QWidget* w);
+// Waits until the window system shows a window just shown (its messages held meanwhile).
+void WaitExposed(QWidget* w);
+// While one exists, posted messages wait and timer ticks are dropped (Windows merges them anyway).
+class HeldMessages {
+  public:
+    HeldMessages();
+    ~HeldMessages();
+    HeldMessages(const HeldMessages&) = delete;
+    HeldMessages& operator=(const HeldMessages&) = delete;
+    static bool Active();
+};
 
 // Offers every key event to PreTranslateMessage of its window and the windows above it, once per key
 // (installed on the application object the first time a window is made).

@@ -1,4 +1,6 @@
 // The window DC and its backing image, painting at once, layered windows.
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QWidget>
 #include <QWindow>
@@ -65,9 +67,21 @@ int CWnd::ReleaseDC(CDC* dc) {
     return 1;
 }
 
+void WaitExposed(QWidget* w) {
+    QWindow* window = w && w->isVisible() ? w->window()->windowHandle() : nullptr;
+    if (!window || window->isExposed()) return;
+    // The window system maps the window; the program's own messages wait meanwhile.
+    HeldMessages hold;
+    QElapsedTimer t;
+    t.start();
+    while (!window->isExposed() && t.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+}
+
 void ShowOnScreenNow(QWidget* w) {
     if (!w || !w->isVisible()) return;
-    w->repaint(); // the window and its children, without running the event loop
+    WaitExposed(w);
+    w->repaint(); // the window and its children
 }
 
 BOOL CWnd::SetLayeredWindowAttributes(COLORREF key, BYTE alpha, DWORD flags) {

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <unordered_map>
 
@@ -346,27 +347,51 @@ BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT flags) {
     return TRUE;
 }
 
+namespace {
+
+std::atomic<int> g_held{0};
+
+// Queues a delivery to the user-interface thread; while messages are held it queues itself again,
+// so the order of posted messages stays.
+void Queue(std::function<void()> deliver) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [deliver = std::move(deliver)]() mutable {
+            if (HeldMessages::Active())
+                Queue(std::move(deliver));
+            else
+                deliver();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+HeldMessages::HeldMessages() {
+    ++g_held;
+}
+HeldMessages::~HeldMessages() {
+    --g_held;
+}
+bool HeldMessages::Active() {
+    return g_held.load() > 0;
+}
+
 BOOL PostMessage(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* app = QCoreApplication::instance();
     if (!app || !IsWindow(wnd)) return FALSE;
-    QMetaObject::invokeMethod(
-        app,
-        [wnd, message, wParam, lParam] {
-            if (CWnd* w = CWnd::FromHandle(wnd)) w->SendMessage(message, wParam, lParam);
-        },
-        Qt::QueuedConnection);
+    Queue([wnd, message, wParam, lParam] {
+        if (CWnd* w = CWnd::FromHandle(wnd)) w->SendMessage(message, wParam, lParam);
+    });
     return TRUE;
 }
 
 BOOL PostTextMessage(HWND wnd, UINT message, std::string text) {
     auto* app = QCoreApplication::instance();
     if (!app || !IsWindow(wnd)) return FALSE;
-    QMetaObject::invokeMethod(
-        app,
-        [wnd, message, text = std::move(text)] {
-            if (CWnd* w = CWnd::FromHandle(wnd)) w->SendMessage(message, reinterpret_cast<WPARAM>(&text), 0);
-        },
-        Qt::QueuedConnection);
+    Queue([wnd, message, text = std::move(text)] {
+        if (CWnd* w = CWnd::FromHandle(wnd)) w->SendMessage(message, reinterpret_cast<WPARAM>(&text), 0);
+    });
     return TRUE;
 }
 
@@ -497,6 +522,7 @@ BOOL CWnd::ShowWindow(int command) {
         m_dwStyle &= ~WS_VISIBLE;
     else
         m_dwStyle |= WS_VISIBLE;
+    if (command != SW_HIDE) WaitExposed(w);
     return was;
 }
 
@@ -611,6 +637,7 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs) {
         timer->setTimerType(Qt::PreciseTimer);
         const HWND self = m_hWnd;
         QObject::connect(timer.get(), &QTimer::timeout, [self, id] {
+            if (HeldMessages::Active()) return;
             if (CWnd* w = CWnd::FromHandle(self)) w->SendMessage(WM_TIMER, id, 0);
         });
     }
