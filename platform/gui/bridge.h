@@ -21,6 +21,9 @@ bool DispatchMapped(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, LRESU
 
 // WM_COMMAND through OnCmdMsg: the enable query for menu and accelerator commands, then the command.
 bool RouteCommand(CWnd* wnd, WPARAM wParam, LPARAM lParam);
+// The window manager's caption buttons of a top-level window with a caption: close, and the
+// minimise and maximise buttons only with WS_MINIMIZEBOX and WS_MAXIMIZEBOX.
+Qt::WindowFlags CaptionFlags(DWORD style);
 // Undoes Qt's toggle of a checkable menu item that was chosen.
 void KeepCheck(QAction* chosen);
 // The enable query of each item of a popup about to show (after its WM_INITMENUPOPUP).

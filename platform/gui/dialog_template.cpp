@@ -86,6 +86,7 @@ const std::map<std::string, DWORD> kDialogStyles = {
     {"sizing", WS_THICKFRAME}, {"modalframe", DS_MODALFRAME},
     {"border", WS_BORDER},     {"visible", WS_VISIBLE},
     {"center", DS_CENTER},     {"centermouse", DS_CENTERMOUSE},
+    {"minimizebox", WS_MINIMIZEBOX}, {"maximizebox", WS_MAXIMIZEBOX},
 };
 
 const std::map<std::string, DWORD> kControlStyles = {

@@ -1,4 +1,5 @@
 // Message boxes and common dialogs: scripted answers in tests, Qt dialogs otherwise.
+#include "bridge.h"
 #include "platform/user_dialogs.h"
 
 #include <QColorDialog>
@@ -78,6 +79,7 @@ int MessageBox(CWnd* owner, const std::string& text, const std::string& caption,
     if (Scripted(request, &answer)) return answer.result;
 
     QMessageBox box(WidgetOf(owner));
+    box.setWindowFlags(Qt::Dialog | CaptionFlags(WS_CAPTION | WS_SYSMENU)); // no minimise, no maximise
     box.setWindowTitle(Q(caption));
     box.setText(Q(text));
     switch (type & MB_ICONMASK) {

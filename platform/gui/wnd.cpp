@@ -223,6 +223,10 @@ BOOL CWnd::DestroyWindow() {
     const bool owned = m_impl->owned;
     if (GetCapture() == this) ReleaseCapture();
     SendMessage(WM_NCDESTROY);
+    if (AfxGetMainWnd() == this) {
+        AfxSetMainWnd(nullptr);
+        PostQuitMessage(0);
+    }
     m_impl->windowDCs.clear();
     Detach();
     if (w && owned) {
@@ -375,6 +379,23 @@ HeldMessages::~HeldMessages() {
 }
 bool HeldMessages::Active() {
     return g_held.load() > 0;
+}
+
+namespace {
+HWND g_mainWnd = nullptr;
+} // namespace
+
+void AfxSetMainWnd(CWnd* wnd) {
+    g_mainWnd = wnd ? wnd->GetSafeHwnd() : nullptr;
+}
+
+CWnd* AfxGetMainWnd() {
+    return g_mainWnd ? CWnd::FromHandle(g_mainWnd) : nullptr;
+}
+
+void PostQuitMessage(int exitCode) {
+    if (auto* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
 }
 
 BOOL PostMessage(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -3,6 +3,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "guikit/gui_kit.h"
 #include "guikit/mouse.h"
 #include "platform/dc.h"
+#include "platform/dialog.h"
 #include "platform/input.h"
 #include "platform/window_class.h"
 #include "platform/wnd.h"
@@ -246,6 +248,63 @@ TEST(Fonts, WideTextExtentsMatchTheNarrowOnesAndCountWhatFits) {
     EXPECT_EQ(dx.back(), size.cx);
     dc.SetTextColor(RGB(0, 0, 0));
     EXPECT_TRUE(TextOutW(&dc, 2, 2, wide.data(), int(wide.size())));
+}
+
+} // namespace
+
+namespace {
+
+TEST(EndOfProgram, DestroyingTheMainWindowEndsTheMessageLoop) {
+    PaintWnd main;
+    ASSERT_TRUE(main.Create("main", WS_POPUP | WS_VISIBLE, {0, 0, 50, 50}, nullptr));
+    AfxSetMainWnd(&main);
+    EXPECT_EQ(AfxGetMainWnd(), &main);
+    QTimer::singleShot(10, [&] { main.SendMessage(WM_CLOSE); }); // kept open by its handler
+    QTimer::singleShot(30, [&] { main.DestroyWindow(); });
+    QTimer::singleShot(3000, [] { QCoreApplication::exit(99); }); // a safety net
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(main.closes, 1);
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Decorations, CaptionButtonsFollowTheStyle) {
+    std::string error;
+    AddDialogTemplates(ParseDialogTemplates(R"(dialog 9101
+  size 100 40
+  caption "Plain"
+  style popup caption sysmenu modalframe
+  font 8 "MS Sans Serif"
+end
+dialog 9102
+  size 100 40
+  caption "Boxes"
+  style popup caption sysmenu minimizebox maximizebox
+  font 8 "MS Sans Serif"
+end
+)",
+                                            &error));
+    ASSERT_EQ(error, "");
+    CDialog plain(9101), boxes(9102);
+    ASSERT_TRUE(plain.Create(9101));
+    ASSERT_TRUE(boxes.Create(9102));
+    const Qt::WindowFlags p = plain.GetWidget()->windowFlags(), b = boxes.GetWidget()->windowFlags();
+    EXPECT_TRUE(p.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(p.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(p.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(b.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_TRUE(b.testFlag(Qt::WindowMaximizeButtonHint));
+    // The layer's own top-level frame draws the same buttons.
+    PaintWnd framed;
+    ASSERT_TRUE(framed.Create("own", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {300, 300, 500, 400}, nullptr));
+    EXPECT_EQ(framed.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(300 + 200 - 3 - 2 - 30, 300 + 10)), HTCAPTION);
+    PaintWnd boxed;
+    ASSERT_TRUE(boxed.Create("own", WS_OVERLAPPEDWINDOW | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_VISIBLE,
+                             {300, 300, 500, 400}, nullptr));
+    EXPECT_EQ(boxed.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(300 + 200 - 3 - 2 - 30, 300 + 10)), HTMAXBUTTON);
 }
 
 } // namespace
