@@ -31,6 +31,8 @@ void UpdateMenuItems(CWnd* owner, CMenu* popup);
 // The window DC's image, null when the window has none; kept at the client size.
 const QImage* BackingOf(const CWnd* wnd);
 void ResizeBacking(CWnd* wnd);
+// What CWindowDC drew over the whole window, null when nothing.
+const QImage* NcBackingOf(const CWnd* wnd);
 // Paints a window and its children on the screen now, without running other messages.
 void ShowOnScreenNow(QWidget* w);
 // Waits until the window system shows a window just shown (its messages held meanwhile).

@@ -1,6 +1,6 @@
 // Message boxes and common dialogs: scripted answers in tests, Qt dialogs otherwise.
-#include "bridge.h"
 #include "platform/user_dialogs.h"
+#include "bridge.h"
 
 #include <QColorDialog>
 #include <QFileDialog>

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QThread>
@@ -41,6 +42,7 @@ QRect ToQRect(int x, int y, int w, int h) {
 } // namespace
 
 thread_local std::vector<CurrentMessage> g_current;
+QPainter* g_ncPainter = nullptr; // the non-client painter while WM_NCPAINT is handled
 
 const CurrentMessage* CurrentMessageOf(const CWnd* wnd) {
     for (auto it = g_current.rbegin(); it != g_current.rend(); ++it)
@@ -59,6 +61,10 @@ CWnd* WindowOf(const QObject* widget) {
 }
 
 bool DispatchMapped(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    g_current.push_back({wnd, message, wParam, lParam}); // for Default()
+    struct Pop {
+        ~Pop() { g_current.pop_back(); }
+    } pop;
     for (const MessageMap* map = wnd->GetMessageMap(); map; map = map->base)
         for (const auto& e : map->entries) {
             if (e.message != message) continue;
@@ -305,6 +311,9 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         default:
             return 0;
         }
+    case WM_NCPAINT:
+        if (g_ncPainter && m_impl->layerFrame) NonClient::PaintFrame(this, *g_ncPainter);
+        return 0;
     case WM_ERASEBKGND:
         if (auto* dc = reinterpret_cast<CDC*>(wParam); dc && m_impl->windowClass.eraseBackground) {
             RECT r;
@@ -395,7 +404,8 @@ CWnd* AfxGetMainWnd() {
 
 void PostQuitMessage(int exitCode) {
     if (auto* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
 }
 
 BOOL PostMessage(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -698,11 +708,14 @@ bool WindowBridge::Paint(QWidget* w) {
     if (!wnd) return false;
     if (!NonClient::IsLayerWindow(wnd)) return DispatchMapped(wnd, WM_PAINT, 0, 0);
     if (w == wnd->GetWidget() && w != wnd->GetClientWidget()) {
-        // The non-client area: the window's WM_NCPAINT, or the layer's frame.
-        if (!DispatchMapped(wnd, WM_NCPAINT, 1, 0)) {
-            QPainter p(w);
-            NonClient::PaintFrame(wnd, p);
-        }
+        // The non-client area: the window's WM_NCPAINT (which may draw through CWindowDC), or the
+        // layer's frame.
+        const HWND self = wnd->GetSafeHwnd();
+        QPainter p(w);
+        QPainter* outer = std::exchange(g_ncPainter, &p);
+        if (!DispatchMapped(wnd, WM_NCPAINT, 1, 0)) NonClient::PaintFrame(wnd, p);
+        g_ncPainter = outer;
+        if (const QImage* drawn = IsWindow(self) ? NcBackingOf(wnd) : nullptr) p.drawImage(0, 0, *drawn);
         return true;
     }
     const bool erase = !w->property("quillon_noerase").toBool();

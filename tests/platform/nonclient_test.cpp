@@ -8,6 +8,7 @@
 
 #include "guikit/gui_kit.h"
 #include "guikit/mouse.h"
+#include "platform/dc.h"
 #include "platform/input.h"
 #include "platform/wnd.h"
 
@@ -321,6 +322,58 @@ TEST_F(NonClientTest, ScreenshotOfFramedChildWindows) {
     EXPECT_GT(GetBValue(caption), 100);
     EXPECT_EQ(guikit::PixelAt(image, 300 + 2, 170 + 50), GetSysColor(COLOR_BTNFACE));
     EXPECT_FALSE(guikit::SaveScreenshot(&canvas, "framed_child_windows").empty());
+}
+
+} // namespace
+
+namespace {
+
+// A window that never lets the layer draw its frame (WM_NCPAINT handled without default) and
+// draws the band itself through a window DC, as the image windows do.
+class OwnFrameWnd : public CWnd {
+  public:
+    const MessageMap* GetMessageMap() const override {
+        static const MessageMap map{nullptr,
+                                    {
+                                        OnMessage<WM_NCPAINT, &OwnFrameWnd::OnNcPaint>(),
+                                        OnMessage<WM_PAINT, &OwnFrameWnd::OnPaint>(),
+                                    }};
+        return &map;
+    }
+    void OnNcPaint() {
+        ++ncPaints;
+        if (layerFrame)
+            CWnd::OnNcPaint();
+        else
+            Invalidate(FALSE);
+    }
+    void OnPaint() {
+        CPaintDC paint(this);
+        if (layerFrame) return;
+        CWindowDC dc(this);
+        RECT r;
+        GetWindowRect(&r);
+        dc.FillSolidRect(0, 0, r.right - r.left, r.bottom - r.top, RGB(200, 0, 0));
+    }
+    int ncPaints = 0;
+    bool layerFrame = false;
+};
+
+TEST_F(NonClientTest, WmNcPaintHandlerReplacesTheLayerFrame) {
+    OwnFrameWnd own;
+    ASSERT_TRUE(own.Create("own", kFramed, {300, 200, 450, 300}, &canvas));
+    guikit::Grab(&canvas); // the first paint draws the band, the next shows it
+    const QImage image = guikit::Grab(&canvas);
+    EXPECT_GT(own.ncPaints, 0);
+    EXPECT_EQ(guikit::PixelAt(image, 300 + 1, 200 + 1), RGB(200, 0, 0));  // drawn by the window
+    EXPECT_EQ(guikit::PixelAt(image, 300 + 60, 200 + 8), RGB(200, 0, 0)); // no caption of the layer
+    own.DestroyWindow();
+    OwnFrameWnd passing; // CWnd::OnNcPaint: the layer's frame after all
+    passing.layerFrame = true;
+    ASSERT_TRUE(passing.Create("passing", kFramed, {300, 200, 450, 300}, &canvas));
+    const COLORREF caption = guikit::PixelAt(guikit::Grab(&canvas), 300 + 5, 200 + 8);
+    EXPECT_GT(GetBValue(caption), 100);
+    EXPECT_LT(GetRValue(caption), 30);
 }
 
 } // namespace
