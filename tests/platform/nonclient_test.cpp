@@ -2,6 +2,7 @@
 // frames changed at run time, all driven by real mouse events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ class FramedWnd : public CWnd {
                                     {
                                         OnMessage<WM_NCLBUTTONDOWN, &FramedWnd::OnNcLButtonDown>(),
                                         OnMessage<WM_NCMOUSEMOVE, &FramedWnd::OnNcMouseMove>(),
+                                        OnMessage<WM_NCLBUTTONDBLCLK, &FramedWnd::OnNcLButtonDblClk>(),
                                         OnMessage<WM_MOUSEMOVE, &FramedWnd::OnMouseMove>(),
                                         OnMessage<WM_LBUTTONDOWN, &FramedWnd::OnLButtonDown>(),
                                         OnMessage<WM_LBUTTONUP, &FramedWnd::OnLButtonUp>(),
@@ -54,6 +56,9 @@ class FramedWnd : public CWnd {
         CWnd::OnNcLButtonDown(hit, point);
     }
     void OnNcMouseMove(UINT hit, CPoint) { lastHit = int(hit); }
+    void OnNcLButtonDblClk(UINT hit, CPoint point) {
+        log.push_back("ncdbl " + std::to_string(hit) + " " + std::to_string(point.x));
+    }
     void OnMouseMove(UINT, CPoint point) {
         lastHit = HTCLIENT;
         moves.push_back(point);
@@ -298,6 +303,34 @@ TEST_F(NonClientTest, ModifyStyleChangesTheFrameAtTheNextMove) {
     EXPECT_EQ(client.Size(), CSize(194, 144));
     Hover(1, 80);
     EXPECT_EQ(framed.lastHit, HTLEFT);
+}
+
+TEST_F(NonClientTest, CaptionDoubleClickAndTheMouseStateAsTheInputLeftIt) {
+    framed.eatBorders = true;
+    const QPoint at = guikit::WindowPoint(&framed, 60, 10);
+    {
+        guikit::DialogAnswers answers; // the press's move loop ends at once
+        guikit::MouseDoubleClick(&canvas, at);
+    }
+    EXPECT_NE(std::find(framed.log.begin(), framed.log.end(), "ncdbl 2 " + std::to_string(at.x())),
+              framed.log.end());
+    const QPoint client = guikit::WindowPoint(&framed, 100, 90);
+    guikit::MousePress(&canvas, client, Qt::RightButton);
+    POINT p;
+    ASSERT_TRUE(GetCursorPos(&p));
+    EXPECT_EQ(CPoint(p), CPoint(client.x(), client.y()));
+    EXPECT_LT(GetKeyState(VK_RBUTTON), 0);
+    EXPECT_EQ(GetKeyState(VK_LBUTTON), 0);
+    guikit::MouseRelease(&canvas, client, Qt::RightButton);
+    EXPECT_EQ(GetKeyState(VK_RBUTTON), 0);
+    SetTestKeyState(VK_LBUTTON, true); // set by the test
+    EXPECT_LT(GetKeyState(VK_LBUTTON), 0);
+    EXPECT_LT(GetAsyncKeyState(VK_LBUTTON), 0);
+    SetTestKeyState(VK_LBUTTON, std::nullopt);
+    EXPECT_EQ(GetKeyState(VK_LBUTTON), 0);
+    ASSERT_TRUE(SetCursorPos(20, 30));
+    ASSERT_TRUE(GetCursorPos(&p));
+    EXPECT_EQ(CPoint(p), CPoint(20, 30));
 }
 
 TEST_F(NonClientTest, ZOrderOfTheCanvasChildren) {
