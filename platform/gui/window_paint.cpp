@@ -104,7 +104,7 @@ CWindowDC::~CWindowDC() {
 
 void WaitExposed(QWidget* w) {
     QWindow* window = w && w->isVisible() ? w->window()->windowHandle() : nullptr;
-    if (!window || window->isExposed()) return;
+    if (!window || window->isExposed() || (window->windowStates() & Qt::WindowMinimized)) return;
     // The window system maps the window; the program's own messages wait meanwhile.
     HeldMessages hold;
     QElapsedTimer t;
