@@ -627,6 +627,7 @@ void CWnd::InvalidateRect(const RECT* rect, BOOL erase) {
     QWidget* w = GetClientWidget();
     if (!w) return;
     if (!erase) w->setProperty("quillon_noerase", true);
+    w->setProperty("quillon_validated", QVariant());
     if (rect)
         w->update(ToQRect(rect->left, rect->top, rect->Width(), rect->Height()));
     else
@@ -634,11 +635,9 @@ void CWnd::InvalidateRect(const RECT* rect, BOOL erase) {
 }
 
 void CWnd::ValidateRect(const RECT* rect) {
-    // Qt keeps no update region to take from: a full validation drops the pending paint.
-    QWidget* w = GetClientWidget();
-    if (!w || rect) return;
-    w->setUpdatesEnabled(false);
-    w->setUpdatesEnabled(true);
+    // The whole client area: the pending paint shows what the window last drew, without WM_PAINT.
+    // Qt keeps no update region to take a part from: for a rectangle the paint still comes.
+    if (QWidget* w = GetClientWidget(); w && !rect) w->setProperty("quillon_validated", true);
 }
 
 void CWnd::UpdateWindow() {
@@ -720,6 +719,10 @@ bool WindowBridge::Paint(QWidget* w) {
     }
     const bool erase = !w->property("quillon_noerase").toBool();
     w->setProperty("quillon_noerase", QVariant());
+    if (w->property("quillon_validated").toBool()) {
+        w->setProperty("quillon_validated", QVariant());
+        return true; // the opaque widget keeps its last picture
+    }
     const HWND self = wnd->GetSafeHwnd();
     {
         QPainter p(w);

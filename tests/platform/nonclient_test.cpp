@@ -410,3 +410,22 @@ TEST_F(NonClientTest, WmNcPaintHandlerReplacesTheLayerFrame) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TopLevelFrame, CaptionDragMovesATopLevelWindowOfTheLayer) {
+    FramedWnd top;
+    ASSERT_TRUE(top.Create("Top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {300, 300, 500, 450}, nullptr));
+    guikit::ProcessEvents();
+    top.log.clear();
+    const QPoint grab = guikit::WindowPoint(&top, 50, 10);
+    guikit::LoopDrive drive({grab + QPoint(25, 15), grab + QPoint(40, 30)});
+    guikit::MousePress(&top, grab);
+    EXPECT_EQ(top.log, (std::vector<std::string>{"ncdown 2", "enter", "moving", "move", "moving", "move", "exit"}));
+    CRect r;
+    top.GetWindowRect(&r);
+    EXPECT_EQ(r, CRect(340, 330, 540, 480));
+    EXPECT_EQ(top.lastMove, CPoint(340 + 3, 330 + 3 + GetSystemMetrics(SM_CYCAPTION))); // screen: client origin
+}
+
+} // namespace

@@ -132,6 +132,10 @@ TEST(WindowDC, InvalidateWithoutEraseSkipsWmEraseBkgnd) {
     w.RedrawWindow(RDW_UPDATENOW);
     EXPECT_EQ(w.paints, 2);
     EXPECT_EQ(w.erases, 1);
+    w.Invalidate();
+    w.ValidateRect(nullptr); // nothing left to paint
+    guikit::ProcessEvents(20);
+    EXPECT_EQ(w.paints, 2);
 }
 
 TEST(TypedHandlers, TimerContextMenuCloseAndNcDestroy) {
