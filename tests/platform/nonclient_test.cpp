@@ -421,11 +421,13 @@ TEST(TopLevelFrame, CaptionDragMovesATopLevelWindowOfTheLayer) {
     const QPoint grab = guikit::WindowPoint(&top, 50, 10);
     guikit::LoopDrive drive({grab + QPoint(25, 15), grab + QPoint(40, 30)});
     guikit::MousePress(&top, grab);
-    EXPECT_EQ(top.log, (std::vector<std::string>{"ncdown 2", "enter", "moving", "move", "moving", "move", "exit"}));
+    EXPECT_EQ(top.log,
+              (std::vector<std::string>{"ncdown 2", "enter", "moving", "move", "moving", "move", "exit"}));
     CRect r;
     top.GetWindowRect(&r);
     EXPECT_EQ(r, CRect(340, 330, 540, 480));
-    EXPECT_EQ(top.lastMove, CPoint(340 + 3, 330 + 3 + GetSystemMetrics(SM_CYCAPTION))); // screen: client origin
+    EXPECT_EQ(top.lastMove,
+              CPoint(340 + 3, 330 + 3 + GetSystemMetrics(SM_CYCAPTION))); // screen: client origin
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 // Window classes, the window DC, erasing, fonts of a pinned family, wide text, pattern fills,
 // layered windows and typed handlers of plain windows.
+#include <QCursor>
+#include <QDir>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QPainter>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -309,6 +312,40 @@ end
     ASSERT_TRUE(boxed.Create("own", WS_OVERLAPPEDWINDOW | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_VISIBLE,
                              {300, 300, 500, 400}, nullptr));
     EXPECT_EQ(boxed.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(300 + 200 - 3 - 2 - 30, 300 + 10)), HTMAXBUTTON);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Cursors, OwnCursorsLoadByNumberWithTheirHotSpots) {
+    struct Case {
+        UINT id;
+        int hotX, hotY;
+    };
+    const std::vector<Case> cases{{148, 15, 15}, {149, 15, 15}, {153, 15, 15}, {186, 0, 0},
+                                  {204, 15, 14}, {234, 15, 15}, {390, 0, 0},   {30989, 3, 3}};
+    QImage strip(40 * int(cases.size()), 40, QImage::Format_ARGB32);
+    strip.fill(QColor(0, 128, 128));
+    QPainter p(&strip);
+    int x = 4;
+    for (const Case& c : cases) {
+        const HCURSOR h = LoadAppCursor(c.id);
+        ASSERT_NE(h, nullptr) << c.id;
+        EXPECT_EQ(CursorId(h), c.id);
+        EXPECT_EQ(LoadAppCursor(c.id), h); // loaded once
+        const QCursor& q = QCursorOf(h);
+        EXPECT_EQ(q.pixmap().size(), QSize(32, 32)) << c.id;
+        EXPECT_EQ(q.hotSpot(), QPoint(c.hotX, c.hotY)) << c.id;
+        p.drawPixmap(x, 4, q.pixmap());
+        x += 40;
+    }
+    p.end();
+    EXPECT_EQ(LoadAppCursor(12345), nullptr);
+    EXPECT_EQ(QCursorOf(LoadCursor(nullptr, IDC_SIZENESW)).shape(), Qt::SizeBDiagCursor);
+    EXPECT_EQ(QCursorOf(LoadCursor(nullptr, IDC_SIZEWE)).shape(), Qt::SizeHorCursor);
+    QDir().mkpath(QUILLON_SCREENSHOT_DIR);
+    EXPECT_TRUE(strip.save(QUILLON_SCREENSHOT_DIR "/cursors.png"));
 }
 
 } // namespace
