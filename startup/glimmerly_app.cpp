@@ -345,6 +345,7 @@ void CGlimmerlyApp::RunModuleDetection() {
 }
 
 int CGlimmerlyApp::Run() {
+    AfxSetMainWnd(m_pMainWnd); // destroying it ends the loop, then ExitInstance
     return QApplication::exec();
 }
 

@@ -1,0 +1,133 @@
+// The window DC and its backing image, painting at once, layered windows.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QWidget>
+#include <QWindow>
+
+#include "bridge.h"
+#include "platform/dc.h"
+#include "wnd_impl.h"
+
+namespace {
+
+// Draws into the window's backing image; the client area shows it at its next paint.
+class WindowDC : public CDC {
+  public:
+    WindowDC(QImage* image, QWidget* client) : m_client(client) {
+        m_ownPainter = std::make_unique<QPainter>(image);
+        m_ownPainter->setFont(client->font());
+        Begin(m_ownPainter.get());
+    }
+    ~WindowDC() override {
+        End();
+        if (m_client) m_client->update();
+    }
+
+  private:
+    QPointer<QWidget> m_client;
+};
+
+} // namespace
+
+const QImage* BackingOf(const CWnd* wnd) {
+    return ImplOf(*wnd).backing.get();
+}
+
+void ResizeBacking(CWnd* wnd) {
+    auto& backing = ImplOf(*wnd).backing;
+    QWidget* client = wnd->GetClientWidget();
+    if (!backing || !client || backing->size() == client->size() || !ImplOf(*wnd).windowDCs.empty()) return;
+    QImage grown(client->size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    grown.fill(Qt::transparent);
+    QPainter(&grown).drawImage(0, 0, *backing);
+    *backing = std::move(grown);
+}
+
+CDC* CWnd::GetDC() {
+    QWidget* client = GetClientWidget();
+    if (!client) return nullptr;
+    auto& backing = m_impl->backing;
+    if (!backing) {
+        backing = std::make_unique<QImage>(client->size().expandedTo(QSize(1, 1)),
+                                           QImage::Format_ARGB32_Premultiplied);
+        backing->fill(Qt::transparent);
+    } else {
+        ResizeBacking(this);
+    }
+    m_impl->windowDCs.push_back(std::make_unique<WindowDC>(backing.get(), client));
+    return m_impl->windowDCs.back().get();
+}
+
+int CWnd::ReleaseDC(CDC* dc) {
+    auto& dcs = m_impl->windowDCs;
+    const auto it = std::find_if(dcs.begin(), dcs.end(), [dc](const auto& d) { return d.get() == dc; });
+    if (it == dcs.end()) return 0;
+    dcs.erase(it);
+    return 1;
+}
+
+const QImage* NcBackingOf(const CWnd* wnd) {
+    return ImplOf(*wnd).ncBacking.get();
+}
+
+CClientDC::CClientDC(CWnd* wnd) : m_wnd(wnd), m_dc(wnd ? wnd->GetDC() : nullptr) {
+    if (m_dc) Begin(m_dc->GetPainter());
+}
+
+CClientDC::~CClientDC() {
+    End();
+    if (m_dc && IsWindow(m_wnd->GetSafeHwnd())) m_wnd->ReleaseDC(m_dc);
+}
+
+CWindowDC::CWindowDC(CWnd* wnd) : m_wnd(wnd) {
+    QWidget* w = wnd ? wnd->GetWidget() : nullptr;
+    if (!w) return;
+    auto& image = ImplOf(*wnd).ncBacking;
+    const QSize size = w->size().expandedTo(QSize(1, 1));
+    if (!image || image->size() != size) {
+        auto grown = std::make_unique<QImage>(size, QImage::Format_ARGB32_Premultiplied);
+        grown->fill(Qt::transparent);
+        if (image) QPainter(grown.get()).drawImage(0, 0, *image);
+        image = std::move(grown);
+    }
+    m_ownPainter = std::make_unique<QPainter>(image.get());
+    m_ownPainter->setFont(w->font());
+    Begin(m_ownPainter.get());
+}
+
+CWindowDC::~CWindowDC() {
+    End();
+    m_ownPainter.reset();
+    if (QWidget* w = IsWindow(m_wnd->GetSafeHwnd()) ? m_wnd->GetWidget() : nullptr) w->update();
+}
+
+void WaitExposed(QWidget* w) {
+    QWindow* window = w && w->isVisible() ? w->window()->windowHandle() : nullptr;
+    if (!window || window->isExposed() || (window->windowStates() & Qt::WindowMinimized)) return;
+    // The window system maps the window; the program's own messages wait meanwhile.
+    HeldMessages hold;
+    QElapsedTimer t;
+    t.start();
+    while (!window->isExposed() && t.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+}
+
+void ShowOnScreenNow(QWidget* w) {
+    if (!w || !w->isVisible()) return;
+    WaitExposed(w);
+    w->repaint(); // the window and its children
+}
+
+BOOL CWnd::SetLayeredWindowAttributes(COLORREF key, BYTE alpha, DWORD flags) {
+    QWidget* w = GetWidget();
+    if (!w || !w->isWindow()) return FALSE;
+    m_dwExStyle |= WS_EX_LAYERED;
+    if (flags & LWA_ALPHA) w->setWindowOpacity(alpha / 255.0);
+    if (flags & LWA_COLORKEY) {
+        // The key colour is transparent: the window shows only where it paints other colours.
+        w->setAttribute(Qt::WA_TranslucentBackground, true);
+        w->setProperty("quillon_colorkey", QVariant::fromValue(quint32(key)));
+    }
+    return TRUE;
+}
