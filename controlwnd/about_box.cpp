@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "controlwnd/program_identity.h"
+#include "platform/ddx.h"
 #include "platform/picture_file.h"
 
 D_About::D_About(CWnd* parent) : CDialog(IDD, parent) {}
@@ -28,9 +29,7 @@ BOOL D_About::OnInitDialog() {
     m_Text1745 = "Module Controller";
     m_Text1746 = ProgramVersionText();
     m_Text1747 = BuildDateText();
-    SetDlgItemText(1747, m_Text1747);
-    SetDlgItemText(1746, m_Text1746);
-    SetDlgItemText(1745, m_Text1745);
+    UpdateData(FALSE);
 
     std::ifstream file(SplashFilePath(), std::ios::binary);
     if (file) {
@@ -48,6 +47,13 @@ BOOL D_About::OnInitDialog() {
     }
     Invalidate();
     return TRUE;
+}
+
+void D_About::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, IDC_TEXT1, m_Text1745);
+    DDX_Text(pDX, IDC_TEXT2, m_Text1746);
+    DDX_Text(pDX, IDC_TEXT3, m_Text1747);
 }
 
 POINT D_About::LogoOrigin() const {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "platform/ddx.h"
 #include "platform/profile_ini.h"
 #include "startup/module_state.h"
 
@@ -42,33 +43,37 @@ D_SetCommMode2::D_SetCommMode2(CWnd* parent) : CDialog(IDD, parent) {}
 const MessageMap* D_SetCommMode2::GetMessageMap() const {
     static const MessageMap map{CDialog::GetMessageMap(),
                                 {
-                                    OnCommand<&D_SetCommMode2::OnSerialAuto>(1293),
-                                    OnCommand<&D_SetCommMode2::OnSerialUser>(1295),
-                                    OnCommand<&D_SetCommMode2::OnIPUser>(1294),
-                                    OnCommand<&D_SetCommMode2::OnIPAuto>(1302),
-                                    OnCommand<&D_SetCommMode2::OnComSelect>(2006, CBN_SELCHANGE),
-                                    OnCommand<&D_SetCommMode2::OnFast>(1628),
-                                    OnCommand<&D_SetCommMode2::OnOstrell>(1493),
-                                    OnCommand<&D_SetCommMode2::OnRUV8001>(1494),
-                                    OnCommand<&D_SetCommMode2::OnOthers>(1472),
+                                    OnCommand<&D_SetCommMode2::OnSerialAuto>(IDC_SERIAL_AUTO),
+                                    OnCommand<&D_SetCommMode2::OnSerialUser>(IDC_SERIAL_USER),
+                                    OnCommand<&D_SetCommMode2::OnIPUser>(IDC_IP_USER),
+                                    OnCommand<&D_SetCommMode2::OnIPAuto>(IDC_IP_AUTO),
+                                    OnCommand<&D_SetCommMode2::OnComSelect>(IDC_COM_LIST, CBN_SELCHANGE),
+                                    OnCommand<&D_SetCommMode2::OnFast>(IDC_FAST),
+                                    OnCommand<&D_SetCommMode2::OnOstrell>(IDC_OSTRELL),
+                                    OnCommand<&D_SetCommMode2::OnRUV8001>(IDC_RUV8001),
+                                    OnCommand<&D_SetCommMode2::OnOthers>(IDC_OTHERS),
                                 }};
     return &map;
 }
 
+void D_SetCommMode2::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_OTHERS, m_Others);
+    DDX_Control(pDX, IDC_COM_LIST, m_ComList);
+    DDX_Control(pDX, IDC_RUV8001, m_RUV8001);
+    DDX_Control(pDX, IDC_OSTRELL, m_Ostrell);
+    DDX_Control(pDX, IDC_FAST, m_Fast);
+}
+
 void D_SetCommMode2::DisableSerialChoices() {
-    m_ComList->EnableWindow(FALSE);
-    m_Ostrell->EnableWindow(FALSE);
-    m_RUV8001->EnableWindow(FALSE);
-    m_Fast->EnableWindow(FALSE);
+    m_ComList.EnableWindow(FALSE);
+    m_Ostrell.EnableWindow(FALSE);
+    m_RUV8001.EnableWindow(FALSE);
+    m_Fast.EnableWindow(FALSE);
 }
 
 BOOL D_SetCommMode2::OnInitDialog() {
     CDialog::OnInitDialog();
-    m_Others = Control<CButton>(1472);
-    m_ComList = Control<CComboBox>(2006);
-    m_RUV8001 = Control<CButton>(1494);
-    m_Ostrell = Control<CButton>(1493);
-    m_Fast = Control<CButton>(1628);
 
     m_nMode = ReadInt("S_Use_nCommMode", 0);
     m_nFast = ReadInt("S_Use_Fast", 1);
@@ -76,26 +81,26 @@ BOOL D_SetCommMode2::OnInitDialog() {
     m_nCom = ReadInt("S_Use_nCOM", 0);
 
     for (int i = 1; i <= 10; ++i)
-        m_ComList->AddString(std::to_string(i));
-    m_ComList->SetCurSel(m_nCom);
+        m_ComList.AddString(std::to_string(i));
+    m_ComList.SetCurSel(m_nCom);
 
     bool known = true;
     switch (m_nMode) {
     case 0:
-        CheckDlgButton(1293, BST_CHECKED);
-        m_ComList->EnableWindow(FALSE);
+        CheckDlgButton(IDC_SERIAL_AUTO, BST_CHECKED);
+        m_ComList.EnableWindow(FALSE);
         break;
     case 1:
-        CheckDlgButton(1294, BST_CHECKED);
+        CheckDlgButton(IDC_IP_USER, BST_CHECKED);
         DisableSerialChoices();
         break;
     case 2:
-        CheckDlgButton(1302, BST_CHECKED);
+        CheckDlgButton(IDC_IP_AUTO, BST_CHECKED);
         DisableSerialChoices();
         break;
     case 3:
-        CheckDlgButton(1295, BST_CHECKED);
-        m_Fast->EnableWindow(FALSE);
+        CheckDlgButton(IDC_SERIAL_USER, BST_CHECKED);
+        m_Fast.EnableWindow(FALSE);
         break;
     default:
         known = false;
@@ -103,20 +108,20 @@ BOOL D_SetCommMode2::OnInitDialog() {
     }
     if (known) {
         if (m_nFast == 1)
-            m_Fast->SetCheck(BST_CHECKED);
+            m_Fast.SetCheck(BST_CHECKED);
         else
             m_nFast = 0;
         if (G_SerialOptions & 0x01) {
-            m_RUV8001->SetCheck(BST_UNCHECKED);
-            m_Ostrell->SetCheck(BST_CHECKED);
-            m_Fast->SetCheck(BST_UNCHECKED);
-            m_Fast->EnableWindow(FALSE);
+            m_RUV8001.SetCheck(BST_UNCHECKED);
+            m_Ostrell.SetCheck(BST_CHECKED);
+            m_Fast.SetCheck(BST_UNCHECKED);
+            m_Fast.EnableWindow(FALSE);
         }
         if (G_SerialOptions & 0x80) {
-            m_RUV8001->SetCheck(BST_CHECKED);
-            m_Ostrell->SetCheck(BST_UNCHECKED);
-            m_Fast->SetCheck(BST_UNCHECKED);
-            m_Fast->EnableWindow(FALSE);
+            m_RUV8001.SetCheck(BST_CHECKED);
+            m_Ostrell.SetCheck(BST_UNCHECKED);
+            m_Fast.SetCheck(BST_UNCHECKED);
+            m_Fast.EnableWindow(FALSE);
         }
     }
     BringWindowToTop();
@@ -127,36 +132,36 @@ BOOL D_SetCommMode2::OnInitDialog() {
 // preference and enabled.
 void D_SetCommMode2::ApplyFastRule(bool optionSet) {
     if (optionSet || m_nMode == 3) {
-        m_Fast->SetCheck(BST_UNCHECKED);
-        m_Fast->EnableWindow(FALSE);
+        m_Fast.SetCheck(BST_UNCHECKED);
+        m_Fast.EnableWindow(FALSE);
     } else {
-        if (m_nFast == 1) m_Fast->SetCheck(BST_CHECKED);
-        m_Fast->EnableWindow(TRUE);
+        if (m_nFast == 1) m_Fast.SetCheck(BST_CHECKED);
+        m_Fast.EnableWindow(TRUE);
     }
 }
 
 void D_SetCommMode2::OnSerialAuto() {
     m_nMode = 0;
-    m_ComList->EnableWindow(FALSE);
-    m_Ostrell->EnableWindow(TRUE);
-    m_RUV8001->EnableWindow(TRUE);
+    m_ComList.EnableWindow(FALSE);
+    m_Ostrell.EnableWindow(TRUE);
+    m_RUV8001.EnableWindow(TRUE);
     if (G_SerialOptions & 0x01) {
-        m_Fast->SetCheck(BST_UNCHECKED);
-        m_Fast->EnableWindow(FALSE);
+        m_Fast.SetCheck(BST_UNCHECKED);
+        m_Fast.EnableWindow(FALSE);
     } else {
-        if (m_nFast == 1) m_Fast->SetCheck(BST_CHECKED);
-        m_Fast->EnableWindow(TRUE);
+        if (m_nFast == 1) m_Fast.SetCheck(BST_CHECKED);
+        m_Fast.EnableWindow(TRUE);
     }
 }
 
 void D_SetCommMode2::OnSerialUser() {
     m_nMode = 3;
-    m_Fast->SetCheck(BST_UNCHECKED);
-    m_Fast->EnableWindow(FALSE);
-    m_ComList->EnableWindow(TRUE);
-    m_Ostrell->EnableWindow(TRUE);
-    m_RUV8001->EnableWindow(TRUE);
-    m_ComList->SetCurSel(m_nCom);
+    m_Fast.SetCheck(BST_UNCHECKED);
+    m_Fast.EnableWindow(FALSE);
+    m_ComList.EnableWindow(TRUE);
+    m_Ostrell.EnableWindow(TRUE);
+    m_RUV8001.EnableWindow(TRUE);
+    m_ComList.SetCurSel(m_nCom);
 }
 
 void D_SetCommMode2::OnIPUser() {
@@ -170,23 +175,23 @@ void D_SetCommMode2::OnIPAuto() {
 }
 
 void D_SetCommMode2::OnComSelect() {
-    m_nCom = m_ComList->GetCurSel();
+    m_nCom = m_ComList.GetCurSel();
 }
 
 void D_SetCommMode2::OnFast() {
-    m_nFast = m_Fast->GetCheck();
+    m_nFast = m_Fast.GetCheck();
 }
 
 void D_SetCommMode2::OnOstrell() {
-    m_RUV8001->SetCheck(BST_UNCHECKED);
-    const bool on = m_Ostrell->GetCheck() == BST_CHECKED;
+    m_RUV8001.SetCheck(BST_UNCHECKED);
+    const bool on = m_Ostrell.GetCheck() == BST_CHECKED;
     G_SerialOptions = on ? 1 : 0;
     ApplyFastRule(on);
 }
 
 void D_SetCommMode2::OnRUV8001() {
-    m_Ostrell->SetCheck(BST_UNCHECKED);
-    const bool on = m_RUV8001->GetCheck() == BST_CHECKED;
+    m_Ostrell.SetCheck(BST_UNCHECKED);
+    const bool on = m_RUV8001.GetCheck() == BST_CHECKED;
     G_SerialOptions = on ? 0x81 : 0;
     ApplyFastRule((G_SerialOptions & 0x80) != 0);
 }
@@ -219,21 +224,22 @@ D_SetIP::D_SetIP(CWnd* parent) : CDialog(IDD, parent) {}
 BOOL D_SetIP::OnInitDialog() {
     CDialog::OnInitDialog();
     const std::string ip1 = GetProfileText(ProgramIni(), kSection, "S_Use_IP1");
-    Control<CIPAddressCtrl>(1288)->SetAddress(ip1.empty() ? DefaultModuleIP()
-                                                          : static_cast<DWORD>(std::atoi(ip1.c_str())));
+    Control<CIPAddressCtrl>(IDC_IP1)->SetAddress(ip1.empty() ? DefaultModuleIP()
+                                                             : static_cast<DWORD>(std::atoi(ip1.c_str())));
     const std::string ip2 = GetProfileText(ProgramIni(), kSection, "S_Use_IP2");
-    if (!ip2.empty()) Control<CIPAddressCtrl>(1278)->SetAddress(static_cast<DWORD>(std::atoi(ip2.c_str())));
+    if (!ip2.empty())
+        Control<CIPAddressCtrl>(IDC_IP2)->SetAddress(static_cast<DWORD>(std::atoi(ip2.c_str())));
     BringWindowToTop();
     return TRUE;
 }
 
 void D_SetIP::OnOK() {
     DWORD ip1 = 0, ip2 = 0;
-    Control<CIPAddressCtrl>(1288)->GetAddress(ip1);
-    if (Control<CIPAddressCtrl>(1278)->IsBlank())
+    Control<CIPAddressCtrl>(IDC_IP1)->GetAddress(ip1);
+    if (Control<CIPAddressCtrl>(IDC_IP2)->IsBlank())
         ip2 = 0;
     else
-        Control<CIPAddressCtrl>(1278)->GetAddress(ip2);
+        Control<CIPAddressCtrl>(IDC_IP2)->GetAddress(ip2);
     WriteInt("S_Use_IP1", static_cast<int>(ip1));
     LinkIP(1) = ip1;
     WriteInt("S_Use_IP2", static_cast<int>(ip2));
@@ -246,13 +252,13 @@ void D_SetIP::OnOK() {
 D_SelectIP::D_SelectIP(CWnd* parent) : CDialog(IDD, parent) {}
 
 const MessageMap* D_SelectIP::GetMessageMap() const {
-    static const MessageMap map{CDialog::GetMessageMap(), {OnCommand<&D_SelectIP::OnRefresh>(1032)}};
+    static const MessageMap map{CDialog::GetMessageMap(), {OnCommand<&D_SelectIP::OnRefresh>(IDC_REFRESH)}};
     return &map;
 }
 
 void D_SelectIP::FillList() {
     if (CommMode() != 1 && CommMode() != 2) return;
-    auto* list = Control<CListBox>(1668);
+    auto* list = Control<CListBox>(IDC_IP_LIST);
     for (int i = 1; i <= 10; ++i) {
         const DWORD a = LinkIP(i);
         if (!a) continue;
@@ -269,13 +275,13 @@ BOOL D_SelectIP::OnInitDialog() {
 
 void D_SelectIP::OnRefresh() {
     const CWaitCursor wait;
-    Control<CListBox>(1668)->ResetContent();
+    Control<CListBox>(IDC_IP_LIST)->ResetContent();
     if (G_RunBroadcastSearch) G_RunBroadcastSearch();
     FillList();
 }
 
 void D_SelectIP::OnOK() {
-    const int s = Control<CListBox>(1668)->GetCurSel();
+    const int s = Control<CListBox>(IDC_IP_LIST)->GetCurSel();
     // List position n stands for LinkIP(n + 1): the list holds the non-zero entries in order.
     DWORD chosen = 0;
     if (s >= 0) {

@@ -205,10 +205,12 @@ void UpDownWidget::ShowInBuddy() {
     if (!(m_style & UDS_SETBUDDYINT) || !buddy) return;
     CWnd* b = WindowOf(buddy);
     if (!b) return;
-    std::string text = std::to_string(pos < 0 ? -static_cast<long long>(pos) : pos);
-    if (!(m_style & UDS_NOTHOUSANDS))
-        for (int i = int(text.size()) - 3; i > 0; i -= 3)
-            text.insert(std::size_t(i), ",");
+    const std::string digits = std::to_string(pos < 0 ? -static_cast<long long>(pos) : pos);
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i && (digits.size() - i) % 3 == 0 && !(m_style & UDS_NOTHOUSANDS)) text += ',';
+        text += digits[i];
+    }
     b->SetWindowText((pos < 0 ? "-" : "") + text);
 }
 
