@@ -77,12 +77,14 @@ class CustomDrawDelegate : public QStyledItemDelegate {
         }
         QTreeWidgetItem* item = m_tree->itemFromIndex(index);
         const bool selected = option.state & QStyle::State_Selected;
+        // The handler draws in client pixels, as on a window DC.
+        const QPoint origin = m_tree->viewport()->mapTo(m_tree, QPoint(0, 0));
+        const QRect client = option.rect.translated(origin);
         CDC dc(painter);
         NMTVCUSTOMDRAW cd;
         cd.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
         cd.nmcd.hdc = &dc;
-        cd.nmcd.rc = {option.rect.left(), option.rect.top(), option.rect.right() + 1,
-                      option.rect.bottom() + 1};
+        cd.nmcd.rc = {client.left(), client.top(), client.right() + 1, client.bottom() + 1};
         cd.nmcd.dwItemSpec = reinterpret_cast<UINT_PTR>(item);
         cd.nmcd.uItemState =
             (selected ? CDIS_SELECTED : 0) | ((option.state & QStyle::State_HasFocus) ? CDIS_FOCUS : 0);
@@ -93,7 +95,10 @@ class CustomDrawDelegate : public QStyledItemDelegate {
         cd.clrTextBk = FromColour(back);
         for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
             ++cd.iLevel;
+        painter->save();
+        painter->translate(-origin);
         const LRESULT r = SendNotify(control, &cd.nmcd.hdr, NM_CUSTOMDRAW);
+        painter->restore();
         if (!(r & CDRF_SKIPDEFAULT)) {
             QStyleOptionViewItem o(option);
             o.palette.setColor(QPalette::Text, ToColour(cd.clrText));
@@ -106,7 +111,10 @@ class CustomDrawDelegate : public QStyledItemDelegate {
         }
         if (r & CDRF_NOTIFYPOSTPAINT) {
             cd.nmcd.dwDrawStage = CDDS_ITEMPOSTPAINT;
+            painter->save();
+            painter->translate(-origin);
             SendNotify(control, &cd.nmcd.hdr, NM_CUSTOMDRAW);
+            painter->restore();
         }
     }
 
