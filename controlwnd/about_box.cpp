@@ -6,9 +6,20 @@
 #include <iterator>
 #include <vector>
 
-#include "controlwnd/program_identity.h"
+#include "moduledb/globals.h"
+#include "platform/data_root.h"
 #include "platform/ddx.h"
 #include "platform/picture_file.h"
+
+namespace {
+
+// G_SoftwareDir + "\" + G_SplashFile, as a local path.
+std::string SplashFilePath() {
+    if (G_SoftwareDir.empty()) return G_SplashFile;
+    return DataPath(G_SoftwareDir + "\\" + G_SplashFile);
+}
+
+} // namespace
 
 D_About::D_About(CWnd* parent) : CDialog(IDD, parent) {}
 
@@ -27,8 +38,8 @@ BOOL D_About::OnInitDialog() {
     CDialog::OnInitDialog();
     m_bLogoLoaded = 0;
     m_Text1745 = "Module Controller";
-    m_Text1746 = ProgramVersionText();
-    m_Text1747 = BuildDateText();
+    m_Text1746 = G_ProgramVersion;
+    m_Text1747 = G_BuildDate;
     UpdateData(FALSE);
 
     std::ifstream file(SplashFilePath(), std::ios::binary);

@@ -5,9 +5,10 @@
 
 #include <cstdlib>
 
+#include "moduledb/globals.h"
 #include "platform/ddx.h"
 #include "platform/profile_ini.h"
-#include "startup/module_state.h"
+#include "startup/startup_trace.h"
 
 int G_UseFastDetect = 0;
 BYTE G_UserCOM = 0;
@@ -21,12 +22,12 @@ const char* kSection = "AllDVI";
 
 // A key's text as an integer, or the default when the key is absent or empty.
 int ReadInt(const char* key, int def) {
-    const std::string text = GetProfileText(ProgramIni(), kSection, key);
+    const std::string text = GetProfileText(G_InitialDataIni, kSection, key);
     return text.empty() ? def : std::atoi(text.c_str());
 }
 
 void WriteInt(const char* key, int value) {
-    WritePrivateProfileString(kSection, key, std::to_string(value).c_str(), ProgramIni().c_str());
+    WritePrivateProfileString(kSection, key, std::to_string(value).c_str(), G_InitialDataIni.c_str());
 }
 
 } // namespace
@@ -207,7 +208,7 @@ void D_SetCommMode2::OnOK() {
     WriteInt("S_Use_Fast", m_nFast);
     WriteInt("S_Use_Ostrell", G_SerialOptions);
     WriteInt("S_Use_nCOM", m_nCom);
-    CommMode() = m_nMode;
+    G_CommMode = m_nMode;
     if (m_nMode == 3) {
         G_UseFastDetect = 0;
         G_UserCOM = static_cast<BYTE>(m_nCom);
@@ -223,10 +224,10 @@ D_SetIP::D_SetIP(CWnd* parent) : CDialog(IDD, parent) {}
 
 BOOL D_SetIP::OnInitDialog() {
     CDialog::OnInitDialog();
-    const std::string ip1 = GetProfileText(ProgramIni(), kSection, "S_Use_IP1");
+    const std::string ip1 = GetProfileText(G_InitialDataIni, kSection, "S_Use_IP1");
     Control<CIPAddressCtrl>(IDC_IP1)->SetAddress(ip1.empty() ? DefaultModuleIP()
                                                              : static_cast<DWORD>(std::atoi(ip1.c_str())));
-    const std::string ip2 = GetProfileText(ProgramIni(), kSection, "S_Use_IP2");
+    const std::string ip2 = GetProfileText(G_InitialDataIni, kSection, "S_Use_IP2");
     if (!ip2.empty())
         Control<CIPAddressCtrl>(IDC_IP2)->SetAddress(static_cast<DWORD>(std::atoi(ip2.c_str())));
     BringWindowToTop();
@@ -241,9 +242,9 @@ void D_SetIP::OnOK() {
     else
         Control<CIPAddressCtrl>(IDC_IP2)->GetAddress(ip2);
     WriteInt("S_Use_IP1", static_cast<int>(ip1));
-    LinkIP(1) = ip1;
+    G_LinkIP[1] = ip1;
     WriteInt("S_Use_IP2", static_cast<int>(ip2));
-    LinkIP(2) = ip2;
+    G_LinkIP[2] = ip2;
     CDialog::OnOK();
 }
 
@@ -257,10 +258,10 @@ const MessageMap* D_SelectIP::GetMessageMap() const {
 }
 
 void D_SelectIP::FillList() {
-    if (CommMode() != 1 && CommMode() != 2) return;
+    if (G_CommMode != 1 && G_CommMode != 2) return;
     auto* list = Control<CListBox>(IDC_IP_LIST);
     for (int i = 1; i <= 10; ++i) {
-        const DWORD a = LinkIP(i);
+        const DWORD a = G_LinkIP[i];
         if (!a) continue;
         list->AddString(std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 0xFF) + "." +
                         std::to_string((a >> 8) & 0xFF) + "." + std::to_string(a & 0xFF));
@@ -282,19 +283,19 @@ void D_SelectIP::OnRefresh() {
 
 void D_SelectIP::OnOK() {
     const int s = Control<CListBox>(IDC_IP_LIST)->GetCurSel();
-    // List position n stands for LinkIP(n + 1): the list holds the non-zero entries in order.
+    // List position n stands for G_LinkIP[n + 1]: the list holds the non-zero entries in order.
     DWORD chosen = 0;
     if (s >= 0) {
         int position = -1;
         for (int i = 1; i <= 10; ++i)
-            if (LinkIP(i) && ++position == s) {
-                chosen = LinkIP(i);
+            if (G_LinkIP[i] && ++position == s) {
+                chosen = G_LinkIP[i];
                 break;
             }
     }
-    LinkIP(1) = chosen;
+    G_LinkIP[1] = chosen;
     for (int i = 2; i <= 14; ++i)
-        LinkIP(i) = 0;
-    if (LinkIP(1)) WriteInt("S_Use_IP1", static_cast<int>(LinkIP(1)));
+        G_LinkIP[i] = 0;
+    if (G_LinkIP[1]) WriteInt("S_Use_IP1", static_cast<int>(G_LinkIP[1]));
     CDialog::OnOK();
 }
