@@ -123,18 +123,14 @@ void D_SetSerialPortMode::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_RS485, m_RS485);
 }
 
-LRESULT D_SetSerialPortMode::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COMMAND) OnCmdMsg(LOWORD(wParam), HIWORD(wParam));
-    return CDialog::WindowProc(message, wParam, lParam);
-}
-
-BOOL D_SetSerialPortMode::OnCmdMsg(UINT id, UINT code) {
-    if (id != IDC_KEYPAD_TIME || code != BN_CLICKED || !m_KeypadTime.GetSafeHwnd()) return FALSE;
-    if (m_KeypadTime.GetCheck() == BST_CHECKED)
-        m_nMode |= kKeypadBit;
-    else
-        m_nMode &= static_cast<BYTE>(~kKeypadBit);
-    return TRUE;
+BOOL D_SetSerialPortMode::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
+    if (id == IDC_KEYPAD_TIME && code == BN_CLICKED && m_KeypadTime.GetSafeHwnd()) {
+        if (m_KeypadTime.GetCheck() == BST_CHECKED)
+            m_nMode |= kKeypadBit;
+        else
+            m_nMode &= static_cast<BYTE>(~kKeypadBit);
+    }
+    return CDialog::OnCmdMsg(id, code, extra, handlerInfo);
 }
 
 void D_SetSerialPortMode::SelectInterface(int index) {

@@ -231,7 +231,7 @@ void CMenu::Build(QMenu* menu, const std::vector<MenuItemTemplate>& items) {
         } else {
             QAction* a = menu->addAction(Q(item.text));
             a->setProperty(kIdProperty, item.id);
-            a->setCheckable(true);
+            a->setCheckable(item.flags & MF_CHECKED); // unchecked items show no box, as in Windows
             a->setChecked(item.flags & MF_CHECKED);
             a->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)));
         }
@@ -335,7 +335,7 @@ UINT CMenu::CheckMenuItem(UINT item, UINT flags) {
     QAction* a = Find(item, flags);
     if (!a) return kMenuFailed;
     const UINT previous = a->isChecked() ? MF_CHECKED : MF_UNCHECKED;
-    a->setCheckable(true);
+    a->setCheckable(flags & MF_CHECKED);
     a->setChecked(flags & MF_CHECKED);
     return previous;
 }
@@ -346,7 +346,7 @@ BOOL CMenu::ModifyMenu(UINT item, UINT flags, UINT newId, const char* text) {
     if (text) a->setText(Q(text));
     if (!a->menu()) a->setProperty(kIdProperty, newId);
     a->setEnabled(!(flags & (MF_GRAYED | MF_DISABLED)));
-    if (flags & MF_CHECKED) a->setChecked(true);
+    if (flags & MF_CHECKED) a->setCheckable(true), a->setChecked(true);
     return TRUE;
 }
 
@@ -367,7 +367,7 @@ BOOL CMenu::InsertMenu(UINT position, UINT flags, UINT id, const char* text) {
     } else {
         a = new QAction(Q(text ? text : ""), m_menu);
         a->setProperty(kIdProperty, id);
-        a->setCheckable(true);
+        a->setCheckable(flags & MF_CHECKED);
         a->setChecked(flags & MF_CHECKED);
         a->setEnabled(!(flags & (MF_GRAYED | MF_DISABLED)));
     }
@@ -388,21 +388,71 @@ BOOL CMenu::RemoveMenu(UINT item, UINT flags) {
     return TRUE;
 }
 
+// Qt toggles a checkable item when it is chosen; a Windows menu leaves the check to the program.
+void KeepCheck(QAction* chosen) {
+    if (chosen->isCheckable()) chosen->setChecked(!chosen->isChecked());
+}
+
+// WM_INITMENUPOPUP and the enable queries of a popup about to show.
+void CMenu::InitPopup(CWnd* owner, UINT index) {
+    if (!owner) return;
+    const HWND self = owner->GetSafeHwnd();
+    owner->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(this), MAKELPARAM(index, 0));
+    if (IsWindow(self)) UpdateMenuItems(owner, this);
+}
+
 UINT CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner) {
     if (!m_menu) return 0;
-    if (owner) owner->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(this), 0);
+    const HWND self = owner ? owner->GetSafeHwnd() : nullptr;
+    InitPopup(owner, 0);
+    if (owner && !IsWindow(self)) return 0;
     UserDialogRequest request;
     request.kind = UserDialogRequest::PopupMenu;
     UserDialogAnswer answer;
     UINT id = 0;
     if (AnswerUserDialog(request, &answer)) {
         id = static_cast<UINT>(answer.result);
-        if (QAction* a = Find(id, MF_BYCOMMAND); !a || !a->isEnabled()) id = 0; // only what the menu offers
-    } else if (const QAction* chosen = m_menu->exec(QPoint(x, y))) {
-        id = chosen->property(kIdProperty).toUInt();
+        // The user opens each cascade on the way to the item: each gets its WM_INITMENUPOPUP.
+        QMenu* in = nullptr;
+        QAction* a = Find(id, MF_BYCOMMAND, &in);
+        std::vector<std::pair<CMenu*, UINT>> path;
+        for (CMenu* level = this; level && level->m_menu != in && a;) {
+            CMenu* next = nullptr;
+            for (UINT i = 0; i < level->GetMenuItemCount() && !next; ++i)
+                if (CMenu* sub = level->GetSubMenu(int(i));
+                    sub && (sub->m_menu == in || sub->Find(id, MF_BYCOMMAND)))
+                    next = sub, path.emplace_back(sub, i);
+            level = next;
+        }
+        for (auto [sub, index] : path)
+            if (!owner || IsWindow(self)) sub->InitPopup(owner, index);
+        if (owner && !IsWindow(self)) return 0;
+        if (!a || !a->isEnabled()) id = 0; // only what the menu offers
+    } else {
+        std::vector<QMetaObject::Connection> watches;
+        WatchCascades(owner, &watches);
+        const QAction* chosen = m_menu->exec(QPoint(x, y));
+        for (auto& c : watches)
+            QObject::disconnect(c);
+        if (chosen) {
+            id = chosen->property(kIdProperty).toUInt();
+            KeepCheck(const_cast<QAction*>(chosen));
+        }
     }
     if (id && owner && !(flags & TPM_RETURNCMD)) owner->PostMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
     return (flags & TPM_RETURNCMD) ? id : (id ? TRUE : FALSE);
+}
+
+void CMenu::WatchCascades(CWnd* owner, std::vector<QMetaObject::Connection>* watches) {
+    if (!owner) return;
+    for (UINT i = 0; i < GetMenuItemCount(); ++i)
+        if (CMenu* sub = GetSubMenu(int(i))) {
+            const HWND self = owner->GetSafeHwnd();
+            watches->push_back(QObject::connect(sub->m_menu, &QMenu::aboutToShow, [sub, self, i] {
+                if (CWnd* w = CWnd::FromHandle(self)) sub->InitPopup(w, i);
+            }));
+            sub->WatchCascades(owner, watches);
+        }
 }
 
 // ---- accelerators
@@ -446,6 +496,15 @@ int TranslateAccelerator(HWND wnd, HACCEL table, MSG* msg) {
     const UINT id = CommandOfKey(table->entries, static_cast<UINT>(msg->wParam), GetKeyState(VK_CONTROL) < 0,
                                  GetKeyState(VK_MENU) < 0, GetKeyState(VK_SHIFT) < 0);
     if (!id) return 0;
+    // A command whose item in the window's menu is greyed is not sent.
+    if (CWnd* w = CWnd::FromHandle(wnd)) {
+        CWnd* top = w;
+        while ((top->GetStyle() & WS_CHILD) && top->GetParent())
+            top = top->GetParent();
+        if (CMenu* menu = top->GetMenu(); menu && menu->GetMenuState(id, MF_BYCOMMAND) != kMenuFailed &&
+                                          (menu->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED))
+            return 1;
+    }
     SendMessage(wnd, WM_COMMAND, MAKEWPARAM(id, 1), 0);
     return 1;
 }
