@@ -6,8 +6,20 @@
 #include <iterator>
 #include <vector>
 
-#include "controlwnd/program_identity.h"
+#include "moduledb/globals.h"
+#include "platform/data_root.h"
+#include "platform/ddx.h"
 #include "platform/picture_file.h"
+
+namespace {
+
+// G_SoftwareDir + "\" + G_SplashFile, as a local path.
+std::string SplashFilePath() {
+    if (G_SoftwareDir.empty()) return G_SplashFile;
+    return DataPath(G_SoftwareDir + "\\" + G_SplashFile);
+}
+
+} // namespace
 
 D_About::D_About(CWnd* parent) : CDialog(IDD, parent) {}
 
@@ -26,11 +38,9 @@ BOOL D_About::OnInitDialog() {
     CDialog::OnInitDialog();
     m_bLogoLoaded = 0;
     m_Text1745 = "Module Controller";
-    m_Text1746 = ProgramVersionText();
-    m_Text1747 = BuildDateText();
-    SetDlgItemText(1747, m_Text1747);
-    SetDlgItemText(1746, m_Text1746);
-    SetDlgItemText(1745, m_Text1745);
+    m_Text1746 = G_ProgramVersion;
+    m_Text1747 = G_BuildDate;
+    UpdateData(FALSE);
 
     std::ifstream file(SplashFilePath(), std::ios::binary);
     if (file) {
@@ -48,6 +58,13 @@ BOOL D_About::OnInitDialog() {
     }
     Invalidate();
     return TRUE;
+}
+
+void D_About::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, IDC_TEXT1, m_Text1745);
+    DDX_Text(pDX, IDC_TEXT2, m_Text1746);
+    DDX_Text(pDX, IDC_TEXT3, m_Text1747);
 }
 
 POINT D_About::LogoOrigin() const {

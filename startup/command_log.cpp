@@ -1,7 +1,8 @@
 // The command log window.
 #include "startup/command_log.h"
 
-#include "startup/module_state.h"
+#include "moduledb/globals.h"
+#include "startup/startup_trace.h"
 
 D_CommandStates* G_pCommandStates[15] = {};
 
@@ -20,7 +21,7 @@ const MessageMap* D_CommandStates::GetMessageMap() const {
 BOOL D_CommandStates::OnInitDialog() {
     CDialog::OnInitDialog();
     m_List = Control<CListCtrl>(1322);
-    SetWindowText(LinkAddressText(m_nLink));
+    SetWindowText(m_nLink >= 1 && m_nLink < kLinkSlots ? G_LinkAddressText[m_nLink] : std::string());
     m_nRows = 0;
     m_List->InsertColumn(0, "States", 0, 800);
     RECT r;

@@ -6,9 +6,10 @@
 #include <cstdlib>
 
 #include "moduledb/globals.h"
+#include "platform/ddx.h"
 #include "platform/profile_ini.h"
 #include "platform/user_dialogs.h"
-#include "startup/module_state.h"
+#include "startup/startup_trace.h"
 
 int G_UseFastDetect = 0;
 BYTE G_UserCOM = 0;
@@ -22,12 +23,12 @@ const char* kSection = "AllDVI";
 
 // A key's text as an integer, or the default when the key is absent or empty.
 int ReadInt(const char* key, int def) {
-    const std::string text = GetProfileText(ProgramIni(), kSection, key);
+    const std::string text = GetProfileText(G_InitialDataIni, kSection, key);
     return text.empty() ? def : std::atoi(text.c_str());
 }
 
 void WriteInt(const char* key, int value) {
-    WritePrivateProfileString(kSection, key, std::to_string(value).c_str(), ProgramIni().c_str());
+    WritePrivateProfileString(kSection, key, std::to_string(value).c_str(), G_InitialDataIni.c_str());
 }
 
 } // namespace
@@ -44,33 +45,37 @@ D_SetCommMode2::D_SetCommMode2(CWnd* parent) : CDialog(IDD, parent) {}
 const MessageMap* D_SetCommMode2::GetMessageMap() const {
     static const MessageMap map{CDialog::GetMessageMap(),
                                 {
-                                    OnCommand<&D_SetCommMode2::OnSerialAuto>(1293),
-                                    OnCommand<&D_SetCommMode2::OnSerialUser>(1295),
-                                    OnCommand<&D_SetCommMode2::OnIPUser>(1294),
-                                    OnCommand<&D_SetCommMode2::OnIPAuto>(1302),
-                                    OnCommand<&D_SetCommMode2::OnComSelect>(2006, CBN_SELCHANGE),
-                                    OnCommand<&D_SetCommMode2::OnFast>(1628),
-                                    OnCommand<&D_SetCommMode2::OnOstrell>(1493),
-                                    OnCommand<&D_SetCommMode2::OnRUV8001>(1494),
-                                    OnCommand<&D_SetCommMode2::OnOthers>(1472),
+                                    OnCommand<&D_SetCommMode2::OnSerialAuto>(IDC_SERIAL_AUTO),
+                                    OnCommand<&D_SetCommMode2::OnSerialUser>(IDC_SERIAL_USER),
+                                    OnCommand<&D_SetCommMode2::OnIPUser>(IDC_IP_USER),
+                                    OnCommand<&D_SetCommMode2::OnIPAuto>(IDC_IP_AUTO),
+                                    OnCommand<&D_SetCommMode2::OnComSelect>(IDC_COM_LIST, CBN_SELCHANGE),
+                                    OnCommand<&D_SetCommMode2::OnFast>(IDC_FAST),
+                                    OnCommand<&D_SetCommMode2::OnOstrell>(IDC_OSTRELL),
+                                    OnCommand<&D_SetCommMode2::OnRUV8001>(IDC_RUV8001),
+                                    OnCommand<&D_SetCommMode2::OnOthers>(IDC_OTHERS),
                                 }};
     return &map;
 }
 
+void D_SetCommMode2::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_OTHERS, m_Others);
+    DDX_Control(pDX, IDC_COM_LIST, m_ComList);
+    DDX_Control(pDX, IDC_RUV8001, m_RUV8001);
+    DDX_Control(pDX, IDC_OSTRELL, m_Ostrell);
+    DDX_Control(pDX, IDC_FAST, m_Fast);
+}
+
 void D_SetCommMode2::DisableSerialChoices() {
-    m_ComList->EnableWindow(FALSE);
-    m_Ostrell->EnableWindow(FALSE);
-    m_RUV8001->EnableWindow(FALSE);
-    m_Fast->EnableWindow(FALSE);
+    m_ComList.EnableWindow(FALSE);
+    m_Ostrell.EnableWindow(FALSE);
+    m_RUV8001.EnableWindow(FALSE);
+    m_Fast.EnableWindow(FALSE);
 }
 
 BOOL D_SetCommMode2::OnInitDialog() {
     CDialog::OnInitDialog();
-    m_Others = Control<CButton>(1472);
-    m_ComList = Control<CComboBox>(2006);
-    m_RUV8001 = Control<CButton>(1494);
-    m_Ostrell = Control<CButton>(1493);
-    m_Fast = Control<CButton>(1628);
 
     m_nMode = ReadInt("S_Use_nCommMode", 0);
     m_nFast = ReadInt("S_Use_Fast", 1);
@@ -78,26 +83,26 @@ BOOL D_SetCommMode2::OnInitDialog() {
     m_nCom = ReadInt("S_Use_nCOM", 0);
 
     for (int i = 1; i <= 10; ++i)
-        m_ComList->AddString(std::to_string(i));
-    m_ComList->SetCurSel(m_nCom);
+        m_ComList.AddString(std::to_string(i));
+    m_ComList.SetCurSel(m_nCom);
 
     bool known = true;
     switch (m_nMode) {
     case 0:
-        CheckDlgButton(1293, BST_CHECKED);
-        m_ComList->EnableWindow(FALSE);
+        CheckDlgButton(IDC_SERIAL_AUTO, BST_CHECKED);
+        m_ComList.EnableWindow(FALSE);
         break;
     case 1:
-        CheckDlgButton(1294, BST_CHECKED);
+        CheckDlgButton(IDC_IP_USER, BST_CHECKED);
         DisableSerialChoices();
         break;
     case 2:
-        CheckDlgButton(1302, BST_CHECKED);
+        CheckDlgButton(IDC_IP_AUTO, BST_CHECKED);
         DisableSerialChoices();
         break;
     case 3:
-        CheckDlgButton(1295, BST_CHECKED);
-        m_Fast->EnableWindow(FALSE);
+        CheckDlgButton(IDC_SERIAL_USER, BST_CHECKED);
+        m_Fast.EnableWindow(FALSE);
         break;
     default:
         known = false;
@@ -105,20 +110,20 @@ BOOL D_SetCommMode2::OnInitDialog() {
     }
     if (known) {
         if (m_nFast == 1)
-            m_Fast->SetCheck(BST_CHECKED);
+            m_Fast.SetCheck(BST_CHECKED);
         else
             m_nFast = 0;
         if (G_SerialOptions & 0x01) {
-            m_RUV8001->SetCheck(BST_UNCHECKED);
-            m_Ostrell->SetCheck(BST_CHECKED);
-            m_Fast->SetCheck(BST_UNCHECKED);
-            m_Fast->EnableWindow(FALSE);
+            m_RUV8001.SetCheck(BST_UNCHECKED);
+            m_Ostrell.SetCheck(BST_CHECKED);
+            m_Fast.SetCheck(BST_UNCHECKED);
+            m_Fast.EnableWindow(FALSE);
         }
         if (G_SerialOptions & 0x80) {
-            m_RUV8001->SetCheck(BST_CHECKED);
-            m_Ostrell->SetCheck(BST_UNCHECKED);
-            m_Fast->SetCheck(BST_UNCHECKED);
-            m_Fast->EnableWindow(FALSE);
+            m_RUV8001.SetCheck(BST_CHECKED);
+            m_Ostrell.SetCheck(BST_UNCHECKED);
+            m_Fast.SetCheck(BST_UNCHECKED);
+            m_Fast.EnableWindow(FALSE);
         }
     }
     BringWindowToTop();
@@ -129,36 +134,36 @@ BOOL D_SetCommMode2::OnInitDialog() {
 // preference and enabled.
 void D_SetCommMode2::ApplyFastRule(bool optionSet) {
     if (optionSet || m_nMode == 3) {
-        m_Fast->SetCheck(BST_UNCHECKED);
-        m_Fast->EnableWindow(FALSE);
+        m_Fast.SetCheck(BST_UNCHECKED);
+        m_Fast.EnableWindow(FALSE);
     } else {
-        if (m_nFast == 1) m_Fast->SetCheck(BST_CHECKED);
-        m_Fast->EnableWindow(TRUE);
+        if (m_nFast == 1) m_Fast.SetCheck(BST_CHECKED);
+        m_Fast.EnableWindow(TRUE);
     }
 }
 
 void D_SetCommMode2::OnSerialAuto() {
     m_nMode = 0;
-    m_ComList->EnableWindow(FALSE);
-    m_Ostrell->EnableWindow(TRUE);
-    m_RUV8001->EnableWindow(TRUE);
+    m_ComList.EnableWindow(FALSE);
+    m_Ostrell.EnableWindow(TRUE);
+    m_RUV8001.EnableWindow(TRUE);
     if (G_SerialOptions & 0x01) {
-        m_Fast->SetCheck(BST_UNCHECKED);
-        m_Fast->EnableWindow(FALSE);
+        m_Fast.SetCheck(BST_UNCHECKED);
+        m_Fast.EnableWindow(FALSE);
     } else {
-        if (m_nFast == 1) m_Fast->SetCheck(BST_CHECKED);
-        m_Fast->EnableWindow(TRUE);
+        if (m_nFast == 1) m_Fast.SetCheck(BST_CHECKED);
+        m_Fast.EnableWindow(TRUE);
     }
 }
 
 void D_SetCommMode2::OnSerialUser() {
     m_nMode = 3;
-    m_Fast->SetCheck(BST_UNCHECKED);
-    m_Fast->EnableWindow(FALSE);
-    m_ComList->EnableWindow(TRUE);
-    m_Ostrell->EnableWindow(TRUE);
-    m_RUV8001->EnableWindow(TRUE);
-    m_ComList->SetCurSel(m_nCom);
+    m_Fast.SetCheck(BST_UNCHECKED);
+    m_Fast.EnableWindow(FALSE);
+    m_ComList.EnableWindow(TRUE);
+    m_Ostrell.EnableWindow(TRUE);
+    m_RUV8001.EnableWindow(TRUE);
+    m_ComList.SetCurSel(m_nCom);
 }
 
 void D_SetCommMode2::OnIPUser() {
@@ -172,23 +177,23 @@ void D_SetCommMode2::OnIPAuto() {
 }
 
 void D_SetCommMode2::OnComSelect() {
-    m_nCom = m_ComList->GetCurSel();
+    m_nCom = m_ComList.GetCurSel();
 }
 
 void D_SetCommMode2::OnFast() {
-    m_nFast = m_Fast->GetCheck();
+    m_nFast = m_Fast.GetCheck();
 }
 
 void D_SetCommMode2::OnOstrell() {
-    m_RUV8001->SetCheck(BST_UNCHECKED);
-    const bool on = m_Ostrell->GetCheck() == BST_CHECKED;
+    m_RUV8001.SetCheck(BST_UNCHECKED);
+    const bool on = m_Ostrell.GetCheck() == BST_CHECKED;
     G_SerialOptions = on ? 1 : 0;
     ApplyFastRule(on);
 }
 
 void D_SetCommMode2::OnRUV8001() {
-    m_Ostrell->SetCheck(BST_UNCHECKED);
-    const bool on = m_RUV8001->GetCheck() == BST_CHECKED;
+    m_Ostrell.SetCheck(BST_UNCHECKED);
+    const bool on = m_RUV8001.GetCheck() == BST_CHECKED;
     G_SerialOptions = on ? 0x81 : 0;
     ApplyFastRule((G_SerialOptions & 0x80) != 0);
 }
@@ -204,7 +209,7 @@ void D_SetCommMode2::OnOK() {
     WriteInt("S_Use_Fast", m_nFast);
     WriteInt("S_Use_Ostrell", G_SerialOptions);
     WriteInt("S_Use_nCOM", m_nCom);
-    CommMode() = m_nMode;
+    G_CommMode = m_nMode;
     if (m_nMode == 3) {
         G_UseFastDetect = 0;
         G_UserCOM = static_cast<BYTE>(m_nCom);
@@ -220,11 +225,12 @@ D_SetIP::D_SetIP(CWnd* parent) : CDialog(IDD, parent) {}
 
 BOOL D_SetIP::OnInitDialog() {
     CDialog::OnInitDialog();
-    const std::string ip1 = GetProfileText(ProgramIni(), kSection, "S_Use_IP1");
-    Control<CIPAddressCtrl>(1288)->SetAddress(ip1.empty() ? DefaultModuleIP()
-                                                          : static_cast<DWORD>(std::atoi(ip1.c_str())));
-    const std::string ip2 = GetProfileText(ProgramIni(), kSection, "S_Use_IP2");
-    if (!ip2.empty()) Control<CIPAddressCtrl>(1278)->SetAddress(static_cast<DWORD>(std::atoi(ip2.c_str())));
+    const std::string ip1 = GetProfileText(G_InitialDataIni, kSection, "S_Use_IP1");
+    Control<CIPAddressCtrl>(IDC_IP1)->SetAddress(ip1.empty() ? DefaultModuleIP()
+                                                             : static_cast<DWORD>(std::atoi(ip1.c_str())));
+    const std::string ip2 = GetProfileText(G_InitialDataIni, kSection, "S_Use_IP2");
+    if (!ip2.empty())
+        Control<CIPAddressCtrl>(IDC_IP2)->SetAddress(static_cast<DWORD>(std::atoi(ip2.c_str())));
     BringWindowToTop();
     return TRUE;
 }
@@ -232,19 +238,19 @@ BOOL D_SetIP::OnInitDialog() {
 void D_SetIP::OnOK() {
     DWORD ip1 = 0, ip2 = 0;
     // Blank parts would be taken as 0: IP 1 must be whole.
-    if (Control<CIPAddressCtrl>(1288)->GetAddress(ip1) != 4) {
+    if (Control<CIPAddressCtrl>(IDC_IP1)->GetAddress(ip1) != 4) {
         MessageBox(nullptr, "IP address error!! Check again!!", G_ProgramName, MB_ICONEXCLAMATION);
-        GetDlgItem(1288)->SetFocus();
+        GetDlgItem(IDC_IP1)->SetFocus();
         return;
     }
-    if (Control<CIPAddressCtrl>(1278)->IsBlank())
+    if (Control<CIPAddressCtrl>(IDC_IP2)->IsBlank())
         ip2 = 0;
     else
-        Control<CIPAddressCtrl>(1278)->GetAddress(ip2);
+        Control<CIPAddressCtrl>(IDC_IP2)->GetAddress(ip2);
     WriteInt("S_Use_IP1", static_cast<int>(ip1));
-    LinkIP(1) = ip1;
+    G_LinkIP[1] = ip1;
     WriteInt("S_Use_IP2", static_cast<int>(ip2));
-    LinkIP(2) = ip2;
+    G_LinkIP[2] = ip2;
     CDialog::OnOK();
 }
 
@@ -253,16 +259,16 @@ void D_SetIP::OnOK() {
 D_SelectIP::D_SelectIP(CWnd* parent) : CDialog(IDD, parent) {}
 
 const MessageMap* D_SelectIP::GetMessageMap() const {
-    static const MessageMap map{CDialog::GetMessageMap(), {OnCommand<&D_SelectIP::OnRefresh>(1032)}};
+    static const MessageMap map{CDialog::GetMessageMap(), {OnCommand<&D_SelectIP::OnRefresh>(IDC_REFRESH)}};
     return &map;
 }
 
 // The first address opens selected: the row shown highlighted is the one OK takes.
 void D_SelectIP::FillList() {
-    if (CommMode() != 1 && CommMode() != 2) return;
-    auto* list = Control<CListBox>(1668);
+    if (G_CommMode != 1 && G_CommMode != 2) return;
+    auto* list = Control<CListBox>(IDC_IP_LIST);
     for (int i = 1; i <= 10; ++i) {
-        const DWORD a = LinkIP(i);
+        const DWORD a = G_LinkIP[i];
         if (!a) continue;
         list->AddString(std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 0xFF) + "." +
                         std::to_string((a >> 8) & 0xFF) + "." + std::to_string(a & 0xFF));
@@ -278,26 +284,26 @@ BOOL D_SelectIP::OnInitDialog() {
 
 void D_SelectIP::OnRefresh() {
     const CWaitCursor wait;
-    Control<CListBox>(1668)->ResetContent();
+    Control<CListBox>(IDC_IP_LIST)->ResetContent();
     if (G_RunBroadcastSearch) G_RunBroadcastSearch();
     FillList();
 }
 
 void D_SelectIP::OnOK() {
-    const int s = Control<CListBox>(1668)->GetCurSel();
-    // List position n stands for LinkIP(n + 1): the list holds the non-zero entries in order.
+    const int s = Control<CListBox>(IDC_IP_LIST)->GetCurSel();
+    // List position n stands for G_LinkIP[n + 1]: the list holds the non-zero entries in order.
     DWORD chosen = 0;
     if (s >= 0) {
         int position = -1;
         for (int i = 1; i <= 10; ++i)
-            if (LinkIP(i) && ++position == s) {
-                chosen = LinkIP(i);
+            if (G_LinkIP[i] && ++position == s) {
+                chosen = G_LinkIP[i];
                 break;
             }
     }
-    LinkIP(1) = chosen;
+    G_LinkIP[1] = chosen;
     for (int i = 2; i <= 14; ++i)
-        LinkIP(i) = 0;
-    if (LinkIP(1)) WriteInt("S_Use_IP1", static_cast<int>(LinkIP(1)));
+        G_LinkIP[i] = 0;
+    if (G_LinkIP[1]) WriteInt("S_Use_IP1", static_cast<int>(G_LinkIP[1]));
     CDialog::OnOK();
 }

@@ -3,7 +3,7 @@
 #include "startup/later_steps.h"
 
 #include "startup/glimmerly_app.h"
-#include "startup/module_state.h"
+#include "startup/startup_trace.h"
 
 // Not built yet: no control window.
 CWnd* CreateControlWindow() {

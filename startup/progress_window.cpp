@@ -2,7 +2,7 @@
 #include "startup/progress_window.h"
 
 #include "moduledb/image_geometry.h"
-#include "startup/module_state.h"
+#include "startup/startup_trace.h"
 
 #include <ctime>
 #include <mutex>

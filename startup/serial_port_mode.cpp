@@ -7,19 +7,12 @@
 #include "moduledb/globals.h"
 #include "moduledb/group_table.h"
 #include "moduledb/preset_apply.h"
+#include "platform/ddx.h"
 #include "platform/user_dialogs.h"
 #include "startup/detection_state.h"
 #include "startup/tsl_address_table.h"
 
 namespace {
-
-constexpr int kRS232 = 1315;
-constexpr int kRS422 = 1316;
-constexpr int kRS485 = 1317;
-constexpr int kBaudList = 1350;
-constexpr int kModeList = 1637;
-constexpr int kSlaveList = 1638;
-constexpr int kKeypadTime = 1729;
 
 // Interface code sent to the module by interface index (RS232, RS422, RS485).
 constexpr char kInterfaceCode[3] = {3, 0, 1};
@@ -110,28 +103,29 @@ D_SetSerialPortMode::D_SetSerialPortMode(CWnd* parent, BOOL group) : CDialog(IDD
 const MessageMap* D_SetSerialPortMode::GetMessageMap() const {
     static const MessageMap map{CDialog::GetMessageMap(),
                                 {
-                                    OnCommand<&D_SetSerialPortMode::OnRS232>(kRS232),
-                                    OnCommand<&D_SetSerialPortMode::OnRS422>(kRS422),
-                                    OnCommand<&D_SetSerialPortMode::OnRS485>(kRS485),
-                                    OnCommand<&D_SetSerialPortMode::OnBaudChange>(kBaudList, CBN_SELCHANGE),
-                                    OnCommand<&D_SetSerialPortMode::OnModeChange>(kModeList, CBN_SELCHANGE),
+                                    OnCommand<&D_SetSerialPortMode::OnRS232>(IDC_RS232),
+                                    OnCommand<&D_SetSerialPortMode::OnRS422>(IDC_RS422),
+                                    OnCommand<&D_SetSerialPortMode::OnRS485>(IDC_RS485),
+                                    OnCommand<&D_SetSerialPortMode::OnBaudChange>(IDC_BAUD, CBN_SELCHANGE),
+                                    OnCommand<&D_SetSerialPortMode::OnModeChange>(IDC_MODE, CBN_SELCHANGE),
                                 }};
     return &map;
 }
 
-void D_SetSerialPortMode::DoDataExchange() {
-    m_BaudList = Control<CComboBox>(kBaudList);
-    m_ModeList = Control<CComboBox>(kModeList);
-    m_SlaveList = Control<CComboBox>(kSlaveList);
-    m_KeypadTime = Control<CButton>(kKeypadTime);
-    m_RS232 = Control<CButton>(kRS232);
-    m_RS422 = Control<CButton>(kRS422);
-    m_RS485 = Control<CButton>(kRS485);
+void D_SetSerialPortMode::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_BAUD, m_BaudList);
+    DDX_Control(pDX, IDC_MODE, m_ModeList);
+    DDX_Control(pDX, IDC_SLAVE, m_SlaveList);
+    DDX_Control(pDX, IDC_KEYPAD_TIME, m_KeypadTime);
+    DDX_Control(pDX, IDC_RS232, m_RS232);
+    DDX_Control(pDX, IDC_RS422, m_RS422);
+    DDX_Control(pDX, IDC_RS485, m_RS485);
 }
 
 BOOL D_SetSerialPortMode::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
-    if (id == kKeypadTime && code == BN_CLICKED && m_KeypadTime) {
-        if (m_KeypadTime->GetCheck() == BST_CHECKED)
+    if (id == IDC_KEYPAD_TIME && code == BN_CLICKED && m_KeypadTime.GetSafeHwnd()) {
+        if (m_KeypadTime.GetCheck() == BST_CHECKED)
             m_nMode |= kKeypadBit;
         else
             m_nMode &= static_cast<BYTE>(~kKeypadBit);
@@ -141,9 +135,9 @@ BOOL D_SetSerialPortMode::OnCmdMsg(UINT id, int code, void* extra, void* handler
 
 void D_SetSerialPortMode::SelectInterface(int index) {
     m_nInterface = index;
-    m_RS232->SetCheck(index == 0 ? BST_CHECKED : BST_UNCHECKED);
-    m_RS422->SetCheck(index == 1 ? BST_CHECKED : BST_UNCHECKED);
-    m_RS485->SetCheck(index == 2 ? BST_CHECKED : BST_UNCHECKED);
+    m_RS232.SetCheck(index == 0 ? BST_CHECKED : BST_UNCHECKED);
+    m_RS422.SetCheck(index == 1 ? BST_CHECKED : BST_UNCHECKED);
+    m_RS485.SetCheck(index == 2 ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void D_SetSerialPortMode::OnRS232() {
@@ -159,14 +153,14 @@ void D_SetSerialPortMode::OnRS485() {
 }
 
 void D_SetSerialPortMode::OnBaudChange() {
-    const int item = m_BaudList->GetCurSel();
+    const int item = m_BaudList.GetCurSel();
     if (item >= 0 && item < 6) m_nBaud = kItemCode[item];
 }
 
 void D_SetSerialPortMode::OnModeChange() {
     const tmodule& m = G_Module[m_nLink][m_nID];
     const int type = m.I_Style;
-    const int item = m_ModeList->GetCurSel();
+    const int item = m_ModeList.GetCurSel();
     int mode = 0;
     if (type == 17)
         mode = item == 1 ? kModeLoadFile : 0;
@@ -179,10 +173,10 @@ void D_SetSerialPortMode::OnModeChange() {
     m_nMode = static_cast<BYTE>((m_nMode & 0xC0) | mode);
 
     const bool oldOstrell = type == 18 && ModuleBIOSDate(m_nLink, m_nID) <= kOstrellBaudDate;
-    m_BaudList->EnableWindow(m_bBaudAvailable && (m_nMode & 0x3F) == 0 && !oldOstrell);
-    m_KeypadTime->EnableWindow(FALSE);
+    m_BaudList.EnableWindow(m_bBaudAvailable && (m_nMode & 0x3F) == 0 && !oldOstrell);
+    m_KeypadTime.EnableWindow(FALSE);
     if (mode != kModeLoadFile && mode != kModeDisplay) {
-        m_KeypadTime->SetCheck(BST_UNCHECKED);
+        m_KeypadTime.SetCheck(BST_UNCHECKED);
         m_nMode &= static_cast<BYTE>(~kKeypadBit);
     }
 }
@@ -194,26 +188,26 @@ void D_SetSerialPortMode::FillModeList() {
     if (type == 17) {
         if (m.B_SubType & 0x10) {
             m.B_SerialMode &= static_cast<BYTE>(~kModeMask);
-            m_ModeList->AddString("Normal");
-            m_ModeList->EnableWindow(FALSE);
+            m_ModeList.AddString("Normal");
+            m_ModeList.EnableWindow(FALSE);
         } else {
-            m_ModeList->AddString("Normal");
-            m_ModeList->AddString("Load File");
+            m_ModeList.AddString("Normal");
+            m_ModeList.AddString("Load File");
         }
     } else if (type == 18 || type == 20) {
-        m_ModeList->AddString("Normal");
-        m_ModeList->AddString("TSL");
+        m_ModeList.AddString("Normal");
+        m_ModeList.AddString("TSL");
     } else if (type != 19) {
-        m_ModeList->AddString("Normal");
-        m_ModeList->AddString("AVR");
-        m_ModeList->AddString("Load File");
+        m_ModeList.AddString("Normal");
+        m_ModeList.AddString("AVR");
+        m_ModeList.AddString("Load File");
     }
-    if ((Family(m) == 15 || Family(m) == 16) && date > kTSLV31Date) m_ModeList->AddString("TSL V3.1");
-    if (type == 19) m_ModeList->AddString("Normal");
+    if ((Family(m) == 15 || Family(m) == 16) && date > kTSLV31Date) m_ModeList.AddString("TSL V3.1");
+    if (type == 19) m_ModeList.AddString("Normal");
     if (type == 18 && (!NetworkMode() || (m.B_SubType & 0x40)) &&
         ((m.B_SubType & 0x80) || date > kOstrellLoadFileDate))
-        m_ModeList->AddString("Load File");
-    m_ModeList->SetCurSel(-1); // nothing chosen until the record's mode is shown
+        m_ModeList.AddString("Load File");
+    m_ModeList.SetCurSel(-1); // nothing chosen until the record's mode is shown
 }
 
 void D_SetSerialPortMode::FillBaudList() {
@@ -226,13 +220,13 @@ void D_SetSerialPortMode::FillBaudList() {
         m_bBaudAvailable =
             common || type == 20 || (type == 18 && ModuleBIOSDate(m_nLink, m_nID) <= kOstrellBaudDate);
     if (!m_bBaudAvailable) {
-        m_BaudList->EnableWindow(FALSE);
+        m_BaudList.EnableWindow(FALSE);
         return;
     }
     const bool fastest = (type == 18 && !(m.B_SubType & 0x40)) || type == 20;
     for (int i = 0; i < (fastest ? 6 : 5); ++i)
-        m_BaudList->AddString(BaudRateNameOfCode(kItemCode[i]));
-    m_BaudList->SetCurSel(-1);
+        m_BaudList.AddString(BaudRateNameOfCode(kItemCode[i]));
+    m_BaudList.SetCurSel(-1);
 }
 
 void D_SetSerialPortMode::SelectBaud() {
@@ -240,14 +234,14 @@ void D_SetSerialPortMode::SelectBaud() {
     const int code = m.B_BaudRateIndex;
     m_nBaudRead = m_nBaud = code;
     if (code == 0 || (code >= 6 && code <= 9)) {
-        m_BaudList->SetCurSel(ItemOfCode(code));
+        m_BaudList.SetCurSel(ItemOfCode(code));
         return;
     }
     const bool wider = NetworkMode() ? OstrellB(m) : m.I_Style == 18 || m.I_Style == 20;
     if (wider && code >= 1 && code <= 5) {
-        m_BaudList->SetCurSel(3);
+        m_BaudList.SetCurSel(3);
     } else if (wider && code == 10) {
-        m_BaudList->SetCurSel(5);
+        m_BaudList.SetCurSel(5);
     } else {
         MessageBox(this, "BaudRate: " + BaudRateNameOfCode(code) + " Not Support!!", "WARNING",
                    MB_ICONEXCLAMATION);
@@ -265,39 +259,38 @@ void D_SetSerialPortMode::SelectMode() {
                    MB_ICONEXCLAMATION);
         m.B_SerialMode = static_cast<BYTE>((m.B_SerialMode & ~kModeMask) | kModeLoadFile);
         m_nMode = static_cast<BYTE>((m_nMode & ~kModeMask) | kModeLoadFile);
-        m_ModeList->SetCurSel(item);
+        m_ModeList.SetCurSel(item);
     };
     if ((Family(m) == 15 || Family(m) == 16) && date > kModeListDate) {
         if (mode <= 2)
-            m_ModeList->SetCurSel(mode);
+            m_ModeList.SetCurSel(mode);
         else if (mode == kModeTSL)
-            m_ModeList->SetCurSel(3);
+            m_ModeList.SetCurSel(3);
         else
             toLoadFile(2);
     } else if (type == 17 && date > kModeListDate) {
         if (mode == 0)
-            m_ModeList->SetCurSel(0);
+            m_ModeList.SetCurSel(0);
         else if (mode == kModeLoadFile)
-            m_ModeList->SetCurSel(1);
+            m_ModeList.SetCurSel(1);
         else if (mode != kModeTSL)
             toLoadFile(1);
     } else if (type == 18 || type == 20) {
         if (mode == 0)
-            m_ModeList->SetCurSel(0);
+            m_ModeList.SetCurSel(0);
         else if (mode == kModeLoadFile)
-            m_ModeList->SetCurSel(2);
+            m_ModeList.SetCurSel(2);
         else if (mode == kModeTSL)
-            m_ModeList->SetCurSel(1);
+            m_ModeList.SetCurSel(1);
     } else if (type == 19) {
-        m_ModeList->SetCurSel(0);
+        m_ModeList.SetCurSel(0);
     } else {
-        m_ModeList->EnableWindow(FALSE);
+        m_ModeList.EnableWindow(FALSE);
     }
 }
 
 BOOL D_SetSerialPortMode::OnInitDialog() {
     CDialog::OnInitDialog();
-    DoDataExchange();
     m_nLink = G_V.G_nCom;
     m_nID = G_V.G_nID;
     if (m_nLink < 1 || m_nLink >= kLinkSlots || m_nID < 0 || m_nID >= kModuleIDs) {
@@ -315,10 +308,10 @@ BOOL D_SetSerialPortMode::OnInitDialog() {
         SelectInterface(m_nInterface);
         const BYTE boardClass = G_ZOLNet[m_nLink].m_BoardClass[m_nID];
         if (boardClass == 2 || boardClass == 3)
-            for (CButton* radio : {m_RS232, m_RS422, m_RS485})
+            for (CButton* radio : {&m_RS232, &m_RS422, &m_RS485})
                 radio->EnableWindow(FALSE);
     } else {
-        for (CButton* radio : {m_RS232, m_RS422, m_RS485})
+        for (CButton* radio : {&m_RS232, &m_RS422, &m_RS485})
             radio->EnableWindow(FALSE);
     }
     FillBaudList();
@@ -326,16 +319,16 @@ BOOL D_SetSerialPortMode::OnInitDialog() {
     SelectMode();
 
     // The keypad time control is shown but not settable here.
-    m_KeypadTime->SetCheck(BST_UNCHECKED);
-    m_KeypadTime->EnableWindow(FALSE);
+    m_KeypadTime.SetCheck(BST_UNCHECKED);
+    m_KeypadTime.EnableWindow(FALSE);
 
     const bool oldOstrell = type == 18 && date <= kOstrellBaudDate && !(m.B_SubType & 0x40);
-    if ((m_nMode & kModeMask) != 0 || oldOstrell) m_BaudList->EnableWindow(FALSE);
+    if ((m_nMode & kModeMask) != 0 || oldOstrell) m_BaudList.EnableWindow(FALSE);
 
     for (const char* item : kSlaveItems)
-        m_SlaveList->AddString(item);
-    m_SlaveList->EnableWindow(DetectsSlaves(m_nLink, m_nID) ? TRUE : FALSE);
-    m_SlaveList->SetCurSel((m_nMode & kSlaveDetect) ? 1 : 0);
+        m_SlaveList.AddString(item);
+    m_SlaveList.EnableWindow(DetectsSlaves(m_nLink, m_nID) ? TRUE : FALSE);
+    m_SlaveList.SetCurSel((m_nMode & kSlaveDetect) ? 1 : 0);
     return TRUE;
 }
 
@@ -343,7 +336,7 @@ void D_SetSerialPortMode::ApplySlaveDetect(int id) {
     if (!DetectsSlaves(m_nLink, id)) return;
     BYTE& mode = G_Module[m_nLink][id].B_SerialMode;
     mode &= static_cast<BYTE>(~kSlaveDetect);
-    if (m_SlaveList->GetCurSel() == 1) mode |= kSlaveDetect;
+    if (m_SlaveList.GetCurSel() == 1) mode |= kSlaveDetect;
 }
 
 void D_SetSerialPortMode::TakeMode(int id) {

@@ -5,48 +5,27 @@
 #include <iterator>
 
 #include "moduledb/globals.h"
+#include "platform/ddx.h"
 #include "platform/user_dialogs.h"
-
-namespace {
-
-constexpr int kComEdit = 1418;
-constexpr int kIdEdit = 1016;
-constexpr int kSetButton = 1438;
-
-} // namespace
 
 D_SetDefaultToEEPROM::D_SetDefaultToEEPROM(CWnd* parent) : CDialog(IDD, parent) {}
 
 const MessageMap* D_SetDefaultToEEPROM::GetMessageMap() const {
     static const MessageMap map{CDialog::GetMessageMap(),
                                 {
-                                    OnCommand<&D_SetDefaultToEEPROM::OnSet>(kSetButton),
+                                    OnCommand<&D_SetDefaultToEEPROM::OnSet>(IDC_SET),
                                 }};
     return &map;
 }
 
-BOOL D_SetDefaultToEEPROM::OnInitDialog() {
-    CDialog::OnInitDialog();
-    SetDlgItemInt(kComEdit, static_cast<int>(m_nCom), FALSE);
-    SetDlgItemInt(kIdEdit, static_cast<int>(m_nID), FALSE);
-    return TRUE;
-}
-
-bool D_SetDefaultToEEPROM::UpdateData() {
-    for (auto [id, member] : {std::pair{kComEdit, &m_nCom}, std::pair{kIdEdit, &m_nID}}) {
-        BOOL ok = FALSE;
-        const int value = GetDlgItemInt(id, &ok, FALSE);
-        if (!ok || value < 0) {
-            AfxMessageBox("Please enter a positive integer.", MB_ICONEXCLAMATION);
-            return false;
-        }
-        *member = static_cast<unsigned int>(value);
-    }
-    return true;
+void D_SetDefaultToEEPROM::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, IDC_COM, m_nCom);
+    DDX_Text(pDX, IDC_ID, m_nID);
 }
 
 void D_SetDefaultToEEPROM::OnSet() {
-    UpdateData(); // a failed read sends with the values read last
+    UpdateData(TRUE); // a failed read sends with the values read last
     if (m_nCom >= std::size(G_COM)) {
         AfxMessageBox("Please enter a COM value from 0 to " + std::to_string(std::size(G_COM) - 1) + ".",
                       MB_ICONEXCLAMATION);

@@ -12,7 +12,7 @@
 #include "params/simulation_folders.h"
 #include "platform/user_dialogs.h"
 #include "startup/glimmerly_app.h"
-#include "startup/module_state.h"
+#include "startup/startup_trace.h"
 #include "startup/simulation.h"
 
 BYTE G_SimHeader[kSimHeaderSize] = {};

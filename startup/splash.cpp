@@ -9,7 +9,7 @@
 #include "moduledb/exported_helpers.h"
 #include "moduledb/globals.h"
 #include "platform/picture_file.h"
-#include "startup/module_state.h"
+#include "startup/startup_trace.h"
 #include "startup/startup_state.h"
 
 SIZE SplashDisplaySize(int width, int height) {

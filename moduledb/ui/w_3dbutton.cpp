@@ -3,14 +3,17 @@
 
 #include <algorithm>
 
-#include "current_module.h"
+#include "moduledb/globals.h"
+#include "moduledb/module_table.h"
 
 namespace {
 
 // Families 15 and 16 and the type codes 17 and 18 preview colours 1 to count - 1; every other
 // module previews colours 0 to 2.
 bool PreviewsFromColourOne() {
-    const int type = CurrentModuleType();
+    const int link = G_V.G_nCom, id = G_V.G_nID;
+    if (link < 0 || link >= kLinkSlots || id < 0 || id >= kModuleIDs) return false; // no current module
+    const int type = G_Module[link][id].I_Style;
     const int family = type & 0x7F;
     return family == 15 || family == 16 || type == 17 || type == 18;
 }

@@ -21,7 +21,9 @@
 #include <QTreeWidget>
 
 #include "bridge.h"
+#include "control_widgets.h"
 #include "ip_address_widget.h"
+#include "platform/common_controls.h"
 #include "platform/dc.h"
 
 namespace {
@@ -81,6 +83,22 @@ template <class W> W* As(const CWnd* c) {
     return c ? qobject_cast<W*>(c->GetWidget()) : nullptr;
 }
 
+QTreeWidget* ListTree(const CWnd* c) {
+    auto* box = WidgetAs<ListViewBox>(c);
+    return box ? box->tree : nullptr;
+}
+
+const char* kIconHandle = "quillon_icon";
+constexpr int kImageRole = Qt::UserRole + 1;
+constexpr int kDataRole = Qt::UserRole + 2;
+
+// A button showing a picture in place of its text.
+void ShowPicture(QAbstractButton* b, const QPixmap& p) {
+    b->setText(QString());
+    b->setIcon(QIcon(p));
+    b->setIconSize(p.size());
+}
+
 } // namespace
 
 // Notifications look the control up by its widget, so a control taken over by SubclassDlgItem
@@ -103,7 +121,11 @@ QWidget* ControlFactory::Make(ControlKind kind, const std::string& caption, DWOR
     const QString text = FromText(caption);
     switch (kind) {
     case ControlKind::Static: {
-        auto* w = new QLabel(StaticText(caption), parent);
+        const DWORD type = style & SS_TYPEMASK;
+        if ((type >= SS_BLACKRECT && type <= SS_WHITEFRAME) || type == SS_OWNERDRAW ||
+            (type >= SS_ETCHEDHORZ && type <= SS_ETCHEDFRAME))
+            return new FrameStatic(type, parent);
+        auto* w = new QLabel(type == SS_ICON ? QString() : StaticText(caption), parent);
         w->setProperty(kRawText, text);
         w->setAlignment(StaticAlignment(style));
         if (style & SS_SUNKEN) w->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -116,7 +138,7 @@ QWidget* ControlFactory::Make(ControlKind kind, const std::string& caption, DWOR
     }
     case ControlKind::Button:
     case ControlKind::DefButton: {
-        auto* w = new QPushButton(text, parent);
+        auto* w = new QPushButton((style & (BS_ICON | BS_BITMAP)) ? QString() : text, parent);
         w->setAutoDefault(false);
         w->setDefault(kind == ControlKind::DefButton);
         QObject::connect(w, &QPushButton::clicked, [w] { Notify(w, BN_CLICKED); });
@@ -134,7 +156,7 @@ QWidget* ControlFactory::Make(ControlKind kind, const std::string& caption, DWOR
         return w;
     }
     case ControlKind::Radio: {
-        auto* w = new QRadioButton(text, parent);
+        auto* w = new QRadioButton((style & (BS_ICON | BS_BITMAP)) ? QString() : text, parent);
         w->setAutoExclusive(false); // groups follow the template's group style, not the parent
         QObject::connect(w, &QRadioButton::clicked, [w] {
             if (auto* b = dynamic_cast<CButton*>(WindowOf(w))) {
@@ -175,15 +197,24 @@ QWidget* ControlFactory::Make(ControlKind kind, const std::string& caption, DWOR
         return w;
     }
     case ControlKind::ListView: {
-        auto* w = new QTreeWidget(parent);
-        w->setRootIsDecorated(false);
-        w->setUniformRowHeights(true);
-        w->setColumnCount(0);
-        w->setHeaderLabels({});
-        w->header()->setStretchLastSection(false);
-        w->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-        w->setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
-                                                    : QAbstractItemView::ExtendedSelection);
+        auto* w = new ListViewBox(style, parent);
+        for (QAbstractItemView* view :
+             {static_cast<QAbstractItemView*>(w->tree), static_cast<QAbstractItemView*>(w->icons)}) {
+            auto notify = [w, view](const QModelIndex& index, UINT code) {
+                auto* c = dynamic_cast<CControl*>(WindowOf(w));
+                if (!c) return;
+                NMITEMACTIVATE n;
+                n.iItem = index.isValid() ? index.row() : -1;
+                n.iSubItem = index.isValid() ? index.column() : 0;
+                const QPoint at = view->viewport()->mapTo(w, view->viewport()->mapFromGlobal(QCursor::pos()));
+                n.ptAction = {at.x(), at.y()};
+                SendNotify(c, &n.hdr, code);
+            };
+            QObject::connect(view, &QAbstractItemView::clicked,
+                             [notify](const QModelIndex& i) { notify(i, NM_CLICK); });
+            QObject::connect(view, &QAbstractItemView::doubleClicked,
+                             [notify](const QModelIndex& i) { notify(i, NM_DBLCLK); });
+        }
         return w;
     }
     case ControlKind::Progress: {
@@ -194,7 +225,7 @@ QWidget* ControlFactory::Make(ControlKind kind, const std::string& caption, DWOR
         return w;
     }
     case ControlKind::Slider: {
-        auto* w = new QSlider((style & TBS_VERT) ? Qt::Vertical : Qt::Horizontal, parent);
+        auto* w = new TrackbarWidget(style, parent);
         const UINT msg = (style & TBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
         QObject::connect(w, &QSlider::valueChanged,
                          [w, msg](int v) { NotifyScroll(w, msg, SB_THUMBPOSITION, v); });
@@ -226,14 +257,26 @@ QWidget* ControlFactory::Make(ControlKind kind, const std::string& caption, DWOR
         return w;
     }
     case ControlKind::Spin: {
-        auto* w = new QSpinBox(parent);
-        QObject::connect(w, &QSpinBox::valueChanged,
-                         [w](int v) { NotifyScroll(w, WM_VSCROLL, SB_THUMBPOSITION, v); });
+        auto* w = new UpDownWidget(style, parent);
+        for (auto [button, direction] : {std::pair{w->up, 1}, std::pair{w->down, -1}})
+            QObject::connect(button, &QToolButton::clicked, [w, direction] {
+                if (auto* c = dynamic_cast<CSpinButtonCtrl*>(WindowOf(w))) c->Step(direction);
+            });
         return w;
     }
     case ControlKind::IPAddress: {
         auto* w = new IPAddressWidget(parent);
         QObject::connect(w, &IPAddressWidget::edited, [w] { Notify(w, EN_CHANGE); });
+        return w;
+    }
+    case ControlKind::RichEdit:
+        return MakeRichEdit(style, caption, parent);
+    case ControlKind::TreeView:
+        return MakeTreeView(style, parent);
+    case ControlKind::ComboBoxEx: {
+        QWidget* w = MakeComboBoxEx(parent);
+        QObject::connect(static_cast<QComboBox*>(w), &QComboBox::activated,
+                         [w] { Notify(w, CBN_SELCHANGE); });
         return w;
     }
     }
@@ -284,6 +327,20 @@ void CStatic::SetBitmap(const CBitmap* bitmap) {
     if (auto* w = As<QLabel>(this)) w->setPixmap(bitmap ? QPixmap::fromImage(bitmap->Image()) : QPixmap());
 }
 
+HICON CStatic::SetIcon(HICON icon) {
+    const HICON old = GetIcon();
+    if (auto* w = As<QLabel>(this)) {
+        w->setPixmap(icon ? *IconPixmap(icon) : QPixmap());
+        w->setProperty(kIconHandle, QVariant::fromValue(reinterpret_cast<quintptr>(icon)));
+    }
+    return old;
+}
+
+HICON CStatic::GetIcon() const {
+    auto* w = As<QLabel>(this);
+    return w ? reinterpret_cast<HICON>(w->property(kIconHandle).value<quintptr>()) : nullptr;
+}
+
 BOOL CButton::Create(const char* caption, DWORD style, const RECT& rect, CWnd* parent, UINT id,
                      bool ownerDraw) {
     if (!CreateControl(ownerDraw ? ControlKind::OwnerDrawButton : ControlKind::Button, caption ? caption : "",
@@ -332,6 +389,32 @@ int CButton::GetCheck() const {
 
 void CButton::Click() {
     if (auto* b = As<QAbstractButton>(this)) b->click();
+}
+
+HICON CButton::SetIcon(HICON icon) {
+    const HICON old = GetIcon();
+    if (auto* b = As<QAbstractButton>(this)) {
+        if (icon)
+            ShowPicture(b, *IconPixmap(icon));
+        else
+            b->setIcon(QIcon());
+        b->setProperty(kIconHandle, QVariant::fromValue(reinterpret_cast<quintptr>(icon)));
+    }
+    return old;
+}
+
+HICON CButton::GetIcon() const {
+    auto* b = As<QAbstractButton>(this);
+    return b ? reinterpret_cast<HICON>(b->property(kIconHandle).value<quintptr>()) : nullptr;
+}
+
+void CButton::SetBitmap(const CBitmap* bitmap) {
+    auto* b = As<QAbstractButton>(this);
+    if (!b) return;
+    if (bitmap && !bitmap->IsNull())
+        ShowPicture(b, QPixmap::fromImage(bitmap->Image()));
+    else
+        b->setIcon(QIcon());
 }
 
 // ---- edit
@@ -432,6 +515,26 @@ int CComboBox::FindStringExact(int start, const std::string& text) const {
     return CB_ERR;
 }
 
+int CComboBox::FindString(int start, const std::string& text) const {
+    auto* w = As<QComboBox>(this);
+    if (!w) return CB_ERR;
+    for (int i = std::max(0, start + 1); i < w->count(); ++i)
+        if (w->itemText(i).startsWith(FromText(text), Qt::CaseInsensitive)) return i;
+    return CB_ERR;
+}
+
+DWORD_PTR CComboBox::GetItemData(int index) const {
+    auto* w = As<QComboBox>(this);
+    return w && index >= 0 && index < w->count() ? w->itemData(index, kDataRole).value<quintptr>() : 0;
+}
+
+int CComboBox::SetItemData(int index, DWORD_PTR data) {
+    auto* w = As<QComboBox>(this);
+    if (!w || index < 0 || index >= w->count()) return CB_ERR;
+    w->setItemData(index, QVariant::fromValue(quintptr(data)), kDataRole);
+    return 0;
+}
+
 // ---- list box
 
 int CListBox::AddString(const std::string& text) {
@@ -503,7 +606,7 @@ std::string CListBox::GetText(int index) const {
 // ---- list view (report)
 
 int CListCtrl::InsertColumn(int column, const std::string& heading, int, int width) {
-    auto* w = As<QTreeWidget>(this);
+    auto* w = ListTree(this);
     if (!w) return -1;
     QStringList labels;
     for (int i = 0; i < w->columnCount(); ++i)
@@ -517,7 +620,7 @@ int CListCtrl::InsertColumn(int column, const std::string& heading, int, int wid
 }
 
 int CListCtrl::InsertItem(int index, const std::string& text) {
-    auto* w = As<QTreeWidget>(this);
+    auto* w = ListTree(this);
     if (!w) return -1;
     const int at = std::clamp(index, 0, w->topLevelItemCount());
     auto* item = new QTreeWidgetItem(QStringList{FromText(text)});
@@ -526,7 +629,7 @@ int CListCtrl::InsertItem(int index, const std::string& text) {
 }
 
 BOOL CListCtrl::SetItemText(int item, int column, const std::string& text) {
-    auto* w = As<QTreeWidget>(this);
+    auto* w = ListTree(this);
     QTreeWidgetItem* it = w ? w->topLevelItem(item) : nullptr;
     if (!it || column < 0 || column >= w->columnCount()) return FALSE;
     it->setText(column, FromText(text));
@@ -534,48 +637,48 @@ BOOL CListCtrl::SetItemText(int item, int column, const std::string& text) {
 }
 
 std::string CListCtrl::GetItemText(int item, int column) const {
-    auto* w = As<QTreeWidget>(this);
+    auto* w = ListTree(this);
     QTreeWidgetItem* it = w ? w->topLevelItem(item) : nullptr;
     return it ? ToText(it->text(column)) : std::string();
 }
 
 BOOL CListCtrl::DeleteItem(int item) {
-    auto* w = As<QTreeWidget>(this);
+    auto* w = ListTree(this);
     QTreeWidgetItem* it = w ? w->takeTopLevelItem(item) : nullptr;
     delete it;
     return it ? TRUE : FALSE;
 }
 
 BOOL CListCtrl::DeleteAllItems() {
-    auto* w = As<QTreeWidget>(this);
+    auto* w = ListTree(this);
     if (!w) return FALSE;
     w->clear();
     return TRUE;
 }
 
 int CListCtrl::GetItemCount() const {
-    auto* w = As<QTreeWidget>(this);
+    auto* w = ListTree(this);
     return w ? w->topLevelItemCount() : 0;
 }
 
 int CListCtrl::GetColumnWidth(int column) const {
-    auto* w = As<QTreeWidget>(this);
+    auto* w = ListTree(this);
     return w ? w->columnWidth(column) : 0;
 }
 
 std::string CListCtrl::GetColumnHeading(int column) const {
-    auto* w = As<QTreeWidget>(this);
+    auto* w = ListTree(this);
     return w && column < w->columnCount() ? ToText(w->headerItem()->text(column)) : std::string();
 }
 
 int CListCtrl::GetSelectionMark() const {
-    auto* w = As<QTreeWidget>(this);
+    auto* w = ListTree(this);
     if (!w || !w->currentItem()) return -1;
     return w->indexOfTopLevelItem(w->currentItem());
 }
 
 BOOL CListCtrl::SetItemState(int item, BOOL selected) {
-    auto* w = As<QTreeWidget>(this);
+    auto* w = ListTree(this);
     QTreeWidgetItem* it = w ? w->topLevelItem(item) : nullptr;
     if (!it) return FALSE;
     it->setSelected(selected != 0);
@@ -584,7 +687,7 @@ BOOL CListCtrl::SetItemState(int item, BOOL selected) {
 }
 
 BOOL CListCtrl::GetItemRect(int item, RECT* r) const {
-    auto* w = As<QTreeWidget>(this);
+    auto* w = ListTree(this);
     QTreeWidgetItem* it = w ? w->topLevelItem(item) : nullptr;
     if (!it || !r) return FALSE;
     QRect q = w->visualItemRect(it);
@@ -599,19 +702,19 @@ BOOL CListCtrl::GetItemRect(int item, RECT* r) const {
 }
 
 int CListCtrl::GetTopIndex() const {
-    auto* w = As<QTreeWidget>(this);
+    auto* w = ListTree(this);
     return w ? w->verticalScrollBar()->value() : 0;
 }
 
 int CListCtrl::GetCountPerPage() const {
-    auto* w = As<QTreeWidget>(this);
+    auto* w = ListTree(this);
     if (!w) return 0;
     const int h = w->sizeHintForRow(0) > 0 ? w->sizeHintForRow(0) : w->fontMetrics().height() + 2;
     return std::max(1, w->viewport()->height() / h);
 }
 
 BOOL CListCtrl::Scroll(SIZE size) {
-    auto* w = As<QTreeWidget>(this);
+    auto* w = ListTree(this);
     if (!w) return FALSE;
     const int h = w->sizeHintForRow(0) > 0 ? w->sizeHintForRow(0) : w->fontMetrics().height() + 2;
     const int rows = size.cy / h + ((size.cy % h) * 2 >= h ? 1 : 0);
@@ -622,10 +725,92 @@ BOOL CListCtrl::Scroll(SIZE size) {
 }
 
 BOOL CListCtrl::EnsureVisible(int item) {
-    auto* w = As<QTreeWidget>(this);
+    auto* w = ListTree(this);
     QTreeWidgetItem* it = w ? w->topLevelItem(item) : nullptr;
     if (!it) return FALSE;
     w->scrollToItem(it);
+    return TRUE;
+}
+
+DWORD CListCtrl::SetView(DWORD view) {
+    auto* box = WidgetAs<ListViewBox>(this);
+    if (!box || view > LV_VIEW_LIST) return DWORD(-1);
+    box->SetView(view);
+    ShowImages();
+    return 1;
+}
+
+DWORD CListCtrl::GetView() const {
+    auto* box = WidgetAs<ListViewBox>(this);
+    return box ? box->View() : LV_VIEW_DETAILS;
+}
+
+CImageList* CListCtrl::SetImageList(CImageList* list, int kind) {
+    auto* box = WidgetAs<ListViewBox>(this);
+    if (!box) return nullptr;
+    CImageList* old = GetImageList(kind);
+    box->setProperty(kind == LVSIL_NORMAL ? "quillon_normal" : "quillon_small",
+                     QVariant::fromValue(reinterpret_cast<quintptr>(list)));
+    ShowImages();
+    return old;
+}
+
+CImageList* CListCtrl::GetImageList(int kind) const {
+    auto* box = WidgetAs<ListViewBox>(this);
+    if (!box) return nullptr;
+    return reinterpret_cast<CImageList*>(
+        box->property(kind == LVSIL_NORMAL ? "quillon_normal" : "quillon_small").value<quintptr>());
+}
+
+// Icons of the rows from the image list of the view.
+void CListCtrl::ShowImages() {
+    auto* box = WidgetAs<ListViewBox>(this);
+    if (!box) return;
+    CImageList* list = GetImageList(box->View() == LV_VIEW_ICON ? LVSIL_NORMAL : LVSIL_SMALL);
+    const SIZE size = list ? list->GetImageSize() : SIZE{16, 16};
+    box->icons->setIconSize(QSize(size.cx, size.cy));
+    box->tree->setIconSize(QSize(size.cx, size.cy));
+    for (int i = 0; i < box->tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* it = box->tree->topLevelItem(i);
+        const QVariant image = it->data(0, kImageRole);
+        const QPixmap* p =
+            list && image.isValid() ? ImageListPixmap(list->GetSafeHandle(), image.toInt()) : nullptr;
+        it->setIcon(0, p ? QIcon(*p) : QIcon());
+    }
+}
+
+int CListCtrl::InsertItem(int index, const std::string& text, int image) {
+    const int at = InsertItem(index, text);
+    if (at >= 0) SetItemImage(at, image);
+    return at;
+}
+
+BOOL CListCtrl::SetItemImage(int item, int image) {
+    auto* w = ListTree(this);
+    QTreeWidgetItem* it = w ? w->topLevelItem(item) : nullptr;
+    if (!it) return FALSE;
+    it->setData(0, kImageRole, image);
+    ShowImages();
+    return TRUE;
+}
+
+int CListCtrl::GetItemImage(int item) const {
+    auto* w = ListTree(this);
+    QTreeWidgetItem* it = w ? w->topLevelItem(item) : nullptr;
+    return it && it->data(0, kImageRole).isValid() ? it->data(0, kImageRole).toInt() : -1;
+}
+
+DWORD_PTR CListCtrl::GetItemData(int item) const {
+    auto* w = ListTree(this);
+    QTreeWidgetItem* it = w ? w->topLevelItem(item) : nullptr;
+    return it ? it->data(0, kDataRole).value<quintptr>() : 0;
+}
+
+BOOL CListCtrl::SetItemData(int item, DWORD_PTR data) {
+    auto* w = ListTree(this);
+    QTreeWidgetItem* it = w ? w->topLevelItem(item) : nullptr;
+    if (!it) return FALSE;
+    it->setData(0, kDataRole, QVariant::fromValue(quintptr(data)));
     return TRUE;
 }
 
@@ -705,6 +890,64 @@ void CSliderCtrl::SetPageSize(int size) {
     if (auto* w = As<QSlider>(this)) w->setPageStep(size);
 }
 
+int CSliderCtrl::GetPageSize() const {
+    auto* w = As<QSlider>(this);
+    return w ? w->pageStep() : 0;
+}
+
+void CSliderCtrl::SetLineSize(int size) {
+    if (auto* w = As<QSlider>(this)) w->setSingleStep(size);
+}
+
+int CSliderCtrl::GetLineSize() const {
+    auto* w = As<QSlider>(this);
+    return w ? w->singleStep() : 0;
+}
+
+void CSliderCtrl::SetRangeMin(int lower, BOOL) {
+    SetRangeQuietly<QSlider>(this, m_quiet, lower, std::max(lower, GetRangeMax()));
+}
+
+void CSliderCtrl::SetRangeMax(int upper, BOOL) {
+    SetRangeQuietly<QSlider>(this, m_quiet, std::min(upper, GetRangeMin()), upper);
+}
+
+void CSliderCtrl::SetTicFreq(int frequency) {
+    if (auto* w = WidgetAs<TrackbarWidget>(this)) {
+        w->frequency = std::max(0, frequency);
+        w->update();
+    }
+}
+
+BOOL CSliderCtrl::SetTic(int position) {
+    auto* w = WidgetAs<TrackbarWidget>(this);
+    if (!w || position < w->minimum() || position > w->maximum()) return FALSE;
+    w->single.push_back(position);
+    w->update();
+    return TRUE;
+}
+
+void CSliderCtrl::ClearTics(BOOL) {
+    if (auto* w = WidgetAs<TrackbarWidget>(this)) {
+        w->single.clear();
+        w->update();
+    }
+}
+
+std::vector<int> CSliderCtrl::GetTics() const {
+    auto* w = WidgetAs<TrackbarWidget>(this);
+    std::vector<int> out;
+    if (!w) return out;
+    for (int p : w->Marks())
+        if (p != w->minimum() && p != w->maximum()) out.push_back(p);
+    return out;
+}
+
+int CSliderCtrl::GetNumTics() const {
+    auto* w = WidgetAs<TrackbarWidget>(this);
+    return w ? int(w->Marks().size()) : 0;
+}
+
 void CScrollBar::SetScrollRange(int lower, int upper, BOOL) {
     SetRangeQuietly<QScrollBar>(this, m_quiet, lower, upper);
 }
@@ -725,16 +968,65 @@ int CScrollBar::GetScrollPos() const {
 }
 
 void CSpinButtonCtrl::SetRange32(int lower, int upper) {
-    SetRangeQuietly<QSpinBox>(this, m_quiet, std::min(lower, upper), std::max(lower, upper));
+    auto* w = WidgetAs<UpDownWidget>(this);
+    if (!w) return;
+    w->lower = lower;
+    w->upper = upper;
+    w->pos = std::clamp(w->pos, std::min(lower, upper), std::max(lower, upper));
+}
+
+void CSpinButtonCtrl::GetRange32(int& lower, int& upper) const {
+    auto* w = WidgetAs<UpDownWidget>(this);
+    lower = w ? w->lower : 0;
+    upper = w ? w->upper : 0;
 }
 
 int CSpinButtonCtrl::SetPos32(int pos) {
-    return SetValueQuietly<QSpinBox>(this, m_quiet, pos);
+    auto* w = WidgetAs<UpDownWidget>(this);
+    if (!w) return 0;
+    const int old = w->pos;
+    w->pos = std::clamp(pos, std::min(w->lower, w->upper), std::max(w->lower, w->upper));
+    w->ShowInBuddy();
+    return old;
 }
 
 int CSpinButtonCtrl::GetPos32() const {
-    auto* w = As<QSpinBox>(this);
-    return w ? w->value() : 0;
+    auto* w = WidgetAs<UpDownWidget>(this);
+    if (!w) return 0;
+    w->ReadBuddy(); // the user may have typed into the buddy
+    return w->pos;
+}
+
+CWnd* CSpinButtonCtrl::SetBuddy(CWnd* buddy) {
+    auto* w = WidgetAs<UpDownWidget>(this);
+    if (!w) return nullptr;
+    CWnd* old = GetBuddy();
+    w->buddy = buddy ? buddy->GetWidget() : nullptr;
+    w->AlignToBuddy();
+    w->ShowInBuddy();
+    return old;
+}
+
+CWnd* CSpinButtonCtrl::GetBuddy() const {
+    auto* w = WidgetAs<UpDownWidget>(this);
+    return w && w->buddy ? WindowOf(w->buddy) : nullptr;
+}
+
+void CSpinButtonCtrl::Step(int direction) {
+    auto* w = WidgetAs<UpDownWidget>(this);
+    if (!w) return;
+    w->ReadBuddy();
+    const int lo = std::min(w->lower, w->upper), hi = std::max(w->lower, w->upper);
+    // The up arrow moves towards the upper bound, whichever way the range runs.
+    int next = w->pos + (w->upper >= w->lower ? direction : -direction);
+    if (next > hi) next = (m_dwStyle & UDS_WRAP) ? lo : hi;
+    if (next < lo) next = (m_dwStyle & UDS_WRAP) ? hi : lo;
+    w->pos = next;
+    w->ShowInBuddy();
+    if (m_pParent && !m_quiet)
+        m_pParent->SendMessage((m_dwStyle & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL,
+                               MAKEWPARAM(SB_THUMBPOSITION, unsigned(next)),
+                               reinterpret_cast<LPARAM>(m_hWnd));
 }
 
 // ---- IP address

@@ -9,9 +9,15 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include "bridge.h"
 #include "fonts.h"
 #include "platform/dc.h"
+#include "platform/ddx.h"
 
 namespace {
 
@@ -53,6 +59,12 @@ std::unique_ptr<CControl> MakeControlObject(ControlKind kind) {
         return std::make_unique<CSpinButtonCtrl>();
     case ControlKind::IPAddress:
         return std::make_unique<CIPAddressCtrl>();
+    case ControlKind::RichEdit:
+        return std::make_unique<CRichEditCtrl>();
+    case ControlKind::TreeView:
+        return std::make_unique<CTreeCtrl>();
+    case ControlKind::ComboBoxEx:
+        return std::make_unique<CComboBoxEx>();
     }
     return std::make_unique<CControl>();
 }
@@ -88,6 +100,37 @@ const MessageMap* CDialog::GetMessageMap() const {
                                     OnCommand<&CDialog::OnIdCancel>(IDCANCEL),
                                 }};
     return &map;
+}
+
+BOOL CDialog::OnInitDialog() {
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialog::OnOK() {
+    if (!UpdateData(TRUE)) return;
+    EndDialog(IDOK);
+}
+
+BOOL CDialog::UpdateData(BOOL saveAndValidate) {
+    CDataExchange dx(this, saveAndValidate);
+    DoDataExchange(&dx);
+    return dx.Failed() ? FALSE : TRUE;
+}
+
+void ControlLookupFailed(UINT templateId, int id, const CWnd* found, const char* wanted) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(wanted, nullptr, nullptr, &status);
+    std::string what = "no control " + std::to_string(id);
+    if (const auto* c = dynamic_cast<const CControl*>(found))
+        what = "control " + std::to_string(id) + " is a " + ControlKindName(c->Kind()) + ", not a " +
+               (status == 0 && name ? name : wanted);
+    else if (found)
+        what = "control " + std::to_string(id) + " is not a " + (status == 0 && name ? name : wanted);
+    std::free(name);
+    std::fprintf(stderr, "dialog template %u: %s\n", templateId, what.c_str());
+    std::fflush(stderr);
+    std::abort();
 }
 
 void CDialog::OnIdOk() {
@@ -153,7 +196,8 @@ BOOL CDialog::Build(CWnd* parent) {
         if (c.style & WS_GROUP) ++radioGroup;
         auto control = MakeControlObject(c.kind);
         RECT r = MapDialogRect(c.rect);
-        if (c.kind == ControlKind::ComboBox) r.bottom = r.top + fm.height() + 8; // the closed drop-down list
+        if (c.kind == ControlKind::ComboBox || c.kind == ControlKind::ComboBoxEx)
+            r.bottom = r.top + fm.height() + 8; // the closed drop-down list
         control->CreateControl(c.kind, c.kind == ControlKind::Bitmap ? "" : c.caption, c.style, r, this,
                                c.id);
         control->m_dwStyle = c.style | WS_CHILD;
@@ -165,6 +209,8 @@ BOOL CDialog::Build(CWnd* parent) {
                 control->GetWidget()->resize(bitmap.GetSize().cx, bitmap.GetSize().cy);
             }
         }
+        if (c.kind == ControlKind::Spin && (c.style & UDS_AUTOBUDDY) && !m_controls.empty())
+            static_cast<CSpinButtonCtrl*>(control.get())->SetBuddy(m_controls.back().get());
         m_controls.push_back(std::move(control));
     }
 
@@ -248,23 +294,24 @@ int CDialog::GetDlgItemInt(int id, BOOL* ok, BOOL) const {
 }
 
 void CDialog::CheckDlgButton(int id, int state) {
-    if (auto* b = Control<CButton>(id)) b->SetCheck(state);
+    if (auto* b = FindControl<CButton>(id)) b->SetCheck(state);
 }
 
 UINT CDialog::IsDlgButtonChecked(int id) const {
-    const auto* b = Control<CButton>(id);
+    const auto* b = FindControl<CButton>(id);
     return b ? static_cast<UINT>(b->GetCheck()) : 0;
 }
 
 void CDialog::CheckRadioButton(int first, int last, int checked) {
     for (int id = first; id <= last; ++id)
-        if (auto* b = Control<CButton>(id); b && b->Kind() == ControlKind::Radio)
+        if (auto* b = FindControl<CButton>(id); b && b->Kind() == ControlKind::Radio)
             b->SetCheck(id == checked ? BST_CHECKED : BST_UNCHECKED);
 }
 
 int CDialog::GetCheckedRadioButton(int first, int last) const {
     for (int id = first; id <= last; ++id)
-        if (auto* b = Control<CButton>(id); b && b->Kind() == ControlKind::Radio && b->GetCheck()) return id;
+        if (auto* b = FindControl<CButton>(id); b && b->Kind() == ControlKind::Radio && b->GetCheck())
+            return id;
     return 0;
 }
 

@@ -4,6 +4,9 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -78,7 +81,67 @@ const std::map<std::string, ControlKind> kKinds = {
     {"scrollbar", ControlKind::ScrollBar},
     {"spin", ControlKind::Spin},
     {"ipaddress", ControlKind::IPAddress},
+    {"richedit", ControlKind::RichEdit},
+    {"tree", ControlKind::TreeView},
+    {"comboex", ControlKind::ComboBoxEx},
 };
+
+// Styles that mean something for one kind of control only.
+const std::map<std::string, DWORD> kStaticStyles = {
+    {"icon", SS_ICON},
+    {"blackrect", SS_BLACKRECT},
+    {"grayrect", SS_GRAYRECT},
+    {"whiterect", SS_WHITERECT},
+    {"blackframe", SS_BLACKFRAME},
+    {"grayframe", SS_GRAYFRAME},
+    {"whiteframe", SS_WHITEFRAME},
+    {"ownerdraw", SS_OWNERDRAW},
+    {"etchedhorz", SS_ETCHEDHORZ},
+    {"etchedvert", SS_ETCHEDVERT},
+    {"etchedframe", SS_ETCHEDFRAME},
+};
+const std::map<std::string, DWORD> kButtonStyles = {{"icon", BS_ICON}, {"bitmap", BS_BITMAP}};
+const std::map<std::string, DWORD> kSliderStyles = {{"vert", TBS_VERT},
+                                                    {"autoticks", TBS_AUTOTICKS},
+                                                    {"top", TBS_TOP},
+                                                    {"both", TBS_BOTH},
+                                                    {"noticks", TBS_NOTICKS}};
+const std::map<std::string, DWORD> kScrollStyles = {{"vert", SBS_VERT}};
+const std::map<std::string, DWORD> kSpinStyles = {
+    {"wrap", UDS_WRAP},           {"setbuddyint", UDS_SETBUDDYINT}, {"alignright", UDS_ALIGNRIGHT},
+    {"alignleft", UDS_ALIGNLEFT}, {"autobuddy", UDS_AUTOBUDDY},     {"arrowkeys", UDS_ARROWKEYS},
+    {"horz", UDS_HORZ},           {"nothousands", UDS_NOTHOUSANDS},
+};
+const std::map<std::string, DWORD> kTreeStyles = {
+    {"hasbuttons", 0x0001},    {"haslines", 0x0002},        {"linesatroot", 0x0004},
+    {"showselalways", 0x0020}, {"disabledragdrop", 0x0010},
+};
+const std::map<std::string, DWORD> kListViewStyles = {
+    {"icon", LVS_ICON}, {"report", LVS_REPORT}, {"smallicon", LVS_SMALLICON}, {"list", LVS_LIST}};
+
+const std::map<std::string, DWORD>* KindStyles(ControlKind kind) {
+    switch (kind) {
+    case ControlKind::Static:
+        return &kStaticStyles;
+    case ControlKind::Button:
+    case ControlKind::DefButton:
+    case ControlKind::CheckBox:
+    case ControlKind::Radio:
+        return &kButtonStyles;
+    case ControlKind::Slider:
+        return &kSliderStyles;
+    case ControlKind::ScrollBar:
+        return &kScrollStyles;
+    case ControlKind::Spin:
+        return &kSpinStyles;
+    case ControlKind::TreeView:
+        return &kTreeStyles;
+    case ControlKind::ListView:
+        return &kListViewStyles;
+    default:
+        return nullptr;
+    }
+}
 
 const std::map<std::string, DWORD> kDialogStyles = {
     {"popup", WS_POPUP},
@@ -96,11 +159,19 @@ const std::map<std::string, DWORD> kDialogStyles = {
 };
 
 const std::map<std::string, DWORD> kControlStyles = {
-    {"left", SS_LEFT},           {"center", SS_CENTER},        {"right", SS_RIGHT},
-    {"sunken", SS_SUNKEN},       {"disabled", WS_DISABLED},    {"group", WS_GROUP},
-    {"tabstop", WS_TABSTOP},     {"border", WS_BORDER},        {"sort", LBS_SORT | CBS_SORT},
-    {"report", LVS_REPORT},      {"singlesel", LVS_SINGLESEL}, {"vert", SBS_VERT | TBS_VERT},
-    {"multiline", ES_MULTILINE}, {"readonly", ES_READONLY},    {"number", ES_NUMBER},
+    {"left", SS_LEFT},
+    {"center", SS_CENTER},
+    {"right", SS_RIGHT},
+    {"sunken", SS_SUNKEN},
+    {"disabled", WS_DISABLED},
+    {"group", WS_GROUP},
+    {"tabstop", WS_TABSTOP},
+    {"border", WS_BORDER},
+    {"sort", LBS_SORT | CBS_SORT},
+    {"singlesel", LVS_SINGLESEL},
+    {"multiline", ES_MULTILINE},
+    {"readonly", ES_READONLY},
+    {"number", ES_NUMBER},
 };
 
 } // namespace
@@ -128,6 +199,7 @@ std::vector<DialogTemplate> ParseDialogTemplates(const std::string& text, std::s
             out.emplace_back();
             open = &out.back();
             open->number = static_cast<UINT>(number);
+            open->line = lineNo;
         } else if (word == "end") {
             open = nullptr;
         } else if (word == "size" && t.size() == 3) {
@@ -161,6 +233,12 @@ std::vector<DialogTemplate> ParseDialogTemplates(const std::string& text, std::s
                     c.style &= ~WS_VISIBLE;
                     continue;
                 }
+                if (const auto* own = KindStyles(c.kind)) {
+                    if (const auto it = own->find(t[i]); it != own->end()) {
+                        c.style |= it->second;
+                        continue;
+                    }
+                }
                 const auto it = kControlStyles.find(t[i]);
                 if (it == kControlStyles.end()) return fail("unknown control style " + t[i]);
                 c.style |= it->second;
@@ -174,22 +252,73 @@ std::vector<DialogTemplate> ParseDialogTemplates(const std::string& text, std::s
     return out;
 }
 
+std::string ControlKindName(ControlKind kind) {
+    for (const auto& [name, k] : kKinds)
+        if (k == kind) return name;
+    return "control";
+}
+
+std::vector<std::string>
+ParseDialogTemplateFiles(const std::vector<std::pair<std::string, std::string>>& files,
+                         std::vector<DialogTemplate>* out) {
+    std::vector<std::string> errors;
+    std::map<UINT, std::string> where;
+    for (const auto& [name, text] : files) {
+        std::string error;
+        auto dialogs = ParseDialogTemplates(text, &error);
+        if (!error.empty()) {
+            errors.push_back(name + ": " + error);
+            continue;
+        }
+        for (auto& d : dialogs) {
+            d.source = name + ": line " + std::to_string(d.line);
+            const auto [it, fresh] = where.emplace(d.number, d.source);
+            if (!fresh) {
+                errors.push_back(d.source + ": dialog " + std::to_string(d.number) +
+                                 " is already defined at " + it->second);
+                continue;
+            }
+            if (out) out->push_back(std::move(d));
+        }
+    }
+    return errors;
+}
+
+std::vector<std::string> LoadDialogTemplateFolder(const std::string& folder,
+                                                  std::vector<DialogTemplate>* out) {
+    std::vector<std::pair<std::string, std::string>> files;
+    QDirIterator it(QString::fromStdString(folder), {"*.rc"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            files.emplace_back(path.toStdString(), "dialog\n"); // reported as unreadable below
+            continue;
+        }
+        files.emplace_back(path.toStdString(), f.readAll().toStdString());
+    }
+    std::sort(files.begin(), files.end());
+    return ParseDialogTemplateFiles(files, out);
+}
+
 namespace {
 
 std::mutex g_storeMutex;
 std::map<UINT, DialogTemplate> g_store;
 bool g_loaded = false;
 
+// The program's own templates are part of it: one that does not load is a defect of the build.
 void LoadResources() {
-    QDirIterator it(":/resources/dialogs", QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        std::string error;
-        for (auto& d : ParseDialogTemplates(f.readAll().toStdString(), &error))
-            g_store[d.number] = std::move(d);
-        if (!error.empty()) qWarning("%s: %s", qPrintable(f.fileName()), error.c_str());
+    std::vector<DialogTemplate> dialogs;
+    const auto errors = LoadDialogTemplateFolder(":/resources/dialogs", &dialogs);
+    if (!errors.empty()) {
+        for (const auto& e : errors)
+            std::fprintf(stderr, "%s\n", e.c_str());
+        std::fflush(stderr);
+        std::abort();
     }
+    for (auto& d : dialogs)
+        g_store[d.number] = std::move(d);
     g_loaded = true;
 }
 

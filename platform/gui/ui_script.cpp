@@ -50,7 +50,7 @@ std::string DialogState(CDialog& dialog) {
         if (c.kind == ControlKind::CheckBox || c.kind == ControlKind::Radio) {
             if (dialog.IsDlgButtonChecked(static_cast<int>(c.id))) checked += " " + std::to_string(c.id);
         } else if (c.kind == ControlKind::ComboBox) {
-            if (auto* combo = dialog.Control<CComboBox>(static_cast<int>(c.id)))
+            if (auto* combo = dialog.FindControl<CComboBox>(static_cast<int>(c.id)))
                 lists += " " + std::to_string(c.id) + "=" + std::to_string(combo->GetCurSel());
         }
     }
@@ -103,7 +103,7 @@ bool InstallUiScriptFromEnvironment() {
             control = clicks.front();
             clicks.pop_front();
         }
-        if (auto* button = d.Control<CButton>(control))
+        if (auto* button = d.FindControl<CButton>(control))
             button->Click();
         else
             d.EndDialog(IDCANCEL);

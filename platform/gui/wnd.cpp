@@ -19,6 +19,7 @@
 #include "nonclient.h"
 #include "platform/controls.h"
 #include "platform/dc.h"
+#include "platform/notify.h"
 #include "platform/menu.h"
 #include "wnd_impl.h"
 
@@ -37,6 +38,14 @@ bool OnUiThread() {
 
 QRect ToQRect(int x, int y, int w, int h) {
     return QRect(x, y, std::max(0, w), std::max(0, h));
+}
+
+// WM_NOTIFY entries match the control id and the code of the header; reflected ones the code.
+bool NotifyMatches(const MessageEntry& e, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_NOTIFY && message != WM_REFLECT_NOTIFY) return true;
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (!header || e.code != header->code) return false;
+    return message == WM_REFLECT_NOTIFY || e.id == static_cast<UINT>(wParam);
 }
 
 } // namespace
@@ -69,6 +78,7 @@ bool DispatchMapped(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, LRESU
         for (const auto& e : map->entries) {
             if (e.message != message) continue;
             if (message == WM_COMMAND && (!e.Covers(LOWORD(wParam)) || e.code != HIWORD(wParam))) continue;
+            if (!NotifyMatches(e, message, wParam, lParam)) continue;
             const LRESULT r = e.call(*wnd, wParam, lParam);
             if (result) *result = r;
             return true;

@@ -4,9 +4,10 @@
 
 #include "guikit/gui_kit.h"
 #include "link_fixture.h"
+#include "moduledb/globals.h"
 #include "platform/console_hooks.h"
 #include "startup/command_log.h"
-#include "startup/module_state.h"
+#include "startup/startup_trace.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ int Rows(D_CommandStates* w) {
 } // namespace
 
 TEST(CommandLog, FillsFromTraceLinesPostedThroughTheHostHook) {
-    LinkAddressText(1) = "192.168.0.100";
+    G_LinkAddressText[1] = "192.168.0.100";
     g_traceCalls.clear();
     ToggleCommandStates(1, &SetTrace);
     D_CommandStates* w = G_pCommandStates[1];
@@ -60,7 +61,7 @@ TEST(CommandLog, FillsFromTraceLinesPostedThroughTheHostHook) {
 }
 
 TEST(CommandLog, ScrollsFromTheTwelfthRowOnAndEmptiesAfter2000) {
-    LinkAddressText(3) = "03";
+    G_LinkAddressText[3] = "03";
     D_CommandStates w(nullptr, 3);
     ASSERT_TRUE(w.Create());
     EXPECT_EQ(w.GetWindowText(), "03");
@@ -110,7 +111,7 @@ TEST(CommandLog, TheListFillsTheClientArea) {
 
 TEST(CommandLog, TheLinkObjectsTraceLinesArriveThroughTheInstalledHooks) {
     ctrl_zol::SetHostHooks(ConsoleHostHooks());
-    LinkAddressText(4) = "10.0.0.4";
+    G_LinkAddressText[4] = "10.0.0.4";
     ToggleCommandStates(4); // registers with G_ZOLNet[4]
     D_CommandStates* w = G_pCommandStates[4];
     ASSERT_NE(w, nullptr);

@@ -13,28 +13,31 @@
 
 #include "common/temp_dir.h"
 #include "guikit/gui_kit.h"
+#include "moduledb/globals.h"
 #include "platform/profile_ini.h"
 #include "startup/connection_mode.h"
-#include "startup/module_state.h"
+#include "startup/startup_trace.h"
 
 namespace {
 
 class ConnectionDialogs : public ::testing::Test {
   protected:
     void SetUp() override {
-        ProgramIni() = dir.file("JRPInitialdata.ini");
-        CommMode() = 0;
+        G_InitialDataIni = dir.file("JRPInitialdata.ini");
+        G_CommMode = 0;
         for (int i = 0; i < 15; ++i)
-            LinkIP(i) = 0;
+            G_LinkIP[i] = 0;
         G_SerialOptions = 0;
         G_UseFastDetect = 0;
         G_UserCOM = 0;
     }
-    void TearDown() override { ProgramIni().clear(); }
+    void TearDown() override { G_InitialDataIni.clear(); }
     void Store(const char* key, const char* value) {
-        WritePrivateProfileString("AllDVI", key, value, ProgramIni().c_str());
+        WritePrivateProfileString("AllDVI", key, value, G_InitialDataIni.c_str());
     }
-    std::string Stored(const char* key) { return GetProfileText(ProgramIni(), "alldvi", key, "<absent>"); }
+    std::string Stored(const char* key) {
+        return GetProfileText(G_InitialDataIni, "alldvi", key, "<absent>");
+    }
     TempDir dir;
 };
 
@@ -90,7 +93,7 @@ TEST_F(ConnectionDialogs, StoredSerialUserDefineComesBackAndOkStoresIt) {
                                    guikit::Click(&dlg, IDOK);
                                }),
               IDOK);
-    EXPECT_EQ(CommMode(), 3);
+    EXPECT_EQ(G_CommMode, 3);
     EXPECT_EQ(G_UserCOM, 4);
     EXPECT_EQ(G_UseFastDetect, 0);
     EXPECT_EQ(Stored("S_Use_nCommMode"), "3");
@@ -100,7 +103,7 @@ TEST_F(ConnectionDialogs, StoredSerialUserDefineComesBackAndOkStoresIt) {
 }
 
 TEST_F(ConnectionDialogs, DefaultsWithoutAnIniAndCancelWritesNothing) {
-    CommMode() = 2;
+    G_CommMode = 2;
     D_SetCommMode2 d;
     EXPECT_EQ(guikit::RunModal(d,
                                [](CDialog& dlg) {
@@ -112,8 +115,8 @@ TEST_F(ConnectionDialogs, DefaultsWithoutAnIniAndCancelWritesNothing) {
                                    guikit::Click(&dlg, IDCANCEL);
                                }),
               IDCANCEL);
-    EXPECT_EQ(CommMode(), 2);
-    EXPECT_FALSE(std::filesystem::exists(ProgramIni()));
+    EXPECT_EQ(G_CommMode, 2);
+    EXPECT_FALSE(std::filesystem::exists(G_InitialDataIni));
 }
 
 TEST_F(ConnectionDialogs, SerialOptionsExcludeEachOtherAndRuleFast) {
@@ -170,7 +173,7 @@ TEST_F(ConnectionDialogs, ModesSwitchTheSerialControls) {
         EXPECT_EQ(dlg.IsDlgButtonChecked(1628), 0u); // preference 0 stays unchecked
         guikit::Click(&dlg, IDOK);
     });
-    EXPECT_EQ(CommMode(), 0);
+    EXPECT_EQ(G_CommMode, 0);
     EXPECT_EQ(Stored("S_Use_nCOM"), "6");
     EXPECT_EQ(Stored("S_Use_Fast"), "0");
 }
@@ -208,8 +211,8 @@ TEST_F(ConnectionDialogs, SetIpShowsTheDefaultAndStoresSignedDecimals) {
               IDOK);
     EXPECT_EQ(Stored("S_Use_IP1"), "-1062731500"); // 0xC0A80114 as a signed 32-bit value
     EXPECT_EQ(Stored("S_Use_IP2"), "0");
-    EXPECT_EQ(LinkIP(1), 0xC0A80114u);
-    EXPECT_EQ(LinkIP(2), 0u);
+    EXPECT_EQ(G_LinkIP[1], 0xC0A80114u);
+    EXPECT_EQ(G_LinkIP[2], 0u);
 
     Store("S_Use_IP2", "167772162"); // 10.0.0.2
     D_SetIP again;
@@ -222,14 +225,14 @@ TEST_F(ConnectionDialogs, SetIpShowsTheDefaultAndStoresSignedDecimals) {
                                }),
               IDCANCEL);
     EXPECT_EQ(Stored("S_Use_IP1"), "-1062731500");
-    EXPECT_EQ(LinkIP(1), 0xC0A80114u);
+    EXPECT_EQ(G_LinkIP[1], 0xC0A80114u);
 }
 
 TEST_F(ConnectionDialogs, SelectIpListsInDiscoveryOrderAndKeepsTheChoice) {
-    CommMode() = 2;
-    LinkIP(1) = 0xC0A80001;
-    LinkIP(2) = 0xC0A80002;
-    LinkIP(3) = 0x0A000003;
+    G_CommMode = 2;
+    G_LinkIP[1] = 0xC0A80001;
+    G_LinkIP[2] = 0xC0A80002;
+    G_LinkIP[3] = 0x0A000003;
     D_SelectIP d;
     EXPECT_EQ(guikit::RunModal(d,
                                [](CDialog& dlg) {
@@ -242,19 +245,19 @@ TEST_F(ConnectionDialogs, SelectIpListsInDiscoveryOrderAndKeepsTheChoice) {
                                    guikit::Click(&dlg, IDOK);
                                }),
               IDOK);
-    EXPECT_EQ(LinkIP(1), 0x0A000003u);
+    EXPECT_EQ(G_LinkIP[1], 0x0A000003u);
     for (int i = 2; i < 15; ++i)
-        EXPECT_EQ(LinkIP(i), 0u) << i;
+        EXPECT_EQ(G_LinkIP[i], 0u) << i;
     EXPECT_EQ(Stored("S_Use_IP1"), "167772163");
 }
 
 TEST_F(ConnectionDialogs, SelectIpWithoutAChoiceLeavesNoAddressAndRefreshSearchesAgain) {
-    CommMode() = 2;
-    LinkIP(1) = 0xC0A80001;
+    G_CommMode = 2;
+    G_LinkIP[1] = 0xC0A80001;
     const BroadcastSearchRunner saved = G_RunBroadcastSearch;
     G_RunBroadcastSearch = [] {
-        LinkIP(1) = 0x0A000001;
-        LinkIP(2) = 0x0A000002;
+        G_LinkIP[1] = 0x0A000001;
+        G_LinkIP[2] = 0x0A000002;
     };
     D_SelectIP d;
     guikit::RunModal(d, [](CDialog& dlg) {
@@ -278,24 +281,24 @@ TEST_F(ConnectionDialogs, SelectIpWithoutAChoiceLeavesNoAddressAndRefreshSearche
         guikit::Click(&dlg, IDOK);
     });
     G_RunBroadcastSearch = saved;
-    EXPECT_EQ(LinkIP(1), 0u);
+    EXPECT_EQ(G_LinkIP[1], 0u);
     EXPECT_EQ(Stored("S_Use_IP1"), "<absent>");
 
-    CommMode() = 0; // serial modes list nothing
-    LinkIP(1) = 0xC0A80001;
+    G_CommMode = 0; // serial modes list nothing
+    G_LinkIP[1] = 0xC0A80001;
     D_SelectIP serial;
     guikit::RunModal(serial, [](CDialog& dlg) {
         EXPECT_EQ(dlg.Control<CListBox>(1668)->GetCount(), 0);
         guikit::Click(&dlg, IDCANCEL);
     });
-    EXPECT_EQ(LinkIP(1), 0xC0A80001u);
+    EXPECT_EQ(G_LinkIP[1], 0xC0A80001u);
 }
 
 // The first row opens highlighted and selected at once: OK without a click takes that address.
 TEST_F(ConnectionDialogs, SelectIpOkTakesTheHighlightedFirstRow) {
-    CommMode() = 2;
-    LinkIP(1) = 0x7F000002;
-    LinkIP(2) = 0x7F000003;
+    G_CommMode = 2;
+    G_LinkIP[1] = 0x7F000002;
+    G_LinkIP[2] = 0x7F000003;
     D_SelectIP d;
     EXPECT_EQ(guikit::RunModal(d,
                                [](CDialog& dlg) {
@@ -305,8 +308,8 @@ TEST_F(ConnectionDialogs, SelectIpOkTakesTheHighlightedFirstRow) {
                                    guikit::Click(&dlg, IDOK);
                                }),
               IDOK);
-    EXPECT_EQ(LinkIP(1), 0x7F000002u);
-    EXPECT_EQ(LinkIP(2), 0u);
+    EXPECT_EQ(G_LinkIP[1], 0x7F000002u);
+    EXPECT_EQ(G_LinkIP[2], 0u);
     EXPECT_EQ(Stored("S_Use_IP1"), std::to_string(0x7F000002));
 }
 
@@ -338,7 +341,7 @@ TEST_F(ConnectionDialogs, SetIpRefusesOctetsAbove255AsTyped) {
                                    guikit::Click(&dlg, IDOK);
                                }),
               IDOK);
-    EXPECT_EQ(LinkIP(1), 0x63010203u);
+    EXPECT_EQ(G_LinkIP[1], 0x63010203u);
     EXPECT_EQ(Stored("S_Use_IP1"), std::to_string(0x63010203));
 }
 
@@ -374,7 +377,7 @@ TEST_F(ConnectionDialogs, SetIpRefusesAnIncompleteAddressWithAMessage) {
     ASSERT_EQ(answers.Asked().size(), 2u);
     EXPECT_EQ(answers.Asked()[0].caption + ": " + answers.Asked()[0].text,
               "Quillon-G: IP address error!! Check again!!");
-    EXPECT_EQ(LinkIP(1), 0x0A010203u);
-    EXPECT_EQ(LinkIP(2), 0u);
+    EXPECT_EQ(G_LinkIP[1], 0x0A010203u);
+    EXPECT_EQ(G_LinkIP[2], 0u);
     EXPECT_EQ(Stored("S_Use_IP1"), std::to_string(0x0A010203));
 }

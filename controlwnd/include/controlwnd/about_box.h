@@ -9,11 +9,13 @@
 class D_About : public CDialog {
   public:
     static constexpr UINT IDD = 195;
+    enum : UINT { IDC_TEXT1 = 1745, IDC_TEXT2 = 1746, IDC_TEXT3 = 1747 };
     static constexpr int kLogoWidth = 160;
     explicit D_About(CWnd* parent);
     ~D_About() override;
 
     BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
     const MessageMap* GetMessageMap() const override;
 
     std::string m_Text1747, m_Text1746, m_Text1745;

@@ -3,11 +3,17 @@
 // WM_COMMAND (id, code) or, for sliders and scroll bars, WM_HSCROLL / WM_VSCROLL.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/wnd.h"
 
 class CBitmap;
+class CImageList;
+struct IconData;
+using HICON = IconData*;
+using DWORD_PTR = std::uintptr_t;
 
 // Control kinds of templates and Create.
 enum class ControlKind {
@@ -28,22 +34,55 @@ enum class ControlKind {
     ScrollBar,
     Spin,
     IPAddress,
+    RichEdit,
+    TreeView,
+    ComboBoxEx,
 };
 
 // Style bits of templates that the layer acts on (besides WS_*).
 constexpr DWORD SS_LEFT = 0x0000;
 constexpr DWORD SS_CENTER = 0x0001;
 constexpr DWORD SS_RIGHT = 0x0002;
+constexpr DWORD SS_ICON = 0x0003;
+constexpr DWORD SS_BLACKRECT = 0x0004;
+constexpr DWORD SS_GRAYRECT = 0x0005;
+constexpr DWORD SS_WHITERECT = 0x0006;
+constexpr DWORD SS_BLACKFRAME = 0x0007;
+constexpr DWORD SS_GRAYFRAME = 0x0008;
+constexpr DWORD SS_WHITEFRAME = 0x0009;
+constexpr DWORD SS_OWNERDRAW = 0x000D;
+constexpr DWORD SS_ETCHEDHORZ = 0x0010;
+constexpr DWORD SS_ETCHEDVERT = 0x0011;
+constexpr DWORD SS_ETCHEDFRAME = 0x0012;
+constexpr DWORD SS_TYPEMASK = 0x001F;
 constexpr DWORD SS_SUNKEN = 0x1000;
+constexpr DWORD BS_ICON = 0x0040;
+constexpr DWORD BS_BITMAP = 0x0080;
 constexpr DWORD ES_MULTILINE = 0x0004;
 constexpr DWORD ES_READONLY = 0x0800;
 constexpr DWORD ES_NUMBER = 0x2000;
 constexpr DWORD LBS_SORT = 0x0002;
 constexpr DWORD CBS_SORT = 0x0100;
+constexpr DWORD LVS_ICON = 0x0000;
 constexpr DWORD LVS_REPORT = 0x0001;
+constexpr DWORD LVS_SMALLICON = 0x0002;
+constexpr DWORD LVS_LIST = 0x0003;
+constexpr DWORD LVS_TYPEMASK = 0x0003;
 constexpr DWORD LVS_SINGLESEL = 0x0004;
 constexpr DWORD SBS_VERT = 0x0001;
+constexpr DWORD TBS_AUTOTICKS = 0x0001;
 constexpr DWORD TBS_VERT = 0x0002;
+constexpr DWORD TBS_TOP = 0x0004; // ticks above (left of a vertical one)
+constexpr DWORD TBS_BOTH = 0x0008;
+constexpr DWORD TBS_NOTICKS = 0x0010;
+constexpr DWORD UDS_WRAP = 0x0001;
+constexpr DWORD UDS_SETBUDDYINT = 0x0002;
+constexpr DWORD UDS_ALIGNRIGHT = 0x0004;
+constexpr DWORD UDS_ALIGNLEFT = 0x0008;
+constexpr DWORD UDS_AUTOBUDDY = 0x0010;
+constexpr DWORD UDS_ARROWKEYS = 0x0020;
+constexpr DWORD UDS_HORZ = 0x0040;
+constexpr DWORD UDS_NOTHOUSANDS = 0x0080;
 
 constexpr int BST_UNCHECKED = 0;
 constexpr int BST_CHECKED = 1;
@@ -74,6 +113,8 @@ class CStatic : public CControl {
     void SetAlignment(DWORD ssAlign); // SS_LEFT, SS_CENTER or SS_RIGHT
     DWORD GetAlignment() const;
     void SetBitmap(const CBitmap* bitmap);
+    HICON SetIcon(HICON icon); // returns the previous icon
+    HICON GetIcon() const;
 };
 
 class CButton : public CControl {
@@ -85,6 +126,10 @@ class CButton : public CControl {
     void SetCheck(int state);
     int GetCheck() const;
     void Click(); // as a user click
+    // The picture of a BS_ICON or BS_BITMAP button, centred in place of its text.
+    HICON SetIcon(HICON icon);
+    HICON GetIcon() const;
+    void SetBitmap(const CBitmap* bitmap);
 };
 
 class CEdit : public CControl {
@@ -106,6 +151,10 @@ class CComboBox : public CControl {
     int SetCurSel(int index); // no notification, as in Windows
     std::string GetLBText(int index) const;
     int FindStringExact(int start, const std::string& text) const;
+    // The first item after `start` that begins with the text (case-insensitive).
+    int FindString(int start, const std::string& text) const;
+    DWORD_PTR GetItemData(int index) const;
+    int SetItemData(int index, DWORD_PTR data);
 };
 
 class CListBox : public CControl {
@@ -140,7 +189,30 @@ class CListCtrl : public CControl {
     // Scrolls the report view; dy in pixels, rounded to whole rows.
     BOOL Scroll(SIZE size);
     BOOL EnsureVisible(int item);
+
+    // Views: LV_VIEW_ICON, LV_VIEW_DETAILS (report), LV_VIEW_SMALLICON, LV_VIEW_LIST; the style's
+    // LVS_TYPEMASK bits give the first.
+    DWORD SetView(DWORD view);
+    DWORD GetView() const;
+    // LVSIL_NORMAL (icon view) or LVSIL_SMALL (the other views); returns the previous list.
+    CImageList* SetImageList(CImageList* list, int kind);
+    CImageList* GetImageList(int kind) const;
+    int InsertItem(int index, const std::string& text, int image);
+    BOOL SetItemImage(int item, int image);
+    int GetItemImage(int item) const;
+    DWORD_PTR GetItemData(int item) const;
+    BOOL SetItemData(int item, DWORD_PTR data);
+
+  private:
+    void ShowImages(); // the rows' icons from the image list of the view
 };
+
+constexpr DWORD LV_VIEW_ICON = 0;
+constexpr DWORD LV_VIEW_DETAILS = 1;
+constexpr DWORD LV_VIEW_SMALLICON = 2;
+constexpr DWORD LV_VIEW_LIST = 3;
+constexpr int LVSIL_NORMAL = 0;
+constexpr int LVSIL_SMALL = 1;
 
 class CProgressCtrl : public CControl {
   public:
@@ -160,6 +232,19 @@ class CSliderCtrl : public CControl {
     void SetPos(int pos);
     int GetPos() const;
     void SetPageSize(int size);
+    int GetPageSize() const;
+    void SetLineSize(int size);
+    int GetLineSize() const;
+    void SetRangeMin(int lower, BOOL redraw = FALSE);
+    void SetRangeMax(int upper, BOOL redraw = FALSE);
+    // Ticks: every `frequency` positions from the minimum (TBS_AUTOTICKS), and single ones.
+    void SetTicFreq(int frequency);
+    BOOL SetTic(int position);
+    void ClearTics(BOOL redraw = FALSE);
+    // The tick marks drawn, with the first and the last position.
+    int GetNumTics() const;
+    // Positions of the ticks between the first and the last, ascending.
+    std::vector<int> GetTics() const;
 };
 
 class CScrollBar : public CControl {
@@ -170,11 +255,21 @@ class CScrollBar : public CControl {
     int GetScrollPos() const;
 };
 
+// Up-down arrows; with a buddy (UDS_AUTOBUDDY: the control before it in the template) and
+// UDS_SETBUDDYINT the buddy's text shows the position. The up arrow goes towards the upper bound.
 class CSpinButtonCtrl : public CControl {
   public:
     void SetRange32(int lower, int upper);
+    void SetRange(short lower, short upper) { SetRange32(lower, upper); }
+    void GetRange32(int& lower, int& upper) const;
     int SetPos32(int pos);
     int GetPos32() const;
+    int SetPos(int pos) { return SetPos32(pos); }
+    int GetPos() const { return GetPos32(); }
+    CWnd* SetBuddy(CWnd* buddy); // returns the previous buddy
+    CWnd* GetBuddy() const;
+    // One arrow step as a click of the up (+1) or down (-1) arrow.
+    void Step(int direction);
 };
 
 // The four-field IPv4 address control; addresses are packed with the first field in the high byte.

@@ -3,12 +3,19 @@
 
 #include <functional>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
+#include "platform/common_controls.h"
 #include "platform/controls.h"
 #include "platform/dialog_template.h"
 
 class QFont;
+class CDataExchange;
+
+// A control looked up by id that is missing or of another kind: names the template and the id, then
+// ends the program (a programming error).
+[[noreturn]] void ControlLookupFailed(UINT templateId, int id, const CWnd* found, const char* wanted);
 
 class CDialog : public CWnd {
   public:
@@ -23,9 +30,16 @@ class CDialog : public CWnd {
     void EndDialog(int result);
     BOOL DestroyWindow() override;
 
-    virtual BOOL OnInitDialog() { return TRUE; }
-    virtual void OnOK() { EndDialog(IDOK); }
+    // Loads the controls from the members (UpdateData(FALSE)).
+    virtual BOOL OnInitDialog();
+    // Saves and checks the controls' values (UpdateData(TRUE)); ends the dialog when they pass.
+    virtual void OnOK();
     virtual void OnCancel() { EndDialog(IDCANCEL); }
+
+    // Data exchange: FALSE loads the controls from the members, TRUE saves them into the members
+    // and runs the checks; FALSE when a conversion or check failed (its prompt has been shown).
+    BOOL UpdateData(BOOL saveAndValidate = TRUE);
+    virtual void DoDataExchange(CDataExchange*) {}
 
     UINT GetTemplateId() const { return m_nIDTemplate; }
     BOOL IsModal() const { return m_bModal; }
@@ -34,8 +48,15 @@ class CDialog : public CWnd {
     RECT MapDialogRect(const RECT& dlu) const;
     SIZE BaseUnits() const;
 
-    // Controls by id.
-    template <class C> C* Control(int id) const { return dynamic_cast<C*>(GetDlgItem(id)); }
+    // Controls by id. Control fails loudly on a missing id or a control of another kind; FindControl
+    // returns null then.
+    template <class C> C* Control(int id) const {
+        CWnd* found = GetDlgItem(id);
+        C* c = dynamic_cast<C*>(found);
+        if (!c) ControlLookupFailed(m_nIDTemplate, id, found, typeid(C).name());
+        return c;
+    }
+    template <class C> C* FindControl(int id) const { return dynamic_cast<C*>(GetDlgItem(id)); }
     void SetDlgItemText(int id, const std::string& text);
     std::string GetDlgItemText(int id) const;
     void SetDlgItemInt(int id, int value, BOOL isSigned = TRUE);

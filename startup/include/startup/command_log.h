@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/dialog.h"
-#include "startup/module_state.h"
+#include "startup/startup_trace.h"
 
 class D_CommandStates : public CDialog {
   public:

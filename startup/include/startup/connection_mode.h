@@ -25,19 +25,31 @@ extern BroadcastSearchRunner G_RunBroadcastSearch;
 class D_SetCommMode2 : public CDialog {
   public:
     static constexpr UINT IDD = 270;
+    enum : UINT {
+        IDC_SERIAL_AUTO = 1293,
+        IDC_IP_USER = 1294,
+        IDC_SERIAL_USER = 1295,
+        IDC_IP_AUTO = 1302,
+        IDC_OTHERS = 1472,
+        IDC_OSTRELL = 1493,
+        IDC_RUV8001 = 1494,
+        IDC_FAST = 1628,
+        IDC_COM_LIST = 2006,
+    };
     explicit D_SetCommMode2(CWnd* parent = nullptr);
     BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
     void OnOK() override;
     const MessageMap* GetMessageMap() const override;
 
     int m_nMode = 0;
     int m_nFast = 1;
     int m_nCom = 0;
-    CButton* m_Others = nullptr;    // 1472
-    CComboBox* m_ComList = nullptr; // 2006
-    CButton* m_RUV8001 = nullptr;   // 1494
-    CButton* m_Ostrell = nullptr;   // 1493
-    CButton* m_Fast = nullptr;      // 1628
+    CButton m_Others;
+    CComboBox m_ComList;
+    CButton m_RUV8001;
+    CButton m_Ostrell;
+    CButton m_Fast;
 
   private:
     void OnSerialAuto();
@@ -56,6 +68,7 @@ class D_SetCommMode2 : public CDialog {
 class D_SetIP : public CDialog {
   public:
     static constexpr UINT IDD = 271;
+    enum : UINT { IDC_IP1 = 1288, IDC_IP2 = 1278 };
     explicit D_SetIP(CWnd* parent = nullptr);
     BOOL OnInitDialog() override;
     void OnOK() override;
@@ -64,6 +77,7 @@ class D_SetIP : public CDialog {
 class D_SelectIP : public CDialog {
   public:
     static constexpr UINT IDD = 353;
+    enum : UINT { IDC_IP_LIST = 1668, IDC_REFRESH = 1032 };
     explicit D_SelectIP(CWnd* parent = nullptr);
     BOOL OnInitDialog() override;
     void OnOK() override;

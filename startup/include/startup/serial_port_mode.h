@@ -5,12 +5,18 @@
 
 #include "platform/dialog.h"
 
-class CButton;
-class CComboBox;
-
 class D_SetSerialPortMode : public CDialog {
   public:
     static constexpr UINT IDD = 286;
+    enum : UINT {
+        IDC_RS232 = 1315,
+        IDC_RS422 = 1316,
+        IDC_RS485 = 1317,
+        IDC_BAUD = 1350,
+        IDC_MODE = 1637,
+        IDC_SLAVE = 1638,
+        IDC_KEYPAD_TIME = 1729,
+    };
     // group: 0 the current module, 1 every member of its group.
     D_SetSerialPortMode(CWnd* parent, BOOL group);
 
@@ -26,8 +32,9 @@ class D_SetSerialPortMode : public CDialog {
     BOOL m_bGroup;
     BYTE m_nMode = 0; // bits 0-3 mode, 0x20 detect slave module mode, 0x80 keypad time control
 
+    void DoDataExchange(CDataExchange* pDX) override;
+
   private:
-    void DoDataExchange();
     void OnRS232();
     void OnRS422();
     void OnRS485();
@@ -55,11 +62,11 @@ class D_SetSerialPortMode : public CDialog {
     int m_nID = 0;
     int m_nModeBefore = 0;         // mode the dialog found, before anything changed it
     bool m_bBaudAvailable = false; // the baud list was filled for this module
-    CComboBox* m_BaudList = nullptr;
-    CComboBox* m_ModeList = nullptr;
-    CComboBox* m_SlaveList = nullptr;
-    CButton* m_KeypadTime = nullptr;
-    CButton* m_RS232 = nullptr;
-    CButton* m_RS422 = nullptr;
-    CButton* m_RS485 = nullptr;
+    CComboBox m_BaudList;
+    CComboBox m_ModeList;
+    CComboBox m_SlaveList;
+    CButton m_KeypadTime;
+    CButton m_RS232;
+    CButton m_RS422;
+    CButton m_RS485;
 };

@@ -7,17 +7,17 @@
 class D_SetDefaultToEEPROM : public CDialog {
   public:
     static constexpr UINT IDD = 331;
+    enum : UINT { IDC_COM = 1418, IDC_ID = 1016, IDC_SET = 1438 };
     explicit D_SetDefaultToEEPROM(CWnd* parent);
 
-    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    // OK closes without reading the edits: the values only matter to Set.
+    void OnOK() override { EndDialog(IDOK); }
     const MessageMap* GetMessageMap() const override;
 
     unsigned int m_nCom = 0; // index into G_COM
     unsigned int m_nID = 0;
 
   private:
-    // Reads the two edits into the members; false when one is not a positive integer (the member
-    // keeps its value).
-    bool UpdateData();
     void OnSet();
 };

@@ -1,0 +1,199 @@
+// Data exchange: conversions both ways, the standard prompts, the end of an exchange at the first
+// failure, and loud failures of control lookups.
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+#include "guikit/gui_kit.h"
+#include "platform/ddx.h"
+
+namespace {
+
+const char* kExchange = R"(
+dialog 9201
+  size 200 120
+  caption "Exchange"
+  style popup caption sysmenu modalframe
+  font 8 "MS Sans Serif"
+  control 10 edit "" 7 7 60 12
+  control 11 edit "" 7 22 60 12
+  control 12 edit "" 7 37 60 12
+  control 13 edit "" 7 52 60 12
+  control 20 checkbox "Check" 80 7 50 10
+  control 21 radio "A" 80 20 30 10 group
+  control 22 radio "B" 80 32 30 10
+  control 23 static "between" 80 44 30 10
+  control 24 radio "C" 80 56 30 10
+  control 25 radio "Other" 140 20 30 10 group
+  control 30 combo "" 7 70 60 60
+  control 31 slider "" 80 70 60 14
+  control 32 scrollbar "" 150 40 10 50 vert
+  control 1 defbutton "OK" 90 100 50 14 group
+  control 2 button "Cancel" 144 100 50 14
+end
+)";
+
+struct Exchange : CDialog {
+    Exchange() : CDialog(9201) {}
+    void DoDataExchange(CDataExchange* pDX) override {
+        DDX_Text(pDX, 10, text);
+        DDX_Text(pDX, 11, number);
+        DDV_MinMaxInt(pDX, number, -5, 50);
+        DDX_Text(pDX, 12, count);
+        DDX_Text(pDX, 13, ratio);
+        DDV_MinMaxDouble(pDX, ratio, 0.5, 2.5);
+        DDX_Check(pDX, 20, check);
+        DDX_Radio(pDX, 21, radio);
+        DDX_CBIndex(pDX, 30, index);
+        DDX_CBString(pDX, 30, item);
+        DDX_Slider(pDX, 31, level);
+        DDX_Scroll(pDX, 32, scroll);
+    }
+    BOOL OnInitDialog() override {
+        Control<CComboBox>(30)->AddString("Alpha");
+        Control<CComboBox>(30)->AddString("Beta");
+        Control<CSliderCtrl>(31)->SetRange(0, 20);
+        Control<CScrollBar>(32)->SetScrollRange(0, 100);
+        return CDialog::OnInitDialog();
+    }
+    std::string text = "start";
+    int number = 7;
+    UINT count = 3;
+    double ratio = 1.25;
+    int check = BST_CHECKED, radio = 2, index = 1, level = 12, scroll = 40;
+    std::string item = "Beta";
+};
+
+void LoadOnce() {
+    static const bool loaded = [] {
+        std::string error;
+        AddDialogTemplates(ParseDialogTemplates(kExchange, &error));
+        EXPECT_EQ(error, "");
+        return true;
+    }();
+    (void)loaded;
+}
+
+} // namespace
+
+TEST(DataExchange, LoadsTheMembersAndSavesTheEditedControls) {
+    LoadOnce();
+    Exchange d;
+    guikit::DialogAnswers answers;
+    const INT_PTR result = guikit::RunModal(d, [](CDialog& dlg) {
+        EXPECT_EQ(dlg.GetDlgItemText(10), "start");
+        EXPECT_EQ(dlg.GetDlgItemText(11), "7");
+        EXPECT_EQ(dlg.GetDlgItemText(12), "3");
+        EXPECT_EQ(dlg.GetDlgItemText(13), "1.25");
+        EXPECT_EQ(dlg.IsDlgButtonChecked(20), 1u);
+        EXPECT_EQ(dlg.GetCheckedRadioButton(21, 25), 24) << "radio 2 of the group is C";
+        EXPECT_EQ(dlg.Control<CComboBox>(30)->GetCurSel(), 1);
+        EXPECT_EQ(dlg.Control<CSliderCtrl>(31)->GetPos(), 12);
+        EXPECT_EQ(dlg.Control<CScrollBar>(32)->GetScrollPos(), 40);
+        guikit::TypeText(&dlg, 10, "typed");
+        guikit::TypeText(&dlg, 11, " -5 ");
+        guikit::TypeText(&dlg, 12, "2147483647");
+        guikit::TypeText(&dlg, 13, "2.5");
+        guikit::Click(&dlg, 20);
+        guikit::Click(&dlg, 22);
+        guikit::PickRow(&dlg, 30, 0);
+        dlg.Control<CSliderCtrl>(31)->SetPos(3);
+        dlg.Control<CScrollBar>(32)->SetScrollPos(90);
+        guikit::Click(&dlg, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(answers.Asked().empty());
+    EXPECT_EQ(d.text, "typed");
+    EXPECT_EQ(d.number, -5);
+    EXPECT_EQ(d.count, 2147483647u);
+    EXPECT_DOUBLE_EQ(d.ratio, 2.5);
+    EXPECT_EQ(d.check, BST_UNCHECKED);
+    EXPECT_EQ(d.radio, 1);
+    EXPECT_EQ(d.index, 0);
+    EXPECT_EQ(d.item, "Alpha");
+    EXPECT_EQ(d.level, 3);
+    EXPECT_EQ(d.scroll, 90);
+}
+
+// A text that does not convert, or a value out of its range: the prompt, the focus on the control,
+// the rest of the exchange skipped, the dialog open.
+TEST(DataExchange, AFailedConversionOrCheckPromptsAndKeepsTheDialogOpen) {
+    LoadOnce();
+    const struct {
+        int control;
+        const char* text;
+        const char* prompt;
+    } cases[] = {
+        {11, "12x", "Please enter an integer."},
+        {11, "", "Please enter an integer."},
+        {11, "99999999999", "Please enter an integer."},
+        {11, "51", "Please enter an integer between -5 and 50."},
+        {12, "-1", "Please enter a positive integer."},
+        {12, "+4", "Please enter a positive integer."},
+        {12, "4000000000", "Please enter a positive integer."},
+        {13, "one", "Please enter a number."},
+        {13, "2.6", "Please enter a number between 0.5 and 2.5."},
+    };
+    for (const auto& c : cases) {
+        Exchange d;
+        guikit::DialogAnswers answers;
+        bool leftOpen = false;
+        bool selected = false;
+        guikit::RunModal(
+            d,
+            [&](CDialog& dlg) {
+                guikit::TypeText(&dlg, c.control, c.text);
+                guikit::Click(&dlg, 20); // a later exchange that must not happen
+                guikit::Click(&dlg, IDOK);
+                auto* edit = qobject_cast<QLineEdit*>(dlg.GetDlgItem(c.control)->GetWidget());
+                selected = edit->selectedText() == edit->text();
+            },
+            &leftOpen);
+        EXPECT_TRUE(leftOpen) << c.text;
+        ASSERT_EQ(answers.Asked().size(), 1u) << c.text;
+        EXPECT_EQ(answers.Asked()[0].text, c.prompt) << c.text;
+        EXPECT_EQ(answers.Asked()[0].flags & MB_ICONMASK, MB_ICONEXCLAMATION);
+        EXPECT_EQ(d.check, BST_CHECKED) << "the exchange ends at the failure: " << c.text;
+        EXPECT_TRUE(selected) << "the failing edit's text is selected: " << c.text;
+    }
+}
+
+TEST(DataExchange, DDVChecksOnlyWhileSaving) {
+    LoadOnce();
+    Exchange d;
+    d.number = 500; // out of range, shown as it is
+    guikit::DialogAnswers answers;
+    guikit::RunModal(d, [](CDialog& dlg) {
+        EXPECT_EQ(dlg.GetDlgItemText(11), "500");
+        guikit::Click(&dlg, IDCANCEL);
+    });
+    EXPECT_TRUE(answers.Asked().empty());
+}
+
+// A control looked up by id that is missing or of another kind ends the program naming both.
+TEST(DataExchangeDeathTest, AWrongControlLookupNamesTheTemplateAndTheId) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    LoadOnce();
+    EXPECT_DEATH(
+        {
+            Exchange d;
+            d.Create(9201);
+            d.Control<CEdit>(77);
+        },
+        "dialog template 9201: no control 77");
+    EXPECT_DEATH(
+        {
+            Exchange d;
+            d.Create(9201);
+            d.Control<CEdit>(30);
+        },
+        "dialog template 9201: control 30 is a combo, not a CEdit");
+    EXPECT_DEATH(
+        {
+            struct Wrong : Exchange {
+                CSliderCtrl m_Slider;
+                void DoDataExchange(CDataExchange* pDX) override { DDX_Control(pDX, 32, m_Slider); }
+            } d;
+            d.Create(9201);
+        },
+        "dialog template 9201: control 32 is a scrollbar, not a CSliderCtrl");
+}
