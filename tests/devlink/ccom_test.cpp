@@ -68,8 +68,7 @@ class Ccom : public ::testing::Test {
     std::vector<int> IdentifyRates() {
         std::vector<int> rates;
         for (const auto& f : dev.Frames())
-            if (f.address == 0xFF && !f.data.empty() && f.data[0] == 0x19)
-                rates.push_back(f.baud);
+            if (f.address == 0xFF && !f.data.empty() && f.data[0] == 0x19) rates.push_back(f.baud);
         return rates;
     }
 

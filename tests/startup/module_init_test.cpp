@@ -228,8 +228,7 @@ class SerialModuleInit : public ::testing::Test {
     int VideoAdjFrames(int id) {
         int n = 0;
         for (const auto& f : line.Frames())
-            if (!f.sCommand && f.id == id && f.data.size() == 10 &&
-                f.data[0] == 0xA4 && f.data[2] == 0xA5)
+            if (!f.sCommand && f.id == id && f.data.size() == 10 && f.data[0] == 0xA4 && f.data[2] == 0xA5)
                 ++n;
         return n;
     }

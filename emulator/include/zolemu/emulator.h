@@ -64,8 +64,8 @@ class Emulator : public Recorder {
     // Frames to module `id` may come without their trailing byte, as the older RUV-8001 firmware takes
     // its first file header: such a frame ends where nothing or a byte other than 0 follows it.
     void SetFramesWithoutTrailing(uint8_t id, bool on);
-    void DropDataLink(bool reset);    // close (FIN) or reset (RST) the current data connection
-    void DropCheckLink(bool reset);   // the same for the watchdog connection
+    void DropDataLink(bool reset);  // close (FIN) or reset (RST) the current data connection
+    void DropCheckLink(bool reset); // the same for the watchdog connection
     // Unsolicited bytes: kChannelData, kChannelSerial, or -1 for the data link when connected, else serial.
     void SendRaw(std::vector<uint8_t> bytes, int channel = -1);
 
