@@ -1,7 +1,9 @@
 // The zol-emulator program: options, what it prints, answering, and ending on a signal.
 #include "emulator_fixture.h"
+#include "library_link.h"
 #include "program.h"
 
+#include <chrono>
 #include <csignal>
 #include <string>
 
@@ -37,6 +39,11 @@ TEST(Program, RejectsBadOptions) {
                                                            {"--keep-alive", "2"},
                                                            {"--keep-alive", "2,"},
                                                            {"--bogus"},
+                                                           {"--silent-after", "x"},
+                                                           {"--late", "-1"},
+                                                           {"--drop-after", "0"},
+                                                           {"--wall", "/nonexistent.wall"},
+                                                           {"--wall", DEFAULT_WALL, "--module", "0,17"},
                                                            {"--address"}}) {
         Program p(args);
         EXPECT_EQ(p.WaitExit(kStartMs), 2) << args[0];
@@ -47,5 +54,21 @@ TEST(Program, ListensOnLoopbackAddressesOnly) {
     for (const char* address : {"10.1.2.3.4", "0.0.0.0", "192.168.1.1"}) {
         Program p({"--address", address});
         EXPECT_EQ(p.WaitExit(kStartMs), 1) << address;
+    }
+}
+
+TEST(Program, AModuleOfEveryStyleEndsItsListingAtOnce) {
+    for (const char* style : {"13", "17", "20", "8", "0x8F"}) {
+        SCOPED_TRACE(style);
+        Program p({"--address", "auto", "--quiet", "--module", std::string("0,") + style});
+        const std::string address = AddressIn(p.LineWith("listening on", kStartMs));
+        CZOL_Net net;
+        net.m_Style[0] = static_cast<unsigned char>(std::stoi(style, nullptr, 0));
+        ASSERT_TRUE(OpenDataLink(net, address));
+        const auto start = std::chrono::steady_clock::now();
+        bool ended = false;
+        EXPECT_TRUE(ListFiles(net, 0, ended).empty());
+        EXPECT_TRUE(ended);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     }
 }
