@@ -8,6 +8,7 @@ Board::Board(BoardSetup setup, FrameObserver observer)
     for (const BoardModule& m : setup_.modules) {
         ModuleSetup ms;
         ms.style = m.style;
+        ms.versionText = m.versionText;
         ms.status = setup_.ackStatus;
         for (int sid = 0; m.outputs > 1 && sid < m.outputs; ++sid)
             ms.subModules.emplace_back(static_cast<uint8_t>(sid), m.style);

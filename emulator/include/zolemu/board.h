@@ -20,7 +20,8 @@ struct BoardModule {
     uint8_t id = 0;
     uint8_t style = 17;
     int outputs = 1; // more than one: the sub-IDs 0.. answered to the sub-ID style query
-    std::map<std::string, std::vector<uint8_t>> files; // the module's flash files
+    std::string versionText = "N5.00.01 01/15/2009 M1.00.00 01/15/2009 "; // firmware of 2009
+    std::map<std::string, std::vector<uint8_t>> files;                    // the module's flash files
 };
 
 struct BoardSetup {
