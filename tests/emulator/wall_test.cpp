@@ -141,7 +141,8 @@ TEST(DefaultWall, EveryBoardAnswersTheLibraryAndItsModulesHoldTheGroup) {
                 << "module " << +module.id;
             const ReadTable t = ReadSystemAgi(image, module.style);
             EXPECT_EQ(t.groups, 1);
-            EXPECT_EQ(t.header.memberCount[0], 3);
+            EXPECT_EQ(t.header.memberCount[0], 2) << "one group across two links";
+            EXPECT_NE((*t.members)[0][0].linkIndex, (*t.members)[0][1].linkIndex);
         }
     }
 }
