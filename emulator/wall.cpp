@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 namespace zolemu {
@@ -74,7 +75,64 @@ bool ReadFiles(const fs::path& folder, BoardModule& module, std::string& error) 
     return !ec;
 }
 
+// Module.sys layouts by family: file size, offset of the group byte, byte order.
+struct ModuleSysLayout {
+    size_t size;
+    size_t groupAt;
+};
+
+std::optional<ModuleSysLayout> LayoutOf(uint8_t style) {
+    switch (style & 0x7F) {
+    case 8:
+    case 9:
+    case 11:
+        return ModuleSysLayout{298, 90}; // 30-byte head, 263-byte body, 5-byte trailer
+    case 13:
+    case 15:
+    case 16:
+        return ModuleSysLayout{263, 60};
+    case 17:
+        return ModuleSysLayout{164, 18};
+    case 18:
+        return ModuleSysLayout{331, 10};
+    case 19:
+        return ModuleSysLayout{121, 75};
+    case 20:
+        return ModuleSysLayout{147, 18};
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace
+
+std::optional<std::vector<uint8_t>> GroupModuleSys(uint8_t style, uint8_t group) {
+    const auto layout = LayoutOf(style);
+    if (!layout) return std::nullopt;
+    std::vector<uint8_t> f(layout->size, 0);
+    const int family = style & 0x7F;
+    if (family == 19) {
+        std::fill_n(f.begin() + static_cast<std::ptrdiff_t>(layout->groupAt), 4, group); // every output
+    } else {
+        f[layout->groupAt] = group;
+    }
+    if (family == 8 || family == 9 || family == 11) {
+        // The older layout ends in a trailer: 5A A5 01, then the CRC of the bytes before it, high byte first.
+        const size_t body = f.size() - 5;
+        f[body] = 0x5A;
+        f[body + 1] = 0xA5;
+        f[body + 2] = 1;
+        const int crc = ctrl_zol::CRC16(f.data(), static_cast<int>(body));
+        f[body + 3] = static_cast<uint8_t>(crc >> 8);
+        f[body + 4] = static_cast<uint8_t>(crc);
+        return f;
+    }
+    const bool little = LittleEndian(style);
+    PutWord(f, 0, static_cast<unsigned>(f.size()), little);
+    PutWord(f, 2, static_cast<unsigned>(ctrl_zol::CRC16(f.data() + 4, static_cast<int>(f.size()) - 4)),
+            little);
+    return f;
+}
 
 std::vector<uint8_t> SystemAgiImage(const std::vector<std::vector<GroupMember>>& groups, uint8_t style) {
     const bool little = LittleEndian(style);
@@ -210,12 +268,21 @@ WallParse ParseWall(const std::string& text, const std::string& folder) {
         if (groups[static_cast<size_t>(p.group)].size() >= kMaxMembers) return fail("more than 60 members");
         groups[static_cast<size_t>(p.group)].push_back(m);
     }
-    if (!groups.empty())
-        for (BoardSetup& b : result.boards)
-            for (BoardModule& m : b.modules)
-                if (std::find(ownFiles.begin(), ownFiles.end(), b.address + ":" + std::to_string(m.id)) ==
-                    ownFiles.end())
-                    m.files["System.agi"] = SystemAgiImage(groups, m.style);
+    if (groups.empty()) return result;
+    for (BoardSetup& b : result.boards)
+        for (BoardModule& m : b.modules) {
+            if (std::find(ownFiles.begin(), ownFiles.end(), b.address + ":" + std::to_string(m.id)) ==
+                ownFiles.end())
+                m.files["System.agi"] = SystemAgiImage(groups, m.style);
+            // A member's Module.sys names its group (the first it is in), unless its folder brings one.
+            for (size_t g = 0; g < groups.size() && !m.files.count("Module.sys"); ++g)
+                for (const GroupMember& member : groups[g])
+                    if (member.address == b.address && member.id == m.id)
+                        if (auto sys = GroupModuleSys(m.style, static_cast<uint8_t>(g))) {
+                            m.files["Module.sys"] = std::move(*sys);
+                            break;
+                        }
+        }
     return result;
 }
 

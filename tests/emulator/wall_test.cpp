@@ -1,5 +1,6 @@
 // Walls of modules: the file, the group table the modules hold (read by the console's own reader), and
 // the default wall started by zol-emulator with every board answering the library.
+#include "ctrl_zol/crc16.h"
 #include "library_link.h"
 #include "moduledb/group_table.h"
 #include "program.h"
@@ -112,6 +113,42 @@ TEST(WallGroups, EveryModuleHoldsTheTableInItsOwnByteOrder) {
             EXPECT_EQ(g2.group, 2);
             EXPECT_EQ(g2.kindCode, 2) << "family 8";
         }
+}
+
+TEST(WallGroups, EveryMemberHasAModuleSysNamingItsGroupThatPassesItsCheck) {
+    const char* text = "board 127.0.0.2\nmodule 0 13\nmodule 1 17\nmodule 2 7\n"
+                       "board 127.0.0.3\nmodule 0 20 outputs 2\nmodule 4 8\n"
+                       "group 0 127.0.0.2:1 127.0.0.3:0.1\ngroup 1 127.0.0.2:0\ngroup 2 127.0.0.3:4\n";
+    const zolemu::WallParse wall = zolemu::ParseWall(text, ".");
+    ASSERT_EQ(wall.error, "");
+    struct Row {
+        size_t board, module;
+        size_t size, groupAt;
+        int group;
+        bool little, trailer;
+    };
+    const Row rows[] = {{0, 0, 263, 60, 1, false, false},
+                        {0, 1, 164, 18, 0, false, false},
+                        {1, 0, 147, 18, 0, true, false},
+                        {1, 1, 298, 90, 2, false, true}};
+    for (const Row& r : rows) {
+        const zolemu::BoardModule& m = wall.boards[r.board].modules[r.module];
+        SCOPED_TRACE(static_cast<int>(m.style));
+        ASSERT_EQ(m.files.count("Module.sys"), 1u);
+        const Bytes& f = m.files.at("Module.sys");
+        ASSERT_EQ(f.size(), r.size);
+        EXPECT_EQ(f[r.groupAt], r.group);
+        if (r.trailer) { // the older families' trailer: 5A A5 01 and the CRC of what comes before
+            EXPECT_EQ(Bytes(f.end() - 5, f.end() - 2), (Bytes{0x5A, 0xA5, 0x01}));
+            EXPECT_EQ((f[r.size - 2] << 8) | f[r.size - 1],
+                      ctrl_zol::CRC16(f.data(), static_cast<int>(r.size) - 5));
+            continue;
+        }
+        auto word = [&](size_t at) { return r.little ? f[at] | (f[at + 1] << 8) : (f[at] << 8) | f[at + 1]; };
+        EXPECT_EQ(word(0), static_cast<int>(r.size));
+        EXPECT_EQ(word(2), ctrl_zol::CRC16(f.data() + 4, static_cast<int>(r.size) - 4));
+    }
+    EXPECT_EQ(wall.boards[0].modules[2].files.count("Module.sys"), 0u) << "not a member, no family layout";
 }
 
 TEST(DefaultWall, EveryBoardAnswersTheLibraryAndItsModulesHoldTheGroup) {

@@ -8,13 +8,15 @@
 //   group 0 127.0.0.2:0.0 127.0.0.3:1.0
 //                                   group 0 with these members (board address : module ID . sub-ID);
 //                                   every module of the wall holds the group table as "System.agi",
-//                                   unless its files folder brings its own
+//                                   and every member a "Module.sys" naming its group, unless its files
+//                                   folder brings its own
 //
 // The first module of a board is the board's own: it identifies the board and sends the keep-alive.
 #pragma once
 
 #include "zolemu/board.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,10 @@ struct GroupMember {
     std::string address;
     uint8_t id = 0, sid = 0, style = 0;
 };
+
+// A "Module.sys" in the layout of a module of `style` that names its group, every other byte 0 (families
+// 8, 9, 11 and 13 to 20; nullopt for the others).
+std::optional<std::vector<uint8_t>> GroupModuleSys(uint8_t style, uint8_t group);
 
 // The "System.agi" image of these groups (index: group number) in the byte order of a module of `style`.
 std::vector<uint8_t> SystemAgiImage(const std::vector<std::vector<GroupMember>>& groups, uint8_t style);
