@@ -1,4 +1,4 @@
-// The I/O thread: one poll() over the listeners, the links, the pseudo-terminal and a wake-up fd.
+// The emulator on its I/O loop: the listeners, the links and the pseudo-terminal it names to the poll set.
 #include "emulator_impl.h"
 #include "posix_io.h"
 
