@@ -107,6 +107,7 @@ void Emulator::Impl::HandleFrame(Link& link, const ReceivedFrame& frame) {
         }
     }
     if (!reply && h) reply = h(frame);
+    self.Answered();
     if (!reply) {
         std::lock_guard lk(mu);
         reply = ReplyOf(AckBytes(ackStatus, extraAckByte ? std::optional<uint8_t>(0) : std::nullopt));

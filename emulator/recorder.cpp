@@ -52,4 +52,8 @@ void Recorder::RecordBytes(int baud, const uint8_t* bytes, size_t count) {
     cv_.notify_all();
 }
 
+void Recorder::Answered() {
+    std::lock_guard lk(mu_);
+}
+
 } // namespace zolemu

@@ -76,6 +76,7 @@ struct SCommandDevice::Impl : IoLoop::Client {
                 st = status;
             }
             std::optional<Reply> r = h ? h(f) : std::nullopt;
+            self.Answered();
             out.Schedule(r ? *r : ReplyOf(SReplyBytes(st)), Clock::now());
         }
     }

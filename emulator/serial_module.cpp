@@ -287,6 +287,7 @@ struct SerialModule::Impl : IoLoop::Client {
                 f.group == ctrl_zol::kGroupExtended && !f.data.empty() && f.data[0] == kSubBaudRate;
             if (!understood && !rateChange) continue;
             std::optional<Reply> reply = h ? h(f) : std::nullopt;
+            self.Answered();
             if (!reply) {
                 std::lock_guard lock(mu);
                 reply = BuiltIn(f);

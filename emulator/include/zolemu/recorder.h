@@ -43,6 +43,9 @@ class Recorder {
     // For the device's I/O loop.
     void RecordFrame(ReceivedFrame frame);
     void RecordBytes(int baud, const uint8_t* bytes, size_t count);
+    // Called once a frame's answer is decided, before it is written: whoever reads the records after
+    // the answer arrived sees everything the handler did as done.
+    void Answered();
 
   private:
     std::mutex mu_;
