@@ -4,7 +4,6 @@
 #include "ctrl_zol/command_frame.h"
 
 #include <cerrno>
-#include <unistd.h>
 
 namespace zolemu {
 
@@ -21,18 +20,17 @@ Reply ReplyOf(std::vector<uint8_t> bytes) {
     return r;
 }
 
-Emulator::Emulator(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+Emulator::Emulator(Options options) : impl_(std::make_unique<Impl>(*this, std::move(options))) {}
 
 Emulator::~Emulator() {
     Stop();
-    close(impl_->wakeFd);
 }
 
 bool Emulator::Start() {
-    impl_->EnsureLoop();
+    if (!impl_->loop.Start()) return false;
     bool ok = false;
     int err = 0;
-    impl_->RunOnLoop([&] {
+    impl_->loop.Run([&] {
         ok = impl_->Listen();
         err = errno;
     });
@@ -46,13 +44,13 @@ std::string Emulator::Address() const {
 }
 
 std::string Emulator::OpenSerial() {
-    impl_->EnsureLoop();
+    if (!impl_->loop.Start()) return "";
     std::string path;
-    impl_->RunOnLoop([&] {
+    impl_->loop.Run([&] {
         if (!impl_->serial) {
             const int fd = OpenPtyMaster(impl_->serialPath);
             if (fd < 0) return;
-            impl_->serial = &impl_->links.emplace_back(LinkKind::Serial, fd);
+            impl_->serial = &impl_->AddLink(LinkKind::Serial, fd);
         }
         path = impl_->serialPath;
     });
@@ -60,20 +58,7 @@ std::string Emulator::OpenSerial() {
 }
 
 void Emulator::Stop() {
-    Impl& d = *impl_;
-    {
-        std::lock_guard lk(d.taskMu);
-        if (d.loopActive) d.stopRequested = true;
-    }
-    Wake(d.wakeFd);
-    if (d.loopId.load(std::memory_order_acquire) == std::this_thread::get_id())
-        return; // called from a handler: the loop ends after this pass
-    std::thread t;
-    {
-        std::lock_guard life(d.lifeMu);
-        t = std::move(d.thread);
-    }
-    if (t.joinable()) t.join(); // the loop closes every socket and the pseudo-terminal as it ends
+    impl_->loop.Stop(); // the loop closes every socket and the pseudo-terminal as it ends
 }
 
 void Emulator::SetAckStatus(uint8_t status) {
@@ -101,20 +86,28 @@ void Emulator::SetSilent(bool on) {
     impl_->silent = on;
 }
 
+void Emulator::SetFramesWithoutTrailing(uint8_t id, bool on) {
+    impl_->loop.Run([&] {
+        impl_->withoutTrailing[id & 0x0F] = on;
+        for (auto& link : impl_->links)
+            link.parser.SetWithoutTrailing(id, on);
+    });
+}
+
 void Emulator::DropDataLink(bool reset) {
-    impl_->RunOnLoop([&] {
+    impl_->loop.Run([&] {
         if (Link* link = impl_->Current(LinkKind::Data)) impl_->CloseLink(*link, reset);
     });
 }
 
 void Emulator::DropCheckLink(bool reset) {
-    impl_->RunOnLoop([&] {
+    impl_->loop.Run([&] {
         if (Link* link = impl_->Current(LinkKind::Check)) impl_->CloseLink(*link, reset);
     });
 }
 
 void Emulator::SendRaw(std::vector<uint8_t> bytes, int channel) {
-    impl_->RunOnLoop([&] {
+    impl_->loop.Run([&] {
         Link* link = nullptr;
         if (channel != kChannelSerial) link = impl_->Current(LinkKind::Data);
         if (!link && channel != kChannelData) link = impl_->serial;
@@ -124,7 +117,7 @@ void Emulator::SendRaw(std::vector<uint8_t> bytes, int channel) {
 
 bool Emulator::SendKeepAlive(uint8_t id, uint8_t style) {
     bool sent = false;
-    impl_->RunOnLoop([&] {
+    impl_->loop.Run([&] {
         if (Link* link = impl_->Current(LinkKind::Check)) {
             impl_->Schedule(*link, ReplyOf({id, style}));
             sent = !link->closed;
@@ -133,13 +126,14 @@ bool Emulator::SendKeepAlive(uint8_t id, uint8_t style) {
     return sent;
 }
 
-void Emulator::SetAutoKeepAlive(uint8_t id, uint8_t style, int periodMs) {
-    impl_->RunOnLoop([&] {
+void Emulator::SetAutoKeepAlive(uint8_t id, uint8_t style, int periodMs, int count) {
+    impl_->loop.Run([&] {
         Impl& d = *impl_;
         d.keepAlive.clear();
         if (periodMs <= 0) return;
         d.keepAlive = {id, style};
         d.keepAlivePeriod = std::chrono::milliseconds(periodMs);
+        d.keepAliveLeft = count;
         d.nextKeepAlive = Clock::now();
     });
 }
@@ -153,22 +147,6 @@ bool Emulator::WaitKeepAliveAnswers(size_t n, int timeoutMs) {
     std::unique_lock lk(impl_->mu);
     return impl_->cv.wait_for(lk, std::chrono::milliseconds(timeoutMs),
                               [&] { return impl_->answers.size() >= n; });
-}
-
-std::vector<ReceivedFrame> Emulator::Frames() {
-    std::lock_guard lk(impl_->mu);
-    return impl_->frames;
-}
-
-void Emulator::ClearFrames() {
-    std::lock_guard lk(impl_->mu);
-    impl_->frames.clear();
-}
-
-bool Emulator::WaitFrames(size_t n, int timeoutMs) {
-    std::unique_lock lk(impl_->mu);
-    return impl_->cv.wait_for(lk, std::chrono::milliseconds(timeoutMs),
-                              [&] { return impl_->frames.size() >= n; });
 }
 
 bool Emulator::WaitDataConnection(int timeoutMs) {

@@ -1,11 +1,10 @@
-// The I/O thread: one poll() over the listeners, the links, the pseudo-terminal and a wake-up fd.
+// The emulator on its I/O loop: the listeners, the links and the pseudo-terminal it names to the poll set.
 #include "emulator_impl.h"
 #include "posix_io.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace zolemu {
@@ -18,51 +17,7 @@ constexpr int kAutoAttempts = 64;
 
 } // namespace
 
-Emulator::Impl::Impl(Options o) : options(std::move(o)), wakeFd(MakeWakeFd()) {}
-
-void Emulator::Impl::EnsureLoop() {
-    std::lock_guard life(lifeMu);
-    {
-        std::lock_guard lk(taskMu);
-        if (loopActive) return;
-    }
-    if (thread.joinable()) thread.join(); // a loop told to stop from its own handler
-    {
-        std::lock_guard lk(taskMu);
-        loopActive = true;
-        stopRequested = false;
-    }
-    thread = std::thread([this] { Loop(); });
-}
-
-void Emulator::Impl::RunOnLoop(const std::function<void()>& task) {
-    if (loopId.load(std::memory_order_acquire) == std::this_thread::get_id()) {
-        task();
-        return;
-    }
-    std::unique_lock lk(taskMu);
-    if (!loopActive) {
-        task(); // no I/O thread: the caller owns the state, serialised by taskMu
-        return;
-    }
-    tasks.push_back(&task);
-    const uint64_t ticket = ++tasksPosted;
-    Wake(wakeFd);
-    taskCv.wait(lk, [&] { return tasksDone >= ticket; });
-}
-
-void Emulator::Impl::RunTasks() {
-    std::unique_lock lk(taskMu);
-    while (!tasks.empty()) {
-        auto* task = tasks.front();
-        tasks.pop_front();
-        lk.unlock();
-        (*task)();
-        lk.lock();
-        ++tasksDone;
-        taskCv.notify_all();
-    }
-}
+Emulator::Impl::Impl(Emulator& e, Options o) : self(e), options(std::move(o)) {}
 
 bool Emulator::Impl::Listen() {
     if (dataListener >= 0) return true; // already listening
@@ -108,11 +63,18 @@ Link* Emulator::Impl::Current(LinkKind kind) {
     return nullptr;
 }
 
+Link& Emulator::Impl::AddLink(LinkKind kind, int fd) {
+    Link& link = links.emplace_back(kind, fd);
+    for (uint8_t id = 0; id < withoutTrailing.size(); ++id)
+        link.parser.SetWithoutTrailing(id, withoutTrailing[id]);
+    return link;
+}
+
 void Emulator::Impl::Accept(int listener, LinkKind kind) {
     for (;;) {
         const int fd = AcceptTcp(listener);
         if (fd < 0) return;
-        links.emplace_back(kind, fd);
+        AddLink(kind, fd);
         if (kind == LinkKind::Check)
             nextKeepAlive = Clock::now(); // a new watchdog link hears from us at once
         std::lock_guard lk(mu);
@@ -127,11 +89,8 @@ void Emulator::Impl::Accept(int listener, LinkKind kind) {
 }
 
 void Emulator::Impl::Record(std::vector<ReceivedFrame> received) {
-    if (received.empty()) return;
-    std::lock_guard lk(mu);
     for (auto& f : received)
-        frames.push_back(std::move(f));
-    cv.notify_all();
+        self.RecordFrame(std::move(f));
 }
 
 void Emulator::Impl::HandleFrame(Link& link, const ReceivedFrame& frame) {
@@ -148,6 +107,7 @@ void Emulator::Impl::HandleFrame(Link& link, const ReceivedFrame& frame) {
         }
     }
     if (!reply && h) reply = h(frame);
+    self.Answered();
     if (!reply) {
         std::lock_guard lk(mu);
         reply = ReplyOf(AckBytes(ackStatus, extraAckByte ? std::optional<uint8_t>(0) : std::nullopt));
@@ -158,74 +118,21 @@ void Emulator::Impl::HandleFrame(Link& link, const ReceivedFrame& frame) {
 
 void Emulator::Impl::Schedule(Link& link, const Reply& reply) {
     if (link.closed) return;
-    if (reply.bytes.empty()) {
-        if (reply.closeAfter)
-            link.scheduled.push_back(
-                {std::max(Clock::now() + std::chrono::milliseconds(std::max(reply.delayMs, 0)), link.lastDue),
-                 {},
-                 true});
-        ReleaseDue(Clock::now());
-        return;
-    }
     const auto now = Clock::now();
-    auto due = std::max(now + std::chrono::milliseconds(std::max(reply.delayMs, 0)), link.lastDue);
-    const auto gap = std::chrono::milliseconds(std::max(reply.gapMs, 0));
-    size_t pos = 0;
-    auto push = [&](size_t size) {
-        link.scheduled.push_back({due,
-                                  {reply.bytes.begin() + static_cast<std::ptrdiff_t>(pos),
-                                   reply.bytes.begin() + static_cast<std::ptrdiff_t>(pos + size)}});
-        pos += size;
-        link.lastDue = due;
-        due += gap;
-    };
-    for (size_t chunk : reply.chunks)
-        if (chunk > 0 && pos < reply.bytes.size()) push(std::min(chunk, reply.bytes.size() - pos));
-    if (pos < reply.bytes.size()) push(reply.bytes.size() - pos);
-    if (reply.closeAfter) link.scheduled.back().closeAfter = true;
-    ReleaseDue(now);
+    link.out.Schedule(reply, now);
+    Flush(link, now);
 }
 
-void Emulator::Impl::ReleaseDue(Clock::time_point now) {
-    for (auto& link : links) {
-        // Each due segment is written on its own so that chunks leave as separate segments.
-        while (!link.closed && !link.scheduled.empty() && link.scheduled.front().due <= now) {
-            auto& bytes = link.scheduled.front().bytes;
-            link.out.insert(link.out.end(), bytes.begin(), bytes.end());
-            if (link.scheduled.front().closeAfter) link.closeWhenFlushed = true;
-            link.scheduled.pop_front();
-            Flush(link);
-        }
-    }
-}
-
-void Emulator::Impl::Flush(Link& link) {
-    if (!link.closed && link.out.empty() && link.closeWhenFlushed) {
-        if (link.kind == LinkKind::Serial)
-            link.closeWhenFlushed = false; // a serial line stays; only network links are dropped
-        else
-            CloseLink(link, false);
-        return;
-    }
-    while (!link.closed && !link.out.empty()) {
-        const ssize_t n = link.kind == LinkKind::Serial
-                              ? write(link.fd, link.out.data(), link.out.size())
-                              : send(link.fd, link.out.data(), link.out.size(), MSG_NOSIGNAL);
-        if (n > 0) {
-            link.out.erase(link.out.begin(), link.out.begin() + n);
-            if (link.out.empty() && link.closeWhenFlushed) {
-                Flush(link);
-                return;
-            }
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return; // poll() waits for room
-        if (link.kind == LinkKind::Serial) {
-            link.out.clear(); // nobody on the slave side; drop the bytes
-            return;
-        }
-        CloseLink(link, false);
+void Emulator::Impl::Flush(Link& link, Clock::time_point now) {
+    if (link.closed) return;
+    const bool serialLine = link.kind == LinkKind::Serial;
+    switch (link.out.Flush(link.fd, !serialLine, now)) {
+    case Outbox::Result::Open:
+        break;
+    case Outbox::Result::Close:  // a serial line stays; only network links are dropped
+    case Outbox::Result::Failed: // on a serial line: nobody on the slave side, the bytes are dropped
+        if (!serialLine) CloseLink(link, false);
+        break;
     }
 }
 
@@ -244,6 +151,7 @@ void Emulator::Impl::ReadLink(Link& link) {
                 cv.notify_all();
                 continue;
             }
+            self.RecordBytes(0, buf, static_cast<size_t>(n));
             link.parser.Push(buf, static_cast<size_t>(n));
             while (auto f = link.parser.Next()) {
                 Record({*f});
@@ -270,7 +178,10 @@ void Emulator::Impl::CloseLink(Link& link, bool reset) {
         uint8_t buf[4096];
         ssize_t n;
         while ((n = read(link.fd, buf, sizeof buf)) > 0)
-            if (link.kind == LinkKind::Data) Record(link.parser.Feed(buf, static_cast<size_t>(n)));
+            if (link.kind == LinkKind::Data) {
+                self.RecordBytes(0, buf, static_cast<size_t>(n));
+                Record(link.parser.Feed(buf, static_cast<size_t>(n)));
+            }
     }
     Record(link.parser.Finish());
     if (reset)
@@ -279,8 +190,7 @@ void Emulator::Impl::CloseLink(Link& link, bool reset) {
         close(link.fd);
     link.fd = -1;
     link.closed = true;
-    link.scheduled.clear();
-    link.out.clear();
+    link.out.Clear();
     std::lock_guard lk(mu);
     if (link.kind == LinkKind::Data)
         --openData;
@@ -295,85 +205,51 @@ void Emulator::Impl::Sweep() {
 
 void Emulator::Impl::KeepAliveDue(Clock::time_point now) {
     if (keepAlive.empty() || now < nextKeepAlive) return;
-    if (Link* link = Current(LinkKind::Check)) Schedule(*link, ReplyOf(keepAlive));
+    if (Link* link = Current(LinkKind::Check)) {
+        if (keepAliveLeft == 0) {
+            keepAlive.clear(); // the watchdog has stopped
+            return;
+        }
+        if (keepAliveLeft > 0) --keepAliveLeft;
+        Schedule(*link, ReplyOf(keepAlive));
+    }
     nextKeepAlive = now + keepAlivePeriod;
 }
 
-void Emulator::Impl::Loop() {
-    loopId.store(std::this_thread::get_id(), std::memory_order_release);
-    std::vector<pollfd> fds;
-    std::vector<Link*> owners;
-    for (;;) {
-        fds.clear();
-        owners.clear();
-        auto add = [&](int fd, short events, Link* owner) {
-            fds.push_back({fd, events, 0});
-            owners.push_back(owner);
-        };
-        add(wakeFd, POLLIN, nullptr);
-        if (dataListener >= 0) add(dataListener, POLLIN, nullptr);
-        if (checkListener >= 0) add(checkListener, POLLIN, nullptr);
-        auto now = Clock::now();
-        auto next = keepAlive.empty() ? Clock::time_point::max() : nextKeepAlive;
-        for (auto& link : links) {
-            if (link.hungUp) {
-                next = std::min(next, now + kHangUpRecheck);
-                continue;
-            }
-            add(link.fd, static_cast<short>(POLLIN | (link.out.empty() ? 0 : POLLOUT)), &link);
-            if (!link.scheduled.empty()) next = std::min(next, link.scheduled.front().due);
+void Emulator::Impl::Watches(std::vector<IoLoop::Watch>& watches, Clock::time_point& next) {
+    if (dataListener >= 0)
+        watches.push_back({dataListener, POLLIN, [this](short) { Accept(dataListener, LinkKind::Data); }});
+    if (checkListener >= 0)
+        watches.push_back({checkListener, POLLIN, [this](short) { Accept(checkListener, LinkKind::Check); }});
+    const auto now = Clock::now();
+    if (!keepAlive.empty()) next = std::min(next, nextKeepAlive);
+    for (auto& link : links) {
+        if (link.closed) continue;
+        next = std::min(next, link.out.NextDue());
+        if (link.hungUp) {
+            // A pseudo-terminal with no slave open reports a hang-up at once: look again shortly.
+            link.hungUp = false;
+            next = std::min(next, now + kHangUpRecheck);
+            continue;
         }
-        int timeout = -1;
-        if (next != Clock::time_point::max()) {
-            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
-            timeout = static_cast<int>(std::clamp<long long>(wait, 0, 60000));
-        }
-        poll(fds.data(), fds.size(), timeout);
-
-        for (size_t i = 0; i < fds.size(); ++i) {
-            const short ev = fds[i].revents;
-            if (ev == 0) continue;
-            if (fds[i].fd == wakeFd) {
-                DrainWake(wakeFd);
-            } else if (fds[i].fd == dataListener && !owners[i]) {
-                Accept(dataListener, LinkKind::Data);
-            } else if (fds[i].fd == checkListener && !owners[i]) {
-                Accept(checkListener, LinkKind::Check);
-            } else if (Link* link = owners[i]; link && !link->closed) {
-                if (ev & POLLOUT) Flush(*link);
-                if (!link->closed && (ev & (POLLIN | POLLERR | POLLHUP))) {
-                    ReadLink(*link);
-                    if (link->kind == LinkKind::Serial && (ev & POLLHUP) && !(ev & POLLIN))
-                        link->hungUp = true;
-                }
-            }
-        }
-        for (auto& link : links)
-            if (link.hungUp && owners.end() == std::find(owners.begin(), owners.end(), &link))
-                link.hungUp = false; // look again on the next pass
-        RunTasks();
-        now = Clock::now();
-        KeepAliveDue(now);
-        ReleaseDue(now);
-        Sweep();
-
-        std::unique_lock lk(taskMu);
-        if (stopRequested) {
-            while (!tasks.empty()) {
-                auto* task = tasks.front();
-                tasks.pop_front();
-                lk.unlock();
-                (*task)();
-                lk.lock();
-                ++tasksDone;
-                taskCv.notify_all();
-            }
-            CloseAll();
-            loopActive = false;
-            loopId.store(std::thread::id{}, std::memory_order_release);
-            return;
-        }
+        Link* l = &link;
+        const short events = static_cast<short>(POLLIN | (link.out.WaitingForRoom() ? POLLOUT : 0));
+        watches.push_back({link.fd, events, [this, l](short ev) {
+                               if (l->closed) return;
+                               if (ev & POLLOUT) Flush(*l, Clock::now());
+                               if (l->closed || !(ev & (POLLIN | POLLERR | POLLHUP))) return;
+                               ReadLink(*l);
+                               if (l->kind == LinkKind::Serial && (ev & POLLHUP) && !(ev & POLLIN))
+                                   l->hungUp = true;
+                           }});
     }
+}
+
+void Emulator::Impl::AfterPass(Clock::time_point now) {
+    KeepAliveDue(now);
+    for (auto& link : links)
+        Flush(link, now);
+    Sweep();
 }
 
 } // namespace zolemu

@@ -8,6 +8,7 @@ namespace zolemu {
 namespace {
 
 constexpr uint8_t kGroupExtended = 0x0F;
+constexpr uint8_t kStyleSubIds = 20; // RUV-8001: its older firmware takes a header without trailing byte
 constexpr uint8_t kTextAddress = 0xF8;
 constexpr uint8_t kSubFile = 0x10;
 constexpr uint8_t kSubBurn = 0x16;
@@ -83,6 +84,13 @@ struct FlashStore::Impl {
         return out;
     }
 
+    // A read the module refuses: the reply's two-byte length 0, then an acknowledgement of status 0.
+    Reply ReadRefusal(const ReceivedFrame& f) {
+        std::vector<uint8_t> out{0, 0};
+        Append(out, Ack(0, f));
+        return Bytes(std::move(out));
+    }
+
     uint32_t WindowBase(int id) {
         const auto w = model.Memory(id, kChipController, 255, 14, 4);
         return (static_cast<uint32_t>(w[0]) << 24) | (w[1] << 16) | (w[2] << 8) | w[3];
@@ -155,7 +163,7 @@ struct FlashStore::Impl {
                 return Bytes(Ack(store.count(name) ? 1 : 0, f));
             }
             auto it = store.find(name);
-            if (it == store.end() || !Answered(f.id, name)) return Bytes(Ack(0, f));
+            if (it == store.end() || !Answered(f.id, name)) return ReadRefusal(f);
             std::vector<uint8_t> file = it->second;
             CountRead(f.id, name);
             if (corruptRead && file.size() > 5) file[2] ^= 0xFF;
@@ -340,8 +348,11 @@ FlashStore::~FlashStore() {
 }
 
 void FlashStore::SetStyle(int id, uint8_t style) {
-    std::lock_guard lk(impl_->mu);
-    impl_->styles[id] = style;
+    {
+        std::lock_guard lk(impl_->mu);
+        impl_->styles[id] = style;
+    }
+    impl_->emulator.SetFramesWithoutTrailing(static_cast<uint8_t>(id), style == kStyleSubIds);
 }
 
 void FlashStore::SetWindowBase(int id, uint32_t base) {

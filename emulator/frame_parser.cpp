@@ -101,7 +101,10 @@ std::optional<ReceivedFrame> FrameParser::Next() {
             pending_.erase(pending_.begin(), pending_.begin() + 2);
             return f;
         }
-        const size_t total = ctrl_zol::kFrameOverhead + pending_[4];
+        size_t total = ctrl_zol::kFrameOverhead + pending_[4];
+        if (withoutTrailing_[pending_[2] >> 4] && pending_.size() >= total - 1 &&
+            (pending_.size() == total - 1 || pending_[total - 1] != 0))
+            --total;
         if (pending_.size() < total) return std::nullopt;
         auto f = Decode(total, true);
         pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(total));

@@ -3,6 +3,7 @@
 
 #include "zolemu/emulator.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -26,6 +27,9 @@ class FrameParser {
     // bytes are not complements (a length of exactly 255 reads as a command frame); or every one.
     enum class SFrames { None, Mixed, Only };
     void SetSCommands(SFrames which) { sFrames_ = which; }
+    // Frames to module `id` may come without their trailing byte (the first file header the older
+    // RUV-8001 firmware takes): such a frame is complete when no byte or a byte other than 0 follows it.
+    void SetWithoutTrailing(uint8_t id, bool on) { withoutTrailing_[id & 0x0F] = on; }
     // The stream ended: a frame begun and not completed comes back as an invalid frame.
     std::vector<ReceivedFrame> Finish();
     // Bytes skipped while looking for the sync bytes.
@@ -40,6 +44,7 @@ class FrameParser {
     size_t rawLeft_ = 0;
     size_t discarded_ = 0;
     SFrames sFrames_ = SFrames::None;
+    std::array<bool, 16> withoutTrailing_{};
 };
 
 } // namespace zolemu

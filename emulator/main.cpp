@@ -1,13 +1,13 @@
-// zol-emulator: a module emulator on loopback and, on request, a pseudo-terminal.
-#include "zolemu/emulator.h"
-#include "zolemu/module_model.h"
+// zol-emulator: emulated network boards on loopback and, on request, a pseudo-terminal.
+#include "zolemu/board.h"
+#include "zolemu/wall.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
+#include <memory>
 #include <pthread.h>
 #include <string>
 #include <vector>
@@ -19,14 +19,24 @@ constexpr int kKeepAlivePeriodMs = 1000;
 void Usage(FILE* to) {
     std::fprintf(
         to,
-        "usage: zol-emulator [--address A|auto] [--ack-status N] [--keep-alive ID,STYLE] [--serial] "
-        "[--module ID,STYLE] [--quiet]\n"
+        "usage: zol-emulator [--address A|auto] [--ack-status N] [--keep-alive ID,STYLE] [--serial]\n"
+        "                    [--module ID,STYLE] [--quiet] [FAULT...]\n"
+        "       zol-emulator --wall FILE [--quiet] [FAULT...]\n"
         "  --address A            loopback address (127.x.y.z) to listen on, or auto (default 127.0.0.2)\n"
         "  --ack-status N         status byte of the acknowledgement (1 done, 0 error, 255 refused)\n"
         "  --keep-alive ID,STYLE  send the watchdog keep-alive every second\n"
         "  --serial               also open a pseudo-terminal and print its path\n"
         "  --module ID,STYLE      a network board that identifies itself as module ID of STYLE\n"
-        "  --quiet                do not print the frames received\n");
+        "  --wall FILE            the boards of a wall file, each on its own address (see the default wall)\n"
+        "  --quiet                do not print the frames received\n"
+        "faults:\n"
+        "  --silent-after N       answer N frames, then none\n"
+        "  --late MS              answer every frame MS milliseconds late\n"
+        "  --refuse-acks          every acknowledgement refuses (status 255)\n"
+        "  --garbage              answer every frame with bytes that are no reply\n"
+        "  --long-length          a file read announces 65535 bytes, over the limit the PC takes\n"
+        "  --drop-after N         close the data link after every N-th answer\n"
+        "  --watchdog-stops-after N  the keep-alive stops after N (with --keep-alive or --wall)\n");
 }
 
 // A byte value in decimal or 0x hex; false when the text is not one.
@@ -37,6 +47,15 @@ bool ParseByte(const char* text, char stop, const char** rest, uint8_t& value) {
     if (end == text || *end != stop || errno != 0 || v < 0 || v > 255) return false;
     value = static_cast<uint8_t>(v);
     *rest = end;
+    return true;
+}
+
+bool ParseCount(const char* text, int& value) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || v < 0 || v > 1000000) return false;
+    value = static_cast<int>(v);
     return true;
 }
 
@@ -51,14 +70,21 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
     return text;
 }
 
+void PrintFrame(const zolemu::ReceivedFrame& f) {
+    std::printf("%s frame ID %d group %X: %s\n", f.channel == zolemu::kChannelSerial ? "serial" : "data",
+                f.id, f.group, Hex(f.raw).c_str());
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    zolemu::Emulator::Options options;
-    options.address = "127.0.0.2";
-    uint8_t ackStatus = 1, keepAliveId = 0, keepAliveStyle = 0;
-    bool serial = false, quiet = false, keepAlive = false;
-    std::optional<std::pair<uint8_t, uint8_t>> board;
+    zolemu::BoardSetup single;
+    single.address = "127.0.0.2";
+    zolemu::FaultOptions faults;
+    uint8_t keepAliveId = 0, keepAliveStyle = 0;
+    bool serial = false, quiet = false, keepAlive = false, standalone = false;
+    std::string wallFile;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -68,28 +94,61 @@ int main(int argc, char** argv) {
             Usage(stdout);
             return 0;
         } else if (arg == "--address" && hasValue) {
-            options.address = argv[++i];
+            single.address = argv[++i];
+            standalone = true;
         } else if (arg == "--ack-status" && hasValue) {
-            ok = ParseByte(argv[++i], '\0', &rest, ackStatus);
+            ok = ParseByte(argv[++i], '\0', &rest, single.ackStatus);
+            standalone = true;
         } else if (arg == "--keep-alive" && hasValue) {
             ok = ParseByte(argv[++i], ',', &rest, keepAliveId) &&
                  ParseByte(rest + 1, '\0', &rest, keepAliveStyle);
-            keepAlive = true;
+            keepAlive = standalone = true;
         } else if (arg == "--module" && hasValue) {
-            uint8_t id = 0, style = 0;
-            ok = ParseByte(argv[++i], ',', &rest, id) && ParseByte(rest + 1, '\0', &rest, style);
-            board = {id, style};
+            zolemu::BoardModule m;
+            ok = ParseByte(argv[++i], ',', &rest, m.id) && ParseByte(rest + 1, '\0', &rest, m.style);
+            single.modules = {m};
+            standalone = true;
         } else if (arg == "--serial") {
-            serial = true;
+            serial = standalone = true;
+        } else if (arg == "--wall" && hasValue) {
+            wallFile = argv[++i];
         } else if (arg == "--quiet") {
             quiet = true;
+        } else if (arg == "--silent-after" && hasValue) {
+            ok = ParseCount(argv[++i], faults.silentAfter);
+        } else if (arg == "--late" && hasValue) {
+            ok = ParseCount(argv[++i], faults.lateMs);
+        } else if (arg == "--refuse-acks") {
+            faults.refuseAcks = true;
+        } else if (arg == "--garbage") {
+            faults.garbage = true;
+        } else if (arg == "--long-length") {
+            faults.longLength = true;
+        } else if (arg == "--drop-after" && hasValue) {
+            ok = ParseCount(argv[++i], faults.dropAfter) && faults.dropAfter > 0;
+        } else if (arg == "--watchdog-stops-after" && hasValue) {
+            ok = ParseCount(argv[++i], faults.watchdogStopsAfter);
         } else {
             ok = false;
         }
-        if (!ok) {
+        if (!ok || (standalone && !wallFile.empty())) {
             Usage(stderr);
             return 2;
         }
+    }
+
+    std::vector<zolemu::BoardSetup> setups;
+    if (!wallFile.empty()) {
+        zolemu::WallParse wall = zolemu::ReadWallFile(wallFile);
+        if (!wall.error.empty()) {
+            std::fprintf(stderr, "zol-emulator: %s: %s\n", wallFile.c_str(), wall.error.c_str());
+            return 2;
+        }
+        for (auto& b : wall.boards)
+            b.keepAliveMs = kKeepAlivePeriodMs;
+        setups = std::move(wall.boards);
+    } else {
+        setups = {single};
     }
 
     // Signals are taken by sigwait() below; block them before any thread starts.
@@ -99,35 +158,29 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    zolemu::Emulator emulator(options);
-    emulator.SetAckStatus(ackStatus);
-    if (keepAlive) emulator.SetAutoKeepAlive(keepAliveId, keepAliveStyle, kKeepAlivePeriodMs);
-    std::optional<zolemu::ModuleModel> model;
-    if (board) {
-        model.emplace(emulator);
-        zolemu::ModuleSetup setup;
-        setup.style = board->second;
-        model->SetModule(board->first, setup);
-        model->SetBoard(board->first, board->second);
+    std::vector<std::unique_ptr<zolemu::Board>> boards;
+    for (auto& setup : setups) {
+        setup.faults = faults;
+        boards.push_back(
+            std::make_unique<zolemu::Board>(setup, quiet ? zolemu::Board::FrameObserver{} : PrintFrame));
+        zolemu::Emulator& emulator = boards.back()->Emu();
+        if (keepAlive)
+            emulator.SetAutoKeepAlive(keepAliveId, keepAliveStyle, kKeepAlivePeriodMs,
+                                      faults.watchdogStopsAfter);
+        const zolemu::EmulatorOptions ports;
+        if (!boards.back()->Start()) {
+            std::fprintf(stderr, "zol-emulator: cannot listen on %s ports %d and %d: %s\n",
+                         setup.address.c_str(), ports.dataPort, ports.checkPort, std::strerror(errno));
+            return 1;
+        }
+        std::printf("zol-emulator listening on %s ports %d (data) and %d (watchdog)",
+                    emulator.Address().c_str(), ports.dataPort, ports.checkPort);
+        for (const auto& m : setup.modules)
+            std::printf(" module %d style %d", m.id, m.style);
+        std::printf("\n");
     }
-    if (!quiet) {
-        emulator.SetHandler([&model](const zolemu::ReceivedFrame& f) -> std::optional<zolemu::Reply> {
-            std::printf("%s frame ID %d group %X: %s\n",
-                        f.channel == zolemu::kChannelSerial ? "serial" : "data", f.id, f.group,
-                        Hex(f.raw).c_str());
-            std::fflush(stdout);
-            return model ? model->Answer(f) : std::nullopt;
-        });
-    }
-    if (!emulator.Start()) {
-        std::fprintf(stderr, "zol-emulator: cannot listen on %s ports %d and %d: %s\n",
-                     options.address.c_str(), options.dataPort, options.checkPort, std::strerror(errno));
-        return 1;
-    }
-    std::printf("zol-emulator listening on %s ports %d (data) and %d (watchdog)\n",
-                emulator.Address().c_str(), options.dataPort, options.checkPort);
     if (serial) {
-        const std::string path = emulator.OpenSerial();
+        const std::string path = boards.front()->Emu().OpenSerial();
         if (path.empty()) {
             std::fprintf(stderr, "zol-emulator: cannot open a pseudo-terminal\n");
             return 1;
@@ -138,7 +191,7 @@ int main(int argc, char** argv) {
 
     int sig = 0;
     sigwait(&stopSignals, &sig);
-    emulator.Stop();
+    boards.clear();
     std::printf("zol-emulator stopped\n");
     return 0;
 }

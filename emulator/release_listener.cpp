@@ -1,7 +1,6 @@
 #include "release_listener.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
@@ -24,42 +23,33 @@ bool ReleaseListener::Start(const std::string& address, int port) {
     if ((ntohl(sa.sin_addr.s_addr) >> 24) != 127) return false;
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0 || pipe(wake_) != 0) {
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0) {
         close(fd);
         return false;
     }
     fd_ = fd;
-    thread_ = std::thread([this] { Run(); });
-    return true;
+    if (loop_.Start()) return true;
+    Stop();
+    return false;
 }
 
 void ReleaseListener::Stop() {
-    if (fd_ < 0) return;
-    const char b = 1;
-    (void)!write(wake_[1], &b, 1);
-    thread_.join();
-    close(fd_);
-    close(wake_[0]);
-    close(wake_[1]);
+    loop_.Stop();
+    if (fd_ >= 0) close(fd_);
     fd_ = -1;
-    wake_[0] = wake_[1] = -1;
 }
 
-void ReleaseListener::Run() {
-    for (;;) {
-        pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        if (fds[1].revents) return;
-        uint8_t buf[2048];
-        const ssize_t n = recv(fd_, buf, sizeof buf, 0);
-        if (n < 0) continue;
-        std::lock_guard lk(mu_);
-        datagrams_.emplace_back(buf, buf + n);
-        cv_.notify_all();
-    }
+void ReleaseListener::Watches(std::vector<IoLoop::Watch>& watches, Clock::time_point&) {
+    watches.push_back({fd_, POLLIN, [this](short) { Receive(); }});
+}
+
+void ReleaseListener::Receive() {
+    uint8_t buf[2048];
+    const ssize_t n = recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+    if (n < 0) return;
+    std::lock_guard lk(mu_);
+    datagrams_.emplace_back(buf, buf + n);
+    cv_.notify_all();
 }
 
 std::vector<std::vector<uint8_t>> ReleaseListener::Datagrams() {

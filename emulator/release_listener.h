@@ -1,20 +1,20 @@
-// Records the datagrams that arrive on one UDP address and port.
+// Records the datagrams that arrive on one UDP address and port, on its own I/O loop.
 #pragma once
 
-#include <atomic>
+#include "io_loop.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace zolemu {
 
-class ReleaseListener {
+class ReleaseListener : IoLoop::Client {
   public:
     ReleaseListener() = default;
-    ~ReleaseListener();
+    ~ReleaseListener() override;
     ReleaseListener(const ReleaseListener&) = delete;
     ReleaseListener& operator=(const ReleaseListener&) = delete;
 
@@ -24,14 +24,16 @@ class ReleaseListener {
     bool Wait(size_t n, int timeoutMs);
 
   private:
-    void Run();
+    void Watches(std::vector<IoLoop::Watch>& watches, Clock::time_point& next) override;
+    void AfterPass(Clock::time_point) override {}
+    void Closing() override {}
+    void Receive();
 
     int fd_ = -1;
-    int wake_[2] = {-1, -1};
-    std::thread thread_;
     std::mutex mu_;
     std::condition_variable cv_;
     std::vector<std::vector<uint8_t>> datagrams_;
+    IoLoop loop_{*this}; // last: it stops before the state above goes
 };
 
 } // namespace zolemu

@@ -2,14 +2,13 @@
 
 #include "ctrl_zol/command_frame.h"
 #include "frame_parser.h"
+#include "io_loop.h"
 #include "posix_io.h"
 #include "zolemu/s_command_device.h"
 
 #include <algorithm>
 #include <asm/termbits.h>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <fcntl.h>
 #include <map>
@@ -17,15 +16,12 @@
 #include <poll.h>
 #include <random>
 #include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 namespace zolemu {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<uint8_t>;
 
 constexpr int kRgbhvQuietMs = 20; // a text command is complete after this much silence
@@ -118,20 +114,15 @@ Bytes ParameterReply(const ReceivedFrame& f) {
     return r;
 }
 
-struct Scheduled {
-    Clock::time_point due;
-    Bytes bytes;
-    size_t sent = 0;
-};
-
 } // namespace
 
-struct SerialModule::Impl {
-    explicit Impl(Options o) : baud(o.baud), role(o.role) {}
+struct SerialModule::Impl : IoLoop::Client {
+    Impl(SerialModule& s, Options o) : self(s), baud(o.baud), role(o.role) {}
+
+    SerialModule& self;
 
     // ---- under mu ----
     std::mutex mu;
-    std::condition_variable cv;
     int baud;
     LineRole role;
     std::vector<ChainModule> modules;
@@ -145,47 +136,31 @@ struct SerialModule::Impl {
     int boxDelayMs = 0;
     std::deque<Bytes> texts;
     int loaderAnswer = -1;
-    std::vector<LineChunk> chunks;
-    std::vector<LineFrame> frames;
-    size_t bytesReceived = 0;
     int lineBaud = 0;
 
-    // ---- I/O thread ----
+    // ---- I/O loop (set before it starts) ----
     int lineFd = -1;  // pty master or the accepted connection
     int slaveFd = -1; // kept open so the line never hangs up between the PC's opens
     int listenFd = -1;
     bool tcp = false;
-    int wakeFd = -1;
-    std::thread thread;
-    bool stop = false; // under mu
     FrameParser parser{kChannelSerial};
     int parserBaud = -1;
     Bytes boxPending;
     Clock::time_point textDue{};
     int loaderState = 0;
-    std::deque<Scheduled> out;
+    Outbox out;
 
-    ~Impl() { Shutdown(); }
+    IoLoop loop{*this}; // last: it stops before the state above goes
+
+    ~Impl() override { Shutdown(); }
 
     void Shutdown() {
-        {
-            std::lock_guard lock(mu);
-            stop = true;
-        }
-        if (wakeFd >= 0) Wake(wakeFd);
-        if (thread.joinable()) thread.join();
-        for (int* fd : {&lineFd, &slaveFd, &listenFd, &wakeFd})
+        loop.Stop();
+        for (int* fd : {&lineFd, &slaveFd, &listenFd})
             if (*fd >= 0) {
                 close(*fd);
                 *fd = -1;
             }
-    }
-
-    bool StartThread() {
-        wakeFd = MakeWakeFd();
-        if (wakeFd < 0) return false;
-        thread = std::thread([this] { Loop(); });
-        return true;
     }
 
     int ReadLineBaud() const {
@@ -197,86 +172,63 @@ struct SerialModule::Impl {
 
     void Send(const Bytes& bytes, int delayMs) {
         if (bytes.empty()) return;
-        Clock::time_point due = Clock::now() + std::chrono::milliseconds(delayMs);
-        if (!out.empty()) due = std::max(due, out.back().due);
-        out.push_back(Scheduled{due, bytes, 0});
+        Reply r = ReplyOf(bytes);
+        r.delayMs = delayMs;
+        out.Schedule(r, Clock::now());
     }
 
     void Echo(const uint8_t* bytes, size_t count) {
-        Scheduled s;
-        s.due = out.empty() ? Clock::now() : out.back().due;
-        s.bytes.assign(bytes, bytes + count);
-        out.push_back(std::move(s));
+        out.Schedule(ReplyOf(Bytes(bytes, bytes + count)), Clock::now());
     }
 
     void Flush() {
-        const auto now = Clock::now();
-        while (!out.empty() && out.front().due <= now && lineFd >= 0) {
-            Scheduled& s = out.front();
-            const uint8_t* p = s.bytes.data() + s.sent;
-            const size_t left = s.bytes.size() - s.sent;
-            const ssize_t n = tcp ? ::send(lineFd, p, left, MSG_NOSIGNAL) : ::write(lineFd, p, left);
-            if (n <= 0) break;
-            s.sent += static_cast<size_t>(n);
-            if (s.sent < s.bytes.size()) break;
-            out.pop_front();
-        }
+        if (lineFd >= 0 && out.Flush(lineFd, tcp, Clock::now()) == Outbox::Result::Failed) out.Clear();
     }
 
-    void Loop() {
+    void Watches(std::vector<IoLoop::Watch>& watches, Clock::time_point& next) override {
+        next = std::min(next, out.NextDue());
+        if (!boxPending.empty() && textDue != Clock::time_point{}) next = std::min(next, textDue);
+        if (lineFd >= 0)
+            watches.push_back({lineFd, static_cast<short>(POLLIN | (out.WaitingForRoom() ? POLLOUT : 0)),
+                               [this](short ev) { OnLine(ev); }});
+        if (listenFd >= 0) watches.push_back({listenFd, POLLIN, [this](short) { OnAccept(); }});
+    }
+
+    void AfterPass(Clock::time_point now) override {
+        Flush();
+        if (!boxPending.empty() && textDue != Clock::time_point{} && now >= textDue) AnswerText();
+        Flush();
+    }
+
+    void Closing() override { out.Clear(); }
+
+    void OnAccept() {
+        const int fd = AcceptTcp(listenFd);
+        if (fd < 0) return;
+        if (lineFd >= 0) close(lineFd);
+        lineFd = fd;
+        boxPending.clear();
+    }
+
+    void OnLine(short ev) {
+        if (ev & POLLOUT) Flush();
+        if (!(ev & (POLLIN | POLLHUP | POLLERR))) return;
         uint8_t buf[4096];
-        for (;;) {
-            {
-                std::lock_guard lock(mu);
-                if (stop) return;
-            }
+        const ssize_t got = ::read(lineFd, buf, sizeof buf);
+        if (got > 0) {
+            OnBytes(buf, static_cast<size_t>(got));
             Flush();
-            int timeout = 50;
-            const auto now = Clock::now();
-            auto until = [&](Clock::time_point t) {
-                const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t - now).count();
-                timeout = std::min<int>(timeout, static_cast<int>(std::max<long long>(ms, 0)) + 1);
-            };
-            if (!out.empty()) until(out.front().due);
-            if (!boxPending.empty() && textDue != Clock::time_point{}) until(textDue);
-            pollfd p[3];
-            int n = 0;
-            p[n++] = {wakeFd, POLLIN, 0};
-            const int lineAt = lineFd >= 0 ? n : -1;
-            if (lineFd >= 0) p[n++] = {lineFd, POLLIN, 0};
-            const int listenAt = listenFd >= 0 ? n : -1;
-            if (listenFd >= 0) p[n++] = {listenFd, POLLIN, 0};
-            if (poll(p, static_cast<nfds_t>(n), timeout) < 0 && errno != EINTR) return;
-            if (p[0].revents & POLLIN) DrainWake(wakeFd);
-            if (listenAt >= 0 && (p[listenAt].revents & POLLIN)) {
-                const int fd = AcceptTcp(listenFd);
-                if (fd >= 0) {
-                    if (lineFd >= 0) close(lineFd);
-                    lineFd = fd;
-                    boxPending.clear();
-                }
-            }
-            if (lineAt >= 0 && (p[lineAt].revents & (POLLIN | POLLHUP | POLLERR))) {
-                const ssize_t got = ::read(lineFd, buf, sizeof buf);
-                if (got > 0) {
-                    OnBytes(buf, static_cast<size_t>(got));
-                } else if (tcp && got == 0) {
-                    close(lineFd);
-                    lineFd = -1;
-                }
-            }
-            if (!boxPending.empty() && textDue != Clock::time_point{} && Clock::now() >= textDue)
-                AnswerText();
+        } else if (tcp && got == 0) {
+            close(lineFd);
+            lineFd = -1;
         }
     }
 
     void OnBytes(const uint8_t* bytes, size_t count) {
         const int rate = ReadLineBaud();
+        self.RecordBytes(rate, bytes, count);
         std::unique_lock lock(mu);
-        chunks.push_back({rate, Bytes(bytes, bytes + count)});
-        bytesReceived += count;
         lineBaud = rate;
-        cv.notify_all();
         const LineRole r = role;
         if (r == LineRole::Loopback) {
             lock.unlock();
@@ -323,9 +275,10 @@ struct SerialModule::Impl {
             if (!f.valid) continue;
             Handler h;
             {
+                ReceivedFrame recorded = f;
+                recorded.baud = rate;
+                self.RecordFrame(std::move(recorded));
                 std::lock_guard lock(mu);
-                frames.push_back({rate, f});
-                cv.notify_all();
                 h = handler;
             }
             // The PC sets its new rate right after writing a rate change; on a pseudo-terminal the frame may
@@ -334,11 +287,12 @@ struct SerialModule::Impl {
                 f.group == ctrl_zol::kGroupExtended && !f.data.empty() && f.data[0] == kSubBaudRate;
             if (!understood && !rateChange) continue;
             std::optional<Reply> reply = h ? h(f) : std::nullopt;
+            self.Answered();
             if (!reply) {
                 std::lock_guard lock(mu);
                 reply = BuiltIn(f);
             }
-            if (reply) Send(reply->bytes, reply->delayMs);
+            if (reply && !reply->bytes.empty()) out.Schedule(*reply, Clock::now());
         }
     }
 
@@ -461,25 +415,25 @@ struct SerialModule::Impl {
     }
 };
 
-SerialModule::SerialModule(Options options) : impl_(std::make_unique<Impl>(options)) {}
+SerialModule::SerialModule(Options options) : impl_(std::make_unique<Impl>(*this, options)) {}
 
 SerialModule::~SerialModule() {
     Stop();
 }
 
 std::string SerialModule::OpenSerial() {
-    if (impl_->thread.joinable()) return "";
+    if (impl_->lineFd >= 0 || impl_->listenFd >= 0) return "";
     std::string path;
     const int fd = OpenPtyMaster(path);
     if (fd < 0) return "";
     impl_->lineFd = fd;
     impl_->slaveFd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (!impl_->StartThread()) return "";
+    if (!impl_->loop.Start()) return "";
     return path;
 }
 
 std::string SerialModule::ListenTcp() {
-    if (impl_->thread.joinable()) return "";
+    if (impl_->lineFd >= 0 || impl_->listenFd >= 0) return "";
     std::mt19937 rng{std::random_device{}()};
     for (int attempt = 0; attempt < 20; ++attempt) {
         const std::string address = RandomLoopbackAddress(rng);
@@ -487,7 +441,7 @@ std::string SerialModule::ListenTcp() {
         if (fd < 0) continue;
         impl_->listenFd = fd;
         impl_->tcp = true;
-        if (!impl_->StartThread()) return "";
+        if (!impl_->loop.Start()) return "";
         return address;
     }
     return "";
@@ -565,43 +519,6 @@ void SerialModule::QueueText(std::vector<uint8_t> reply) {
 void SerialModule::SetLoaderRateAnswer(int byte) {
     std::lock_guard lock(impl_->mu);
     impl_->loaderAnswer = byte;
-}
-
-std::vector<LineChunk> SerialModule::Chunks() {
-    std::lock_guard lock(impl_->mu);
-    return impl_->chunks;
-}
-
-std::vector<LineFrame> SerialModule::Frames() {
-    std::lock_guard lock(impl_->mu);
-    return impl_->frames;
-}
-
-std::vector<uint8_t> SerialModule::Received(int baud) {
-    std::lock_guard lock(impl_->mu);
-    std::vector<uint8_t> all;
-    for (const LineChunk& c : impl_->chunks)
-        if (baud < 0 || c.baud == baud) all.insert(all.end(), c.bytes.begin(), c.bytes.end());
-    return all;
-}
-
-bool SerialModule::WaitFrames(size_t n, int timeoutMs) {
-    std::unique_lock lock(impl_->mu);
-    return impl_->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                              [&] { return impl_->frames.size() >= n; });
-}
-
-bool SerialModule::WaitBytes(size_t n, int timeoutMs) {
-    std::unique_lock lock(impl_->mu);
-    return impl_->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                              [&] { return impl_->bytesReceived >= n; });
-}
-
-void SerialModule::ClearRecords() {
-    std::lock_guard lock(impl_->mu);
-    impl_->chunks.clear();
-    impl_->frames.clear();
-    impl_->bytesReceived = 0;
 }
 
 } // namespace zolemu

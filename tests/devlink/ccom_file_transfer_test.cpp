@@ -80,7 +80,7 @@ TEST_F(CcomFlash, ListingLoadAndUnknownOperations) {
     EXPECT_EQ(com.PLOX_ReadWriteFile(2, 7, load, nullptr, nullptr), 1);
     EXPECT_EQ(store.Loaded().back(), "GL Alpha");
 
-    emu.ClearFrames();
+    emu.ClearRecords();
     char other[] = "Beta";
     EXPECT_EQ(com.PLOX_ReadWriteFile(2, 9, other, nullptr, nullptr), 0); // the header goes, nothing is read
     ASSERT_TRUE(emu.WaitFrames(1, kWaitMs));

@@ -62,7 +62,7 @@ class CcomLine : public ::testing::Test {
     std::vector<Bytes> Raw() {
         std::vector<Bytes> out;
         for (const auto& f : dev.Frames())
-            out.push_back(f.frame.raw);
+            out.push_back(f.raw);
         return out;
     }
 

@@ -29,7 +29,7 @@ class CcomPlacement : public CcomLine {
     std::vector<zolemu::ReceivedFrame> Frames() {
         std::vector<zolemu::ReceivedFrame> out;
         for (const auto& f : dev.Frames())
-            out.push_back(f.frame);
+            out.push_back(f);
         return out;
     }
     int VideoPos(int id, int window, int type, int input, int l, int t, int r, int b, int mode = 0,

@@ -55,21 +55,20 @@ class Ccom : public ::testing::Test {
     std::vector<Bytes> Raw() {
         std::vector<Bytes> out;
         for (const auto& f : dev.Frames())
-            out.push_back(f.frame.raw);
+            out.push_back(f.raw);
         return out;
     }
     // IDs probed with the per-ID probe, in order.
     std::vector<int> ProbedIds() {
         std::vector<int> ids;
         for (const auto& f : dev.Frames())
-            if (f.frame.group == ctrl_zol::kGroupProbe) ids.push_back(f.frame.id);
+            if (f.group == ctrl_zol::kGroupProbe) ids.push_back(f.id);
         return ids;
     }
     std::vector<int> IdentifyRates() {
         std::vector<int> rates;
         for (const auto& f : dev.Frames())
-            if (f.frame.address == 0xFF && !f.frame.data.empty() && f.frame.data[0] == 0x19)
-                rates.push_back(f.baud);
+            if (f.address == 0xFF && !f.data.empty() && f.data[0] == 0x19) rates.push_back(f.baud);
         return rates;
     }
 
@@ -120,8 +119,8 @@ TEST_F(Ccom, OpenIdentifiesTheBoardReadsItsSubIdsAndProbesTheRest) {
     EXPECT_EQ(ProbedIds(), expected);
     // The serial class probes with one data byte.
     for (const auto& f : dev.Frames())
-        if (f.frame.group == ctrl_zol::kGroupProbe && f.frame.id == 0) {
-            EXPECT_EQ(f.frame.raw, (Bytes{0x55, 0xAA, 0x09, 0xF6, 0x01, 0xFE, 0x00, 0x00}));
+        if (f.group == ctrl_zol::kGroupProbe && f.id == 0) {
+            EXPECT_EQ(f.raw, (Bytes{0x55, 0xAA, 0x09, 0xF6, 0x01, 0xFE, 0x00, 0x00}));
         }
 }
 
@@ -234,7 +233,7 @@ TEST_F(Ccom, BaudChangeOnTheBoardFollowsItToTheNewRate) {
     EXPECT_EQ(com.PLOX_SetBaudRate(2, 10), 1);
     EXPECT_EQ(com.m_hComm.GetRate(), 115200);
     ASSERT_FALSE(dev.Frames().empty());
-    EXPECT_EQ(dev.Frames()[0].frame.raw, (Bytes{0x55, 0xAA, 0x2F, 0xD0, 0x02, 0xFD, 0x1A, 0x0A, 0x00}));
+    EXPECT_EQ(dev.Frames()[0].raw, (Bytes{0x55, 0xAA, 0x2F, 0xD0, 0x02, 0xFD, 0x1A, 0x0A, 0x00}));
     EXPECT_EQ(IdentifyRates(), std::vector<int>{115200}) << "identified again at the new rate";
     EXPECT_EQ(com.RUV_DCLKShift(2, 1), 1);
 }

@@ -97,7 +97,7 @@ class CcomTwin : public NetLink {
     std::vector<Bytes> Serial() {
         std::vector<Bytes> out;
         for (const auto& f : dev.Frames())
-            out.push_back(f.frame.raw);
+            out.push_back(f.raw);
         return out;
     }
     std::vector<Bytes> Net(size_t atLeast) {

@@ -108,7 +108,7 @@ TEST_F(ChipRegisters, ScalingModeFollowsTheLineRatio) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.in << " / " << row.out);
-        emu.ClearFrames();
+        emu.ClearRecords();
         if (row.saturation)
             net.SetVideo_SN(2, 1, row.standard, row.value, row.in, row.out);
         else

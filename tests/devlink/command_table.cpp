@@ -72,7 +72,7 @@ std::vector<Bytes> CommandTable::Received(size_t n) {
 void CommandTable::Run(const CommandCase& c) {
     SCOPED_TRACE(c.name);
     Apply(c.board);
-    emu.ClearFrames();
+    emu.ClearRecords();
     HookLog::Get().Clear();
     for (int a : c.answers)
         emu.QueueReply(zolemu::ReplyOf(a == kSilent ? Bytes{} : zolemu::AckBytes(static_cast<uint8_t>(a))));

@@ -51,7 +51,7 @@ class CommandTable : public NetLink {
     void Apply(const Board& b);
     // Runs one row and checks it.
     void Run(const CommandCase& c);
-    // Frames received since the last ClearFrames, after at least `n` arrived (or a short settle).
+    // Frames received since the last ClearRecords, after at least `n` arrived (or a short settle).
     std::vector<Bytes> Received(size_t n);
 
     zolemu::StatusAnswers status;

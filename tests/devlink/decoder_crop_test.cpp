@@ -148,7 +148,7 @@ class DecoderCrop : public CommandTable {
   protected:
     std::vector<Bytes> Take(size_t n) {
         auto frames = Received(n);
-        emu.ClearFrames();
+        emu.ClearRecords();
         return frames;
     }
 };

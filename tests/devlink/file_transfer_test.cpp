@@ -143,7 +143,7 @@ TEST_P(FileRoundTrip, AudioModuleFilesGoThroughControllerMemoryIn1024BytePieces)
     EXPECT_EQ(headers[0].raw[headers[0].raw.size() - 2], 1); // the sub-ID
     EXPECT_EQ(store.File(5, "Preset1"), file);
 
-    emu.ClearFrames();
+    emu.ClearRecords();
     const Bytes big = ModuleFile(5000, 7);
     store.SetFile(5, "Big", big);
     Bytes back;

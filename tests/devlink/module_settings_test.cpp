@@ -150,7 +150,7 @@ TEST_F(StatusQueries, StateBlockCopiedBySize) {
         for (size_t i = 0; i < state.size(); ++i)
             state[i] = static_cast<uint8_t>(0x40 + i);
         Module(row.style, state, {}, row.boardClass);
-        emu.ClearFrames();
+        emu.ClearRecords();
         uint8_t block[40];
         std::memset(block, 0xEE, sizeof block);
         EXPECT_EQ(net.RUV_CheckState(2, block, 0), 1);
@@ -236,7 +236,7 @@ TEST_F(StatusQueries, SignalTypesOfTheQueryForm) {
         Module(row.style, {}, {0x03, 0x0E, 0x02, 0x00}, row.boardClass, row.bios, row.boardStyle);
         net.m_ConnectToPcID = 5;
         net.m_Style[5] = row.boardStyle;
-        emu.ClearFrames();
+        emu.ClearRecords();
         uint8_t types[4] = {};
         std::memset(net.m_SignalTypes[2], 0, 10);
         EXPECT_EQ(net.RUV_Check_SignalType(2, types, 7), 1);
@@ -254,7 +254,7 @@ TEST_F(StatusQueries, SignalTypesRefusedWithoutTraffic) {
     for (const Row& row : {Row{8, 0}, Row{9, 0}, Row{0x8B, 0}, Row{19, 0}, Row{17, 0}, Row{20, 0x20080100}}) {
         SCOPED_TRACE(testing::Message() << "style " << int(row.style));
         Module(row.style, {}, {1, 2, 3, 4}, 1, row.bios);
-        emu.ClearFrames();
+        emu.ClearRecords();
         uint8_t types[4] = {5, 5, 5, 5};
         EXPECT_EQ(net.RUV_Check_SignalType(2, types, 0), 0);
         EXPECT_TRUE(Received(0).empty());
@@ -274,7 +274,7 @@ TEST_F(StatusQueries, SignalTypesOfABadReplyOrSimulation) {
     EXPECT_EQ(Bytes(types, types + 4), (Bytes{0x10, 0x10, 0x10, 0x10}));
 
     net.SendState(1);
-    emu.ClearFrames();
+    emu.ClearRecords();
     EXPECT_EQ(net.RUV_Check_SignalType(2, types, 0), 1);
     EXPECT_EQ(Bytes(types, types + 4), (Bytes{64, 64, 1, 1}));
     EXPECT_TRUE(Received(0).empty());
@@ -359,7 +359,7 @@ TEST_F(ChipMemoryQueries, GpioFlagByFirmwareDate) {
         SCOPED_TRACE(testing::Message() << "style " << int(row.style) << std::hex << " fw " << row.bios);
         Module(row.style, row.bios);
         model->SetMemory(2, 8, 0xFF, 0, block);
-        emu.ClearFrames();
+        emu.ClearRecords();
         TraceViewer viewer;
         unsigned char flag = 0xEE;
         EXPECT_EQ(net.RUV_GetGPIOStatus(2, &flag, 0), row.result);

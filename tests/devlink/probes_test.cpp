@@ -22,7 +22,7 @@ class ProbeSerial : public SerialLine {
     std::vector<Bytes> RawFrames() {
         std::vector<Bytes> out;
         for (const auto& f : dev.Frames())
-            out.push_back(f.frame.raw);
+            out.push_back(f.raw);
         return out;
     }
 };

@@ -206,7 +206,7 @@ TEST_F(NetLink, SendTwoBytesSendsOnceMoreAfterFailure) {
     EXPECT_EQ(emu.Frames()[0].raw, expected);
     EXPECT_EQ(emu.Frames()[1].raw, expected);
 
-    emu.ClearFrames();
+    emu.ClearRecords();
     emu.QueueReply(zolemu::ReplyOf({0x00, 0xFF, 0x5A, 0xA5, 0x01}));
     EXPECT_EQ(net.SendTwoBytes(3, 1, 2, 1), 1);
     EXPECT_FALSE(emu.WaitFrames(2, 100)) << "no second send after an acknowledgement";

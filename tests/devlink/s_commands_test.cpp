@@ -16,8 +16,8 @@
 namespace serial_test {
 namespace {
 
-using zolemu::SCommand;
-using zolemu::SReply;
+using zolemu::ReceivedFrame;
+using zolemu::Reply;
 using zolemu::SReplyBytes;
 
 constexpr int kSCom = 6;
@@ -62,8 +62,8 @@ class SCommands : public ::testing::Test {
         dev.Stop();
     }
     // Answers every command with these bytes.
-    void AnswerWith(SReply reply) {
-        dev.SetHandler([reply](const SCommand&) { return std::optional<SReply>(reply); });
+    void AnswerWith(Reply reply) {
+        dev.SetHandler([reply](const ReceivedFrame&) { return std::optional<Reply>(reply); });
     }
 
     zolemu::SCommandDevice dev;
@@ -175,18 +175,18 @@ TEST_F(SCommands, TypeQueriesNeedATypeByteAndAGoodStatus) {
     };
     const Row rows[] = {{SReplyBytes(1, {0x42, 7}), 0x42}, {SReplyBytes(1), 0}, {SReplyBytes(0, {0x42}), 0}};
     for (const Row& row : rows) {
-        AnswerWith({row.reply});
+        AnswerWith(zolemu::ReplyOf(row.reply));
         EXPECT_EQ(net.sGetModuleType(2, 1), row.type);
         EXPECT_EQ(net.sGetUBType(2, 1), row.type);
     }
-    const auto cmds = dev.Commands();
+    const auto cmds = dev.Frames();
     ASSERT_GE(cmds.size(), 2u);
     EXPECT_EQ(cmds[0].raw, SFrameOf(2, 4, {1}));
     EXPECT_EQ(cmds[1].raw, SFrameOf(2, 9, {1}));
 }
 
 TEST_F(SCommands, DataRepliesCopyTheWholeBodyOrLeaveTheBufferAlone) {
-    AnswerWith({SReplyBytes(3, {9, 8, 7})});
+    AnswerWith(zolemu::ReplyOf(SReplyBytes(3, {9, 8, 7})));
     unsigned char data[kSReplyMax];
     std::memset(data, 0xEE, sizeof data);
     unsigned short length = 0;
@@ -194,7 +194,7 @@ TEST_F(SCommands, DataRepliesCopyTheWholeBodyOrLeaveTheBufferAlone) {
     EXPECT_EQ(length, 8);
     EXPECT_EQ(Bytes(data, data + 9), (Bytes{9, 8, 7, 0x00, 0xFF, 0x5A, 0xA5, 3, 0xEE}));
 
-    AnswerWith({SReplyBytes(1)});
+    AnswerWith(zolemu::ReplyOf(SReplyBytes(1)));
     std::memset(data, 0xEE, sizeof data);
     length = 77;
     EXPECT_EQ(net.sGetModuleIDNType(1, &length, data), 1);
@@ -204,7 +204,7 @@ TEST_F(SCommands, DataRepliesCopyTheWholeBodyOrLeaveTheBufferAlone) {
     EXPECT_EQ(data[0], 0xEE);
     EXPECT_EQ(net.sGetMasterType(1, data), 1);
     EXPECT_EQ(data[0], 0xEE);
-    const auto cmds = dev.Commands();
+    const auto cmds = dev.Frames();
     ASSERT_EQ(cmds.size(), 4u);
     EXPECT_EQ(cmds[1].raw, SFrameOf(1, 22, {}));
     EXPECT_EQ(cmds[2].raw, SFrameOf(1, 6, {2}));
@@ -231,7 +231,7 @@ TEST_F(SCommands, MalformedRepliesAreRefusedWithoutOverrun) {
     unsigned char data[kSReplyMax + 8];
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        AnswerWith({row.reply});
+        AnswerWith(zolemu::ReplyOf(row.reply));
         std::memset(data, 0xEE, sizeof data);
         unsigned short length = 0;
         EXPECT_EQ(net.sGetBIOSVer(1, 0, &length, data), 0);
@@ -241,10 +241,10 @@ TEST_F(SCommands, MalformedRepliesAreRefusedWithoutOverrun) {
 }
 
 TEST_F(SCommands, LengthBytesMayArriveApartButNotAfterTwoSeconds) {
-    AnswerWith({SReplyBytes(5), 0, 1, 40}); // one length byte, 40 ms, the rest
+    AnswerWith({SReplyBytes(5), {1}, 0, 40}); // one length byte, 40 ms, the rest
     EXPECT_EQ(net.sSetResolution(1, 0, 1), 5);
 
-    AnswerWith({SReplyBytes(1), 3000});
+    AnswerWith({SReplyBytes(1), {}, 3000, 0});
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(net.sWriteFileToFlash(1), 0); // the length wait is 200 polls, whatever the time-out
     const auto ms = MsSince(t0);
@@ -253,7 +253,7 @@ TEST_F(SCommands, LengthBytesMayArriveApartButNotAfterTwoSeconds) {
 }
 
 TEST_F(SCommands, ABodyWithoutAcknowledgementWaitsOutTheTimeOut) {
-    AnswerWith({{7, 0, 1, 2, 3, 4, 5, 6, 7}});
+    AnswerWith(zolemu::ReplyOf({7, 0, 1, 2, 3, 4, 5, 6, 7}));
     unsigned char data[kSReplyMax];
     unsigned short length = 0;
     const auto t0 = std::chrono::steady_clock::now();
@@ -293,9 +293,9 @@ TEST_F(SCommands, RefusedRequestsSendNothing) {
 }
 
 TEST_F(SCommands, FileReadAndChipReadReturnTheBody) {
-    dev.SetHandler([](const SCommand& c) -> std::optional<SReply> {
-        if (c.code == 20) return SReply{SReplyBytes(1, {'h', 'i'})};
-        return SReply{SReplyBytes(1, Seq(0x50, 14))};
+    dev.SetHandler([](const ReceivedFrame& c) -> std::optional<Reply> {
+        if (c.data[0] == 20) return zolemu::ReplyOf(SReplyBytes(1, {'h', 'i'}));
+        return zolemu::ReplyOf(SReplyBytes(1, Seq(0x50, 14)));
     });
     unsigned char buffer[1024];
     std::memset(buffer, 0xEE, sizeof buffer);
@@ -307,7 +307,7 @@ TEST_F(SCommands, FileReadAndChipReadReturnTheBody) {
     EXPECT_EQ(net.sAccessIC(1, 0, 0xFF, 1, 8, 0x10, 14, buffer), 1);
     EXPECT_EQ(Bytes(buffer, buffer + 14), Seq(0x50, 14));
     EXPECT_EQ(buffer[500], 0); // a read clears the buffer first
-    const auto cmds = dev.Commands();
+    const auto cmds = dev.Frames();
     ASSERT_EQ(cmds.size(), 2u);
     EXPECT_EQ(cmds[0].raw, SFrameOf(1, 20, Cat({{2, 1, 6}, {'L', 'a', 't', 'e', 's', 't'}})));
     EXPECT_EQ(cmds[1].raw, SFrameOf(1, 13, {0, 0xFF, 1, 8, 0x10, 0, 14, 0}));
@@ -317,13 +317,14 @@ TEST_F(SCommands, BitmapLabelGoesToTheAddressTheModuleGives) {
     Bytes head(14, 0);
     head[12] = 0x12;
     head[13] = 0x34;
-    dev.SetHandler([head](const SCommand& c) -> std::optional<SReply> {
-        if (c.code == 13 && c.params.size() > 2 && c.params[2] == 1) return SReply{SReplyBytes(1, head)};
-        return SReply{SReplyBytes(2)};
+    dev.SetHandler([head](const ReceivedFrame& c) -> std::optional<Reply> {
+        if (c.data[0] == 13 && c.data.size() > 3 && c.data[3] == 1)
+            return zolemu::ReplyOf(SReplyBytes(1, head));
+        return zolemu::ReplyOf(SReplyBytes(2));
     });
     const Bytes bitmap = Seq(1, 2 * 3); // 16 x 3 pixels
     EXPECT_EQ(net.sSetBMPLabel(1, 4, 2, 16, 3, bitmap.data()), 2);
-    const auto cmds = dev.Commands();
+    const auto cmds = dev.Frames();
     ASSERT_EQ(cmds.size(), 2u);
     EXPECT_EQ(cmds[0].raw, SFrameOf(1, 13, {4, 0xFF, 1, 8, 0, 0, 14, 0}));
     // 0x1234 + 2 x 2184; the bank byte of device 8 goes out as 0.

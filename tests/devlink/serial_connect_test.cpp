@@ -15,8 +15,7 @@ class SerialConnect : public SerialLine {
     std::vector<Bytes> FramesWith(uint8_t address, uint8_t sub) {
         std::vector<Bytes> out;
         for (const auto& f : dev.Frames())
-            if (f.frame.address == address && !f.frame.data.empty() && f.frame.data[0] == sub)
-                out.push_back(f.frame.raw);
+            if (f.address == address && !f.data.empty() && f.data[0] == sub) out.push_back(f.raw);
         return out;
     }
 };

@@ -23,8 +23,7 @@ class Detect : public SerialLine {
     std::vector<int> ExtendedRates(int id, uint8_t sub) {
         std::vector<int> rates;
         for (const auto& f : dev.Frames())
-            if (f.frame.group == 0x0F && f.frame.id == id && !f.frame.data.empty() && f.frame.data[0] == sub)
-                rates.push_back(f.baud);
+            if (f.group == 0x0F && f.id == id && !f.data.empty() && f.data[0] == sub) rates.push_back(f.baud);
         return rates;
     }
     std::set<int> RatesUsed() {

@@ -122,8 +122,7 @@ class SerialLine : public ::testing::Test {
     std::vector<int> IdentifyRates() {
         std::vector<int> rates;
         for (const auto& f : dev.Frames())
-            if (f.frame.address == 0xFF && !f.frame.data.empty() && f.frame.data[0] == 0x19)
-                rates.push_back(f.baud);
+            if (f.address == 0xFF && !f.data.empty() && f.data[0] == 0x19) rates.push_back(f.baud);
         return rates;
     }
 
@@ -131,8 +130,7 @@ class SerialLine : public ::testing::Test {
     std::vector<int> ProbeRates(int id) {
         std::vector<int> rates;
         for (const auto& f : dev.Frames())
-            if (f.frame.group == ctrl_zol::kGroupProbe && f.frame.id == id &&
-                (rates.empty() || rates.back() != f.baud))
+            if (f.group == ctrl_zol::kGroupProbe && f.id == id && (rates.empty() || rates.back() != f.baud))
                 rates.push_back(f.baud);
         return rates;
     }

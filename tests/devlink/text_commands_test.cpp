@@ -30,7 +30,7 @@ TEST_P(TextCommands, LoadCommandOnTheWire) {
     EXPECT_EQ(LastFrame(), want);
     EXPECT_EQ(want.size(), 29u);
 
-    emu.ClearFrames();
+    emu.ClearRecords();
     ASSERT_EQ(net.RUV_ModuleLoadFile(13, 1, name.data()), 1);
     EXPECT_TRUE(emu.WaitFrames(1, kWaitMs));
     EXPECT_EQ(store.Texts().back(), "zp 1402\x30\x30 l \"Latest\"");

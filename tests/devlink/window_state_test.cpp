@@ -336,7 +336,7 @@ TEST_F(WindowState, FadeTimeTable) {
     Apply({2, kPlox});
     for (int s = 0; s <= 11; ++s) {
         SCOPED_TRACE(s);
-        emu.ClearFrames();
+        emu.ClearRecords();
         EXPECT_EQ(net.PLOX_Ali_FadeTime(2, s), 1);
         EXPECT_EQ(Received(1), std::vector<Bytes>{F(2, 0xF, {0x05, static_cast<uint8_t>(expected[s])}, 0)});
     }

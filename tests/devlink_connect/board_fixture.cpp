@@ -159,7 +159,7 @@ void LinkedBoard::SetUp() {
     Board::SetUp();
     SetBoard(kId, 1, "");
     ASSERT_EQ(Connect(), 1);
-    emu.ClearFrames();
+    emu.ClearRecords();
 }
 
 void LinkedBoard::Module(uint8_t style, uint8_t boardState, uint32_t bios, int audioBit6) {

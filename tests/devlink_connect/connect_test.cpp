@@ -376,7 +376,7 @@ TEST_F(Board, NoIoStateConnectsWithoutTouchingTheNetwork) {
 TEST_F(Board, ReleaseCommandForms) {
     SetBoard(1, 1, "");
     ASSERT_EQ(Connect(), 1);
-    emu.ClearFrames();
+    emu.ClearRecords();
 
     const auto start = Clock::now();
     EXPECT_TRUE(net->PLOX_Disconnect(15));

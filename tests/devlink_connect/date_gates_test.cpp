@@ -55,7 +55,7 @@ class Gate : public LinkedBoard {
   protected:
     Bytes AnyPayload(uint8_t style, uint32_t bios, uint8_t type, Bytes info) {
         Module(style, 0, bios);
-        emu.ClearFrames();
+        emu.ClearRecords();
         EXPECT_EQ(net->RUV_ANY(kId, static_cast<char>(type), info.data(), 0x5C), 1);
         const auto frames = emu.Frames();
         if (frames.size() != 1) return {};
@@ -67,7 +67,7 @@ class Gate : public LinkedBoard {
     std::vector<zolemu::ReceivedFrame> VersionReads(uint8_t style, uint32_t bios, uint8_t boardState = 0) {
         Emulated(style, Entry("N6.00", MDY(bios)));
         Module(style, boardState);
-        emu.ClearFrames();
+        emu.ClearRecords();
         unsigned char text[128];
         EXPECT_EQ(net->PLOX_Get_BIOSVersion(kId, 0, text), 1);
         EXPECT_EQ(net->m_BIOSver[kId], bios);
@@ -109,7 +109,7 @@ TEST_F(Gate, VideoAudioStateSource) {
     for (auto [bios, viaParameter] : {std::pair{0x20060206u, false}, std::pair{0x20060207u, true}}) {
         SCOPED_TRACE(testing::Message() << std::hex << bios);
         Module(15, 0, bios);
-        emu.ClearFrames();
+        emu.ClearRecords();
         unsigned char state[12];
         EXPECT_EQ(net->RUV_VideoAudio_State(kId, state), 1);
         ASSERT_EQ(emu.Frames().size(), 1u);

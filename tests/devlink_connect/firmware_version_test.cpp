@@ -79,7 +79,7 @@ TEST_F(Version, ReplyFormsAndResultsByStyle) {
         Emulated(row.style, two, row.status);
         Module(row.style);
         net->m_BIOSver[kId] = 0x11111111;
-        emu.ClearFrames();
+        emu.ClearRecords();
         unsigned char out[128];
         EXPECT_EQ(net->PLOX_Get_BIOSVersion(kId, row.sid, out), row.result);
         EXPECT_EQ(net->m_BIOSver[kId], row.bios ? row.bios : 0x11111111u);
@@ -198,7 +198,7 @@ TEST_F(BoardState, StateByteIsReadAndSplit) {
         Module(row.style);
         net->m_BoardClass[kId] = row.boardClass;
         net->m_AudioStateKnown[kId] = 0;
-        emu.ClearFrames();
+        emu.ClearRecords();
         unsigned char state = 0;
         EXPECT_EQ(net->RUV_GetAudioBoardState(kId, &state, 0), 1);
         EXPECT_EQ(state, 0xC5);

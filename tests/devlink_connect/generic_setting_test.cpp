@@ -11,7 +11,7 @@ class Settings : public LinkedBoard {
   protected:
     // The bytes after 0x82 and the type, as the module received them.
     Bytes Send(uint8_t type, unsigned char* info, uint8_t sid = 0x5C) {
-        emu.ClearFrames();
+        emu.ClearRecords();
         EXPECT_EQ(net->RUV_ANY(kId, static_cast<char>(type), info, sid), 1);
         const auto frames = emu.Frames();
         if (frames.size() != 1) return {0xEE};
@@ -143,7 +143,7 @@ TEST_F(Settings, StyleAndBoardRulesShapeThePayload) {
 TEST_F(Settings, TypeSixteenNeedsNoInfoAndOthersDo) {
     Module(20);
     EXPECT_EQ(Send(16, nullptr, 3), (Bytes{3}));
-    emu.ClearFrames();
+    emu.ClearRecords();
     EXPECT_EQ(net->RUV_ANY(kId, 1, nullptr, 0), 0);
     EXPECT_TRUE(emu.Frames().empty());
 }
@@ -171,7 +171,7 @@ TEST_F(Settings, TypeThreeEepromStepIsSentAgainOnce) {
     EXPECT_EQ(net->RUV_ANY(kId, 3, info.data(), 0), 1);
     EXPECT_EQ(emu.Frames().size(), 2u);
 
-    emu.ClearFrames();
+    emu.ClearRecords();
     emu.QueueReply(zolemu::Reply{zolemu::AckBytes(0), {}, 0, 0});
     info = {0x01, 0x01};
     EXPECT_EQ(net->RUV_ANY(kId, 3, info.data(), 0), 0) << "other type-3 steps are not repeated";

@@ -43,7 +43,7 @@ TEST_F(Parameter, OldAndNewReadFormsFollowTheFirmwareDate) {
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << std::hex << row.bios << " style " << std::dec << int(row.style));
         Module(row.style, 0, row.bios);
-        emu.ClearFrames();
+        emu.ClearRecords();
         char buf[4] = {};
         EXPECT_EQ(net->RUV_8000_Parameter(kId, 2, 1, 1, 0x0304, 4, buf, 3), 1);
         EXPECT_EQ(Bytes(buf, buf + 4), (Bytes{9, 8, 7, 6}));
@@ -77,7 +77,7 @@ TEST_F(Parameter, OldWriteCarriesTheDataInTheFrame) {
                                           0x02, 0x03, 0x0A, 0x0B, 0x0C, 0x00}));
 
     char big[87] = {};
-    emu.ClearFrames();
+    emu.ClearRecords();
     EXPECT_EQ(net->RUV_8000_Parameter(kId, 1, 0, 6, 0, 87, big, 0), 0) << "the old frame holds 86 data bytes";
     EXPECT_TRUE(emu.Frames().empty());
 }
@@ -99,7 +99,7 @@ TEST_F(Parameter, NewWriteSendsTheDataAfterTheHeader) {
 
     // RUV-8001: the header carries the sub-ID.
     Module(20, 0, 0x20080110);
-    emu.ClearFrames();
+    emu.ClearRecords();
     char plain[4] = {1, 2, 3, 4};
     EXPECT_EQ(net->RUV_8000_Parameter(kId, 3, 0, 6, 0x0100, 4, plain, 2), 1);
     ASSERT_GE(emu.Frames().size(), 1u);
@@ -217,7 +217,7 @@ TEST_F(Parameter, LabelBitmapOnBrennicAndOlderBoards) {
     // Older boards: the window's label memory lies at a base read from the controller.
     Module(9, 0, 0x20080101);
     model->SetMemory(kId, 8, 0xFF, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x01, 0x00, 0x00});
-    emu.ClearFrames();
+    emu.ClearRecords();
     EXPECT_EQ(net->RUV_BMPLabel(kId, 0, 1, 0, 16, 3, bitmap.data()), 1);
     const auto frames = FramesWith(0x83);
     ASSERT_EQ(frames.size(), 2u);

@@ -61,7 +61,7 @@ TEST_F(DataLink, RecordsFramesSentWholeSplitAndAfterGarbage) {
     EXPECT_EQ(frames[1].group, 0xF);
     EXPECT_EQ(frames[1].data, (Bytes{0x82, 0x01, 0x02, 0x03}));
     EXPECT_TRUE(frames[1].valid);
-    emu.ClearFrames();
+    emu.ClearRecords();
     EXPECT_TRUE(emu.Frames().empty());
 }
 

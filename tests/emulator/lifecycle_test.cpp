@@ -1,5 +1,5 @@
-#include <memory>
 #include "emulator_fixture.h"
+#include <memory>
 
 #include <atomic>
 #include <chrono>

@@ -1,96 +1,13 @@
 // The zol-emulator program: options, what it prints, answering, and ending on a signal.
 #include "emulator_fixture.h"
+#include "library_link.h"
+#include "program.h"
 
-#include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 using namespace zolemu_test;
-
-// A program start or exit under a sanitizer on a loaded machine may take seconds.
-constexpr int kStartMs = 20000;
-
-namespace {
-
-class Program {
-  public:
-    explicit Program(std::vector<std::string> args) {
-        args.insert(args.begin(), ZOL_EMULATOR_PROGRAM);
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        int out[2];
-        if (pipe2(out, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        out_ = out[0];
-    }
-    ~Program() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (out_ >= 0) close(out_);
-    }
-
-    // The next line of output that contains `text`, or "" when none comes in time.
-    std::string LineWith(const std::string& text, int timeoutMs) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (;;) {
-            for (size_t nl; (nl = buffer_.find('\n')) != std::string::npos;) {
-                std::string line = buffer_.substr(0, nl);
-                buffer_.erase(0, nl + 1);
-                if (line.find(text) != std::string::npos) return line;
-            }
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-            pollfd p{out_, POLLIN, 0};
-            if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return "";
-            char buf[512];
-            const ssize_t n = read(out_, buf, sizeof buf);
-            if (n <= 0) return "";
-            buffer_.append(buf, static_cast<size_t>(n));
-        }
-    }
-
-    // Exit status after the signal (or none), -1 if the program has not ended in time.
-    int WaitExit(int timeoutMs, int sig = 0) {
-        if (sig) kill(pid_, sig);
-        for (int waited = 0; waited <= timeoutMs; waited += 10) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return -1;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    std::string buffer_;
-};
-
-std::string AddressIn(const std::string& line) {
-    const auto at = line.find("127.");
-    return at == std::string::npos ? "" : line.substr(at, line.find(' ', at) - at);
-}
-
-} // namespace
 
 TEST(Program, AnswersWithTheChosenStatusAndEndsOnSignals) {
     for (int sig : {SIGTERM, SIGINT}) {
@@ -122,6 +39,11 @@ TEST(Program, RejectsBadOptions) {
                                                            {"--keep-alive", "2"},
                                                            {"--keep-alive", "2,"},
                                                            {"--bogus"},
+                                                           {"--silent-after", "x"},
+                                                           {"--late", "-1"},
+                                                           {"--drop-after", "0"},
+                                                           {"--wall", "/nonexistent.wall"},
+                                                           {"--wall", DEFAULT_WALL, "--module", "0,17"},
                                                            {"--address"}}) {
         Program p(args);
         EXPECT_EQ(p.WaitExit(kStartMs), 2) << args[0];
@@ -132,5 +54,21 @@ TEST(Program, ListensOnLoopbackAddressesOnly) {
     for (const char* address : {"10.1.2.3.4", "0.0.0.0", "192.168.1.1"}) {
         Program p({"--address", address});
         EXPECT_EQ(p.WaitExit(kStartMs), 1) << address;
+    }
+}
+
+TEST(Program, AModuleOfEveryStyleEndsItsListingAtOnce) {
+    for (const char* style : {"13", "17", "20", "8", "0x8F"}) {
+        SCOPED_TRACE(style);
+        Program p({"--address", "auto", "--quiet", "--module", std::string("0,") + style});
+        const std::string address = AddressIn(p.LineWith("listening on", kStartMs));
+        CZOL_Net net;
+        net.m_Style[0] = static_cast<unsigned char>(std::stoi(style, nullptr, 0));
+        ASSERT_TRUE(OpenDataLink(net, address));
+        const auto start = std::chrono::steady_clock::now();
+        bool ended = false;
+        EXPECT_TRUE(ListFiles(net, 0, ended).empty());
+        EXPECT_TRUE(ended);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     }
 }

@@ -65,7 +65,7 @@ struct Link {
     }
     // A module of this style at id, its transfer window at 0x10000; frames and statuses reset.
     void Module(int id, int style) {
-        emu->ClearFrames();
+        emu->ClearRecords();
         emu->SetAckStatus(1);
         G_ZOLNet[link].m_Style[id] = static_cast<unsigned char>(style);
         store->SetStyle(id, static_cast<uint8_t>(style));

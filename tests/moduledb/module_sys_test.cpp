@@ -262,7 +262,7 @@ class ModuleSysUpload : public ModuleSysTest {
     }
     void SetUp() override {
         ModuleSysTest::SetUp();
-        emu->ClearFrames();
+        emu->ClearRecords();
         emu->SetAckStatus(1);
     }
     void Module(int style) {
@@ -304,7 +304,7 @@ TEST_F(ModuleSysUpload, ModesUploadBurnOrMirrorAsTheirTableSays) {
     for (const Case c :
          {Case{0, true, false, false}, Case{1, false, false, true}, Case{2, true, true, false},
           Case{3, true, false, false}, Case{4, false, false, true}, Case{5, true, false, true}}) {
-        emu->ClearFrames();
+        emu->ClearRecords();
         fs::remove_all(root_ / "Korvane_ZOL");
         if (c.mode != 4) PutMirror(0, 100);
         const auto before = fs::exists(MirrorPath(0)) ? fs::file_size(MirrorPath(0)) : 0;

@@ -51,7 +51,7 @@ class AnalogClockPreset : public PresetTest {
         PutBE(G_PresetZOL8000.header + 24, 130);
         PutBE(G_PresetZOL8000.header + 26, 60);
         M().B_ClockFont = 1;
-        emu->ClearFrames();
+        emu->ClearRecords();
     }
     // The module's analog clock table: entry k at 4k + 5 of the flash, its index at 4.
     void ClockTable(int k, uint32_t width, uint32_t height) {

@@ -635,7 +635,7 @@ class RUV8004LinkPreset : public RUV8004Preset {
         zolemu::ModuleSetup setup;
         setup.style = 15;
         model->SetModule(kId, setup);
-        emu->ClearFrames();
+        emu->ClearRecords();
     }
     static inline std::unique_ptr<zolemu::Emulator> emu;
     static inline std::unique_ptr<zolemu::ModuleModel> model;

@@ -90,7 +90,7 @@ class RepeatedSync : public Detection {
     // TraceDataEx returns).
     void RunTest(int rounds, const std::function<void()>& faults = {}) {
         ASSERT_EQ(Run([&](D_ConfigurationReport& d) {
-                      board.emu.ClearFrames();
+                      board.emu.ClearRecords();
                       boxesBefore = answers->Asked().size();
                       linesBefore = viewer->Lines().size();
                       if (faults) faults();

@@ -28,7 +28,7 @@ class Identity : public Detection {
         G_LinkIP[kLink] = board.Address();
         BYTE identity[3] = {};
         ASSERT_EQ(G_ZOLNet[kLink].NetConnect(0, board.Dotted().c_str(), identity), 1);
-        board.emu.ClearFrames();
+        board.emu.ClearRecords();
     }
     // Module id as the link and the emulator see it.
     tmodule& Module(int id, uint8_t style, uint8_t state, DWORD date = 0x20090101) {

@@ -66,7 +66,7 @@ class ModuleInit : public ::testing::Test {
         G_ZOLNet[1].SetStyle_OnSimulation(2, 9, 0);
         G_LinkScanCount = 1;
         G_LinkAddressText[1] = board.Dotted();
-        board.emu.ClearFrames();
+        board.emu.ClearRecords();
     }
     void TearDown() override {
         G_ZOLNet[1].CloseNet();
@@ -221,15 +221,14 @@ class SerialModuleInit : public ::testing::Test {
     std::vector<zolemu::ReceivedFrame> SFrames(int id) {
         std::vector<zolemu::ReceivedFrame> out;
         for (const auto& f : line.Frames())
-            if (f.frame.sCommand && f.frame.id == id) out.push_back(f.frame);
+            if (f.sCommand && f.id == id) out.push_back(f);
         return out;
     }
     // The window-adjust frames (brightness, contrast, saturation, hue, source) of the module.
     int VideoAdjFrames(int id) {
         int n = 0;
         for (const auto& f : line.Frames())
-            if (!f.frame.sCommand && f.frame.id == id && f.frame.data.size() == 10 &&
-                f.frame.data[0] == 0xA4 && f.frame.data[2] == 0xA5)
+            if (!f.sCommand && f.id == id && f.data.size() == 10 && f.data[0] == 0xA4 && f.data[2] == 0xA5)
                 ++n;
         return n;
     }

@@ -11,8 +11,8 @@
 #include "ctrl_zol/command_frame.h"
 #include "guikit/gui_kit.h"
 #include "moduledb/baud_rates.h"
-#include "moduledb/globals.h"
 #include "moduledb/emulated_link.h"
+#include "moduledb/globals.h"
 #include "moduledb/module_sys.h"
 #include "startup/detection_state.h"
 #include "startup/serial_port_mode.h"
@@ -122,7 +122,7 @@ class SerialPortMode : public ::testing::Test {
         G_LinkScanCount = 10;
         G_CommMode = 1;
         UseLink(kNetLink);
-        emu->ClearFrames();
+        emu->ClearRecords();
     }
     void TearDown() override {
         if (serial) {
@@ -198,7 +198,7 @@ class SerialPortMode : public ::testing::Test {
         Received r;
         if (serial)
             for (const auto& f : serial->Frames())
-                r.frames.push_back(f.frame);
+                r.frames.push_back(f);
         else
             r.frames = emu->Frames();
         return r;
@@ -494,7 +494,7 @@ TEST_F(SerialPortMode, LeavingTSLModeResetsTheTallyTextsOnce) {
     EXPECT_THAT(Frames().Texts(), ElementsAre("zt 000000 1 0", "zt 000000 2 0", "zt 000000 3 0"));
     EXPECT_EQ(Frames().TSLSetups().size(), 1u);
 
-    emu->ClearFrames();
+    emu->ClearRecords();
     ASSERT_EQ(Run(FALSE, {}), IDOK); // Normal stays Normal
     EXPECT_TRUE(Frames().Texts().empty());
     m.B_SerialMode = 0x04;

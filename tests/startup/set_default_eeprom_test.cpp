@@ -43,8 +43,7 @@ class SetDefaultEeprom : public ::testing::Test {
     std::vector<int> Resets() {
         std::vector<int> ids;
         for (const auto& f : dev.Frames())
-            if (f.frame.valid && !f.frame.data.empty() && f.frame.data[0] == kReset)
-                ids.push_back(f.frame.id);
+            if (f.valid && !f.data.empty() && f.data[0] == kReset) ids.push_back(f.id);
         return ids;
     }
     // Types the two values (empty: left as shown), presses Set `presses` times, then OK.

@@ -111,13 +111,13 @@ TEST_F(ProgramCommands, OverlayFramesByModuleKind) {
     EXPECT_EQ(f.trailing, 5);
 
     Module(13);
-    emu.ClearFrames();
+    emu.ClearRecords();
     EXPECT_EQ(net->Overlay(kId, 5), 1);
     ASSERT_TRUE(emu.WaitFrames(1, netconn_test::kWaitMs));
     EXPECT_EQ(emu.Frames().back().data, Bytes{5});
 
     Module(19); // TEQ-8000: nothing to send
-    emu.ClearFrames();
+    emu.ClearRecords();
     EXPECT_EQ(net->Overlay(kId, 1), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(emu.Frames().empty());
@@ -176,7 +176,7 @@ TEST_F(ProgramCommands, ChipRegistersFollowTheFirmwareGate) {
 
     // The DS80C400's page byte is the address's third byte; a reply without the marks fails.
     Module(17, 0, 0x20090101);
-    emu.ClearFrames();
+    emu.ClearRecords();
     Bytes bad(28, 0);
     emu.QueueReply(zolemu::ReplyOf(bad));
     EXPECT_EQ(net->ZOL_1601_Version(kId, 0, 1, 8, 0x0A0102, 8, values, 0), 0);

@@ -13,23 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "zolemu/recorder.h"
+
 namespace zolemu {
 
-constexpr int kChannelData = 0;   // TCP data link
-constexpr int kChannelSerial = 1; // pseudo-terminal
-
-struct ReceivedFrame {                      // one command frame as the emulator decoded it
-    int channel = kChannelData;             // kChannelData or kChannelSerial
-    uint8_t address = 0, id = 0, group = 0; // id = address >> 4, group = address & 0x0F
-    std::vector<uint8_t> data;              // the N data bytes
-    uint8_t trailing = 0;
-    std::vector<uint8_t> raw; // every byte of the frame as received
-    bool valid = false;       // sync, complements and length all correct
-    bool rawData = false;  // unframed bytes taken after a frame whose reply set rawFollows (in raw and data)
-    bool sCommand = false; // an s-command frame (16-bit length, low byte first): data = code, parameters
-};
-
-struct Reply {                  // what the emulator answers to one frame
+struct Reply {                  // what a device answers to one frame
     std::vector<uint8_t> bytes; // sent as they are; empty = no answer to that frame
     std::vector<size_t> chunks; // split points: sizes of successive segments (empty = one write)
     int delayMs = 0;            // wait before the first byte
@@ -51,7 +39,7 @@ struct EmulatorOptions {
 // Reply of the given bytes, in one write, at once.
 Reply ReplyOf(std::vector<uint8_t> bytes);
 
-class Emulator {
+class Emulator : public Recorder {
   public:
     using Options = EmulatorOptions;
     using Handler = std::function<std::optional<Reply>(const ReceivedFrame&)>;
@@ -73,22 +61,23 @@ class Emulator {
     void QueueReply(Reply r);
     void SetHandler(Handler handler); // consulted after the queue; nullopt falls through to the default
     void SetSilent(bool on);          // record but never answer (the queue is kept)
-    void DropDataLink(bool reset);    // close (FIN) or reset (RST) the current data connection
-    void DropCheckLink(bool reset);   // the same for the watchdog connection
+    // Frames to module `id` may come without their trailing byte, as the older RUV-8001 firmware takes
+    // its first file header: such a frame ends where nothing or a byte other than 0 follows it.
+    void SetFramesWithoutTrailing(uint8_t id, bool on);
+    void DropDataLink(bool reset);  // close (FIN) or reset (RST) the current data connection
+    void DropCheckLink(bool reset); // the same for the watchdog connection
     // Unsolicited bytes: kChannelData, kChannelSerial, or -1 for the data link when connected, else serial.
     void SendRaw(std::vector<uint8_t> bytes, int channel = -1);
 
     // Watchdog link.
     bool SendKeepAlive(uint8_t id, uint8_t style); // the board's 2 bytes; false with no watchdog connection
-    // Sends the keep-alive every periodMs while a watchdog connection is open; 0 turns it off.
-    void SetAutoKeepAlive(uint8_t id, uint8_t style, int periodMs);
+    // Sends the keep-alive every periodMs while a watchdog connection is open; 0 turns it off. With a
+    // count of 0 or more, the keep-alive stops for good after that many (a watchdog that stops).
+    void SetAutoKeepAlive(uint8_t id, uint8_t style, int periodMs, int count = -1);
     std::vector<std::vector<uint8_t>> KeepAliveAnswers(); // what the PC sent back, in 5-byte records
     bool WaitKeepAliveAnswers(size_t n, int timeoutMs);
 
-    // Recording.
-    std::vector<ReceivedFrame> Frames();
-    void ClearFrames();
-    bool WaitFrames(size_t n, int timeoutMs);
+    // Recording (Recorder): every frame, valid or not, and the bytes of the data link and the serial line.
     bool WaitDataConnection(int timeoutMs);  // true once a data connection is open
     bool WaitCheckConnection(int timeoutMs); // true once a watchdog connection is open
     int DataConnectionCount();               // data connections accepted since Start

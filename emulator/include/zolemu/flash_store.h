@@ -38,7 +38,8 @@ class FlashStore {
     FlashStore(const FlashStore&) = delete;
     FlashStore& operator=(const FlashStore&) = delete;
 
-    // Style of a module: the sixth acknowledgement byte on a serial line (bit 0x80, 17, 19).
+    // Style of a module: the sixth acknowledgement byte on a serial line (bit 0x80, 17, 19); style 20
+    // takes frames without their trailing byte too (Emulator::SetFramesWithoutTrailing).
     void SetStyle(int id, uint8_t style);
     // The controller's transfer window: its base address at address 14 of chip 8.
     void SetWindowBase(int id, uint32_t base);

@@ -4,7 +4,7 @@
 // The line is the master side of a pseudo-terminal (the PC opens the slave path) or one TCP connection on a
 // loopback address (the switch boxes that sit on a network link). On a pseudo-terminal the device understands
 // only its own baud rate: it reads the rate that the PC set on the line and ignores bytes sent at any other
-// rate, as a real module would see only noise. Every received chunk is recorded with the line rate.
+// rate, as a real module would see only noise.
 // Every public operation is thread-safe; Stop() and the destructor return promptly.
 #pragma once
 
@@ -38,16 +38,6 @@ struct SerialModuleOptions {
     LineRole role = LineRole::Modules;
 };
 
-struct LineChunk { // bytes read from the line in one go, with the rate the PC had set (0 on TCP)
-    int baud = 0;
-    std::vector<uint8_t> bytes;
-};
-
-struct LineFrame { // a command frame the PC sent (at any rate), with the line rate
-    int baud = 0;
-    ReceivedFrame frame;
-};
-
 struct ChainModule {
     uint8_t id = 0;
     uint8_t style = 0;
@@ -56,7 +46,7 @@ struct ChainModule {
     std::vector<uint8_t> subModules; // (ID, style) pairs of a board with sub-IDs
 };
 
-class SerialModule {
+class SerialModule : public Recorder {
   public:
     using Options = SerialModuleOptions;
     using Handler = std::function<std::optional<Reply>(const ReceivedFrame&)>;
@@ -93,13 +83,8 @@ class SerialModule {
     // Winbond loader: the byte answered to the rate code (-1: echo the code of the device's rate).
     void SetLoaderRateAnswer(int byte);
 
-    // Recording.
-    std::vector<LineChunk> Chunks();
-    std::vector<LineFrame> Frames();
-    std::vector<uint8_t> Received(int baud = -1); // every byte received (at `baud` only, when given)
-    bool WaitFrames(size_t n, int timeoutMs);
-    bool WaitBytes(size_t n, int timeoutMs);
-    void ClearRecords();
+    // Recording (Recorder): every chunk read with the line rate, and the valid frames the PC sent at any
+    // rate, with the rate in ReceivedFrame::baud.
 
   private:
     struct Impl;

@@ -109,7 +109,7 @@ TEST_F(Upload, SystemFilesGoOutInTheModulesByteOrder) {
     };
     for (const Case c : {Case{18, 0, 330}, Case{20, 2, 146}}) {
         SCOPED_TRACE(c.type);
-        emu->ClearFrames();
+        emu->ClearRecords();
         tmodule& m = Module(c.type == 18 ? 4 : 6, c.type, 0x20090101, 3);
         const int id = c.type == 18 ? 4 : 6;
         m.B_SubIdCount = 4;
@@ -147,7 +147,7 @@ TEST_F(Upload, PlainLinkSendsNoSystemFileButBurnsAfterADeletion) {
     EXPECT_TRUE(FileOps(0).empty());
     EXPECT_EQ(Burns(), 1);
 
-    emu->ClearFrames();
+    emu->ClearRecords();
     ASSERT_EQ(Run(1, 0, 8), 1); // now in step: nothing to do
     EXPECT_TRUE(emu->Frames().empty());
 }

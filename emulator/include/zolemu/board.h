@@ -1,0 +1,56 @@
+// One emulated network board as the zol-emulator program runs it: the emulator on its address, the
+// modules behind the board with their flash files, the watchdog keep-alive and the named faults.
+#pragma once
+
+#include "zolemu/emulator.h"
+#include "zolemu/faults.h"
+#include "zolemu/flash_store.h"
+#include "zolemu/module_model.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zolemu {
+
+struct BoardModule {
+    uint8_t id = 0;
+    uint8_t style = 17;
+    int outputs = 1; // more than one: the sub-IDs 0.. answered to the sub-ID style query
+    std::string versionText = "N5.00.01 01/15/2009 M1.00.00 01/15/2009 "; // firmware of 2009
+    std::map<std::string, std::vector<uint8_t>> files;                    // the module's flash files
+};
+
+struct BoardSetup {
+    std::string address = "127.0.0.2";
+    std::vector<BoardModule> modules; // the first is the board's own: identification and keep-alive
+    uint8_t ackStatus = 1;
+    int keepAliveMs = 0; // 0: no automatic keep-alive
+    FaultOptions faults;
+};
+
+class Board {
+  public:
+    using FrameObserver = std::function<void(const ReceivedFrame&)>;
+
+    explicit Board(BoardSetup setup, FrameObserver observer = {});
+    ~Board();
+    Board(const Board&) = delete;
+    Board& operator=(const Board&) = delete;
+
+    bool Start(); // false with errno set when the address cannot be listened on
+    const BoardSetup& Setup() const { return setup_; }
+    Emulator& Emu() { return emulator_; }
+    FlashStore& Store() { return store_; }
+
+  private:
+    BoardSetup setup_;
+    Emulator emulator_;
+    ModuleModel model_{emulator_};
+    FlashStore store_{emulator_, model_};
+};
+
+} // namespace zolemu

@@ -1,0 +1,46 @@
+// A wall of modules: several boards, each on its own loopback address, read from a text file.
+//
+//   # comment
+//   board 127.0.0.2                 a network board on this address (one link of the console)
+//   module 0 17 outputs 2 files a/  a module behind the last board: ID, style (decimal or 0x hex), the
+//                                   optional output count and a folder whose files are its flash files
+//                                   (relative to the wall file)
+//   group 0 127.0.0.2:0.0 127.0.0.3:1.0
+//                                   group 0 with these members (board address : module ID . sub-ID);
+//                                   every module of the wall holds the group table as "System.agi",
+//                                   and every member a "Module.sys" naming its group, unless its files
+//                                   folder brings its own
+//
+// The first module of a board is the board's own: it identifies the board and sends the keep-alive.
+#pragma once
+
+#include "zolemu/board.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zolemu {
+
+struct WallParse {
+    std::vector<BoardSetup> boards;
+    std::string error; // empty on success: "line N: what is wrong"
+};
+
+WallParse ParseWall(const std::string& text, const std::string& folder);
+WallParse ReadWallFile(const std::string& path);
+
+struct GroupMember {
+    int link = 0; // 0-based position of the member's board in the wall
+    std::string address;
+    uint8_t id = 0, sid = 0, style = 0;
+};
+
+// A "Module.sys" in the layout of a module of `style` that names its group, every other byte 0 (families
+// 8, 9, 11 and 13 to 20; nullopt for the others).
+std::optional<std::vector<uint8_t>> GroupModuleSys(uint8_t style, uint8_t group);
+
+// The "System.agi" image of these groups (index: group number) in the byte order of a module of `style`.
+std::vector<uint8_t> SystemAgiImage(const std::vector<std::vector<GroupMember>>& groups, uint8_t style);
+
+} // namespace zolemu
