@@ -129,18 +129,14 @@ void D_SetSerialPortMode::DoDataExchange() {
     m_RS485 = Control<CButton>(kRS485);
 }
 
-LRESULT D_SetSerialPortMode::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COMMAND) OnCmdMsg(LOWORD(wParam), HIWORD(wParam));
-    return CDialog::WindowProc(message, wParam, lParam);
-}
-
-BOOL D_SetSerialPortMode::OnCmdMsg(UINT id, UINT code) {
-    if (id != kKeypadTime || code != BN_CLICKED || !m_KeypadTime) return FALSE;
-    if (m_KeypadTime->GetCheck() == BST_CHECKED)
-        m_nMode |= kKeypadBit;
-    else
-        m_nMode &= static_cast<BYTE>(~kKeypadBit);
-    return TRUE;
+BOOL D_SetSerialPortMode::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
+    if (id == kKeypadTime && code == BN_CLICKED && m_KeypadTime) {
+        if (m_KeypadTime->GetCheck() == BST_CHECKED)
+            m_nMode |= kKeypadBit;
+        else
+            m_nMode &= static_cast<BYTE>(~kKeypadBit);
+    }
+    return CDialog::OnCmdMsg(id, code, extra, handlerInfo);
 }
 
 void D_SetSerialPortMode::SelectInterface(int index) {

@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 #include <QWidget>
 
+#include "platform/menu.h"
 #include "platform/wnd.h"
 
 // The window a widget stands for, or null.
@@ -17,9 +18,27 @@ UINT VirtualKeyOf(int qtKey);
 // Dispatches through the window's map; false when no entry handles the message.
 bool DispatchMapped(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result = nullptr);
 
+// WM_COMMAND through OnCmdMsg: the enable query for menu and accelerator commands, then the command.
+bool RouteCommand(CWnd* wnd, WPARAM wParam, LPARAM lParam);
+// The enable query of each item of a popup about to show (after its WM_INITMENUPOPUP).
+void UpdateMenuItems(CWnd* owner, CMenu* popup);
+// The window DC's image, null when the window has none; kept at the client size.
+const QImage* BackingOf(const CWnd* wnd);
+void ResizeBacking(CWnd* wnd);
+// Paints a window and its children on the screen now, without running other messages.
+void ShowOnScreenNow(QWidget* w);
+
 // Offers every key event to PreTranslateMessage of its window and the windows above it, once per key
 // (installed on the application object the first time a window is made).
 void InstallKeyPreTranslation();
+// Tracks the cursor position and buttons of every mouse event and sends mouse input to the capture.
+void InstallInputTracking();
+void NoteKeyModifiers(Qt::KeyboardModifiers modifiers);
+QPoint LastCursorPos();
+// The widget whose cursor SetCursor changes: the one under the mouse.
+void NoteCursorWidget(QWidget* widget);
+// The move (edge 0) or sizing loop (edge WMSZ_*) from a screen point (0: the cursor position).
+void RunSizeMoveLoop(CWnd* wnd, UINT edge, LPARAM from);
 
 class WindowBridge {
   public:

@@ -242,9 +242,9 @@ QWidget* ControlFactory::Make(ControlKind kind, const std::string& caption, DWOR
 
 BOOL CControl::CreateControl(ControlKind kind, const std::string& caption, DWORD style, const RECT& rect,
                              CWnd* parent, UINT id) {
-    if (m_hWnd || !parent || !parent->GetWidget()) return FALSE;
+    if (m_hWnd || !parent || !parent->GetClientWidget()) return FALSE;
     m_kind = kind;
-    QWidget* w = ControlFactory::Make(kind, caption, style, parent->GetWidget());
+    QWidget* w = ControlFactory::Make(kind, caption, style, parent->GetClientWidget());
     w->setGeometry(rect.left, rect.top, std::max(0, int(rect.Width())), std::max(0, int(rect.Height())));
     Attach(w, parent, id, style | WS_CHILD, false);
     if (style & WS_DISABLED) w->setEnabled(false);

@@ -424,7 +424,7 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* src, int srcX, in
 }
 
 CPaintDC::CPaintDC(CWnd* wnd) {
-    if (QWidget* w = wnd ? wnd->GetWidget() : nullptr) {
+    if (QWidget* w = wnd ? wnd->GetClientWidget() : nullptr) {
         m_ownPainter = std::make_unique<QPainter>(w);
         m_ownPainter->setFont(w->font());
         Begin(m_ownPainter.get());

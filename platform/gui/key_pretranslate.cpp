@@ -12,8 +12,6 @@
 
 namespace {
 
-Qt::KeyboardModifiers g_keyModifiers;
-
 // The window of the layer at or above a widget, within the widget's own top-level window.
 CWnd* WindowAt(QWidget* w) {
     for (; w; w = w->parentWidget()) {
@@ -49,7 +47,7 @@ class KeyPreTranslation : public QObject {
         if (!down && event->type() != QEvent::KeyRelease) return false;
         if (std::find(m_passing.begin(), m_passing.end(), event) != m_passing.end()) return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        g_keyModifiers = key->modifiers();
+        NoteKeyModifiers(key->modifiers());
         CWnd* target = object->isWidgetType() ? WindowAt(static_cast<QWidget*>(object)) : nullptr;
         const UINT vk = VirtualKeyOf(key->key());
         if (!target || !vk) return false;
@@ -82,15 +80,4 @@ void InstallKeyPreTranslation() {
     if (installed || !app) return;
     app->installEventFilter(new KeyPreTranslation(app));
     installed = true;
-}
-
-short GetKeyState(int virtualKey) {
-    Qt::KeyboardModifier modifier = Qt::NoModifier;
-    if (virtualKey == VK_SHIFT)
-        modifier = Qt::ShiftModifier;
-    else if (virtualKey == VK_CONTROL)
-        modifier = Qt::ControlModifier;
-    else if (virtualKey == VK_MENU)
-        modifier = Qt::AltModifier;
-    return modifier != Qt::NoModifier && (g_keyModifiers & modifier) ? static_cast<short>(0x8000) : 0;
 }

@@ -388,21 +388,63 @@ BOOL CMenu::RemoveMenu(UINT item, UINT flags) {
     return TRUE;
 }
 
+// WM_INITMENUPOPUP and the enable queries of a popup about to show.
+void CMenu::InitPopup(CWnd* owner, UINT index) {
+    if (!owner) return;
+    const HWND self = owner->GetSafeHwnd();
+    owner->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(this), MAKELPARAM(index, 0));
+    if (IsWindow(self)) UpdateMenuItems(owner, this);
+}
+
 UINT CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner) {
     if (!m_menu) return 0;
-    if (owner) owner->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(this), 0);
+    const HWND self = owner ? owner->GetSafeHwnd() : nullptr;
+    InitPopup(owner, 0);
+    if (owner && !IsWindow(self)) return 0;
     UserDialogRequest request;
     request.kind = UserDialogRequest::PopupMenu;
     UserDialogAnswer answer;
     UINT id = 0;
     if (AnswerUserDialog(request, &answer)) {
         id = static_cast<UINT>(answer.result);
-        if (QAction* a = Find(id, MF_BYCOMMAND); !a || !a->isEnabled()) id = 0; // only what the menu offers
-    } else if (const QAction* chosen = m_menu->exec(QPoint(x, y))) {
-        id = chosen->property(kIdProperty).toUInt();
+        // The user opens each cascade on the way to the item: each gets its WM_INITMENUPOPUP.
+        QMenu* in = nullptr;
+        QAction* a = Find(id, MF_BYCOMMAND, &in);
+        std::vector<std::pair<CMenu*, UINT>> path;
+        for (CMenu* level = this; level && level->m_menu != in && a;) {
+            CMenu* next = nullptr;
+            for (UINT i = 0; i < level->GetMenuItemCount() && !next; ++i)
+                if (CMenu* sub = level->GetSubMenu(int(i));
+                    sub && (sub->m_menu == in || sub->Find(id, MF_BYCOMMAND)))
+                    next = sub, path.emplace_back(sub, i);
+            level = next;
+        }
+        for (auto [sub, index] : path)
+            if (!owner || IsWindow(self)) sub->InitPopup(owner, index);
+        if (owner && !IsWindow(self)) return 0;
+        if (!a || !a->isEnabled()) id = 0; // only what the menu offers
+    } else {
+        std::vector<QMetaObject::Connection> watches;
+        WatchCascades(owner, &watches);
+        const QAction* chosen = m_menu->exec(QPoint(x, y));
+        for (auto& c : watches)
+            QObject::disconnect(c);
+        if (chosen) id = chosen->property(kIdProperty).toUInt();
     }
     if (id && owner && !(flags & TPM_RETURNCMD)) owner->PostMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
     return (flags & TPM_RETURNCMD) ? id : (id ? TRUE : FALSE);
+}
+
+void CMenu::WatchCascades(CWnd* owner, std::vector<QMetaObject::Connection>* watches) {
+    if (!owner) return;
+    for (UINT i = 0; i < GetMenuItemCount(); ++i)
+        if (CMenu* sub = GetSubMenu(int(i))) {
+            const HWND self = owner->GetSafeHwnd();
+            watches->push_back(QObject::connect(sub->m_menu, &QMenu::aboutToShow, [sub, self, i] {
+                if (CWnd* w = CWnd::FromHandle(self)) sub->InitPopup(w, i);
+            }));
+            sub->WatchCascades(owner, watches);
+        }
 }
 
 // ---- accelerators
@@ -446,6 +488,15 @@ int TranslateAccelerator(HWND wnd, HACCEL table, MSG* msg) {
     const UINT id = CommandOfKey(table->entries, static_cast<UINT>(msg->wParam), GetKeyState(VK_CONTROL) < 0,
                                  GetKeyState(VK_MENU) < 0, GetKeyState(VK_SHIFT) < 0);
     if (!id) return 0;
+    // A command whose item in the window's menu is greyed is not sent.
+    if (CWnd* w = CWnd::FromHandle(wnd)) {
+        CWnd* top = w;
+        while ((top->GetStyle() & WS_CHILD) && top->GetParent())
+            top = top->GetParent();
+        if (CMenu* menu = top->GetMenu(); menu && menu->GetMenuState(id, MF_BYCOMMAND) != kMenuFailed &&
+                                          (menu->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED))
+            return 1;
+    }
     SendMessage(wnd, WM_COMMAND, MAKEWPARAM(id, 1), 0);
     return 1;
 }

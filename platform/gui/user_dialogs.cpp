@@ -36,16 +36,27 @@ QString Q(const std::string& s) {
     return QString::fromLocal8Bit(s.c_str());
 }
 
-// "Bitmap (*.bmp)|*.bmp|All (*.*)|*.*||" -> "Bitmap (*.bmp);;All (*.*)"
+// "Bitmap (*.bmp)|*.bmp|All|*.*||" -> "Bitmap (*.bmp);;All (*.*)": a text that shows its pattern
+// already is kept as it is.
 QString QtFilter(const std::string& filter) {
     const QStringList parts = Q(filter).split('|', Qt::SkipEmptyParts);
     QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        out << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString patterns = QString(parts[i + 1]).replace(';', ' ');
+        if (parts[i].contains("(" + patterns + ")") || parts[i].contains("(" + parts[i + 1] + ")"))
+            out << parts[i];
+        else
+            out << parts[i] + " (" + patterns + ")";
+    }
     return out.join(";;");
 }
 
 } // namespace
+
+bool UserDialogAnswererInstalled() {
+    std::lock_guard lock(g_answerMutex);
+    return g_answerer != nullptr;
+}
 
 bool AnswerUserDialog(const UserDialogRequest& request, UserDialogAnswer* answer) {
     return Scripted(request, answer);

@@ -14,8 +14,11 @@
 #include <unordered_map>
 
 #include "bridge.h"
+#include "nonclient.h"
 #include "platform/controls.h"
 #include "platform/dc.h"
+#include "platform/menu.h"
+#include "wnd_impl.h"
 
 namespace {
 
@@ -36,12 +39,17 @@ QRect ToQRect(int x, int y, int w, int h) {
 
 } // namespace
 
-struct CWnd::Impl {
-    QPointer<QWidget> widget;
-    bool owned = false;
-    std::vector<CWnd*> children; // in creation order
-    std::map<UINT_PTR, std::unique_ptr<QTimer>> timers;
-};
+thread_local std::vector<CurrentMessage> g_current;
+
+const CurrentMessage* CurrentMessageOf(const CWnd* wnd) {
+    for (auto it = g_current.rbegin(); it != g_current.rend(); ++it)
+        if (it->wnd == wnd) return &*it;
+    return nullptr;
+}
+
+CWnd* message_map_detail::WindowFromParam(std::uintptr_t handle) {
+    return CWnd::FromHandle(reinterpret_cast<HWND>(handle));
+}
 
 CWnd* WindowOf(const QObject* widget) {
     if (!widget) return nullptr;
@@ -53,7 +61,7 @@ bool DispatchMapped(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, LRESU
     for (const MessageMap* map = wnd->GetMessageMap(); map; map = map->base)
         for (const auto& e : map->entries) {
             if (e.message != message) continue;
-            if (message == WM_COMMAND && (e.id != LOWORD(wParam) || e.code != HIWORD(wParam))) continue;
+            if (message == WM_COMMAND && (!e.Covers(LOWORD(wParam)) || e.code != HIWORD(wParam))) continue;
             const LRESULT r = e.call(*wnd, wParam, lParam);
             if (result) *result = r;
             return true;
@@ -62,6 +70,10 @@ bool DispatchMapped(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, LRESU
 }
 
 CWnd::CWnd() : m_impl(std::make_unique<Impl>()) {}
+
+CWnd::Impl& ImplOf(const CWnd& wnd) {
+    return *wnd.m_impl;
+}
 
 CWnd::~CWnd() {
     if (m_hWnd) CWnd::DestroyWindow();
@@ -73,6 +85,10 @@ const MessageMap* CWnd::GetMessageMap() const {
 
 BOOL CWnd::PreTranslateMessage(MSG*) {
     return FALSE;
+}
+
+CWnd* CWnd::FromWidget(const QObject* widget) {
+    return WindowOf(widget);
 }
 
 CWnd* CWnd::FromHandle(HWND wnd) {
@@ -90,8 +106,13 @@ QWidget* CWnd::GetWidget() const {
     return m_impl->widget.data();
 }
 
+QWidget* CWnd::GetClientWidget() const {
+    return m_impl->client ? m_impl->client.data() : m_impl->widget.data();
+}
+
 void CWnd::Attach(QWidget* widget, CWnd* parent, UINT id, DWORD style, bool owned) {
     InstallKeyPreTranslation();
+    InstallInputTracking();
     m_hWnd = reinterpret_cast<HWND>(g_nextHandle.fetch_add(16));
     {
         std::lock_guard lock(g_windowsMutex);
@@ -114,9 +135,14 @@ void CWnd::Detach() {
     }
     m_impl->timers.clear();
     if (m_impl->widget) m_impl->widget->setProperty(kHandleProperty, QVariant());
+    if (m_impl->client) m_impl->client->setProperty(kHandleProperty, QVariant());
     if (m_pParent) m_pParent->UnregisterChild(this);
     m_hWnd = nullptr;
     m_impl->widget = nullptr;
+    m_impl->client = nullptr;
+    m_impl->menuBar = nullptr;
+    m_impl->menu = nullptr;
+    m_impl->layerFrame = false;
 }
 
 void CWnd::RegisterChild(UINT, CWnd* child) {
@@ -128,27 +154,60 @@ void CWnd::UnregisterChild(CWnd* child) {
 }
 
 BOOL CWnd::Create(const char* title, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CreateEx(0, nullptr, title, style, rect, parent, id);
+}
+
+BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* title, DWORD style, const RECT& rect,
+                    CWnd* parent, UINT id) {
     if (m_hWnd) return FALSE;
+    WindowClass windowClass;
+    if (className && *className) {
+        const WindowClass* found = FindWindowClass(className);
+        if (!found) return FALSE;
+        windowClass = *found;
+    } else {
+        windowClass.cursor = LoadCursor(nullptr, IDC_ARROW);
+    }
     QWidget* w = nullptr;
-    if ((style & WS_CHILD) && parent && parent->GetWidget()) {
-        w = new WindowWidget(parent->GetWidget());
+    const bool child = (style & WS_CHILD) && parent && parent->GetWidget();
+    if (child) {
+        w = new WindowWidget(parent->GetClientWidget());
         w->setGeometry(ToQRect(rect.left, rect.top, rect.Width(), rect.Height()));
     } else {
-        Qt::WindowFlags flags = Qt::Window;
-        if ((style & WS_CAPTION) != WS_CAPTION) flags |= Qt::FramelessWindowHint;
+        // The layer draws the frame of its own top-level windows too, so the non-client messages
+        // and the loops are the same everywhere.
+        Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
+        if (exStyle & WS_EX_TOOLWINDOW) flags |= Qt::Tool;
+        if (exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
         w = new WindowWidget(parent ? parent->GetWidget() : nullptr, flags);
         w->move(rect.left, rect.top);
         w->resize(std::max(0, int(rect.Width())), std::max(0, int(rect.Height())));
     }
     w->setMouseTracking(true);
-    Attach(w, (style & WS_CHILD) ? parent : nullptr, id, style, true);
-    if (!(style & WS_CHILD)) m_pParent = parent; // the owner of a top-level window
+    w->setAttribute(Qt::WA_OpaquePaintEvent);
+    auto* client = new WindowWidget(w);
+    client->setMouseTracking(true);
+    client->setAttribute(Qt::WA_OpaquePaintEvent);
+    client->setFocusPolicy(Qt::ClickFocus);
+    Attach(w, child ? parent : nullptr, id, style, true);
+    m_dwExStyle = exStyle;
+    m_impl->client = client;
+    m_impl->layerFrame = true;
+    m_impl->windowClass = windowClass;
+    client->setProperty(kHandleProperty, w->property(kHandleProperty));
+    if (!child) m_pParent = parent; // the owner of a top-level window
     if (title) w->setWindowTitle(QString::fromLocal8Bit(title));
     if (style & WS_DISABLED) w->setEnabled(false);
-    if (SendMessage(WM_CREATE) == -1) {
-        DestroyWindow();
+    NonClient::Layout(this);
+    client->show();
+    const HWND self = m_hWnd;
+    SendMessage(WM_NCCREATE);
+    CREATESTRUCT cs{parent, rect.Width(), rect.Height(), rect.left, rect.top, style, title};
+    if (!IsWindow(self) || SendMessage(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+        if (IsWindow(self)) DestroyWindow();
         return FALSE;
     }
+    if (!IsWindow(self)) return FALSE;
     if (style & WS_VISIBLE) w->show();
     return TRUE;
 }
@@ -161,6 +220,9 @@ BOOL CWnd::DestroyWindow() {
         child->DestroyWindow();
     QPointer<QWidget> w = m_impl->widget;
     const bool owned = m_impl->owned;
+    if (GetCapture() == this) ReleaseCapture();
+    SendMessage(WM_NCDESTROY);
+    m_impl->windowDCs.clear();
     Detach();
     if (w && owned) {
         w->hide();
@@ -179,14 +241,109 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    g_current.push_back({this, message, wParam, lParam});
+    struct Pop {
+        ~Pop() { g_current.pop_back(); }
+    } pop;
+    if (message == WM_COMMAND) {
+        if (RouteCommand(this, wParam, lParam)) return 0;
+        return DefWindowProc(message, wParam, lParam);
+    }
     LRESULT result = 0;
     if (DispatchMapped(this, message, wParam, lParam, &result)) return result;
     return DefWindowProc(message, wParam, lParam);
 }
 
-LRESULT CWnd::DefWindowProc(UINT message, WPARAM, LPARAM) {
-    if (message == WM_CLOSE) DestroyWindow();
-    return 0;
+LRESULT CWnd::Default() {
+    const CurrentMessage* m = CurrentMessageOf(this);
+    return m ? DefWindowProc(m->message, m->wParam, m->lParam) : 0;
+}
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CLOSE:
+        DestroyWindow();
+        return 0;
+    case WM_NCHITTEST:
+        return m_impl->layerFrame ? NonClient::HitTest(this, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})
+                                  : HTCLIENT;
+    case WM_SETCURSOR:
+        return m_impl->layerFrame ? NonClient::SetCursorFor(this, wParam, lParam) : FALSE;
+    case WM_NCLBUTTONDOWN:
+        switch (int(wParam)) {
+        case HTCAPTION:
+            return SendMessage(WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+        case HTLEFT:
+        case HTRIGHT:
+        case HTTOP:
+        case HTTOPLEFT:
+        case HTTOPRIGHT:
+        case HTBOTTOM:
+        case HTBOTTOMLEFT:
+        case HTBOTTOMRIGHT:
+            return SendMessage(WM_SYSCOMMAND, SC_SIZE + (int(wParam) - HTLEFT + WMSZ_LEFT), lParam);
+        case HTCLOSE:
+            return SendMessage(WM_SYSCOMMAND, SC_CLOSE, lParam);
+        default:
+            return 0;
+        }
+    case WM_SYSCOMMAND:
+        switch (wParam & 0xFFF0) {
+        case SC_MOVE:
+            RunSizeMoveLoop(this, 0, lParam);
+            return 0;
+        case SC_SIZE:
+            RunSizeMoveLoop(this, (wParam & 0xF) ? UINT(wParam & 0xF) : WMSZ_BOTTOMRIGHT, lParam);
+            return 0;
+        case SC_CLOSE:
+            return SendMessage(WM_CLOSE);
+        default:
+            return 0;
+        }
+    case WM_ERASEBKGND:
+        if (auto* dc = reinterpret_cast<CDC*>(wParam); dc && m_impl->windowClass.eraseBackground) {
+            RECT r;
+            GetClientRect(&r);
+            dc->FillSolidRect(r, m_impl->windowClass.background);
+            return TRUE;
+        }
+        return FALSE;
+    default:
+        return 0;
+    }
+}
+
+void CWnd::OnNcLButtonDown(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnNcMouseMove(UINT, CPoint) {
+    Default();
+}
+BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) {
+    return static_cast<BOOL>(Default());
+}
+void CWnd::OnSysCommand(UINT, LPARAM) {
+    Default();
+}
+void CWnd::OnNcPaint() {
+    Default();
+}
+
+BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT flags) {
+    if (!m_hWnd) return FALSE;
+    const DWORD before = m_dwStyle;
+    m_dwStyle = (m_dwStyle & ~remove) | add;
+    constexpr DWORD frame = WS_THICKFRAME | WS_CAPTION | WS_DLGFRAME;
+    if ((before ^ m_dwStyle) & frame) m_impl->frameDirty = true;
+    if (m_impl->frameDirty && (flags & SWP_FRAMECHANGED)) WindowBridge::Resized(GetWidget());
+    return TRUE;
+}
+
+BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT flags) {
+    if (!m_hWnd) return FALSE;
+    m_dwExStyle = (m_dwExStyle & ~remove) | add;
+    if (flags & SWP_FRAMECHANGED) SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+    return TRUE;
 }
 
 BOOL PostMessage(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -241,6 +398,7 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
     } else {
         w->setGeometry(ToQRect(x, y, width, height));
     }
+    if (m_impl->frameDirty) WindowBridge::Resized(w);
     if (repaint) w->update();
 }
 
@@ -286,22 +444,35 @@ void CWnd::GetWindowRect(RECT* r) const {
 }
 
 void CWnd::GetClientRect(RECT* r) const {
-    const QWidget* w = GetWidget();
+    const QWidget* w = GetClientWidget();
     *r = w ? RECT{0, 0, w->width(), w->height()} : RECT{};
 }
 
 void CWnd::ScreenToClient(RECT* r) const {
-    const QWidget* w = GetWidget();
+    const QWidget* w = GetClientWidget();
     if (!w) return;
     const QPoint o = w->mapFromGlobal(QPoint(r->left, r->top));
     *r = {o.x(), o.y(), o.x() + r->Width(), o.y() + r->Height()};
 }
 
+void CWnd::ScreenToClient(POINT* p) const {
+    const QWidget* w = GetClientWidget();
+    if (!w) return;
+    const QPoint o = w->mapFromGlobal(QPoint(p->x, p->y));
+    *p = {o.x(), o.y()};
+}
+
 void CWnd::ClientToScreen(POINT* p) const {
-    const QWidget* w = GetWidget();
+    const QWidget* w = GetClientWidget();
     if (!w) return;
     const QPoint g = w->mapToGlobal(QPoint(p->x, p->y));
     *p = {g.x(), g.y()};
+}
+
+void CWnd::ClientToScreen(RECT* r) const {
+    POINT p{r->left, r->top};
+    ClientToScreen(&p);
+    *r = {p.x, p.y, p.x + r->Width(), p.y + r->Height()};
 }
 
 BOOL CWnd::ShowWindow(int command) {
@@ -385,25 +556,46 @@ std::string CWnd::GetWindowText() const {
 }
 
 SIZE CWnd::MeasureText(const std::string& text) const {
-    const QWidget* w = GetWidget();
+    const QWidget* w = GetClientWidget();
     if (!w) return {};
     const QFontMetrics fm(w->font());
     return {fm.horizontalAdvance(QString::fromLocal8Bit(text.c_str())), fm.height()};
 }
 
-void CWnd::Invalidate(BOOL) {
-    if (QWidget* w = GetWidget()) w->update();
+void CWnd::Invalidate(BOOL erase) {
+    InvalidateRect(nullptr, erase);
+}
+
+void CWnd::InvalidateRect(const RECT* rect, BOOL erase) {
+    QWidget* w = GetClientWidget();
+    if (!w) return;
+    if (!erase) w->setProperty("quillon_noerase", true);
+    if (rect)
+        w->update(ToQRect(rect->left, rect->top, rect->Width(), rect->Height()));
+    else
+        w->update();
+}
+
+void CWnd::ValidateRect(const RECT* rect) {
+    // Qt keeps no update region to take from: a full validation drops the pending paint.
+    QWidget* w = GetClientWidget();
+    if (!w || rect) return;
+    w->setUpdatesEnabled(false);
+    w->setUpdatesEnabled(true);
 }
 
 void CWnd::UpdateWindow() {
-    if (QWidget* w = GetWidget(); w && w->isVisible()) w->repaint();
+    ShowOnScreenNow(GetWidget());
 }
 
 BOOL CWnd::RedrawWindow(UINT flags) {
     QWidget* w = GetWidget();
     if (!w) return FALSE;
-    if (flags & RDW_INVALIDATE) w->update();
-    if ((flags & RDW_UPDATENOW) && w->isVisible()) w->repaint();
+    if (flags & RDW_INVALIDATE) {
+        w->update();
+        if (QWidget* c = GetClientWidget(); c != w) c->update();
+    }
+    if (flags & RDW_UPDATENOW) ShowOnScreenNow(w);
     return TRUE;
 }
 
@@ -455,12 +647,33 @@ void CWnd::DrawItem(LPDRAWITEMSTRUCT) {}
 
 bool WindowBridge::Paint(QWidget* w) {
     CWnd* wnd = WindowOf(w);
-    return wnd && DispatchMapped(wnd, WM_PAINT, 0, 0);
+    if (!wnd) return false;
+    if (!NonClient::IsLayerWindow(wnd)) return DispatchMapped(wnd, WM_PAINT, 0, 0);
+    if (w == wnd->GetWidget() && w != wnd->GetClientWidget()) {
+        // The non-client area: the window's WM_NCPAINT, or the layer's frame.
+        if (!DispatchMapped(wnd, WM_NCPAINT, 1, 0)) {
+            QPainter p(w);
+            NonClient::PaintFrame(wnd, p);
+        }
+        return true;
+    }
+    const bool erase = !w->property("quillon_noerase").toBool();
+    w->setProperty("quillon_noerase", QVariant());
+    const HWND self = wnd->GetSafeHwnd();
+    {
+        QPainter p(w);
+        CDC dc(&p);
+        if (erase) wnd->SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(&dc), 0);
+        if (const QImage* backing = BackingOf(wnd)) p.drawImage(0, 0, *backing);
+    }
+    if (IsWindow(self)) DispatchMapped(wnd, WM_PAINT, 0, 0);
+    return true;
 }
 
 bool WindowBridge::Mouse(QWidget* w, QMouseEvent* e, bool press, bool dbl) {
     CWnd* wnd = WindowOf(w);
     if (!wnd) return false;
+    if (NonClient::IsLayerWindow(wnd)) return NonClient::Mouse(wnd, w, e);
     const bool left = e->button() == Qt::LeftButton;
     const bool right = e->button() == Qt::RightButton;
     if (!left && !right) return false;
@@ -471,13 +684,9 @@ bool WindowBridge::Mouse(QWidget* w, QMouseEvent* e, bool press, bool dbl) {
         message = left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN;
     else
         message = left ? WM_LBUTTONUP : WM_RBUTTONUP;
-    UINT keys = 0;
-    if (e->buttons() & Qt::LeftButton) keys |= MK_LBUTTON;
-    if (e->buttons() & Qt::RightButton) keys |= MK_RBUTTON;
-    if (e->modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
-    if (e->modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
     const QPoint p = e->position().toPoint();
-    bool handled = DispatchMapped(wnd, message, keys, MAKELPARAM(unsigned(p.x()), unsigned(p.y())));
+    bool handled =
+        DispatchMapped(wnd, message, MouseKeyFlags(e), MAKELPARAM(unsigned(p.x()), unsigned(p.y())));
     if (right && !press && !dbl) {
         const QPoint g = e->globalPosition().toPoint();
         if (CWnd* still = WindowOf(w))
@@ -490,11 +699,10 @@ bool WindowBridge::Mouse(QWidget* w, QMouseEvent* e, bool press, bool dbl) {
 bool WindowBridge::MouseMove(QWidget* w, QMouseEvent* e) {
     CWnd* wnd = WindowOf(w);
     if (!wnd) return false;
-    UINT keys = 0;
-    if (e->buttons() & Qt::LeftButton) keys |= MK_LBUTTON;
-    if (e->buttons() & Qt::RightButton) keys |= MK_RBUTTON;
+    if (NonClient::IsLayerWindow(wnd)) return NonClient::Mouse(wnd, w, e);
     const QPoint p = e->position().toPoint();
-    return DispatchMapped(wnd, WM_MOUSEMOVE, keys, MAKELPARAM(unsigned(p.x()), unsigned(p.y())));
+    return DispatchMapped(wnd, WM_MOUSEMOVE, MouseKeyFlags(e) & (MK_LBUTTON | MK_RBUTTON),
+                          MAKELPARAM(unsigned(p.x()), unsigned(p.y())));
 }
 
 bool WindowBridge::Key(QWidget* w, QKeyEvent* e, bool down) {
@@ -504,12 +712,26 @@ bool WindowBridge::Key(QWidget* w, QKeyEvent* e, bool down) {
 }
 
 void WindowBridge::Resized(QWidget* w) {
-    if (CWnd* wnd = WindowOf(w))
-        wnd->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(unsigned(w->width()), unsigned(w->height())));
+    CWnd* wnd = WindowOf(w);
+    if (!wnd || w != wnd->GetWidget()) return; // the client widget follows the window
+    NonClient::Layout(wnd);
+    QWidget* client = wnd->GetClientWidget();
+    ResizeBacking(wnd);
+    wnd->SendMessage(WM_SIZE, SIZE_RESTORED,
+                     MAKELPARAM(unsigned(client->width()), unsigned(client->height())));
 }
 
 void WindowBridge::Moved(QWidget* w) {
-    if (CWnd* wnd = WindowOf(w)) wnd->SendMessage(WM_MOVE, 0, MAKELPARAM(unsigned(w->x()), unsigned(w->y())));
+    CWnd* wnd = WindowOf(w);
+    if (!wnd || w != wnd->GetWidget()) return;
+    if (wnd->m_impl->frameDirty) Resized(w);
+    if (!IsWindow(wnd->GetSafeHwnd())) return;
+    // The client area's origin, in the parent's client coordinates (screen for top-level windows).
+    QPoint origin = wnd->GetClientWidget()->mapTo(w, QPoint(0, 0)) + w->pos();
+    if (w->isWindow()) origin = wnd->GetClientWidget()->mapToGlobal(QPoint(0, 0));
+    if (origin == wnd->m_impl->movedTo) return;
+    wnd->m_impl->movedTo = origin;
+    wnd->SendMessage(WM_MOVE, 0, MAKELPARAM(unsigned(origin.x()), unsigned(origin.y())));
 }
 
 void WindowBridge::Close(QWidget* w) {
@@ -601,7 +823,23 @@ COLORREF GetSysColor(int index) {
 int GetSystemMetrics(int index) {
     const QScreen* s = QGuiApplication::primaryScreen();
     if (!s) return 0;
-    if (index == SM_CXSCREEN) return s->geometry().width();
-    if (index == SM_CYSCREEN) return s->geometry().height();
-    return 0;
+    switch (index) {
+    case SM_CXSCREEN:
+        return s->geometry().width();
+    case SM_CYSCREEN:
+        return s->geometry().height();
+    case SM_CXFRAME:
+    case SM_CYFRAME:
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME:
+        return 3; // a sizing or dialog frame, each side
+    case SM_CXBORDER:
+    case SM_CYBORDER:
+        return 1;
+    case SM_CYCAPTION:
+    case SM_CYMENU:
+        return 19;
+    default:
+        return 0;
+    }
 }

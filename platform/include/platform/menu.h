@@ -13,6 +13,8 @@
 // Keys: A-Z, 0-9, F1-F24, Delete, Insert, Escape, Return, Space, Left, Right, Up, Down, Home, End.
 #pragma once
 
+#include <QMetaObject>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -93,12 +95,15 @@ class CMenu {
     BOOL RemoveMenu(UINT item, UINT flags);
     BOOL DeleteMenu(UINT item, UINT flags) { return RemoveMenu(item, flags); }
 
-    // Shows the menu at (x, y) in screen pixels after WM_INITMENUPOPUP to `owner`; the chosen
+    // Shows the menu at (x, y) in screen pixels after WM_INITMENUPOPUP and the enable queries of its
+    // items to `owner` (each cascade gets both whenever it opens); the chosen
     // command goes to `owner` as WM_COMMAND, or is returned with TPM_RETURNCMD. In tests the
     // choice comes from the user-dialog answerer (request kind PopupMenu, answer result = id).
     UINT TrackPopupMenu(UINT flags, int x, int y, CWnd* owner);
 
   private:
+    void InitPopup(CWnd* owner, UINT index);
+    void WatchCascades(CWnd* owner, std::vector<QMetaObject::Connection>* watches);
     QAction* Find(UINT item, UINT flags, QMenu** in = nullptr) const;
     void Build(QMenu* menu, const std::vector<MenuItemTemplate>& items);
     QMenu* m_menu = nullptr;

@@ -30,6 +30,7 @@ struct UserDialogAnswer {
 
 using UserDialogAnswerer = std::function<UserDialogAnswer(const UserDialogRequest&)>;
 void SetUserDialogAnswerer(UserDialogAnswerer answerer); // empty: real dialogs
+bool UserDialogAnswererInstalled();
 // True with the answer when an answerer is installed.
 bool AnswerUserDialog(const UserDialogRequest& request, UserDialogAnswer* answer);
 

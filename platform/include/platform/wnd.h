@@ -1,9 +1,15 @@
 // The base window of the console: a Windows-shaped window over a Qt widget.
 //
-// Windows receive messages through their class's message map, a static table of
-// (message, control id, notification code, handler) with a link to the base class's table.
+// Windows receive messages through their class's message map (platform/message_map.h).
 // Posted messages may come from any thread; they are queued to the user-interface thread and
 // dropped when the window is gone by then. Everything else runs on the user-interface thread.
+//
+// A window made by Create has a non-client area drawn by the layer: the frame its style gives
+// (WS_THICKFRAME: SM_CXFRAME on each side, WS_BORDER alone: SM_CXBORDER, WS_CAPTION: a caption
+// band), and the menu bar of SetMenu. GetWindowRect covers it, GetClientRect, client coordinates,
+// child windows and painting exclude it. Mouse input over it arrives as WM_NCHITTEST, WM_SETCURSOR
+// and WM_NC* messages with the hit code; default processing of WM_NCLBUTTONDOWN starts the move or
+// sizing loop.
 #pragma once
 
 #include <map>
@@ -12,52 +18,15 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/message_map.h"
 #include "platform/win_gui_types.h"
 
+class QObject;
 class QWidget;
 class QTimer;
 class CWnd;
-
-struct MessageEntry {
-    UINT message;
-    UINT id;   // WM_COMMAND: the control or command id; 0 matches any for other messages
-    UINT code; // WM_COMMAND: the notification code
-    LRESULT (*call)(CWnd&, WPARAM, LPARAM);
-};
-
-struct MessageMap {
-    const MessageMap* base;
-    std::vector<MessageEntry> entries;
-};
-
-namespace message_map_detail {
-template <class F> struct ClassOf;
-template <class T, class R, class... A> struct ClassOf<R (T::*)(A...)> { using type = T; };
-
-template <auto Fn> LRESULT Call(CWnd& w, WPARAM wp, LPARAM lp) {
-    using T = typename ClassOf<decltype(Fn)>::type;
-    auto& self = static_cast<T&>(w);
-    if constexpr (std::is_invocable_v<decltype(Fn), T&, WPARAM, LPARAM>) {
-        if constexpr (std::is_void_v<std::invoke_result_t<decltype(Fn), T&, WPARAM, LPARAM>>) {
-            (self.*Fn)(wp, lp);
-            return 0;
-        } else {
-            return static_cast<LRESULT>((self.*Fn)(wp, lp));
-        }
-    } else {
-        (self.*Fn)();
-        return 0;
-    }
-}
-} // namespace message_map_detail
-
-// A handler is a member function taking (WPARAM, LPARAM) or nothing, returning LRESULT, int or void.
-template <auto Fn> MessageEntry OnMessage(UINT message) {
-    return {message, 0, 0, &message_map_detail::Call<Fn>};
-}
-template <auto Fn> MessageEntry OnCommand(UINT id, UINT code = BN_CLICKED) {
-    return {WM_COMMAND, id, code, &message_map_detail::Call<Fn>};
-}
+class CMenu;
+class CDC;
 
 class CWnd {
   public:
@@ -68,14 +37,24 @@ class CWnd {
 
     // A plain window: WS_CHILD windows live inside the parent, others are top-level.
     BOOL Create(const char* title, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0);
+    // The same with a window class registered by RegisterWindowClass (null: the default class).
+    BOOL CreateEx(DWORD exStyle, const char* className, const char* title, DWORD style, const RECT& rect,
+                  CWnd* parent, UINT id = 0);
     virtual BOOL DestroyWindow();
 
     HWND GetSafeHwnd() const { return m_hWnd; }
-    static CWnd* FromHandle(HWND wnd); // null when no such window exists (user-interface thread)
-    QWidget* GetWidget() const;
+    static CWnd* FromHandle(HWND wnd);              // null when no such window exists (user-interface thread)
+    static CWnd* FromWidget(const QObject* widget); // the window a widget of the layer stands for
+    QWidget* GetWidget() const;                     // the whole window, non-client area included
+    QWidget* GetClientWidget() const;               // its client area (the whole window when it has no frame)
     CWnd* GetParent() const { return m_pParent; }
     UINT GetDlgCtrlID() const { return m_nID; }
     DWORD GetStyle() const { return m_dwStyle; }
+    DWORD GetExStyle() const { return m_dwExStyle; }
+    // Frame styles (WS_THICKFRAME, WS_BORDER, WS_CAPTION) change the non-client area at the next move
+    // or size, or at once with SWP_FRAMECHANGED in flags.
+    BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);
+    BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT flags = 0);
 
     // Messages.
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -83,6 +62,13 @@ class CWnd {
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual const MessageMap* GetMessageMap() const;
+    // Default processing of the message being handled (for handlers that pass it on).
+    LRESULT Default();
+    // Every WM_COMMAND passes here: menu and accelerator commands (lParam 0) twice, first as
+    // CN_UPDATE_COMMAND_UI with a CCmdUI in extra, then, unless that disabled it, as CN_COMMAND;
+    // control notifications once with their notification code. The base routes to the message
+    // map (update entries, then command and range entries); TRUE: handled.
+    virtual BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo);
     // Key messages (WM_KEYDOWN, WM_KEYUP and their WM_SYS forms) before they reach their window: first
     // the window the key is for, then each window it lies in up to its top-level window. TRUE consumes
     // the key. The base does nothing.
@@ -98,7 +84,9 @@ class CWnd {
     void GetWindowRect(RECT* r) const;
     void GetClientRect(RECT* r) const;
     void ScreenToClient(RECT* r) const;
+    void ScreenToClient(POINT* p) const;
     void ClientToScreen(POINT* p) const;
+    void ClientToScreen(RECT* r) const;
     BOOL ShowWindow(int command);
     BOOL IsWindowVisible() const;
     BOOL EnableWindow(BOOL enable = TRUE);
@@ -114,8 +102,22 @@ class CWnd {
     // Width and height of a text line in the window's font.
     SIZE MeasureText(const std::string& text) const;
 
-    // Painting.
+    // Menu bar of a top-level window: non-client, between the caption and the client area.
+    BOOL SetMenu(CMenu* menu);
+    CMenu* GetMenu() const;
+    void DrawMenuBar();
+
+    // Mouse capture: every mouse message goes to this window until ReleaseCapture.
+    CWnd* SetCapture(); // returns the window that had it
+
+    // Painting. The window DC draws into the window's backing image at any time on the
+    // user-interface thread; the screen shows it at the next paint (UpdateWindow: at once).
+    CDC* GetDC();
+    int ReleaseDC(CDC* dc);
     void Invalidate(BOOL erase = TRUE);
+    void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
+    void ValidateRect(const RECT* rect);
+    BOOL SetLayeredWindowAttributes(COLORREF key, BYTE alpha, DWORD flags);
     void UpdateWindow();
     BOOL RedrawWindow(UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
     void SetRedraw(BOOL redraw = TRUE);
@@ -134,6 +136,13 @@ class CWnd {
     virtual void DrawItem(LPDRAWITEMSTRUCT item);
 
   protected:
+    // Base handlers that do the default processing, for derived handlers that call them.
+    void OnNcLButtonDown(UINT hit, CPoint point);
+    void OnNcMouseMove(UINT hit, CPoint point);
+    BOOL OnSetCursor(CWnd* wnd, UINT hit, UINT message);
+    void OnSysCommand(UINT id, LPARAM lParam);
+    void OnNcPaint();
+
     // Binds a widget made by the layer to this object and registers the window handle.
     void Attach(QWidget* widget, CWnd* parent, UINT id, DWORD style, bool owned);
     void Detach();
@@ -145,11 +154,15 @@ class CWnd {
     CWnd* m_pParent = nullptr;
     UINT m_nID = 0;
     DWORD m_dwStyle = 0;
+    DWORD m_dwExStyle = 0;
 
   private:
     friend class CDialog;
     friend class WindowBridge;
+    friend class NonClient;
+    friend class SizeMoveLoop;
     struct Impl;
+    friend Impl& ImplOf(const CWnd& wnd);
     std::unique_ptr<Impl> m_impl;
 };
 

@@ -16,7 +16,8 @@ class D_SetSerialPortMode : public CDialog {
 
     BOOL OnInitDialog() override;
     void OnOK() override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // A click on the keypad time box sets or clears bit 7 of the mode byte.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
     const MessageMap* GetMessageMap() const override;
 
     int m_nInterface = 0; // 0 RS232, 1 RS422, 2 RS485
@@ -27,8 +28,6 @@ class D_SetSerialPortMode : public CDialog {
 
   private:
     void DoDataExchange();
-    // A click on the keypad time box sets or clears bit 7 of the mode byte.
-    BOOL OnCmdMsg(UINT id, UINT code);
     void OnRS232();
     void OnRS422();
     void OnRS485();

@@ -1,0 +1,76 @@
+#include "guikit/mouse.h"
+
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include "platform/size_move_loop.h"
+
+namespace guikit {
+
+namespace {
+
+QWindow* TopWindow(CWnd* wnd) {
+    QWidget* w = wnd ? wnd->GetWidget() : nullptr;
+    return w ? w->window()->windowHandle() : nullptr;
+}
+
+QPoint Local(QWindow* window, QPoint screen) {
+    return window->mapFromGlobal(screen);
+}
+
+} // namespace
+
+void MouseMove(CWnd* wnd, QPoint screen) {
+    if (QWindow* w = TopWindow(wnd)) QTest::mouseMove(w, Local(w, screen));
+}
+
+void MousePress(CWnd* wnd, QPoint screen, Qt::MouseButton button) {
+    if (QWindow* w = TopWindow(wnd)) QTest::mousePress(w, button, Qt::NoModifier, Local(w, screen));
+}
+
+void MouseRelease(CWnd* wnd, QPoint screen, Qt::MouseButton button) {
+    if (QWindow* w = TopWindow(wnd)) QTest::mouseRelease(w, button, Qt::NoModifier, Local(w, screen));
+}
+
+void MouseDoubleClick(CWnd* wnd, QPoint screen) {
+    if (QWindow* w = TopWindow(wnd)) QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, Local(w, screen));
+}
+
+LoopDrive::LoopDrive(std::vector<QPoint> points) : m_points(std::move(points)) {
+    SetSizeMoveLoopObserver([this](CWnd& wnd) {
+        ++loops;
+        const HWND h = wnd.GetSafeHwnd();
+        QWindow* w = TopWindow(&wnd);
+        if (!w) return;
+        for (const QPoint& p : m_points) {
+            QTest::mouseMove(w, Local(w, p));
+            if (!IsWindow(h)) return; // a handler destroyed it
+        }
+        if (!m_points.empty())
+            QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, Local(w, m_points.back()));
+    });
+}
+
+LoopDrive::~LoopDrive() {
+    SetSizeMoveLoopObserver(nullptr);
+}
+
+QPoint WindowPoint(CWnd* wnd, int x, int y) {
+    RECT r;
+    wnd->GetWindowRect(&r);
+    return QPoint(r.left + x, r.top + y);
+}
+
+std::vector<CWnd*> ZOrder(CWnd* parent) {
+    std::vector<CWnd*> out;
+    QWidget* client = parent ? parent->GetClientWidget() : nullptr;
+    if (!client) return out;
+    const auto kids = client->children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+        if ((*it)->isWidgetType())
+            if (CWnd* w = CWnd::FromWidget(*it)) out.push_back(w);
+    return out;
+}
+
+} // namespace guikit

@@ -1,0 +1,38 @@
+// Real mouse input for tests: QTest events through the window system path (hit testing, implicit
+// grab, button state), at screen points; and scripts for the move and sizing loops.
+#pragma once
+
+#include <QPoint>
+
+#include <vector>
+
+#include "platform/wnd.h"
+
+namespace guikit {
+
+// The top-level window under which a screen point is delivered: that of `wnd`.
+void MouseMove(CWnd* wnd, QPoint screen);
+void MousePress(CWnd* wnd, QPoint screen, Qt::MouseButton button = Qt::LeftButton);
+void MouseRelease(CWnd* wnd, QPoint screen, Qt::MouseButton button = Qt::LeftButton);
+void MouseDoubleClick(CWnd* wnd, QPoint screen);
+
+// While it exists, each move or sizing loop is driven by real mouse moves to these screen points,
+// then the release at the last one.
+class LoopDrive {
+  public:
+    explicit LoopDrive(std::vector<QPoint> points);
+    ~LoopDrive();
+    LoopDrive(const LoopDrive&) = delete;
+    LoopDrive& operator=(const LoopDrive&) = delete;
+    int loops = 0;
+
+  private:
+    std::vector<QPoint> m_points;
+};
+
+// A point of a window in screen coordinates: (x, y) from the window rectangle's top-left corner.
+QPoint WindowPoint(CWnd* wnd, int x, int y);
+// The child windows of a parent, topmost first.
+std::vector<CWnd*> ZOrder(CWnd* parent);
+
+} // namespace guikit
