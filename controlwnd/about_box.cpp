@@ -16,8 +16,8 @@ D_About::~D_About() = default;
 const MessageMap* D_About::GetMessageMap() const {
     static const MessageMap map{CDialog::GetMessageMap(),
                                 {
-                                    OnMessage<&D_About::OnPaint>(WM_PAINT),
-                                    OnMessage<&D_About::OnDestroy>(WM_DESTROY),
+                                    OnMessage<WM_PAINT, &D_About::OnPaint>(),
+                                    OnMessage<WM_DESTROY, &D_About::OnDestroy>(),
                                 }};
     return &map;
 }

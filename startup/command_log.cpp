@@ -12,7 +12,7 @@ const MessageMap* D_CommandStates::GetMessageMap() const {
                                 {
                                     OnMessage<&D_CommandStates::OnAppendLine>(WM_USER + 2),
                                     OnMessage<&D_CommandStates::OnAppendLine>(WM_USER + 3),
-                                    OnMessage<&D_CommandStates::OnSize>(WM_SIZE),
+                                    OnMessage<WM_SIZE, &D_CommandStates::OnSize>(),
                                 }};
     return &map;
 }
@@ -44,9 +44,8 @@ LRESULT D_CommandStates::OnAppendLine(WPARAM wParam, LPARAM) {
     return 1;
 }
 
-LRESULT D_CommandStates::OnSize(WPARAM, LPARAM lParam) {
-    if (m_List && m_List->GetSafeHwnd()) m_List->MoveWindow(0, 0, LOWORD(lParam), HIWORD(lParam));
-    return 0;
+void D_CommandStates::OnSize(UINT, int cx, int cy) {
+    if (m_List && m_List->GetSafeHwnd()) m_List->MoveWindow(0, 0, cx, cy);
 }
 
 void ToggleCommandStates(int link, TraceWindowSetter setTraceWindow) {

@@ -25,8 +25,8 @@ D_Splash::~D_Splash() = default;
 const MessageMap* D_Splash::GetMessageMap() const {
     static const MessageMap map{CDialog::GetMessageMap(),
                                 {
-                                    OnMessage<&D_Splash::OnPaint>(WM_PAINT),
-                                    OnMessage<&D_Splash::OnDestroy>(WM_DESTROY),
+                                    OnMessage<WM_PAINT, &D_Splash::OnPaint>(),
+                                    OnMessage<WM_DESTROY, &D_Splash::OnDestroy>(),
                                 }};
     return &map;
 }

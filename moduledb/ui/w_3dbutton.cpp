@@ -27,11 +27,11 @@ W_3DButton::~W_3DButton() {
 }
 
 const MessageMap* W_3DButton::GetMessageMap() const {
-    static const MessageMap map{CButton::GetMessageMap(), {OnMessage<&W_3DButton::OnCreate>(WM_CREATE)}};
+    static const MessageMap map{CButton::GetMessageMap(), {OnMessage<WM_CREATE, &W_3DButton::OnCreate>()}};
     return &map;
 }
 
-LRESULT W_3DButton::OnCreate(WPARAM, LPARAM) {
+int W_3DButton::OnCreate(LPCREATESTRUCT) {
     if (!GetSafeHwnd()) return -1;
     for (auto& c : m_Colors)
         c = 0;

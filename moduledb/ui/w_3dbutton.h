@@ -18,7 +18,7 @@ class W_3DButton : public CButton {
     COLORREF GetColor(int i) const { return m_Colors[i]; }
 
   private:
-    LRESULT OnCreate(WPARAM, LPARAM);
+    int OnCreate(LPCREATESTRUCT create);
     void Line(CDC* dc, int x1, int y1, int x2, int y2, COLORREF colour);
     void Frame(CDC* dc, const RECT& r, COLORREF colour);
 

@@ -1,14 +1,62 @@
-// Sleep and tick on the steady clock.
+// Sleep and tick on the steady clock, or on the fake clock a test installed.
 #include "platform/clock.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
+namespace {
+
+std::atomic<FakeClock*> g_fake{nullptr};
+
+} // namespace
+
 void Sleep(DWORD ms) {
+    if (FakeClock* fake = g_fake.load(std::memory_order_acquire)) {
+        std::lock_guard lock(fake->m_mutex);
+        fake->m_sleeps.push_back(ms);
+        fake->m_ticks += ms;
+        return;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 DWORD GetTickCount() {
+    if (FakeClock* fake = g_fake.load(std::memory_order_acquire)) {
+        std::lock_guard lock(fake->m_mutex);
+        return fake->m_ticks;
+    }
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+FakeClock::FakeClock(DWORD startTicks) : m_ticks(startTicks) {
+    g_fake.store(this, std::memory_order_release);
+}
+
+FakeClock::~FakeClock() {
+    g_fake.store(nullptr, std::memory_order_release);
+}
+
+void FakeClock::Advance(DWORD ms) {
+    std::lock_guard lock(m_mutex);
+    m_ticks += ms;
+}
+
+DWORD FakeClock::Ticks() const {
+    std::lock_guard lock(m_mutex);
+    return m_ticks;
+}
+
+std::vector<DWORD> FakeClock::Sleeps() const {
+    std::lock_guard lock(m_mutex);
+    return m_sleeps;
+}
+
+DWORD FakeClock::TotalSleep() const {
+    std::lock_guard lock(m_mutex);
+    DWORD total = 0;
+    for (DWORD s : m_sleeps)
+        total += s;
+    return total;
 }

@@ -1,6 +1,7 @@
 // Widgets that turn Qt events into the messages of their window.
 #pragma once
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QKeyEvent>
@@ -20,6 +21,8 @@ bool DispatchMapped(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, LRESU
 
 // WM_COMMAND through OnCmdMsg: the enable query for menu and accelerator commands, then the command.
 bool RouteCommand(CWnd* wnd, WPARAM wParam, LPARAM lParam);
+// Undoes Qt's toggle of a checkable menu item that was chosen.
+void KeepCheck(QAction* chosen);
 // The enable query of each item of a popup about to show (after its WM_INITMENUPOPUP).
 void UpdateMenuItems(CWnd* owner, CMenu* popup);
 // The window DC's image, null when the window has none; kept at the client size.

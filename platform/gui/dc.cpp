@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "fonts.h"
@@ -22,16 +24,18 @@ COLORREF FromQColor(QRgb c) {
     return RGB(qRed(c), qGreen(c), qBlue(c));
 }
 
-// Windows' sans-serif dialog faces have no Linux file; these stand in, in this order.
+// Windows faces onto the metric-compatible Liberation faces (fonts-liberation), so text widths do
+// not depend on what else a machine has.
 QStringList FamiliesFor(const char* face) {
     const QString f = QString::fromLocal8Bit(face);
-    static const QStringList sans = {"Nimbus Sans", "Liberation Sans", "Arial", "DejaVu Sans"};
-    if (f.isEmpty() || f.contains("Sans Serif", Qt::CaseInsensitive) || f == "MS Shell Dlg" ||
-        f == "MS Shell Dlg 2" || f == "Tahoma" || f == "Arial" || f == "System")
-        return sans;
-    QStringList list = {f};
-    list.append(sans);
-    return list;
+    static const QString sans = "Liberation Sans", serif = "Liberation Serif", mono = "Liberation Mono";
+    if (f.isEmpty() || f.contains("Sans Serif", Qt::CaseInsensitive) || f.startsWith("MS Shell Dlg") ||
+        f == "Tahoma" || f == "Arial" || f == "System" || f == "Verdana" || f.startsWith("Segoe"))
+        return {sans};
+    if (f == "Times New Roman" || f == "MS Serif" || f == "Times") return {serif};
+    if (f == "Courier New" || f == "Courier" || f == "Fixedsys" || f == "Terminal" || f == "Lucida Console")
+        return {mono};
+    return {f, sans};
 }
 
 } // namespace
@@ -40,10 +44,21 @@ QFont MakeQFont(const LOGFONT& lf) {
     QFont font;
     font.setFamilies(FamiliesFor(lf.lfFaceName));
     font.setStyleHint(QFont::SansSerif);
-    // A negative height is the character height; a positive one the cell, about 5/4 of it.
+    // A negative height is the character (em) height; a positive one the cell, the line height of
+    // the face, which sets the em height in the face's own proportion.
     if (lf.lfHeight < 0) font.setPixelSize(-lf.lfHeight);
-    if (lf.lfHeight > 0) font.setPixelSize(std::max(1, int(lf.lfHeight) * 4 / 5));
-    font.setWeight(lf.lfWeight >= FW_BOLD ? QFont::Bold : QFont::Normal);
+    if (lf.lfHeight > 0) {
+        font.setPixelSize(int(lf.lfHeight));
+        const int cell = QFontMetrics(font).height();
+        if (cell > 0)
+            font.setPixelSize(std::max(1, int(std::lround(double(lf.lfHeight) * lf.lfHeight / cell))));
+    }
+    // The Windows weights (FW_THIN 100 .. FW_HEAVY 900) are Qt's; 0 is the normal weight.
+    font.setWeight(lf.lfWeight <= 0 ? QFont::Normal : QFont::Weight(std::clamp(int(lf.lfWeight), 100, 900)));
+    if (lf.lfQuality == NONANTIALIASED_QUALITY)
+        font.setStyleStrategy(QFont::NoAntialias);
+    else if (lf.lfQuality == ANTIALIASED_QUALITY || lf.lfQuality == CLEARTYPE_QUALITY)
+        font.setStyleStrategy(QFont::PreferAntialias);
     font.setItalic(lf.lfItalic != 0);
     font.setUnderline(lf.lfUnderline != 0);
     font.setStrikeOut(lf.lfStrikeOut != 0);

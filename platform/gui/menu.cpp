@@ -231,7 +231,7 @@ void CMenu::Build(QMenu* menu, const std::vector<MenuItemTemplate>& items) {
         } else {
             QAction* a = menu->addAction(Q(item.text));
             a->setProperty(kIdProperty, item.id);
-            a->setCheckable(true);
+            a->setCheckable(item.flags & MF_CHECKED); // unchecked items show no box, as in Windows
             a->setChecked(item.flags & MF_CHECKED);
             a->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)));
         }
@@ -335,7 +335,7 @@ UINT CMenu::CheckMenuItem(UINT item, UINT flags) {
     QAction* a = Find(item, flags);
     if (!a) return kMenuFailed;
     const UINT previous = a->isChecked() ? MF_CHECKED : MF_UNCHECKED;
-    a->setCheckable(true);
+    a->setCheckable(flags & MF_CHECKED);
     a->setChecked(flags & MF_CHECKED);
     return previous;
 }
@@ -346,7 +346,7 @@ BOOL CMenu::ModifyMenu(UINT item, UINT flags, UINT newId, const char* text) {
     if (text) a->setText(Q(text));
     if (!a->menu()) a->setProperty(kIdProperty, newId);
     a->setEnabled(!(flags & (MF_GRAYED | MF_DISABLED)));
-    if (flags & MF_CHECKED) a->setChecked(true);
+    if (flags & MF_CHECKED) a->setCheckable(true), a->setChecked(true);
     return TRUE;
 }
 
@@ -367,7 +367,7 @@ BOOL CMenu::InsertMenu(UINT position, UINT flags, UINT id, const char* text) {
     } else {
         a = new QAction(Q(text ? text : ""), m_menu);
         a->setProperty(kIdProperty, id);
-        a->setCheckable(true);
+        a->setCheckable(flags & MF_CHECKED);
         a->setChecked(flags & MF_CHECKED);
         a->setEnabled(!(flags & (MF_GRAYED | MF_DISABLED)));
     }
@@ -386,6 +386,11 @@ BOOL CMenu::RemoveMenu(UINT item, UINT flags) {
     in->removeAction(a);
     if (a->parent() == in) delete a;
     return TRUE;
+}
+
+// Qt toggles a checkable item when it is chosen; a Windows menu leaves the check to the program.
+void KeepCheck(QAction* chosen) {
+    if (chosen->isCheckable()) chosen->setChecked(!chosen->isChecked());
 }
 
 // WM_INITMENUPOPUP and the enable queries of a popup about to show.
@@ -429,7 +434,10 @@ UINT CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner) {
         const QAction* chosen = m_menu->exec(QPoint(x, y));
         for (auto& c : watches)
             QObject::disconnect(c);
-        if (chosen) id = chosen->property(kIdProperty).toUInt();
+        if (chosen) {
+            id = chosen->property(kIdProperty).toUInt();
+            KeepCheck(const_cast<QAction*>(chosen));
+        }
     }
     if (id && owner && !(flags & TPM_RETURNCMD)) owner->PostMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
     return (flags & TPM_RETURNCMD) ? id : (id ? TRUE : FALSE);

@@ -68,6 +68,7 @@ BOOL CWnd::SetMenu(CMenu* menu) {
             }
         }
         QObject::connect(bar, &QMenuBar::triggered, bar, [self](QAction* a) {
+            KeepCheck(a);
             const UINT id = a->property(kIdProperty).toUInt();
             if (id) ::PostMessage(self, WM_COMMAND, MAKEWPARAM(id, 0), 0);
         });

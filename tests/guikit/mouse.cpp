@@ -1,9 +1,13 @@
 #include "guikit/mouse.h"
 
+#include <QDir>
+#include <QMenu>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
 
+#include "guikit/gui_kit.h"
+#include "platform/menu.h"
 #include "platform/size_move_loop.h"
 
 namespace guikit {
@@ -71,6 +75,23 @@ std::vector<CWnd*> ZOrder(CWnd* parent) {
         if ((*it)->isWidgetType())
             if (CWnd* w = CWnd::FromWidget(*it)) out.push_back(w);
     return out;
+}
+
+} // namespace guikit
+
+namespace guikit {
+
+std::string SavePopupScreenshot(CMenu* menu, CWnd* owner, QPoint at, const std::string& name) {
+    if (!menu || !menu->GetQMenu()) return {};
+    menu->InitPopup(owner, 0);
+    QMenu* q = menu->GetQMenu();
+    q->popup(at);
+    ProcessEvents();
+    QDir().mkpath(QUILLON_SCREENSHOT_DIR);
+    const std::string path = std::string(QUILLON_SCREENSHOT_DIR) + "/" + name + ".png";
+    const bool saved = q->grab().save(QString::fromStdString(path));
+    q->close();
+    return saved ? path : std::string();
 }
 
 } // namespace guikit

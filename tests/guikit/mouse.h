@@ -4,6 +4,7 @@
 
 #include <QPoint>
 
+#include <string>
 #include <vector>
 
 #include "platform/wnd.h"
@@ -35,4 +36,11 @@ QPoint WindowPoint(CWnd* wnd, int x, int y);
 // The child windows of a parent, topmost first.
 std::vector<CWnd*> ZOrder(CWnd* parent);
 
+} // namespace guikit
+
+class CMenu;
+namespace guikit {
+// Shows a popup menu offscreen at a screen point after its WM_INITMENUPOPUP pass, saves it as
+// <build>/screenshots/<name>.png, closes it; returns the path.
+std::string SavePopupScreenshot(CMenu* menu, CWnd* owner, QPoint at, const std::string& name);
 } // namespace guikit

@@ -1,8 +1,32 @@
-// Sleep and tick of the console.
+// Sleep and tick of the console. Tests install a fake clock: sleeps return at once and advance
+// the ticks by their length, and each sleep is recorded.
 #pragma once
+
+#include <mutex>
+#include <vector>
 
 #include "ctrl_zol/win_types.h"
 
 void Sleep(DWORD ms);
 // Milliseconds on a steady clock; wraps like the Windows tick count.
 DWORD GetTickCount();
+
+class FakeClock {
+  public:
+    explicit FakeClock(DWORD startTicks = 1000); // installs itself
+    ~FakeClock();                                // and the steady clock again
+    FakeClock(const FakeClock&) = delete;
+    FakeClock& operator=(const FakeClock&) = delete;
+
+    void Advance(DWORD ms);
+    DWORD Ticks() const;
+    std::vector<DWORD> Sleeps() const; // every sleep so far, in order
+    DWORD TotalSleep() const;
+
+  private:
+    friend void Sleep(DWORD);
+    friend DWORD GetTickCount();
+    mutable std::mutex m_mutex;
+    DWORD m_ticks;
+    std::vector<DWORD> m_sleeps;
+};

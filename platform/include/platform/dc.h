@@ -105,6 +105,13 @@ class CDC {
     BOOL TextOut(int x, int y, const std::string& text);
     int DrawText(const std::string& text, RECT* r, UINT format);
     SIZE GetTextExtent(const std::string& text) const;
+    // Wide (UTF-16) text.
+    BOOL TextOut(int x, int y, const std::u16string& text);
+    SIZE GetTextExtent(const std::u16string& text) const;
+    // How many characters fit in maxExtent pixels (fit), and the extent after each character (dx).
+    BOOL GetTextExtentExPoint(const std::u16string& text, int maxExtent, int* fit, int* dx, SIZE* size) const;
+    // PATCOPY fills with the selected brush, PATINVERT inverts by it, BLACKNESS and WHITENESS.
+    BOOL PatBlt(int x, int y, int width, int height, DWORD rop);
     COLORREF SetPixel(int x, int y, COLORREF colour);
     COLORREF GetPixel(int x, int y) const; // memory contexts; CLR_INVALID elsewhere
     BOOL BitBlt(int x, int y, int width, int height, CDC* src, int srcX, int srcY, DWORD rop = SRCCOPY);
@@ -133,6 +140,11 @@ class CDC {
     COLORREF m_textColour = RGB(0, 0, 0), m_bkColour = RGB(255, 255, 255);
     int m_bkMode = OPAQUE;
 };
+
+BOOL TextOutW(CDC* dc, int x, int y, const char16_t* text, int count);
+BOOL GetTextExtentPoint32W(CDC* dc, const char16_t* text, int count, SIZE* size);
+BOOL GetTextExtentExPointW(CDC* dc, const char16_t* text, int count, int maxExtent, int* fit, int* dx,
+                           SIZE* size);
 
 // The paint context of a window; make one only in the window's WM_PAINT handler.
 class CPaintDC : public CDC {

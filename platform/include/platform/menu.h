@@ -101,8 +101,10 @@ class CMenu {
     // choice comes from the user-dialog answerer (request kind PopupMenu, answer result = id).
     UINT TrackPopupMenu(UINT flags, int x, int y, CWnd* owner);
 
-  private:
+    // WM_INITMENUPOPUP (position `index`) and the enable queries of the items, as before the menu shows.
     void InitPopup(CWnd* owner, UINT index);
+
+  private:
     void WatchCascades(CWnd* owner, std::vector<QMetaObject::Connection>* watches);
     QAction* Find(UINT item, UINT flags, QMenu** in = nullptr) const;
     void Build(QMenu* menu, const std::vector<MenuItemTemplate>& items);

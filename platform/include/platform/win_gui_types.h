@@ -297,8 +297,18 @@ constexpr int SM_CYFRAME = 33;
 int GetSystemMetrics(int index);
 
 // Fonts.
+constexpr LONG FW_DONTCARE = 0;
+constexpr LONG FW_THIN = 100;
+constexpr LONG FW_LIGHT = 300;
 constexpr LONG FW_NORMAL = 400;
+constexpr LONG FW_MEDIUM = 500;
+constexpr LONG FW_SEMIBOLD = 600;
 constexpr LONG FW_BOLD = 700;
+constexpr LONG FW_HEAVY = 900;
+constexpr BYTE DEFAULT_QUALITY = 0;
+constexpr BYTE NONANTIALIASED_QUALITY = 3;
+constexpr BYTE ANTIALIASED_QUALITY = 4;
+constexpr BYTE CLEARTYPE_QUALITY = 5;
 struct LOGFONT {
     LONG lfHeight = 0; // < 0: character height in pixels; > 0: cell height
     LONG lfWidth = 0;
@@ -338,6 +348,10 @@ constexpr DWORD SRCCOPY = 0x00CC0020;
 constexpr DWORD SRCAND = 0x008800C6;
 constexpr DWORD SRCPAINT = 0x00EE0086;
 constexpr DWORD SRCINVERT = 0x00660046;
+constexpr DWORD PATCOPY = 0x00F00021;
+constexpr DWORD PATINVERT = 0x005A0049;
+constexpr DWORD BLACKNESS = 0x00000042;
+constexpr DWORD WHITENESS = 0x00FF0062;
 
 // SetWindowPos: apply a changed frame style now.
 constexpr UINT SWP_FRAMECHANGED = 0x0020;

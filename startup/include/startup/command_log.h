@@ -22,7 +22,7 @@ class D_CommandStates : public CDialog {
     // WM_USER+2 (network links) and WM_USER+3 (serial links): wParam is a const std::string*
     // that the queued message owns for the duration of the call.
     LRESULT OnAppendLine(WPARAM wParam, LPARAM lParam);
-    LRESULT OnSize(WPARAM wParam, LPARAM lParam);
+    void OnSize(UINT type, int cx, int cy);
 };
 
 // The log windows by link index; null when a link has none.

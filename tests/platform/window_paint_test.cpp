@@ -1,0 +1,251 @@
+// Window classes, the window DC, erasing, fonts of a pinned family, wide text, pattern fills,
+// layered windows and typed handlers of plain windows.
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "guikit/gui_kit.h"
+#include "guikit/mouse.h"
+#include "platform/dc.h"
+#include "platform/input.h"
+#include "platform/window_class.h"
+#include "platform/wnd.h"
+
+namespace {
+
+class PaintWnd : public CWnd {
+  public:
+    const MessageMap* GetMessageMap() const override {
+        static const MessageMap map{nullptr,
+                                    {
+                                        OnMessage<WM_CREATE, &PaintWnd::OnCreate>(),
+                                        OnMessage<WM_ERASEBKGND, &PaintWnd::OnEraseBkgnd>(),
+                                        OnMessage<WM_PAINT, &PaintWnd::OnPaint>(),
+                                        OnMessage<WM_LBUTTONDOWN, &PaintWnd::OnLButtonDown>(),
+                                        OnMessage<WM_LBUTTONDBLCLK, &PaintWnd::OnLButtonDblClk>(),
+                                        OnMessage<WM_TIMER, &PaintWnd::OnTimer>(),
+                                        OnMessage<WM_CONTEXTMENU, &PaintWnd::OnContextMenu>(),
+                                        OnMessage<WM_CLOSE, &PaintWnd::OnClose>(),
+                                        OnMessage<WM_NCDESTROY, &PaintWnd::OnNcDestroy>(),
+                                    }};
+        return &map;
+    }
+    int OnCreate(LPCREATESTRUCT cs) {
+        created = cs ? cs->cx : -1;
+        return 0;
+    }
+    BOOL OnEraseBkgnd(CDC* dc) {
+        ++erases;
+        return static_cast<BOOL>(Default()); // the class background
+    }
+    void OnPaint() { ++paints; }
+    void OnLButtonDown(UINT, CPoint p) { clicks.push_back("down " + std::to_string(p.x)); }
+    void OnLButtonDblClk(UINT, CPoint p) { clicks.push_back("dbl " + std::to_string(p.x)); }
+    void OnTimer(UINT_PTR id) { timers.push_back(id); }
+    void OnContextMenu(CWnd* wnd, CPoint screen) {
+        contextFrom = wnd;
+        contextAt = screen;
+    }
+    void OnClose() { ++closes; } // kept open: no default
+    void OnNcDestroy() { ++ncDestroys; }
+    int created = 0, erases = 0, paints = 0, closes = 0, ncDestroys = 0;
+    std::vector<std::string> clicks;
+    std::vector<UINT_PTR> timers;
+    CWnd* contextFrom = nullptr;
+    CPoint contextAt;
+};
+
+const char* WhiteClass(UINT style) {
+    static const COLORREF white = RGB(255, 255, 255);
+    return AfxRegisterWndClass(style, LoadAppCursor(390), &white);
+}
+
+TEST(WindowClass, BackgroundCursorAndDoubleClicksComeFromTheClass) {
+    for (const bool doubleClicks : {true, false}) {
+        PaintWnd w;
+        ASSERT_TRUE(w.CreateEx(0, WhiteClass(doubleClicks ? CS_DBLCLKS : 0), "classy", WS_POPUP | WS_VISIBLE,
+                               {20, 20, 220, 120}, nullptr));
+        EXPECT_EQ(w.created, 200);
+        const QImage image = guikit::Grab(&w);
+        EXPECT_GT(w.erases, 0);
+        EXPECT_EQ(guikit::PixelAt(image, 100, 50), RGB(255, 255, 255));
+        const QPoint at = guikit::WindowPoint(&w, 30, 30);
+        guikit::MouseMove(&w, at);
+        EXPECT_EQ(CursorId(GetCursor()), 390u); // the class cursor over the client area
+        guikit::MouseDoubleClick(&w, at);
+        EXPECT_EQ(w.clicks, doubleClicks ? (std::vector<std::string>{"down 30", "dbl 30"})
+                                         : (std::vector<std::string>{"down 30", "down 30"}));
+    }
+    EXPECT_FALSE(PaintWnd().CreateEx(0, "NoSuchClass", "x", WS_POPUP, {0, 0, 10, 10}, nullptr));
+}
+
+TEST(WindowClass, RegisteredByName) {
+    WindowClass c;
+    c.name = "ImageWindowTest";
+    c.background = RGB(0, 0, 0);
+    c.cursor = LoadCursor(nullptr, IDC_CROSS);
+    ASSERT_TRUE(RegisterWindowClass(c));
+    ASSERT_NE(FindWindowClass("ImageWindowTest"), nullptr);
+    PaintWnd w;
+    ASSERT_TRUE(w.CreateEx(0, "ImageWindowTest", "black", WS_POPUP | WS_VISIBLE, {0, 0, 50, 50}, nullptr));
+    EXPECT_EQ(guikit::PixelAt(guikit::Grab(&w), 25, 25), RGB(0, 0, 0));
+}
+
+TEST(WindowDC, DrawsAtAnyTimeAndUpdateWindowShowsIt) {
+    PaintWnd w;
+    ASSERT_TRUE(w.Create("dc", WS_POPUP | WS_VISIBLE | WS_BORDER, {0, 0, 120, 80}, nullptr));
+    guikit::ProcessEvents();
+    CDC* dc = w.GetDC();
+    ASSERT_NE(dc, nullptr);
+    dc->FillSolidRect(10, 10, 30, 20, RGB(200, 0, 0));
+    CBrush brush(RGB(0, 0, 180));
+    dc->SelectObject(&brush);
+    dc->PatBlt(50, 10, 20, 20, PATCOPY);
+    EXPECT_EQ(w.ReleaseDC(dc), 1);
+    EXPECT_EQ(w.ReleaseDC(dc), 0);
+    w.UpdateWindow();
+    const QImage image = w.GetWidget()->grab().toImage();
+    EXPECT_EQ(guikit::PixelAt(image, 1 + 15, 1 + 15), RGB(200, 0, 0)); // client (0, 0) is inside the border
+    EXPECT_EQ(guikit::PixelAt(image, 1 + 55, 1 + 15), RGB(0, 0, 180));
+    EXPECT_EQ(guikit::PixelAt(image, 0, 40), GetSysColor(COLOR_3DDKSHADOW)); // the border, non-client
+}
+
+TEST(WindowDC, InvalidateWithoutEraseSkipsWmEraseBkgnd) {
+    PaintWnd w;
+    ASSERT_TRUE(w.Create("erase", WS_POPUP | WS_VISIBLE, {0, 0, 60, 60}, nullptr));
+    guikit::ProcessEvents();
+    w.erases = w.paints = 0;
+    w.Invalidate(FALSE);
+    w.UpdateWindow();
+    EXPECT_EQ(w.paints, 1);
+    EXPECT_EQ(w.erases, 0);
+    RECT r{0, 0, 10, 10};
+    w.InvalidateRect(&r, TRUE);
+    w.RedrawWindow(RDW_UPDATENOW);
+    EXPECT_EQ(w.paints, 2);
+    EXPECT_EQ(w.erases, 1);
+}
+
+TEST(TypedHandlers, TimerContextMenuCloseAndNcDestroy) {
+    PaintWnd w;
+    ASSERT_TRUE(w.Create("typed", WS_POPUP | WS_VISIBLE, {200, 200, 300, 300}, nullptr));
+    w.SetTimer(42, 5);
+    ASSERT_TRUE(guikit::WaitFor([&] { return !w.timers.empty(); }));
+    EXPECT_EQ(w.timers.front(), 42u);
+    w.KillTimer(42);
+    const QPoint at = guikit::WindowPoint(&w, 10, 20);
+    guikit::MousePress(&w, at, Qt::RightButton);
+    guikit::MouseRelease(&w, at, Qt::RightButton);
+    EXPECT_EQ(w.contextFrom, &w);
+    EXPECT_EQ(w.contextAt.x, 210);
+    EXPECT_EQ(w.contextAt.y, 220);
+    w.SendMessage(WM_CLOSE);
+    EXPECT_EQ(w.closes, 1);
+    EXPECT_TRUE(IsWindow(w.GetSafeHwnd()));
+    w.DestroyWindow();
+    EXPECT_EQ(w.ncDestroys, 1);
+}
+
+TEST(LayeredWindow, AlphaSetsTheOpacity) {
+    PaintWnd w;
+    ASSERT_TRUE(
+        w.CreateEx(WS_EX_LAYERED, nullptr, "layered", WS_POPUP | WS_VISIBLE, {0, 0, 40, 40}, nullptr));
+    EXPECT_TRUE(w.SetLayeredWindowAttributes(0, 128, LWA_ALPHA));
+    EXPECT_NEAR(w.GetWidget()->windowOpacity(), 128 / 255.0, 0.01);
+}
+
+LOGFONT Face(const char* face, LONG height, LONG weight = FW_NORMAL) {
+    LOGFONT lf;
+    std::strncpy(lf.lfFaceName, face, sizeof lf.lfFaceName - 1);
+    lf.lfHeight = height;
+    lf.lfWeight = weight;
+    return lf;
+}
+
+struct FaceCase {
+    const char* face;
+    const char* family;
+};
+
+class FontFaces : public ::testing::TestWithParam<FaceCase> {};
+
+TEST_P(FontFaces, ResolveToThePinnedLiberationFamily) {
+    CFont f;
+    const LOGFONT lf = Face(GetParam().face, -16);
+    ASSERT_TRUE(f.CreateFontIndirect(&lf));
+    EXPECT_EQ(QFontInfo(f.GetQFont()).family().toStdString(), GetParam().family);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, FontFaces,
+                         ::testing::Values(FaceCase{"Arial", "Liberation Sans"},
+                                           FaceCase{"MS Sans Serif", "Liberation Sans"},
+                                           FaceCase{"MS Shell Dlg", "Liberation Sans"},
+                                           FaceCase{"Times New Roman", "Liberation Serif"},
+                                           FaceCase{"Courier New", "Liberation Mono"},
+                                           FaceCase{"", "Liberation Sans"}),
+                         [](const auto& c) {
+                             std::string n = c.param.face;
+                             std::erase(n, ' ');
+                             return n.empty() ? std::string("Default") : n;
+                         });
+
+TEST(Fonts, HeightWeightStyleAndQualityAreHonoured) {
+    CFont character, cell;
+    LOGFONT lf = Face("Arial", -20);
+    character.CreateFontIndirect(&lf);
+    EXPECT_EQ(character.GetQFont().pixelSize(), 20); // character height: the em
+    lf.lfHeight = 20;
+    cell.CreateFontIndirect(&lf);
+    EXPECT_NEAR(QFontMetrics(cell.GetQFont()).height(), 20, 1); // cell height: the line
+    EXPECT_LT(cell.GetQFont().pixelSize(), 20);
+    for (const LONG weight : {FW_THIN, FW_LIGHT, FW_NORMAL, FW_MEDIUM, FW_SEMIBOLD, FW_BOLD, FW_HEAVY}) {
+        CFont f;
+        const LOGFONT w = Face("Arial", -12, weight);
+        f.CreateFontIndirect(&w);
+        EXPECT_EQ(f.GetQFont().weight(), weight);
+    }
+    lf.lfItalic = 1;
+    lf.lfUnderline = 1;
+    lf.lfQuality = NONANTIALIASED_QUALITY;
+    CFont styled;
+    styled.CreateFontIndirect(&lf);
+    EXPECT_TRUE(styled.GetQFont().italic());
+    EXPECT_TRUE(styled.GetQFont().underline());
+    EXPECT_EQ(styled.GetQFont().styleStrategy() & QFont::NoAntialias, QFont::NoAntialias);
+}
+
+TEST(Fonts, WideTextExtentsMatchTheNarrowOnesAndCountWhatFits) {
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateBitmap(200, 40));
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    dc.SelectObject(&bitmap);
+    CFont font;
+    const LOGFONT lf = Face("Arial", -14);
+    font.CreateFontIndirect(&lf);
+    dc.SelectObject(&font);
+    const std::u16string wide = u"Gr\u00fc\u00dfe 12";
+    SIZE size;
+    ASSERT_TRUE(GetTextExtentPoint32W(&dc, wide.data(), int(wide.size()), &size));
+    EXPECT_EQ(size.cx, dc.GetTextExtent(std::string("Gr\xc3\xbc\xc3\x9f"
+                                                    "e 12"))
+                           .cx);
+    int fit = 0;
+    std::vector<int> dx(wide.size());
+    ASSERT_TRUE(GetTextExtentExPointW(&dc, wide.data(), int(wide.size()), 0, &fit, dx.data(), &size));
+    EXPECT_EQ(fit, 0);
+    EXPECT_EQ(dx[3], dc.GetTextExtent(u"Gr\u00fc\u00df").cx);
+    ASSERT_TRUE(GetTextExtentExPointW(&dc, wide.data(), int(wide.size()), dx[3] + 1, &fit, nullptr, nullptr));
+    EXPECT_EQ(fit, 4);
+    EXPECT_EQ(dx.back(), size.cx);
+    dc.SetTextColor(RGB(0, 0, 0));
+    EXPECT_TRUE(TextOutW(&dc, 2, 2, wide.data(), int(wide.size())));
+}
+
+} // namespace
