@@ -10,6 +10,7 @@
 #include "imagewnd/image_wnd.h"
 #include "moduledb/globals.h"
 #include "moduledb/helpers.h"
+#include "moduledb/preset_apply.h"
 #include "moduledb/preset_file_io.h"
 #include "moduledb/preset_work_areas.h"
 #include "moduledb/temp_folder.h"
@@ -159,6 +160,7 @@ void W_ControlWnd::CreateTEQMeterWindows(int link, int id) {
         Trace("TEQ preset " + path);
         if (LoadPresetFile(link, id, g, path, 1)) {
             anyLoaded = true;
+            UpdataLoadIDImageData_TEQ8000(link, id, g);
             const BYTE* h = G_PresetTEQ8000.header;
             const int n = BigEndian16(h + 9);
             if (n > kTEQMaxWindows)
