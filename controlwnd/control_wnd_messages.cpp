@@ -1,6 +1,7 @@
 // The control window's messages: creation and destruction, accelerators, the progress relay, the
 // menu hook, the rubber band's start and drawing, and the Option panel commands.
 #include <QCoreApplication>
+#include <QThread>
 
 #include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
@@ -66,11 +67,12 @@ void W_ControlWnd::OnNcDestroy() {
     Default();
 }
 
-// After the layer's last message the object deletes itself; the main window gone ends the loop.
+// After the layer's last message the object deletes itself; the main window gone ends the running
+// message loop.
 void W_ControlWnd::PostNcDestroy() {
     const bool main = G_pControlWnd == this;
     delete this;
-    if (main) QCoreApplication::exit(0);
+    if (main && QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
 }
 
 void W_ControlWnd::OnSysCommand(UINT id, LPARAM lParam) {

@@ -258,9 +258,10 @@ void W_ControlWnd::OnBandTimer() {
         SetTimer(kBandTimer, 1);
         POINT p;
         GetCursorPos(&p);
-        ScreenToClient(&p);
-        m_ptBand[2] = std::clamp<int>(p.x - G_LeftOffset, 0, client.right);
-        m_ptBand[3] = std::clamp<int>(p.y - G_TopOffset, 0, client.bottom);
+        RECT me;
+        GetWindowRect(&me);
+        m_ptBand[2] = std::clamp<int>(p.x - me.left - G_LeftOffset, 0, client.right);
+        m_ptBand[3] = std::clamp<int>(p.y - me.top - G_TopOffset, 0, client.bottom);
         Invalidate(FALSE);
         return;
     }
