@@ -361,7 +361,9 @@ TEST_F(ControlWndTest, HoverEndsWhenTheCursorLeavesTheWindow) {
     SetCursorPos(r.right + 1, r.bottom);
     ASSERT_TRUE(guikit::WaitFor([&] { return w.m_bHovering == 0; }));
     for (W_ImageWnd* i : G_pImageWnd[kLink][0][0]) {
-        if (i) EXPECT_EQ(i->m_bBlink, 0);
+        if (i) {
+            EXPECT_EQ(i->m_bBlink, 0);
+        }
     }
 }
 
