@@ -343,6 +343,7 @@ void CGlimmerlyApp::RunModuleDetection() {
 }
 
 int CGlimmerlyApp::Run() {
+    AfxSetMainWnd(m_pMainWnd); // destroying it ends the loop, then ExitInstance
     return QApplication::exec();
 }
 

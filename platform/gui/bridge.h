@@ -21,6 +21,9 @@ bool DispatchMapped(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, LRESU
 
 // WM_COMMAND through OnCmdMsg: the enable query for menu and accelerator commands, then the command.
 bool RouteCommand(CWnd* wnd, WPARAM wParam, LPARAM lParam);
+// The window manager's caption buttons of a top-level window with a caption: close, and the
+// minimise and maximise buttons only with WS_MINIMIZEBOX and WS_MAXIMIZEBOX.
+Qt::WindowFlags CaptionFlags(DWORD style);
 // Undoes Qt's toggle of a checkable menu item that was chosen.
 void KeepCheck(QAction* chosen);
 // The enable query of each item of a popup about to show (after its WM_INITMENUPOPUP).
@@ -28,8 +31,21 @@ void UpdateMenuItems(CWnd* owner, CMenu* popup);
 // The window DC's image, null when the window has none; kept at the client size.
 const QImage* BackingOf(const CWnd* wnd);
 void ResizeBacking(CWnd* wnd);
+// What CWindowDC drew over the whole window, null when nothing.
+const QImage* NcBackingOf(const CWnd* wnd);
 // Paints a window and its children on the screen now, without running other messages.
 void ShowOnScreenNow(QWidget* w);
+// Waits until the window system shows a window just shown (its messages held meanwhile).
+void WaitExposed(QWidget* w);
+// While one exists, posted messages wait and timer ticks are dropped (Windows merges them anyway).
+class HeldMessages {
+  public:
+    HeldMessages();
+    ~HeldMessages();
+    HeldMessages(const HeldMessages&) = delete;
+    HeldMessages& operator=(const HeldMessages&) = delete;
+    static bool Active();
+};
 
 // Offers every key event to PreTranslateMessage of its window and the windows above it, once per key
 // (installed on the application object the first time a window is made).

@@ -130,7 +130,7 @@ BOOL CDialog::Build(CWnd* parent) {
     if ((t->style & WS_CAPTION) != WS_CAPTION)
         flags |= Qt::FramelessWindowHint;
     else
-        flags |= Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+        flags |= CaptionFlags(t->style);
     auto* w = new DialogWidget(parent ? parent->GetWidget() : nullptr, flags);
     if ((t->style & WS_CAPTION) != WS_CAPTION && (t->style & (DS_MODALFRAME | WS_BORDER))) {
         // A popup without a caption still shows its frame.

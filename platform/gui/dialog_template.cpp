@@ -81,11 +81,18 @@ const std::map<std::string, ControlKind> kKinds = {
 };
 
 const std::map<std::string, DWORD> kDialogStyles = {
-    {"popup", WS_POPUP},       {"child", WS_CHILD},
-    {"caption", WS_CAPTION},   {"sysmenu", WS_SYSMENU},
-    {"sizing", WS_THICKFRAME}, {"modalframe", DS_MODALFRAME},
-    {"border", WS_BORDER},     {"visible", WS_VISIBLE},
-    {"center", DS_CENTER},     {"centermouse", DS_CENTERMOUSE},
+    {"popup", WS_POPUP},
+    {"child", WS_CHILD},
+    {"caption", WS_CAPTION},
+    {"sysmenu", WS_SYSMENU},
+    {"sizing", WS_THICKFRAME},
+    {"modalframe", DS_MODALFRAME},
+    {"border", WS_BORDER},
+    {"visible", WS_VISIBLE},
+    {"center", DS_CENTER},
+    {"centermouse", DS_CENTERMOUSE},
+    {"minimizebox", WS_MINIMIZEBOX},
+    {"maximizebox", WS_MAXIMIZEBOX},
 };
 
 const std::map<std::string, DWORD> kControlStyles = {

@@ -120,6 +120,14 @@ void SendClient(CWnd* wnd, const QMouseEvent* e, bool doubleClicks) {
 
 } // namespace
 
+Qt::WindowFlags CaptionFlags(DWORD style) {
+    Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+    if (style & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
+    return flags;
+}
+
 UINT MouseKeyFlags(const QMouseEvent* e) {
     UINT keys = 0;
     if (e->buttons() & Qt::LeftButton) keys |= MK_LBUTTON;

@@ -1,5 +1,6 @@
 // Message boxes and common dialogs: scripted answers in tests, Qt dialogs otherwise.
 #include "platform/user_dialogs.h"
+#include "bridge.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
@@ -36,22 +37,21 @@ QString Q(const std::string& s) {
     return QString::fromLocal8Bit(s.c_str());
 }
 
+} // namespace
+
 // "Bitmap (*.bmp)|*.bmp|All|*.*||" -> "Bitmap (*.bmp);;All (*.*)": a text that shows its pattern
-// already is kept as it is.
-QString QtFilter(const std::string& filter) {
+// already is kept as it is (its ';' separators as spaces).
+QString QtFileFilter(const std::string& filter) {
     const QStringList parts = Q(filter).split('|', Qt::SkipEmptyParts);
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         const QString patterns = QString(parts[i + 1]).replace(';', ' ');
-        if (parts[i].contains("(" + patterns + ")") || parts[i].contains("(" + parts[i + 1] + ")"))
-            out << parts[i];
-        else
-            out << parts[i] + " (" + patterns + ")";
+        QString text = parts[i];
+        text.replace("(" + parts[i + 1] + ")", "(" + patterns + ")"); // Qt separates patterns by spaces
+        out << (text.contains("(" + patterns + ")") ? text : text + " (" + patterns + ")");
     }
     return out.join(";;");
 }
-
-} // namespace
 
 bool UserDialogAnswererInstalled() {
     std::lock_guard lock(g_answerMutex);
@@ -78,6 +78,7 @@ int MessageBox(CWnd* owner, const std::string& text, const std::string& caption,
     if (Scripted(request, &answer)) return answer.result;
 
     QMessageBox box(WidgetOf(owner));
+    box.setWindowFlags(Qt::Dialog | CaptionFlags(WS_CAPTION | WS_SYSMENU)); // no minimise, no maximise
     box.setWindowTitle(Q(caption));
     box.setText(Q(text));
     switch (type & MB_ICONMASK) {
@@ -159,9 +160,9 @@ INT_PTR CFileDialog::DoModal() {
     }
     const QString title = Q(m_title.empty() ? (m_open ? "Open" : "Save As") : m_title);
     const QString start = Q(m_initialFolder.empty() ? m_fileName : m_initialFolder + "/" + m_fileName);
-    QString path = m_open
-                       ? QFileDialog::getOpenFileName(WidgetOf(m_parent), title, start, QtFilter(m_filter))
-                       : QFileDialog::getSaveFileName(WidgetOf(m_parent), title, start, QtFilter(m_filter));
+    QString path =
+        m_open ? QFileDialog::getOpenFileName(WidgetOf(m_parent), title, start, QtFileFilter(m_filter))
+               : QFileDialog::getSaveFileName(WidgetOf(m_parent), title, start, QtFileFilter(m_filter));
     if (path.isEmpty()) return IDCANCEL;
     if (!m_open && !m_defaultExt.empty() && QFileInfo(path).suffix().isEmpty()) path += "." + Q(m_defaultExt);
     m_path = path.toLocal8Bit().toStdString();

@@ -1,4 +1,6 @@
 // The window DC and its backing image, painting at once, layered windows.
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QWidget>
 #include <QWindow>
@@ -65,9 +67,56 @@ int CWnd::ReleaseDC(CDC* dc) {
     return 1;
 }
 
+const QImage* NcBackingOf(const CWnd* wnd) {
+    return ImplOf(*wnd).ncBacking.get();
+}
+
+CClientDC::CClientDC(CWnd* wnd) : m_wnd(wnd), m_dc(wnd ? wnd->GetDC() : nullptr) {
+    if (m_dc) Begin(m_dc->GetPainter());
+}
+
+CClientDC::~CClientDC() {
+    End();
+    if (m_dc && IsWindow(m_wnd->GetSafeHwnd())) m_wnd->ReleaseDC(m_dc);
+}
+
+CWindowDC::CWindowDC(CWnd* wnd) : m_wnd(wnd) {
+    QWidget* w = wnd ? wnd->GetWidget() : nullptr;
+    if (!w) return;
+    auto& image = ImplOf(*wnd).ncBacking;
+    const QSize size = w->size().expandedTo(QSize(1, 1));
+    if (!image || image->size() != size) {
+        auto grown = std::make_unique<QImage>(size, QImage::Format_ARGB32_Premultiplied);
+        grown->fill(Qt::transparent);
+        if (image) QPainter(grown.get()).drawImage(0, 0, *image);
+        image = std::move(grown);
+    }
+    m_ownPainter = std::make_unique<QPainter>(image.get());
+    m_ownPainter->setFont(w->font());
+    Begin(m_ownPainter.get());
+}
+
+CWindowDC::~CWindowDC() {
+    End();
+    m_ownPainter.reset();
+    if (QWidget* w = IsWindow(m_wnd->GetSafeHwnd()) ? m_wnd->GetWidget() : nullptr) w->update();
+}
+
+void WaitExposed(QWidget* w) {
+    QWindow* window = w && w->isVisible() ? w->window()->windowHandle() : nullptr;
+    if (!window || window->isExposed() || (window->windowStates() & Qt::WindowMinimized)) return;
+    // The window system maps the window; the program's own messages wait meanwhile.
+    HeldMessages hold;
+    QElapsedTimer t;
+    t.start();
+    while (!window->isExposed() && t.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+}
+
 void ShowOnScreenNow(QWidget* w) {
     if (!w || !w->isVisible()) return;
-    w->repaint(); // the window and its children, without running the event loop
+    WaitExposed(w);
+    w->repaint(); // the window and its children
 }
 
 BOOL CWnd::SetLayeredWindowAttributes(COLORREF key, BYTE alpha, DWORD flags) {

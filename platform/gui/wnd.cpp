@@ -4,12 +4,14 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <unordered_map>
 
@@ -40,6 +42,7 @@ QRect ToQRect(int x, int y, int w, int h) {
 } // namespace
 
 thread_local std::vector<CurrentMessage> g_current;
+QPainter* g_ncPainter = nullptr; // the non-client painter while WM_NCPAINT is handled
 
 const CurrentMessage* CurrentMessageOf(const CWnd* wnd) {
     for (auto it = g_current.rbegin(); it != g_current.rend(); ++it)
@@ -58,6 +61,10 @@ CWnd* WindowOf(const QObject* widget) {
 }
 
 bool DispatchMapped(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    g_current.push_back({wnd, message, wParam, lParam}); // for Default()
+    struct Pop {
+        ~Pop() { g_current.pop_back(); }
+    } pop;
     for (const MessageMap* map = wnd->GetMessageMap(); map; map = map->base)
         for (const auto& e : map->entries) {
             if (e.message != message) continue;
@@ -222,6 +229,10 @@ BOOL CWnd::DestroyWindow() {
     const bool owned = m_impl->owned;
     if (GetCapture() == this) ReleaseCapture();
     SendMessage(WM_NCDESTROY);
+    if (AfxGetMainWnd() == this) {
+        AfxSetMainWnd(nullptr);
+        PostQuitMessage(0);
+    }
     m_impl->windowDCs.clear();
     Detach();
     if (w && owned) {
@@ -300,6 +311,9 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         default:
             return 0;
         }
+    case WM_NCPAINT:
+        if (g_ncPainter && m_impl->layerFrame) NonClient::PaintFrame(this, *g_ncPainter);
+        return 0;
     case WM_ERASEBKGND:
         if (auto* dc = reinterpret_cast<CDC*>(wParam); dc && m_impl->windowClass.eraseBackground) {
             RECT r;
@@ -346,27 +360,69 @@ BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT flags) {
     return TRUE;
 }
 
+namespace {
+
+std::atomic<int> g_held{0};
+
+// Queues a delivery to the user-interface thread; while messages are held it queues itself again,
+// so the order of posted messages stays.
+void Queue(std::function<void()> deliver) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [deliver = std::move(deliver)]() mutable {
+            if (HeldMessages::Active())
+                Queue(std::move(deliver));
+            else
+                deliver();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+HeldMessages::HeldMessages() {
+    ++g_held;
+}
+HeldMessages::~HeldMessages() {
+    --g_held;
+}
+bool HeldMessages::Active() {
+    return g_held.load() > 0;
+}
+
+namespace {
+HWND g_mainWnd = nullptr;
+} // namespace
+
+void AfxSetMainWnd(CWnd* wnd) {
+    g_mainWnd = wnd ? wnd->GetSafeHwnd() : nullptr;
+}
+
+CWnd* AfxGetMainWnd() {
+    return g_mainWnd ? CWnd::FromHandle(g_mainWnd) : nullptr;
+}
+
+void PostQuitMessage(int exitCode) {
+    if (auto* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+}
+
 BOOL PostMessage(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* app = QCoreApplication::instance();
     if (!app || !IsWindow(wnd)) return FALSE;
-    QMetaObject::invokeMethod(
-        app,
-        [wnd, message, wParam, lParam] {
-            if (CWnd* w = CWnd::FromHandle(wnd)) w->SendMessage(message, wParam, lParam);
-        },
-        Qt::QueuedConnection);
+    Queue([wnd, message, wParam, lParam] {
+        if (CWnd* w = CWnd::FromHandle(wnd)) w->SendMessage(message, wParam, lParam);
+    });
     return TRUE;
 }
 
 BOOL PostTextMessage(HWND wnd, UINT message, std::string text) {
     auto* app = QCoreApplication::instance();
     if (!app || !IsWindow(wnd)) return FALSE;
-    QMetaObject::invokeMethod(
-        app,
-        [wnd, message, text = std::move(text)] {
-            if (CWnd* w = CWnd::FromHandle(wnd)) w->SendMessage(message, reinterpret_cast<WPARAM>(&text), 0);
-        },
-        Qt::QueuedConnection);
+    Queue([wnd, message, text = std::move(text)] {
+        if (CWnd* w = CWnd::FromHandle(wnd)) w->SendMessage(message, reinterpret_cast<WPARAM>(&text), 0);
+    });
     return TRUE;
 }
 
@@ -497,6 +553,7 @@ BOOL CWnd::ShowWindow(int command) {
         m_dwStyle &= ~WS_VISIBLE;
     else
         m_dwStyle |= WS_VISIBLE;
+    if (command != SW_HIDE) WaitExposed(w);
     return was;
 }
 
@@ -570,6 +627,7 @@ void CWnd::InvalidateRect(const RECT* rect, BOOL erase) {
     QWidget* w = GetClientWidget();
     if (!w) return;
     if (!erase) w->setProperty("quillon_noerase", true);
+    w->setProperty("quillon_validated", QVariant());
     if (rect)
         w->update(ToQRect(rect->left, rect->top, rect->Width(), rect->Height()));
     else
@@ -577,11 +635,9 @@ void CWnd::InvalidateRect(const RECT* rect, BOOL erase) {
 }
 
 void CWnd::ValidateRect(const RECT* rect) {
-    // Qt keeps no update region to take from: a full validation drops the pending paint.
-    QWidget* w = GetClientWidget();
-    if (!w || rect) return;
-    w->setUpdatesEnabled(false);
-    w->setUpdatesEnabled(true);
+    // The whole client area: the pending paint shows what the window last drew, without WM_PAINT.
+    // Qt keeps no update region to take a part from: for a rectangle the paint still comes.
+    if (QWidget* w = GetClientWidget(); w && !rect) w->setProperty("quillon_validated", true);
 }
 
 void CWnd::UpdateWindow() {
@@ -611,6 +667,7 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs) {
         timer->setTimerType(Qt::PreciseTimer);
         const HWND self = m_hWnd;
         QObject::connect(timer.get(), &QTimer::timeout, [self, id] {
+            if (HeldMessages::Active()) return;
             if (CWnd* w = CWnd::FromHandle(self)) w->SendMessage(WM_TIMER, id, 0);
         });
     }
@@ -650,15 +707,22 @@ bool WindowBridge::Paint(QWidget* w) {
     if (!wnd) return false;
     if (!NonClient::IsLayerWindow(wnd)) return DispatchMapped(wnd, WM_PAINT, 0, 0);
     if (w == wnd->GetWidget() && w != wnd->GetClientWidget()) {
-        // The non-client area: the window's WM_NCPAINT, or the layer's frame.
-        if (!DispatchMapped(wnd, WM_NCPAINT, 1, 0)) {
-            QPainter p(w);
-            NonClient::PaintFrame(wnd, p);
-        }
+        // The non-client area: the window's WM_NCPAINT (which may draw through CWindowDC), or the
+        // layer's frame.
+        const HWND self = wnd->GetSafeHwnd();
+        QPainter p(w);
+        QPainter* outer = std::exchange(g_ncPainter, &p);
+        if (!DispatchMapped(wnd, WM_NCPAINT, 1, 0)) NonClient::PaintFrame(wnd, p);
+        g_ncPainter = outer;
+        if (const QImage* drawn = IsWindow(self) ? NcBackingOf(wnd) : nullptr) p.drawImage(0, 0, *drawn);
         return true;
     }
     const bool erase = !w->property("quillon_noerase").toBool();
     w->setProperty("quillon_noerase", QVariant());
+    if (w->property("quillon_validated").toBool()) {
+        w->setProperty("quillon_validated", QVariant());
+        return true; // the opaque widget keeps its last picture
+    }
     const HWND self = wnd->GetSafeHwnd();
     {
         QPainter p(w);

@@ -25,7 +25,8 @@ struct CWnd::Impl {
     CMenu* menu = nullptr;
     QPointer<QMenuBar> menuBar;
     WindowClass windowClass;
-    std::unique_ptr<QImage> backing; // what the window DC draws, shown by the paint event
+    std::unique_ptr<QImage> backing;   // what the window DC draws, shown by the paint event
+    std::unique_ptr<QImage> ncBacking; // what CWindowDC draws over the whole window
     std::vector<std::unique_ptr<CDC>> windowDCs;
     QPoint movedTo{-1000000, -1000000}; // client origin of the last WM_MOVE
 };

@@ -2,12 +2,14 @@
 // frames changed at run time, all driven by real mouse events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "guikit/gui_kit.h"
 #include "guikit/mouse.h"
+#include "platform/dc.h"
 #include "platform/input.h"
 #include "platform/wnd.h"
 
@@ -34,6 +36,7 @@ class FramedWnd : public CWnd {
                                     {
                                         OnMessage<WM_NCLBUTTONDOWN, &FramedWnd::OnNcLButtonDown>(),
                                         OnMessage<WM_NCMOUSEMOVE, &FramedWnd::OnNcMouseMove>(),
+                                        OnMessage<WM_NCLBUTTONDBLCLK, &FramedWnd::OnNcLButtonDblClk>(),
                                         OnMessage<WM_MOUSEMOVE, &FramedWnd::OnMouseMove>(),
                                         OnMessage<WM_LBUTTONDOWN, &FramedWnd::OnLButtonDown>(),
                                         OnMessage<WM_LBUTTONUP, &FramedWnd::OnLButtonUp>(),
@@ -53,6 +56,9 @@ class FramedWnd : public CWnd {
         CWnd::OnNcLButtonDown(hit, point);
     }
     void OnNcMouseMove(UINT hit, CPoint) { lastHit = int(hit); }
+    void OnNcLButtonDblClk(UINT hit, CPoint point) {
+        log.push_back("ncdbl " + std::to_string(hit) + " " + std::to_string(point.x));
+    }
     void OnMouseMove(UINT, CPoint point) {
         lastHit = HTCLIENT;
         moves.push_back(point);
@@ -299,6 +305,34 @@ TEST_F(NonClientTest, ModifyStyleChangesTheFrameAtTheNextMove) {
     EXPECT_EQ(framed.lastHit, HTLEFT);
 }
 
+TEST_F(NonClientTest, CaptionDoubleClickAndTheMouseStateAsTheInputLeftIt) {
+    framed.eatBorders = true;
+    const QPoint at = guikit::WindowPoint(&framed, 60, 10);
+    {
+        guikit::DialogAnswers answers; // the press's move loop ends at once
+        guikit::MouseDoubleClick(&canvas, at);
+    }
+    EXPECT_NE(std::find(framed.log.begin(), framed.log.end(), "ncdbl 2 " + std::to_string(at.x())),
+              framed.log.end());
+    const QPoint client = guikit::WindowPoint(&framed, 100, 90);
+    guikit::MousePress(&canvas, client, Qt::RightButton);
+    POINT p;
+    ASSERT_TRUE(GetCursorPos(&p));
+    EXPECT_EQ(CPoint(p), CPoint(client.x(), client.y()));
+    EXPECT_LT(GetKeyState(VK_RBUTTON), 0);
+    EXPECT_EQ(GetKeyState(VK_LBUTTON), 0);
+    guikit::MouseRelease(&canvas, client, Qt::RightButton);
+    EXPECT_EQ(GetKeyState(VK_RBUTTON), 0);
+    SetTestKeyState(VK_LBUTTON, true); // set by the test
+    EXPECT_LT(GetKeyState(VK_LBUTTON), 0);
+    EXPECT_LT(GetAsyncKeyState(VK_LBUTTON), 0);
+    SetTestKeyState(VK_LBUTTON, std::nullopt);
+    EXPECT_EQ(GetKeyState(VK_LBUTTON), 0);
+    ASSERT_TRUE(SetCursorPos(20, 30));
+    ASSERT_TRUE(GetCursorPos(&p));
+    EXPECT_EQ(CPoint(p), CPoint(20, 30));
+}
+
 TEST_F(NonClientTest, ZOrderOfTheCanvasChildren) {
     FramedWnd second;
     ASSERT_TRUE(second.Create("second", kFramed, {300, 40, 450, 140}, &canvas));
@@ -321,6 +355,79 @@ TEST_F(NonClientTest, ScreenshotOfFramedChildWindows) {
     EXPECT_GT(GetBValue(caption), 100);
     EXPECT_EQ(guikit::PixelAt(image, 300 + 2, 170 + 50), GetSysColor(COLOR_BTNFACE));
     EXPECT_FALSE(guikit::SaveScreenshot(&canvas, "framed_child_windows").empty());
+}
+
+} // namespace
+
+namespace {
+
+// A window that never lets the layer draw its frame (WM_NCPAINT handled without default) and
+// draws the band itself through a window DC, as the image windows do.
+class OwnFrameWnd : public CWnd {
+  public:
+    const MessageMap* GetMessageMap() const override {
+        static const MessageMap map{nullptr,
+                                    {
+                                        OnMessage<WM_NCPAINT, &OwnFrameWnd::OnNcPaint>(),
+                                        OnMessage<WM_PAINT, &OwnFrameWnd::OnPaint>(),
+                                    }};
+        return &map;
+    }
+    void OnNcPaint() {
+        ++ncPaints;
+        if (layerFrame)
+            CWnd::OnNcPaint();
+        else
+            Invalidate(FALSE);
+    }
+    void OnPaint() {
+        CPaintDC paint(this);
+        if (layerFrame) return;
+        CWindowDC dc(this);
+        RECT r;
+        GetWindowRect(&r);
+        dc.FillSolidRect(0, 0, r.right - r.left, r.bottom - r.top, RGB(200, 0, 0));
+    }
+    int ncPaints = 0;
+    bool layerFrame = false;
+};
+
+TEST_F(NonClientTest, WmNcPaintHandlerReplacesTheLayerFrame) {
+    OwnFrameWnd own;
+    ASSERT_TRUE(own.Create("own", kFramed, {300, 200, 450, 300}, &canvas));
+    guikit::Grab(&canvas); // the first paint draws the band, the next shows it
+    const QImage image = guikit::Grab(&canvas);
+    EXPECT_GT(own.ncPaints, 0);
+    EXPECT_EQ(guikit::PixelAt(image, 300 + 1, 200 + 1), RGB(200, 0, 0));  // drawn by the window
+    EXPECT_EQ(guikit::PixelAt(image, 300 + 60, 200 + 8), RGB(200, 0, 0)); // no caption of the layer
+    own.DestroyWindow();
+    OwnFrameWnd passing; // CWnd::OnNcPaint: the layer's frame after all
+    passing.layerFrame = true;
+    ASSERT_TRUE(passing.Create("passing", kFramed, {300, 200, 450, 300}, &canvas));
+    const COLORREF caption = guikit::PixelAt(guikit::Grab(&canvas), 300 + 5, 200 + 8);
+    EXPECT_GT(GetBValue(caption), 100);
+    EXPECT_LT(GetRValue(caption), 30);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TopLevelFrame, CaptionDragMovesATopLevelWindowOfTheLayer) {
+    FramedWnd top;
+    ASSERT_TRUE(top.Create("Top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {300, 300, 500, 450}, nullptr));
+    guikit::ProcessEvents();
+    top.log.clear();
+    const QPoint grab = guikit::WindowPoint(&top, 50, 10);
+    guikit::LoopDrive drive({grab + QPoint(25, 15), grab + QPoint(40, 30)});
+    guikit::MousePress(&top, grab);
+    EXPECT_EQ(top.log,
+              (std::vector<std::string>{"ncdown 2", "enter", "moving", "move", "moving", "move", "exit"}));
+    CRect r;
+    top.GetWindowRect(&r);
+    EXPECT_EQ(r, CRect(340, 330, 540, 480));
+    EXPECT_EQ(top.lastMove,
+              CPoint(340 + 3, 330 + 3 + GetSystemMetrics(SM_CYCAPTION))); // screen: client origin
 }
 
 } // namespace

@@ -62,3 +62,16 @@ TEST(UserDialogs, CommonDialogsAnswerFromTheQueue) {
     EXPECT_EQ(answers.Asked().back().folder, "/start");
     EXPECT_EQ(answers.Asked().back().kind, UserDialogRequest::Folder);
 }
+
+TEST(UserDialogs, WindowsFileFiltersShowTheirTextAsGiven) {
+    struct Case {
+        const char* windows;
+        const char* qt;
+    };
+    for (const Case c :
+         {Case{"Pos File(*.csv)|*.csv||", "Pos File(*.csv)"},
+          Case{"Bitmap (*.bmp)|*.bmp|All Files (*.*)|*.*||", "Bitmap (*.bmp);;All Files (*.*)"},
+          Case{"Presets|*.pst;*.pre||", "Presets (*.pst *.pre)"},
+          Case{"Images (*.bmp;*.png)|*.bmp;*.png||", "Images (*.bmp *.png)"}})
+        EXPECT_EQ(QtFileFilter(c.windows).toStdString(), c.qt) << c.windows;
+}

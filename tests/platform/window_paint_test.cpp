@@ -1,8 +1,12 @@
 // Window classes, the window DC, erasing, fonts of a pinned family, wide text, pattern fills,
 // layered windows and typed handlers of plain windows.
+#include <QCursor>
+#include <QDir>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QPainter>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -13,6 +17,7 @@
 #include "guikit/gui_kit.h"
 #include "guikit/mouse.h"
 #include "platform/dc.h"
+#include "platform/dialog.h"
 #include "platform/input.h"
 #include "platform/window_class.h"
 #include "platform/wnd.h"
@@ -130,6 +135,10 @@ TEST(WindowDC, InvalidateWithoutEraseSkipsWmEraseBkgnd) {
     w.RedrawWindow(RDW_UPDATENOW);
     EXPECT_EQ(w.paints, 2);
     EXPECT_EQ(w.erases, 1);
+    w.Invalidate();
+    w.ValidateRect(nullptr); // nothing left to paint
+    guikit::ProcessEvents(20);
+    EXPECT_EQ(w.paints, 2);
 }
 
 TEST(TypedHandlers, TimerContextMenuCloseAndNcDestroy) {
@@ -246,6 +255,97 @@ TEST(Fonts, WideTextExtentsMatchTheNarrowOnesAndCountWhatFits) {
     EXPECT_EQ(dx.back(), size.cx);
     dc.SetTextColor(RGB(0, 0, 0));
     EXPECT_TRUE(TextOutW(&dc, 2, 2, wide.data(), int(wide.size())));
+}
+
+} // namespace
+
+namespace {
+
+TEST(EndOfProgram, DestroyingTheMainWindowEndsTheMessageLoop) {
+    PaintWnd main;
+    ASSERT_TRUE(main.Create("main", WS_POPUP | WS_VISIBLE, {0, 0, 50, 50}, nullptr));
+    AfxSetMainWnd(&main);
+    EXPECT_EQ(AfxGetMainWnd(), &main);
+    QTimer::singleShot(10, [&] { main.SendMessage(WM_CLOSE); }); // kept open by its handler
+    QTimer::singleShot(30, [&] { main.DestroyWindow(); });
+    QTimer::singleShot(3000, [] { QCoreApplication::exit(99); }); // a safety net
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(main.closes, 1);
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Decorations, CaptionButtonsFollowTheStyle) {
+    std::string error;
+    AddDialogTemplates(ParseDialogTemplates(R"(dialog 9101
+  size 100 40
+  caption "Plain"
+  style popup caption sysmenu modalframe
+  font 8 "MS Sans Serif"
+end
+dialog 9102
+  size 100 40
+  caption "Boxes"
+  style popup caption sysmenu minimizebox maximizebox
+  font 8 "MS Sans Serif"
+end
+)",
+                                            &error));
+    ASSERT_EQ(error, "");
+    CDialog plain(9101), boxes(9102);
+    ASSERT_TRUE(plain.Create(9101));
+    ASSERT_TRUE(boxes.Create(9102));
+    const Qt::WindowFlags p = plain.GetWidget()->windowFlags(), b = boxes.GetWidget()->windowFlags();
+    EXPECT_TRUE(p.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(p.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(p.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(b.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_TRUE(b.testFlag(Qt::WindowMaximizeButtonHint));
+    // The layer's own top-level frame draws the same buttons.
+    PaintWnd framed;
+    ASSERT_TRUE(framed.Create("own", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {300, 300, 500, 400}, nullptr));
+    EXPECT_EQ(framed.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(300 + 200 - 3 - 2 - 30, 300 + 10)), HTCAPTION);
+    PaintWnd boxed;
+    ASSERT_TRUE(boxed.Create("own", WS_OVERLAPPEDWINDOW | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_VISIBLE,
+                             {300, 300, 500, 400}, nullptr));
+    EXPECT_EQ(boxed.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(300 + 200 - 3 - 2 - 30, 300 + 10)), HTMAXBUTTON);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Cursors, OwnCursorsLoadByNumberWithTheirHotSpots) {
+    struct Case {
+        UINT id;
+        int hotX, hotY;
+    };
+    const std::vector<Case> cases{{148, 15, 15}, {149, 15, 15}, {153, 15, 15}, {186, 0, 0},
+                                  {204, 15, 14}, {234, 15, 15}, {390, 0, 0},   {30989, 3, 3}};
+    QImage strip(40 * int(cases.size()), 40, QImage::Format_ARGB32);
+    strip.fill(QColor(0, 128, 128));
+    QPainter p(&strip);
+    int x = 4;
+    for (const Case& c : cases) {
+        const HCURSOR h = LoadAppCursor(c.id);
+        ASSERT_NE(h, nullptr) << c.id;
+        EXPECT_EQ(CursorId(h), c.id);
+        EXPECT_EQ(LoadAppCursor(c.id), h); // loaded once
+        const QCursor& q = QCursorOf(h);
+        EXPECT_EQ(q.pixmap().size(), QSize(32, 32)) << c.id;
+        EXPECT_EQ(q.hotSpot(), QPoint(c.hotX, c.hotY)) << c.id;
+        p.drawPixmap(x, 4, q.pixmap());
+        x += 40;
+    }
+    p.end();
+    EXPECT_EQ(LoadAppCursor(12345), nullptr);
+    EXPECT_EQ(QCursorOf(LoadCursor(nullptr, IDC_SIZENESW)).shape(), Qt::SizeBDiagCursor);
+    EXPECT_EQ(QCursorOf(LoadCursor(nullptr, IDC_SIZEWE)).shape(), Qt::SizeHorCursor);
+    QDir().mkpath(QUILLON_SCREENSHOT_DIR);
+    EXPECT_TRUE(strip.save(QUILLON_SCREENSHOT_DIR "/cursors.png"));
 }
 
 } // namespace

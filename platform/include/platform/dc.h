@@ -146,6 +146,28 @@ BOOL GetTextExtentPoint32W(CDC* dc, const char16_t* text, int count, SIZE* size)
 BOOL GetTextExtentExPointW(CDC* dc, const char16_t* text, int count, int maxExtent, int* fit, int* dx,
                            SIZE* size);
 
+// The client area of a window at any time on the user-interface thread (the window DC of GetDC).
+class CClientDC : public CDC {
+  public:
+    explicit CClientDC(CWnd* wnd);
+    ~CClientDC() override;
+
+  private:
+    CWnd* m_wnd;
+    CDC* m_dc;
+};
+
+// The whole window, non-client area included, at any time on the user-interface thread: it draws
+// into an image over the window's frame that the screen shows from the next paint on.
+class CWindowDC : public CDC {
+  public:
+    explicit CWindowDC(CWnd* wnd);
+    ~CWindowDC() override;
+
+  private:
+    CWnd* m_wnd;
+};
+
 // The paint context of a window; make one only in the window's WM_PAINT handler.
 class CPaintDC : public CDC {
   public:

@@ -10,6 +10,7 @@
 #include "platform/win_gui_types.h"
 
 class CWnd;
+class QString;
 
 struct UserDialogRequest {
     enum Kind { MessageBox, FileOpen, FileSave, Colour, Font, Folder, PopupMenu } kind = MessageBox;
@@ -38,6 +39,10 @@ int MessageBox(CWnd* owner, const std::string& text, const std::string& caption,
 // Caption: the program name.
 int AfxMessageBox(const std::string& text, UINT type = MB_OK);
 void SetMessageBoxProgramName(const std::string& name);
+
+// A Windows filter ("Pos File(*.csv)|*.csv||") as the Qt file dialog takes it; each text shows as
+// given, its pattern added only when the text does not show it.
+QString QtFileFilter(const std::string& filter);
 
 class CFileDialog {
   public:

@@ -182,6 +182,12 @@ LRESULT SendMessage(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Posts a text by value: the handler gets wParam = const std::string* valid during the call.
 BOOL PostTextMessage(HWND wnd, UINT message, std::string text);
 BOOL IsWindow(HWND wnd);
+// The main window: destroying it ends the message loop (PostQuitMessage), after which the
+// program's ExitInstance runs.
+void AfxSetMainWnd(CWnd* wnd);
+CWnd* AfxGetMainWnd();
+// Ends the message loop with that code once the current message is handled.
+void PostQuitMessage(int exitCode);
 // State of a modifier key (VK_SHIFT, VK_CONTROL, VK_MENU) as of the key message being handled: the high
 // bit is set while it is down.
 short GetKeyState(int virtualKey);
