@@ -1,8 +1,5 @@
 // The control window's messages: creation and destruction, accelerators, the progress relay, the
 // menu hook, the rubber band's start and drawing, and the Option panel commands.
-#include <QCoreApplication>
-#include <QThread>
-
 #include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/shared_bitmaps.h"
@@ -67,12 +64,10 @@ void W_ControlWnd::OnNcDestroy() {
     Default();
 }
 
-// After the layer's last message the object deletes itself; the main window gone ends the running
-// message loop.
+// After the layer's last message the object deletes itself (as the main window, its destruction
+// has ended the message loop).
 void W_ControlWnd::PostNcDestroy() {
-    const bool main = G_pControlWnd == this;
     delete this;
-    if (main && QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
 }
 
 void W_ControlWnd::OnSysCommand(UINT id, LPARAM lParam) {
