@@ -313,6 +313,17 @@ TEST_F(Band, SelectsTheWindowsItMeetsByTheirLabelHeight) {
     EXPECT_TRUE(CallsStarting("RedrawFrame 1 5").empty());
 }
 
+// Each member by its own output size: one without a size is passed over; font sizes beyond the
+// table take its last height.
+TEST_F(Band, MemberWithoutOutputSizeIsPassedOver) {
+    EXPECT_EQ(MeterLabelHeight(9), 74);
+    EXPECT_EQ(MeterLabelHeight(-1), 24);
+    G_Module[kLink][4].B_OutputSize[0] = {0, 0};
+    RunBand(0, 0, 1900, 1000);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(M(4, k).m_bSelected, 0);
+}
+
 TEST_F(Band, TrackingGoesOnUntilThePaintClearedTheFlag) {
     W_ControlWnd& w = *G_pControlWnd;
     SetTestKeyState(VK_LBUTTON_, false);
