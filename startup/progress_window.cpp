@@ -2,9 +2,9 @@
 #include "startup/progress_window.h"
 
 #include "moduledb/image_geometry.h"
+#include "platform/clock.h"
 #include "startup/startup_trace.h"
 
-#include <ctime>
 #include <mutex>
 
 namespace {
@@ -82,6 +82,12 @@ ProgressRelayClock GetProgressRelayClock() {
     return g_clock;
 }
 
+std::string ProgressElapsedText() {
+    const ProgressRelayClock clock = GetProgressRelayClock();
+    const DWORD elapsed = (GetTickCount() - clock.startTicks) / 1000;
+    return clock.prefix.substr(0, 1024) + std::to_string(elapsed) + " seconds";
+}
+
 D_Progress::D_Progress(CWnd* parent, int captionIndex) : CDialog(IDD, parent), m_nCaption(captionIndex) {}
 
 const MessageMap* D_Progress::GetMessageMap() const {
@@ -156,12 +162,7 @@ LRESULT D_Progress::OnProgress(WPARAM wParam, LPARAM lParam) {
         RepaintNow();
         break;
     case 2: {
-        const std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        const int seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-        const ProgressRelayClock clock = GetProgressRelayClock();
-        m_Second->SetWindowText(clock.prefix + std::to_string(seconds - clock.startSeconds) + " seconds");
+        m_Second->SetWindowText(ProgressElapsedText());
         m_Progress->SetPos(value);
         RepaintNow();
         break;

@@ -10,14 +10,26 @@
 #include <sstream>
 #include <string>
 
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
 #include "platform/dialog.h"
 #include "platform/dialog_template.h"
 #include "platform/user_dialogs.h"
 
 namespace {
 
+// A top-level window to act on once it is shown: close it, or send it a menu command.
+struct WindowAction {
+    std::string title;
+    bool close = false;
+    UINT command = 0;
+};
+
 struct UiScript {
     std::deque<int> boxes;
+    std::deque<WindowAction> windows;
     std::map<UINT, std::deque<int>> dialogs; // template -> controls to click, in order
     std::string logPath;
 
@@ -57,6 +69,32 @@ std::string DialogState(CDialog& dialog) {
     return " checked" + checked + " lists" + lists;
 }
 
+// Acts on the first window line once a visible top-level window has its title, then on the next.
+void WatchWindows(const std::shared_ptr<UiScript>& script) {
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [script, timer] {
+        if (script->windows.empty()) {
+            timer->deleteLater();
+            return;
+        }
+        const WindowAction a = script->windows.front();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            CWnd* wnd = CWnd::FromWidget(w);
+            if (!w->isVisible() || !wnd || wnd->GetWindowText().rfind(a.title, 0) != 0) continue;
+            script->windows.pop_front();
+            if (a.close) {
+                script->Log("window " + a.title + " close");
+                wnd->PostMessage(WM_CLOSE);
+            } else {
+                script->Log("window " + a.title + " command " + std::to_string(a.command));
+                wnd->PostMessage(WM_COMMAND, a.command, 0);
+            }
+            return;
+        }
+    });
+    timer->start(100);
+}
+
 } // namespace
 
 bool InstallUiScriptFromEnvironment() {
@@ -74,12 +112,29 @@ bool InstallUiScriptFromEnvironment() {
             std::string answer;
             words >> answer;
             if (BoxAnswer(answer) >= 0) script->boxes.push_back(BoxAnswer(answer));
+        } else if (kind == "window") {
+            // window "<title>" close | window "<title>" command <id>
+            std::string rest;
+            std::getline(words, rest);
+            const auto open = rest.find('"'), end = rest.find('"', open + 1);
+            if (open == std::string::npos || end == std::string::npos) continue;
+            WindowAction a;
+            a.title = rest.substr(open + 1, end - open - 1);
+            std::istringstream tail(rest.substr(end + 1));
+            std::string verb;
+            tail >> verb;
+            if (verb == "close")
+                a.close = true;
+            else if (!(verb == "command" && (tail >> a.command)))
+                continue;
+            script->windows.push_back(a);
         } else if (kind == "dialog") {
             UINT number = 0;
             int control = 0;
             if (words >> number >> control) script->dialogs[number].push_back(control);
         }
     }
+    if (!script->windows.empty()) WatchWindows(script);
     SetUserDialogAnswerer([script](const UserDialogRequest& r) {
         UserDialogAnswer a;
         if (r.kind == UserDialogRequest::MessageBox) {

@@ -28,7 +28,10 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr int kSeenExit = 139810 & 0xFF;
-const char* const kControlWindowPoint = "The control window is not built yet";
+const char* const kControlWindowPoint = "W_ControlWnd Start";
+// Once the control window is shown the script closes it, which ends the program.
+const char* const kCloseControlWindow = "window \" Korvane Quillon-G - \" close\n";
+const char* const kClosedControlWindow = "window  Korvane Quillon-G -  close";
 
 class EndToEnd : public ::testing::Test {
   protected:
@@ -87,11 +90,12 @@ TEST_F(EndToEnd, TypedAddressReachesTheControlWindow) {
     ASSERT_TRUE(emu.Start());
     Ini("S_Use_nCommMode=1\n");
 
-    ASSERT_EQ(
-        Run("dialog 270 1\ndialog 271 1\ndialog 136 1\n", {{"QUILLON_DEFAULT_MODULE_IP", emu.Address()}}),
-        kSeenExit)
+    ASSERT_EQ(Run(std::string("dialog 270 1\ndialog 271 1\ndialog 136 1\n") + kCloseControlWindow,
+                  {{"QUILLON_DEFAULT_MODULE_IP", emu.Address()}}),
+              kSeenExit)
         << log;
     EXPECT_TRUE(viewer->Has(kControlWindowPoint)) << log;
+    EXPECT_NE(log.find(kClosedControlWindow), std::string::npos) << log;
     EXPECT_EQ(log.find("box "), std::string::npos) << log;
     // The module had no "Latest": module initialisation sent it its output mode.
     EXPECT_TRUE(HasSetmode(emu.Frames(), 0, 2));
@@ -152,8 +156,11 @@ TEST_F(EndToEnd, ComPortReachesTheControlWindow) {
     ASSERT_FALSE(pty.empty());
     Ini("S_Use_nCommMode=3\nS_Use_nCOM=0\n");
 
-    ASSERT_EQ(Run("dialog 270 1\ndialog 136 1\n", {{"QUILLON_COM1", pty}}), kSeenExit) << log;
+    ASSERT_EQ(Run(std::string("dialog 270 1\ndialog 136 1\n") + kCloseControlWindow, {{"QUILLON_COM1", pty}}),
+              kSeenExit)
+        << log;
     EXPECT_TRUE(viewer->Has(kControlWindowPoint)) << log;
+    EXPECT_NE(log.find(kClosedControlWindow), std::string::npos) << log;
     EXPECT_EQ(log.find("box "), std::string::npos) << log;
     line.Stop();
 }

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <thread>
 
 #include "guikit/gui_kit.h"
 #include "moduledb/image_geometry.h"
+#include "platform/clock.h"
 #include "startup/progress_window.h"
 
 namespace {
@@ -132,11 +132,7 @@ TEST(Progress, CopyLayoutWidensWindowLineAndBar) {
 TEST(Progress, OperationsPostedFromAWorkerThread) {
     D_Progress p(nullptr, 2);
     ASSERT_TRUE(p.Create());
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const int seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-    SetProgressRelayClock({"Uploading ... ", seconds - 5});
+    SetProgressRelayClock({"Uploading ... ", GetTickCount() - 5000});
     auto* bar = p.Control<CProgressCtrl>(1316);
     const HWND h = p.GetSafeHwnd();
     std::thread worker([h] {

@@ -10,6 +10,7 @@ extern BYTE
     G_GroupLayoutFullScreen[kMaxGroups]; // 1 = a window group: a module full-screen layout (kind 0x84)
 extern BYTE G_GroupLayoutSeen[kMaxGroups];
 extern BYTE G_GroupLayoutFlags[kMaxGroups]; // bit 0 the group's layout flag
+extern BYTE G_GroupCircular[kMaxGroups];    // bit 0 = the group runs in circular mode
 
 // Every table back to 0.
 void ResetGroupLayoutState();

@@ -8,14 +8,17 @@
 // The status line of a caption index; empty outside 0 to 38 and for index 12.
 std::string ProgressCaption(int index);
 
-// The control window's progress relay keeps the prefix text and the start time (seconds since
-// midnight) of the elapsed-time line; it sets them here when it starts timing an operation.
+// The control window's progress relay keeps the prefix text and the start (GetTickCount, a steady
+// clock, so the count holds across midnight) of the elapsed-time line; it sets them here when it
+// starts timing an operation.
 struct ProgressRelayClock {
     std::string prefix;
-    int startSeconds = 0;
+    DWORD startTicks = 0;
 };
 void SetProgressRelayClock(const ProgressRelayClock& clock);
 ProgressRelayClock GetProgressRelayClock();
+// "<prefix><n> seconds" with the whole seconds since the start, the prefix cut to 1024 characters.
+std::string ProgressElapsedText();
 
 class D_Progress : public CDialog {
   public:

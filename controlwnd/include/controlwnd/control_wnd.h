@@ -1,0 +1,124 @@
+// The main control window " Control Window": the canvas of the current module output, its menus,
+// the Option panel beside it and the satellite windows of every module.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "moduledb/preset_host.h"
+#include "platform/dialog.h"
+#include "platform/menu.h"
+#include "startup/progress_window.h"
+
+class D_Option;
+class W_ModuleLayoutWnd;
+
+class W_ControlWnd : public CWnd, public ControlWndServices {
+  public:
+    // Builds the window and everything around it and shows it.
+    W_ControlWnd();
+    ~W_ControlWnd() override;
+
+    const MessageMap* GetMessageMap() const override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+    // ControlWndServices.
+    bool IsReapplyingResolution() const override { return m_bReapplyingResolution != 0; }
+    void SetAspectGuess(int guess) override { m_nAspectGuess = guess; }
+    std::unique_ptr<AnalogMeterWindow> CreateAnalogMeterWnd(int link, int id, int sid, int index) override;
+
+    // Arms the hover timer once (the image windows call it on mouse movement).
+    void StartHoverTimer();
+    // Opens the progress window of a caption index for a timed operation with the prefix of its
+    // elapsed-time line, and closes it; G_pControlProgress is set exactly while it exists.
+    D_Progress* OpenProgress(int captionIndex, const std::string& prefix);
+    void CloseProgress();
+
+    // Timer ids.
+    static constexpr UINT_PTR kRelayoutTimer = 0xE01;
+    static constexpr UINT_PTR kHoverTimer = 0xE07;
+    static constexpr UINT_PTR kBandTimer = 0xE08;
+
+    HACCEL m_hAccel = nullptr;
+    D_Progress* m_pProgress = nullptr;
+    int m_nLayoutState = 1;
+    int m_bSizing = 0;
+    int m_bStartingUp = 1;
+    int m_bOptionShown = 0;
+    int m_bOSDBusy = 0;
+    int m_bModeChanging = 0;
+    int m_bHovering = 0;
+    int m_Exiting = 0;
+    CMenu m_MainMenu;
+    int m_nSizeEdge = 0xFF;
+    int m_nOutputModeIndex = 0;
+    int m_nLayoutDlgLink = 0, m_nLayoutDlgID = 0;
+    int m_SaveAfterBaudReport = 1;
+    int m_nResetStep = 0, m_nModeChangeA = 0, m_nModeChangeB = 0;
+    BYTE m_ExitAfterRestore = 0;
+    BYTE m_bUniformGroups = 1;
+    BYTE m_nGroupLayoutMode = 0;
+    BYTE m_bBandActive = 0;
+    int m_ptBand[4] = {};
+    BYTE m_nNameStep = 0;
+    D_Option* m_pOption = nullptr;
+    CMenu m_GroupLayoutMenu;
+    CMenu* m_pSetToMenu = nullptr;
+    CMenu m_ImageMenu;
+    CMenu m_MeterMenu;
+    CMenu m_ClockMenu;
+    BYTE m_bGroupLayoutBusy = 0;
+    BYTE m_bPanelLocked = 0;
+    BYTE m_bDefaultLayoutBusy = 0;
+    BYTE m_bReconnecting = 0;
+    int m_AllRUVModules = 0;
+    int m_nGroupLayoutArg = 0;
+    int m_nGridRow = 0, m_nGridCol = 0;
+    W_ModuleLayoutWnd* m_pModuleLayoutWnd = nullptr;
+    // Set by the resolution re-apply around a preset load.
+    int m_bReapplyingResolution = 0;
+    int m_nAspectGuess = 0;
+
+    // The menu chosen by product mode and sub-type.
+    static UINT MainMenuOf(int productMode, int subType);
+    // Window position from a stored rectangle: left and top rounded toward zero to even numbers.
+    static RECT PlacementOf(const RECT& stored);
+    // Places the panel with its left edge at this window's right edge, tops aligned, its size kept.
+    void PlacePanel();
+
+  private:
+    // Construction steps.
+    void CreateModuleWindows(int link, int id);
+    void CreateImageWindows(int link, int id);
+    void CreateTEQMeterWindows(int link, int id);
+    void ShowFirstDisplay();
+    void ReadSignalTypes();
+    void ShowClockWindows();
+
+    // Message handlers.
+    int OnCreate(LPCREATESTRUCT cs);
+    void OnSize(UINT type, int cx, int cy);
+    void OnNcLButtonDown(UINT hit, CPoint point);
+    void OnTimer(UINT_PTR id);
+    void OnNcDestroy();
+    void PostNcDestroy() override;
+    void OnSysCommand(UINT id, LPARAM lParam);
+    LRESULT OnProgress(WPARAM wParam, LPARAM lParam);
+    void OnInitMenu(CMenu* menu);
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnPaint();
+    void OnOpenOptionMenu();
+    void OnUpdateOpenOptionMenu(CCmdUI* ui);
+    void OnDockOptionMenu();
+    void OnNothing() {}
+    void OnNothingRange(UINT) {}
+
+    void OnRelayoutTimer();
+    void OnBandTimer();
+    void OnHoverTimer();
+    void ClampToCanvasLimits();
+    void DeselectGroupMeters();
+};
+
+// The one control window; null before it exists and after it is gone.
+extern W_ControlWnd* G_pControlWnd;

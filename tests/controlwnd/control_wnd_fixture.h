@@ -1,0 +1,108 @@
+// A control window built in this process over module records the test fills in.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "controlwnd/contract_calls.h"
+#include "controlwnd/control_wnd.h"
+#include "controlwnd/satellite_windows.h"
+#include "guikit/gui_kit.h"
+#include "imagewnd/image_wnd.h"
+#include "moduledb/globals.h"
+#include "moduledb/group_layout_state.h"
+#include "moduledb/group_table.h"
+#include "moduledb/latest_preset.h"
+#include "optionpanel/option_panel.h"
+#include "startup/detection_state.h"
+
+namespace controlwnd_test {
+
+constexpr int kLink = 1;
+
+class ControlWndTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ClearModuleTable();
+        MarkAllModulesEmpty();
+        ResetGroupTable();
+        ResetGroupLayoutState();
+        G_ProductMode = 0;
+        G_CommMode = 1;
+        G_SimulationMode = 0;
+        G_CurGroup = {};
+        G_V = {kLink, 0, 0};
+        std::fill(std::begin(G_LinkList), std::end(G_LinkList), 99);
+        G_LinkList[0] = kLink;
+        G_LinkCount = 1;
+        std::memset(G_FoundCount, 0, sizeof G_FoundCount);
+        G_ModuleCount = 0;
+        std::fill(std::begin(G_LinkInUse), std::end(G_LinkInUse), 0);
+        ContractCalls().clear();
+    }
+    void TearDown() override {
+        if (G_pControlWnd) G_pControlWnd->DestroyWindow();
+        guikit::ProcessEvents();
+        for (int id = 0; id < kModuleIDs; ++id)
+            G_ZOLNet[kLink].m_BIOSver[id] = G_ZOLNet[kLink].m_MBDBIOSver[id] = 0;
+    }
+
+    // A found module on link 1 with `outputs` outputs in use of `images` images each, output size
+    // 1920 x 1080, control-window rectangle (100, 100)-(900, 600).
+    tmodule& Add(int id, int type, int outputs = 1, int images = 4) {
+        tmodule& m = G_Module[kLink][id];
+        m.I_Style = type;
+        m.B_SubIdCount = static_cast<BYTE>(outputs);
+        m.B_SubIdMask = static_cast<BYTE>((1 << outputs) - 1);
+        for (int s = 0; s < kOutputs; ++s) {
+            m.B_ImageCount[s] = static_cast<short>(images);
+            m.B_OutputSize[s] = {1920, 1080};
+            m.B_CanvasRect[s] = RECT{100, 100, 900, 600};
+            for (int i = 0; i < kImagesPerOutput; ++i) {
+                timage& im = m.B_Image[s][i];
+                im.I_CropGoalLeftRate = 0.05 + 0.2 * (i % 4);
+                im.I_CropGoalTopRate = 0.1;
+                im.I_CropGoalRightRate = im.I_CropGoalLeftRate + 0.15;
+                im.I_CropGoalBottomRate = 0.5;
+                im.I_IsOpen = 1;
+                im.I_Source = i;
+                im.I_LabelPos[0] = 10 + i;
+                im.I_LabelPos[1] = 20 + i;
+                im.I_LabelPos[2] = 30 + i;
+            }
+        }
+        m.CanvasMinWidth = 400;
+        m.CanvasMaxWidth = 1000;
+        m.CanvasMinHeight = 300;
+        m.CanvasMaxHeight = 700;
+        G_FoundID[kLink][G_FoundCount[kLink]++] = id;
+        ++G_ModuleCount;
+        G_ZOLNet[kLink].m_BIOSver[id] = 0x20120101;
+        G_ZOLNet[kLink].m_MBDBIOSver[id] = 0x20120101;
+        return m;
+    }
+
+    W_ControlWnd& Make() {
+        new W_ControlWnd;
+        guikit::ProcessEvents(20);
+        return *G_pControlWnd;
+    }
+
+    static std::vector<std::string> CallsStarting(const std::string& prefix) {
+        std::vector<std::string> out;
+        for (const std::string& c : ContractCalls())
+            if (c.rfind(prefix, 0) == 0) out.push_back(c);
+        return out;
+    }
+    static RECT Rect(CWnd* w) {
+        RECT r;
+        w->GetWindowRect(&r);
+        return r;
+    }
+};
+
+} // namespace controlwnd_test

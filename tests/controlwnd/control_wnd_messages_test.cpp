@@ -1,0 +1,394 @@
+// The control window's messages: sizing within the canvas limits, the relayout timer, the progress
+// relay, the rubber band and hovering, and closing.
+#include <thread>
+
+#include "control_wnd_fixture.h"
+#include "guikit/mouse.h"
+#include "moduledb/image_geometry.h"
+#include "moduledb/transfer_progress.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+
+namespace controlwnd_test {
+namespace {
+
+constexpr int VK_LBUTTON_ = 0x01;
+
+class Sizing : public ControlWndTest {
+  protected:
+    void SetUp() override {
+        ControlWndTest::SetUp();
+        tmodule& m = Add(0, 17);
+        m.B_CanvasRect[0] = RECT{600, 100, 1400, 600}; // 800 x 500
+        mx = GetSystemMetrics(SM_CXSCREEN) / 120;
+        my = GetSystemMetrics(SM_CYSCREEN) / 120;
+    }
+    void TearDown() override {
+        SetTestKeyState(VK_LBUTTON_, std::nullopt);
+        ControlWndTest::TearDown();
+    }
+    // Drags the window's point (x, y) by (dx, dy) with the left button, through the layer's loop.
+    int Drag(W_ControlWnd& w, int x, int y, int dx, int dy) {
+        const QPoint grab = guikit::WindowPoint(&w, x, y);
+        guikit::LoopDrive drive({grab + QPoint(dx / 2, dy / 2), grab + QPoint(dx, dy)});
+        guikit::MousePress(&w, grab);
+        guikit::ProcessEvents(10);
+        return drive.loops;
+    }
+    int mx = 0, my = 0;
+};
+
+// The margins of the sizing rule on a 1920 x 1080 screen (the run on Xvfb).
+TEST_F(Sizing, MarginsAreTheScreenOver120) {
+    if (GetSystemMetrics(SM_CXSCREEN) == 1920) {
+        EXPECT_EQ(mx, 16);
+        EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1080);
+        EXPECT_EQ(my, 9);
+    }
+    EXPECT_EQ(mx, GetSystemMetrics(SM_CXSCREEN) / 120);
+}
+
+TEST_F(Sizing, LeftBorderStopsAtTheMaximumWidthPlusTheMargin) {
+    W_ControlWnd& w = Make();
+    w.m_bStartingUp = 0;
+    const RECT before = Rect(&w);
+    EXPECT_EQ(Drag(w, 1, 200, -600, 0), 1);
+    const RECT after = Rect(&w);
+    EXPECT_EQ(after.right, before.right);
+    EXPECT_EQ(after.right - after.left, 1000 + mx);
+    EXPECT_EQ(CursorId(GetCursor()), 149u);
+    EXPECT_EQ(w.m_nSizeEdge, 0x80);
+}
+
+TEST_F(Sizing, WithinTheLimitsTheSizingCursorOfTheEdge) {
+    struct Case {
+        int x, y, dx, dy, edge;
+        UINT cursor;
+    } cases[] = {
+        {1, 200, -50, 0, 0x80, IDC_SIZEWE},  {799, 200, 50, 0, 0x20, IDC_SIZEWE},
+        {300, 499, 0, 40, 0x10, IDC_SIZENS}, {300, 1, 0, -40, 0x40, IDC_SIZENS},
+        {799, 499, 20, 20, 1, IDC_SIZENWSE}, {1, 1, -20, -20, 8, IDC_SIZENWSE},
+        {799, 1, 20, -20, 4, IDC_SIZENESW},  {1, 499, -20, 20, 2, IDC_SIZENESW},
+    };
+    for (const Case& c : cases) {
+        W_ControlWnd& w = Make();
+        w.m_bStartingUp = 0;
+        Drag(w, c.x, c.y, c.dx, c.dy);
+        EXPECT_EQ(w.m_nSizeEdge, c.edge);
+        EXPECT_EQ(GetCursor(), LoadCursor(nullptr, c.cursor)) << c.edge;
+        const RECT r = Rect(&w);
+        EXPECT_EQ(r.right - r.left, 800 + std::abs(c.dx)) << c.edge;
+        EXPECT_EQ(r.bottom - r.top, 500 + std::abs(c.dy)) << c.edge;
+        w.DestroyWindow();
+        guikit::ProcessEvents();
+    }
+}
+
+TEST_F(Sizing, NoClampWhileStartingUp) {
+    W_ControlWnd& w = Make();
+    ASSERT_EQ(w.m_bStartingUp, 1);
+    Drag(w, 1, 200, -600, 0);
+    const RECT r = Rect(&w);
+    EXPECT_EQ(r.right - r.left, 1400);
+}
+
+TEST_F(Sizing, ProductMode2BordersDoNotSizeButTheCaptionMoves) {
+    G_ProductMode = 2;
+    W_ControlWnd& w = Make();
+    w.m_bStartingUp = 0;
+    const RECT before = Rect(&w);
+    EXPECT_EQ(Drag(w, 1, 200, -100, 0), 0);
+    EXPECT_EQ(CursorId(GetCursor()), 390u);
+    RECT r = Rect(&w);
+    EXPECT_EQ(r.left, before.left);
+    EXPECT_EQ(r.right, before.right);
+    EXPECT_EQ(Drag(w, 300, 8, -40, 30), 1);
+    r = Rect(&w);
+    EXPECT_EQ(r.left, before.left - 40);
+    EXPECT_EQ(r.top, before.top + 30);
+    EXPECT_EQ(r.right - r.left, before.right - before.left);
+}
+
+// Timer 0xE01 waits while the button is down, then relays out and re-selects.
+TEST_F(Sizing, RelayoutAfterTheButtonIsReleased) {
+    tmodule& second = Add(3, 13, 2, 1);
+    second.B_SubIdMask = 0x02; // output 1 only
+    W_ControlWnd& w = Make();
+    G_LinkInUse[kLink] = 1;
+    ContractCalls().clear();
+    SetTestKeyState(VK_LBUTTON_, true);
+    w.m_nSizeEdge = 0x20;
+    w.SetTimer(W_ControlWnd::kRelayoutTimer, 1);
+    guikit::ProcessEvents(30);
+    EXPECT_TRUE(CallsStarting("RelayoutControlWindow").empty());
+    EXPECT_EQ(w.m_bStartingUp, 1);
+    SetTestKeyState(VK_LBUTTON_, false);
+    ASSERT_TRUE(guikit::WaitFor([&] { return w.m_bStartingUp == 0; }));
+    EXPECT_EQ(CallsStarting("RelayoutControlWindow"),
+              (std::vector<std::string>{"RelayoutControlWindow 1 0 32 0 0 0",
+                                        "RelayoutControlWindow 1 3 32 0 0 1"}));
+    EXPECT_EQ(CallsStarting("Select"), (std::vector<std::string>{"SelectModuleID 1", "SelectSubID 0 1"}));
+    EXPECT_EQ(CallsStarting("RefreshMenuState").back(), "RefreshMenuState 1 0 0");
+    EXPECT_EQ(CallsStarting("RefreshPanel").size(), 1u);
+    EXPECT_TRUE(CallsStarting("ShowChainWindows").empty());
+
+    // Link not in use: the current module's output 0 only; circular groups show their chain.
+    G_LinkInUse[kLink] = 0;
+    G_GroupCircular[0] = 1;
+    ContractCalls().clear();
+    w.SetTimer(W_ControlWnd::kRelayoutTimer, 1);
+    ASSERT_TRUE(guikit::WaitFor([&] { return !CallsStarting("RefreshMenuState").empty(); }));
+    EXPECT_EQ(CallsStarting("RelayoutControlWindow"),
+              std::vector<std::string>{"RelayoutControlWindow 1 0 32 0 0 0"});
+    EXPECT_EQ(CallsStarting("ShowChainWindows"), std::vector<std::string>{"ShowChainWindows 0"});
+}
+
+// Group mode: every member on its own link; a TEQ member dated exactly 0x20080101 takes no part.
+TEST_F(Sizing, GroupRelayoutWalksTheMembersOnTheirLinks) {
+    Add(5, 19, 1, 0);
+    Add(6, 19, 1, 0);
+    Add(7, 19, 1, 0);
+    G_ZOLNet[kLink].m_BIOSver[5] = 0x20080101;
+    G_ZOLNet[kLink].m_BIOSver[6] = 0x20070101; // answers on itself below
+    G_ZOLNet[kLink].m_BIOSver[7] = 0x20070101; // answers on sub-ID 1
+    G_IsSystem_agi = 1;
+    SetGroupMember(0, 0, 0, kLink);
+    SetGroupMember(0, 5, 0, kLink);
+    SetGroupMember(0, 6, 0, kLink);
+    SetGroupMember(0, 7, 0, kLink);
+    SetGroupMember(0, 2, 1, 4); // on link 4
+    G_Module[4][2].I_Style = 13;
+    W_ControlWnd& w = Make();
+    G_Module[kLink][6].B_TEQInNSid[0] = 0;
+    G_Module[kLink][7].B_TEQInNSid[0] = 1;
+    G_LinkInUse[kLink] = 1;
+    ContractCalls().clear();
+    SetTestKeyState(VK_LBUTTON_, false);
+    w.SendMessage(WM_TIMER, W_ControlWnd::kRelayoutTimer);
+    std::vector<std::string> calls = CallsStarting("RelayoutControlWindow"); // in the table's member order
+    std::sort(calls.begin(), calls.end());
+    EXPECT_EQ(calls, (std::vector<std::string>{"RelayoutControlWindow 1 0 255 0 0 0",
+                                               "RelayoutControlWindow 1 6 255 0 0 0",
+                                               "RelayoutControlWindow 4 2 255 0 0 1"}));
+    G_Module[4][2].I_Style = kEmptyStyle;
+}
+
+TEST_F(ControlWndTest, ProgressRelayDrivesTheProgressWindow) {
+    FakeClock clock;
+    Add(0, 17);
+    W_ControlWnd& w = Make();
+    EXPECT_EQ(G_pControlProgress, nullptr);
+    D_Progress* p = w.OpenProgress(2, "Uploading ... ");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(w.m_pProgress, p);
+    EXPECT_NE(G_pControlProgress, nullptr);
+    CProgressCtrl* bar = p->m_Progress;
+    const HWND h = w.GetSafeHwnd();
+    std::thread worker([h] {
+        PostMessage(h, WM_USER + 5, 200, 0);
+        PostMessage(h, WM_USER + 5, 40, 1);
+    });
+    worker.join();
+    ASSERT_TRUE(guikit::WaitFor([&] { return bar->GetPos() == 40; }));
+    int lo = -1, hi = -1;
+    bar->GetRange(lo, hi);
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 200);
+
+    for (const int pos : {0, 49, 50, 51, 100}) {
+        p->SetWindowPos(HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        ASSERT_FALSE(p->IsTopmost());
+        EXPECT_EQ(w.SendMessage(WM_USER + 5, static_cast<WPARAM>(pos), 2), 1);
+        EXPECT_EQ(p->IsTopmost(), pos % 50 == 0) << pos;
+        EXPECT_EQ(bar->GetPos(), pos);
+    }
+    clock.Advance(7400);
+    w.SendMessage(WM_USER + 5, 60, 2);
+    EXPECT_EQ(p->GetDlgItemText(1014), "Uploading ... 7 seconds");
+    // The progress window's own operation 2 reads the same clock.
+    clock.Advance(2000);
+    p->SendMessage(D_Progress::WM_PROGRESS, 61, 2);
+    EXPECT_EQ(p->GetDlgItemText(1014), "Uploading ... 9 seconds");
+    EXPECT_EQ(w.SendMessage(WM_USER + 5, 5, 3), 1); // other operations change nothing
+    EXPECT_EQ(bar->GetPos(), 61);
+
+    w.CloseProgress();
+    EXPECT_EQ(w.m_pProgress, nullptr);
+    EXPECT_EQ(G_pControlProgress, nullptr);
+    EXPECT_EQ(w.SendMessage(WM_USER + 5, 5, 1), 1); // nothing open: still answered
+}
+
+// A TEQ member with one meter window per font size, label X at 100 k, label Y 500, meter Y 300.
+class Band : public ControlWndTest {
+  protected:
+    void SetUp() override {
+        ControlWndTest::SetUp();
+        G_IsSystem_agi = 1;
+        Add(0, 17);
+        for (const int id : {4, 5})
+            Add(id, 19, 1, 0);
+        G_ZOLNet[kLink].m_BIOSver[4] = 0x20120101;
+        G_ZOLNet[kLink].m_BIOSver[5] = 0x20080101;
+        SetGroupMember(0, 4, 0, kLink);
+        SetGroupMember(0, 5, 0, kLink);
+        W_ControlWnd& w = Make();
+        for (const int id : {4, 5})
+            for (int k = 0; k < 5; ++k) {
+                auto& slot = G_pTEQMeterWnd[kLink][id][0][k];
+                slot = w.CreateAnalogMeterWnd(kLink, id, 0, k);
+                slot->m_PresetHeader.fill(0);
+                slot->m_PresetHeader[10] = 5; // windows
+                slot->m_PresetHeader[14 + 2 * k] = 1;
+                BYTE* label = slot->m_LabelInfo.data();
+                label[2] = static_cast<BYTE>((300 * k) >> 8);
+                label[3] = static_cast<BYTE>((300 * k) & 0xFF);
+                label[5] = static_cast<BYTE>(500 - 256);
+                label[4] = 1;
+                label[7] = 64;
+                label[9] = static_cast<BYTE>(k);
+                BYTE* meter = slot->m_MeterInfo.data();
+                meter[2] = label[2];
+                meter[3] = label[3];
+                meter[4] = 1;
+                meter[5] = static_cast<BYTE>(300 - 256);
+                meter[7] = 64;
+                meter[9] = 150;
+                slot->InitWindow();
+            }
+        RECT client;
+        w.GetClientRect(&client);
+        sx = double(client.right) / 1920;
+        sy = double(client.bottom) / 1080;
+        // The corner follows the cursor relative to the window, less the frame offsets.
+        POINT origin{0, 0};
+        w.ClientToScreen(&origin);
+        RECT me = Rect(&w);
+        G_LeftOffset = origin.x - me.left;
+        G_TopOffset = origin.y - me.top;
+        clientOrigin = origin;
+    }
+    void TearDown() override {
+        G_LeftOffset = G_TopOffset = 0;
+        SetTestKeyState(VK_LBUTTON_, std::nullopt);
+        ControlWndTest::TearDown();
+    }
+    static W_AnalogMeterWnd& M(int id, int k) {
+        return *dynamic_cast<W_AnalogMeterWnd*>(G_pTEQMeterWnd[kLink][id][0][k].get());
+    }
+    // Runs a band from (x0, y0) to (x1, y1) in output pixels to its end, the button up.
+    void RunBand(double x0, double y0, double x1, double y1) {
+        W_ControlWnd& w = *G_pControlWnd;
+        SetTestKeyState(VK_LBUTTON_, false);
+        const int cx = static_cast<int>(x1 * sx), cy = static_cast<int>(y1 * sy);
+        SetCursorPos(clientOrigin.x + cx, clientOrigin.y + cy);
+        w.m_ptBand[0] = static_cast<int>(x0 * sx);
+        w.m_ptBand[1] = static_cast<int>(y0 * sy);
+        w.m_ptBand[2] = cx;
+        w.m_ptBand[3] = cy;
+        w.m_bBandActive = 1;
+        w.SetTimer(W_ControlWnd::kBandTimer, 1);
+        ASSERT_TRUE(guikit::WaitFor([&] { return w.m_bBandActive == 0 && CursorId(GetCursor()) == 149; }));
+        guikit::ProcessEvents(20);
+    }
+    double sx = 1, sy = 1;
+    POINT clientOrigin{};
+};
+
+TEST_F(Band, SelectsTheWindowsItMeetsByTheirLabelHeight) {
+    const int heights[5] = {24, 35, 50, 56, 74};
+    for (int k = 0; k < 5; ++k) {
+        for (const int id : {4, 5})
+            for (int j = 0; j < 5; ++j)
+                M(id, j).m_bSelected = 0;
+        // A band just inside the bottom of window k, then one just below it.
+        const double x = 300 * k + 20;
+        RunBand(x, 500 + heights[k] - 6, x + 10, 500 + heights[k] - 3);
+        EXPECT_EQ(M(4, k).m_bSelected, 1) << k;
+        EXPECT_EQ(M(5, k).m_bSelected, 0) << "dated 0x20080101, " << k;
+        M(4, k).m_bSelected = 0;
+        RunBand(x, 500 + heights[k] + 6, x + 10, 500 + heights[k] + 9);
+        EXPECT_EQ(M(4, k).m_bSelected, 0) << k;
+    }
+    EXPECT_FALSE(CallsStarting("RedrawFrame 1 4").empty());
+    EXPECT_TRUE(CallsStarting("RedrawFrame 1 5").empty());
+}
+
+// Each member by its own output size: one without a size is passed over; font sizes beyond the
+// table take its last height.
+TEST_F(Band, MemberWithoutOutputSizeIsPassedOver) {
+    EXPECT_EQ(MeterLabelHeight(9), 74);
+    EXPECT_EQ(MeterLabelHeight(-1), 24);
+    G_Module[kLink][4].B_OutputSize[0] = {0, 0};
+    RunBand(0, 0, 1900, 1000);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(M(4, k).m_bSelected, 0);
+}
+
+TEST_F(Band, TrackingGoesOnUntilThePaintClearedTheFlag) {
+    W_ControlWnd& w = *G_pControlWnd;
+    SetTestKeyState(VK_LBUTTON_, false);
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    w.m_bBandActive = 1;
+    w.SendMessage(WM_TIMER, W_ControlWnd::kBandTimer); // not painted yet: tracking
+    EXPECT_EQ(w.m_bBandActive, 1);
+    EXPECT_NE(CursorId(GetCursor()), 149u);
+    guikit::ProcessEvents(30); // the paint clears it, the next tick ends the band
+    EXPECT_EQ(w.m_bBandActive, 0);
+    EXPECT_EQ(CursorId(GetCursor()), 149u);
+}
+
+TEST_F(Band, FrameClickDeselectsAllButTheMemberDated20080101) {
+    W_ControlWnd& w = *G_pControlWnd;
+    for (const int id : {4, 5})
+        for (int k = 0; k < 5; ++k)
+            M(id, k).m_bSelected = 1;
+    ContractCalls().clear();
+    w.SendMessage(WM_NCLBUTTONDOWN, HTNOWHERE, 0);
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(M(4, k).m_bSelected, 0);
+        EXPECT_EQ(M(5, k).m_bSelected, 1);
+    }
+    EXPECT_EQ(CallsStarting("RedrawFrame").size(), 5u);
+    // While the window closes, nothing is deselected.
+    M(4, 0).m_bSelected = 1;
+    w.m_Exiting = 1;
+    w.SendMessage(WM_NCLBUTTONDOWN, HTNOWHERE, 0);
+    EXPECT_EQ(M(4, 0).m_bSelected, 1);
+}
+
+TEST_F(ControlWndTest, HoverEndsWhenTheCursorLeavesTheWindow) {
+    Add(0, 17);
+    W_ControlWnd& w = Make();
+    for (W_ImageWnd* i : G_pImageWnd[kLink][0][0])
+        if (i) i->m_bBlink = 1;
+    const RECT r = Rect(&w);
+    SetCursorPos(r.right, r.bottom); // the edge counts as inside
+    w.StartHoverTimer();
+    w.StartHoverTimer();
+    EXPECT_EQ(w.m_bHovering, 1);
+    guikit::ProcessEvents(40);
+    EXPECT_EQ(w.m_bHovering, 1);
+    EXPECT_EQ(G_pImageWnd[kLink][0][0][0]->m_bBlink, 1);
+    SetCursorPos(r.right + 1, r.bottom);
+    ASSERT_TRUE(guikit::WaitFor([&] { return w.m_bHovering == 0; }));
+    for (W_ImageWnd* i : G_pImageWnd[kLink][0][0]) {
+        if (i) {
+            EXPECT_EQ(i->m_bBlink, 0);
+        }
+    }
+}
+
+TEST_F(ControlWndTest, CloseDestroysTheWindowAndItsSatellites) {
+    Add(0, 15);
+    W_ControlWnd& w = Make();
+    EXPECT_EQ(G_pControlWndServices, static_cast<ControlWndServices*>(&w));
+    EXPECT_NE(G_pClockWnd[kLink][0][0], nullptr);
+    w.SendMessage(WM_CLOSE);
+    EXPECT_EQ(G_pControlWnd, nullptr);
+    EXPECT_EQ(G_pControlWndServices, nullptr);
+    EXPECT_EQ(G_pClockWnd[kLink][0][0], nullptr);
+    EXPECT_EQ(G_pImageWnd[kLink][0][0][0], nullptr);
+}
+
+} // namespace
+} // namespace controlwnd_test

@@ -1,0 +1,101 @@
+// What the control window's construction sends to the modules, on the wire of an emulated board:
+// each frame is compared with the frame the same library call makes on a twin link.
+#include <functional>
+
+#include "common/emulator_link.h"
+#include "control_wnd_fixture.h"
+#include "zolemu/emulator.h"
+
+namespace controlwnd_test {
+namespace {
+
+constexpr int kWaitMs = 3000;
+
+class Wire : public ControlWndTest {
+  protected:
+    void SetUp() override {
+        ControlWndTest::SetUp();
+        ASSERT_TRUE(emu.Start());
+        ASSERT_TRUE(ConnectDataLink(G_ZOLNet[kLink], emu, kWaitMs));
+        ASSERT_TRUE(twinEmu.Start());
+        ASSERT_TRUE(ConnectDataLink(twin, twinEmu, kWaitMs));
+    }
+    void TearDown() override {
+        G_ZOLNet[kLink].m_DataSocket.ShutDown();
+        G_ZOLNet[kLink].m_IsOnline = 0;
+        twin.m_DataSocket.ShutDown();
+        emu.Stop();
+        twinEmu.Stop();
+        ControlWndTest::TearDown();
+    }
+    // A module known to both link objects.
+    tmodule& Module(int id, int type, int images) {
+        G_ZOLNet[kLink].m_Style[id] = twin.m_Style[id] = static_cast<BYTE>(type);
+        return Add(id, type, 1, images);
+    }
+    static std::vector<std::vector<uint8_t>> Raw(zolemu::Emulator& e) {
+        std::vector<std::vector<uint8_t>> out;
+        for (const auto& f : e.Frames())
+            out.push_back(f.raw);
+        return out;
+    }
+    void ExpectSameFrames(const std::function<void(CZOL_Net&)>& expected) {
+        expected(twin);
+        EXPECT_EQ(Raw(emu), Raw(twinEmu));
+    }
+    zolemu::Emulator emu, twinEmu;
+    CZOL_Net twin;
+};
+
+TEST_F(Wire, LabelsAndOpenAllImagesByFamily) {
+    Module(0, 17, 2);
+    tmodule& old = Module(1, 8, 2);
+    old.B_Image[0][0].I_Flags = 1;  // label on: no OSD-1
+    old.B_Image[0][1].I_Source = 0; // OSD-1 values of input 0
+    Module(2, 13, 2);               // family 13: nothing per image
+    tmodule& odd = Module(3, 17, 1);
+    odd.B_Image[0][0].I_Source = 9; // an input index outside the images: the image's own
+    Make();
+    ExpectSameFrames([](CZOL_Net& t) {
+        t.PLOX_Set_OSD1(0, 0, 0, 0, 10, 20, 30, nullptr, nullptr, nullptr, nullptr, 1);
+        t.PLOX_Set_OSD1(0, 1, 0, 0, 11, 21, 31, nullptr, nullptr, nullptr, nullptr, 1);
+        t.PLOX_Set_OSD1(1, 1, 0, 0, 10, 20, 30, nullptr, nullptr, nullptr, nullptr, 1);
+        t.PLOX_OpenCloseAllImage(1, 1);
+        t.PLOX_Set_OSD1(3, 0, 0, 0, 10, 20, 30, nullptr, nullptr, nullptr, nullptr, 1);
+    });
+    EXPECT_FALSE(emu.Frames().empty());
+}
+
+// Product mode 2 reads the signal state of the signal-status images only after 0x20140212.
+class SignalReads : public Wire, public ::testing::WithParamInterface<DWORD> {};
+
+TEST_P(SignalReads, OfProductMode2AfterTheFirmwareDate) {
+    const DWORD bios = GetParam();
+    G_ProductMode = 2;
+    tmodule& m = Module(0, 17, 3);
+    m.B_SubType = 0x40;
+    m.B_Image[0][0].I_AspectMode = 0x20;
+    m.B_Image[0][2].I_AspectMode = 0x20;
+    G_ZOLNet[kLink].m_BIOSver[0] = twin.m_BIOSver[0] = bios;
+    Make();
+    EXPECT_EQ(G_LinkInUse[kLink], 1);
+    ExpectSameFrames([bios](CZOL_Net& t) {
+        for (int i = 0; i < 3; ++i)
+            t.PLOX_Set_OSD1(0, i, 0, 0, 10 + i, 20 + i, 30 + i, nullptr, nullptr, nullptr, nullptr, 1);
+        if (bios <= 0x20140212u) return;
+        for (const int i : {0, 2}) {
+            char reply[10] = {};
+            t.RUV_8000_Parameter(0, i, 1, static_cast<char>(0x82), 0, 10, reply, 0);
+        }
+    });
+    EXPECT_EQ(emu.Frames().empty(), bios <= 0x20140212u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Firmware, SignalReads, ::testing::Values(0x20140212u, 0x20140213u),
+                         [](const ::testing::TestParamInfo<DWORD>& p) {
+                             return p.param == 0x20140212u ? std::string("At20140212")
+                                                           : std::string("After20140212");
+                         });
+
+} // namespace
+} // namespace controlwnd_test

@@ -1,0 +1,78 @@
+// The first display of the current group in group mode: which image and clock windows show, the
+// group combo and the selection, and the device raise of full-screen images.
+#include "control_wnd_fixture.h"
+
+namespace controlwnd_test {
+namespace {
+
+class FirstDisplay : public ControlWndTest {
+  protected:
+    void SetUp() override {
+        ControlWndTest::SetUp();
+        G_IsSystem_agi = 1;
+        G_GroupHeader.groupCount = 3;
+        G_CurGroup.current = 1;
+        for (const int id : {2, 5}) {
+            tmodule& m = Add(id, 17, 1, 3);
+            m.B_GroupIndex[0] = 1;
+            m.B_Image[0][2].I_IsOpen = 0;
+            SetGroupMember(1, static_cast<BYTE>(id), 0, kLink);
+        }
+        G_V.G_nID = 2;
+    }
+    static bool Visible(int id, int i) { return G_pImageWnd[kLink][id][0][i]->IsWindowVisible() != 0; }
+};
+
+TEST_F(FirstDisplay, OpenImagesShownGroupComboAndSelection) {
+    W_ControlWnd& w = Make();
+    for (const int id : {2, 5}) {
+        EXPECT_TRUE(Visible(id, 0));
+        EXPECT_TRUE(Visible(id, 1));
+        EXPECT_FALSE(Visible(id, 2));
+        EXPECT_EQ(G_Module[kLink][id].B_LayoutNumber, 8);
+    }
+    EXPECT_EQ(G_LinkInUse[kLink], 1);
+    CComboBox* combo = w.m_pOption->GroupCombo();
+    ASSERT_EQ(combo->GetCount(), 3);
+    EXPECT_EQ(combo->GetLBText(2), "3");
+    EXPECT_EQ(combo->GetCurSel(), 1);
+    EXPECT_EQ(CallsStarting("RebuildGroupMenu").size(), 1u);
+    EXPECT_EQ(CallsStarting("SelectModule "), std::vector<std::string>{"SelectModule 2"});
+    EXPECT_EQ(CallsStarting("BringToTop"), std::vector<std::string>{"BringToTop 1 2 0 0 0"});
+    EXPECT_EQ(CallsStarting("RefreshPanel").size(), 1u);
+    EXPECT_TRUE(CallsStarting("DisablePanel").empty());
+}
+
+TEST_F(FirstDisplay, FullScreenGroupShowsOnlyFullScreenImages) {
+    G_GroupFullScreen[1] = 1;
+    G_Module[kLink][5].B_Image[0][1].I_IsFullScreen = 1;
+    Make();
+    EXPECT_FALSE(Visible(2, 0));
+    EXPECT_FALSE(Visible(5, 0));
+    EXPECT_TRUE(Visible(5, 1));
+    EXPECT_EQ(CallsStarting("DisablePanel").size(), 1u);
+}
+
+TEST_F(FirstDisplay, AnImageSentToBackShowsTheOpenImagesOfEveryMember) {
+    G_Module[kLink][5].B_Image[0][0].I_ToBack = 1;
+    G_Module[kLink][2].B_Image[0][1].I_IsOpen = 0;
+    Make();
+    EXPECT_TRUE(Visible(5, 0));
+    EXPECT_TRUE(Visible(2, 0));
+    EXPECT_FALSE(Visible(2, 1));
+    EXPECT_TRUE(Visible(5, 1));
+    EXPECT_FALSE(Visible(5, 2));
+}
+
+TEST_F(FirstDisplay, WithoutGroupModeTheCurrentModulesOpenImages) {
+    G_IsSystem_agi = 0;
+    Make();
+    EXPECT_TRUE(Visible(2, 0));
+    EXPECT_FALSE(Visible(2, 2));
+    EXPECT_FALSE(Visible(5, 0));
+    EXPECT_EQ(G_LinkInUse[kLink], 0);
+    EXPECT_TRUE(CallsStarting("RebuildGroupMenu").empty());
+}
+
+} // namespace
+} // namespace controlwnd_test
