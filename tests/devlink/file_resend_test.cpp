@@ -156,7 +156,7 @@ class FileResend : public CommandTable, public ::testing::WithParamInterface<Res
 TEST_P(FileResend, HeaderGoesAgainAsBuilt) {
     const ResendCase& c = GetParam();
     Apply(c.board);
-    emu.ClearFrames();
+    emu.ClearRecords();
     for (const auto& r : c.replies)
         emu.QueueReply(r);
     if (c.primer) net.SendData(kPrimer.data(), static_cast<int>(kPrimer.size()));

@@ -243,7 +243,7 @@ TEST_P(SerialFileRead, LengthAskedAgainWithTheHeaderAsBuilt) {
         store.SetFile(2, row.file, file);
         const Bytes header = SubIdReadHeader(row.file, 6);
         const bool withoutTrailing = row.style == 20 && row.bios <= 0x20080420;
-        emu.ClearFrames();
+        emu.ClearRecords();
         std::vector<Bytes> expected;
         if (withoutTrailing) { // the emulator takes the first header whole, as such a module reads it
             zolemu::Reply take;

@@ -47,7 +47,7 @@ class OverlayTextBounds : public CommandTable {
     // L of the frame sent: the ZOL-8000 label frame holds 10 bytes, the text and its 0.
     int LabelLength(char* text, unsigned char flags) {
         Apply({2, 17});
-        emu.ClearFrames();
+        emu.ClearRecords();
         char tc[3] = {1, 2, 3}, bc[3] = {4, 5, 6};
         if (net.RUV_SetLabel_8000(2, 1, text, 0, tc, bc, 1, 0, 0, 0, flags) != 1) return -1;
         const auto frames = Received(1);
@@ -56,7 +56,7 @@ class OverlayTextBounds : public CommandTable {
     // L of the clock frame: byte 4 of the frame is N = 32 + L.
     int ClockLength(char* text, unsigned char flags) {
         Apply({2, 13});
-        emu.ClearFrames();
+        emu.ClearRecords();
         unsigned char c[4] = {1, 2, 3, 0}, time[3] = {12, 0, 0};
         if (net.RUV_Clock(2, 0, {10, 20, 210, 60}, c, c, 0, 0, time, text, c, c, 1, 1, flags, 0, 0, 0) != 1)
             return -1;

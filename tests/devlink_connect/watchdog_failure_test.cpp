@@ -10,7 +10,7 @@ namespace {
 
 // The data socket still carries frames to the board (the link object, offline, sends nothing itself).
 bool DataLinkCarries(CZOL_Net& net, zolemu::Emulator& emu) {
-    emu.ClearFrames();
+    emu.ClearRecords();
     const std::vector<uint8_t> frame{0x55, 0xAA, 0x2F, 0xD0, 0x02, 0xFD, 0x82, 0x01, 0x00};
     net.m_DataSocket.Send(frame.data(), static_cast<int>(frame.size()));
     return emu.WaitFrames(1, kWaitMs);
