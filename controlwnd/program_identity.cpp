@@ -1,6 +1,6 @@
 #include "controlwnd/program_identity.h"
 
-#include "moduledb/globals.h"
+#include "moduledb/tables/globals.h"
 #include "platform/data_root.h"
 
 std::string ProgramVersionText() {

@@ -1,7 +1,7 @@
 #include "startup/module_state.h"
 
-#include "moduledb/globals.h"
 #include "moduledb/helpers.h"
+#include "moduledb/tables/globals.h"
 
 int& CommMode() {
     return G_CommMode;

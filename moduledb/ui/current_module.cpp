@@ -1,7 +1,7 @@
 #include "current_module.h"
 
-#include "moduledb/globals.h"
-#include "moduledb/module_table.h"
+#include "moduledb/tables/globals.h"
+#include "moduledb/tables/module_table.h"
 
 int CurrentModuleType() {
     const int link = G_V.G_nCom, id = G_V.G_nID;
