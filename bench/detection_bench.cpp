@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "moduledb/default_module_sys.h"
-#include "moduledb/globals.h"
-#include "moduledb/group_table.h"
+#include "moduledb/groups/group_table.h"
 #include "moduledb/helpers.h"
+#include "moduledb/tables/default_module_sys.h"
+#include "moduledb/tables/globals.h"
 #include "platform/dialog.h"
 #include "platform/user_dialogs.h"
 #include "startup/detection.h"

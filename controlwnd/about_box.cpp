@@ -6,7 +6,7 @@
 #include <iterator>
 #include <vector>
 
-#include "moduledb/globals.h"
+#include "moduledb/tables/globals.h"
 #include "platform/data_root.h"
 #include "platform/ddx.h"
 #include "platform/picture_file.h"

@@ -3,7 +3,7 @@
 
 #include "controlwnd/contract_calls.h"
 #include "controlwnd/satellite_windows.h"
-#include "moduledb/globals.h"
+#include "moduledb/tables/globals.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "moduledb/baud_rates.h"
-#include "moduledb/globals.h"
-#include "moduledb/latest_preset.h"
-#include "moduledb/name_tables.h"
+#include "moduledb/preset/latest_preset.h"
+#include "moduledb/tables/baud_rates.h"
+#include "moduledb/tables/globals.h"
+#include "moduledb/tables/name_tables.h"
 #include "moduledb/text_helpers.h"
 
 std::string ControlWindowTitle() {

@@ -8,9 +8,9 @@
 #include "controlwnd/group_walk.h"
 #include "controlwnd/satellite_windows.h"
 #include "imagewnd/image_wnd.h"
-#include "moduledb/globals.h"
-#include "moduledb/group_layout_state.h"
-#include "moduledb/name_tables.h"
+#include "moduledb/groups/group_layout_state.h"
+#include "moduledb/tables/globals.h"
+#include "moduledb/tables/name_tables.h"
 #include "optionpanel/option_panel.h"
 
 namespace {

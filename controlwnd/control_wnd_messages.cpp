@@ -3,7 +3,7 @@
 #include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/shared_bitmaps.h"
-#include "moduledb/globals.h"
+#include "moduledb/tables/globals.h"
 #include "optionpanel/option_panel.h"
 
 std::unique_ptr<CBitmap> G_ImageButtonBitmaps[10];

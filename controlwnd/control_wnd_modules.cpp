@@ -8,12 +8,12 @@
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/satellite_windows.h"
 #include "imagewnd/image_wnd.h"
-#include "moduledb/globals.h"
 #include "moduledb/helpers.h"
-#include "moduledb/preset_apply.h"
-#include "moduledb/preset_file_io.h"
-#include "moduledb/preset_work_areas.h"
-#include "moduledb/temp_folder.h"
+#include "moduledb/mirror/temp_folder.h"
+#include "moduledb/preset/preset_apply.h"
+#include "moduledb/preset/preset_file_io.h"
+#include "moduledb/preset/preset_work_areas.h"
+#include "moduledb/tables/globals.h"
 #include "optionpanel/option_panel.h"
 
 namespace {

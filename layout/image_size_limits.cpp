@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "moduledb/globals.h"
-#include "moduledb/preset_apply.h"
+#include "moduledb/preset/preset_apply.h"
+#include "moduledb/tables/globals.h"
 
 namespace {
 

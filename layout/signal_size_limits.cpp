@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "moduledb/globals.h"
+#include "moduledb/tables/globals.h"
 
 namespace {
 

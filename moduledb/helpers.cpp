@@ -1,6 +1,6 @@
 #include "moduledb/helpers.h"
 
-#include "moduledb/globals.h"
+#include "moduledb/tables/globals.h"
 
 DWORD ByteSwap32(DWORD value) {
     return ((value & 0xFF) << 24) | ((value & 0xFF00) << 8) | ((value >> 8) & 0xFF00) | (value >> 24);

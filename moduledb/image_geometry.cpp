@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "moduledb/globals.h"
-#include "moduledb/group_layout_state.h"
+#include "moduledb/groups/group_layout_state.h"
 #include "moduledb/helpers.h"
-#include "moduledb/name_tables.h"
-#include "moduledb/preset_apply.h"
+#include "moduledb/preset/preset_apply.h"
+#include "moduledb/tables/globals.h"
+#include "moduledb/tables/name_tables.h"
 
 int G_LeftOffset = 0;
 int G_TopOffset = 0;

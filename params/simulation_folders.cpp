@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "moduledb/globals.h"
-#include "moduledb/pc_folders.h"
+#include "moduledb/mirror/pc_folders.h"
+#include "moduledb/tables/globals.h"
 #include "platform/profile_ini.h"
 #include "platform/user_dialogs.h"
 

@@ -1,7 +1,7 @@
 // The command log window.
 #include "startup/command_log.h"
 
-#include "moduledb/globals.h"
+#include "moduledb/tables/globals.h"
 #include "startup/startup_trace.h"
 
 D_CommandStates* G_pCommandStates[15] = {};

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "moduledb/globals.h"
+#include "moduledb/tables/globals.h"
 #include "platform/ddx.h"
 #include "platform/profile_ini.h"
 #include "platform/user_dialogs.h"

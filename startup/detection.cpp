@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "moduledb/baud_rates.h"
-#include "moduledb/globals.h"
+#include "moduledb/tables/baud_rates.h"
+#include "moduledb/tables/globals.h"
 #include "platform/profile_ini.h"
 #include "platform/wnd.h"
 #include "startup/detection_state.h"

@@ -7,10 +7,10 @@
 #include <mutex>
 #include <thread>
 
-#include "moduledb/folder_delete.h"
-#include "moduledb/globals.h"
-#include "moduledb/group_table.h"
+#include "moduledb/groups/group_table.h"
 #include "moduledb/helpers.h"
+#include "moduledb/mirror/folder_delete.h"
+#include "moduledb/tables/globals.h"
 #include "platform/clock.h"
 #include "platform/profile_ini.h"
 #include "platform/user_dialogs.h"

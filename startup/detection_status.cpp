@@ -1,7 +1,7 @@
 // Status texts of detection in the start-up status window.
 #include "startup/detection_status.h"
 
-#include "moduledb/transfer_progress.h"
+#include "moduledb/mirror/transfer_progress.h"
 #include "platform/user_dialogs.h"
 #include "startup/glimmerly_app.h"
 #include "startup/progress_window.h"

@@ -15,11 +15,11 @@
 #include <iterator>
 
 #include "ctrl_zol/outside_window.h"
-#include "moduledb/folder_delete.h"
-#include "moduledb/globals.h"
-#include "moduledb/group_layout_state.h"
-#include "moduledb/group_table.h"
+#include "moduledb/groups/group_layout_state.h"
+#include "moduledb/groups/group_table.h"
 #include "moduledb/helpers.h"
+#include "moduledb/mirror/folder_delete.h"
+#include "moduledb/tables/globals.h"
 #include "platform/clock.h"
 #include "platform/data_root.h"
 #include "platform/profile_ini.h"

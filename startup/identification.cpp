@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "moduledb/globals.h"
 #include "moduledb/helpers.h"
-#include "moduledb/model_names.h"
-#include "moduledb/name_tables.h"
+#include "moduledb/tables/globals.h"
+#include "moduledb/tables/model_names.h"
+#include "moduledb/tables/name_tables.h"
 #include "platform/user_dialogs.h"
 #include "startup/detection_state.h"
 

@@ -7,14 +7,14 @@
 #include <cstring>
 #include <string>
 
-#include "moduledb/globals.h"
-#include "moduledb/group_layout_state.h"
-#include "moduledb/group_table.h"
+#include "moduledb/groups/group_layout_state.h"
+#include "moduledb/groups/group_table.h"
 #include "moduledb/helpers.h"
 #include "moduledb/image_geometry.h"
-#include "moduledb/initial_state.h"
-#include "moduledb/latest_preset.h"
-#include "moduledb/tally_defaults.h"
+#include "moduledb/preset/latest_preset.h"
+#include "moduledb/tables/globals.h"
+#include "moduledb/tables/initial_state.h"
+#include "moduledb/tables/tally_defaults.h"
 #include "platform/user_dialogs.h"
 #include "platform/win_gui_types.h"
 #include "startup/detection_state.h"

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "moduledb/globals.h"
 #include "moduledb/helpers.h"
-#include "moduledb/name_tables.h"
+#include "moduledb/tables/globals.h"
+#include "moduledb/tables/name_tables.h"
 #include "platform/clock.h"
 #include "platform/user_dialogs.h"
 #include "startup/detection_state.h"

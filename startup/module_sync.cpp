@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "moduledb/globals.h"
-#include "moduledb/group_table.h"
+#include "moduledb/groups/group_table.h"
+#include "moduledb/groups/new_group_file.h"
 #include "moduledb/helpers.h"
-#include "moduledb/mirror_download.h"
-#include "moduledb/new_group_file.h"
-#include "moduledb/pc_folders.h"
-#include "moduledb/tally_defaults.h"
-#include "moduledb/temp_folder.h"
+#include "moduledb/mirror/mirror_download.h"
+#include "moduledb/mirror/pc_folders.h"
+#include "moduledb/mirror/temp_folder.h"
+#include "moduledb/tables/globals.h"
+#include "moduledb/tables/tally_defaults.h"
 #include "platform/user_dialogs.h"
 #include "startup/detection_state.h"
 #include "startup/detection_status.h"

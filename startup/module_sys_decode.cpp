@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "moduledb/default_module_sys.h"
-#include "moduledb/globals.h"
-#include "moduledb/module_sys.h"
+#include "moduledb/tables/default_module_sys.h"
+#include "moduledb/tables/globals.h"
+#include "moduledb/tables/module_sys.h"
 #include "startup/detection_state.h"
 
 const BYTE kTallyPalette[8][3] = {{0x00, 0x00, 0x00}, {0xFF, 0x00, 0x00}, {0x00, 0xFF, 0x00},

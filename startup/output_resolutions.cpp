@@ -9,9 +9,9 @@
 #include <string>
 
 #include "layout/output_geometry.h"
-#include "moduledb/globals.h"
 #include "moduledb/image_geometry.h"
-#include "moduledb/name_tables.h"
+#include "moduledb/tables/globals.h"
+#include "moduledb/tables/name_tables.h"
 #include "moduledb/text_helpers.h"
 #include "platform/profile_ini.h"
 #include "platform/user_dialogs.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "moduledb/globals.h"
+#include "moduledb/tables/globals.h"
 
 namespace {
 

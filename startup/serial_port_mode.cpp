@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "moduledb/baud_rates.h"
-#include "moduledb/globals.h"
-#include "moduledb/group_table.h"
-#include "moduledb/preset_apply.h"
+#include "moduledb/groups/group_table.h"
+#include "moduledb/preset/preset_apply.h"
+#include "moduledb/tables/baud_rates.h"
+#include "moduledb/tables/globals.h"
 #include "platform/ddx.h"
 #include "platform/user_dialogs.h"
 #include "startup/detection_state.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
-#include "moduledb/globals.h"
+#include "moduledb/tables/globals.h"
 #include "platform/ddx.h"
 #include "platform/user_dialogs.h"
 

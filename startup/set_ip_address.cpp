@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "moduledb/globals.h"
-#include "moduledb/group_table.h"
+#include "moduledb/groups/group_table.h"
 #include "moduledb/helpers.h"
-#include "moduledb/temp_folder.h"
+#include "moduledb/mirror/temp_folder.h"
+#include "moduledb/tables/globals.h"
 #include "platform/user_dialogs.h"
 #include "startup/detection_state.h"
 

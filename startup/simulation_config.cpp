@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "moduledb/globals.h"
+#include "moduledb/tables/globals.h"
 #include "params/simulation_folders.h"
 #include "platform/user_dialogs.h"
 #include "startup/glimmerly_app.h"

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "moduledb/exported_helpers.h"
-#include "moduledb/globals.h"
-#include "moduledb/group_table.h"
-#include "moduledb/name_tables.h"
-#include "moduledb/pc_folders.h"
-#include "moduledb/temp_folder.h"
+#include "moduledb/groups/group_table.h"
+#include "moduledb/mirror/pc_folders.h"
+#include "moduledb/mirror/temp_folder.h"
+#include "moduledb/tables/globals.h"
+#include "moduledb/tables/name_tables.h"
 #include "moduledb/text_helpers.h"
 #include "platform/clock.h"
 #include "platform/user_dialogs.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "moduledb/exported_helpers.h"
-#include "moduledb/globals.h"
+#include "moduledb/tables/globals.h"
 #include "platform/picture_file.h"
 #include "startup/startup_trace.h"
 #include "startup/startup_state.h"

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "moduledb/module_sys.h"
-#include "moduledb/preset_apply.h"
+#include "moduledb/preset/preset_apply.h"
+#include "moduledb/tables/module_sys.h"
 #include "startup/detection_state.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <filesystem>
 
-#include "moduledb/pc_folders.h"
+#include "moduledb/mirror/pc_folders.h"
 #include "platform/user_dialogs.h"
 
 namespace fs = std::filesystem;

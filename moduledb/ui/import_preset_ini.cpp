@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "moduledb/preset_text_ini.h"
+#include "moduledb/preset/preset_text_ini.h"
 #include "platform/data_root.h"
 #include "platform/user_dialogs.h"
 

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "moduledb/globals.h"
-#include "moduledb/module_table.h"
+#include "moduledb/tables/globals.h"
+#include "moduledb/tables/module_table.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "control_wnd_fixture.h"
 #include "controlwnd/control_window_title.h"
-#include "moduledb/name_tables.h"
+#include "moduledb/tables/name_tables.h"
 #include "moduledb/text_helpers.h"
 
 namespace controlwnd_test {

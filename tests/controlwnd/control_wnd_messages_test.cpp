@@ -5,7 +5,7 @@
 #include "control_wnd_fixture.h"
 #include "guikit/mouse.h"
 #include "moduledb/image_geometry.h"
-#include "moduledb/transfer_progress.h"
+#include "moduledb/mirror/transfer_progress.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 

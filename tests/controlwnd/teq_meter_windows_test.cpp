@@ -7,7 +7,7 @@
 #include "common/temp_dir.h"
 #include "control_wnd_fixture.h"
 #include "moduledb/helpers.h"
-#include "moduledb/temp_folder.h"
+#include "moduledb/mirror/temp_folder.h"
 #include "trace_capture.h"
 
 namespace controlwnd_test {

@@ -2,7 +2,7 @@
 // the default wall started by zol-emulator with every board answering the library.
 #include "ctrl_zol/crc16.h"
 #include "library_link.h"
-#include "moduledb/group_table.h"
+#include "moduledb/groups/group_table.h"
 #include "program.h"
 #include "zolemu/wall.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "layout/output_geometry.h"
-#include "moduledb/globals.h"
 #include "moduledb/image_geometry.h"
-#include "moduledb/name_tables.h"
-#include "moduledb/preset_work_areas.h"
+#include "moduledb/preset/preset_work_areas.h"
+#include "moduledb/tables/globals.h"
+#include "moduledb/tables/name_tables.h"
 
 namespace layout_test {
 

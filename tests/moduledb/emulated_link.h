@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "ctrl_zol/command_frame.h"
-#include "moduledb/globals.h"
+#include "moduledb/tables/globals.h"
 #include "zolemu/emulator.h"
 #include "zolemu/flash_store.h"
 #include "zolemu/module_model.h"

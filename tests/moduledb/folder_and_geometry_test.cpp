@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "moduledb/globals.h"
 #include "moduledb/helpers.h"
-#include "moduledb/temp_folder.h"
+#include "moduledb/mirror/temp_folder.h"
+#include "moduledb/tables/globals.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "moduledb/globals.h"
 #include "moduledb/helpers.h"
+#include "moduledb/tables/globals.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "moduledb/globals.h"
-#include "moduledb/group_layout_state.h"
+#include "moduledb/groups/group_layout_state.h"
 #include "moduledb/image_geometry.h"
-#include "moduledb/module_table.h"
+#include "moduledb/tables/globals.h"
+#include "moduledb/tables/module_table.h"
 
 namespace {
 

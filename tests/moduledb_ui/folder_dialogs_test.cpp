@@ -7,7 +7,7 @@
 #include "common/temp_dir.h"
 #include "folder_browser.h"
 #include "guikit/gui_kit.h"
-#include "moduledb/pc_folders.h"
+#include "moduledb/mirror/pc_folders.h"
 
 namespace fs = std::filesystem;
 

@@ -8,8 +8,8 @@
 #include "common/temp_dir.h"
 #include "guikit/gui_kit.h"
 #include "import_preset_ini.h"
-#include "moduledb/globals.h"
-#include "moduledb/module_table.h"
+#include "moduledb/tables/globals.h"
+#include "moduledb/tables/module_table.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "module_fixture.h"
 
-#include "moduledb/globals.h"
-#include "moduledb/module_table.h"
+#include "moduledb/tables/globals.h"
+#include "moduledb/tables/module_table.h"
 
 void SetCurrentModuleType(int type) {
     G_V.G_nCom = 1;

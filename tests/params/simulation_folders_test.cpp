@@ -13,8 +13,8 @@
 
 #include "common/temp_dir.h"
 #include "guikit/gui_kit.h"
-#include "moduledb/globals.h"
-#include "moduledb/pc_folders.h"
+#include "moduledb/mirror/pc_folders.h"
+#include "moduledb/tables/globals.h"
 #include "params/simulation_folders.h"
 #include "platform/data_root.h"
 

@@ -4,7 +4,7 @@
 
 #include "guikit/gui_kit.h"
 #include "link_fixture.h"
-#include "moduledb/globals.h"
+#include "moduledb/tables/globals.h"
 #include "platform/console_hooks.h"
 #include "startup/command_log.h"
 #include "startup/startup_trace.h"

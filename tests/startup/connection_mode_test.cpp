@@ -13,7 +13,7 @@
 
 #include "common/temp_dir.h"
 #include "guikit/gui_kit.h"
-#include "moduledb/globals.h"
+#include "moduledb/tables/globals.h"
 #include "platform/profile_ini.h"
 #include "startup/connection_mode.h"
 #include "startup/startup_trace.h"

@@ -7,7 +7,7 @@
 
 #include "app/trace_viewer.h"
 #include "detection_fixture.h"
-#include "moduledb/group_table.h"
+#include "moduledb/groups/group_table.h"
 #include "startup/detection_state.h"
 
 namespace detection_test {

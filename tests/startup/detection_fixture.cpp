@@ -4,11 +4,11 @@
 #include <cstring>
 #include <filesystem>
 
-#include "moduledb/default_module_sys.h"
-#include "moduledb/group_table.h"
+#include "moduledb/groups/group_table.h"
 #include "moduledb/helpers.h"
-#include "moduledb/name_tables.h"
-#include "moduledb/temp_folder.h"
+#include "moduledb/mirror/temp_folder.h"
+#include "moduledb/tables/default_module_sys.h"
+#include "moduledb/tables/name_tables.h"
 #include "startup/detection_state.h"
 #include "startup/progress_window.h"
 

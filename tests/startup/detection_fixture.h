@@ -14,7 +14,7 @@
 
 #include "common/temp_dir.h"
 #include "guikit/gui_kit.h"
-#include "moduledb/globals.h"
+#include "moduledb/tables/globals.h"
 #include "startup/detection.h"
 #include "startup/glimmerly_app.h"
 #include "zolemu/emulator.h"

@@ -8,8 +8,8 @@
 #include <iterator>
 
 #include "detection_fixture.h"
-#include "moduledb/group_table.h"
-#include "moduledb/name_tables.h"
+#include "moduledb/groups/group_table.h"
+#include "moduledb/tables/name_tables.h"
 #include "platform/profile_ini.h"
 #include "startup/detection_state.h"
 #include "startup/progress_window.h"

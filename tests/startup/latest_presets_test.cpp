@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "moduledb/group_layout_state.h"
+#include "moduledb/groups/group_layout_state.h"
 #include "moduledb/image_geometry.h"
-#include "moduledb/initial_state.h"
+#include "moduledb/tables/initial_state.h"
 #include "simulation_fixture.h"
 #include "startup/latest_presets.h"
 

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "detection_fixture.h"
-#include "moduledb/default_module_sys.h"
-#include "moduledb/module_sys.h"
-#include "moduledb/name_tables.h"
+#include "moduledb/tables/default_module_sys.h"
+#include "moduledb/tables/module_sys.h"
+#include "moduledb/tables/name_tables.h"
 #include "startup/detection_state.h"
 #include "startup/identification.h"
 #include "startup/module_sys_decode.h"

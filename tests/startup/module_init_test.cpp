@@ -10,7 +10,7 @@
 #include "ctrl_zol/command_frame.h"
 #include "detection_fixture.h"
 #include "moduledb/image_geometry.h"
-#include "moduledb/name_tables.h"
+#include "moduledb/tables/name_tables.h"
 #include "moduledb/text_helpers.h"
 #include "platform/profile_ini.h"
 #include "startup/detection_state.h"

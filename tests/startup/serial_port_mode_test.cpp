@@ -10,10 +10,10 @@
 
 #include "ctrl_zol/command_frame.h"
 #include "guikit/gui_kit.h"
-#include "moduledb/baud_rates.h"
 #include "moduledb/emulated_link.h"
-#include "moduledb/globals.h"
-#include "moduledb/module_sys.h"
+#include "moduledb/tables/baud_rates.h"
+#include "moduledb/tables/globals.h"
+#include "moduledb/tables/module_sys.h"
 #include "startup/detection_state.h"
 #include "startup/serial_port_mode.h"
 #include "startup/tsl_address_table.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "guikit/gui_kit.h"
-#include "moduledb/globals.h"
+#include "moduledb/tables/globals.h"
 #include "startup/set_default_eeprom.h"
 #include "zolemu/serial_module.h"
 

@@ -10,10 +10,10 @@
 
 #include "common/temp_dir.h"
 #include "guikit/gui_kit.h"
-#include "moduledb/globals.h"
-#include "moduledb/group_table.h"
+#include "moduledb/groups/group_table.h"
 #include "moduledb/helpers.h"
-#include "moduledb/temp_folder.h"
+#include "moduledb/mirror/temp_folder.h"
+#include "moduledb/tables/globals.h"
 #include "startup/detection_state.h"
 #include "startup/set_ip_address.h"
 #include "zolemu/emulator.h"

@@ -14,13 +14,13 @@
 #include <tuple>
 #include <vector>
 
-#include "../moduledb/preset_file_reader.h"
+#include "../moduledb/preset/preset_file_reader.h"
 #include "ctrl_zol/outside_window.h"
-#include "moduledb/default_module_sys.h"
-#include "moduledb/module_file_lists.h"
-#include "moduledb/preset_file_io.h"
-#include "moduledb/preset_work_areas.h"
-#include "moduledb/temp_folder.h"
+#include "moduledb/mirror/module_file_lists.h"
+#include "moduledb/mirror/temp_folder.h"
+#include "moduledb/preset/preset_file_io.h"
+#include "moduledb/preset/preset_work_areas.h"
+#include "moduledb/tables/default_module_sys.h"
 #include "simulation_fixture.h"
 #include "startup/latest_presets.h"
 

@@ -11,8 +11,8 @@
 
 #include "common/temp_dir.h"
 #include "guikit/gui_kit.h"
-#include "moduledb/globals.h"
-#include "moduledb/group_table.h"
+#include "moduledb/groups/group_table.h"
+#include "moduledb/tables/globals.h"
 #include "params/simulation_folders.h"
 #include "platform/data_root.h"
 #include "platform/profile_ini.h"

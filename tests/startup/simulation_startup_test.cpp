@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "moduledb/preset_work_areas.h"
-#include "moduledb/temp_folder.h"
+#include "moduledb/mirror/temp_folder.h"
+#include "moduledb/preset/preset_work_areas.h"
 #include "simulation_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "moduledb/preset_host.h"
+#include "moduledb/preset/preset_host.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
 #include "startup/progress_window.h"

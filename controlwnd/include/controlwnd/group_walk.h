@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "moduledb/group_table.h"
-#include "moduledb/module_table.h"
+#include "moduledb/groups/group_table.h"
+#include "moduledb/tables/module_table.h"
 
 // Calls visit(link, id, sid) for each member of group g in member order; members whose link,
 // ID or sub-ID lie outside the tables are passed over.

@@ -2,8 +2,8 @@
 // clock window and the module layout window (created hidden here), and the analog meter window.
 #pragma once
 
-#include "moduledb/module_table.h"
-#include "moduledb/preset_host.h"
+#include "moduledb/preset/preset_host.h"
+#include "moduledb/tables/module_table.h"
 #include "platform/wnd.h"
 
 class W_ClockWnd : public CWnd {

@@ -2,7 +2,7 @@
 // window of a module output.
 #pragma once
 
-#include "moduledb/module_table.h"
+#include "moduledb/tables/module_table.h"
 #include "platform/wnd.h"
 
 class W_ImageWnd : public CWnd {

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "ctrl_zol/win_types.h"
-#include "moduledb/globals.h"
-#include "moduledb/group_table.h"
-#include "moduledb/latest_preset.h"
-#include "moduledb/module_file_lists.h" // Imbeded_nFile
+#include "moduledb/groups/group_table.h"
+#include "moduledb/mirror/module_file_lists.h" // Imbeded_nFile
+#include "moduledb/preset/latest_preset.h"
+#include "moduledb/tables/globals.h"
 
 // Per link 1..10: 1 a module answered, 0 none; 9 while the parallel scan has not heard from the port.
 extern BYTE G_PortFound[kLinkSlots];

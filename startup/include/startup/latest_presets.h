@@ -2,7 +2,7 @@
 // window and the image windows.
 #pragma once
 
-#include "moduledb/module_table.h"
+#include "moduledb/tables/module_table.h"
 
 // Per link and module ID: 1 = the record holds the module's loaded "Latest" (or was never probed),
 // 0 = it holds start-up defaults.

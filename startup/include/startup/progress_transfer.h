@@ -1,7 +1,7 @@
 // The progress window as the mirror transfers of the module database see it.
 #pragma once
 
-#include "moduledb/transfer_progress.h"
+#include "moduledb/mirror/transfer_progress.h"
 #include "startup/progress_window.h"
 
 class D_ProgressTransfer : public TransferProgress {

@@ -5,7 +5,7 @@
 
 #include "ctrl_zol/win_types.h"
 #include "moduledb/exported_helpers.h"
-#include "moduledb/globals.h" // G_SimulationMode: 0 none, 1 simulator window, 2 "simulatorcfg.csv"
+#include "moduledb/tables/globals.h" // G_SimulationMode: 0 none, 1 simulator window, 2 "simulatorcfg.csv"
 
 extern monitorinfo G_monitorinfo;
 extern std::string G_WndClassName;

@@ -1,5 +1,5 @@
 // libFuzzer entry for the System.agi loader.
-#include "../fuzz_system_agi.h"
+#include "../groups/fuzz_system_agi.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return FuzzLoadSystemAgi(data, size);

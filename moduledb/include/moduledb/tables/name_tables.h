@@ -1,0 +1,55 @@
+// Name tables shown by menus, dialogs and reports, and the output-mode tables.
+#pragma once
+
+#include <string>
+
+#include "moduledb/tables/module_table.h"
+
+extern const std::string G_BaudRateName[11];
+extern const std::string G_VideoStandardName[2];
+extern const std::string G_SourceName[4];
+extern const std::string G_VideoInputName[3];
+extern const std::string G_ComputerInputName[3];
+extern const std::string G_VGAInputName[8];
+extern const std::string G_ImageName[4];
+extern const std::string G_ModuleFamilyName[21]; // by type code & 0x7F
+extern const std::string G_SDIFormatName[30];
+extern const std::string G_AudioSourceKindName[2];
+extern const std::string G_AudioGroupName[5];
+extern const std::string G_AudioChannelNumber[4];
+extern const std::string G_AudioChannelName[4];
+extern const std::string G_AudioMasterName[2];
+extern const std::string G_AudioSideName[4];
+extern const std::string G_ResolutionName[255];
+
+// Resolution choice lists of the Set Output Mode dialog (longer than their initial lists).
+extern std::string G_OutputSizeListA[23];
+extern std::string G_OutputSizeListB[34];
+extern std::string G_OutputSizeListC[34];
+extern std::string G_OutputSizeListD[34];
+extern std::string G_OutputSizeListE[32];
+extern std::string G_OutputSizeListF[23];
+extern std::string G_OutputSizeListG[26];
+extern std::string G_OutputSizeListH[24];
+extern std::string G_OutputSizeListI[16];
+extern std::string G_OutputSizeListJ[16];
+extern std::string G_OutputSizeListK[24];
+extern std::string G_OutputSizeListL[24];
+extern std::string G_OutputSizeListM[24];
+extern std::string G_OutputSizeListN[12];
+
+// Label font heights by label size index 0..4.
+extern const int G_LabelFontHeight[5];
+// Label heights by size index of the older OSD firmware (the clock label and the text label).
+extern const int G_ClockLabelHeightOld[5];
+
+// Output-mode tables by list index (B_OutputMode). Detection may change widths, so they are
+// run-time state; ResetOutputModeTables restores the initial contents.
+constexpr int kOutputModeCount = 65;
+extern int G_OutputModeCode[kOutputModeCount];
+extern tsize G_OutputModeSize[kOutputModeCount];
+extern taspect G_OutputModeAspect[kOutputModeCount];
+void ResetOutputModeTables();
+
+// List index of an output-mode code (linear search), or -1 when the code is not in the table.
+int OutputModeIndexOfCode(int code);

@@ -1,0 +1,160 @@
+#include "moduledb/preset/preset_text_ini.h"
+
+#include <cctype>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "moduledb/mirror/module_file_lists.h"
+#include "moduledb/preset/preset_zol4.h"
+#include "moduledb/tables/globals.h"
+#include "platform/profile_ini.h"
+
+namespace {
+
+constexpr DWORD kValueBuffer = 255; // values longer than 254 characters are cut
+
+std::string ReadValue(const char* section, const std::string& key, const std::string& path) {
+    char value[kValueBuffer];
+    GetPrivateProfileString(section, key.c_str(), "", value, kValueBuffer, path.c_str());
+    return value;
+}
+
+std::string Key(const char* name, int a) {
+    char key[64];
+    std::snprintf(key, sizeof key, "%s[%d]", name, a);
+    return key;
+}
+
+std::string Key(const char* name, int a, int b) {
+    char key[64];
+    std::snprintf(key, sizeof key, "%s[%d][%d]", name, a, b);
+    return key;
+}
+
+int ReadInt(const char* section, const std::string& key, const std::string& path) {
+    return PresetTextInt(ReadValue(section, key, path).c_str());
+}
+
+double ReadRate(const char* section, const std::string& key, const std::string& path) {
+    return PresetTextRate(ReadValue(section, key, path).c_str());
+}
+
+const char* SkipBlanks(const char* s) {
+    while (*s != 0 && std::isspace(static_cast<unsigned char>(*s)))
+        ++s;
+    return s;
+}
+
+// The model extension of families 13 and 18 from the option-flag file pattern ("*.N2D" gives ".N2D");
+// family 13 takes ".ZOL4" where the pattern falls back to "*.N04", family 18 ignores k7 and ends in 'I'.
+std::string OptionExtension(const tmodule& m, int family) {
+    BYTE flags[8];
+    std::memcpy(flags, m.B_BoardOption, sizeof flags);
+    if (family == 18) flags[7] = 0;
+    std::string ext = OptionFlagPattern(flags);
+    if (ext.empty()) return ext;
+    ext.erase(0, 1);
+    if (ext == ".N04") return ".ZOL4";
+    if (family == 18) ext.back() = 'I';
+    return ext;
+}
+
+} // namespace
+
+int PresetTextInt(const char* text) {
+    const char* s = SkipBlanks(text);
+    const bool negative = *s == '-';
+    if (*s == '-' || *s == '+') ++s;
+    long long value = 0;
+    for (; std::isdigit(static_cast<unsigned char>(*s)); ++s)
+        if (value <= static_cast<long long>(INT_MAX) + 1) value = value * 10 + (*s - '0');
+    if (negative) value = -value;
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+double PresetTextRate(const char* text) {
+    const char* s = SkipBlanks(text);
+    const bool negative = *s == '-';
+    if (*s == '-' || *s == '+') ++s;
+    const bool digitFirst = std::isdigit(static_cast<unsigned char>(s[0])) ||
+                            (s[0] == '.' && std::isdigit(static_cast<unsigned char>(s[1])));
+    if (!digitFirst) return 0.0;
+    double value = 0.0;
+    const auto result = std::from_chars(s, s + std::strlen(s), value, std::chars_format::general);
+    if (result.ec != std::errc() || !std::isfinite(value)) return 0.0;
+    return negative ? -value : value;
+}
+
+bool PresetINIExtensions(int link, int id, std::string* generic, std::string* model) {
+    if (link < 0 || link >= kLinkSlots || id < 0 || id >= kModuleIDs) return false;
+    const tmodule& m = G_Module[link][id];
+    const int family = m.I_Style & 0x7F;
+    switch (family) {
+    case 8:
+        *generic = ".N08";
+        *model = ".ZOL2V";
+        return true;
+    case 9:
+        *generic = ".N09";
+        *model = ".ZOL4P";
+        return true;
+    case 11:
+        *generic = ".N0B";
+        *model = ".ZOLMcto";
+        return true;
+    default:
+        break;
+    }
+    if (m.I_Style < 0 || m.I_Style > 254) return false;
+    *generic = ".N04";
+    const int boardClass = link < 15 ? G_ZOLNet[link].m_BoardClass[id] : 0;
+    if ((family == 13 && boardClass == 2) || (family == 15 && boardClass == 3)) {
+        *model = ".GP" + std::to_string(link);
+    } else if (family == 13 || family == 18) {
+        *model = OptionExtension(m, family);
+    } else {
+        *model = ".ZOL4";
+    }
+    return true;
+}
+
+void ReadPresetINI(const std::string& path) {
+    tpresetzol4& p = G_PresetZOL4;
+    for (double& r : p.ImageWndSideRate)
+        r = 0;
+    for (int i = 0; i < 180; ++i)
+        p.IDData[i] = 0;
+    for (auto& image : p.OSDString)
+        for (auto& text : image)
+            text.clear();
+    for (double& r : p.ImageWndCropSideRate)
+        r = 0;
+
+    for (int i = 0; i < 180; ++i)
+        p.IDData[i] = ReadInt("IDData", Key("IDData", i), path);
+    for (int i = 0; i < 40; ++i)
+        p.ImageWndSideRate[i] = ReadRate("ImageWndSideRate", Key("ImageWndSideRate", i), path);
+    for (int image = 0; image < 4; ++image)
+        for (int line = 0; line < 4; ++line)
+            p.OSDString[image][line] = ReadValue("OSDString", Key("OSDString", image, line), path);
+    for (int source = 0; source < 10; ++source)
+        for (int line = 0; line < 4; ++line)
+            p.RouterSourceOSD[source][line] =
+                ReadValue("RouterOSDString", Key("RouterSourceOSD", source, line), path);
+    for (int n = 0; n < 10; ++n) {
+        p.RouterOSDx[n] = ReadInt("RouterOSDString", Key("RouterOSDx", n), path);
+        p.RouterOSDy[n] = ReadInt("RouterOSDString", Key("RouterOSDy", n), path);
+        p.RouterOSDSize[n] = ReadInt("RouterOSDString", Key("RouterOSDSize", n), path);
+        p.RouterOSDFontColor[n] = ReadInt("RouterOSDString", Key("RouterOSDFontColor", n), path);
+        p.RouterOSDFontBackGroundColor[n] =
+            ReadInt("RouterOSDString", Key("RouterOSDFontBackGroundColor", n), path);
+        p.RouterOSDnChar[n] = ReadInt("RouterOSDString", Key("RouterOSDnChar", n), path);
+    }
+    for (int i = 0; i < 80; ++i)
+        p.ImageWndCropSideRate[i] = ReadRate("ImageWndCropSideRate", Key("ImageWndCropSideRate", i), path);
+}

@@ -1,4 +1,0 @@
-#include "moduledb/preset_host.h"
-
-ControlWndServices* G_pControlWndServices = nullptr;
-std::unique_ptr<AnalogMeterWindow> G_pTEQMeterWnd[kLinkSlots][kModuleIDs][kOutputs][kTEQMaxWindows];

@@ -1,0 +1,29 @@
+#include "moduledb/tables/baud_rates.h"
+
+#include "moduledb/tables/name_tables.h"
+
+namespace {
+
+// Rates of the serial detection's baud codes.
+constexpr int kCodeRate[11] = {14400, 300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+// Rates of the entries of G_BaudRateName.
+constexpr int kNameRate[11] = {300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200};
+
+const std::string kNoName;
+
+} // namespace
+
+int BaudRateOfCode(int code) {
+    return code >= 0 && code < 11 ? kCodeRate[code] : 0;
+}
+
+int BaudRateNameIndex(int rate) {
+    for (int i = 0; i < 11; ++i)
+        if (kNameRate[i] == rate) return i;
+    return -1;
+}
+
+const std::string& BaudRateNameOfCode(int code) {
+    int index = BaudRateNameIndex(BaudRateOfCode(code));
+    return index < 0 ? kNoName : G_BaudRateName[index];
+}
