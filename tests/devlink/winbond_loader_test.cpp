@@ -128,10 +128,7 @@ TEST_F(Winbond, HandshakeWithoutBlocksSendsNothing) {
 }
 
 TEST(WinbondBlocks, ShippedPlaceholderHasTheBlockSizes) {
-    const std::string source = __FILE__;
-    const std::string file =
-        source.substr(0, source.rfind("/tests/")) + "/devlink/data/winbond-loader-blocks.txt";
-    setenv("QUILLON_WINBOND_BLOCKS", file.c_str(), 1);
+    setenv("QUILLON_WINBOND_BLOCKS", WINBOND_BLOCKS_FILE, 1);
     ctrl_zol::WinbondLoaderBlocks blocks;
     EXPECT_TRUE(ctrl_zol::LoadWinbondLoaderBlocks(blocks));
     unsetenv("QUILLON_WINBOND_BLOCKS");
