@@ -1,8 +1,8 @@
-# quillon_test(NAME name SOURCES ... LIBS ... [GUI] [LABELS ...])
-# One GoogleTest executable, registered test by test with CTest.
+# quillon_test(NAME name SOURCES ... LIBS ... [GUI] [LABELS ...] [FILTER gtest-filter])
+# One GoogleTest executable, registered test by test with CTest (those FILTER lets through).
 # GUI tests run on Qt's offscreen platform.
 function(quillon_test)
-  cmake_parse_arguments(T "GUI" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "NAME;TIMEOUT;FILTER" "SOURCES;LIBS;LABELS" ${ARGN})
   find_package(GTest REQUIRED)
   include(GoogleTest)
   add_executable(${T_NAME} ${T_SOURCES})
@@ -19,5 +19,8 @@ function(quillon_test)
   if(T_GUI)
     list(APPEND props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
-  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  if(T_FILTER)
+    set(filter TEST_FILTER ${T_FILTER})
+  endif()
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 ${filter} PROPERTIES ${props})
 endfunction()

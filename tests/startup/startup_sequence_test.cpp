@@ -255,7 +255,8 @@ TEST(SplashWindow, TheBitmapIsShownCentredAtItsDisplayedSize) {
 
 // Run by the Xvfb registration on a 16-bit screen: the colour-depth warning comes first.
 TEST_F(StartupRun, OnXvfbAScreenBelow32BitsWarns) {
-    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server";
+    ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb")
+        << "run by the startup_xvfb_16bit registration";
     EXPECT_EXIT(RunProgram(Cancel, {IDCANCEL}), ::testing::ExitedWithCode(kSeenExit),
                 "box Quillon-G: Display device \"Bits per pixel\" not equal 32bit\\(True Color\\)");
     EXPECT_EXIT(RunProgram(Cancel, {IDOK}), ::testing::ExitedWithCode(kSeenExit),

@@ -198,7 +198,8 @@ TEST(DhcpOffer, RequestsAreRecognised) {
 class BootService : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!ns.Ok()) GTEST_SKIP() << ns.Why();
+        if (ns.Refused()) GTEST_SKIP() << ns.Why();
+        ASSERT_TRUE(ns.Ok()) << ns.Why();
     }
     NetnsPair ns;
 };
@@ -226,7 +227,7 @@ TEST_F(BootService, TheOfferOnTheWireAsTsharkDecodesIt) {
     EXPECT_EQ(ntohs(from.sin_port), kDhcpServerPort);
     EXPECT_EQ(ntohl(from.sin_addr.s_addr), kPcAddressValue);
 
-    if (!HaveTshark()) GTEST_SKIP() << "tshark is not installed";
+    ASSERT_TRUE(HaveTshark()) << "tshark is not installed (cmake/debian-packages.txt)";
     TempDir dir;
     const std::string pcap = dir.path() + "/offer.pcap";
     WritePcap(pcap, kPcAddressValue, seen);

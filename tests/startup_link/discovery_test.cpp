@@ -132,7 +132,8 @@ DWORD Host(const std::string& dotted) {
 class Discovery : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!ns.Ok()) GTEST_SKIP() << ns.Why();
+        if (ns.Refused()) GTEST_SKIP() << ns.Why();
+        ASSERT_TRUE(ns.Ok()) << ns.Why();
     }
     // One search from the PC's namespace; its duration in ms.
     long Search(DiscoveryResult* result) {

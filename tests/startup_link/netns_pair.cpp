@@ -19,6 +19,14 @@ bool Run(const std::string& command) {
     return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// Whether this process may make a network namespace (root without CAP_SYS_ADMIN, as in an
+// unprivileged container, may not); tried on a thread of its own, which drops it again.
+bool MayUnshare() {
+    bool ok = false;
+    std::thread([&] { ok = ::unshare(CLONE_NEWNET) == 0; }).join();
+    return ok;
+}
+
 void Enter(const std::string& name) {
     const int fd = ::open(("/run/netns/" + name).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
@@ -33,8 +41,13 @@ NetnsPair::NetnsPair() {
     const std::string tag = std::to_string(::getpid()) + "_" + std::to_string(g_counter++);
     m_pc = "qgpc" + tag;
     m_far = "qgfar" + tag;
-    if (::geteuid() != 0) {
-        m_why = "network namespaces need root";
+    if (::geteuid() != 0 || !MayUnshare()) {
+        m_refused = true;
+        m_why = "no permission to create network namespaces";
+        return;
+    }
+    if (!Run("command -v ip")) {
+        m_why = "ip is not installed (iproute2, cmake/debian-packages.txt)";
         return;
     }
     if (!Run("ip netns add " + m_pc) || !Run("ip netns add " + m_far)) {

@@ -17,8 +17,10 @@ class NetnsPair {
     NetnsPair(const NetnsPair&) = delete;
     NetnsPair& operator=(const NetnsPair&) = delete;
 
-    // False (and a reason) when namespaces cannot be made here (no root, no ip tool).
+    // False (and a reason) when the pair is not up.
     bool Ok() const { return m_ok; }
+    // True when this machine does not let the test make namespaces at all: the only reason to skip.
+    bool Refused() const { return m_refused; }
     const std::string& Why() const { return m_why; }
 
     // "ip -n <ns> ..." inside one of the two; true when it succeeded.
@@ -34,6 +36,7 @@ class NetnsPair {
   private:
     std::string m_pc, m_far;
     bool m_ok = false;
+    bool m_refused = false;
     std::string m_why;
 };
 

@@ -65,7 +65,7 @@ class BmpToolFiles : public ::testing::Test {
         s_dir = nullptr;
     }
     void SetUp() override {
-        if (!ToolsPresent()) GTEST_SKIP() << "ImageMagick or Pillow missing";
+        ASSERT_TRUE(ToolsPresent()) << kToolsMissing;
         ASSERT_TRUE(s_ready) << "reference files not made";
     }
     static TempDir* s_dir;
@@ -151,7 +151,7 @@ void ExpectToolsSee(const TempDir& dir, CBmpImage& image, const std::string& nam
 }
 
 TEST(BmpWriter, FilesWeWriteOpenInPillowAndImageMagickWithTheSamePaletteAndPixels) {
-    if (!ToolsPresent()) GTEST_SKIP() << "ImageMagick or Pillow missing";
+    ASSERT_TRUE(ToolsPresent()) << kToolsMissing;
     TempDir dir;
     // 8 bits: a palette of our own, every index used.
     CBmpImage p8;

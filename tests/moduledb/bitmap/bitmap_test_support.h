@@ -16,6 +16,10 @@ namespace bmptest {
 inline const char* kPython = "/usr/bin/python3";
 inline const char* kConvert = "/usr/bin/convert";
 
+// The outside references come with the install step: without them the comparisons fail.
+inline const char* kToolsMissing =
+    "python3, python3-pil or imagemagick is not installed (cmake/debian-packages.txt)";
+
 inline bool ToolsPresent() {
     if (access(kPython, X_OK) != 0 || access(kConvert, X_OK) != 0 || access("/usr/bin/identify", X_OK) != 0)
         return false;

@@ -169,7 +169,7 @@ TEST(ReduceColorDepth, DiffusionTruncatesTowardZeroAndClamps) {
 }
 
 TEST(ReduceColorDepth, UndiffusedMatchesImageMagickRemap) {
-    if (!ToolsPresent()) GTEST_SKIP() << "ImageMagick missing";
+    ASSERT_TRUE(ToolsPresent()) << kToolsMissing;
     TempDir dir;
     CBmpImage image;
     Fill24(image, 61, 29, 11);
