@@ -2,10 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <type_traits>
 
 #include "grid_surface.h"
 
 namespace {
+
+// The caller's buffer is the whole 2174 bytes: a smaller one does not compile.
+static_assert(std::is_convertible_v<std::array<BYTE, 2174>&, LabelBits>);
+static_assert(!std::is_convertible_v<std::array<BYTE, 2172>&, LabelBits>);
 
 struct Rendered {
     std::array<BYTE, LABEL_BITMAP_BYTES> bits{};
