@@ -44,14 +44,23 @@ QFont MakeQFont(const LOGFONT& lf) {
     QFont font;
     font.setFamilies(FamiliesFor(lf.lfFaceName));
     font.setStyleHint(QFont::SansSerif);
-    // A negative height is the character (em) height; a positive one the cell, the line height of
-    // the face, which sets the em height in the face's own proportion.
+    // A negative height is the character (em) height; a positive one the cell, ascent + descent:
+    // the largest pixel size whose cell does not pass it. Qt sizes fonts in whole pixels, so a cell
+    // between two sizes' cells comes out a line short.
     if (lf.lfHeight < 0) font.setPixelSize(-lf.lfHeight);
     if (lf.lfHeight > 0) {
-        font.setPixelSize(int(lf.lfHeight));
-        const int cell = QFontMetrics(font).height();
-        if (cell > 0)
-            font.setPixelSize(std::max(1, int(std::lround(double(lf.lfHeight) * lf.lfHeight / cell))));
+        const auto cellOf = [&font](int size) {
+            font.setPixelSize(size);
+            const QFontMetrics fm(font);
+            return fm.ascent() + fm.descent();
+        };
+        const int cell = cellOf(int(lf.lfHeight));
+        int size = cell > 0 ? std::max(1, int(lf.lfHeight * lf.lfHeight / cell)) : int(lf.lfHeight);
+        while (size > 1 && cellOf(size) > lf.lfHeight)
+            --size;
+        while (size < 4 * lf.lfHeight && cellOf(size + 1) <= lf.lfHeight)
+            ++size;
+        font.setPixelSize(size);
     }
     // The Windows weights (FW_THIN 100 .. FW_HEAVY 900) are Qt's; 0 is the normal weight.
     font.setWeight(lf.lfWeight <= 0 ? QFont::Normal : QFont::Weight(std::clamp(int(lf.lfWeight), 100, 900)));

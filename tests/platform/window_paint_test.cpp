@@ -229,6 +229,30 @@ TEST(Fonts, HeightWeightStyleAndQualityAreHonoured) {
     EXPECT_EQ(styled.GetQFont().styleStrategy() & QFont::NoAntialias, QFont::NoAntialias);
 }
 
+TEST(Fonts, APositiveHeightIsTheCellOfTheLargestSizeThatFits) {
+    // Liberation Sans in whole pixels: 32 px is 36 high, 64 px 72, 77 px 86; no size is 24 or 55
+    // high (21 px: 23, 22 px: 25; 49 px: 54, 50 px: 56), so those cells come out a line short.
+    const std::pair<LONG, int> exact[] = {{20, 18}, {36, 32}, {72, 64}, {86, 77}, {24, 21}, {55, 49}};
+    for (const auto& [cell, pixels] : exact) {
+        CFont f;
+        const LOGFONT lf = Face("Arial", cell);
+        f.CreateFontIndirect(&lf);
+        EXPECT_EQ(f.GetQFont().pixelSize(), pixels) << cell;
+    }
+    for (LONG cell = 8; cell <= 120; ++cell) {
+        CFont f;
+        const LOGFONT lf = Face("Arial", cell, FW_BOLD);
+        f.CreateFontIndirect(&lf);
+        QFont font = f.GetQFont();
+        const QFontMetrics fm(font);
+        EXPECT_LE(fm.ascent() + fm.descent(), cell);
+        EXPECT_GE(fm.ascent() + fm.descent(), cell - 2);
+        font.setPixelSize(font.pixelSize() + 1);
+        const QFontMetrics bigger(font);
+        EXPECT_GT(bigger.ascent() + bigger.descent(), cell) << cell;
+    }
+}
+
 TEST(Fonts, WideTextExtentsMatchTheNarrowOnesAndCountWhatFits) {
     CBitmap bitmap;
     ASSERT_TRUE(bitmap.CreateBitmap(200, 40));
