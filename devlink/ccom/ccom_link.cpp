@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "../serial_poll.h"
 #include "ctrl_zol/ccom.h"
 #include "ctrl_zol/command_frame.h"
 #include "ctrl_zol/host_hooks.h"
 #include "ctrl_zol/port/clock.h"
 #include "ctrl_zol/trace.h"
-#include "serial_poll.h"
 
 using ctrl_zol::DataPoll;
 using ctrl_zol::PollRead;
