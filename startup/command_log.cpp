@@ -1,6 +1,7 @@
 // The command log window.
 #include "startup/command_log.h"
 
+#include "ctrl_zol/private_messages.h"
 #include "startup/module_state.h"
 
 D_CommandStates* G_pCommandStates[15] = {};
@@ -10,8 +11,8 @@ D_CommandStates::D_CommandStates(CWnd* parent, int link) : CDialog(IDD, parent),
 const MessageMap* D_CommandStates::GetMessageMap() const {
     static const MessageMap map{CDialog::GetMessageMap(),
                                 {
-                                    OnMessage<&D_CommandStates::OnAppendLine>(WM_USER + 2),
-                                    OnMessage<&D_CommandStates::OnAppendLine>(WM_USER + 3),
+                                    OnMessage<&D_CommandStates::OnAppendLine>(ctrl_zol::kMsgNetTraceLine),
+                                    OnMessage<&D_CommandStates::OnAppendLine>(ctrl_zol::kMsgComTraceLine),
                                     OnMessage<&D_CommandStates::OnSize>(WM_SIZE),
                                 }};
     return &map;

@@ -1,6 +1,7 @@
 // The progress window and the initialising notice.
 #include "startup/progress_window.h"
 
+#include "ctrl_zol/private_messages.h"
 #include "moduledb/image_geometry.h"
 #include "startup/module_state.h"
 
@@ -85,7 +86,8 @@ ProgressRelayClock GetProgressRelayClock() {
 D_Progress::D_Progress(CWnd* parent, int captionIndex) : CDialog(IDD, parent), m_nCaption(captionIndex) {}
 
 const MessageMap* D_Progress::GetMessageMap() const {
-    static const MessageMap map{CDialog::GetMessageMap(), {OnMessage<&D_Progress::OnProgress>(WM_PROGRESS)}};
+    static const MessageMap map{CDialog::GetMessageMap(),
+                                {OnMessage<&D_Progress::OnProgress>(ctrl_zol::kMsgProgressWindow)}};
     return &map;
 }
 

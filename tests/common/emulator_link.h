@@ -11,7 +11,7 @@ inline bool ConnectDataLink(CZOL_Net& net, zolemu::Emulator& emu, int timeoutMs)
     if (!net.m_DataSocket.Connect(net.m_IP.c_str(), ctrl_zol::kDataPort)) return false;
     net.m_DataSocket.SetReplyType(kReceiveFixed, 5);
     net.m_DataSocket.StartThread(&net);
-    net.m_LinkMode = 1;
+    net.m_LinkMode = kLinkNetwork;
     net.m_IsOnline = 1;
     return emu.WaitDataConnection(timeoutMs);
 }

@@ -42,7 +42,7 @@ Bytes WithAsicSum(Bytes f) {
     return f;
 }
 
-// CCOM's per-command trace lines (WM_USER+3).
+// CCOM's per-command trace lines (kMsgComTraceLine).
 struct ComLines {
     static ComLines& Get() {
         static ComLines lines;

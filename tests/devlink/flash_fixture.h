@@ -49,7 +49,7 @@ class FlashLink : public ::testing::TestWithParam<bool> { // parameter: serial l
             ASSERT_TRUE(net.m_hComm.OpenCom(kFlashCom));
             ASSERT_TRUE(net.m_hComm.SetRate(115200));
             net.m_bComOpen = 1;
-            net.m_LinkMode = 0;
+            net.m_LinkMode = kLinkSerial;
             net.m_ComPort = kFlashCom;
         } else {
             ASSERT_TRUE(ConnectDataLink(net, emu, kWaitMs));

@@ -429,7 +429,7 @@ class SerialStatusQueries : public ::testing::Test {
         ASSERT_TRUE(net.m_hComm.SetRate(115200));
         net.m_ComPort = kCom;
         net.m_bComOpen = 1;
-        net.m_LinkMode = 0;
+        net.m_LinkMode = kLinkSerial;
         net.m_IsOnline = 1;
         emu.SetHandler([this](const zolemu::ReceivedFrame& f) { return status.Answer(f); });
     }

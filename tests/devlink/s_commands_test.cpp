@@ -55,7 +55,7 @@ class SCommands : public ::testing::Test {
         ASSERT_TRUE(net.m_hComm.OpenCom(kSCom));
         ASSERT_TRUE(net.m_hComm.SetRate(115200));
         net.m_bComOpen = 1;
-        net.m_LinkMode = 0;
+        net.m_LinkMode = kLinkSerial;
     }
     void TearDown() override {
         net.m_hComm.Close();

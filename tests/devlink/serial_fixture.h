@@ -38,7 +38,7 @@ inline int IndexOf(int baud) {
     return -1;
 }
 
-// Window texts (WM_USER+n with a text), per-command trace lines and DTR changes seen by the host.
+// Window texts (private messages with a text), per-command trace lines and DTR changes seen by the host.
 class HostRecord {
   public:
     struct Text {
@@ -114,7 +114,7 @@ class SerialLine : public ::testing::Test {
     bool OpenRaw(int baud) {
         if (!net.m_hComm.OpenCom(kCom) || !net.m_hComm.SetRate(baud)) return false;
         net.m_bComOpen = 1;
-        net.m_LinkMode = 0;
+        net.m_LinkMode = kLinkSerial;
         return true;
     }
 
@@ -155,7 +155,7 @@ class NetLine : public ::testing::Test {
         ASSERT_TRUE(net.m_DataSocket.Connect(address.c_str(), ctrl_zol::kDataPort));
         net.m_DataSocket.SetReplyType(kReceiveFixed, 5);
         net.m_DataSocket.StartThread(&net);
-        net.m_LinkMode = 1;
+        net.m_LinkMode = kLinkNetwork;
         net.m_IsOnline = 1;
     }
     void TearDown() override {

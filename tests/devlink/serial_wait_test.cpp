@@ -23,7 +23,7 @@ class SerialLink : public ::testing::Test {
         ASSERT_TRUE(net.m_hComm.SetRate(115200));
         net.m_ComPort = kCom;
         net.m_bComOpen = 1;
-        net.m_LinkMode = 0;
+        net.m_LinkMode = kLinkSerial;
         net.m_IsOnline = 1;
         net.SetTrace_m_hWnd(kTraceWnd);
     }

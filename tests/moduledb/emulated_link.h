@@ -19,7 +19,7 @@ inline ::testing::AssertionResult ConnectToEmulator(zolemu::Emulator& emu, int l
         return ::testing::AssertionFailure() << "no data connection to " << net.m_IP;
     net.m_DataSocket.SetReplyType(kReceiveFixed, 5);
     net.m_DataSocket.StartThread(&net);
-    net.m_LinkMode = 1;
+    net.m_LinkMode = kLinkNetwork;
     net.m_IsOnline = 1;
     if (!emu.WaitDataConnection(waitMs))
         return ::testing::AssertionFailure() << "the emulator saw no connection";
@@ -30,7 +30,7 @@ inline void DisconnectFromEmulator(int link, int id) {
     CZOL_Net& net = G_ZOLNet[link];
     net.m_DataSocket.ShutDown();
     net.m_IsOnline = 0;
-    net.m_LinkMode = 0;
+    net.m_LinkMode = kLinkSerial;
     net.m_Style[id] = 0;
 }
 
@@ -56,7 +56,7 @@ struct Link {
         CZOL_Net& net = G_ZOLNet[link];
         net.m_DataSocket.ShutDown();
         net.m_IsOnline = 0;
-        net.m_LinkMode = 0;
+        net.m_LinkMode = kLinkSerial;
         for (auto& s : net.m_Style)
             s = 0;
         store.reset();

@@ -26,7 +26,7 @@ class AnalogClockPreset : public PresetTest {
         ASSERT_TRUE(net.m_DataSocket.Connect(net.m_IP.c_str(), ctrl_zol::kDataPort));
         net.m_DataSocket.SetReplyType(kReceiveFixed, 5);
         net.m_DataSocket.StartThread(&net);
-        net.m_LinkMode = 1;
+        net.m_LinkMode = kLinkNetwork;
         net.m_IsOnline = 1;
         net.m_Style[kId] = 17;
         ASSERT_TRUE(emu->WaitDataConnection(kWaitMs));
@@ -35,7 +35,7 @@ class AnalogClockPreset : public PresetTest {
         CZOL_Net& net = G_ZOLNet[kLink];
         net.m_DataSocket.ShutDown();
         net.m_IsOnline = 0;
-        net.m_LinkMode = 0;
+        net.m_LinkMode = kLinkSerial;
         net.m_Style[kId] = 0;
         model.reset();
         emu.reset();

@@ -613,7 +613,7 @@ class RUV8004LinkPreset : public RUV8004Preset {
         ASSERT_TRUE(net.m_DataSocket.Connect(net.m_IP.c_str(), ctrl_zol::kDataPort));
         net.m_DataSocket.SetReplyType(kReceiveFixed, 5);
         net.m_DataSocket.StartThread(&net);
-        net.m_LinkMode = 1;
+        net.m_LinkMode = kLinkNetwork;
         net.m_IsOnline = 1;
         ASSERT_TRUE(emu->WaitDataConnection(kWaitMs));
     }
@@ -621,7 +621,7 @@ class RUV8004LinkPreset : public RUV8004Preset {
         CZOL_Net& net = G_ZOLNet[kLink];
         net.m_DataSocket.ShutDown();
         net.m_IsOnline = 0;
-        net.m_LinkMode = 0;
+        net.m_LinkMode = kLinkSerial;
         net.m_Style[kId] = 0;
         net.m_UBBIOSver[kId] = 0;
         model.reset();

@@ -17,6 +17,11 @@ constexpr int kReplyBufSize = 30725;
 constexpr int kSerialReplySize = 500;
 constexpr int kSReplyMax = 100; // longest s-command reply body accepted (the bytes after its length)
 
+// Values of CZOL_Net::m_LinkMode.
+constexpr BYTE kLinkSerial = 0;
+constexpr BYTE kLinkNetwork = 1;
+constexpr BYTE kLinkNoIo = 99; // no I/O
+
 // Reply kinds of CZOL_Net::Check_Return.
 enum ReplyKind : int {
     kReplyAck = 1,

@@ -20,7 +20,6 @@ ProgressRelayClock GetProgressRelayClock();
 class D_Progress : public CDialog {
   public:
     static constexpr UINT IDD = 156;
-    static constexpr UINT WM_PROGRESS = WM_USER + 7; // wParam value, lParam operation 0, 1 or 2
     D_Progress(CWnd* parent, int captionIndex);
 
     BOOL Create(CWnd* parent = nullptr) { return CDialog::Create(IDD, parent); }

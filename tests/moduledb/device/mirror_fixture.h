@@ -120,7 +120,7 @@ class MirrorLink : public ::testing::Test {
         ASSERT_TRUE(net.m_DataSocket.Connect(net.m_IP.c_str(), ctrl_zol::kDataPort));
         net.m_DataSocket.SetReplyType(kReceiveFixed, 5);
         net.m_DataSocket.StartThread(&net);
-        net.m_LinkMode = 1;
+        net.m_LinkMode = kLinkNetwork;
         net.m_IsOnline = 1;
         ASSERT_TRUE(emu->WaitDataConnection(kWaitMs));
     }
@@ -129,7 +129,7 @@ class MirrorLink : public ::testing::Test {
         CZOL_Net& net = G_ZOLNet[kLink];
         net.m_DataSocket.ShutDown();
         net.m_IsOnline = 0;
-        net.m_LinkMode = 0;
+        net.m_LinkMode = kLinkSerial;
         for (int id = 0; id < 15; ++id) {
             net.m_Style[id] = 0;
             net.m_BoardClass[id] = 0;
