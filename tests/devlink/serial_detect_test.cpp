@@ -94,6 +94,9 @@ struct OlderCase {
     int style;
     bool biosRead;
 };
+void PrintTo(const OlderCase& c, std::ostream* os) {
+    *os << c.rate << " baud, style " << c.style;
+}
 
 class OlderAtRate : public Detect, public ::testing::WithParamInterface<OlderCase> {};
 
