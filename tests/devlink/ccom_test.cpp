@@ -32,9 +32,7 @@ class Ccom : public ::testing::Test {
   protected:
     void SetUp() override {
         HostRecord::Get().Install();
-        const std::string path = dev.OpenSerial();
-        ASSERT_FALSE(path.empty());
-        setenv(("QUILLON_COM" + std::to_string(kCom)).c_str(), path.c_str(), 1);
+        ASSERT_TRUE(PlugSerialLine(dev, kCom));
     }
     void TearDown() override {
         com.m_hComm.Close();
@@ -299,6 +297,9 @@ struct WireCase {
     std::vector<Bytes> frames;
     int result;
 };
+void PrintTo(const WireCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CcomWire : public Ccom, public ::testing::WithParamInterface<WireCase> {};
 
