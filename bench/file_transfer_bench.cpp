@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     if (!net.m_DataSocket.Connect(net.m_IP.c_str(), ctrl_zol::kDataPort)) return 1;
     net.m_DataSocket.SetReplyType(kReceiveFixed, 5);
     net.m_DataSocket.StartThread(&net);
-    net.m_LinkMode = 1;
+    net.m_LinkMode = kLinkNetwork;
     net.m_IsOnline = 1;
     net.m_Style[2] = 17;
     net.m_BIOSver[2] = 0x20090101;

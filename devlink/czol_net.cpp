@@ -67,7 +67,7 @@ CZOL_Net::CZOL_Net()
     Zero(m_CropD);
     Zero(m_InsideBytes);
     m_BaudIndex = 0;
-    m_LinkMode = 99;
+    m_LinkMode = kLinkNoIo;
     m_hParallel = nullptr;
     Zero(m_BIOSver);
     Zero(m_MBDBIOSver);

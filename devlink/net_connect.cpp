@@ -1,7 +1,6 @@
 // Opening, checking, re-establishing and closing the TCP link to a module's network board.
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "ctrl_zol/command_frame.h"
@@ -29,15 +28,6 @@ void ShowError(const std::string& text) {
     if (hooks.messageBox != nullptr) hooks.messageBox("Error", text, ctrl_zol::kMbIconHand);
 }
 
-void LocalTime(int& h, int& m, int& s) {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    h = tm.tm_hour;
-    m = tm.tm_min;
-    s = tm.tm_sec;
-}
-
 std::string CloseLabel(const std::string& ip) {
     return "IP" + ip + " ";
 }
@@ -61,8 +51,21 @@ void ReadSubModuleStyles(CZOL_Net& net, int id) {
 // A connect that fails leaves the link not connected, never half-connected.
 void FailConnect(CZOL_Net& net) {
     net.m_IsOnline.store(0, std::memory_order_release);
-    net.m_LinkMode = 99;
+    net.m_LinkMode = kLinkNoIo;
 }
+
+// The data link just opened: 7-byte replies, online, the receive thread started, then the board's identify
+// answer awaited (Check_Return's result). `openLine` goes to the trace window first when given.
+int IdentifyOnDataLink(CZOL_Net& net, const std::string& label, const char* openLine) {
+    net.m_DataSocket.SetReplyType(kReceiveFixed, 7);
+    net.m_IsOnline.store(1, std::memory_order_release);
+    net.ReleaseReply();
+    if (openLine != nullptr) net.SendTraceLine(label.c_str(), openLine);
+    net.m_DataSocket.StartThread(&net);
+    return net.Check_Return(kReplyIdentify, 255, kIdentifyTimeout);
+}
+
+constexpr const char* kOpenOk = "--------------Open ok";
 
 } // namespace
 
@@ -80,7 +83,7 @@ int CZOL_Net::NetConnect(unsigned long, const char* address, unsigned char* out)
     AckErrorCounter = 0;
     TimeoutCounter = 0;
     std::memset(m_IsNBIOS, 0, sizeof m_IsNBIOS);
-    m_LinkMode = 1;
+    m_LinkMode = kLinkNetwork;
     m_IP = target;
     ReleaseReply();
     out[0] = out[1] = 0xFF;
@@ -118,21 +121,14 @@ int CZOL_Net::NetConnect(unsigned long, const char* address, unsigned char* out)
     }
     m_ToPCStyle = 0;
     m_DataSocket.SetReplyType(kReceiveFixed, 7);
-    int h, mi, s;
-    LocalTime(h, mi, s);
-    TraceLinef("NetConnect Time =================== %d:%d:%d ", h, mi, s);
+    ctrl_zol::TraceTimeLine("NetConnect Time =================== %d:%d:%d ");
 
     if (!m_DataSocket.Connect(target.c_str(), ctrl_zol::kDataPort)) {
         ShowError("Cannot Connect to " + target);
         FailConnect(*this);
         return 0;
     }
-    m_DataSocket.SetReplyType(kReceiveFixed, 7);
-    m_IsOnline.store(1, std::memory_order_release);
-    ReleaseReply();
-    SendTraceLine(label.c_str(), "--------------Open ok");
-    m_DataSocket.StartThread(this);
-    const int identified = Check_Return(kReplyIdentify, 255, kIdentifyTimeout);
+    const int identified = IdentifyOnDataLink(*this, label, kOpenOk);
 
     auto refuse = [&](const char* line) {
         TraceLinef("%s", line);
@@ -230,7 +226,7 @@ int CZOL_Net::NetConnect_IPEPC(const char* address, unsigned char* out, unsigned
     std::memset(m_IsIPBoard, 0, sizeof m_IsIPBoard);
     m_CommandName = "NetConnect_IPEPC";
     m_UpdateMode = 1;
-    m_LinkMode = 1;
+    m_LinkMode = kLinkNetwork;
     m_IP = target;
     ReleaseReply();
     out[0] = out[1] = 0xFF;
@@ -242,12 +238,7 @@ int CZOL_Net::NetConnect_IPEPC(const char* address, unsigned char* out, unsigned
         FailConnect(*this);
         return 0;
     }
-    m_DataSocket.SetReplyType(kReceiveFixed, 7);
-    m_IsOnline.store(1, std::memory_order_release);
-    ReleaseReply();
-    SendTraceLine(label.c_str(), "--------------Open ok");
-    m_DataSocket.StartThread(this);
-    const int identified = Check_Return(kReplyIdentify, 255, kIdentifyTimeout);
+    const int identified = IdentifyOnDataLink(*this, label, kOpenOk);
 
     auto refuse = [&](const std::string& message, const char* line) {
         m_DataSocket.ShutDown();
@@ -286,7 +277,7 @@ int CZOL_Net::NetConnect_IPEPC(const char* address, unsigned char* out, unsigned
 
 int CZOL_Net::NetConnect_IPConverter(const char* address, unsigned int port) {
     const std::string target = address != nullptr ? address : "";
-    m_LinkMode = 1;
+    m_LinkMode = kLinkNetwork;
     m_IP = target;
     m_ReadData[0] = m_ReadData[1] = 0xFF;
     ReleaseReply();
@@ -352,10 +343,7 @@ int CZOL_Net::ReConnect(unsigned long address, const char* addressText) {
         TraceLinef("ReConnect Error");
         return 0;
     }
-    m_IsOnline.store(1, std::memory_order_release);
-    m_DataSocket.SetReplyType(kReceiveFixed, 7);
-    m_DataSocket.StartThread(this);
-    const int identified = Check_Return(kReplyIdentify, 255, kIdentifyTimeout);
+    const int identified = IdentifyOnDataLink(*this, label, nullptr);
     if (identified == 0 || m_ReadFileReturnlen == 0) {
         TraceLinef("%s", identified == 0 ? "CloseEx 8" : "CloseEx 9");
         m_DataSocket.ShutDown();
@@ -387,7 +375,7 @@ int CZOL_Net::ReConnect(unsigned long address, const char* addressText) {
         SleepMs(3000);
 
     SendTraceLine(label.c_str(), "------------ReConnect OK");
-    m_LinkMode = 1;
+    m_LinkMode = kLinkNetwork;
     PostLinkEvent(0);
     TraceLinef("ReConnect OK");
     return 1;

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "ctrl_zol/command_frame.h"
 #include "ctrl_zol/czol_net.h"
@@ -11,6 +10,7 @@
 #include "ctrl_zol/trace.h"
 
 using ctrl_zol::IsAckMark;
+using ctrl_zol::TraceCounterLine;
 using ctrl_zol::TraceLinef;
 using ctrl_zol::port::SleepMs;
 using ctrl_zol::port::TickCount;
@@ -23,17 +23,6 @@ constexpr const char* kDataErrorText = "*******CheckReturn Data Error******** ";
 constexpr const char* kDataOkText = "************CheckReturn Data OK******";
 constexpr int kReleasePauseMs = 5;
 constexpr int kLongtimeMs = 15000;
-
-struct Clock {
-    int h, m, s;
-};
-
-Clock Now() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return {tm.tm_hour, tm.tm_min, tm.tm_sec};
-}
 
 bool IsSixByteStyle(int style) {
     return (style & 0x80) || style == 17 || style == 19;
@@ -78,7 +67,7 @@ void CZOL_Net::SetOffline() {
 int CZOL_Net::SendData(const unsigned char* bytes, int count) {
     std::memset(m_ReadData, 0, sizeof m_ReadData);
     if (m_SendState) return 1;
-    if (m_LinkMode == 0) {
+    if (m_LinkMode == kLinkSerial) {
         PLOX_ClearBuffer();
         if (!m_bComOpen || !m_hComm.IsOpen()) return 0;
         return ComWrite(bytes, count);
@@ -108,7 +97,7 @@ int CZOL_Net::Check_Return(int kind, int id, int timeout) {
     std::memset(m_ReadData, 0, sizeof m_ReadData);
     std::memset(m_SerialReply, 0, sizeof m_SerialReply);
     SendTraceLine(label, "Check_Return");
-    if (m_LinkMode == 0) return SerialWait(id, timeout, label);
+    if (m_LinkMode == kLinkSerial) return SerialWait(id, timeout, label);
     return NetworkWait(kind, id, timeout);
 }
 
@@ -133,9 +122,8 @@ int CZOL_Net::NetworkWait(int kind, int id, int timeout) {
                 return 0;
             }
             SendTraceLine("", kTimeOutText);
-            const Clock t = Now();
-            TraceLinef("%s Check Return Time Out %d:%d:%d =================== TimeoutCounter:%d",
-                       m_CommandName.c_str(), t.h, t.m, t.s, TimeoutCounter + 1);
+            TraceCounterLine(m_CommandName, "Check Return Time Out", 19, "TimeoutCounter",
+                             TimeoutCounter + 1);
             ++TimeoutCounter;
             return 0;
         }
@@ -174,12 +162,9 @@ bool CZOL_Net::JudgeReply(int kind, int id, int count, int& result) {
             m_ReadFileReturnlen = 0;
             if (status == 0) SendTraceLine("", "************CheckReturn Data Error Byte[4]=0******");
             if (status == 0 || status == 0xFF) {
-                const Clock t = Now();
-                TraceLinef(
-                    "%s Check Return %d:%d:%d "
-                    "========================================================== AckErrorCounter:%d val:%d",
-                    m_CommandName.c_str(), t.h, t.m, t.s, AckErrorCounter + 1,
-                    static_cast<signed char>(status));
+                const std::string val = " val:" + std::to_string(static_cast<signed char>(status));
+                TraceCounterLine(m_CommandName, "Check Return", 58, "AckErrorCounter", AckErrorCounter + 1,
+                                 val.c_str());
                 ++AckErrorCounter;
             }
             result = static_cast<signed char>(status);
@@ -192,11 +177,8 @@ bool CZOL_Net::JudgeReply(int kind, int id, int count, int& result) {
         ReleaseReply();
         m_ReadFileReturnlen = 0;
         SendTraceLine("", error.c_str());
-        const Clock t = Now();
-        TraceLinef(
-            "%s Check Return %d:%d:%d "
-            "============================================================ AckErrorCounter:%d val=empty",
-            m_CommandName.c_str(), t.h, t.m, t.s, AckErrorCounter + 1);
+        TraceCounterLine(m_CommandName, "Check Return", 60, "AckErrorCounter", AckErrorCounter + 1,
+                         " val=empty");
         ++AckErrorCounter;
         result = 0;
         return true;
@@ -355,10 +337,8 @@ int CZOL_Net::SerialWait(int id, int timeout, const char* label) {
             TraceLinef("Check Return ID%d status%d", id, status);
             if ((style & 0x80) || (style >= 17 && style <= 20)) {
                 if (status == 0) {
-                    const Clock t = Now();
-                    TraceLinef("%s Check Return Error %d:%d:%d "
-                               "======================================================= AckErrorCounter:%d",
-                               m_CommandName.c_str(), t.h, t.m, t.s, AckErrorCounter + 1);
+                    TraceCounterLine(m_CommandName, "Check Return Error", 55, "AckErrorCounter",
+                                     AckErrorCounter + 1);
                     ++AckErrorCounter;
                 }
                 return status;
@@ -367,10 +347,8 @@ int CZOL_Net::SerialWait(int id, int timeout, const char* label) {
         }
         if (static_cast<int64_t>(TickDistance(TickCount(), start)) > timeout) {
             SendTraceLine("", kTimeOutText);
-            const Clock t = Now();
-            TraceLinef("%s Check Return Time Out %d:%d:%d "
-                       "============================================================== TimeoutCounter:%d",
-                       m_CommandName.c_str(), t.h, t.m, t.s, TimeoutCounter + 1);
+            TraceCounterLine(m_CommandName, "Check Return Time Out", 62, "TimeoutCounter",
+                             TimeoutCounter + 1);
             ++TimeoutCounter;
             return 0;
         }

@@ -7,6 +7,7 @@
 #include "ctrl_zol/host_hooks.h"
 #include "ctrl_zol/port/clock.h"
 #include "ctrl_zol/trace.h"
+#include "dallas_reset.h"
 #include "serial_link.h"
 
 using ctrl_zol::IsAckMark;
@@ -36,7 +37,6 @@ void SendWindowText(HWND wnd, UINT msg, const char* text) {
 namespace {
 
 constexpr int kSubStyleBuffer = 60;
-constexpr int kDallasReadMax = 203;
 
 // The sub-module list of a board with sub-IDs; the query stores each listed style and marks the ID as a
 // sub-module.
@@ -61,7 +61,7 @@ int CZOL_Net::OpenCOM(int port, int baud, unsigned char* out) {
     std::memset(m_Style, 0xFF, sizeof m_Style);
     std::memset(m_SubStyle, 0xFF, sizeof m_SubStyle);
     m_bComOpen = 1;
-    m_LinkMode = 0;
+    m_LinkMode = kLinkSerial;
     if (out) out[0] = out[1] = 0xFF;
 
     unsigned char master[2] = {0xFF, 0xFF};
@@ -97,7 +97,7 @@ int CZOL_Net::OpenCOM(int port, int baud, unsigned char* out) {
             }
         }
     }
-    m_LinkMode = 0;
+    m_LinkMode = kLinkSerial;
     return m_bComOpen;
 }
 
@@ -110,7 +110,7 @@ int CZOL_Net::OpenCOM_IPConverter(int port, int baud) {
     if (m_bComOpen || m_hComm.IsOpen()) CloseCOM();
     std::memset(m_Style, 0xFF, sizeof m_Style);
     if (!ctrl_zol::OpenSerialLink(*this, port, baud)) return 0;
-    m_LinkMode = 0;
+    m_LinkMode = kLinkSerial;
     m_bComOpen = 1;
     m_ComPort = port;
     m_IsOnline = 1;
@@ -120,7 +120,7 @@ int CZOL_Net::OpenCOM_IPConverter(int port, int baud) {
 int CZOL_Net::OpenCOM_IPConverter1(int port, int baud, unsigned char* out) {
     if (m_bComOpen || m_hComm.IsOpen()) CloseCOM();
     if (!ctrl_zol::OpenSerialLink(*this, port, baud, true)) return 0;
-    m_LinkMode = 0;
+    m_LinkMode = kLinkSerial;
     m_bComOpen = 1;
     m_DataSocket.SetReplyType(kReceiveFixed, 7);
     SendData(ctrl_zol::kMasterIdentifyFrame, sizeof ctrl_zol::kMasterIdentifyFrame);
@@ -149,27 +149,11 @@ void CZOL_Net::Net_CLRDTR() {
 }
 
 void CZOL_Net::DallasReset() {
-    Net_SETDTR();
-    Net_CLRDTR();
-    SleepMs(250);
-    const unsigned char cr = 0x0D;
-    SendData(&cr, 1);
-    SleepMs(50);
-    unsigned char drop[kDallasReadMax];
-    ReadData(drop, kDallasReadMax);
+    ctrl_zol::DallasResetPulse(*this);
 }
 
 int CZOL_Net::DallasReset_ReturnRead() {
-    Net_SETDTR();
-    SleepMs(200);
-    Net_CLRDTR();
-    SleepMs(300);
-    const unsigned char cr = 0x0D;
-    SendData(&cr, 1);
-    char reply[kDallasReadMax];
-    const int got = ReadDataEx_T(reply, kDallasReadMax, 25);
-    static const char kPrompt[5] = {'\r', '\n', '\r', '\n', '>'};
-    return (got > 4 && std::memcmp(reply + got - 5, kPrompt, 5) == 0) ? 1 : 0;
+    return ctrl_zol::DallasResetPrompt(*this, 200);
 }
 
 int CZOL_Net::CloseCOM() {
@@ -188,7 +172,7 @@ int CZOL_Net::CloseCOM() {
         m_hComm.Close();
     }
     m_bComOpen = 0;
-    m_LinkMode = 99;
+    m_LinkMode = kLinkNoIo;
     m_TSLMode = 0;
     m_IsOnline = 0;
     return 1;

@@ -2,7 +2,6 @@
 // loader searches, and the read that waits for a rebooting network board.
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "ctrl_zol/czol_net.h"
 #include "ctrl_zol/port/clock.h"
@@ -27,13 +26,6 @@ constexpr int kSubStyleBuffer = 60;
 constexpr const char* kTimeLine = "PLOX_AutoDetectZOL Time =================== %d:%d:%d ";
 constexpr const char* kTslTimeLine = "PLOX_AutoDetectZOL TSL mode Time =================== %d:%d:%d ";
 constexpr const char* kUpBiosTslTimeLine = "TSL Mode PLOX_AutoDetectZOL Time =================== %d:%d:%d ";
-
-void WriteTimeLine(const char* format) {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    TraceLinef(format, tm.tm_hour, tm.tm_min, tm.tm_sec);
-}
 
 bool FoundStyle(int style) {
     return style != 0xFF && !(style & 0x80);
@@ -73,7 +65,7 @@ struct Detection {
         else
             std::memset(net.m_Style, 0xFF, sizeof net.m_Style);
         net.m_bComOpen = 1;
-        net.m_LinkMode = 0;
+        net.m_LinkMode = kLinkSerial;
         net.m_BaudIndex = index;
         SetOut(0xFF, 0xFF);
         return true;
@@ -121,7 +113,7 @@ struct Detection {
         for (int id = 0; id <= 14; ++id) {
             const int style = Probe(id, progress, index);
             if (!FoundStyle(style)) continue;
-            WriteTimeLine(timeLine);
+            ctrl_zol::TraceTimeLine(timeLine);
             if (baudIndex) *baudIndex = static_cast<char>(index);
             net.m_ComPort = port;
             net.m_ConnectToPcID = id;
@@ -191,11 +183,11 @@ struct Detection {
             TraceLinef("PLOX_Device port%d Error", port);
             net.m_CommandName = "PLOX_AutoDetectZOL";
             net.m_BaudIndex = 99;
-            net.m_LinkMode = 99;
+            net.m_LinkMode = kLinkNoIo;
             return 0;
         }
         SleepMs(1200);
-        WriteTimeLine(kTimeLine);
+        ctrl_zol::TraceTimeLine(kTimeLine);
         if (baudIndex) *baudIndex = static_cast<char>(index);
         const int id = master[0];
         const int style = master[1];
@@ -245,7 +237,7 @@ struct Detection {
             if (r != ScanResult::NotFound) return r == ScanResult::Found;
         }
         net.m_BaudIndex = 99;
-        net.m_LinkMode = 99;
+        net.m_LinkMode = kLinkNoIo;
         return false;
     }
 };
@@ -324,7 +316,7 @@ bool CZOL_Net::PLOX_AutoDetect_UpBIOS(int port, char* baudIndex, unsigned char* 
         unsigned char master[2] = {0xFF, 0xFF};
         if (!PLOX_Device(master, mode)) {
             m_BaudIndex = 99;
-            m_LinkMode = 99;
+            m_LinkMode = kLinkNoIo;
             continue;
         }
         SleepMs(1000);
@@ -352,7 +344,7 @@ bool CZOL_Net::PLOX_AutoDetect_UpBIOS(int port, char* baudIndex, unsigned char* 
     if (!d.OpenAt(k115200)) return false;
     if (d.Scan(k115200, false, kTimeLine, BiosRule::UpBios) == ScanResult::Found) return true;
     m_BaudIndex = 99;
-    m_LinkMode = 99;
+    m_LinkMode = kLinkNoIo;
     d.Close();
     return false;
 }
@@ -370,7 +362,7 @@ int CZOL_Net::PLOX_AutoDetect_WinbondBIOS(int port, int) {
         if (!ctrl_zol::OpenSerialLink(*this, port, kBaudTable[index])) return -1;
         m_bComOpen = 1;
         m_BaudIndex = index;
-        m_LinkMode = 0;
+        m_LinkMode = kLinkSerial;
         SleepMs(200);
         if (WinbondLoaderHandshake(index)) {
             m_IsOnline = 1;
@@ -378,7 +370,7 @@ int CZOL_Net::PLOX_AutoDetect_WinbondBIOS(int port, int) {
             return index;
         }
         m_BaudIndex = 99;
-        m_LinkMode = 99;
+        m_LinkMode = kLinkNoIo;
     }
     if (m_hComm.IsOpen()) PLOX_InsideCloseCom();
     return -1;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ctrl_zol/czol_net.h"
+#include "ctrl_zol/private_messages.h"
 
 namespace ctrl_zol {
 
@@ -19,8 +20,6 @@ inline bool ValidProbeAnswer(const unsigned char* r, unsigned char address) {
 }
 
 // Window message texts of the serial operations (through the host's trace-line hook).
-constexpr UINT kMsgRebootText = WM_USER + 4;
-constexpr UINT kMsgDetectText = WM_USER + 6;
 void SendWindowText(HWND wnd, UINT msg, const char* text);
 
 } // namespace ctrl_zol

@@ -89,7 +89,7 @@ int CZOL_Net::PLOX_ClearBuffer() {
 
 int CZOL_Net::ReadDataEx(unsigned char* buffer, int length, int ID, int polls) {
     if (m_SendState) return 1;
-    if (m_LinkMode != 0) return Check_Return(kReplyData, ID, polls * 10) ? 1 : 0;
+    if (m_LinkMode != kLinkSerial) return Check_Return(kReplyData, ID, polls * 10) ? 1 : 0;
 
     const int want = std::clamp(length, 0, kReplyBufSize);
     std::vector<unsigned char> chunk(kReplyBufSize, 0);

@@ -1,8 +1,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "ctrl_zol/outside_window.h"
+#include "ctrl_zol/port/clock.h"
 #include "ctrl_zol/trace.h"
 
 namespace ctrl_zol {
@@ -44,6 +46,18 @@ int TraceLinef(const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     return TraceData(0, text, 0, nullptr, 0);
+}
+
+int TraceTimeLine(const char* format) {
+    const port::TimeOfDay t = port::LocalTimeOfDay();
+    return TraceLinef(format, t.h, t.m, t.s);
+}
+
+int TraceCounterLine(const std::string& command, const char* event, int rule, const char* counter, int value,
+                     const char* tail) {
+    const port::TimeOfDay t = port::LocalTimeOfDay();
+    return TraceLinef("%s %s %d:%d:%d %s %s:%d%s", command.c_str(), event, t.h, t.m, t.s,
+                      std::string(static_cast<std::size_t>(rule), '=').c_str(), counter, value, tail);
 }
 
 } // namespace ctrl_zol

@@ -1,6 +1,7 @@
 // The command log window.
 #include "startup/command_log.h"
 
+#include "ctrl_zol/private_messages.h"
 #include "moduledb/tables/globals.h"
 #include "startup/startup_trace.h"
 
@@ -11,8 +12,8 @@ D_CommandStates::D_CommandStates(CWnd* parent, int link) : CDialog(IDD, parent),
 const MessageMap* D_CommandStates::GetMessageMap() const {
     static const MessageMap map{CDialog::GetMessageMap(),
                                 {
-                                    OnMessage<&D_CommandStates::OnAppendLine>(WM_USER + 2),
-                                    OnMessage<&D_CommandStates::OnAppendLine>(WM_USER + 3),
+                                    OnMessage<&D_CommandStates::OnAppendLine>(ctrl_zol::kMsgNetTraceLine),
+                                    OnMessage<&D_CommandStates::OnAppendLine>(ctrl_zol::kMsgComTraceLine),
                                     OnMessage<WM_SIZE, &D_CommandStates::OnSize>(),
                                 }};
     return &map;

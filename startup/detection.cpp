@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ctrl_zol/private_messages.h"
 #include "moduledb/tables/baud_rates.h"
 #include "moduledb/tables/globals.h"
 #include "platform/profile_ini.h"
@@ -33,7 +34,7 @@ D_ConfigurationReport::D_ConfigurationReport(CWnd* parent, int mode)
 const MessageMap* D_ConfigurationReport::GetMessageMap() const {
     static const MessageMap map{
         CDialog::GetMessageMap(),
-        {OnMessage<&D_ConfigurationReport::OnDetectStatus>(WM_DETECT_STATUS),
+        {OnMessage<&D_ConfigurationReport::OnDetectStatus>(ctrl_zol::kMsgDetectText),
          OnCommand<&D_ConfigurationReport::OnNoButton>(7),
          OnCommand<&D_ConfigurationReport::OnSetDefaultToEEPROM>(ID_SET_DEFAULT_TO_EEPROM, 1),
          OnCommand<&D_ConfigurationReport::OnRepeatedSyncTest>(ID_REPEATED_SYNC_TEST)}};

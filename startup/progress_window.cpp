@@ -1,6 +1,7 @@
 // The progress window and the initialising notice.
 #include "startup/progress_window.h"
 
+#include "ctrl_zol/private_messages.h"
 #include "moduledb/image_geometry.h"
 #include "platform/clock.h"
 #include "startup/startup_trace.h"
@@ -91,7 +92,8 @@ std::string ProgressElapsedText() {
 D_Progress::D_Progress(CWnd* parent, int captionIndex) : CDialog(IDD, parent), m_nCaption(captionIndex) {}
 
 const MessageMap* D_Progress::GetMessageMap() const {
-    static const MessageMap map{CDialog::GetMessageMap(), {OnMessage<&D_Progress::OnProgress>(WM_PROGRESS)}};
+    static const MessageMap map{CDialog::GetMessageMap(),
+                                {OnMessage<&D_Progress::OnProgress>(ctrl_zol::kMsgProgressWindow)}};
     return &map;
 }
 

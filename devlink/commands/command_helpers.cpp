@@ -61,7 +61,7 @@ int SendAcked(CZOL_Net& net, const std::vector<uint8_t>& frame, int id, int time
 int ReadReply(CZOL_Net& net, uint8_t* out, int length, int id, int polls) {
     const int r = net.ReadDataEx(out, length, id, polls);
     if (net.m_SendState || r <= 0) return 0;
-    if (net.m_LinkMode == 0)
+    if (net.m_LinkMode == kLinkSerial)
         return r == length ? length : 0; // anything else is an acknowledgement in place of the data
     // The network read keeps the reply in m_ReadData.
     const int count = std::clamp(net.m_ReadFileReturnlen, 0, length);

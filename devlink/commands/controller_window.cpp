@@ -6,6 +6,7 @@
 #include "controller_window.h"
 #include "ctrl_zol/czol_net.h"
 #include "ctrl_zol/host_hooks.h"
+#include "ctrl_zol/private_messages.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ int CZOL_Net::PLOX_Upload_ScreenLogo_Slave(int id, char* data, unsigned long len
     if (!data || packet <= 0 || kWindowSize % static_cast<unsigned>(packet) != 0) return 0;
     auto bytes = Padded(data, len);
     const auto size = static_cast<unsigned long>(packet);
-    const UINT msg = mode == 0 ? WM_USER + 5 : WM_USER + 4;
+    const UINT msg = mode == 0 ? ctrl_zol::kMsgMainProgress : ctrl_zol::kMsgRebootText;
     auto report = [&](unsigned long wParam, long lParam) {
         if (!progress) return;
         if (auto post = ctrl_zol::GetHostHooks().postMessage) post(progress, msg, wParam, lParam);

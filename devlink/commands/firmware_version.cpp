@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "ctrl_zol/command_frame.h"
 #include "ctrl_zol/czol_net.h"
@@ -34,15 +33,6 @@ VersionReply VersionReplyOf(unsigned char style, bool ownBoard) {
     if (style == 17 || style == 20 || ownBoard || (style & 0x80)) return {};
     if (s == 8 || s == 9 || s == 11) return {kReceiveFixed, 24, 24, 2000};
     return {};
-}
-
-void LocalTime(int& h, int& m, int& s) {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    h = tm.tm_hour;
-    m = tm.tm_min;
-    s = tm.tm_sec;
 }
 
 // Version words read from the parameter block after a good version reply; failures leave them as they are.
@@ -162,12 +152,8 @@ int CZOL_Net::PLOX_Get_BIOSVersion(int ID, int subID, unsigned char* text) {
     if (s == 14) return 1;
     if (lastRow) {
         if (!ctrl_zol::IsAckMark(r + length - 5, 4) || r[length - 1] != 0x01) {
-            int h, m, sec;
-            LocalTime(h, m, sec);
-            ctrl_zol::TraceLinef(
-                "%s Time Out or Error %d:%d:%d ======================================================= "
-                "AckErrorCounter:%d",
-                m_CommandName.c_str(), h, m, sec, AckErrorCounter + 1);
+            ctrl_zol::TraceCounterLine(m_CommandName, "Time Out or Error", 55, "AckErrorCounter",
+                                       AckErrorCounter + 1);
             return 0;
         }
         ReadFurtherVersions(*this, ID);
@@ -204,7 +190,7 @@ int CZOL_Net::PLOX_Get_SubIDStyle(int ID, unsigned char* pairs) {
                              count / 2);
     };
 
-    if (m_LinkMode != 0) {
+    if (m_LinkMode != kLinkSerial) {
         pairs[0] = 0;
         const int result = Check_Return(kReplySubIdStyle, ID, 20000);
         const int count = m_ReadFileReturnlen;

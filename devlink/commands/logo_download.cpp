@@ -7,6 +7,7 @@
 #include "controller_window.h"
 #include "ctrl_zol/czol_net.h"
 #include "ctrl_zol/host_hooks.h"
+#include "ctrl_zol/private_messages.h"
 #include "ctrl_zol/trace.h"
 
 namespace {
@@ -78,7 +79,8 @@ int CZOL_Net::PLOX_Download_ScreenLogo(int id, char* fileName, unsigned int pack
 
     auto report = [&](unsigned long wParam, long lParam) {
         if (!progress) return;
-        if (auto post = ctrl_zol::GetHostHooks().postMessage) post(progress, WM_USER + 5, wParam, lParam);
+        if (auto post = ctrl_zol::GetHostHooks().postMessage)
+            post(progress, ctrl_zol::kMsgMainProgress, wParam, lParam);
     };
     report(stored / packet + 1, 0);
     std::vector<unsigned char> record(stored, 0);

@@ -190,7 +190,7 @@ char CZOL_Net::PLOX_ReadWriteFile(int id, int op, char* name, char* buf, int* le
         }
         if (style == 20)
             SleepMs(5);
-        else if (m_LinkMode == 0)
+        else if (m_LinkMode == kLinkSerial)
             SleepMs(50);
         auto sendFile = [&](int timeout) {
             m_DataSocket.SetReplyType(kReceiveFixed, 5);
@@ -232,7 +232,7 @@ char CZOL_Net::PLOX_ReadWriteFile(int id, int op, char* name, char* buf, int* le
                 m_ReadFileCrcError = 1;
             }
         };
-        if (m_LinkMode != 0) {
+        if (m_LinkMode != kLinkSerial) {
             if (Check_Return(kReplyDataAck, id, 50000) == 0) return 0;
             m_DataSocket.SetReplyType(kReceiveFixed, 5);
             const int count = m_ReadFileReturnlen;
@@ -350,7 +350,7 @@ char CZOL_Net::PLOX_ReadWriteFile(int id, int op, char* name, char* buf, int* le
             return static_cast<signed char>(m_ReadData[44]);
         };
         if (readBytes(want, 2000) && ctrl_zol::IsAckMark(m_ReadData + 40, 4)) {
-            const signed char status = takeName(m_LinkMode == 0);
+            const signed char status = takeName(m_LinkMode == kLinkSerial);
             TraceLinef("File Name %s", buf);
             return status;
         }

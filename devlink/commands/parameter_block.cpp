@@ -121,7 +121,7 @@ int CZOL_Net::RUV_8000_Parameter(int ID, int page, char RW, char nIC, unsigned a
 
     if (chip == kChipRecordList) {
         // The record count comes from the module: it must fit both the reply and the caller's buffer.
-        if (m_LinkMode == 0) {
+        if (m_LinkMode == kLinkSerial) {
             if (!ctrl_zol::ReadReplyBytes(*this, ID, 15, 1000)) return 0;
             const unsigned count = m_ReadData[12] | (m_ReadData[13] << 8);
             if (1 + count > kRecordListCapacity) return 0;

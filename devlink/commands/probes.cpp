@@ -45,7 +45,7 @@ int CZOL_Net::ZOL_device(int ID) {
     m_DataSocket.SetReplyType(kReceiveFixed, kProbeReplyLength);
     SendData(probe, 7);
 
-    if (m_LinkMode != 0) return Check_Return(kReplyProbe, ID << 4, 10000);
+    if (m_LinkMode != kLinkSerial) return Check_Return(kReplyProbe, ID << 4, 10000);
 
     const bool tsl = (m_TSLMode & 0x01) != 0;
     const bool tslOnly = tsl && !(m_TSLMode & 0x80);
@@ -94,7 +94,7 @@ int CZOL_Net::PLOX_Device(unsigned char* out, unsigned char mode) {
     m_DataSocket.SetReplyType(kReceiveFixed, 7);
     SendData(ctrl_zol::kMasterIdentifyFrame, sizeof ctrl_zol::kMasterIdentifyFrame);
 
-    if (m_LinkMode != 0) {
+    if (m_LinkMode != kLinkSerial) {
         if (!Check_Return(kReplyPloxDevice, 240, 10000)) return 0;
         if (out) {
             out[0] = m_ReadData[0];
@@ -143,7 +143,7 @@ int CZOL_Net::Master_Device(unsigned char* out) {
     m_DataSocket.SetReplyType(kReceiveFixed, 2);
     SendData(ctrl_zol::kMasterIdentifyFrame, sizeof ctrl_zol::kMasterIdentifyFrame);
 
-    if (m_LinkMode != 0) {
+    if (m_LinkMode != kLinkSerial) {
         unsigned char reply[2];
         if (!ReadDataEx(reply, 2, 15, 2000)) return 0;
         if (out) {
@@ -165,7 +165,7 @@ int CZOL_Net::Master_Device(unsigned char* out) {
 
 int CZOL_Net::ReadStyleEx(unsigned char* buffer, int length, int polls) {
     if (m_SendState) return 1;
-    if (m_LinkMode != 0 || !buffer) return 0;
+    if (m_LinkMode != kLinkSerial || !buffer) return 0;
     const int want = length < 0 ? 0 : (length > kReplyBufSize ? kReplyBufSize : length);
     int held = 0;
     int idle = 0;

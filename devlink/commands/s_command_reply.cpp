@@ -54,7 +54,7 @@ int CZOL_Net::ReadSReply(int timeoutMs, unsigned char* body) {
 }
 
 unsigned char CZOL_Net::fAck(int, unsigned char, int timeoutMs, int) {
-    if (m_LinkMode != 0) return 0;
+    if (m_LinkMode != kLinkSerial) return 0;
     if (m_SendState) return 1;
     unsigned char body[kSReplyMax + 1];
     const int length = ReadSReply(timeoutMs, body);
@@ -62,7 +62,7 @@ unsigned char CZOL_Net::fAck(int, unsigned char, int timeoutMs, int) {
 }
 
 unsigned char CZOL_Net::fRetBoardType(int, unsigned char, int timeoutMs, int mode, void* out) {
-    if (m_LinkMode != 0) return 0;
+    if (m_LinkMode != kLinkSerial) return 0;
     if (m_SendState) return 1;
     unsigned char body[kSReplyMax + 1];
     const int length = ReadSReply(timeoutMs, body);
@@ -82,7 +82,7 @@ unsigned char CZOL_Net::fRetBoardType(int, unsigned char, int timeoutMs, int mod
 
 unsigned char CZOL_Net::fDataAck(int, unsigned char, int timeoutMs, int, unsigned short* lengthOut,
                                  unsigned char* data) {
-    if (m_LinkMode != 0) return 0;
+    if (m_LinkMode != kLinkSerial) return 0;
     if (m_SendState) return 1;
     unsigned char body[kSReplyMax + 1];
     const int length = ReadSReply(timeoutMs, body);

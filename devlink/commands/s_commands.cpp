@@ -138,7 +138,7 @@ unsigned char CZOL_Net::sSetPositionSize(int ID, unsigned char sub, unsigned cha
 
 unsigned char CZOL_Net::sGetModuleType(int ID, unsigned char sub) {
     if (!SendS(*this, ID, kGetModuleType, {sub})) return 0;
-    if (m_SendState && m_LinkMode == 0) return 1; // nothing to read: success as every command
+    if (m_SendState && m_LinkMode == kLinkSerial) return 1; // nothing to read: success as every command
     unsigned char type = 0;
     return fRetBoardType(ID, sub, kAckWaitMs, 0, &type) ? type : 0;
 }
@@ -182,7 +182,7 @@ unsigned char CZOL_Net::sBorder(int ID, unsigned char sub, unsigned char a, unsi
 
 unsigned char CZOL_Net::sGetUBType(int ID, unsigned char sub) {
     if (!SendS(*this, ID, kGetUBType, {sub})) return 0;
-    if (m_SendState && m_LinkMode == 0) return 1;
+    if (m_SendState && m_LinkMode == kLinkSerial) return 1;
     unsigned char type = 0;
     return fRetBoardType(ID, sub, kAckWaitMs, 0, &type) ? type : 0;
 }

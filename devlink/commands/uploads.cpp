@@ -9,6 +9,7 @@
 #include "ctrl_zol/czol_net.h"
 #include "ctrl_zol/host_hooks.h"
 #include "ctrl_zol/port/clock.h"
+#include "ctrl_zol/private_messages.h"
 #include "ctrl_zol/trace.h"
 #include "file_command_frame.h"
 
@@ -18,8 +19,6 @@ using ctrl_zol::port::SleepMs;
 namespace {
 
 constexpr unsigned long kLogoPacket = 65536;
-constexpr UINT kMsgUploadText = WM_USER + 4;
-constexpr UINT kMsgUploadProgress = WM_USER + 5;
 
 void Progress(HWND wnd, UINT msg, unsigned long wParam, long lParam) {
     if (!wnd) return;
@@ -53,7 +52,7 @@ static int UploadInPackets(CZOL_Net& net, int id, const char* name, const unsign
     net.FormatLabel(label, sizeof label, id);
     const std::string named = std::string(name) + "******";
     const bool pieces = u.fontForm && net.m_Style[id & 0x0F] == 18 && id >= 0 && id < 15 &&
-                        net.m_AudioBit6[id] == 1 && net.m_LinkMode == 0;
+                        net.m_AudioBit6[id] == 1 && net.m_LinkMode == kLinkSerial;
 
     Progress(progress, u.msg, len / u.totalDivisor + 1, 0);
     net.m_DataSocket.SetReplyType(kReceiveFixed, u.headerReply);
@@ -207,7 +206,7 @@ int CZOL_Net::PLOX_Upload_EPC1_Font(int id, char* name, char* data, unsigned lon
         return PLOX_Upload_ScreenLogo_Slave(id, copy.data(), len, nullptr, 2048, 30, 0);
     }
     PacketUpload u{};
-    u.msg = (kind == 1 || kind == 3) ? kMsgUploadProgress : kMsgUploadText;
+    u.msg = (kind == 1 || kind == 3) ? ctrl_zol::kMsgMainProgress : ctrl_zol::kMsgRebootText;
     u.packet = packet;
     u.totalDivisor = packet;
     u.lParam = packet == 1280 ? 2 : 1;
@@ -225,7 +224,7 @@ int CZOL_Net::PLOX_Upload_ScreenLogo(int id, char* name, char* data, unsigned lo
     std::snprintf(text, sizeof text, "PLOX_Upload_ScreenLogo Id %d", id);
     m_CommandName = text;
     PacketUpload u{};
-    u.msg = kMsgUploadProgress;
+    u.msg = ctrl_zol::kMsgMainProgress;
     u.packet = kLogoPacket;
     u.totalDivisor = 65535;
     u.lParam = 1;

@@ -1,6 +1,7 @@
 #include "ctrl_zol/port/clock.h"
 
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 namespace ctrl_zol::port {
@@ -15,6 +16,13 @@ void SleepMs(int ms) {
         std::this_thread::yield();
     else
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+TimeOfDay LocalTimeOfDay() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return {tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
 } // namespace ctrl_zol::port

@@ -7,18 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "inet_address.h"
+
 namespace ctrl_zol::port {
-
-namespace {
-
-bool MakeAddress(const std::string& address, int port, sockaddr_in& out) {
-    out = {};
-    out.sin_family = AF_INET;
-    out.sin_port = htons(static_cast<uint16_t>(port));
-    return inet_pton(AF_INET, address.c_str(), &out.sin_addr) == 1;
-}
-
-} // namespace
 
 UdpSocket::~UdpSocket() {
     Close();

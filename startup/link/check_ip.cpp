@@ -38,7 +38,7 @@ int ReadUpTo(NET_SOCKET s, unsigned char* buffer, int want, int maxReads, int pa
 
 int CZOL_Net::CheckIP(const char* address, int waitAfter) {
     TraceLinef("Ping");
-    m_LinkMode = 1;
+    m_LinkMode = kLinkNetwork;
     m_IsOnline = 0;
     G_PingSocket = -1;
 

@@ -96,7 +96,7 @@ int CZOL_Net::ZOL_1601_Version(int ID, int extra, int rw, int chip, unsigned add
 }
 
 int CZOL_Net::ASCIISendData(const char* text, int length) {
-    if (m_SendState || m_LinkMode != 0) return 1;
+    if (m_SendState || m_LinkMode != kLinkSerial) return 1;
     // A serial link has no receive thread: the reply state is this thread's alone.
     m_ReplyReady.store(0, std::memory_order_release);
     std::memset(m_ReplyBuf, 0, sizeof m_ReplyBuf);

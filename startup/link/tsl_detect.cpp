@@ -1,6 +1,5 @@
 // CZOL_Net::PLOX_AutoDetectZOL_TSL: one module ID on a COM port when the module answers in TSL mode.
 #include <cstring>
-#include <ctime>
 
 #include "ctrl_zol/czol_net.h"
 #include "ctrl_zol/port/serial_port.h"
@@ -15,13 +14,6 @@ namespace {
 constexpr int k9600 = 6;
 constexpr int k38400 = 8;
 constexpr int kLaterRates[4] = {10, 9, 7, 0};
-
-void TimeLine(const char* format) {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    TraceLinef(format, tm.tm_hour, tm.tm_min, tm.tm_sec);
-}
 
 } // namespace
 
@@ -45,7 +37,7 @@ bool CZOL_Net::PLOX_AutoDetectZOL_TSL(int port, char* baudIndex, unsigned char* 
         if (!ctrl_zol::OpenSerialLink(*this, port, kBaudTable[index])) return -1;
         std::memset(m_Style, 0xFF, sizeof m_Style);
         m_bComOpen = 1;
-        m_LinkMode = 0;
+        m_LinkMode = kLinkSerial;
         if (wake) {
             unsigned char bytes[18];
             std::memset(bytes, 0xFF, sizeof bytes);
@@ -64,7 +56,7 @@ bool CZOL_Net::PLOX_AutoDetectZOL_TSL(int port, char* baudIndex, unsigned char* 
         return false;
     }
     if (found(style)) {
-        TimeLine("PLOX_AutoDetectZOL Time =================== %d:%d:%d ");
+        ctrl_zol::TraceTimeLine("PLOX_AutoDetectZOL Time =================== %d:%d:%d ");
         index = k9600;
     } else {
         style = probeAt(k38400, true);
@@ -73,7 +65,7 @@ bool CZOL_Net::PLOX_AutoDetectZOL_TSL(int port, char* baudIndex, unsigned char* 
             return false;
         }
         if (found(style)) {
-            TimeLine("TSL Mode PLOX_AutoDetectZOL Time =================== %d:%d:%d ");
+            ctrl_zol::TraceTimeLine("TSL Mode PLOX_AutoDetectZOL Time =================== %d:%d:%d ");
             index = k38400;
         }
     }
@@ -84,7 +76,7 @@ bool CZOL_Net::PLOX_AutoDetectZOL_TSL(int port, char* baudIndex, unsigned char* 
             return false;
         }
         if (found(style)) {
-            TimeLine("PLOX_AutoDetectZOL Time =================== %d:%d:%d ");
+            ctrl_zol::TraceTimeLine("PLOX_AutoDetectZOL Time =================== %d:%d:%d ");
             index = kLaterRates[i];
         }
     }

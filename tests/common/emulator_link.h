@@ -1,17 +1,29 @@
 // The data link of a CZOL_Net opened to the module emulator over loopback TCP, as a connect would
-// leave it: receive thread running, link mode TCP, online.
+// leave it: receive thread running, link mode TCP, online; and closed again.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include "ctrl_zol/command_frame.h"
 #include "ctrl_zol/czol_net.h"
 #include "zolemu/emulator.h"
 
-inline bool ConnectDataLink(CZOL_Net& net, zolemu::Emulator& emu, int timeoutMs) {
+inline ::testing::AssertionResult ConnectDataLink(CZOL_Net& net, zolemu::Emulator& emu, int timeoutMs) {
     net.m_IP = emu.Address();
-    if (!net.m_DataSocket.Connect(net.m_IP.c_str(), ctrl_zol::kDataPort)) return false;
+    if (!net.m_DataSocket.Connect(net.m_IP.c_str(), ctrl_zol::kDataPort))
+        return ::testing::AssertionFailure() << "no data connection to " << net.m_IP;
     net.m_DataSocket.SetReplyType(kReceiveFixed, 5);
     net.m_DataSocket.StartThread(&net);
-    net.m_LinkMode = 1;
+    net.m_LinkMode = kLinkNetwork;
     net.m_IsOnline = 1;
-    return emu.WaitDataConnection(timeoutMs);
+    if (!emu.WaitDataConnection(timeoutMs))
+        return ::testing::AssertionFailure() << "the emulator saw no connection";
+    return ::testing::AssertionSuccess();
+}
+
+// The data link shut down; the link object offline and back in the serial mode.
+inline void DisconnectDataLink(CZOL_Net& net) {
+    net.m_DataSocket.ShutDown();
+    net.m_IsOnline = 0;
+    net.m_LinkMode = kLinkSerial;
 }

@@ -17,9 +17,7 @@ class CcomFlash : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(emu.Start());
-        const std::string path = emu.OpenSerial();
-        ASSERT_FALSE(path.empty());
-        setenv(("QUILLON_COM" + std::to_string(kCcomCom)).c_str(), path.c_str(), 1);
+        ASSERT_TRUE(PlugSerialLine(emu, kCcomCom));
         ASSERT_EQ(com.OpenCOM_IPConverter(kCcomCom, 115200), 1);
         com.m_ComPort = kCcomCom;
         com.m_Style[2] = 8;

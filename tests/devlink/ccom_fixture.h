@@ -21,9 +21,7 @@ class CcomLine : public ::testing::Test {
   protected:
     void SetUp() override {
         HostRecord::Get().Install();
-        const std::string path = dev.OpenSerial();
-        ASSERT_FALSE(path.empty());
-        setenv(("QUILLON_COM" + std::to_string(kCom)).c_str(), path.c_str(), 1);
+        ASSERT_TRUE(PlugSerialLine(dev, kCom));
     }
     void TearDown() override {
         com.m_hComm.Close();

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "ctrl_zol/ccom.h"
+#include "ctrl_zol/private_messages.h"
 #include "serial_fixture.h"
 
 namespace serial_test {
@@ -31,9 +32,7 @@ class Ccom : public ::testing::Test {
   protected:
     void SetUp() override {
         HostRecord::Get().Install();
-        const std::string path = dev.OpenSerial();
-        ASSERT_FALSE(path.empty());
-        setenv(("QUILLON_COM" + std::to_string(kCom)).c_str(), path.c_str(), 1);
+        ASSERT_TRUE(PlugSerialLine(dev, kCom));
     }
     void TearDown() override {
         com.m_hComm.Close();
@@ -297,6 +296,9 @@ struct WireCase {
     std::vector<Bytes> frames;
     int result;
 };
+void PrintTo(const WireCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CcomWire : public Ccom, public ::testing::WithParamInterface<WireCase> {};
 
@@ -492,11 +494,11 @@ TEST_F(Ccom, CommandsTraceTheirPrefixWithThePort) {
     OpenWith({{3, 13}});
     com.SetTrace_m_hWnd(kWnd);
     com.RUV_FrameLock(3, 1, 0x0102);
-    const auto lines = HostRecord::Get().Texts(WM_USER + 3);
+    const auto lines = HostRecord::Get().Texts(ctrl_zol::kMsgComTraceLine);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "COM:7 ID: 3 ---islock-1--LByte 2 HByte 1---RUV_FrameLock");
     EXPECT_NE(std::find(lines.begin(), lines.end(), "COM:7 -----------Check_Return"), lines.end());
-    EXPECT_TRUE(HostRecord::Get().Texts(WM_USER + 2).empty());
+    EXPECT_TRUE(HostRecord::Get().Texts(ctrl_zol::kMsgNetTraceLine).empty());
 }
 
 TEST_F(Ccom, CloseSendsTheDisconnectToTheFirstModuleThatIsNotStyle20) {

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "command_table.h"
+#include "common/serial_line.h"
 #include "ctrl_zol/ccom.h"
 #include "zolemu/serial_module.h"
 
@@ -42,7 +43,7 @@ Bytes WithAsicSum(Bytes f) {
     return f;
 }
 
-// CCOM's per-command trace lines (WM_USER+3).
+// CCOM's per-command trace lines (kMsgComTraceLine).
 struct ComLines {
     static ComLines& Get() {
         static ComLines lines;
@@ -71,9 +72,7 @@ class CcomTwin : public NetLink {
         };
         ctrl_zol::SetHostHooks(hooks);
         dev.SetBaud(kBaud);
-        const std::string path = dev.OpenSerial();
-        ASSERT_FALSE(path.empty());
-        setenv(("QUILLON_COM" + std::to_string(kCom)).c_str(), path.c_str(), 1);
+        ASSERT_TRUE(PlugSerialLine(dev, kCom));
         ASSERT_EQ(com.OpenCOM_IPConverter(kCom, kBaud), 1);
         com.m_ComPort = kCom;
         com.SetTrace_m_hWnd(kTraceWnd);

@@ -1,5 +1,7 @@
 #include "command_table.h"
 
+#include "common/serial_line.h"
+
 #include <algorithm>
 #include <sstream>
 
@@ -44,20 +46,70 @@ Bytes FSum(int id, int group, const Bytes& data) {
     return F(id, group, data, sum);
 }
 
+namespace {
+
+constexpr int kTableCom = 8;
+constexpr int kTableBaud = 115200;
+constexpr uint8_t kNoise = 0x33;
+
+bool SixByteAck(uint8_t style) {
+    return (style & 0x80) || style == 17 || style == 19;
+}
+
+} // namespace
+
+bool SameOnSerial(const CommandCase& c) {
+    const uint8_t s = c.board.style;
+    const bool statusStyle = (s & 0x80) || (s >= 17 && s <= 20);
+    return std::all_of(c.answers.begin(), c.answers.end(),
+                       [&](int a) { return a == 1 || a == kSilent || (a == 0 && statusStyle); });
+}
+
 void CommandTable::SetUp() {
     NetLink::SetUp();
     emu.SetHandler([this](const zolemu::ReceivedFrame& f) { return status.Answer(f); });
     net.SetTrace_m_hWnd(kTraceWnd);
+
+    line.SetHandler([this](const zolemu::ReceivedFrame& f) { return SerialAnswer(f); });
+    ASSERT_TRUE(PlugSerialLine(line, kTableCom));
+    ASSERT_TRUE(OpenSerialLine(serial, kTableCom, kTableBaud));
+    serial.m_IsOnline = 1;
+    serial.m_IP = net.m_IP; // the same trace labels on both links
+    serial.SetTrace_m_hWnd(kTraceWnd);
 }
 
-void CommandTable::Apply(const Board& b) {
+void CommandTable::TearDown() {
+    serial.m_hComm.Close();
+    line.Stop();
+    NetLink::TearDown();
+}
+
+void CommandTable::Apply(CZOL_Net& link, const Board& b) {
     const int i = b.id == 255 ? 15 : b.id;
-    net.m_Style[i] = b.style;
+    link.m_Style[i] = b.style;
     if (i < 15) {
-        net.m_BIOSver[i] = b.bios;
-        net.m_BoardState[i] = b.boardState;
+        link.m_BIOSver[i] = b.bios;
+        link.m_BoardState[i] = b.boardState;
     }
-    net.m_BoardClass[i] = b.boardClass;
+    link.m_BoardClass[i] = b.boardClass;
+}
+
+std::optional<zolemu::Reply> CommandTable::SerialAnswer(const zolemu::ReceivedFrame& f) {
+    std::lock_guard lock(m_answerMutex);
+    int a = 1;
+    if (!m_serialAnswers.empty()) {
+        a = m_serialAnswers.front();
+        m_serialAnswers.pop_front();
+        if (a == kSilent) return zolemu::Reply{};
+    } else if (auto r = status.Answer(f)) {
+        return r;
+    }
+    Bytes bytes;
+    if (m_serialStyle == 18 || m_serialStyle == 20) bytes.push_back(kNoise);
+    const Bytes ack = zolemu::AckBytes(static_cast<uint8_t>(a));
+    bytes.insert(bytes.end(), ack.begin(), ack.end());
+    if (SixByteAck(m_serialStyle)) bytes.push_back(0);
+    return zolemu::ReplyOf(bytes);
 }
 
 std::vector<Bytes> CommandTable::Received(size_t n) {
@@ -69,20 +121,49 @@ std::vector<Bytes> CommandTable::Received(size_t n) {
     return out;
 }
 
-void CommandTable::Run(const CommandCase& c) {
-    SCOPED_TRACE(c.name);
-    Apply(c.board);
+void CommandTable::CheckLine(const CommandCase& c, const CZOL_Net& link) {
+    if (c.line.empty()) return;
+    std::string text = c.line;
+    if (const auto at = text.find("%IP%"); at != std::string::npos) text.replace(at, 4, link.m_IP);
+    EXPECT_TRUE(HookLog::Get().HasTraceLine(text)) << "missing trace line: " << text;
+}
+
+void CommandTable::RunTcp(const CommandCase& c) {
+    SCOPED_TRACE("over TCP");
+    Apply(net, c.board);
     emu.ClearRecords();
     HookLog::Get().Clear();
     for (int a : c.answers)
         emu.QueueReply(zolemu::ReplyOf(a == kSilent ? Bytes{} : zolemu::AckBytes(static_cast<uint8_t>(a))));
     EXPECT_EQ(c.call(net), c.result);
     EXPECT_EQ(Received(c.frames.size()), c.frames);
-    if (!c.line.empty()) {
-        std::string line = c.line;
-        if (const auto at = line.find("%IP%"); at != std::string::npos) line.replace(at, 4, net.m_IP);
-        EXPECT_TRUE(HookLog::Get().HasTraceLine(line)) << "missing trace line: " << line;
+    CheckLine(c, net);
+}
+
+void CommandTable::RunSerial(const CommandCase& c) {
+    SCOPED_TRACE("over a serial line");
+    Apply(serial, c.board);
+    {
+        std::lock_guard lock(m_answerMutex);
+        m_serialAnswers.assign(c.answers.begin(), c.answers.end());
+        m_serialStyle = c.board.style;
     }
+    line.ClearRecords();
+    HookLog::Get().Clear();
+    EXPECT_EQ(c.call(serial), c.result);
+    if (!c.frames.empty()) line.WaitFrames(c.frames.size(), kWaitMs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.frames.empty() ? 40 : 10));
+    std::vector<Bytes> frames;
+    for (const auto& f : line.Frames())
+        frames.push_back(f.frame.raw);
+    EXPECT_EQ(frames, c.frames);
+    CheckLine(c, serial);
+}
+
+void CommandTable::Run(const CommandCase& c) {
+    SCOPED_TRACE(c.name);
+    RunTcp(c);
+    if (SameOnSerial(c)) RunSerial(c);
 }
 
 } // namespace devlink_test

@@ -9,7 +9,7 @@ TEST(CZOL_NetObject, FreshObjectDefaults) {
     CZOL_Net net;
     EXPECT_EQ(net.IsOnline(), 0);
     EXPECT_EQ(net.m_ToPCStyle, 255);
-    EXPECT_EQ(net.m_LinkMode, 99);
+    EXPECT_EQ(net.m_LinkMode, kLinkNoIo);
     EXPECT_EQ(net.m_AckStatus, 1);
     EXPECT_EQ(net.m_UploadFlag, 1);
     EXPECT_EQ(net.m_SendState, 0);

@@ -320,7 +320,7 @@ struct SecondLink {
     bool Connect() {
         if (!emu.Start()) return false;
         net.m_Style[2] = 3;
-        return ConnectDataLink(net, emu, kWaitMs);
+        return static_cast<bool>(ConnectDataLink(net, emu, kWaitMs));
     }
 };
 

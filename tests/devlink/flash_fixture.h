@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/emulator_link.h"
+#include "common/serial_line.h"
 #include "ctrl_zol/command_frame.h"
 #include "ctrl_zol/crc16.h"
 #include "ctrl_zol/czol_net.h"
@@ -43,13 +44,8 @@ class FlashLink : public ::testing::TestWithParam<bool> { // parameter: serial l
         HookLog::Get().Install();
         ASSERT_TRUE(emu.Start());
         if (GetParam()) {
-            const std::string path = emu.OpenSerial();
-            ASSERT_FALSE(path.empty());
-            setenv(("QUILLON_COM" + std::to_string(kFlashCom)).c_str(), path.c_str(), 1);
-            ASSERT_TRUE(net.m_hComm.OpenCom(kFlashCom));
-            ASSERT_TRUE(net.m_hComm.SetRate(115200));
-            net.m_bComOpen = 1;
-            net.m_LinkMode = 0;
+            ASSERT_TRUE(PlugSerialLine(emu, kFlashCom));
+            ASSERT_TRUE(OpenSerialLine(net, kFlashCom, 115200));
             net.m_ComPort = kFlashCom;
         } else {
             ASSERT_TRUE(ConnectDataLink(net, emu, kWaitMs));

@@ -23,7 +23,7 @@ class NetLink : public ::testing::Test {
     }
     void TearDown() override { HookLog::Get().Uninstall(); }
 
-    bool ConnectData() { return ConnectDataLink(net, emu, kWaitMs); }
+    ::testing::AssertionResult ConnectData() { return ConnectDataLink(net, emu, kWaitMs); }
 
     bool ConnectCheck(int id, int style) {
         net.m_ConnectToPcID = id;

@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "ctrl_zol/private_messages.h"
 #include "flash_fixture.h"
 
 namespace devlink_test {
@@ -125,7 +126,7 @@ TEST_P(LogoDownload, ReadsFollowTheBanksAndReportProgress) {
     EXPECT_EQ(banks, (std::vector<int>{56, 57, 58}));
     std::vector<WPARAM> progress;
     for (const auto& p : HookLog::Get().Posts())
-        if (p.wnd == wnd && p.msg == WM_USER + 5) progress.push_back(p.wParam);
+        if (p.wnd == wnd && p.msg == ctrl_zol::kMsgMainProgress) progress.push_back(p.wParam);
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.front(), record.size() / 4096 + 1);
     EXPECT_EQ(progress.back(), record.size() / 4096);

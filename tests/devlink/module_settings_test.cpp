@@ -1,5 +1,6 @@
 // Module settings and status queries on the wire: frames, results, state blocks and signal checks.
 #include "command_table.h"
+#include "common/serial_line.h"
 #include "zolemu/module_model.h"
 
 #include <memory>
@@ -422,14 +423,9 @@ class SerialStatusQueries : public ::testing::Test {
     static constexpr int kCom = 9;
     void SetUp() override {
         HookLog::Get().Install();
-        const std::string path = emu.OpenSerial();
-        ASSERT_FALSE(path.empty());
-        setenv(("QUILLON_COM" + std::to_string(kCom)).c_str(), path.c_str(), 1);
-        ASSERT_TRUE(net.m_hComm.OpenCom(kCom));
-        ASSERT_TRUE(net.m_hComm.SetRate(115200));
+        ASSERT_TRUE(PlugSerialLine(emu, kCom));
+        ASSERT_TRUE(OpenSerialLine(net, kCom, 115200));
         net.m_ComPort = kCom;
-        net.m_bComOpen = 1;
-        net.m_LinkMode = 0;
         net.m_IsOnline = 1;
         emu.SetHandler([this](const zolemu::ReceivedFrame& f) { return status.Answer(f); });
     }

@@ -100,6 +100,9 @@ struct MasterCase {
     Bytes out;
     int identifies; // master identify frames on the wire
 };
+void PrintTo(const MasterCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MasterIdentify : public ProbeSerial, public ::testing::WithParamInterface<MasterCase> {};
 

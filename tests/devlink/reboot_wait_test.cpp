@@ -1,6 +1,7 @@
 // The read that waits for a rebooting network board and counts the time down in its window text.
 #include <gtest/gtest.h>
 
+#include "ctrl_zol/private_messages.h"
 #include "serial_fixture.h"
 
 namespace serial_test {
@@ -16,7 +17,7 @@ class RebootWait : public SerialLine {
         dev.SetBaud(0);
         ASSERT_TRUE(OpenRaw(115200));
     }
-    std::vector<std::string> Texts() { return HostRecord::Get().Texts(WM_USER + 4); }
+    std::vector<std::string> Texts() { return HostRecord::Get().Texts(ctrl_zol::kMsgRebootText); }
 };
 
 TEST_F(RebootWait, CountdownFromTheEleventhIdlePollThenTimeOut) {

@@ -49,13 +49,8 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
 class SCommands : public ::testing::Test {
   protected:
     void SetUp() override {
-        const std::string path = dev.OpenSerial();
-        ASSERT_FALSE(path.empty());
-        setenv(("QUILLON_COM" + std::to_string(kSCom)).c_str(), path.c_str(), 1);
-        ASSERT_TRUE(net.m_hComm.OpenCom(kSCom));
-        ASSERT_TRUE(net.m_hComm.SetRate(115200));
-        net.m_bComOpen = 1;
-        net.m_LinkMode = 0;
+        ASSERT_TRUE(PlugSerialLine(dev, kSCom));
+        ASSERT_TRUE(OpenSerialLine(net, kSCom, 115200));
     }
     void TearDown() override {
         net.m_hComm.Close();

@@ -34,7 +34,7 @@ TEST_F(SerialConnect, OpenCOMTakesTheMasterAndItsSubModules) {
     EXPECT_EQ(net.m_ConnectToPcID, 2);
     EXPECT_EQ(net.m_ToPCStyle, 0x8D);
     EXPECT_EQ(net.m_ComPort, kCom);
-    EXPECT_EQ(net.m_LinkMode, 0);
+    EXPECT_EQ(net.m_LinkMode, kLinkSerial);
     EXPECT_EQ(net.m_Style[2], 0x8D);
     EXPECT_EQ(net.m_Style[4], 0x0E);
     EXPECT_EQ(net.m_IsSubModule[4], 1);
@@ -101,7 +101,7 @@ TEST_F(SerialConnect, CloseCOMReleasesKnownModules) {
     EXPECT_EQ(net.CloseCOM(), 1);
     EXPECT_FALSE(net.m_hComm.IsOpen());
     EXPECT_EQ(net.m_bComOpen, 0);
-    EXPECT_EQ(net.m_LinkMode, 99);
+    EXPECT_EQ(net.m_LinkMode, kLinkNoIo);
     EXPECT_EQ(net.m_TSLMode, 0);
     const auto release = FramesWith(0xFF, 0x17);
     ASSERT_EQ(release.size(), 1u);
@@ -115,7 +115,7 @@ TEST_F(SerialConnect, CloseCOMWithNoKnownModuleSendsNoRelease) {
     dev.ClearRecords();
     EXPECT_EQ(net.CloseCOM(), 1);
     EXPECT_TRUE(dev.Received().empty());
-    EXPECT_EQ(net.m_LinkMode, 99);
+    EXPECT_EQ(net.m_LinkMode, kLinkNoIo);
 }
 
 TEST_F(SerialConnect, OpenCOMIPConverter1NeedsTheAcknowledgedMaster) {

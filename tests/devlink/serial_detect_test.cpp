@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "ctrl_zol/private_messages.h"
 #include "serial_fixture.h"
 #include "test_support.h"
 
@@ -55,7 +56,7 @@ TEST_P(MasterAtRate, FoundAtItsRateAndStops) {
     EXPECT_EQ(net.m_Style[1], 18);
     EXPECT_EQ(net.m_ComPort, kCom);
     EXPECT_EQ(net.IsOnline(), 1);
-    EXPECT_EQ(net.m_LinkMode, 0);
+    EXPECT_EQ(net.m_LinkMode, kLinkSerial);
     EXPECT_EQ(IdentifyRates(), std::vector<int>{rate});
     // Firmware text, board state (style 18), parameter block and sub-module list, all at that rate.
     EXPECT_EQ(ExtendedRates(1, 0xFF), std::vector<int>{rate});
@@ -64,7 +65,8 @@ TEST_P(MasterAtRate, FoundAtItsRateAndStops) {
     EXPECT_EQ(ExtendedRates(1, 0x15), std::vector<int>{rate});
     EXPECT_EQ(RatesUsed(), std::set<int>{rate});
     EXPECT_TRUE(viewer.Has("PLOX_Device port7 OK"));
-    EXPECT_TRUE(HostRecord::Get().Texts(WM_USER + 6).empty()) << "no progress texts outside the TSL mode";
+    EXPECT_TRUE(HostRecord::Get().Texts(ctrl_zol::kMsgDetectText).empty())
+        << "no progress texts outside the TSL mode";
 }
 
 INSTANTIATE_TEST_SUITE_P(BaudTable, MasterAtRate, ::testing::ValuesIn(kMasterOrder));
@@ -81,7 +83,7 @@ TEST_F(Detect, MasterPhaseSkips300To4800AndFallsBackToTheOlderScan) {
     EXPECT_EQ(ProbeRates(14), std::vector<int>(std::begin(kOlderOrder), std::end(kOlderOrder)));
     for (int slow : {300, 600, 1200, 2400, 4800})
         EXPECT_EQ(RatesUsed().count(slow), 0u) << slow;
-    EXPECT_EQ(net.m_LinkMode, 99);
+    EXPECT_EQ(net.m_LinkMode, kLinkNoIo);
     EXPECT_EQ(net.IsOnline(), 0);
     EXPECT_TRUE(viewer.Has("PLOX_Device port7 Error"));
 }
@@ -91,6 +93,9 @@ struct OlderCase {
     int style;
     bool biosRead;
 };
+void PrintTo(const OlderCase& c, std::ostream* os) {
+    *os << c.rate << " baud, style " << c.style;
+}
 
 class OlderAtRate : public Detect, public ::testing::WithParamInterface<OlderCase> {};
 
@@ -177,12 +182,12 @@ TEST_F(Detect, TslMode05ScansOnlyAt9600WithProgressTexts) {
     EXPECT_TRUE(IdentifyRates().empty()) << "no master identify in the TSL mode";
     EXPECT_EQ(ProbeRates(14), std::vector<int>{9600});
     EXPECT_EQ(ExtendedRates(0, 0xFF), std::vector<int>{9600}) << "firmware text read for every style";
-    const auto texts = HostRecord::Get().Texts(WM_USER + 6);
+    const auto texts = HostRecord::Get().Texts(ctrl_zol::kMsgDetectText);
     ASSERT_EQ(texts.size(), 15u);
     EXPECT_EQ(texts.front(), "Detecting Module Baudrate 9600bps -- Check Module ID 0");
     EXPECT_EQ(texts.back(), "Detecting Module Baudrate 9600bps -- Check Module ID 14");
     for (const auto& t : HostRecord::Get().All())
-        if (t.msg == WM_USER + 6) {
+        if (t.msg == ctrl_zol::kMsgDetectText) {
             EXPECT_EQ(t.wnd, kWnd);
         }
 }
@@ -221,7 +226,7 @@ TEST_F(Detect, TslAllPhasesInOrder) {
     EXPECT_EQ(baud, 0);
     EXPECT_EQ(ProbeRates(0), (std::vector<int>{9600, 38400, 115200, 57600, 19200, 14400}));
     EXPECT_EQ(ProbeRates(14), (std::vector<int>{9600, 38400, 115200, 57600, 19200, 14400}));
-    EXPECT_EQ(HostRecord::Get().Texts(WM_USER + 6).size(), 6u * 15u);
+    EXPECT_EQ(HostRecord::Get().Texts(ctrl_zol::kMsgDetectText).size(), 6u * 15u);
 }
 
 // ---- reconnect ----

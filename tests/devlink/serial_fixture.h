@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/serial_line.h"
 #include "ctrl_zol/command_frame.h"
 #include "ctrl_zol/czol_net.h"
 #include "ctrl_zol/host_hooks.h"
@@ -38,7 +39,7 @@ inline int IndexOf(int baud) {
     return -1;
 }
 
-// Window texts (WM_USER+n with a text), per-command trace lines and DTR changes seen by the host.
+// Window texts (private messages with a text), per-command trace lines and DTR changes seen by the host.
 class HostRecord {
   public:
     struct Text {
@@ -100,9 +101,7 @@ class SerialLine : public ::testing::Test {
   protected:
     void SetUp() override {
         HostRecord::Get().Install();
-        const std::string path = dev.OpenSerial();
-        ASSERT_FALSE(path.empty());
-        setenv(("QUILLON_COM" + std::to_string(kCom)).c_str(), path.c_str(), 1);
+        ASSERT_TRUE(PlugSerialLine(dev, kCom));
     }
     void TearDown() override {
         net.m_hComm.Close();
@@ -111,12 +110,7 @@ class SerialLine : public ::testing::Test {
     }
 
     // Opens COM 7 at `baud` as a serial link without any detection.
-    bool OpenRaw(int baud) {
-        if (!net.m_hComm.OpenCom(kCom) || !net.m_hComm.SetRate(baud)) return false;
-        net.m_bComOpen = 1;
-        net.m_LinkMode = 0;
-        return true;
-    }
+    ::testing::AssertionResult OpenRaw(int baud) { return OpenSerialLine(net, kCom, baud); }
 
     // The rates at which the master identify went out, in order.
     std::vector<int> IdentifyRates() {
@@ -153,7 +147,7 @@ class NetLine : public ::testing::Test {
         ASSERT_TRUE(net.m_DataSocket.Connect(address.c_str(), ctrl_zol::kDataPort));
         net.m_DataSocket.SetReplyType(kReceiveFixed, 5);
         net.m_DataSocket.StartThread(&net);
-        net.m_LinkMode = 1;
+        net.m_LinkMode = kLinkNetwork;
         net.m_IsOnline = 1;
     }
     void TearDown() override {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "common/serial_line.h"
 #include "link_fixture.h"
 
 namespace devlink_test {
@@ -16,14 +17,9 @@ class SerialLink : public ::testing::Test {
   protected:
     void SetUp() override {
         HookLog::Get().Install();
-        const std::string path = emu.OpenSerial();
-        ASSERT_FALSE(path.empty());
-        setenv(("QUILLON_COM" + std::to_string(kCom)).c_str(), path.c_str(), 1);
-        ASSERT_TRUE(net.m_hComm.OpenCom(kCom));
-        ASSERT_TRUE(net.m_hComm.SetRate(115200));
+        ASSERT_TRUE(PlugSerialLine(emu, kCom));
+        ASSERT_TRUE(OpenSerialLine(net, kCom, 115200));
         net.m_ComPort = kCom;
-        net.m_bComOpen = 1;
-        net.m_LinkMode = 0;
         net.m_IsOnline = 1;
         net.SetTrace_m_hWnd(kTraceWnd);
     }

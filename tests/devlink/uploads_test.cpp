@@ -1,6 +1,7 @@
 // Firmware records, packet uploads with their progress messages, the slave window and its bank switch.
 #include <gtest/gtest.h>
 
+#include "ctrl_zol/private_messages.h"
 #include "flash_fixture.h"
 
 namespace devlink_test {
@@ -64,8 +65,8 @@ TEST_P(Uploads, FontUploadReportsEachPacket) {
     EXPECT_EQ(store.UploadPackets(), (std::vector<size_t>{1280, 1280, 440}));
     EXPECT_EQ(store.File(2, name), data);
     using P = std::pair<WPARAM, LPARAM>;
-    EXPECT_EQ(Progress(WM_USER + 5), (std::vector<P>{{3, 0}, {1, 2}, {2, 2}, {3, 2}}));
-    EXPECT_TRUE(Progress(WM_USER + 4).empty());
+    EXPECT_EQ(Progress(ctrl_zol::kMsgMainProgress), (std::vector<P>{{3, 0}, {1, 2}, {2, 2}, {3, 2}}));
+    EXPECT_TRUE(Progress(ctrl_zol::kMsgRebootText).empty());
     EXPECT_EQ(net.m_UploadFlag, 1);
 }
 
@@ -78,7 +79,7 @@ TEST_P(Uploads, ScreenLogoOf64KiBIsOnePacket) {
               1);
     EXPECT_EQ(store.UploadPackets(), (std::vector<size_t>{65536}));
     using P = std::pair<WPARAM, LPARAM>;
-    EXPECT_EQ(Progress(WM_USER + 5), (std::vector<P>{{2, 0}, {2, 1}}));
+    EXPECT_EQ(Progress(ctrl_zol::kMsgMainProgress), (std::vector<P>{{2, 0}, {2, 1}}));
 }
 
 TEST_P(Uploads, SlaveUploadSwitchesBankEvery64KiB) {
@@ -99,7 +100,7 @@ TEST_P(Uploads, SlaveUploadSwitchesBankEvery64KiB) {
     // Each full window went into its flash bank.
     EXPECT_EQ(model.Memory(2, 6, 40, 0, 0x10000), Bytes(data.begin(), data.begin() + 0x10000));
     EXPECT_EQ(model.Memory(2, 6, 41, 0, 0x10000), Bytes(data.begin() + 0x10000, data.end()));
-    const auto progress = Progress(WM_USER + 5);
+    const auto progress = Progress(ctrl_zol::kMsgMainProgress);
     ASSERT_EQ(progress.size(), 65u);
     EXPECT_EQ(progress.front(), (std::pair<WPARAM, LPARAM>{65, 0}));
     EXPECT_EQ(progress.back(), (std::pair<WPARAM, LPARAM>{64, 1}));

@@ -255,7 +255,7 @@ TEST_F(WindowPlacement, Style13ScaleFollowsSignalType) {
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.signal.empty() ? -1 : row.signal[0]);
         if (!row.signal.empty()) status.SetModule(2, {13, 1, {}, row.signal});
-        net.m_AudioBit7A[2] = 1;
+        net.m_AudioBit7A[2] = serial.m_AudioBit7A[2] = 1;
         const Bytes query = F(2, 0xB, {0x1F, 0x1F, 0x1F, 0x1F}, 0x7C);
         const Bytes adj = F(2, 0, {0xA4, 0x80, 0xA5, row.scale, 0xA6, row.scale, 0x0D, 0x00, 0x02, 0xC0}, 0);
         const CommandCase c{"",

@@ -34,7 +34,7 @@ bool WatchdogClosed(zolemu::Emulator& emu) {
 }
 
 void ExpectNotConnected(CZOL_Net& net) {
-    EXPECT_EQ(net.m_LinkMode, 99);
+    EXPECT_EQ(net.m_LinkMode, kLinkNoIo);
     EXPECT_EQ(net.IsOnline(), 0);
 }
 
@@ -53,7 +53,7 @@ TEST_F(Board, OlderBoardIsIdentifiedDatedWatchedAndClosed) {
     EXPECT_EQ(net->m_BIOSver[2], 0x20090115u);
     EXPECT_EQ(net->m_BoardClass[2], 1);
     EXPECT_STREQ(net->m_BIOSText[2], Entry("N4.00.01", "01/15/2009").substr(0, 19).c_str());
-    EXPECT_EQ(net->m_LinkMode, 1);
+    EXPECT_EQ(net->m_LinkMode, kLinkNetwork);
     EXPECT_EQ(net->IsOnline(), 1);
     EXPECT_EQ(net->m_UseCheckLink, 1);
     EXPECT_TRUE(trace.Saw("OK m_ConnectToPcID 2 m_ToPCStyle 8"));
@@ -72,7 +72,7 @@ TEST_F(Board, OlderBoardIsIdentifiedDatedWatchedAndClosed) {
 
     EXPECT_EQ(net->CloseNet(), 1);
     EXPECT_EQ(net->IsOnline(), 0);
-    EXPECT_EQ(net->m_LinkMode, 1);
+    EXPECT_EQ(net->m_LinkMode, kLinkNetwork);
     EXPECT_FALSE(net->m_DataSocket.IsOpen());
     EXPECT_FALSE(net->m_CheckSocket.IsOpen());
     EXPECT_TRUE(WatchdogClosed(emu));
@@ -286,7 +286,7 @@ TEST_F(Board, ReConnectReleasesTheSessionAndEndsWithLinkEvent) {
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), 0u);
     EXPECT_EQ(net->IsOnline(), 1);
-    EXPECT_EQ(net->m_LinkMode, 1);
+    EXPECT_EQ(net->m_LinkMode, kLinkNetwork);
     EXPECT_EQ(emu.DataConnectionCount(), 3); // probe, first link, the new link
     ASSERT_TRUE(emu.WaitCheckConnection(kWaitMs));
     ASSERT_TRUE(emu.SendKeepAlive(3, 9));
@@ -327,7 +327,7 @@ TEST_F(Board, FirmwareUpdateConnectIdentifiesWithoutWatchdog) {
     EXPECT_EQ(out[1], 8);
     EXPECT_EQ(net->m_BIOSver[5], 0x20050304u);
     EXPECT_EQ(net->m_UpdateMode, 1);
-    EXPECT_EQ(net->m_LinkMode, 1);
+    EXPECT_EQ(net->m_LinkMode, kLinkNetwork);
     EXPECT_EQ(net->IsOnline(), 1);
     EXPECT_FALSE(emu.WaitCheckConnection(200));
     EXPECT_TRUE(FramesWith(0x15).empty());
@@ -346,7 +346,7 @@ TEST_F(Board, ConverterLinkIsPlainTcp) {
     model->SetIdentification({});
     ASSERT_EQ(net->NetConnect_IPConverter(emu.Address().c_str(), 20036), 1);
     EXPECT_EQ(net->IsOnline(), 1);
-    EXPECT_EQ(net->m_LinkMode, 1);
+    EXPECT_EQ(net->m_LinkMode, kLinkNetwork);
     EXPECT_EQ(net->PLOX_GetZOLStyle(0), 255);
     ASSERT_TRUE(emu.WaitDataConnection(kWaitMs));
     EXPECT_EQ(emu.DataConnectionCount(), 1) << "no probe";

@@ -36,7 +36,7 @@ TEST(WatchdogFailure, UnopenedWatchdogLeavesTheDataLink) {
     EXPECT_EQ(Recorded().boxes,
               std::vector<std::string>{"Error: ReConnect to " + emu.Address() + " / port: 20037 Error!!"});
     EXPECT_EQ(net.IsOnline(), 0);
-    EXPECT_EQ(net.m_LinkMode, 99);
+    EXPECT_EQ(net.m_LinkMode, kLinkNoIo);
     EXPECT_FALSE(net.m_CheckSocket.IsOpen());
     EXPECT_TRUE(net.m_DataSocket.IsOpen());
     EXPECT_TRUE(DataLinkCarries(net, emu));
@@ -54,7 +54,7 @@ TEST_F(Board, WatchdogLostInItsFirstExchangeLeavesTheDataLink) {
     board.join();
     EXPECT_TRUE(trace.Saw("CloseEx 5"));
     EXPECT_EQ(net->IsOnline(), 0);
-    EXPECT_EQ(net->m_LinkMode, 99);
+    EXPECT_EQ(net->m_LinkMode, kLinkNoIo);
     EXPECT_FALSE(net->m_CheckSocket.IsOpen());
     EXPECT_TRUE(net->m_DataSocket.IsOpen());
     EXPECT_TRUE(DataLinkCarries(*net, emu));

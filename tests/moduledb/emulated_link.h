@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "common/emulator_link.h"
 #include "ctrl_zol/command_frame.h"
 #include "moduledb/tables/globals.h"
 #include "zolemu/emulator.h"
@@ -13,25 +14,12 @@
 #include "zolemu/module_model.h"
 
 inline ::testing::AssertionResult ConnectToEmulator(zolemu::Emulator& emu, int link, int waitMs = 3000) {
-    CZOL_Net& net = G_ZOLNet[link];
-    net.m_IP = emu.Address();
-    if (!net.m_DataSocket.Connect(net.m_IP.c_str(), ctrl_zol::kDataPort))
-        return ::testing::AssertionFailure() << "no data connection to " << net.m_IP;
-    net.m_DataSocket.SetReplyType(kReceiveFixed, 5);
-    net.m_DataSocket.StartThread(&net);
-    net.m_LinkMode = 1;
-    net.m_IsOnline = 1;
-    if (!emu.WaitDataConnection(waitMs))
-        return ::testing::AssertionFailure() << "the emulator saw no connection";
-    return ::testing::AssertionSuccess();
+    return ConnectDataLink(G_ZOLNet[link], emu, waitMs);
 }
 
 inline void DisconnectFromEmulator(int link, int id) {
-    CZOL_Net& net = G_ZOLNet[link];
-    net.m_DataSocket.ShutDown();
-    net.m_IsOnline = 0;
-    net.m_LinkMode = 0;
-    net.m_Style[id] = 0;
+    DisconnectDataLink(G_ZOLNet[link]);
+    G_ZOLNet[link].m_Style[id] = 0;
 }
 
 namespace emulated_link {
@@ -54,9 +42,7 @@ struct Link {
     }
     void Stop() {
         CZOL_Net& net = G_ZOLNet[link];
-        net.m_DataSocket.ShutDown();
-        net.m_IsOnline = 0;
-        net.m_LinkMode = 0;
+        DisconnectDataLink(net);
         for (auto& s : net.m_Style)
             s = 0;
         store.reset();

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "ctrl_zol/private_messages.h"
 #include "guikit/gui_kit.h"
 #include "link_fixture.h"
 #include "moduledb/tables/globals.h"
@@ -43,7 +44,7 @@ TEST(CommandLog, FillsFromTraceLinesPostedThroughTheHostHook) {
     const ctrl_zol::HostHooks hooks = ConsoleHostHooks();
     std::thread link([&] {
         for (int i = 0; i < 40; ++i)
-            hooks.traceLine(g_traceWindow[1], WM_USER + 2,
+            hooks.traceLine(g_traceWindow[1], ctrl_zol::kMsgNetTraceLine,
                             "IP:192.168.0.100 ID 1 ---Command " + std::to_string(i));
     });
     link.join();
@@ -53,7 +54,7 @@ TEST(CommandLog, FillsFromTraceLinesPostedThroughTheHostHook) {
     guikit::SaveScreenshot(w, "command_states");
 
     // Off: the link object is told first, then the window goes; a line already queued is dropped.
-    hooks.traceLine(g_traceWindow[1], WM_USER + 2, "late line");
+    hooks.traceLine(g_traceWindow[1], ctrl_zol::kMsgNetTraceLine, "late line");
     ToggleCommandStates(1, &SetTrace);
     EXPECT_EQ(G_pCommandStates[1], nullptr);
     EXPECT_EQ(g_traceCalls, (std::vector<HWND>{g_traceCalls[0], nullptr}));
@@ -70,29 +71,30 @@ TEST(CommandLog, ScrollsFromTheTwelfthRowOnAndEmptiesAfter2000) {
     ASSERT_LT(w.m_List->GetCountPerPage(), 11);
     const HWND h = w.GetSafeHwnd();
     for (int i = 0; i < 11; ++i)
-        SendMessage(h, WM_USER + 3, 0, 0), PostTextMessage(h, WM_USER + 3, "COM:3 ID: 1 ---x");
+        SendMessage(h, ctrl_zol::kMsgComTraceLine, 0, 0),
+            PostTextMessage(h, ctrl_zol::kMsgComTraceLine, "COM:3 ID: 1 ---x");
     ASSERT_TRUE(guikit::WaitFor([&] { return Rows(&w) == 11; }));
     EXPECT_EQ(w.m_List->GetTopIndex(), 0);
-    PostTextMessage(h, WM_USER + 3, "row 12");
+    PostTextMessage(h, ctrl_zol::kMsgComTraceLine, "row 12");
     ASSERT_TRUE(guikit::WaitFor([&] { return Rows(&w) == 12; }));
     EXPECT_EQ(w.m_List->GetTopIndex(), 1);
     for (int i = 13; i <= 15; ++i)
-        PostTextMessage(h, WM_USER + 3, "row " + std::to_string(i));
+        PostTextMessage(h, ctrl_zol::kMsgComTraceLine, "row " + std::to_string(i));
     ASSERT_TRUE(guikit::WaitFor([&] { return Rows(&w) == 15; }));
     EXPECT_EQ(w.m_List->GetTopIndex(), 4);
 
     for (int i = 16; i <= 2000; ++i) {
         const std::string line = "row " + std::to_string(i);
-        w.SendMessage(WM_USER + 2, reinterpret_cast<WPARAM>(&line), 0);
+        w.SendMessage(ctrl_zol::kMsgNetTraceLine, reinterpret_cast<WPARAM>(&line), 0);
     }
     EXPECT_EQ(Rows(&w), 2000);
     EXPECT_EQ(w.m_nRows, 2000);
     const std::string last = "row 2001";
-    w.SendMessage(WM_USER + 2, reinterpret_cast<WPARAM>(&last), 0);
+    w.SendMessage(ctrl_zol::kMsgNetTraceLine, reinterpret_cast<WPARAM>(&last), 0);
     EXPECT_EQ(Rows(&w), 0);
     EXPECT_EQ(w.m_nRows, 0);
     const std::string next = "row 2002";
-    w.SendMessage(WM_USER + 2, reinterpret_cast<WPARAM>(&next), 0);
+    w.SendMessage(ctrl_zol::kMsgNetTraceLine, reinterpret_cast<WPARAM>(&next), 0);
     EXPECT_EQ(Rows(&w), 1);
     EXPECT_EQ(w.m_List->GetItemText(0, 0), "row 2002");
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/serial_line.h"
 #include "ctrl_zol/command_frame.h"
 #include "detection_fixture.h"
 #include "moduledb/image_geometry.h"

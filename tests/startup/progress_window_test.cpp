@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "ctrl_zol/private_messages.h"
 #include "guikit/gui_kit.h"
 #include "moduledb/image_geometry.h"
 #include "platform/clock.h"
@@ -124,8 +125,8 @@ TEST(Progress, CopyLayoutWidensWindowLineAndBar) {
     EXPECT_EQ(InDialog(copy, 1316).Width(), InDialog(plain, 1316).Width() + 50);
     EXPECT_FALSE(copy.GetDlgItem(2262)->IsWindowVisible());
     copy.SetDlgItemText(1014, "/srv/quillon/Korvane_ZOL/Backup/IP192.168.0.100/ZOL-8000_ID1/Latest");
-    copy.SendMessage(D_Progress::WM_PROGRESS, 10, 0);
-    copy.SendMessage(D_Progress::WM_PROGRESS, 7, 1);
+    copy.SendMessage(ctrl_zol::kMsgProgressWindow, 10, 0);
+    copy.SendMessage(ctrl_zol::kMsgProgressWindow, 7, 1);
     guikit::SaveScreenshot(&copy, "progress_38_copy");
 }
 
@@ -136,8 +137,8 @@ TEST(Progress, OperationsPostedFromAWorkerThread) {
     auto* bar = p.Control<CProgressCtrl>(1316);
     const HWND h = p.GetSafeHwnd();
     std::thread worker([h] {
-        PostMessage(h, D_Progress::WM_PROGRESS, 100, 0);
-        PostMessage(h, D_Progress::WM_PROGRESS, 40, 1);
+        PostMessage(h, ctrl_zol::kMsgProgressWindow, 100, 0);
+        PostMessage(h, ctrl_zol::kMsgProgressWindow, 40, 1);
     });
     worker.join();
     ASSERT_TRUE(guikit::WaitFor([&] { return bar->GetPos() == 40; }));
@@ -146,15 +147,15 @@ TEST(Progress, OperationsPostedFromAWorkerThread) {
     EXPECT_EQ(lo, 0);
     EXPECT_EQ(hi, 100);
 
-    std::thread second([h] { PostMessage(h, D_Progress::WM_PROGRESS, 60, 2); });
+    std::thread second([h] { PostMessage(h, ctrl_zol::kMsgProgressWindow, 60, 2); });
     second.join();
     ASSERT_TRUE(guikit::WaitFor([&] { return bar->GetPos() == 60; }));
     const std::string line = p.GetDlgItemText(1014);
     EXPECT_TRUE(line == "Uploading ... 5 seconds" || line == "Uploading ... 6 seconds") << line;
 
-    EXPECT_EQ(p.SendMessage(D_Progress::WM_PROGRESS, 10, 3), 1); // other operations change nothing
+    EXPECT_EQ(p.SendMessage(ctrl_zol::kMsgProgressWindow, 10, 3), 1); // other operations change nothing
     EXPECT_EQ(bar->GetPos(), 60);
-    EXPECT_EQ(p.SendMessage(D_Progress::WM_PROGRESS, 100, 0), 1);
+    EXPECT_EQ(p.SendMessage(ctrl_zol::kMsgProgressWindow, 100, 0), 1);
     EXPECT_EQ(bar->GetPos(), 0);
     guikit::SaveScreenshot(&p, "progress_2_connect");
 }

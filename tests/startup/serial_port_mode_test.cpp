@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/serial_line.h"
 #include "ctrl_zol/command_frame.h"
 #include "guikit/gui_kit.h"
 #include "moduledb/emulated_link.h"
@@ -154,9 +155,7 @@ class SerialPortMode : public ::testing::Test {
             m.style = static_cast<uint8_t>(style);
             serial->AddModule(m);
         }
-        const std::string path = serial->OpenSerial();
-        ASSERT_FALSE(path.empty());
-        setenv(("QUILLON_COM" + std::to_string(kComLink)).c_str(), path.c_str(), 1);
+        ASSERT_TRUE(PlugSerialLine(*serial, kComLink));
         ASSERT_EQ(G_ZOLNet[kComLink].OpenCOM_IPConverter(kComLink, 9600), 1);
         G_CommMode = 0;
         UseLink(kComLink);
@@ -299,6 +298,9 @@ struct BaudCase {
     bool enabled;
     bool warns;
 };
+void PrintTo(const BaudCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const std::vector<std::string> kFive = {"9600 bps", "14400 bps", "19200 bps", "38400 bps", "57600 bps"};
 const std::vector<std::string> kSix = {"9600 bps",  "14400 bps", "19200 bps",
@@ -382,6 +384,9 @@ struct ModeCase {
     std::string selected;
     bool warns;
 };
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ModeList : public SerialPortMode, public ::testing::WithParamInterface<ModeCase> {};
 
@@ -546,6 +551,9 @@ struct SetupCase {
     int tableAt; // -1: the module gets the eight TSL bytes only
     size_t length;
 };
+void PrintTo(const SetupCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TSLSetup : public SerialPortMode, public ::testing::WithParamInterface<SetupCase> {};
 
@@ -604,6 +612,9 @@ struct GroupCase {
     std::vector<std::pair<int, int>> interfaces;
     std::string notice;
 };
+void PrintTo(const GroupCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NetworkGroup : public SerialPortMode, public ::testing::WithParamInterface<GroupCase> {};
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/serial_line.h"
 #include "guikit/gui_kit.h"
 #include "moduledb/tables/globals.h"
 #include "startup/set_default_eeprom.h"
@@ -20,9 +21,7 @@ constexpr uint8_t kReset = 0x75;
 class SetDefaultEeprom : public ::testing::Test {
   protected:
     void SetUp() override {
-        const std::string path = dev.OpenSerial();
-        ASSERT_FALSE(path.empty());
-        setenv(("QUILLON_COM" + std::to_string(kCom)).c_str(), path.c_str(), 1);
+        ASSERT_TRUE(PlugSerialLine(dev, kCom));
         CCOM& com = G_COM[kCom];
         ASSERT_EQ(com.OpenCOM_IPConverter(kCom, 9600), 1);
         com.m_ComPort = kCom;

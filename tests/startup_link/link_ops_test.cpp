@@ -38,7 +38,7 @@ TEST_F(CheckIPTest, AStyle17BoardIsAskedToIdentifyAndTheLinkIsLeftOffline) {
     ASSERT_TRUE(emu.WaitFrames(1, netconn_test::kWaitMs));
     const Bytes expected{0x55, 0xAA, 0x3F, 0xC0, 0x01, 0xFE, 0x17, 0x00};
     EXPECT_EQ(emu.Frames()[0].raw, expected);
-    EXPECT_EQ(net->m_LinkMode, 1);
+    EXPECT_EQ(net->m_LinkMode, kLinkNetwork);
     EXPECT_EQ(net->IsOnline(), 0);
     EXPECT_EQ(G_PingSocket, -1);
     EXPECT_TRUE(trace.Saw("Check IP Buffer 3 11 0 0 0"));

@@ -55,7 +55,7 @@ TEST_F(SerialPort, ModulesAreFoundAtTheirRateWithTheTableIndex) {
         EXPECT_EQ(net.m_ConnectToPcID, 3);
         EXPECT_EQ(net.m_Style[3], 17);
         EXPECT_EQ(net.IsOnline(), 1);
-        EXPECT_EQ(net.m_LinkMode, 0);
+        EXPECT_EQ(net.m_LinkMode, kLinkSerial);
         EXPECT_TRUE(net.m_hComm.IsOpen());
         const auto at38400 = dev.Received(38400);
         const bool sawWake = at38400.size() >= 18 && std::all_of(at38400.begin(), at38400.begin() + 18,
@@ -83,7 +83,7 @@ TEST_F(SerialPort, WithoutIOTheDetectionSucceedsAtOnce) {
 }
 
 TEST_F(SerialPort, TextGoesOutByteByByte) {
-    net.m_LinkMode = 0;
+    net.m_LinkMode = kLinkSerial;
     EXPECT_EQ(net.ASCIISendData("AT\r", 3), 0); // serial, port not open
     dev.SetBaud(9600);
     Add(3, 17);

@@ -110,12 +110,12 @@ class CCOM {
     // Window placement and video commands.
     int ZOL_Setmode(int id, int mode);
     int Tessel_Set_VideoPos(int id, int window, int type, int input, int left, int top, int right, int bottom,
-                            int xOffset, int yOffset, int widthAdd, int heightAdd, int mode, int cropA, int cropB,
-                            int cropC, int cropD);
+                            int xOffset, int yOffset, int widthAdd, int heightAdd, int mode, int cropA,
+                            int cropB, int cropC, int cropD);
     int ZOL_BringToTop(int id, int flag, int window);
     int ZOL_HideVideo(int id, int window, int type);
-    int Tessel_Set_VideoAdj(int id, int window, int third, int type, int brightness, int contrast, int saturation,
-                            int hue, int mode, int lines);
+    int Tessel_Set_VideoAdj(int id, int window, int third, int type, int brightness, int contrast,
+                            int saturation, int hue, int mode, int lines);
     int Tessel_SelectVideoSource(int id, int window, int source);
     int PLOX_BringToBottom(int id, int window, int value);
     int PLOX_Set_Position(int id, int window, int outWidth, int outHeight, int left, int top, int right,
@@ -152,7 +152,7 @@ class CCOM {
     CCOM_INTERNAL int PLOX_Disconnect(int id);
     CCOM_INTERNAL int ZOL_SetColorKEY(int id, int r, int g, int b);
     CCOM_INTERNAL int SendTwoBytes(int id, int group, unsigned char b, unsigned char c);
-    // Per-command trace line (prefix + text) to the trace window with WM_USER+3.
+    // Per-command trace line (prefix + text) to the trace window with kMsgComTraceLine.
     CCOM_INTERNAL void TraceLine(const char* prefix, const char* text);
     // Opens COM `port` at `baud` (8 data bits, no parity) with the given queue sizes; false with
     // nothing left open when the port cannot be opened or set up.
@@ -174,8 +174,8 @@ class CCOM {
     // styles; otherwise such boards are only recorded.
     CCOM_INTERNAL bool ScanIds(int port, unsigned char* out, bool subIdBoardsEnd);
     // The window-position frames: the video families' (adjustments scaled, crop re-sent) and the PLOX one.
-    CCOM_INTERNAL int Tessel_Set_Pos(int id, int window, int type, int x, int y, int width, int height, int cropA,
-                                     int cropB, int cropC, int cropD);
+    CCOM_INTERNAL int Tessel_Set_Pos(int id, int window, int type, int x, int y, int width, int height,
+                                     int cropA, int cropB, int cropC, int cropD);
     CCOM_INTERNAL int PLOX_SendPosition(int id, int window, int x, int y, int width, int height);
     // Group-B query with four data bytes; 6 when a reply with a correct sum came into `reply` (13
     // bytes), 0 when no byte came, else 12.

@@ -11,7 +11,7 @@ namespace ctrl_zol {
 // Posts (never sends) a private message to a window; may be called from any thread.
 using PostMessageHook = void (*)(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
-// Hands a per-command trace line (WM_USER+2 from CZOL_Net, WM_USER+3 from CCOM) to a window.
+// Hands a per-command trace line (kMsgNetTraceLine from CZOL_Net, kMsgComTraceLine from CCOM) to a window.
 // The text is passed by value: the host queues it; the library keeps nothing.
 using TraceLineHook = void (*)(HWND wnd, UINT msg, std::string text);
 

@@ -19,7 +19,7 @@ class D_CommandStates : public CDialog {
     CListCtrl* m_List = nullptr; // 1322
 
   private:
-    // WM_USER+2 (network links) and WM_USER+3 (serial links): wParam is a const std::string*
+    // kMsgNetTraceLine (network links) and kMsgComTraceLine (serial links): wParam is a const std::string*
     // that the queued message owns for the duration of the call.
     LRESULT OnAppendLine(WPARAM wParam, LPARAM lParam);
     void OnSize(UINT type, int cx, int cy);

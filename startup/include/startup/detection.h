@@ -11,7 +11,6 @@
 class D_ConfigurationReport : public CDialog {
   public:
     static constexpr UINT IDD = 136;
-    static constexpr UINT WM_DETECT_STATUS = WM_USER + 6; // wParam const std::string*, lParam kind
     static constexpr UINT IDR_ACCELERATORS = 330;
     static constexpr UINT ID_SET_DEFAULT_TO_EEPROM = 1437; // Ctrl+Alt+Shift+F8
     static constexpr UINT ID_REPEATED_SYNC_TEST = 1485;    // sent by nothing of this build

@@ -23,7 +23,6 @@ std::string ProgressElapsedText();
 class D_Progress : public CDialog {
   public:
     static constexpr UINT IDD = 156;
-    static constexpr UINT WM_PROGRESS = WM_USER + 7; // wParam value, lParam operation 0, 1 or 2
     D_Progress(CWnd* parent, int captionIndex);
 
     BOOL Create(CWnd* parent = nullptr) { return CDialog::Create(IDD, parent); }

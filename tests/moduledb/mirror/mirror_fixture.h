@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/emulator_link.h"
 #include "common/temp_dir.h"
 #include "ctrl_zol/command_frame.h"
 #include "ctrl_zol/crc16.h"
@@ -115,21 +116,12 @@ class MirrorLink : public ::testing::Test {
         model = std::make_unique<zolemu::ModuleModel>(*emu);
         store = std::make_unique<zolemu::FlashStore>(*emu, *model);
         ASSERT_TRUE(emu->Start());
-        CZOL_Net& net = G_ZOLNet[kLink];
-        net.m_IP = emu->Address();
-        ASSERT_TRUE(net.m_DataSocket.Connect(net.m_IP.c_str(), ctrl_zol::kDataPort));
-        net.m_DataSocket.SetReplyType(kReceiveFixed, 5);
-        net.m_DataSocket.StartThread(&net);
-        net.m_LinkMode = 1;
-        net.m_IsOnline = 1;
-        ASSERT_TRUE(emu->WaitDataConnection(kWaitMs));
+        ASSERT_TRUE(ConnectDataLink(G_ZOLNet[kLink], *emu, kWaitMs));
     }
 
     void TearDown() override {
         CZOL_Net& net = G_ZOLNet[kLink];
-        net.m_DataSocket.ShutDown();
-        net.m_IsOnline = 0;
-        net.m_LinkMode = 0;
+        DisconnectDataLink(net);
         for (int id = 0; id < 15; ++id) {
             net.m_Style[id] = 0;
             net.m_BoardClass[id] = 0;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "common/emulator_link.h"
 #include "ctrl_zol/command_frame.h"
 #include "preset_fixture.h"
 #include "zolemu/emulator.h"
@@ -21,21 +22,12 @@ class AnalogClockPreset : public PresetTest {
         model = std::make_unique<zolemu::ModuleModel>(*emu);
         model->SetIdentification({});
         ASSERT_TRUE(emu->Start());
-        CZOL_Net& net = G_ZOLNet[kLink];
-        net.m_IP = emu->Address();
-        ASSERT_TRUE(net.m_DataSocket.Connect(net.m_IP.c_str(), ctrl_zol::kDataPort));
-        net.m_DataSocket.SetReplyType(kReceiveFixed, 5);
-        net.m_DataSocket.StartThread(&net);
-        net.m_LinkMode = 1;
-        net.m_IsOnline = 1;
-        net.m_Style[kId] = 17;
-        ASSERT_TRUE(emu->WaitDataConnection(kWaitMs));
+        G_ZOLNet[kLink].m_Style[kId] = 17;
+        ASSERT_TRUE(ConnectDataLink(G_ZOLNet[kLink], *emu, kWaitMs));
     }
     static void TearDownTestSuite() {
         CZOL_Net& net = G_ZOLNet[kLink];
-        net.m_DataSocket.ShutDown();
-        net.m_IsOnline = 0;
-        net.m_LinkMode = 0;
+        DisconnectDataLink(net);
         net.m_Style[kId] = 0;
         model.reset();
         emu.reset();

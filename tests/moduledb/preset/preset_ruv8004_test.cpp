@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/emulator_link.h"
 #include "common/temp_dir.h"
 #include "ctrl_zol/command_frame.h"
 #include "moduledb/ansi_text.h"
@@ -609,20 +610,11 @@ class RUV8004LinkPreset : public RUV8004Preset {
         model = std::make_unique<zolemu::ModuleModel>(*emu);
         model->SetIdentification({});
         ASSERT_TRUE(emu->Start());
-        CZOL_Net& net = G_ZOLNet[kLink];
-        net.m_IP = emu->Address();
-        ASSERT_TRUE(net.m_DataSocket.Connect(net.m_IP.c_str(), ctrl_zol::kDataPort));
-        net.m_DataSocket.SetReplyType(kReceiveFixed, 5);
-        net.m_DataSocket.StartThread(&net);
-        net.m_LinkMode = 1;
-        net.m_IsOnline = 1;
-        ASSERT_TRUE(emu->WaitDataConnection(kWaitMs));
+        ASSERT_TRUE(ConnectDataLink(G_ZOLNet[kLink], *emu, kWaitMs));
     }
     static void TearDownTestSuite() {
         CZOL_Net& net = G_ZOLNet[kLink];
-        net.m_DataSocket.ShutDown();
-        net.m_IsOnline = 0;
-        net.m_LinkMode = 0;
+        DisconnectDataLink(net);
         net.m_Style[kId] = 0;
         net.m_UBBIOSver[kId] = 0;
         model.reset();

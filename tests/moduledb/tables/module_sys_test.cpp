@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../module_file_reader.h"
+#include "common/emulator_link.h"
 #include "ctrl_zol/command_frame.h"
 #include "moduledb/mirror/temp_folder.h"
 #include "moduledb/tables/globals.h"
@@ -241,20 +242,11 @@ class ModuleSysUpload : public ModuleSysTest {
         model = std::make_unique<zolemu::ModuleModel>(*emu);
         store = std::make_unique<zolemu::FlashStore>(*emu, *model);
         ASSERT_TRUE(emu->Start());
-        CZOL_Net& net = G_ZOLNet[kLink];
-        net.m_IP = emu->Address();
-        ASSERT_TRUE(net.m_DataSocket.Connect(net.m_IP.c_str(), ctrl_zol::kDataPort));
-        net.m_DataSocket.SetReplyType(kReceiveFixed, 5);
-        net.m_DataSocket.StartThread(&net);
-        net.m_LinkMode = 1;
-        net.m_IsOnline = 1;
-        ASSERT_TRUE(emu->WaitDataConnection(kWaitMs));
+        ASSERT_TRUE(ConnectDataLink(G_ZOLNet[kLink], *emu, kWaitMs));
     }
     static void TearDownTestSuite() {
         CZOL_Net& net = G_ZOLNet[kLink];
-        net.m_DataSocket.ShutDown();
-        net.m_IsOnline = 0;
-        net.m_LinkMode = 0;
+        DisconnectDataLink(net);
         net.m_Style[kId] = 0;
         store.reset();
         model.reset();

@@ -11,6 +11,12 @@ uint32_t TickCount();
 // Sleeps at least `ms` milliseconds (0 yields).
 void SleepMs(int ms);
 
+// Hour, minute and second of the local time now.
+struct TimeOfDay {
+    int h, m, s;
+};
+TimeOfDay LocalTimeOfDay();
+
 // Absolute difference of two tick counts, as the waits measure elapsed time.
 inline uint32_t TickDistance(uint32_t a, uint32_t b) {
     return a > b ? a - b : b - a;

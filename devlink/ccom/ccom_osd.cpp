@@ -1,8 +1,8 @@
 // CCOM: the text lines over the PLOX windows. Frames as CZOL_Net sends them; here every window must be 0-3,
 // and each frame that is not acknowledged is sent once more (the text frame waits with the long wait and
 // gives the status).
+#include "../commands/twin_frames.h"
 #include "ccom_support.h"
-#include "commands/twin_frames.h"
 
 using namespace ctrl_zol::ccom;
 using ctrl_zol::commands::OsdPoint;

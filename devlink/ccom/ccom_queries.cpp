@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "../commands/command_helpers.h"
 #include "ccom_support.h"
-#include "commands/command_helpers.h"
 #include "ctrl_zol/ccom.h"
 #include "ctrl_zol/port/clock.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "../commands/placement_support.h"
 #include "ccom_support.h"
-#include "commands/placement_support.h"
 #include "ctrl_zol/ccom.h"
 #include "ctrl_zol/output_mode.h"
 #include "ctrl_zol/port/clock.h"

@@ -4,12 +4,13 @@
 #include <cstring>
 #include <string>
 
+#include "../dallas_reset.h"
+#include "../serial_poll.h"
 #include "ctrl_zol/ccom.h"
 #include "ctrl_zol/command_frame.h"
 #include "ctrl_zol/host_hooks.h"
 #include "ctrl_zol/port/clock.h"
 #include "ctrl_zol/trace.h"
-#include "serial_poll.h"
 
 using ctrl_zol::DataPoll;
 using ctrl_zol::PollRead;
@@ -20,7 +21,6 @@ namespace {
 constexpr int kWriteWaitMs = 10000;
 constexpr int kByteWriteWaitMs = 1000;
 constexpr int kClearBufferMax = 512;
-constexpr int kDallasReadMax = 203;
 constexpr int kReadDataExPolls = 500;
 constexpr const char* kReadTimeOutText = "***************ReadDataEx Time Out**************";
 
@@ -264,27 +264,11 @@ int CCOM::ReadDeviceReply(unsigned char* buf, int len) {
 }
 
 void CCOM::DallasReset() {
-    m_hComm.SetDTR(true);
-    m_hComm.SetDTR(false);
-    SleepMs(250);
-    const unsigned char cr = 0x0D;
-    SendData(&cr, 1);
-    SleepMs(50);
-    unsigned char drop[kDallasReadMax];
-    ReadData(drop, kDallasReadMax);
+    ctrl_zol::DallasResetPulse(*this);
 }
 
 int CCOM::DallasReset_ReturnRead() {
-    m_hComm.SetDTR(true);
-    SleepMs(250);
-    m_hComm.SetDTR(false);
-    SleepMs(300);
-    const unsigned char cr = 0x0D;
-    SendData(&cr, 1);
-    char reply[kDallasReadMax];
-    const int got = ReadDataEx_T(reply, kDallasReadMax, 25);
-    static const char kPrompt[5] = {'\r', '\n', '\r', '\n', '>'};
-    return (got >= 5 && std::memcmp(reply + got - 5, kPrompt, 5) == 0) ? 1 : 0;
+    return ctrl_zol::DallasResetPrompt(*this, 250);
 }
 
 void CCOM::DallasUnReset() {

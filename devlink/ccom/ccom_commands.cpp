@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "../commands/command_helpers.h"
 #include "ccom_support.h"
-#include "commands/command_helpers.h"
 #include "ctrl_zol/ccom.h"
 #include "ctrl_zol/host_hooks.h"
 #include "ctrl_zol/port/clock.h"

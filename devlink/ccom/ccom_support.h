@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "commands/command_helpers.h"
+#include "../commands/command_helpers.h"
 #include "ctrl_zol/ccom.h"
 
 namespace ctrl_zol::ccom {

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "../commands/command_helpers.h"
+#include "../commands/file_command_frame.h"
 #include "ccom_support.h"
-#include "commands/command_helpers.h"
-#include "commands/file_command_frame.h"
 #include "ctrl_zol/ccom.h"
 #include "ctrl_zol/port/clock.h"
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/command_helpers.h"
+#include "../commands/command_helpers.h"
+#include "../serial_link.h"
 #include "ctrl_zol/ccom.h"
 #include "ctrl_zol/port/clock.h"
-#include "serial_link.h"
 
 using ctrl_zol::port::kBaudTable;
 using ctrl_zol::port::SleepMs;

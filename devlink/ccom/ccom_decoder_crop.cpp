@@ -1,8 +1,8 @@
 // CCOM: crop and full screen on the windows fed by an SAA7114 decoder, and the decoder's contrast and
 // saturation. The sequences are those of CZOL_Net; here each frame waits with Check_Return, the ASIC
 // writes close with the data sum, and crop and full screen report whether every frame was acknowledged.
+#include "../commands/decoder_scaler.h"
 #include "ccom_support.h"
-#include "commands/decoder_scaler.h"
 
 using namespace ctrl_zol::ccom;
 using namespace ctrl_zol::commands;

@@ -2,8 +2,8 @@
 // here (no 8000-series forms); each waits once with Check_Return.
 #include <cstring>
 
+#include "../commands/twin_frames.h"
 #include "ccom_support.h"
-#include "commands/twin_frames.h"
 #include "ctrl_zol/port/clock.h"
 
 using namespace ctrl_zol::ccom;
