@@ -3,6 +3,7 @@
 #include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/shared_bitmaps.h"
+#include "ctrl_zol/private_messages.h"
 #include "moduledb/tables/globals.h"
 #include "optionpanel/option_panel.h"
 
@@ -29,7 +30,7 @@ const MessageMap* W_ControlWnd::GetMessageMap() const {
                                     OnMessage<WM_NCLBUTTONDOWN, &W_ControlWnd::OnNcLButtonDown>(),
                                     OnMessage<WM_NCDESTROY, &W_ControlWnd::OnNcDestroy>(),
                                     OnMessage<WM_SYSCOMMAND, &W_ControlWnd::OnSysCommand>(),
-                                    OnMessage<&W_ControlWnd::OnProgress>(WM_USER + 5),
+                                    OnMessage<&W_ControlWnd::OnProgress>(ctrl_zol::kMsgMainProgress),
                                     OnMessage<WM_INITMENU, &W_ControlWnd::OnInitMenu>(),
                                     OnMessage<WM_LBUTTONDOWN, &W_ControlWnd::OnLButtonDown>(),
                                     OnMessage<WM_PAINT, &W_ControlWnd::OnPaint>(),

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "control_wnd_fixture.h"
+#include "ctrl_zol/private_messages.h"
 #include "guikit/mouse.h"
 #include "moduledb/image_geometry.h"
 #include "moduledb/mirror/transfer_progress.h"
@@ -185,8 +186,8 @@ TEST_F(ControlWndTest, ProgressRelayDrivesTheProgressWindow) {
     CProgressCtrl* bar = p->m_Progress;
     const HWND h = w.GetSafeHwnd();
     std::thread worker([h] {
-        PostMessage(h, WM_USER + 5, 200, 0);
-        PostMessage(h, WM_USER + 5, 40, 1);
+        PostMessage(h, ctrl_zol::kMsgMainProgress, 200, 0);
+        PostMessage(h, ctrl_zol::kMsgMainProgress, 40, 1);
     });
     worker.join();
     ASSERT_TRUE(guikit::WaitFor([&] { return bar->GetPos() == 40; }));
@@ -198,24 +199,24 @@ TEST_F(ControlWndTest, ProgressRelayDrivesTheProgressWindow) {
     for (const int pos : {0, 49, 50, 51, 100}) {
         p->SetWindowPos(HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         ASSERT_FALSE(p->IsTopmost());
-        EXPECT_EQ(w.SendMessage(WM_USER + 5, static_cast<WPARAM>(pos), 2), 1);
+        EXPECT_EQ(w.SendMessage(ctrl_zol::kMsgMainProgress, static_cast<WPARAM>(pos), 2), 1);
         EXPECT_EQ(p->IsTopmost(), pos % 50 == 0) << pos;
         EXPECT_EQ(bar->GetPos(), pos);
     }
     clock.Advance(7400);
-    w.SendMessage(WM_USER + 5, 60, 2);
+    w.SendMessage(ctrl_zol::kMsgMainProgress, 60, 2);
     EXPECT_EQ(p->GetDlgItemText(1014), "Uploading ... 7 seconds");
     // The progress window's own operation 2 reads the same clock.
     clock.Advance(2000);
-    p->SendMessage(D_Progress::WM_PROGRESS, 61, 2);
+    p->SendMessage(ctrl_zol::kMsgProgressWindow, 61, 2);
     EXPECT_EQ(p->GetDlgItemText(1014), "Uploading ... 9 seconds");
-    EXPECT_EQ(w.SendMessage(WM_USER + 5, 5, 3), 1); // other operations change nothing
+    EXPECT_EQ(w.SendMessage(ctrl_zol::kMsgMainProgress, 5, 3), 1); // other operations change nothing
     EXPECT_EQ(bar->GetPos(), 61);
 
     w.CloseProgress();
     EXPECT_EQ(w.m_pProgress, nullptr);
     EXPECT_EQ(G_pControlProgress, nullptr);
-    EXPECT_EQ(w.SendMessage(WM_USER + 5, 5, 1), 1); // nothing open: still answered
+    EXPECT_EQ(w.SendMessage(ctrl_zol::kMsgMainProgress, 5, 1), 1); // nothing open: still answered
 }
 
 // A TEQ member with one meter window per font size, label X at 100 k, label Y 500, meter Y 300.

@@ -155,7 +155,7 @@ void CommandTable::RunSerial(const CommandCase& c) {
     std::this_thread::sleep_for(std::chrono::milliseconds(c.frames.empty() ? 40 : 10));
     std::vector<Bytes> frames;
     for (const auto& f : line.Frames())
-        frames.push_back(f.frame.raw);
+        frames.push_back(f.raw);
     EXPECT_EQ(frames, c.frames);
     CheckLine(c, serial);
 }
