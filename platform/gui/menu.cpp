@@ -9,6 +9,8 @@
 #include <QShortcut>
 #include <QWidget>
 
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <sstream>
 
@@ -84,6 +86,14 @@ std::map<UINT, MenuTemplate> g_menus;
 std::map<UINT, AcceleratorTemplate> g_accelerators;
 bool g_menusLoaded = false;
 
+// The program's own menus are part of it: a file that does not load, or a number given twice, is a
+// defect of the build.
+[[noreturn]] void BrokenMenuResource(const QString& file, const std::string& error) {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(file), error.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
 void LoadMenuResources() {
     QDirIterator it(":/resources/menus", QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -93,11 +103,18 @@ void LoadMenuResources() {
         std::vector<AcceleratorTemplate> accelerators;
         std::string error;
         if (!ParseMenuTemplates(f.readAll().toStdString(), &menus, &accelerators, &error))
-            qWarning("%s: %s", qPrintable(f.fileName()), error.c_str());
-        for (auto& m : menus)
+            BrokenMenuResource(f.fileName(), error);
+        for (auto& m : menus) {
+            if (g_menus.count(m.number))
+                BrokenMenuResource(f.fileName(), "menu " + std::to_string(m.number) + " is defined twice");
             g_menus[m.number] = std::move(m);
-        for (auto& a : accelerators)
+        }
+        for (auto& a : accelerators) {
+            if (g_accelerators.count(a.number))
+                BrokenMenuResource(f.fileName(),
+                                   "accelerator table " + std::to_string(a.number) + " is defined twice");
             g_accelerators[a.number] = std::move(a);
+        }
     }
     g_menusLoaded = true;
 }
