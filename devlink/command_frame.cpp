@@ -9,7 +9,8 @@ uint8_t FrameDataSum(const uint8_t* data, std::size_t count) {
     return sum;
 }
 
-std::vector<uint8_t> BuildCommandFrame(uint8_t address, const uint8_t* data, std::size_t count, uint8_t trailing) {
+std::vector<uint8_t> BuildCommandFrame(uint8_t address, const uint8_t* data, std::size_t count,
+                                       uint8_t trailing) {
     std::vector<uint8_t> frame;
     frame.reserve(count + kFrameOverhead);
     const auto n = static_cast<uint8_t>(count);

@@ -12,8 +12,8 @@
 #include "params/simulation_folders.h"
 #include "platform/user_dialogs.h"
 #include "startup/glimmerly_app.h"
-#include "startup/startup_trace.h"
 #include "startup/simulation.h"
+#include "startup/startup_trace.h"
 
 BYTE G_SimHeader[kSimHeaderSize] = {};
 tsimmodule G_SimModule[kSimModuleRows] = {};

@@ -9,8 +9,8 @@
 #include "moduledb/exported_helpers.h"
 #include "moduledb/tables/globals.h"
 #include "platform/picture_file.h"
-#include "startup/startup_trace.h"
 #include "startup/startup_state.h"
+#include "startup/startup_trace.h"
 
 SIZE SplashDisplaySize(int width, int height) {
     if (height > 300 && width != 0) return {400, height * 400 / width};

@@ -147,8 +147,8 @@ int Tessel_Set_Pos(CZOL_Net& net, int ID, int P, int standard, int X, int Y, int
 
 int CZOL_Net::Tessel_Set_VideoPos(int ID, int P, int standard, int mode, int left, int top, int right,
                                   int bottom, int dx, int dy, int dw, int dh, char sizeMode, int traced1,
-                                  int traced2, int, int, unsigned char extValue, POINT point1,
-                                  POINT point2, unsigned char extFlag, unsigned char* extPair) {
+                                  int traced2, int, int, unsigned char extValue, POINT point1, POINT point2,
+                                  unsigned char extFlag, unsigned char* extPair) {
     if (!IsTableId(ID)) return 0;
     const uint8_t style = m_Style[ID];
     const uint8_t family = Family(style);

@@ -80,8 +80,7 @@ int SerialPort::GetRate() const {
 }
 
 bool SerialPort::SetDTR(bool on) {
-    if (DtrHook hook = GetDtrHook(); hook && m_fd >= 0)
-        hook(m_fd, on);
+    if (DtrHook hook = GetDtrHook(); hook && m_fd >= 0) hook(m_fd, on);
     int bit = TIOCM_DTR;
     return m_fd >= 0 && ioctl(m_fd, on ? TIOCMBIS : TIOCMBIC, &bit) == 0;
 }

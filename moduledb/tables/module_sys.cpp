@@ -354,8 +354,12 @@ int BuildModuleSys(int link, int id, int sid, BYTE mode, const BYTE* image, int 
     const tlayoutinfo info = LayoutOf(m.I_Style);
     unsigned long fw = 0;
     G_ZOLNet[link].GetBIOSver(id, &fw);
-    const tcontext c{m, sid, mode == kModuleSysFromNothing, static_cast<DWORD>(fw),
-                     id == G_MasterID[link] ? 1 : 0, mode == kModuleSysPresetUpload};
+    const tcontext c{m,
+                     sid,
+                     mode == kModuleSysFromNothing,
+                     static_cast<DWORD>(fw),
+                     id == G_MasterID[link] ? 1 : 0,
+                     mode == kModuleSysPresetUpload};
 
     BYTE buffer[331] = {};
     const bool older = info.layout == Layout::Older;

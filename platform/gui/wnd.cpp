@@ -19,8 +19,8 @@
 #include "nonclient.h"
 #include "platform/controls.h"
 #include "platform/dc.h"
-#include "platform/notify.h"
 #include "platform/menu.h"
+#include "platform/notify.h"
 #include "wnd_impl.h"
 
 namespace {

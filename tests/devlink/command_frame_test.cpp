@@ -13,7 +13,8 @@ TEST(CommandFrame, ExtendedFrameCarriesComplementsAndTrailingZero) {
 
 TEST(CommandFrame, ShortFrameTrailsWithDataSum) {
     const uint8_t data[] = {0xF0, 0x20};
-    auto frame = BuildCommandFrame(FrameAddress(0x13, kGroupShortVideo), data, sizeof data, FrameDataSum(data, 2));
+    auto frame =
+        BuildCommandFrame(FrameAddress(0x13, kGroupShortVideo), data, sizeof data, FrameDataSum(data, 2));
     const std::vector<uint8_t> expected = {0x55, 0xAA, 0x36, 0xC9, 0x02, 0xFD, 0xF0, 0x20, 0x10};
     EXPECT_EQ(frame, expected);
 }

@@ -42,7 +42,8 @@ inline uint8_t FrameAddress(int id, int group) {
 uint8_t FrameDataSum(const uint8_t* data, std::size_t count);
 
 // CommandFrame: 55 AA A ~A N ~N data... trailing. `count` must be at most 255.
-std::vector<uint8_t> BuildCommandFrame(uint8_t address, const uint8_t* data, std::size_t count, uint8_t trailing);
+std::vector<uint8_t> BuildCommandFrame(uint8_t address, const uint8_t* data, std::size_t count,
+                                       uint8_t trailing);
 
 // True when bytes[0..3] are the acknowledgement marks.
 bool IsAckMark(const uint8_t* bytes, std::size_t count);

@@ -103,8 +103,7 @@ TEST_F(RecordNames, ModelNameFromTheRecordOfTheCurrentLink) {
         {"family 15 second variant, H board with D",
          [](tmodule& m) {
              m.I_Style = 15, m.BoardVariant = 1;
-             m.B_BoardOption[kSlotBoard] = 1, m.B_BoardOption[kSlotOptH] = 1,
-             m.B_BoardOption[kSlotOptD] = 1;
+             m.B_BoardOption[kSlotBoard] = 1, m.B_BoardOption[kSlotOptH] = 1, m.B_BoardOption[kSlotOptD] = 1;
          },
          0, r15 + "-2S2HD-II"},
     };

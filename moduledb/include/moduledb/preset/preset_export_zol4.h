@@ -7,7 +7,6 @@
 #include "ctrl_zol/win_types.h"
 #include "moduledb/preset/preset_file_image.h"
 
-
 // The 5-byte trailer of a preset or system block: 0x5A, 0xA5, version, CRC-16/ARC high byte, low byte,
 // the CRC over every byte before the trailer.
 constexpr int kPresetCrcTrailerSize = 5;

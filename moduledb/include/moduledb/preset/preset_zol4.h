@@ -9,7 +9,6 @@
 
 constexpr int kZOL4Values = 1024;
 
-
 // Members carry the key names of the INI form of these presets.
 struct tpresetzol4 {
     int IDData[kZOL4Values];            // module and window values by index
