@@ -132,14 +132,21 @@ void DDX_Text(CDataExchange* pDX, int id, double& value) {
     value = v;
 }
 
-void DDX_Check(CDataExchange* pDX, int id, int& value) {
+// An int held by one control: read with `get` when saving, written with `set` when loading.
+template <class C, class Get, class Set>
+void ExchangeInt(CDataExchange* pDX, int id, int& value, Get get, Set set) {
     if (pDX->Failed()) return;
     pDX->PrepareCtrl(id);
-    auto* b = pDX->m_pDlgWnd->Control<CButton>(id);
+    auto* c = pDX->m_pDlgWnd->Control<C>(id);
     if (pDX->m_bSaveAndValidate)
-        value = b->GetCheck();
+        value = get(c);
     else
-        b->SetCheck(value);
+        set(c, value);
+}
+
+void DDX_Check(CDataExchange* pDX, int id, int& value) {
+    ExchangeInt<CButton>(
+        pDX, id, value, [](auto* c) { return c->GetCheck(); }, [](auto* c, int v) { c->SetCheck(v); });
 }
 
 void DDX_Radio(CDataExchange* pDX, int id, int& value) {
@@ -167,13 +174,8 @@ void DDX_Radio(CDataExchange* pDX, int id, int& value) {
 }
 
 void DDX_CBIndex(CDataExchange* pDX, int id, int& index) {
-    if (pDX->Failed()) return;
-    pDX->PrepareCtrl(id);
-    auto* c = pDX->m_pDlgWnd->Control<CComboBox>(id);
-    if (pDX->m_bSaveAndValidate)
-        index = c->GetCurSel();
-    else
-        c->SetCurSel(index);
+    ExchangeInt<CComboBox>(
+        pDX, id, index, [](auto* c) { return c->GetCurSel(); }, [](auto* c, int v) { c->SetCurSel(v); });
 }
 
 void DDX_CBString(CDataExchange* pDX, int id, std::string& value) {
@@ -190,23 +192,14 @@ void DDX_CBString(CDataExchange* pDX, int id, std::string& value) {
 }
 
 void DDX_Slider(CDataExchange* pDX, int id, int& value) {
-    if (pDX->Failed()) return;
-    pDX->PrepareCtrl(id);
-    auto* c = pDX->m_pDlgWnd->Control<CSliderCtrl>(id);
-    if (pDX->m_bSaveAndValidate)
-        value = c->GetPos();
-    else
-        c->SetPos(value);
+    ExchangeInt<CSliderCtrl>(
+        pDX, id, value, [](auto* c) { return c->GetPos(); }, [](auto* c, int v) { c->SetPos(v); });
 }
 
 void DDX_Scroll(CDataExchange* pDX, int id, int& value) {
-    if (pDX->Failed()) return;
-    pDX->PrepareCtrl(id);
-    auto* c = pDX->m_pDlgWnd->Control<CScrollBar>(id);
-    if (pDX->m_bSaveAndValidate)
-        value = c->GetScrollPos();
-    else
-        c->SetScrollPos(value);
+    ExchangeInt<CScrollBar>(
+        pDX, id, value, [](auto* c) { return c->GetScrollPos(); },
+        [](auto* c, int v) { c->SetScrollPos(v); });
 }
 
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal) {
