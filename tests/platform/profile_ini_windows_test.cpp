@@ -89,6 +89,9 @@ struct WindowsCase {
     Oracle oracle = Oracle::None;
     const char* encoding = "utf-8";
 };
+void PrintTo(const WindowsCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::string Looked(const std::string& file, const Lookup& l) {
     char buf[256];
