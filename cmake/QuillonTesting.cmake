@@ -1,6 +1,10 @@
 # quillon_test(NAME name SOURCES ... LIBS ... [GUI] [LABELS ...] [FILTER gtest-filter])
 # One GoogleTest executable, registered test by test with CTest (those FILTER lets through).
-# GUI tests run on Qt's offscreen platform.
+# GUI tests run on Qt's offscreen platform. Executables labelled device also join the target
+# device_tests, which the ThreadSanitizer stage builds alone.
+if(NOT TARGET device_tests)
+  add_custom_target(device_tests)
+endif()
 function(quillon_test)
   cmake_parse_arguments(T "GUI" "NAME;TIMEOUT;FILTER" "SOURCES;LIBS;LABELS" ${ARGN})
   find_package(GTest REQUIRED)
@@ -15,6 +19,9 @@ function(quillon_test)
   set(props TIMEOUT ${T_TIMEOUT})
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
+  endif()
+  if("device" IN_LIST T_LABELS)
+    add_dependencies(device_tests ${T_NAME})
   endif()
   if(T_GUI)
     list(APPEND props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
