@@ -3,9 +3,11 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 
 #include "moduledb/preset/preset_host.h"
+#include "osd/label_bitmap.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
 #include "startup/progress_window.h"
@@ -33,6 +35,10 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     // elapsed-time line, and closes it; G_pControlProgress is set exactly while it exists.
     D_Progress* OpenProgress(int captionIndex, const std::string& prefix);
     void CloseProgress();
+
+    // The program's one label renderer (osd/label_render.h), drawn through this window.
+    void RenderLabelBitmap(LOGFONT labelFont, LabelBits outBits, std::span<char16_t> labelText, int* outWidth,
+                           int* outHeight, BYTE renderMode, WORD sizeLimit);
 
     // Timer ids.
     static constexpr UINT_PTR kRelayoutTimer = 0xE01;
