@@ -344,6 +344,22 @@ TEST_F(Band, TrackingGoesOnUntilThePaintClearedTheFlag) {
     EXPECT_EQ(CursorId(GetCursor()), 149u);
 }
 
+// Opening a menu refreshes it and deselects the group's meters only in group mode, not while closing.
+TEST_F(Band, MenuOpeningDeselectsTheGroupMeters) {
+    W_ControlWnd& w = *G_pControlWnd;
+    M(4, 0).m_bSelected = 1;
+    G_IsSystem_agi = 0;
+    w.SendMessage(WM_INITMENU, 0, 0);
+    EXPECT_EQ(M(4, 0).m_bSelected, 1);
+    G_IsSystem_agi = 1;
+    w.m_Exiting = 1;
+    w.SendMessage(WM_INITMENU, 0, 0);
+    EXPECT_EQ(M(4, 0).m_bSelected, 1);
+    w.m_Exiting = 0;
+    w.SendMessage(WM_INITMENU, 0, 0);
+    EXPECT_EQ(M(4, 0).m_bSelected, 0);
+}
+
 TEST_F(Band, FrameClickDeselectsAllButTheMemberDated20080101) {
     W_ControlWnd& w = *G_pControlWnd;
     for (const int id : {4, 5})
