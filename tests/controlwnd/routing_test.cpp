@@ -8,6 +8,7 @@
 #include "control_wnd_fixture.h"
 #include "controlwnd/group_layout_popup.h"
 #include "controlwnd/swap_state.h"
+#include "moduledb/image_geometry.h"
 #include "startup/output_resolutions.h"
 #include "startup/startup_state.h"
 #include "trace_capture.h"
@@ -50,6 +51,44 @@ TEST_F(Routing, MemberKeysSelectTheMemberOfTheCurrentGroup) {
     ContractCalls().clear();
     w.SendMessage(WM_COMMAND, KeyCommand('6', true, false), 1);
     EXPECT_TRUE(CallsStarting("SelectModuleID").empty());
+}
+
+// A member with that ID on another link is not taken: the key would select a module of this link.
+TEST_F(Routing, MemberKeyIgnoresAMemberOfAnotherLink) {
+    Add(0, 15);
+    Add(9, 15);
+    SetGroupMember(0, 0, 0, kLink);
+    SetGroupMember(0, 9, 0, kLink + 1);
+    G_IsSystem_agi = 1;
+    W_ControlWnd& w = Make();
+    ContractCalls().clear();
+    w.SendMessage(WM_COMMAND, 33196, 1);
+    EXPECT_TRUE(CallsStarting("SelectModuleID").empty());
+}
+
+// Product mode 2: GUI View 100 % greyed when the output is wider than three quarters of the screen,
+// 25 % greyed below 1024; the divisor in use is checked.
+TEST_F(Routing, GuiViewStatesInProductMode2) {
+    G_ProductMode = 2;
+    tmodule& m = Add(0, 17);
+    m.B_SubType = 0x40;
+    W_ControlWnd& w = Make();
+    for (const int width : {1024, 1023, 640}) {
+        m.B_OutputSize[0].width = width;
+        G_GUI_DisplayNx = 2;
+        w.RefreshMenuState(kLink, 0, 0);
+        const int screen = GetSystemMetrics(SM_CXSCREEN);
+        EXPECT_EQ(G_ScreenWidth, screen);
+        const auto grey = [&](UINT id) {
+            return (w.m_MainMenu.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) != 0;
+        };
+        EXPECT_EQ(grey(33341), width > screen * 3 / 4) << width;
+        EXPECT_EQ(grey(33339), width < 1024) << width;
+        EXPECT_EQ(w.m_MainMenu.GetMenuState(33340, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+        EXPECT_EQ(w.m_MainMenu.GetMenuState(33341, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    }
+    G_ProductMode = 0;
+    G_GUI_DisplayNx = 4;
 }
 
 TEST_F(Routing, MemberKeyTakesTheFullScreenImageOutFirst) {
