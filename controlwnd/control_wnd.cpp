@@ -114,7 +114,7 @@ W_ControlWnd::W_ControlWnd() {
     m_MainMenu.CheckMenuItem(32772, MF_BYCOMMAND | MF_CHECKED);
     if (cur.B_LayoutNumber == 2) RecordContractCall("ShowSpecialScreenLayoutDlg", link, id);
     if (cur.B_LayoutNumber == 4) RecordContractCall("ShowVGARouterDlg", link, id);
-    RecordContractCall("RefreshMenuState", link, id, sid);
+    RefreshMenuState(link, id, sid);
 
     // 10. The title.
     SetWindowText(ControlWindowTitle());

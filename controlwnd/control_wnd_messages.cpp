@@ -34,6 +34,11 @@ const MessageMap* W_ControlWnd::GetMessageMap() const {
                                     OnMessage<WM_INITMENU, &W_ControlWnd::OnInitMenu>(),
                                     OnMessage<WM_LBUTTONDOWN, &W_ControlWnd::OnLButtonDown>(),
                                     OnMessage<WM_PAINT, &W_ControlWnd::OnPaint>(),
+                                    OnMessage<WM_MOUSEMOVE, &W_ControlWnd::OnMouseMove>(),
+                                    OnMessage<WM_NCMOUSEMOVE, &W_ControlWnd::OnNcMouseMove>(),
+                                    OnMessage<WM_CONTEXTMENU, &W_ControlWnd::OnContextMenu>(),
+                                    OnCommand<&W_ControlWnd::OnAbout>(32837),
+                                    OnCommand<&W_ControlWnd::OnFlashingWindowBorder>(32868),
                                     OnCommand<&W_ControlWnd::OnOpenOptionMenu>(32772),
                                     OnUpdateCommandUI<&W_ControlWnd::OnUpdateOpenOptionMenu>(32772),
                                     OnCommand<&W_ControlWnd::OnDockOptionMenu>(32808),
@@ -113,7 +118,8 @@ LRESULT W_ControlWnd::OnProgress(WPARAM wParam, LPARAM lParam) {
 
 void W_ControlWnd::OnInitMenu(CMenu*) {
     Default();
-    RecordContractCall("RefreshMenuState", G_V.G_nCom, G_V.G_nID, G_V.G_nSID);
+    RefreshMenuState(G_V.G_nCom, G_V.G_nID, G_V.G_nSID);
+    if (G_IsSystem_agi == 1 && !m_Exiting) DeselectGroupMeters();
 }
 
 void W_ControlWnd::OnLButtonDown(UINT, CPoint point) {

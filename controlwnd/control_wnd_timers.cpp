@@ -246,7 +246,7 @@ void W_ControlWnd::OnRelayoutTimer() {
     }
     if (group < kMaxGroups && (G_GroupCircular[group] & 1)) m_pOption->ShowChainWindows(id);
     m_pOption->RefreshPanel();
-    RecordContractCall("RefreshMenuState", link, id, sid);
+    RefreshMenuState(link, id, sid);
     m_bStartingUp = 0;
 }
 

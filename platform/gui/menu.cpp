@@ -361,6 +361,8 @@ BOOL CMenu::ModifyMenu(UINT item, UINT flags, UINT newId, const char* text) {
     QAction* a = Find(item, flags);
     if (!a) return FALSE;
     if (text) a->setText(Q(text));
+    if (a->menu() && !(flags & MF_POPUP) && text)
+        a->setMenu(static_cast<QMenu*>(nullptr)); // a string entry replaces a popup
     if (!a->menu()) a->setProperty(kIdProperty, newId);
     a->setEnabled(!(flags & (MF_GRAYED | MF_DISABLED)));
     if (flags & MF_CHECKED) a->setCheckable(true), a->setChecked(true);

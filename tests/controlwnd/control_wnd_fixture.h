@@ -19,6 +19,7 @@
 #include "moduledb/tables/globals.h"
 #include "optionpanel/option_panel.h"
 #include "startup/detection_state.h"
+#include "startup/output_resolutions.h"
 
 namespace controlwnd_test {
 
@@ -34,6 +35,7 @@ class ControlWndTest : public ::testing::Test {
         G_ProductMode = 0;
         G_CommMode = 1;
         G_SimulationMode = 0;
+        G_IsFlashWnd = 0;
         G_CurGroup = {};
         G_V = {kLink, 0, 0};
         std::fill(std::begin(G_LinkList), std::end(G_LinkList), 99);

@@ -117,6 +117,9 @@ TEST_F(Sizing, RelayoutAfterTheButtonIsReleased) {
     W_ControlWnd& w = Make();
     G_LinkInUse[kLink] = 1;
     ContractCalls().clear();
+    // The menu refresh shows the flag; it is unchecked by hand before the timer.
+    G_IsFlashWnd = 1;
+    w.m_MainMenu.CheckMenuItem(32868, MF_BYCOMMAND | MF_UNCHECKED);
     SetTestKeyState(VK_LBUTTON_, true);
     w.m_nSizeEdge = 0x20;
     w.SetTimer(W_ControlWnd::kRelayoutTimer, 1);
@@ -129,7 +132,7 @@ TEST_F(Sizing, RelayoutAfterTheButtonIsReleased) {
               (std::vector<std::string>{"RelayoutControlWindow 1 0 32 0 0 0",
                                         "RelayoutControlWindow 1 3 32 0 0 1"}));
     EXPECT_EQ(CallsStarting("Select"), (std::vector<std::string>{"SelectModuleID 1", "SelectSubID 0 1"}));
-    EXPECT_EQ(CallsStarting("RefreshMenuState").back(), "RefreshMenuState 1 0 0");
+    EXPECT_EQ(w.m_MainMenu.GetMenuState(32868, MF_BYCOMMAND), MF_CHECKED); // the menu was refreshed
     EXPECT_EQ(CallsStarting("RefreshPanel").size(), 1u);
     EXPECT_TRUE(CallsStarting("ShowChainWindows").empty());
 
@@ -137,8 +140,11 @@ TEST_F(Sizing, RelayoutAfterTheButtonIsReleased) {
     G_LinkInUse[kLink] = 0;
     G_GroupCircular[0] = 1;
     ContractCalls().clear();
+    w.m_MainMenu.CheckMenuItem(32868, MF_BYCOMMAND | MF_UNCHECKED);
     w.SetTimer(W_ControlWnd::kRelayoutTimer, 1);
-    ASSERT_TRUE(guikit::WaitFor([&] { return !CallsStarting("RefreshMenuState").empty(); }));
+    ASSERT_TRUE(
+        guikit::WaitFor([&] { return w.m_MainMenu.GetMenuState(32868, MF_BYCOMMAND) == MF_CHECKED; }));
+    G_IsFlashWnd = 0;
     EXPECT_EQ(CallsStarting("RelayoutControlWindow"),
               std::vector<std::string>{"RelayoutControlWindow 1 0 32 0 0 0"});
     EXPECT_EQ(CallsStarting("ShowChainWindows"), std::vector<std::string>{"ShowChainWindows 0"});
@@ -336,6 +342,22 @@ TEST_F(Band, TrackingGoesOnUntilThePaintClearedTheFlag) {
     guikit::ProcessEvents(30); // the paint clears it, the next tick ends the band
     EXPECT_EQ(w.m_bBandActive, 0);
     EXPECT_EQ(CursorId(GetCursor()), 149u);
+}
+
+// Opening a menu refreshes it and deselects the group's meters only in group mode, not while closing.
+TEST_F(Band, MenuOpeningDeselectsTheGroupMeters) {
+    W_ControlWnd& w = *G_pControlWnd;
+    M(4, 0).m_bSelected = 1;
+    G_IsSystem_agi = 0;
+    w.SendMessage(WM_INITMENU, 0, 0);
+    EXPECT_EQ(M(4, 0).m_bSelected, 1);
+    G_IsSystem_agi = 1;
+    w.m_Exiting = 1;
+    w.SendMessage(WM_INITMENU, 0, 0);
+    EXPECT_EQ(M(4, 0).m_bSelected, 1);
+    w.m_Exiting = 0;
+    w.SendMessage(WM_INITMENU, 0, 0);
+    EXPECT_EQ(M(4, 0).m_bSelected, 0);
 }
 
 TEST_F(Band, FrameClickDeselectsAllButTheMemberDated20080101) {

@@ -99,6 +99,25 @@ TEST(Menu, ItemsByCommandAndByPosition) {
     EXPECT_EQ(menu.EnableMenuItem(999, MF_BYCOMMAND), kMenuFailed);
 }
 
+TEST(Menu, StringEntryReplacesAPopupByPosition) {
+    Load();
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(9100));
+    CMenu* settings = menu.GetSubMenu(1);
+    ASSERT_NE(settings->GetSubMenu(0), nullptr);
+    // With MF_POPUP the entry keeps its submenu and only changes its text.
+    EXPECT_TRUE(settings->ModifyMenu(0, MF_BYPOSITION | MF_POPUP, 0, "Renamed"));
+    EXPECT_NE(settings->GetSubMenu(0), nullptr);
+    EXPECT_EQ(settings->GetMenuItemID(0), kMenuFailed);
+    // A plain string entry replaces it: a command with the new id, no submenu.
+    EXPECT_TRUE(settings->ModifyMenu(0, MF_BYPOSITION | MF_STRING, 17, "Frame Lock"));
+    EXPECT_EQ(settings->GetSubMenu(0), nullptr);
+    EXPECT_EQ(settings->GetMenuItemID(0), 17u);
+    EXPECT_EQ(settings->GetMenuState(0, MF_BYPOSITION) & MF_POPUP, 0u);
+    EXPECT_EQ(menu.GetMenuString(17, MF_BYCOMMAND), "Frame Lock");
+    EXPECT_EQ(menu.EnableMenuItem(17, MF_BYCOMMAND | MF_GRAYED), MF_ENABLED);
+}
+
 TEST(Menu, PopupRefreshesThenSendsTheChoice) {
     Load();
     MenuOwner owner;

@@ -31,6 +31,17 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
 
     // Arms the hover timer once (the image windows call it on mouse movement).
     void StartHoverTimer();
+    // Enables, greys, checks and renames the main menu's commands for a module; returns the result
+    // of the last menu call.
+    int RefreshMenuState(int link, int id, int subID);
+    // Commands without map entries (group-member keys, GUI View, Map Structure), the trace and the
+    // cancel of a pending image swap, then the message map.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
+    // A message box owned by this window; the answer is dropped.
+    void MessageBoxStr(std::string text, std::string caption, UINT type);
+    // The last input signal text and state read in product mode 3.
+    std::string m_InputSignalText;
+    BYTE m_InputState[3] = {};
     // Opens the progress window of a caption index for a timed operation with the prefix of its
     // elapsed-time line, and closes it; G_pControlProgress is set exactly while it exists.
     D_Progress* OpenProgress(int captionIndex, const std::string& prefix);
@@ -111,6 +122,13 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     void OnSysCommand(UINT id, LPARAM lParam);
     LRESULT OnProgress(WPARAM wParam, LPARAM lParam);
     void OnInitMenu(CMenu* menu);
+    void OnAbout();
+    void OnFlashingWindowBorder();
+    void OnMouseMove(UINT flags, CPoint point);
+    void OnNcMouseMove(UINT hit, CPoint point);
+    void OnContextMenu(CWnd* wnd, CPoint point);
+    void EndImageHover();
+    void SelectGroupMemberKey(int moduleId);
     void OnLButtonDown(UINT flags, CPoint point);
     void OnPaint();
     void OnOpenOptionMenu();

@@ -1,0 +1,616 @@
+// The menu state refresh over rows of module facts, and the lasting marks it leaves.
+#include <QDir>
+#include <QMenu>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+
+#include "control_wnd_fixture.h"
+#include "controlwnd/menu_ops.h"
+#include "moduledb/image_geometry.h"
+#include "startup/detection_state.h"
+#include "startup/output_resolutions.h"
+
+namespace controlwnd_test {
+namespace {
+
+// A BCD date word 0xYYYYMMDD.
+constexpr uint32_t Bcd(int y, int m, int d) {
+    const auto bcd = [](int v, int digits) {
+        uint32_t r = 0;
+        for (int i = 0, shift = 0; i < digits; ++i, shift += 4, v /= 10)
+            r |= uint32_t(v % 10) << shift;
+        return r;
+    };
+    return bcd(y, 4) << 16 | bcd(m, 2) << 8 | bcd(d, 2);
+}
+
+// An item by command id, or by position in the submenu at a path.
+struct Item {
+    std::vector<int> path;
+    int pos = -1;
+    UINT id = 0;
+};
+Item Cmd(UINT id) {
+    return {{}, -1, id};
+}
+Item At(std::vector<int> path, int pos) {
+    return {std::move(path), pos, 0};
+}
+
+struct Expect {
+    Item item;
+    std::optional<bool> grey, checked;
+    std::string text;
+};
+Expect Greyed(Item i) {
+    return {std::move(i), true, {}, {}};
+}
+Expect Enabled(Item i) {
+    return {std::move(i), false, {}, {}};
+}
+Expect Checked(Item i, bool on = true) {
+    return {std::move(i), {}, on, {}};
+}
+Expect Text(Item i, std::string t) {
+    return {std::move(i), {}, {}, std::move(t)};
+}
+
+struct Row {
+    std::string name;
+    int type = 15, subType = 0;
+    uint32_t fw = 0x20120101, fw2 = 0x20120101, fw3 = 0x20120101;
+    int boardVariant = 0, slotBoard = 1;
+    int agi = 0, members = 1, linkInUse = 0;
+    int simulation = 0, comm = 1;
+    std::function<void(tmodule&)> extra;
+    std::vector<Expect> expects;
+};
+
+constexpr int S = menu131::kSettings;
+const std::vector<int> kMP{S, menu131::kModuleParameter}, kGP{S, menu131::kGroupParameter}, kMain{};
+
+std::vector<Row> Rows() {
+    return {
+        {"EveryModuleGreysTheFixedItems",
+         15,
+         0,
+         0x20120101,
+         0x20120101,
+         0x20120101,
+         0,
+         1,
+         0,
+         1,
+         0,
+         0,
+         1,
+         nullptr,
+         {Greyed(Cmd(33244)), Greyed(Cmd(33202)), Greyed(Cmd(33374)), Greyed(At(kMP, 38)),
+          Text(Cmd(33214), "Frame Lock (Fullscreen mode)"), Text(Cmd(17), "Frame Lock (Fullscreen mode)")}},
+        {"EmptyGroupGreysSettingsAndLayoutOnly",
+         15,
+         0,
+         0x20120101,
+         0x20120101,
+         0x20120101,
+         0,
+         1,
+         1,
+         0,
+         1,
+         0,
+         1,
+         nullptr,
+         {Greyed(At(kMain, 1)), Greyed(At(kMain, 2)), Greyed(At({3}, 4)), Checked(Cmd(32868), false)}},
+        {"EmptySlotTakesOlderRulesWithoutLayoutRows",
+         255,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         1,
+         0,
+         0,
+         1,
+         nullptr,
+         {Enabled(At(kMP, 1)), Greyed(At({S}, 7)), Enabled(Cmd(32847))}},
+        {"Family8TakesTheLayoutRows",
+         8,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         1,
+         0,
+         0,
+         1,
+         nullptr,
+         {Greyed(Cmd(32847)), Greyed(At({S}, 14)), Enabled(Cmd(32871))}},
+        {"RUV8001SubType2EnablesClearAlarmOnly",
+         20,
+         2,
+         Bcd(2008, 2, 20),
+         0,
+         0,
+         0,
+         1,
+         0,
+         1,
+         0,
+         0,
+         1,
+         nullptr,
+         {Enabled(Cmd(33202)), Enabled(Cmd(33232)), Enabled(At(kMain, 2)), Greyed(Cmd(33214))}},
+        {"RUV8001SafeAreaBeforeItsDate",
+         20,
+         2,
+         Bcd(2008, 2, 19),
+         0,
+         0,
+         0,
+         1,
+         0,
+         1,
+         0,
+         0,
+         1,
+         nullptr,
+         {Greyed(Cmd(33232))}},
+        {"RUV8001SubType0FrameLockFromItsDate",
+         20,
+         0,
+         Bcd(2008, 5, 1),
+         0,
+         0,
+         0,
+         1,
+         0,
+         1,
+         0,
+         0,
+         1,
+         nullptr,
+         {Greyed(At(kMain, 2)), Enabled(Cmd(33214)), Text(Cmd(17), "Frame Lock"),
+          Text(Cmd(33214), "Frame Lock")}},
+        {"YDelayVariant1FirstDay",
+         15,
+         0,
+         Bcd(2005, 10, 25),
+         0,
+         0,
+         1,
+         1,
+         0,
+         1,
+         0,
+         0,
+         1,
+         nullptr,
+         {Enabled(Cmd(33043))}},
+        {"YDelayVariant1LastDay",
+         15,
+         0,
+         Bcd(2005, 10, 31),
+         0,
+         0,
+         1,
+         1,
+         0,
+         1,
+         0,
+         0,
+         1,
+         nullptr,
+         {Enabled(Cmd(33043))}},
+        {"YDelayVariant1FromNovember",
+         15,
+         0,
+         Bcd(2005, 11, 1),
+         0,
+         0,
+         1,
+         1,
+         0,
+         1,
+         0,
+         0,
+         1,
+         nullptr,
+         {Greyed(Cmd(33043))}},
+        {"YDelayVariant0",
+         15,
+         0,
+         Bcd(2005, 10, 25),
+         0,
+         0,
+         0,
+         1,
+         0,
+         1,
+         0,
+         0,
+         1,
+         nullptr,
+         {Greyed(Cmd(33043))}},
+        {"GPIFromItsDate",
+         15,
+         0,
+         Bcd(2006, 7, 26),
+         0,
+         0,
+         0,
+         1,
+         0,
+         1,
+         0,
+         0,
+         1,
+         nullptr,
+         {Enabled(Cmd(33127)), Enabled(Cmd(33128))}},
+        {"GPIBeforeItsDate",
+         15,
+         0,
+         Bcd(2006, 7, 25),
+         0,
+         0,
+         0,
+         1,
+         0,
+         1,
+         0,
+         0,
+         1,
+         nullptr,
+         {Greyed(Cmd(33127)), Greyed(Cmd(33128))}},
+        {"SignalStateAfterItsDate",
+         15,
+         0,
+         Bcd(2005, 10, 11),
+         0,
+         0,
+         0,
+         1,
+         0,
+         1,
+         0,
+         0,
+         1,
+         nullptr,
+         {Enabled(At({3}, 5))}},
+        {"SignalStateOnItsDate",
+         15,
+         0,
+         Bcd(2005, 10, 10),
+         0,
+         0,
+         0,
+         1,
+         0,
+         1,
+         0,
+         0,
+         1,
+         nullptr,
+         {Greyed(At({3}, 5))}},
+        {"ZOL8000FlipFromItsDate",
+         17,
+         0,
+         Bcd(2012, 6, 22),
+         0,
+         0,
+         0,
+         1,
+         0,
+         1,
+         0,
+         0,
+         1,
+         nullptr,
+         {Enabled(Cmd(33374)), Text(Cmd(33137), "ZOL OSD"), Enabled(Cmd(33210))}},
+        {"ZOL8000FlipBeforeItsDate",
+         17,
+         0,
+         Bcd(2012, 6, 21),
+         0,
+         0,
+         0,
+         1,
+         0,
+         1,
+         0,
+         0,
+         1,
+         nullptr,
+         {Greyed(Cmd(33374))}},
+        {"ZOL8000ManualImageSettingsAfterMarch18",
+         17,
+         0,
+         Bcd(2008, 3, 19),
+         0,
+         0,
+         0,
+         1,
+         0,
+         1,
+         0,
+         0,
+         1,
+         nullptr,
+         {Text(Cmd(28), "Apply Manual Image Settings (Position / Source Type)"),
+          Text(Cmd(29), "Apply Manual Image Settings (Gain)"), Enabled(Cmd(28)), Enabled(Cmd(29))}},
+        {"ZOL8000VGAAutoDetectOnMarch18",
+         17,
+         0,
+         Bcd(2008, 3, 18),
+         0,
+         0,
+         0,
+         1,
+         0,
+         1,
+         0,
+         0,
+         1,
+         nullptr,
+         {Text(Cmd(28), "VGA Auto Detect"), Enabled(Cmd(28)), Greyed(Cmd(29))}},
+        {"ZOL8000VGAAutoDetectBeforeDecember12",
+         17,
+         0,
+         Bcd(2007, 12, 11),
+         0,
+         0,
+         0,
+         1,
+         0,
+         1,
+         0,
+         0,
+         1,
+         nullptr,
+         {Greyed(Cmd(28))}},
+        {"PALChecksPAL",
+         15,
+         0,
+         0x20120101,
+         0,
+         0,
+         0,
+         1,
+         0,
+         1,
+         0,
+         0,
+         1,
+         [](tmodule& m) { m.B_VideoStandard[0] = 1; },
+         {Checked(Cmd(32825)), Checked(Cmd(32824), false)}},
+        {"NTSCChecksNTSC",
+         15,
+         0,
+         0x20120101,
+         0,
+         0,
+         0,
+         1,
+         0,
+         1,
+         0,
+         0,
+         1,
+         nullptr,
+         {Checked(Cmd(32824)), Checked(Cmd(32825), false)}},
+        {"SimulationGreysReconnect",
+         15,
+         0,
+         0x20120101,
+         0,
+         0,
+         0,
+         1,
+         0,
+         1,
+         0,
+         1,
+         1,
+         nullptr,
+         {Greyed(Cmd(32871)), Greyed(At({S}, 7))}},
+        {"NetworkModeEnablesReconnectNetwork",
+         13,
+         0,
+         0x20120101,
+         0,
+         0,
+         0,
+         1,
+         0,
+         1,
+         0,
+         0,
+         1,
+         nullptr,
+         {Enabled(Cmd(32871)), Greyed(At({S}, 7))}},
+        {"SerialModeGreysReconnectNetwork",
+         13,
+         0,
+         0x20120101,
+         0,
+         0,
+         0,
+         1,
+         0,
+         1,
+         0,
+         0,
+         3,
+         nullptr,
+         {Greyed(Cmd(32871)), Enabled(At({S}, 7))}},
+        {"LinkInUseGreysModuleReset",
+         15,
+         0,
+         0x20120101,
+         0,
+         0,
+         0,
+         1,
+         1,
+         1,
+         1,
+         0,
+         1,
+         nullptr,
+         {Greyed(At(kMP, 0)), Enabled(At({S}, 16)), Checked(Cmd(32916))}},
+        {"LinkNotInUseGreysGroupParameter",
+         15,
+         0,
+         0x20120101,
+         0,
+         0,
+         0,
+         1,
+         0,
+         1,
+         0,
+         0,
+         1,
+         nullptr,
+         {Enabled(At(kMP, 0)), Greyed(At({S}, 16)), Greyed(Cmd(33061))}},
+        {"NoOptionBoardGreysGroupMeter",
+         15,
+         0,
+         0x20120101,
+         0,
+         0,
+         0,
+         0,
+         0,
+         1,
+         0,
+         0,
+         1,
+         nullptr,
+         {Greyed(At(kGP, 2))}},
+    };
+}
+
+class MenuState : public ControlWndTest, public ::testing::WithParamInterface<Row> {};
+
+UINT StateOf(W_ControlWnd& w, const Item& item) {
+    if (item.pos < 0) return w.m_MainMenu.GetMenuState(item.id, MF_BYCOMMAND);
+    MenuOps ops(&w.m_MainMenu);
+    CMenu* m = item.path.empty() ? &w.m_MainMenu : nullptr;
+    if (!m) {
+        m = &w.m_MainMenu;
+        for (int p : item.path)
+            m = m->GetSubMenu(p);
+    }
+    return m ? m->GetMenuState(UINT(item.pos), MF_BYPOSITION) : kMenuFailed;
+}
+
+TEST_P(MenuState, RowGivesTheStates) {
+    const Row& row = GetParam();
+    tmodule& m = Add(0, row.type);
+    m.B_SubType = BYTE(row.subType);
+    m.BoardVariant = BYTE(row.boardVariant);
+    m.B_BoardOption[kSlotBoard] = BYTE(row.slotBoard);
+    G_IsSystem_agi = BYTE(row.agi);
+    SetGroupMember(0, 0, 0, kLink);
+    if (row.members == 0) G_GroupHeader.memberCount[0] = 0;
+    G_IsFlashWnd = 1;
+    if (row.extra) row.extra(m);
+    W_ControlWnd& w = Make();
+    G_ZOLNet[kLink].m_BIOSver[0] = row.fw;
+    G_ZOLNet[kLink].m_MBDBIOSver[0] = row.fw2;
+    G_ZOLNet[kLink].m_MBABIOSver[0] = row.fw3;
+    G_LinkInUse[kLink] = row.linkInUse;
+    G_SimulationMode = row.simulation;
+    G_CommMode = row.comm;
+    w.m_MainMenu.CheckMenuItem(32868, MF_BYCOMMAND | MF_UNCHECKED);
+    w.RefreshMenuState(kLink, 0, 0);
+    for (const Expect& e : row.expects) {
+        const std::string where =
+            e.item.pos < 0 ? std::to_string(e.item.id) : "position " + std::to_string(e.item.pos);
+        const UINT state = StateOf(w, e.item);
+        ASSERT_NE(state, kMenuFailed) << where;
+        if (e.grey) EXPECT_EQ((state & MF_GRAYED) != 0, *e.grey) << where;
+        if (e.checked) EXPECT_EQ((state & MF_CHECKED) != 0, *e.checked) << where;
+        if (!e.text.empty()) EXPECT_EQ(w.m_MainMenu.GetMenuString(e.item.id, MF_BYCOMMAND), e.text) << where;
+    }
+    G_SimulationMode = 0;
+    G_CommMode = 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MenuState, ::testing::ValuesIn(Rows()),
+                         [](const ::testing::TestParamInfo<Row>& info) { return info.param.name; });
+
+TEST(MenuStateDates, BcdWordsMatchPython) {
+    const char* cmd = DEBIAN_PYTHON " -c 'for y,m,d in ((2005,10,25),(2008,3,18),(2012,6,22)): "
+                                    "print(int(f\"{y:04}{m:02}{d:02}\", 16))'";
+    FILE* p = popen(cmd, "r");
+    ASSERT_NE(p, nullptr);
+    unsigned long a = 0, b = 0, c = 0;
+    ASSERT_EQ(fscanf(p, "%lu %lu %lu", &a, &b, &c), 3);
+    pclose(p);
+    EXPECT_EQ(a, Bcd(2005, 10, 25));
+    EXPECT_EQ(b, Bcd(2008, 3, 18));
+    EXPECT_EQ(c, Bcd(2012, 6, 22));
+}
+
+// The marks on the menu happen once; later refreshes change only texts and states.
+TEST_F(ControlWndTest, LastingMarksReplaceThePopupsOnce) {
+    Add(0, 17);
+    Add(1, 13);
+    W_ControlWnd& w = Make();
+    G_ZOLNet[kLink].m_BIOSver[0] = Bcd(2009, 1, 1);
+    CMenu* group = w.m_MainMenu.GetSubMenu(S)->GetSubMenu(menu131::kGroupParameter);
+    CMenu* module = w.m_MainMenu.GetSubMenu(S)->GetSubMenu(menu131::kModuleParameter);
+    w.RefreshMenuState(kLink, 0, 0);
+    EXPECT_EQ(group->GetMenuItemID(18), 17u);
+    EXPECT_EQ(module->GetMenuItemID(28), 28u);
+    EXPECT_EQ(module->GetMenuItemID(29), 29u);
+    const UINT groupCount = group->GetMenuItemCount(), moduleCount = module->GetMenuItemCount();
+    w.RefreshMenuState(kLink, 1, 0);
+    w.RefreshMenuState(kLink, 0, 0);
+    EXPECT_EQ(group->GetMenuItemCount(), groupCount);
+    EXPECT_EQ(module->GetMenuItemCount(), moduleCount);
+    EXPECT_EQ(group->GetMenuItemID(18), 17u);
+    EXPECT_EQ(module->GetMenuItemID(28), 28u);
+
+    // All-RUV: every module found on the link of family 13.
+    EXPECT_EQ(w.m_AllRUVModules, 0);
+    G_Module[kLink][0].I_Style = 13;
+    w.RefreshMenuState(kLink, 0, 0);
+    EXPECT_EQ(w.m_AllRUVModules, 1);
+}
+
+// Flashing Window Border twice: the flag and its check come back.
+TEST_F(ControlWndTest, FlashingWindowBorderTogglesFlagAndCheck) {
+    Add(0, 15);
+    W_ControlWnd& w = Make();
+    w.SendMessage(WM_COMMAND, 32868, 0);
+    EXPECT_EQ(G_IsFlashWnd, 1);
+    EXPECT_EQ(w.m_MainMenu.GetMenuState(32868, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+    w.SendMessage(WM_COMMAND, 32868, 0);
+    EXPECT_EQ(G_IsFlashWnd, 0);
+    EXPECT_EQ(w.m_MainMenu.GetMenuState(32868, MF_BYCOMMAND) & MF_CHECKED, 0u);
+}
+
+// The Settings menu as it opens, saved for a look.
+TEST_F(ControlWndTest, SettingsMenuScreenshotProductMode0) {
+    Add(0, 15);
+    W_ControlWnd& w = Make();
+    w.RefreshMenuState(kLink, 0, 0);
+    QMenu* settings = w.m_MainMenu.GetSubMenu(S)->GetQMenu();
+    settings->adjustSize();
+    QDir().mkpath(QStringLiteral("screenshots"));
+    EXPECT_TRUE(settings->grab().save(QStringLiteral("screenshots/menu_settings_mode0.png")));
+}
+
+} // namespace
+} // namespace controlwnd_test

@@ -1,0 +1,149 @@
+// What the menu refresh and the Map Structure commands send to an emulated module: each frame is
+// compared with the frame the same library call makes on a twin link.
+#include <QDir>
+#include <QMenu>
+
+#include <functional>
+
+#include "common/emulator_link.h"
+#include "control_wnd_fixture.h"
+#include "controlwnd/swap_state.h"
+#include "trace_capture.h"
+#include "zolemu/emulator.h"
+#include "zolemu/module_model.h"
+
+namespace controlwnd_test {
+namespace {
+
+constexpr int kWaitMs = 3000;
+
+std::vector<uint8_t> Text46(const std::string& s) {
+    std::vector<uint8_t> out(46, 0);
+    std::copy(s.begin(), s.end(), out.begin());
+    return out;
+}
+
+class MenuWire : public ControlWndTest {
+  protected:
+    void SetUp() override {
+        ControlWndTest::SetUp();
+        ASSERT_TRUE(emu.Start());
+        ASSERT_TRUE(ConnectDataLink(G_ZOLNet[kLink], emu, kWaitMs));
+        ASSERT_TRUE(twinEmu.Start());
+        ASSERT_TRUE(ConnectDataLink(twin, twinEmu, kWaitMs));
+    }
+    void TearDown() override {
+        G_ZOLNet[kLink].m_DataSocket.ShutDown();
+        G_ZOLNet[kLink].m_IsOnline = 0;
+        twin.m_DataSocket.ShutDown();
+        emu.Stop();
+        twinEmu.Stop();
+        G_ProductMode = 0;
+        ControlWndTest::TearDown();
+    }
+    W_ControlWnd& MakeBrennic(int subType) {
+        G_ProductMode = 3;
+        G_ZOLNet[kLink].m_Style[0] = twin.m_Style[0] = 17;
+        tmodule& m = Add(0, 17);
+        m.B_SubType = BYTE(subType);
+        twin.m_BIOSver[0] = G_ZOLNet[kLink].m_BIOSver[0];
+        for (zolemu::ModuleModel* model : {&model, &twinModel}) {
+            zolemu::ModuleSetup setup;
+            setup.style = 17;
+            model->SetModule(0, setup);
+        }
+        W_ControlWnd& w = Make();
+        emu.ClearRecords();
+        twinEmu.ClearRecords();
+        return w;
+    }
+    void SetInput(const std::string& text, std::vector<uint8_t> state) {
+        for (zolemu::ModuleModel* m : {&model, &twinModel}) {
+            m->SetMemory(0, 128, 0, 0, Text46(text));
+            m->SetMemory(0, 248, 0, 0, state);
+        }
+    }
+    static std::vector<std::vector<uint8_t>> Raw(zolemu::Emulator& e) {
+        std::vector<std::vector<uint8_t>> out;
+        for (const auto& f : e.Frames())
+            out.push_back(f.raw);
+        return out;
+    }
+    void ExpectSameFrames(const std::function<void(CZOL_Net&)>& expected) {
+        expected(twin);
+        EXPECT_EQ(Raw(emu), Raw(twinEmu));
+        EXPECT_FALSE(emu.Frames().empty());
+    }
+    static void ReadsOf(CZOL_Net& t) {
+        char text[47] = {};
+        char state[3] = {};
+        t.RUV_8000_Parameter(0, 0, 1, char(128), 0, 46, text, 0);
+        t.RUV_8000_Parameter(0, 0, 1, char(248), 0, 3, state, 0);
+    }
+    UINT State(W_ControlWnd& w, UINT id) { return w.m_MainMenu.GetMenuState(id, MF_BYCOMMAND); }
+    zolemu::Emulator emu, twinEmu;
+    zolemu::ModuleModel model{emu}, twinModel{twinEmu};
+    CZOL_Net twin;
+};
+
+TEST_F(MenuWire, ProductMode3ReadsTheSignalTextAndState) {
+    W_ControlWnd& w = MakeBrennic(0x78);
+    TraceCapture trace;
+    SetInput("NO SYNC", {9, 1, 0});
+    w.RefreshMenuState(kLink, 0, 0);
+    ExpectSameFrames(ReadsOf);
+    EXPECT_EQ(w.m_InputSignalText, "NO SYNC");
+    EXPECT_TRUE(guikit::WaitFor([&] { return trace.Has("NO SYNC"); }));
+    EXPECT_EQ(State(w, 33348) & MF_GRAYED, 0u);
+    CMenu* moduleParameter = w.m_MainMenu.GetSubMenu(1)->GetSubMenu(6);
+    ASSERT_NE(moduleParameter, nullptr);
+    EXPECT_EQ(moduleParameter->GetMenuState(9, MF_BYPOSITION) & MF_GRAYED, 0u);
+    EXPECT_EQ(State(w, 33368) & MF_CHECKED, MF_CHECKED);
+    EXPECT_EQ(State(w, 33367) & MF_CHECKED, 0u);
+
+    QMenu* settings = w.m_MainMenu.GetSubMenu(1)->GetQMenu();
+    settings->adjustSize();
+    QDir().mkpath(QStringLiteral("screenshots"));
+    EXPECT_TRUE(settings->grab().save(QStringLiteral("screenshots/menu_settings_mode3.png")));
+
+    // Any other text greys Color Bar; another state greys Map Structure.
+    SetInput("1080i59.94", {3, 0, 0});
+    w.RefreshMenuState(kLink, 0, 0);
+    EXPECT_EQ(w.m_InputSignalText, "1080i59.94");
+    EXPECT_EQ(State(w, 33348) & MF_GRAYED, MF_GRAYED);
+    EXPECT_EQ(moduleParameter->GetMenuState(9, MF_BYPOSITION) & MF_GRAYED, MF_GRAYED);
+}
+
+TEST_F(MenuWire, SilentModuleLeavesTheEmptyTextAndZeroState) {
+    W_ControlWnd& w = MakeBrennic(0x78);
+    emu.SetSilent(true);
+    w.RefreshMenuState(kLink, 0, 0);
+    EXPECT_EQ(w.m_InputSignalText, "");
+    EXPECT_EQ(w.m_InputState[0], 0);
+    EXPECT_EQ(State(w, 33348) & MF_GRAYED, 0u);
+    EXPECT_EQ(w.m_MainMenu.GetSubMenu(1)->GetSubMenu(6)->GetMenuState(9, MF_BYPOSITION) & MF_GRAYED,
+              MF_GRAYED);
+}
+
+TEST_F(MenuWire, MapStructureSendsTheBlockWithType41) {
+    W_ControlWnd& w = MakeBrennic(0x79);
+    w.SendMessage(WM_COMMAND, 33366, 1);
+    EXPECT_EQ(G_Module[kLink][0].B_BrennicBytes[kMapStructureByte], 2);
+    ExpectSameFrames([](CZOL_Net& t) {
+        unsigned char block[3] = {0, 2, 0};
+        t.RUV_ANY(0, 41, block, 0);
+    });
+}
+
+TEST_F(MenuWire, VideoChannelSendsTheBlockWithType41) {
+    W_ControlWnd& w = MakeBrennic(0x78);
+    w.SendMessage(WM_COMMAND, 33368, 1);
+    EXPECT_EQ(G_Module[kLink][0].B_BrennicBytes[kVideoChannelByte], 1);
+    ExpectSameFrames([](CZOL_Net& t) {
+        unsigned char block[3] = {1, 0, 0};
+        t.RUV_ANY(0, 41, block, 0);
+    });
+}
+
+} // namespace
+} // namespace controlwnd_test
