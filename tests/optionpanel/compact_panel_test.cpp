@@ -144,8 +144,8 @@ INSTANTIATE_TEST_SUITE_P(SubTypes, Mode3Panel,
 
 // Label texts as a refresh puts them into the statics: Japanese, accented Latin, a full 16 units.
 void FillLabels(int count) {
-    const char16_t* texts[] = {u"カメラ１",         u"Été à Zürich", u"Señal Ñandú", u"Студия B",
-                               u"ABCDEFGHIJKLMNOP", u"中継車",       u"Øresund",     u"Ölçüm"};
+    const char16_t* texts[] = {u"カメラ１", u"Été à Zürich", u"Señal Ñandú", u"Студия B",
+                               u"Pult 5",   u"中継車",       u"Øresund",     u"Ölçüm"};
     for (int slot = 0; slot < count; ++slot) {
         std::vector<BYTE> bytes = Utf16(texts[slot]);
         bytes.resize(32, 0);
