@@ -93,8 +93,10 @@ class StaticText : public LabelStatics, public ::testing::WithParamInterface<Tex
 TEST_P(StaticText, BoundedViewOfTheLabelField) {
     ASSERT_EQ(JRP_NewStatic(m_parent->GetSafeHwnd(), 0, 2), 1);
     const TextCase& c = GetParam();
+    std::u16string field = c.field;
+    if (field.size() < 16) field.resize(16, u'Q'); // poison after the field, never shown
     std::vector<BYTE> bytes;
-    for (char16_t u : c.field) {
+    for (char16_t u : field) {
         bytes.push_back(static_cast<BYTE>(u & 0xFF));
         bytes.push_back(static_cast<BYTE>(u >> 8));
     }
@@ -104,8 +106,9 @@ TEST_P(StaticText, BoundedViewOfTheLabelField) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, StaticText,
-    ::testing::Values(TextCase{"Japanese", u"カメラ1\0ZZZZ", 16, "カメラ1"},
+    ::testing::Values(TextCase{"Japanese", std::u16string(u"カメラ1\0ZZZZ", 9), 16, "カメラ1"},
                       TextCase{"AccentedLatin", u"Été à Zürich", 12, "Été à Zürich"},
+                      TextCase{"ShortFieldEndsAtItsNUL", std::u16string(u"Cam\0", 4), 16, "Cam"},
                       TextCase{"SixteenUnitsNoTerminator", u"ABCDEFGHIJKLMNOPQRSTU", 16, "ABCDEFGHIJKLMNOP"},
                       TextCase{"SizeShorterThanText", u"Studio", 3, "Stu"},
                       TextCase{"EmptyField", std::u16string(u"\0abc", 4), 16, ""},
