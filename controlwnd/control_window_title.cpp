@@ -8,12 +8,12 @@
 #include "moduledb/tables/name_tables.h"
 #include "moduledb/text_helpers.h"
 
-std::string ControlWindowTitle() {
+std::string ControlWindowTitle(bool blankAfterPrefix) {
     const int link = G_V.G_nCom, id = G_V.G_nID, sid = G_V.G_nSID;
     const tmodule& m = G_Module[link][id];
     std::string mode;
     GetOutputModeName(&mode);
-    std::string title = G_TitlePrefix + mode;
+    std::string title = G_TitlePrefix + (blankAfterPrefix ? " " : "") + mode;
     unsigned long bios = 0;
     G_ZOLNet[link].GetBIOSver(id, &bios);
     if (m.I_Style == 20 && bios < 0x20080101ul) title.resize(title.size() > 6 ? title.size() - 6 : 0);

@@ -1,8 +1,68 @@
-// The Option panel's window; its selections and commands are built with the panel subsystem, which
-// the control window reaches by these operations.
+// The Option panel's window: construction, control binding, message map and key translation.
 #include "optionpanel/option_panel.h"
 
 #include "controlwnd/contract_calls.h"
+#include "platform/ddx.h"
+
+D_Option::D_Option(CWnd* parent) : CDialog(IDD, parent) {
+    m_Menu.LoadMenu(kMenu);
+    m_hAccel = LoadAccelerators(kAccelerators);
+}
+
+D_Option::~D_Option() {
+    m_Menu.DestroyMenu();
+}
+
+void D_Option::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, kLinkCombo, m_LinkCombo);
+    DDX_Control(pDX, kGroupCombo, m_GroupCombo);
+    DDX_Control(pDX, kTree, m_Tree);
+    for (int i = 0; i < 15; ++i)
+        DDX_Control(pDX, kFirstIDRadio + i, m_IDRadio[i]);
+    DDX_Control(pDX, kFirstSubIDRadio, m_SubIDRadio);
+    DDX_Control(pDX, kSubIDBox, m_SubIDBox);
+    DDX_Control(pDX, kSelectIDBox, m_SelectIDBox);
+    for (int n = 1; n <= kSlots; ++n) {
+        DDX_Control(pDX, WindowSwitchId(n), m_WindowSwitch[n - 1]);
+        DDX_Control(pDX, RaiseButtonId(n), m_RaiseButton[n - 1]);
+    }
+    DDX_Control(pDX, kStatusLine, m_StatusLine);
+    DDX_Control(pDX, 1018, m_Adjustment);
+    DDX_Control(pDX, 1035, m_LoadFile);
+    DDX_Control(pDX, 1036, m_SaveFile);
+    DDX_Control(pDX, 1055, m_PositionFine);
+    DDX_Control(pDX, 1056, m_SizeFine);
+    DDX_Control(pDX, 1146, m_FaderControl);
+    DDX_Control(pDX, 1206, m_ImageTrim);
+    DDX_Control(pDX, kLinkBox, m_LinkBox);
+    DDX_Control(pDX, 1366, m_SetAudioSource);
+    DDX_Control(pDX, 2236, m_HDMIAudio);
+}
+
+const MessageMap* D_Option::GetMessageMap() const {
+    static const MessageMap map{CDialog::GetMessageMap(),
+                                {
+                                    OnMessage<WM_CLOSE, &D_Option::OnClose>(),
+                                }};
+    return &map;
+}
+
+void D_Option::OnClose() {
+    Default();
+}
+
+BOOL D_Option::PreTranslateMessage(MSG* msg) {
+    if (m_hAccel && TranslateAccelerator(GetSafeHwnd(), m_hAccel, msg)) return TRUE;
+    return CDialog::PreTranslateMessage(msg);
+}
+
+// Menu and accelerator commands come twice, the enable query (-1) and the command (0); each pass is
+// handed to the selection router.
+BOOL D_Option::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
+    if (code == CN_UPDATE_COMMAND_UI || code == CN_COMMAND) RecordContractCall("OnCmdMsg", id, code);
+    return CDialog::OnCmdMsg(id, code, extra, handlerInfo);
+}
 
 void D_Option::DisablePanel() {
     RecordContractCall("DisablePanel");

@@ -39,8 +39,9 @@ TEST_F(FirstDisplay, OpenImagesShownGroupComboAndSelection) {
     EXPECT_EQ(CallsStarting("RebuildGroupMenu").size(), 1u);
     EXPECT_EQ(CallsStarting("SelectModule "), std::vector<std::string>{"SelectModule 2"});
     EXPECT_EQ(CallsStarting("BringToTop"), std::vector<std::string>{"BringToTop 1 2 0 0 0"});
-    EXPECT_EQ(CallsStarting("RefreshPanel").size(), 1u);
-    EXPECT_TRUE(CallsStarting("DisablePanel").empty());
+    // The panel's own initialisation brackets once; the first display refreshes once more.
+    EXPECT_EQ(CallsStarting("RefreshPanel").size(), 2u);
+    EXPECT_EQ(CallsStarting("DisablePanel").size(), 1u);
 }
 
 TEST_F(FirstDisplay, FullScreenGroupShowsOnlyFullScreenImages) {
@@ -50,7 +51,7 @@ TEST_F(FirstDisplay, FullScreenGroupShowsOnlyFullScreenImages) {
     EXPECT_FALSE(Visible(2, 0));
     EXPECT_FALSE(Visible(5, 0));
     EXPECT_TRUE(Visible(5, 1));
-    EXPECT_EQ(CallsStarting("DisablePanel").size(), 1u);
+    EXPECT_EQ(CallsStarting("DisablePanel").size(), 2u); // the panel's initialisation, then the display
 }
 
 TEST_F(FirstDisplay, AnImageSentToBackShowsTheOpenImagesOfEveryMember) {

@@ -4,5 +4,6 @@
 
 #include <string>
 
-// For the current link, module and sub-ID (G_V).
-std::string ControlWindowTitle();
+// For the current link, module and sub-ID (G_V); the link change and Set COM A put a blank after
+// the prefix.
+std::string ControlWindowTitle(bool blankAfterPrefix = false);

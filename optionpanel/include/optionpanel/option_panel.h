@@ -1,18 +1,55 @@
 // The Option panel: the modeless dialog beside the control window that selects the link, module,
-// sub-ID and group.
+// sub-ID and group, and carries the image switches and the feature buttons.
 #pragma once
 
+#include <string>
+
+#include "platform/common_controls.h"
 #include "platform/dialog.h"
+#include "platform/menu.h"
+#include "w_3dbutton.h"
 
 class D_Option : public CDialog {
   public:
     static constexpr UINT IDD = 132;
+    static constexpr UINT kMenu = 157;
+    static constexpr UINT kAccelerators = 289;
+    static constexpr int kLinkBox = 1283;
+    static constexpr int kLinkCombo = 1017;
+    static constexpr int kGroupBox = 1285;
     static constexpr int kGroupCombo = 1019;
-    D_Option() : CDialog(IDD, nullptr) {}
+    static constexpr int kSelectIDBox = 1016;
+    static constexpr int kFirstIDRadio = 1001; // + module ID 0..14
+    static constexpr int kSubIDBox = 1869;
+    static constexpr int kFirstSubIDRadio = 1700; // + sub-ID 0..3
+    static constexpr int kSwitchBox = 2112;
+    static constexpr int kStatusLine = 1750;
+    static constexpr int kButtonBox = 2014;
+    static constexpr int kTree = 2109;
+    static constexpr int kSlots = 8;
+    static constexpr int kUnchangedSlots = 32; // output x 8 + image
+
+    // Per image n (1 to 8) of the current output.
+    static constexpr int WindowSwitchId(int n) { return 1058 + n; }
+    static constexpr int LabelSwitchId(int n) { return 1178 + n; }
+    static constexpr int RaiseButtonId(int n) { return n <= 4 ? 1141 + n : 1142 + n; }
+    static constexpr int ImageNameId(int n) { return n <= 6 ? 1693 + n : 1697 + n; }
+
+    explicit D_Option(CWnd* parent = nullptr);
+    ~D_Option() override;
 
     // Created from its template without a parent.
     BOOL Create() { return CDialog::Create(IDD, nullptr); }
     CComboBox* GroupCombo() const { return Control<CComboBox>(kGroupCombo); }
+
+    BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
+    const MessageMap* GetMessageMap() const override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnInitDialog() override;
+    // Enter and Escape never end or hide the panel.
+    void OnOK() override {}
+    void OnCancel() override {}
 
     void DisablePanel();
     void RefreshPanel();
@@ -21,4 +58,57 @@ class D_Option : public CDialog {
     void SelectSubID(int sid, int flag);
     void RebuildGroupMenu();
     void ShowChainWindows(int id);
+    // The caption and the status line for the current selection and link state.
+    void UpdateTitle();
+
+    // Member controls bound by DoDataExchange.
+    CComboBox m_LinkCombo, m_GroupCombo;
+    CTreeCtrl m_Tree;
+    CButton m_IDRadio[15];
+    CButton m_SubIDRadio;
+    CButton m_SubIDBox, m_SelectIDBox;
+    CButton m_WindowSwitch[kSlots];
+    W_3DButton m_RaiseButton[kSlots];
+    CStatic m_StatusLine;
+    CButton m_Adjustment, m_LoadFile, m_SaveFile, m_PositionFine, m_SizeFine, m_FaderControl, m_ImageTrim,
+        m_LinkBox, m_SetAudioSource, m_HDMIAudio;
+
+    CMenu m_Menu;              // menu 157
+    CMenu* m_pPopup = nullptr; // position 1 of m_Menu: the holder of "Set to"
+    HACCEL m_hAccel = nullptr; // table 289
+    int m_PanelBusy = 0;       // 1 between DisablePanel and RefreshPanel
+    BYTE m_MoveID = 255;       // move source; 255 none
+    BYTE m_MoveSubID = 255;    // 255 the whole module
+    // Timed play.
+    int m_PlayIndex = 0, m_PlayCount = 0;
+    WORD m_ElapsedH = 0, m_ElapsedM = 0, m_ElapsedS = 0;
+    int m_CountdownH = 0, m_CountdownM = 0, m_CountdownS = 0;
+    int m_PlayIdle = 1; // 1 while no timed play advances
+    CDialog* m_pBriefing = nullptr;
+    // Watchdog.
+    int m_WatchdogFailures = 0, m_ReconnectCount = 0, m_LastReconnectTime = 0;
+    CWnd* m_pTestDialog = nullptr;
+    CWnd* m_pChildWnd = nullptr; // modeless child destroyed with the panel
+    // Written and read by the preset loader.
+    int m_PresetFlags[5] = {};
+    BYTE m_PresetByte = 255;
+    WORD m_PanelWidth = 0; // client width after the compact layouts
+    // Items that need not be sent again by the module output initialisation.
+    int m_OutputModeUnchanged = 0, m_VideoStandardUnchanged = 0, m_FadeTimeUnchanged = 0;
+    int m_SourceUnchanged[kUnchangedSlots] = {};
+    int m_PictureUnchanged[kUnchangedSlots] = {};
+    int m_BorderUnchanged[kUnchangedSlots] = {};
+    int m_LabelUnchanged[kUnchangedSlots] = {};
+    int m_IsResetting = 0; // group reset or initialisation at work
+
+  private:
+    void OnClose();
+    void FillLinkCombo();
+    void FillGroupChoice();
+    void PlaceLabelStatics(int count);
+    void LayOutCompact();
 };
+
+// The panel caption, the status line and the main window title for the current selection (G_V).
+std::string PanelCaption();
+std::string StatusLineText();

@@ -405,6 +405,7 @@ struct tmodule {
     BYTE B_FrameRateBits;
     BYTE B_AdjustMode[2];      // adjust-mode byte and the second adjust byte (families 13, 15, 18)
     BYTE B_OutputsInitialised; // the outputs were set up at start-up
+    BYTE B_HYDModel;           // 1: a HYD model (the status line marks it)
 
     WORD ExtOutputWord() const { return GetWordLE(B_ExtOutput + 3); }
     void SetExtOutputWord(WORD v) { SetWordLE(B_ExtOutput + 3, v); }
