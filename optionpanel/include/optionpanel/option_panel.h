@@ -21,4 +21,6 @@ class D_Option : public CDialog {
     void SelectSubID(int sid, int flag);
     void RebuildGroupMenu();
     void ShowChainWindows(int id);
+
+    BYTE m_bLoadingPreset = 0; // 1 while a preset is being loaded
 };
