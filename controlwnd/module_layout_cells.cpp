@@ -40,6 +40,15 @@ int Slot(int v) {
 
 } // namespace
 
+std::string ModuleLayoutLabel(const tmodule& m, int id) {
+    std::string label = std::to_string(id + 1);
+    if (m.I_IsSplitScreenLayout == 1) label += ": Layout 3";
+    if (m.I_IsFullScreenLayout == 1) label += ": Layout 4";
+    if (m.I_IsVgaRouterLayout == 1) label += ": Layout 5";
+    if (m.I_IsDualMonitor == 1) label += ": Layout 7";
+    return label;
+}
+
 int BackToFrontSlot(const tmodule& m, int output, int step) {
     if (step >= 4) return Slot(step);
     // 1. An image of the first output sent to the back, with its pair.
@@ -135,11 +144,7 @@ void W_ModuleLayoutWnd::DrawCell(int id, int column, int row) {
             DrawImages(m, box);
     }
     // 5. The module label.
-    std::string label = std::to_string(id + 1);
-    if (m.I_IsSplitScreenLayout == 1) label += ": Layout 3";
-    if (m.I_IsFullScreenLayout == 1) label += ": Layout 4";
-    if (m.I_IsVgaRouterLayout == 1) label += ": Layout 5";
-    if (m.I_IsDualMonitor == 1) label += ": Layout 7";
+    const std::string label = ModuleLayoutLabel(m, id);
     m_MemDC.SetTextColor(RGB(80, 80, 220));
     m_MemDC.SetBkColor(kDarkBlue);
     m_MemDC.SetBkMode(OPAQUE);

@@ -2,6 +2,8 @@
 // outputs; a click selects a module, the Layout menu chooses the grid.
 #pragma once
 
+#include <string>
+
 #include "moduledb/tables/module_table.h"
 #include "platform/dc.h"
 #include "platform/menu.h"
@@ -65,6 +67,9 @@ class W_ModuleLayoutWnd : public CWnd {
     CBitmap m_Bitmap;
     CBrush m_GrayBrush{RGB(128, 128, 128)};
 };
+
+// The cell label: the module number and the special layouts in use.
+std::string ModuleLayoutLabel(const tmodule& m, int id);
 
 // The slot order in which output j's images are drawn back to front; `count` steps.
 int BackToFrontSlot(const tmodule& m, int output, int step);
