@@ -390,6 +390,31 @@ TEST_F(ClockWndTest, TypeCommandsSwitchBit6TheFrameAndTrace) {
     EXPECT_TRUE(trace.Has("KWnd 33110"));
 }
 
+TEST_F(ClockWndTest, SettingOpensTheClockDialogBetweenPanelCalls) {
+    ClockModule();
+    W_ClockWnd& w = MakeClock();
+    ContractCalls().clear();
+    w.SendMessage(WM_COMMAND, 33049);
+    EXPECT_EQ(ContractCalls(),
+              (std::vector<std::string>{"DisablePanel", "D_SettingClock 1 0 0 0", "RefreshPanel"}));
+}
+
+TEST_F(ClockWndTest, LabelIndexesFromRecordsAreBounded) {
+    tmodule& m = ClockModule();
+    m.B_Clock[0].ClockLabelFlags = 1;
+    m.B_Clock[0].ClockLabelSize = 200; // the largest band, 73
+    SetBox(m.B_Clock[0], 400, 200, 560, 210);
+    std::memset(m.B_Clock[0].ClockText, 'x', 40); // no terminator
+    W_ClockWnd& w = MakeClock();
+    w.Reposition(960, 538, 1, 0, nullptr);
+    guikit::WaitFor([] { return ClockFrames().size() >= 2; }, kWaitMs);
+    const auto f = ClockFrames();
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[1].height, 17);
+    EXPECT_EQ(int(m.B_Clock[0].ClockRate[3] * 1076 + 0.5), 200 + 17 + 73);
+    EXPECT_EQ(f[1].text.find_first_not_of('x'), std::string::npos);
+}
+
 // The colour of a pixel of a PNG as ImageMagick reads it.
 std::string MagickPixel(const std::string& png, int x, int y) {
     const std::string cmd = "convert '" + png + "' -format '%[pixel:p{" + std::to_string(x) + "," +

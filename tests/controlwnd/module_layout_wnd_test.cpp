@@ -1,5 +1,6 @@
 // The module layout window: grid by module count and Layout command, cells compared with references
 // drawn by ImageMagick, the back-to-front order, clicks and SelectModule.
+#include <QColor>
 #include <QImage>
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include "common/temp_dir.h"
 #include "control_wnd_fixture.h"
 #include "guikit/mouse.h"
+#include "moduledb/preset/preset_host.h"
 #include "startup/startup_state.h"
 
 namespace controlwnd_test {
@@ -255,6 +257,49 @@ TEST_F(ModuleLayoutTest, SelectModuleIn1x1ClearsTheWholeBitmap) {
     w.m_LayoutCode[kLink] = 1;
     EXPECT_EQ(w.SelectModule(kLink, 0), 1);
     EXPECT_EQ(w.Picture().Image().pixel(300, 200), qRgb(128, 128, 128));
+}
+
+TEST_F(ModuleLayoutTest, TEQMetersAndQuadrantNumbers) {
+    tmodule& m = Add(0, 19, 1, 0);
+    G_ZOLNet[kLink].m_BIOSver[0] = 0x20090101;
+    Add(1, 17, 1, 0);
+    W_ModuleLayoutWnd& w = Layout();
+    AnalogMeterWindow* meter = G_pTEQMeterWnd[kLink][0][0][0].get();
+    ASSERT_NE(meter, nullptr);
+    meter->m_PresetHeader[9] = 0, meter->m_PresetHeader[10] = 1;
+    meter->m_LabelInfo[6] = 960 >> 8, meter->m_LabelInfo[7] = 960 & 0xFF; // W 960
+    meter->m_MeterInfo[8] = 500 >> 8, meter->m_MeterInfo[9] = 500 & 0xFF; // H 500
+    G_pControlWnd->m_bStartingUp = 0;
+    ASSERT_EQ(w.SelectModule(kLink, 0), 1);
+    const QImage& p = w.Picture().Image();
+    // A 64 x 36 box at 17, 19: the meter 16 x 8 in the first quadrant.
+    int yellow = 0, outside = 0;
+    for (int y = 0; y < 72; ++y)
+        for (int x = 0; x < 96; ++x)
+            if (QColor(p.pixel(x, y)) == QColor(255, 255, 0))
+                ++(x >= 17 && x < 33 && y >= 19 && y < 27 ? yellow : outside);
+    EXPECT_GT(yellow, 10); // the outline, partly under the numbers
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(QColor(p.pixel(47, 30)), QColor(128, 128, 128)); // the cross
+    bool number2 = false;
+    for (int y = 20; y < 35; ++y)
+        for (int x = 60; x < 70; ++x)
+            number2 = number2 || QColor(p.pixel(x, y)) == QColor(128, 128, 128);
+    EXPECT_TRUE(number2);
+    (void)m;
+}
+
+TEST_F(ModuleLayoutTest, Type20RingsPerOutputQuadrant) {
+    tmodule& m = Add(0, 20, 4, 1);
+    for (int j = 0; j < 4; ++j)
+        m.B_Image[j][0].I_BorderColor[0][0] = static_cast<BYTE>(200 + j);
+    W_ModuleLayoutWnd& w = Layout();
+    G_pControlWnd->m_bStartingUp = 0;
+    ASSERT_EQ(w.SelectModule(kLink, 0), 1);
+    const QImage& p = w.Picture().Image();
+    // Output 3's quadrant at 49, 37: the image at 1, 1 of it, ring 0 in its first border colour.
+    EXPECT_EQ(QColor(p.pixel(50, 41)), QColor(203, 0, 0));
+    EXPECT_EQ(QColor(p.pixel(18, 41)), QColor(202, 0, 0));
 }
 
 TEST_F(ModuleLayoutTest, Screenshots) {
