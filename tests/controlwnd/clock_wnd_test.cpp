@@ -494,3 +494,24 @@ TEST_F(ClockWndTest, PaintRingsIdentityAndLabelBand) {
 
 } // namespace
 } // namespace controlwnd_test
+
+namespace controlwnd_test {
+namespace {
+
+TEST_F(ClockWndTest, ScreenshotOfACanvasWithClockWindows) {
+    tmodule& m = ClockModule();
+    m.B_Clock[0].ClockFlags = 1;
+    m.B_Clock[0].ClockLabelFlags = 1;
+    m.B_Clock[0].ClockFontColor[0] = 255;
+    m.B_Clock[0].ClockBackColor[1] = 0;
+    SetBox(m.B_Clock[0], 800, 600, 1200, 800);
+    W_ClockWnd& w = MakeClock();
+    w.Reposition(960, 538, 0, 0, nullptr);
+    w.ShowWindow(SW_SHOW);
+    G_pControlWnd->Invalidate();
+    guikit::ProcessEvents(50);
+    EXPECT_FALSE(guikit::SaveScreenshot(G_pControlWnd, "canvas_with_clock").empty());
+}
+
+} // namespace
+} // namespace controlwnd_test
