@@ -2,28 +2,11 @@
 // clock window and the module layout window (created hidden here), and the analog meter window.
 #pragma once
 
+#include "controlwnd/clock_wnd.h"
+#include "controlwnd/module_layout_wnd.h"
 #include "moduledb/preset/preset_host.h"
 #include "moduledb/tables/module_table.h"
 #include "platform/wnd.h"
-
-class W_ClockWnd : public CWnd {
-  public:
-    // A hidden child of the control window for the module's clock of that output.
-    W_ClockWnd(CWnd* parent, int link, int id, int output);
-    int m_nLink, m_nID, m_nOutput;
-};
-
-// Clock windows by link, module ID and output; start-up creates entry 0 of each module with a clock.
-extern W_ClockWnd* G_pClockWnd[kLinkSlots][kModuleIDs][kOutputs];
-
-class W_ModuleLayoutWnd : public CWnd {
-  public:
-    // The floating grid of a link's modules, created hidden.
-    W_ModuleLayoutWnd(CWnd* parent, int link);
-    void SetLink(int link);
-    void SelectModule(int link, int id);
-    int m_nLink;
-};
 
 // One TEQ-8000 meter window: the records it is handed and a child window of the control window at
 // the rectangle they give.

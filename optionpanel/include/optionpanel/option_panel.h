@@ -107,6 +107,7 @@ class D_Option : public CDialog {
     void FillGroupChoice();
     void PlaceLabelStatics(int count);
     void LayOutCompact();
+    BYTE m_bLoadingPreset = 0; // 1 while a preset is being loaded
 };
 
 // The panel caption, the status line and the main window title for the current selection (G_V).

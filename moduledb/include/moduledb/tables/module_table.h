@@ -177,6 +177,7 @@ struct timage {
     troi I_ROI;
     tsignaloffset I_SignalOffset;
     BYTE I_BrennicByte;
+    int I_VgaInput; // VGA input of the image (family 11), 0..9
 
     int TrimTop() const { return I_Trim[0]; }
     int TrimBottom() const { return I_Trim[1]; }
@@ -406,6 +407,14 @@ struct tmodule {
     BYTE B_AdjustMode[2];      // adjust-mode byte and the second adjust byte (families 13, 15, 18)
     BYTE B_OutputsInitialised; // the outputs were set up at start-up
     BYTE B_HYDModel;           // 1: a HYD model (the status line marks it)
+
+    // Special layouts in use (the layout dialogs set them) and the cascade input mode (type 18).
+    int I_IsSplitScreenLayout;
+    int I_IsFullScreenLayout;
+    int I_IsVgaRouterLayout;
+    int I_IsDualMonitor;
+    int I_IsBriefingLayout;
+    int I_CascadeInMode;
 
     WORD ExtOutputWord() const { return GetWordLE(B_ExtOutput + 3); }
     void SetExtOutputWord(WORD v) { SetWordLE(B_ExtOutput + 3, v); }

@@ -1,0 +1,98 @@
+// The clock window: a child of the control-window canvas that stands for a module's on-screen clock
+// or screen logo; dragged and resized by the operator, it stores the box and sends it to the module.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "moduledb/tables/module_table.h"
+#include "platform/dc.h"
+#include "platform/menu.h"
+#include "platform/wnd.h"
+
+// Clock label tables by label size 0..4 (older and newer OSD firmware).
+extern const int G_ClockLabelFontHeightOld[5];
+// The newer firmware's font heights; the fifth size takes 69, the same share (about 0.8) of its band
+// height 86 as the four others.
+extern const int G_ClockLabelFontHeightNew[5];
+// Side of the square analog clock by the border byte shifted right by one.
+extern const int G_AnalogClockSize[5];
+
+class W_ClockWnd : public CWnd {
+  public:
+    // A hidden child of the control window for clock `index` of the module.
+    W_ClockWnd(CWnd* parent, int link, int id, int index);
+    ~W_ClockWnd() override;
+    const MessageMap* GetMessageMap() const override;
+    BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
+
+    // Re-places the window on a canvas of that size from the entry; send 1 also sends the clock.
+    // Time mode 0: no time, 1: `time` (hour, minute, second), 2: the PC's local time.
+    void Reposition(int canvasWidth, int canvasHeight, BYTE send, BYTE timeMode, const BYTE* time);
+    // Switches the clock on or off, shows or hides the window, stores and sends the box.
+    void ShowClock(BYTE on);
+    // The label font; unless keepCurrent, lf becomes it. A label that is not a BMP label uses Arial.
+    void SetLabelFont(LOGFONT lf, BYTE keepCurrent);
+    // Width of the text in Arial of the older label font height of that size.
+    int LabelTextWidth(const std::string& text, int sizeIndex);
+
+    static constexpr UINT_PTR kDragTimer = 3073;
+
+    int m_nLink, m_nID, m_nIndex;
+    COLORREF m_RingColour[8] = {0xFFFFFF, 0xFFCCCC, 0xFFAAAA, 0xFF8888, 0xFF6666, 0xFF3333, 0, 0};
+    int m_bSizing = 0;
+    CMenu* m_pPopup = nullptr;
+    int m_nSizeEdge = 0xFF;
+    LOGFONT m_LabelFont;
+    BYTE m_bCreated = 0;
+
+    // Entry terms.
+    tmodule& Module() const { return G_Module[m_nLink][m_nID]; }
+    tclock& Clock() const { return Module().B_Clock[m_nIndex]; }
+    bool IsLogo() const { return (Clock().ClockFlags & 0x40) != 0; }
+    bool LabelOn() const { return (Clock().ClockLabelFlags & 1) != 0; }
+    bool IsBmpLabel() const { return (Clock().ClockLabelFlags & 0xFE) != 0; }
+    bool Capable() const { return Module().B_ClockFont != 0; }
+    int LabelSize() const { return Clock().ClockLabelSize > 4 ? 4 : Clock().ClockLabelSize; }
+    int AnalogSize() const;
+    DWORD Bios() const;
+    bool NewerOSD() const;
+    // Type 15, main BIOS after 0x20060313, the clock-type capability.
+    bool NewType15() const;
+    SIZE OutputSize() const;
+    int LabelHeight() const;
+    int LabelFontHeight() const;
+    // The label text bounded to its 40 bytes: ANSI, or UTF-16 of at most 20 code units.
+    std::string AnsiText() const;
+    std::u16string WideText() const;
+
+  private:
+    void SelectOwnModule();
+    // RUV_Clock with the box of the rates scaled to the output size.
+    void Send(BYTE timeMode, const BYTE* time, BYTE labelFlags, SIZE size);
+    void ApplyDrag();
+    void RaiseForFullScreen();
+    void RepositionFromStoredRect();
+    void Paint(CDC& dc);
+
+    int OnCreate(LPCREATESTRUCT cs);
+    void OnMouseMove(UINT flags, CPoint point);
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnPaint();
+    void OnSize(UINT type, int cx, int cy);
+    void OnTimer(UINT_PTR id);
+    void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);
+    void OnContextMenu(CWnd* wnd, CPoint point);
+    void OnSetting();
+    void OnNcLButtonDown(UINT hit, CPoint point);
+    void OnNcPaint();
+    void OnTypeScreenLogo();
+    void OnTypeAnalogClock();
+    void OnRestoreScreenLogoSize();
+    void OnBringFullScreenUIToTop();
+
+    std::unique_ptr<CFont> m_pLabelCFont;
+};
+
+// Clock windows by link, module ID and clock index; start-up creates entry 0 of each module with a clock.
+extern W_ClockWnd* G_pClockWnd[kLinkSlots][kModuleIDs][kOutputs];
