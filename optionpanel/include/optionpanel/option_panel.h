@@ -99,7 +99,8 @@ class D_Option : public CDialog {
     int m_PictureUnchanged[kUnchangedSlots] = {};
     int m_BorderUnchanged[kUnchangedSlots] = {};
     int m_LabelUnchanged[kUnchangedSlots] = {};
-    int m_IsResetting = 0; // group reset or initialisation at work
+    int m_IsResetting = 0;     // group reset or initialisation at work
+    BYTE m_bLoadingPreset = 0; // 1 while a preset is being loaded
 
   private:
     void OnClose();
@@ -107,7 +108,6 @@ class D_Option : public CDialog {
     void FillGroupChoice();
     void PlaceLabelStatics(int count);
     void LayOutCompact();
-    BYTE m_bLoadingPreset = 0; // 1 while a preset is being loaded
 };
 
 // The panel caption, the status line and the main window title for the current selection (G_V).
