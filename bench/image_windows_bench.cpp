@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     for (int id = 0; id < kModuleIDs; ++id) {
         tmodule& m = G_Module[kLink][id];
         m.I_Style = id % 2 ? 17 : 8;
+        G_ZOLNet[kLink].m_Style[id] = static_cast<BYTE>(m.I_Style);
         m.B_SubIdCount = 4;
         m.B_SubIdMask = 0x0F;
         for (int s = 0; s < kOutputs; ++s) {
@@ -69,8 +70,16 @@ int main(int argc, char** argv) {
             for (W_ImageWnd* w : s)
                 w->DrawingDC();
     const long drawn = ResidentKiB();
-    std::printf("480 image windows: %ld KiB at creation, %ld KiB with their memory DCs\n", created - before,
-                drawn - before);
+    for (auto& m : G_pImageWnd[kLink])
+        for (auto& s : m)
+            for (W_ImageWnd* w : s) {
+                w->StripBitmap();
+                w->ScreenBitmap();
+            }
+    const long surfaces = ResidentKiB();
+    std::printf("480 image windows: %ld KiB at creation, %ld KiB with their memory DCs, %ld KiB with every\n"
+                "strip and whole-screen surface made\n",
+                created - before, drawn - before, surfaces - before);
 
     zolemu::Emulator emu;
     if (!emu.Start()) return 1;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "layout/image_size_limits.h"
 #include "moduledb/tables/globals.h"
 
 namespace {
@@ -45,17 +46,15 @@ void ComputeImageSizeLimits(tmodule& m, int output, int image, int sw, int sh, i
     double Q = 408.0, G = 232.5;
     BYTE& standard = m.B_GeometryFlags[output * kImagesPerOutput + image];
     const int z = G_NoSignalSizeReferto;
-    if (OneOf(t, {0x01, 0x04, 0x10, 0x1C, 0x24, 0x30, 0x40}) || (t == 0 && z == 0)) {
+    if (NTSCLike(t) || (t == 0 && z == 0)) {
         G = type18 ? 230.0 : 232.5;
         standard = 0;
     }
-    if (OneOf(t, {0x02, 0x08, 0x0C, 0x14, 0x18, 0x20, 0x28, 0x2C, 0x80}) || (t == 0 && z == 1) ||
-        (type18 && !(sub & 0x80))) {
+    if (PALLike(t) || (t == 0 && z == 1) || (type18 && !(sub & 0x80))) {
         G = 280.0;
         standard = 1;
     }
-    if (type18 && (sub & 0x7F) == 0x40 &&
-        (OneOf(t, {0x04, 0x08, 0x0C, 0x10, 0x14, 0x18, 0x1C, 0x20, 0x24, 0x28, 0x2C}) || t == 0)) {
+    if (type18 && (sub & 0x7F) == 0x40 && (HighDefinition(t) || t == 0)) {
         Q = 480.0;
         G = sub == 0x40 ? 300.0 : 270.0;
         standard |= 0x80;

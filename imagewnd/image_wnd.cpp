@@ -187,14 +187,13 @@ int W_ImageWnd::OnCreate(LPCREATESTRUCT cs) {
 // The memory DC with the 150 x 100 box bitmap, made on first use.
 CDC* W_ImageWnd::DrawingDC() {
     if (m_MemDC) return m_MemDC.get();
-    CDC* dc = GetDC();
     m_MemDC = std::make_unique<CDC>();
-    m_MemDC->CreateCompatibleDC(dc);
+    m_MemDC->CreateCompatibleDC(nullptr);
     m_BoxBitmap = std::make_unique<CBitmap>();
-    m_BoxBitmap->CreateCompatibleBitmap(dc, 150, 100);
-    ReleaseDC(dc);
+    m_BoxBitmap->CreateBitmap(150, 100);
     m_MemDC->SelectObject(m_BoxBitmap.get());
     m_MemDC->SelectObject(&m_FramePen);
+    m_MemDC->SelectObject(&m_BlackBrush);
     m_MemDC->PatBlt(0, 0, 150, 100, PATCOPY);
     return m_MemDC.get();
 }

@@ -92,6 +92,7 @@ class W_ImageWnd : public CWnd {
     std::string m_AspectText;
     CPen m_FramePen;
     CBrush m_BlueBrush;
+    CBrush m_BlackBrush{RGB(0, 0, 0)}, m_GrayBrush{RGB(128, 128, 128)};
 
   private:
     int OnCreate(LPCREATESTRUCT cs);
