@@ -225,3 +225,31 @@ TEST_F(ImageWndTest, CanvasScreenshot) {
 
 } // namespace
 } // namespace imagewnd_test
+
+namespace imagewnd_test {
+namespace {
+
+TEST_F(ImageWndTest, OutputsShareTitlesEachOnItsOwnCanvas) {
+    tmodule& m = Add(0, 17, 2);
+    m.B_SubIdCount = 2;
+    m.B_SubIdMask = 3;
+    m.B_ImageCount[1] = 2;
+    m.B_OutputSize[1] = {1280, 720};
+    m.B_CanvasRect[1] = RECT{10, 10, 410, 310};
+    m.B_Image[1][1] = m.B_Image[0][1];
+    for (int s = 0; s < 2; ++s)
+        for (int i = 0; i < 2; ++i)
+            new W_ImageWnd(canvas.get(), kLink, 0, s, i);
+    W_ImageWnd* a = G_pImageWnd[kLink][0][0][1];
+    W_ImageWnd* b = G_pImageWnd[kLink][0][1][1];
+    EXPECT_EQ(a->GetWindowText(), "Process 1:");
+    EXPECT_EQ(b->GetWindowText(), a->GetWindowText());
+    EXPECT_EQ(b->m_ImageSlot, 9);
+    const timage& im = m.B_Image[1][1];
+    const RECT r = Rect(b);
+    EXPECT_EQ(r.left, int(im.I_CropGoalLeftRate * 400 + 0.5));
+    EXPECT_EQ(r.bottom, int(im.I_CropGoalBottomRate * 300 + 0.5));
+}
+
+} // namespace
+} // namespace imagewnd_test
