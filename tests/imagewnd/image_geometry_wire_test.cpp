@@ -220,3 +220,42 @@ TEST_F(Hub, DeriveWidthMakesASquareOfTheHeight) {
 
 } // namespace
 } // namespace imagewnd_test
+
+namespace imagewnd_test {
+namespace {
+
+// Product mode 2: a canvas-only pass still sends when the label minimum height had to grow the box.
+class CanvasOnlyFit : public Hub, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CanvasOnlyFit, SendsOnlyWhenTheFitFlagRose) {
+    const bool tooLow = GetParam();
+    G_ProductMode = 2;
+    tmodule& m = Module(0, 17, 1);
+    m.I_ModuleOSDOn = 1;
+    timage& im = m.B_Image[0][0];
+    im.I_Flags = 1;
+    im.I_Border = 2;
+    im.I_InputSize = {2000, 2000, 0, 100, 1.0};
+    im.I_CropGoalTopRate = 0.1;
+    im.I_CropGoalBottomRate = tooLow ? 0.15 : 0.6;
+    Wnd(0, 0)->m_CanvasOnly = 1;
+    Wnd(0, 0)->ApplyGeometry(kLink, 0, 0, 0, 0, 0);
+    const RECT r = Rect(Wnd(0, 0));
+    if (!tooLow) {
+        EXPECT_TRUE(emu.Frames().empty());
+        return;
+    }
+    EXPECT_GT(r.bottom - r.top, 100); // grown past the minimum by the label allowance
+    const RECT d = Pixels(0, im, 1920, 1080);
+    ExpectSameFrames([&](CZOL_Net& t) {
+        t.RUV_Insidevari(0, 0, 2, 0);
+        t.Tessel_Set_VideoPos(0, 0, 0, G_OutputModeCode[0], d.left, d.top, d.right, d.bottom, 0, 0, 0, 0, 0,
+                              0, 0, 1920, 1080, 0, POINT{}, POINT{}, 0, m.B_VideoPosExtra);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Mode2, CanvasOnlyFit, ::testing::Bool(),
+                         [](const auto& p) { return p.param ? "BelowTheLabelMinimum" : "TallEnough"; });
+
+} // namespace
+} // namespace imagewnd_test
