@@ -1,27 +1,270 @@
-// The image window's creation on the canvas; its painting, input and module commands are built
-// with the image window subsystem.
+// The image window object: creation on the canvas, drawing members, label font and destruction.
 #include "imagewnd/image_wnd.h"
 
+#include <cstdio>
+
 #include "controlwnd/contract_calls.h"
+#include "controlwnd/control_wnd.h"
+#include "imagewnd/image_canvas.h"
+#include "imagewnd/image_wnd_frame.h"
 #include "moduledb/image_geometry.h"
+#include "moduledb/preset/preset_apply.h"
+#include "moduledb/tables/globals.h"
+#include "platform/profile_ini.h"
+#include "platform/window_class.h"
 
 W_ImageWnd* G_pImageWnd[kLinkSlots][kModuleIDs][kOutputs][kImagesPerOutput] = {};
 
+const char* const kImageWndClass = "GlimmerlyImageWnd";
+const int G_ImageLabelFontHeight[4] = {20, 33, 46, 57};
+const int G_WindowTextHeightTable[5] = {20, 32, 43, 48, 59};
+
+namespace {
+
+constexpr UINT kImageWndIcon = 158;
+constexpr DWORD kLabelFontDate = 0x20060101;
+constexpr BYTE kFourWindowFamilies[] = {8, 9, 11};
+
+void RegisterImageWndClass() {
+    static const bool registered = [] {
+        WindowClass c;
+        c.name = kImageWndClass;
+        c.style = CS_DBLCLKS;
+        c.background = RGB(0, 0, 0);
+        c.iconId = kImageWndIcon;
+        return RegisterWindowClass(c) != FALSE;
+    }();
+    (void)registered;
+}
+
+} // namespace
+
+bool IsFourWindowFamily(int type) {
+    if (type < 0 || type > 254) return true;
+    for (BYTE f : kFourWindowFamilies)
+        if ((type & 0x7F) == f) return true;
+    return false;
+}
+
 W_ImageWnd::W_ImageWnd(CWnd* parent, int link, int id, int output, int image)
-    : m_nLink(link), m_nID(id), m_nOutput(output), m_nImage(image) {
+    : m_pParent(dynamic_cast<W_ControlWnd*>(parent)), m_Link(link), m_ModuleID(id), m_Output(output),
+      m_Image(image), m_ImageSlot(static_cast<BYTE>(output * kImagesPerOutput + image)) {
+    RegisterImageWndClass();
     const timage& im = G_Module[link][id].B_Image[output][image];
-    RECT client{};
-    if (parent) parent->GetClientRect(&client);
+    const SIZE canvas = CanvasSizeOf(link, id, output);
     RECT r{};
     RateToRect(im.I_CropGoalLeftRate, im.I_CropGoalTopRate, im.I_CropGoalRightRate, im.I_CropGoalBottomRate,
-               client.right, client.bottom, &r);
-    Create("", WS_CHILD | WS_BORDER, r, parent, 0);
+               canvas.cx, canvas.cy, &r);
+    char title[32];
+    std::snprintf(title, sizeof title, "Process %d:", image);
+    const bool sizable = ImageWndSizableAtCreation(link, id, image);
+    const DWORD style = WS_CHILD | kImageWndClipSiblings | (sizable ? WS_THICKFRAME : 0);
+    CreateEx(0, kImageWndClass, title, style, r, parent, 0);
+    ShowWindow(SW_HIDE);
+    G_pImageWnd[link][id][output][image] = this;
+    m_IsCreating = 1;
+    BringWindowToTop();
+    RestoreOutputState();
+    ApplyCreationFrameRules();
+}
+
+W_ImageWnd::~W_ImageWnd() {
+    m_TextFont.DeleteObject();
+    m_LabelFont.DeleteObject();
+    if (m_MemDC) m_MemDC->DeleteDC();
+    m_MemDC.reset();
+    DestroyWindow();
+}
+
+void W_ImageWnd::SetFrame(bool sizable) {
+    if (sizable)
+        ModifyStyle(0, WS_THICKFRAME);
+    else
+        ModifyStyle(WS_THICKFRAME, 0);
+}
+
+// Full-screen and stacking state stored for the output, put back as the windows are created.
+void W_ImageWnd::RestoreOutputState() {
+    tmodule& m = G_Module[m_Link][m_ModuleID];
+    timage& im = m.B_Image[m_Output][m_Image];
+    const int family = m.I_Style & 0x7F;
+    const bool last = m_Image == m.B_ImageCount[m_Output] - 1;
+    if (!IsFourWindowFamily(m.I_Style)) {
+        if (G_IsSystem_agi) {
+            if (im.I_IsFullScreen == 1) {
+                ShowWindow(SW_SHOW);
+                SetFrame(false);
+                const SIZE c = CanvasSizeOf(m_Link, m_ModuleID, m_Output);
+                MoveWindow(0, 0, c.cx, c.cy, TRUE);
+                Redraw();
+                ShowWindow(SW_HIDE);
+            }
+            return;
+        }
+        const bool topFirst = family == 13 || family == 15 || family == 18;
+        if (m.B_FullScreen[m_Output] == 1 && last) {
+            m.B_FullScreen[m_Output] = 0;
+            ToggleOutputFullScreen(m_Link, m_ModuleID, topFirst ? m.B_WndTop_ZOL4x[m_Output] : m_Image);
+        }
+        if (!last) return;
+        const signed char board = static_cast<signed char>(G_ZOLNet[m_Link].m_BoardClass[m_ModuleID]);
+        const int top =
+            (board == 2 || board == 3) && m.I_Style == 17 ? m.B_LayerOrder[0] : m.B_WndTop_ZOL4x[m_Output];
+        if (W_ImageWnd* w = StoredImageWnd(m_Link, m_ModuleID, m_Output, top, "top image"))
+            w->BringToTop(board == 2 || board == 3 ? 0 : 1);
+        return;
+    }
+    CZOL_Net& net = G_ZOLNet[m_Link];
+    if (G_IsSystem_agi) {
+        if (im.I_IsFullScreen == 1) {
+            const SIZE c = CanvasSizeOf(m_Link, m_ModuleID, m_Output);
+            MoveWindow(0, 0, c.cx, c.cy, TRUE);
+            im.I_SavedRate[0] = im.I_CropGoalLeftRate;
+            im.I_SavedRate[1] = im.I_CropGoalTopRate;
+            im.I_SavedRate[2] = im.I_CropGoalRightRate;
+            im.I_SavedRate[3] = im.I_CropGoalBottomRate;
+            im.I_CropGoalLeftRate = im.I_CropGoalTopRate = 0;
+            im.I_CropGoalRightRate = im.I_CropGoalBottomRate = 1;
+            if (im.I_ToBack) net.PLOX_BringToBottom(m_ModuleID, m_Image, 1);
+        }
+        return;
+    }
+    RECT d{};
+    ModuleRateToRect(m_Link, m_ModuleID, im.I_CropGoalLeftRate, im.I_CropGoalTopRate, im.I_CropGoalRightRate,
+                     im.I_CropGoalBottomRate, m.B_OutputSize[m_Output].width, m.B_OutputSize[m_Output].height,
+                     &d);
+    if (im.I_IsFullScreen == 1) {
+        im.I_IsFullScreen = 0;
+        const int toBack = im.I_ToBack;
+        if (m_pParent) m_pParent->m_IsApplyingPreset = 1;
+        if (m.B_LayoutNumber != 3) ToggleOutputFullScreen(m_Link, m_ModuleID, m_Image);
+        if (m_pParent) m_pParent->m_IsApplyingPreset = 0;
+        if (toBack) {
+            net.PLOX_BringToBottom(m_ModuleID, m_Image, 1);
+            im.I_ToBack = 1;
+        } else {
+            BringWindowToTop();
+        }
+    }
+    if (im.I_IsOpen == 1)
+        SendLabel(d);
+    else
+        net.ZOL_HideVideo(m_ModuleID, m_Image, m.B_VideoStandard[0], 0);
+}
+
+void W_ImageWnd::ApplyCreationFrameRules() {
+    const bool sizable = (GetStyle() & WS_THICKFRAME) != 0;
+    const bool after = ImageWndSizableAfterCreation(m_Link, m_ModuleID, m_Output, m_Image, sizable);
+    m_IsCreating = 0;
+    if (after != sizable) SetFrame(after);
+}
+
+const MessageMap* W_ImageWnd::GetMessageMap() const {
+    static const MessageMap map{CWnd::GetMessageMap(),
+                                {
+                                    OnMessage<WM_CREATE, &W_ImageWnd::OnCreate>(),
+                                    OnMessage<WM_PAINT, &W_ImageWnd::OnPaint>(),
+                                    OnMessage<WM_NCPAINT, &W_ImageWnd::OnNcPaint>(),
+                                    OnMessage<WM_CLOSE, &W_ImageWnd::OnClose>(),
+                                    OnMessage<WM_NCDESTROY, &W_ImageWnd::OnNcDestroy>(),
+                                }};
+    return &map;
+}
+
+int W_ImageWnd::OnCreate(LPCREATESTRUCT cs) {
+    if (CWnd::DefWindowProc(WM_CREATE, 0, reinterpret_cast<LPARAM>(cs)) == -1) return -1;
+    m_IsSizing = m_IsBanding = m_IsCropWnd = m_IsFullScreen = m_ismoveimage = m_MouseMode = 0;
+    m_SwapArmed = m_BlinkOn = m_BlinkPhase = m_BlinkArmed = m_IsCropMode = m_MeterCornerHit = m_BlinkCount =
+        0;
+    m_BandStart = m_BandEnd = m_PanStart = POINT{};
+    m_SavedMoveImage = 0;
+    m_FramePen.CreatePen(PS_SOLID, 5, 0xFF0000);
+    m_BlueBrush.CreateSolidBrush(0xFF0000);
+    LoadLabelFont();
+    return 0;
+}
+
+// The memory DC with the 150 x 100 box bitmap, made on first use.
+CDC* W_ImageWnd::DrawingDC() {
+    if (m_MemDC) return m_MemDC.get();
+    m_MemDC = std::make_unique<CDC>();
+    m_MemDC->CreateCompatibleDC(nullptr);
+    m_BoxBitmap = std::make_unique<CBitmap>();
+    m_BoxBitmap->CreateBitmap(150, 100);
+    m_MemDC->SelectObject(m_BoxBitmap.get());
+    m_MemDC->SelectObject(&m_FramePen);
+    m_MemDC->SelectObject(&m_BlackBrush);
+    m_MemDC->PatBlt(0, 0, 150, 100, PATCOPY);
+    return m_MemDC.get();
+}
+
+CBitmap* W_ImageWnd::StripBitmap() {
+    if (!m_StripBitmap) {
+        m_StripBitmap = std::make_unique<CBitmap>();
+        m_StripBitmap->CreateBitmap(G_ScreenWidth, 100);
+    }
+    return m_StripBitmap.get();
+}
+
+CBitmap* W_ImageWnd::ScreenBitmap() {
+    if (!IsFourWindowFamily(G_Module[m_Link][m_ModuleID].I_Style)) return nullptr;
+    if (!m_ScreenBitmap) {
+        m_ScreenBitmap = std::make_unique<CBitmap>();
+        m_ScreenBitmap->CreateBitmap(G_ScreenWidth, G_ScreenHeight);
+    }
+    return m_ScreenBitmap.get();
+}
+
+void W_ImageWnd::LoadLabelFont() {
+    const tmodule& m = G_Module[m_Link][m_ModuleID];
+    const timage& im = m.B_Image[m_Output][m_Image];
+    const int family = m.I_Style & 0x7F;
+    m_LabelLogFont = LOGFONT{};
+    m_LabelLogFont.lfWeight = 0;
+    std::snprintf(m_LabelLogFont.lfFaceName, sizeof m_LabelLogFont.lfFaceName, "Arial");
+    const bool fromIni =
+        (family == 15 && ModuleBIOSDate(m_Link, m_ModuleID) > kLabelFontDate && (im.I_Flags & 0xFE)) ||
+        (m.I_Style == 17 && (im.I_Flags & 2) && m.B_BoardCode == 0x6730);
+    if (fromIni) {
+        const char* ini = G_InitialDataIni.c_str();
+        char face[256] = {};
+        GetPrivateProfileString("Label", "lfFaceName", "", face, 255, ini);
+        if (face[0]) {
+            std::snprintf(m_LabelLogFont.lfFaceName, sizeof m_LabelLogFont.lfFaceName, "%s", face);
+            auto key = [&](const char* name) {
+                return static_cast<int>(GetPrivateProfileInt("Label", name, 0, ini));
+            };
+            m_LabelLogFont.lfWeight = key("lfWeight");
+            m_LabelLogFont.lfCharSet = static_cast<BYTE>(key("lfCharSet"));
+            m_LabelLogFont.lfItalic = static_cast<BYTE>(key("lfItalic"));
+            m_LabelLogFont.lfOutPrecision = static_cast<BYTE>(key("lfOutPrecision"));
+            m_LabelLogFont.lfClipPrecision = static_cast<BYTE>(key("lfClipPrecision"));
+            m_LabelLogFont.lfQuality = static_cast<BYTE>(key("lfQuality"));
+            m_LabelLogFont.lfPitchAndFamily = static_cast<BYTE>(key("lfPitchAndFamily"));
+        }
+    }
+    const bool pcTable = m.I_Style == 17 || m.I_Style == 18 || (family != 15 && m.I_Style != 19);
+    m_LabelLogFont.lfHeight = pcTable ? LabelHeight(G_ImageLabelFontHeight, im.I_LabelSize & 15)
+                                      : LabelHeight(G_WindowTextHeightTable, im.I_LabelSize & 15);
+}
+
+void W_ImageWnd::OnPaint() {
+    CPaintDC dc(this);
+    Redraw();
+}
+
+void W_ImageWnd::OnNcPaint() {
+    Invalidate(FALSE);
 }
 
 void W_ImageWnd::SendLabel(RECT r) {
-    RecordContractCall("SendLabel", m_nLink, m_nID, m_nOutput, m_nImage, r.left, r.top, r.right, r.bottom);
+    RecordContractCall("SendLabel", m_Link, m_ModuleID, m_Output, m_Image, r.left, r.top, r.right, r.bottom);
 }
 
 void W_ImageWnd::BringToTop(int flag) {
-    RecordContractCall("BringToTop", m_nLink, m_nID, m_nOutput, m_nImage, flag);
+    RecordContractCall("BringToTop", m_Link, m_ModuleID, m_Output, m_Image, flag);
+}
+
+void W_ImageWnd::ToggleOutputFullScreen(int link, int id, int image) {
+    RecordContractCall("ToggleOutputFullScreen", link, id, image);
 }

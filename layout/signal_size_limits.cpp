@@ -14,6 +14,8 @@ bool OneOf(int v, std::initializer_list<int> values) {
     return std::find(values.begin(), values.end(), v) != values.end();
 }
 
+} // namespace
+
 bool NTSCLike(int code) {
     return OneOf(code, {1, 4, 16, 28, 36, 48, 64});
 }
@@ -23,8 +25,6 @@ bool PALLike(int code) {
 bool HighDefinition(int code) {
     return code >= 4 && code <= 44 && code % 4 == 0;
 }
-
-} // namespace
 
 void DeriveSignalSizeLimits(int link, int module, int output, const RECT& canvas) {
     tmodule& m = G_Module[link][module];

@@ -79,9 +79,9 @@ int CeilDiv(int x, int y) {
     return x % y > 0 ? q + 1 : q;
 }
 
-const tmodule& CurrentModule() {
+const tmodule& ModuleAt(int link, int id) {
     static tmodule empty; // zero-initialised as a static (Clang 14 crashes on `static const tmodule empty{}`)
-    return ValidSlot(G_V.G_nCom, G_V.G_nID) ? G_Module[G_V.G_nCom][G_V.G_nID] : empty;
+    return ValidSlot(link, id) ? G_Module[link][id] : empty;
 }
 
 // Right-edge (or bottom-edge) push of ClampImageRect: the first rule that fits.
@@ -249,8 +249,12 @@ int ClampSpan(const tmodule& m, bool oldFirmware, LONG* start, LONG* end, int si
 } // namespace
 
 int ClampImageRect(RECT* rect, int width, int height) {
-    const tmodule& m = CurrentModule();
-    const bool oldFirmware = ModuleBIOSDate(G_V.G_nCom, G_V.G_nID) < 0x20050819u && G_SimulationMode == 0;
+    return ClampImageRect(G_V.G_nCom, G_V.G_nID, rect, width, height);
+}
+
+int ClampImageRect(int link, int id, RECT* rect, int width, int height) {
+    const tmodule& m = ModuleAt(link, id);
+    const bool oldFirmware = ModuleBIOSDate(link, id) < 0x20050819u && G_SimulationMode == 0;
     const int oldW = rect->right - rect->left, oldH = rect->bottom - rect->top;
     const int changedX = ClampSpan(m, oldFirmware, &rect->left, &rect->right, oldW, width, width / 32, false);
     const int changedY =
@@ -332,6 +336,10 @@ void SnapRectToGrid30(int handle, int aspectX, int aspectY, RECT* rect, int widt
 }
 
 void AlignRectToHardware(RECT* rect, int w, int h, int kind, BYTE flags) {
+    AlignRectToHardware(G_V.G_nCom, G_V.G_nID, rect, w, h, kind, flags);
+}
+
+void AlignRectToHardware(int link, int id, RECT* rect, int w, int h, int kind, BYTE flags) {
     if (G_ProductMode == 3) return;
     const bool big = w > 824 || (!(flags & 0x01) && h > 460) || ((flags & 0x01) && h > 560);
     const bool wide = kind == 1 && (flags & 0x80) && big;
@@ -339,7 +347,7 @@ void AlignRectToHardware(RECT* rect, int w, int h, int kind, BYTE flags) {
         if (rect->left % 2 != 0) rect->left += 1;
         if (wide) {
             rect->right = rect->left + RoundTo(w, 8, 4);
-        } else if (w % 2 != 0 && rect->right < CurrentModule().B_OutputSize[0].width) {
+        } else if (w % 2 != 0 && rect->right < ModuleAt(link, id).B_OutputSize[0].width) {
             rect->right = rect->left + w + 1;
         } else {
             rect->right = rect->left + w / 2 * 2;
@@ -351,9 +359,13 @@ void AlignRectToHardware(RECT* rect, int w, int h, int kind, BYTE flags) {
 }
 
 void GetLabelHeight(int id, int imageIndex, int* out) {
+    GetLabelHeight(G_V.G_nCom, id, imageIndex, out);
+}
+
+void GetLabelHeight(int link, int id, int imageIndex, int* out) {
     *out = 0;
-    if (!ValidSlot(G_V.G_nCom, id) || imageIndex < 0 || imageIndex >= kOutputs * kImagesPerOutput) return;
-    const tmodule& m = G_Module[G_V.G_nCom][id];
+    if (!ValidSlot(link, id) || imageIndex < 0 || imageIndex >= kOutputs * kImagesPerOutput) return;
+    const tmodule& m = G_Module[link][id];
     const timage& im = m.B_Image[imageIndex / kImagesPerOutput][imageIndex % kImagesPerOutput];
     if (!(im.I_Flags & 1)) return;
     const int family = Family(m), size = im.I_LabelSize & 15;

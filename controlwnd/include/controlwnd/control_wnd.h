@@ -85,6 +85,8 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     CMenu m_MeterMenu;
     CMenu m_ClockMenu;
     BYTE m_bGroupLayoutBusy = 0;
+    int m_NoDeviceIO = 0, m_IsApplyingPreset = 0, m_IsAdjustDialogOpen = 0, m_DeferWindowSend = 0;
+    BYTE m_IsGroupBusy = 0;
     BYTE m_bPanelLocked = 0;
     BYTE m_bDefaultLayoutBusy = 0;
     BYTE m_bReconnecting = 0;

@@ -2,23 +2,111 @@
 // window of a module output.
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "moduledb/tables/module_table.h"
+#include "platform/dc.h"
+#include "platform/menu.h"
 #include "platform/wnd.h"
+
+class W_ControlWnd;
+
+// Window style bit the layer does not name.
+constexpr DWORD kImageWndClipSiblings = 0x04000000;
+// The window class of the image windows: double clicks, black background, no class cursor.
+extern const char* const kImageWndClass;
+
+// PC label font heights by label size index: types 17, 18 and every family but 15; family 15 and
+// type 19 (G_WindowTextHeightTable).
+extern const int G_ImageLabelFontHeight[4];
+extern const int G_WindowTextHeightTable[5];
 
 class W_ImageWnd : public CWnd {
   public:
-    // A hidden child of `parent` at the image's window rates on the canvas.
+    // Creates and places the window, hidden, and registers it in G_pImageWnd. `parent` is the
+    // control window (another window serves the tests; then no control-window member is read).
     W_ImageWnd(CWnd* parent, int link, int id, int output, int image);
+    ~W_ImageWnd() override;
 
-    // Sends the image's label text and position (pixels of the output) to the module.
-    void SendLabel(RECT pixelRect);
-    // Raises the window on the canvas and the image on the module.
+    const MessageMap* GetMessageMap() const override;
+    BOOL PreTranslateMessage(MSG* msg) override { return CWnd::PreTranslateMessage(msg); }
+
+    // Geometry hub: fits image [output][image] of module [link][id] to the hardware and its size
+    // limits, stores the rates, moves its window and sends the position. The result is the status
+    // of the command sent.
+    int ApplyGeometry(int link, int id, int image, int bRaise, int output, int spare);
+    // Stores where the output's windows are on the canvas as rates and sends this window's position.
+    void CommitOutputGeometry();
+    // Shows the window again at its stored geometry after a module reset.
+    void ShowAtStoredGeometry(int link, int id);
+
+    // Operations of the painter, label, stacking and full-screen code; they do nothing yet.
+    void Redraw() {}
+    void UpdateOutputWindows(int, int) {}
     void BringToTop(int flag);
+    void SendLabel(RECT pixelRect);
+    void RefreshLabelPlacement(int) {}
+    int SendMeter(int) { return 0; }
+    int DualMonitorPress(int, int, int) { return 0; }
+    void ToggleOutputFullScreen(int link, int id, int image);
 
-    int m_nLink, m_nID, m_nOutput, m_nImage;
-    int m_nSignalType = 0;   // from the product-mode-2 parameter read at start-up
-    int m_nSignalFormat = 0; // likewise
-    int m_bBlink = 0;        // selection blink; cleared when hovering ends
+    // Identity.
+    W_ControlWnd* m_pParent = nullptr;
+    int m_Link, m_ModuleID, m_Output, m_Image;
+    BYTE m_ImageSlot;
+
+    // State.
+    int m_IsCreating = 1;
+    int m_CanvasOnly = 0; // the layouts' no-send flag
+    int m_DeriveWidth = 0;
+    int m_IsSizeTracking = 1;
+    int m_IsFullHeight = 1;
+    int m_DragHandle = 0;
+    BYTE m_DetectedAspectX = 0, m_DetectedAspectY = 0; // the layouts' two read-back bytes
+    BYTE m_IsAspectDetectPass = 0;
+    CMenu* m_pImagePopup = nullptr;
+    int m_IsSizing = 0, m_IsBanding = 0, m_IsCropWnd = 0, m_IsFullScreen = 0, m_ismoveimage = 0;
+    int m_MouseMode = 0;
+    int m_SwapArmed = 0; // the layouts' swap-cursor flag
+    int m_BlinkOn = 0;   // the layouts' selection-blink flag
+    int m_BlinkPhase = 0, m_BlinkArmed = 0, m_IsCropMode = 0, m_MeterCornerHit = 0, m_BlinkCount = 0;
+    POINT m_BandStart{}, m_BandEnd{}, m_PanStart{};
+    int m_SavedMoveImage = 0;
+    // Members of the wall layouts: placed and placing flags, the default size and the click mark.
+    int m_IsPlaced = 0, m_IsPlacing = 0;
+    int m_DefaultWidth = 816, m_DefaultHeight = 465;
+    int m_ClickMark = 0;
+
+    // Hover flash (the control window's hover timer) and the product-mode-2 signal read.
+    int m_bBlink = 0;
+    int m_nSignalType = 0;
+    int m_nSignalFormat = 0;
+
+    // Drawing members. The bitmaps behind the memory DC are made when painting first needs them.
+    CDC* DrawingDC();
+    CBitmap* StripBitmap();
+    CBitmap* ScreenBitmap();
+    LOGFONT m_LabelLogFont{};
+    CFont m_TextFont, m_LabelFont;
+    std::string m_AspectText;
+    CPen m_FramePen;
+    CBrush m_BlueBrush;
+    CBrush m_BlackBrush{RGB(0, 0, 0)}, m_GrayBrush{RGB(128, 128, 128)};
+
+  private:
+    int OnCreate(LPCREATESTRUCT cs);
+    void OnPaint();
+    void OnNcPaint();
+    void OnClose() { Default(); }
+    void OnNcDestroy() { Default(); }
+    void LoadLabelFont();
+    void ApplyCreationFrameRules();
+    void RestoreOutputState();
+    void SetFrame(bool sizable);
+
+    std::unique_ptr<CDC> m_MemDC;
+    std::unique_ptr<CBitmap> m_BoxBitmap, m_StripBitmap, m_ScreenBitmap;
 };
 
 // Image windows by link, module ID, output and image; null where there is none.

@@ -28,3 +28,8 @@ void DeriveImageSizeLimits(int link, int module, int output, const RECT& canvas,
 // Families 13, 15 and 18 in window-size mode 0: the limits of images 0 to 3 from the signal of their
 // inputs (no-signal sizing by G_NoSignalSizeReferto); nothing when the signal query fails.
 void DeriveSignalSizeLimits(int link, int module, int output, const RECT& canvas);
+
+// Signal-type classes of an input: NTSC-like, PAL-like and the HD codes.
+bool NTSCLike(int code);
+bool PALLike(int code);
+bool HighDefinition(int code);

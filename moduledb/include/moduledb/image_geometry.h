@@ -52,6 +52,8 @@ void KeepRectInside(RECT* rect, int maxX, int maxY);
 
 // Keeps an image box on a width x height output of the current module; 1 when the box changed.
 int ClampImageRect(RECT* rect, int width, int height);
+// The same for module id of a given link.
+int ClampImageRect(int link, int id, RECT* rect, int width, int height);
 
 // Size limits of a clock box on a maxW x maxH canvas.
 void LimitClockRect(int link, int id, RECT* rect, int maxW, int maxH);
@@ -64,9 +66,11 @@ void SnapRectToGrid30(int handle, int aspectX, int aspectY, RECT* rect, int widt
 
 // Hardware alignment of the left edge and the width w (kind 1: Ostrell 0xC0 boards; flags: ImageOptions).
 void AlignRectToHardware(RECT* rect, int w, int h, int kind, BYTE flags);
+void AlignRectToHardware(int link, int id, RECT* rect, int w, int h, int kind, BYTE flags);
 
 // Label height in output lines of image index (output x 8 + image) of module id on the current link.
 void GetLabelHeight(int id, int imageIndex, int* out);
+void GetLabelHeight(int link, int id, int imageIndex, int* out);
 
 // Fits image [output][image] to aspectX:aspectY in output pixels and stores its rates; the canvas
 // rectangle gives the scale of the image size limits.

@@ -43,6 +43,10 @@ void ApplyGroupFullScreen(const tmodule& m, int sid, int moduleFullScreen, int g
 void ApplyGroupLayoutFlags(const tmodule& m, bool kindBitSet);
 // Label height of a size index in one of the label height tables; an index outside 0..4 reads as 0.
 int LabelHeight(const int (&table)[5], int index);
+// The same bounded lookup in a table of another length.
+template <int N> int LabelHeight(const int (&table)[N], int index) {
+    return index >= 0 && index < N ? table[index] : table[0];
+}
 // Firmware date words of the module on its link object (0 when unknown).
 DWORD ModuleBIOSDate(int link, int id);
 DWORD ModuleOSDDate(int link, int id);

@@ -319,7 +319,13 @@ struct tmodule {
     BYTE B_SpeakerID[kOutputs];
     BYTE B_ModelCode; // 0x7A for some type-17 modules
     BYTE B_DetectLockBits;
-    BYTE I_DetectSignal; // Detect Signal switch: 1 on, 0 off
+    BYTE I_DetectSignal;          // Detect Signal switch: 1 on, 0 off
+    BYTE B_HDBoard;               // I_IsHDBoard: 1 on an HD input board
+    BYTE B_HDOption[kOutputs];    // 1: the output's HD option is on
+    BYTE I_ModuleOSDOn;           // 1: the module draws its own label and border
+    BYTE B_OstrellOption;         // I_CascadeInMode: bit 0 the cascade input of image 4
+    BYTE B_VideoPosExtra[2];      // passed with every window position
+    POINT I_SDAspect, I_HDAspect; // the two points of the window position
     BYTE B_ImageFlags;
     BYTE B_WindowLayout[kOutputs];
     BYTE B_FullScreenFrameLock[kOutputs]; // RUV_ANY type 21 per sub-ID; Module.sys carries [0]

@@ -1,0 +1,8 @@
+// Size limits of an image from the snapped canvas and the signal type of its input.
+#pragma once
+
+#include "moduledb/tables/module_table.h"
+
+// The limits of image [output][image] of a video-type module over a snapped canvas of sw x sh
+// screen pixels, for signal type t (the cascade window of type 18 needs none).
+void ComputeImageSizeLimits(tmodule& m, int output, int image, int sw, int sh, int t);

@@ -1,0 +1,261 @@
+// The geometry hub on the wire of an emulated board: every frame is compared with the frame the
+// same library call makes on a twin link.
+#include <functional>
+
+#include "common/emulator_link.h"
+#include "controlwnd/trace_capture.h"
+#include "image_wnd_fixture.h"
+#include "moduledb/helpers.h"
+#include "moduledb/tables/name_tables.h"
+#include "zolemu/emulator.h"
+
+namespace imagewnd_test {
+namespace {
+
+constexpr int kWaitMs = 3000;
+
+class Hub : public ImageWndTest {
+  protected:
+    void SetUp() override {
+        ImageWndTest::SetUp();
+        ASSERT_TRUE(emu.Start());
+        ASSERT_TRUE(ConnectDataLink(G_ZOLNet[kLink], emu, kWaitMs));
+        ASSERT_TRUE(twinEmu.Start());
+        ASSERT_TRUE(ConnectDataLink(twin, twinEmu, kWaitMs));
+    }
+    void TearDown() override {
+        DisconnectDataLink(G_ZOLNet[kLink]);
+        DisconnectDataLink(twin);
+        emu.Stop();
+        twinEmu.Stop();
+        ImageWndTest::TearDown();
+    }
+    tmodule& Module(int id, int type, int images, int subType = 0, DWORD bios = 0x20120101) {
+        tmodule& m = Add(id, type, images, subType, bios);
+        twin.m_Style[id] = static_cast<BYTE>(type);
+        twin.m_BIOSver[id] = twin.m_OSDBIOSver[id] = bios;
+        Create(id);
+        emu.ClearRecords();
+        ContractCalls().clear();
+        return m;
+    }
+    static std::vector<std::vector<uint8_t>> Raw(zolemu::Emulator& e) {
+        std::vector<std::vector<uint8_t>> out;
+        for (const auto& f : e.Frames())
+            out.push_back(f.raw);
+        return out;
+    }
+    void ExpectSameFrames(const std::function<void(CZOL_Net&)>& expected) {
+        expected(twin);
+        twinEmu.WaitFrames(1, kWaitMs);
+        emu.WaitFrames(twinEmu.Frames().size(), kWaitMs);
+        EXPECT_EQ(Raw(emu), Raw(twinEmu));
+    }
+    static RECT Pixels(int id, const timage& im, int w, int h) {
+        RECT r{};
+        ModuleRateToRect(kLink, id, im.I_CropGoalLeftRate, im.I_CropGoalTopRate, im.I_CropGoalRightRate,
+                         im.I_CropGoalBottomRate, w, h, &r);
+        return r;
+    }
+    W_ImageWnd* Wnd(int id, int image) { return G_pImageWnd[kLink][id][0][image]; }
+    zolemu::Emulator emu, twinEmu;
+    CZOL_Net twin;
+};
+
+TEST_F(Hub, VideoTypePlacementInOutputPixels) {
+    tmodule& m = Module(0, 17, 4);
+    m.B_OutputMode[0] = 3;
+    m.B_VideoStandard[0] = 1;
+    m.B_Image[0][2].I_DisplayValue = 5;
+    Wnd(0, 2)->ApplyGeometry(kLink, 0, 2, 0, 0, 0);
+    const timage& im = m.B_Image[0][2];
+    const RECT d = Pixels(0, im, 1920, 1080);
+    ExpectSameFrames([&](CZOL_Net& t) {
+        t.RUV_Insidevari(0, 2, 2, 5);
+        t.Tessel_Set_VideoPos(0, 2, 1, G_OutputModeCode[3], d.left, d.top, d.right, d.bottom, 0, 0, 0, 0, 0,
+                              0, 0, 1920, 1080, 0, POINT{}, POINT{}, 0, m.B_VideoPosExtra);
+    });
+    const RECT r = Rect(Wnd(0, 2));
+    EXPECT_EQ(r.left, int(im.I_CropGoalLeftRate * kCanvasW + 0.5));
+    EXPECT_EQ(r.bottom, int(im.I_CropGoalBottomRate * kCanvasH + 0.5));
+    EXPECT_EQ(Wnd(0, 2)->m_DragHandle, 255);
+    EXPECT_EQ(Calls("BringToTop"), std::vector<std::string>{"BringToTop 1 0 0 2 0"});
+}
+
+TEST_F(Hub, Family13DeductsTheLabelHeight) {
+    tmodule& m = Module(0, 13, 2);
+    m.B_Image[0][1].I_Flags = 1;
+    m.B_Image[0][1].I_LabelSize = 1;
+    m.B_HDBoard = 1;
+    Wnd(0, 1)->ApplyGeometry(kLink, 0, 1, 0, 0, 0);
+    const RECT d = Pixels(0, m.B_Image[0][1], 1920, 1080);
+    ExpectSameFrames([&](CZOL_Net& t) {
+        t.RUV_Insidevari(0, 1, 2, 0);
+        t.Tessel_Set_VideoPos(0, 1, 0, G_OutputModeCode[0], d.left, d.top, d.right,
+                              d.bottom - G_LabelFontHeight[1], 0, 0, 0, 0, 0, 0, 0, 1920, 1080, 0, POINT{},
+                              POINT{}, 0, m.B_VideoPosExtra);
+    });
+}
+
+class PosCrop : public Hub, public ::testing::WithParamInterface<DWORD> {};
+
+TEST_P(PosCrop, FourWindowFamilyCropSourceBy1366) {
+    tmodule& m = Module(0, 8, 4, 0, GetParam());
+    timage& im = m.B_Image[0][1];
+    im.I_CropSourceLeftRate = 0.25;
+    im.I_CropSourceRightRate = 0.75;
+    im.I_InputArea[0] = 3;
+    Wnd(0, 1)->ApplyGeometry(kLink, 0, 1, 1, 0, 0);
+    RECT x{};
+    ModuleRateToRect1366(kLink, 0, 0.25, 0, 0.75, 1, 1920, 1080, &x);
+    EXPECT_EQ(x.left, GetParam() <= 0x20050907 ? 342 : 480);
+    const RECT d = Pixels(0, im, 1920, 1080);
+    ExpectSameFrames([&](CZOL_Net& t) {
+        t.PLOX_Set_PosCrop(0, 1, 0, POINT{1920, 1080}, x, d, RECT{}, RECT{3, 0, 0, 0}, 1);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Bios, PosCrop, ::testing::Values(0x20050907, 0x20050908),
+                         [](const auto& p) { return "Bios" + std::to_string(p.index); });
+
+TEST_F(Hub, BrennicBlockOfImage0WhateverImageChanged) {
+    G_ProductMode = 3;
+    tmodule& m = Module(0, 17, 2, 'y');
+    timage& first = m.B_Image[0][0];
+    first.I_ROI.on = 1;
+    first.I_CropGoalRightRate = 1.5; // bounded to 1 before it becomes a word
+    Wnd(0, 1)->ApplyGeometry(kLink, 0, 1, 0, 0, 0);
+    EXPECT_EQ(first.I_ROI.Word(4), WORD(first.I_CropGoalLeftRate * 10000));
+    EXPECT_EQ(first.I_ROI.Word(6), 10000);
+    BYTE block[19];
+    std::memcpy(block, &first.I_ROI, 19);
+    ExpectSameFrames([&](CZOL_Net& t) { t.RUV_ANY(0, 38, block, 0); });
+}
+
+TEST_F(Hub, NothingSent) {
+    struct Case {
+        const char* name;
+        std::function<void(tmodule&, W_ImageWnd&)> setUp;
+        int type, subType;
+        DWORD bios;
+    };
+    const Case cases[] = {
+        {"closed", [](tmodule& m, W_ImageWnd&) { m.B_Image[0][0].I_IsOpen = 0; }, 17, 0, 0x20120101},
+        {"canvas only", [](tmodule&, W_ImageWnd& w) { w.m_CanvasOnly = 1; }, 17, 0, 0x20120101},
+        {"family 14", [](tmodule&, W_ImageWnd&) {}, 14, 0, 0x20120101},
+        {"type 18 without bits 6-7", [](tmodule&, W_ImageWnd&) {}, 18, 0x20, 0x20120101},
+        {"type 20 before 0x20071127", [](tmodule&, W_ImageWnd&) {}, 20, 2, 0x20071126},
+        {"keying off", [](tmodule&, W_ImageWnd&) { G_ProductMode = 3; }, 17, 'z', 0x20120101},
+        {"output width 0", [](tmodule& m, W_ImageWnd&) { m.B_OutputSize[0].width = 0; }, 17, 0, 0x20120101},
+        {"empty canvas", [](tmodule& m, W_ImageWnd&) { m.B_CanvasRect[0] = RECT{}; }, 17, 0, 0x20120101},
+    };
+    int id = 0;
+    for (const Case& c : cases) {
+        G_ProductMode = 0;
+        tmodule& m = Module(id, c.type, 1, c.subType, c.bios);
+        W_ImageWnd& w = *Wnd(id, 0);
+        c.setUp(m, w);
+        const double right = m.B_Image[0][0].I_CropGoalRightRate;
+        w.ApplyGeometry(kLink, id, 0, 0, 0, 0);
+        EXPECT_TRUE(emu.Frames().empty()) << c.name;
+        if (std::string(c.name) != "canvas only" && std::string(c.name) != "keying off" &&
+            std::string(c.name) != "family 14" && std::string(c.name) != "type 18 without bits 6-7") {
+            EXPECT_EQ(m.B_Image[0][0].I_CropGoalRightRate, right) << c.name;
+        }
+        ++id;
+    }
+}
+
+TEST_F(Hub, Type20PlacedFrom0x20071127) {
+    tmodule& m = Module(0, 20, 1, 2, 0x20071127);
+    Wnd(0, 0)->ApplyGeometry(kLink, 0, 0, 0, 0, 0);
+    const RECT d = Pixels(0, m.B_Image[0][0], 1920, 1080);
+    ExpectSameFrames([&](CZOL_Net& t) {
+        t.RUV_Insidevari(0, 0, 2, 0);
+        t.Tessel_Set_VideoPos(0, 0, 0, G_OutputModeCode[0], d.left, d.top, d.right, d.bottom, 0, 0, 0, 0, 0,
+                              0, 0, 1920, 1080, 0, POINT{}, POINT{}, 0, m.B_VideoPosExtra);
+    });
+}
+
+TEST_F(Hub, ClampsToTheSizeLimitsAndTraces) {
+    TraceCapture trace;
+    tmodule& m = Module(0, 17, 1);
+    timage& im = m.B_Image[0][0];
+    im.I_CropGoalTopRate = 0.9;
+    im.I_CropGoalBottomRate = 0.95;
+    im.I_InputSize = {300, 400, 100, 100, 1.0};
+    Wnd(0, 0)->ApplyGeometry(kLink, 0, 0, 0, 0, 0);
+    const RECT r = Rect(Wnd(0, 0));
+    EXPECT_EQ(r.bottom, kCanvasH); // grown to the minimum height and moved up to the canvas edge
+    EXPECT_EQ(r.bottom - r.top, 100);
+    EXPECT_TRUE(trace.Has("Size limite I_WD2 300 I_MinWD 100 I_HD2 400 I_MinHD 100 "));
+}
+
+TEST_F(Hub, MinimumWidthWinsOverTheMaximum) {
+    G_ProductMode = 3; // no hardware grid: the clamped width stays as it is
+    tmodule& m = Module(0, 17, 1);
+    m.B_Image[0][0].I_InputSize = {100, 400, 200, 0, 1.0};
+    Wnd(0, 0)->ApplyGeometry(kLink, 0, 0, 0, 0, 0);
+    const RECT r = Rect(Wnd(0, 0));
+    EXPECT_EQ(r.right - r.left, 200);
+}
+
+TEST_F(Hub, DeriveWidthMakesASquareOfTheHeight) {
+    tmodule& m = Module(0, 17, 1);
+    m.B_CanvasRect[0] = RECT{0, 0, 1920, 1080}; // canvas pixels are output pixels: no rounding
+    timage& im = m.B_Image[0][0];
+    im.I_CropGoalLeftRate = 0.1;
+    im.I_CropGoalRightRate = 0.6;
+    im.I_CropGoalTopRate = 0.1;
+    im.I_CropGoalBottomRate = 0.5; // 432 output lines: a side of 432
+    const double top = im.I_CropGoalTopRate, bottom = im.I_CropGoalBottomRate;
+    Wnd(0, 0)->m_DeriveWidth = 1;
+    Wnd(0, 0)->ApplyGeometry(kLink, 0, 0, 0, 0, 0);
+    EXPECT_EQ(Wnd(0, 0)->m_DeriveWidth, 0);
+    RECT d = Pixels(0, im, 1920, 1080);
+    EXPECT_EQ(d.right - d.left, 432);
+    EXPECT_EQ(im.I_CropGoalTopRate, top);
+    EXPECT_EQ(im.I_CropGoalBottomRate, bottom);
+}
+
+} // namespace
+} // namespace imagewnd_test
+
+namespace imagewnd_test {
+namespace {
+
+// Product mode 2: a canvas-only pass still sends when the label minimum height had to grow the box.
+class CanvasOnlyFit : public Hub, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CanvasOnlyFit, SendsOnlyWhenTheFitFlagRose) {
+    const bool tooLow = GetParam();
+    G_ProductMode = 2;
+    tmodule& m = Module(0, 17, 1);
+    m.I_ModuleOSDOn = 1;
+    timage& im = m.B_Image[0][0];
+    im.I_Flags = 1;
+    im.I_Border = 2;
+    im.I_InputSize = {2000, 2000, 0, 100, 1.0};
+    im.I_CropGoalTopRate = 0.1;
+    im.I_CropGoalBottomRate = tooLow ? 0.15 : 0.6;
+    Wnd(0, 0)->m_CanvasOnly = 1;
+    Wnd(0, 0)->ApplyGeometry(kLink, 0, 0, 0, 0, 0);
+    const RECT r = Rect(Wnd(0, 0));
+    if (!tooLow) {
+        EXPECT_TRUE(emu.Frames().empty());
+        return;
+    }
+    EXPECT_GT(r.bottom - r.top, 100); // grown past the minimum by the label allowance
+    const RECT d = Pixels(0, im, 1920, 1080);
+    ExpectSameFrames([&](CZOL_Net& t) {
+        t.RUV_Insidevari(0, 0, 2, 0);
+        t.Tessel_Set_VideoPos(0, 0, 0, G_OutputModeCode[0], d.left, d.top, d.right, d.bottom, 0, 0, 0, 0, 0,
+                              0, 0, 1920, 1080, 0, POINT{}, POINT{}, 0, m.B_VideoPosExtra);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Mode2, CanvasOnlyFit, ::testing::Bool(),
+                         [](const auto& p) { return p.param ? "BelowTheLabelMinimum" : "TallEnough"; });
+
+} // namespace
+} // namespace imagewnd_test

@@ -1,0 +1,139 @@
+// What creation sends for the four-window family, the whole-output commit, the re-show after a reset
+// and the owner's destruction.
+#include <functional>
+
+#include "common/emulator_link.h"
+#include "image_wnd_fixture.h"
+#include "moduledb/helpers.h"
+#include "moduledb/tables/name_tables.h"
+#include "zolemu/emulator.h"
+
+namespace imagewnd_test {
+namespace {
+
+constexpr int kWaitMs = 3000;
+
+class Lifecycle : public ImageWndTest {
+  protected:
+    void SetUp() override {
+        ImageWndTest::SetUp();
+        ASSERT_TRUE(emu.Start());
+        ASSERT_TRUE(ConnectDataLink(G_ZOLNet[kLink], emu, kWaitMs));
+        ASSERT_TRUE(twinEmu.Start());
+        ASSERT_TRUE(ConnectDataLink(twin, twinEmu, kWaitMs));
+    }
+    void TearDown() override {
+        DisconnectDataLink(G_ZOLNet[kLink]);
+        DisconnectDataLink(twin);
+        emu.Stop();
+        twinEmu.Stop();
+        ImageWndTest::TearDown();
+    }
+    void ExpectSameFrames(const std::function<void(CZOL_Net&)>& expected) {
+        for (int id = 0; id < kModuleIDs; ++id) {
+            twin.m_Style[id] = G_ZOLNet[kLink].m_Style[id];
+            twin.m_BIOSver[id] = G_ZOLNet[kLink].m_BIOSver[id];
+        }
+        expected(twin);
+        twinEmu.WaitFrames(1, kWaitMs);
+        emu.WaitFrames(twinEmu.Frames().size(), kWaitMs);
+        std::vector<std::vector<uint8_t>> a, b;
+        for (const auto& f : emu.Frames())
+            a.push_back(f.raw);
+        for (const auto& f : twinEmu.Frames())
+            b.push_back(f.raw);
+        EXPECT_EQ(a, b);
+    }
+    zolemu::Emulator emu, twinEmu;
+    CZOL_Net twin;
+};
+
+TEST_F(Lifecycle, FourWindowCreationHidesClosedImages) {
+    tmodule& m = Add(0, 8, 3);
+    m.B_VideoStandard[0] = 1;
+    m.B_Image[0][1].I_IsOpen = 0;
+    Create(0);
+    ExpectSameFrames([](CZOL_Net& t) { t.ZOL_HideVideo(0, 1, 1, 0); });
+    EXPECT_EQ(Calls("SendLabel").size(), 2u);
+}
+
+TEST_F(Lifecycle, FourWindowGroupFileFullScreenToBack) {
+    tmodule& m = Add(0, 9, 2);
+    G_IsSystem_agi = 1;
+    timage& im = m.B_Image[0][1];
+    im.I_IsFullScreen = 1;
+    im.I_ToBack = 1;
+    const double left = im.I_CropGoalLeftRate;
+    Create(0);
+    ExpectSameFrames([](CZOL_Net& t) { t.PLOX_BringToBottom(0, 1, 1); });
+    EXPECT_EQ(im.I_SavedRate[0], left);
+    EXPECT_EQ(im.I_CropGoalLeftRate, 0);
+    EXPECT_EQ(im.I_CropGoalBottomRate, 1);
+    G_IsSystem_agi = 0;
+}
+
+TEST_F(Lifecycle, CommitKeepsTheHeightInOutputPixels) {
+    tmodule& m = Add(0, 17, 2);
+    m.B_Image[0][0].I_CropGoalTopRate = 0.1;
+    m.B_Image[0][0].I_CropGoalBottomRate = 0.4; // 324 output lines
+    Create(0);
+    W_ImageWnd* w = G_pImageWnd[kLink][0][0][0];
+    RECT r = Rect(w);
+    w->MoveWindow(r.left, r.top + 7, r.right - r.left, r.bottom - r.top, TRUE); // a move by canvas pixels
+    canvas->MoveWindow(0, 0, kCanvasW, kCanvasH, TRUE);
+    emu.ClearRecords();
+    w->CommitOutputGeometry();
+    RECT d{};
+    const timage& im = m.B_Image[0][0];
+    ModuleRateToRect(kLink, 0, im.I_CropGoalLeftRate, im.I_CropGoalTopRate, im.I_CropGoalRightRate,
+                     im.I_CropGoalBottomRate, 1920, 1080, &d);
+    EXPECT_EQ(d.bottom - d.top, 324);
+    EXPECT_EQ(d.top, int((r.top + 7) * 1080.0 / kCanvasH + 0.5));
+    EXPECT_EQ(w->m_IsSizeTracking, 1);
+    EXPECT_EQ(w->m_DragHandle, 255);
+    ExpectSameFrames([&](CZOL_Net& t) {
+        t.RUV_Insidevari(0, 0, 2, 0);
+        t.Tessel_Set_VideoPos(0, 0, 0, G_OutputModeCode[0], d.left, d.top, d.right, d.bottom, 0, 0, 0, 0, 0,
+                              0, 0, 1920, 1080, 0, POINT{}, POINT{}, 0, nullptr);
+    });
+}
+
+TEST_F(Lifecycle, ShowAtStoredGeometryAfterAReset) {
+    tmodule& m = Add(0, 17, 4);
+    m.B_WndTop_ZOL4x[0] = 1;
+    Create(0);
+    m.B_FullScreen[0] = 1; // stored by the reset's "Latest" load
+    ContractCalls().clear();
+    for (int i = 0; i < 4; ++i)
+        G_pImageWnd[kLink][0][0][i]->ShowAtStoredGeometry(kLink, 0);
+    EXPECT_EQ(Calls("BringToTop"), std::vector<std::string>{"BringToTop 1 0 0 1 1"});
+    EXPECT_EQ(Calls("ToggleOutputFullScreen"), std::vector<std::string>{"ToggleOutputFullScreen 1 0 3"});
+    EXPECT_EQ(m.B_FullScreen[0], 0);
+}
+
+TEST_F(ImageWndTest, DestroyingLeavesTheObjectToItsOwner) {
+    Add(0, 8, 4);
+    Create(0);
+    for (W_ImageWnd* w : G_pImageWnd[kLink][0][0])
+        if (w) {
+            w->DrawingDC();
+            w->StripBitmap();
+            EXPECT_NE(w->ScreenBitmap(), nullptr);
+            w->DestroyWindow();
+        }
+    guikit::ProcessEvents();
+    for (W_ImageWnd* w : G_pImageWnd[kLink][0][0])
+        if (w) {
+            EXPECT_EQ(w->GetSafeHwnd(), nullptr);
+            EXPECT_EQ(w->m_Image, w->m_ImageSlot); // still a whole object
+        }
+}
+
+TEST_F(ImageWndTest, VideoTypesMakeNoWholeScreenSurface) {
+    Add(0, 17, 1);
+    Create(0);
+    EXPECT_EQ(G_pImageWnd[kLink][0][0][0]->ScreenBitmap(), nullptr);
+}
+
+} // namespace
+} // namespace imagewnd_test
