@@ -31,8 +31,9 @@ RECT W_AnalogMeterWnd::WindowInClient() const {
 }
 
 void W_AnalogMeterWnd::Paint() {
-    if (!m_pWindowDC) return;
-    CDC& dc = *m_pWindowDC;
+    if (!m_Wnd.GetSafeHwnd()) return;
+    CClientDC clientDC(&m_Wnd);
+    CDC& dc = clientDC;
     // The window's rectangle in client coordinates: the frame lies at negative offsets.
     const RECT rc = WindowInClient();
     const teq::tlabel& lab = Label();
@@ -94,6 +95,7 @@ void W_AnalogMeterWnd::Paint() {
         dc.TextOut((innerWidth - s.cx) / 2 + 3, (barBottom - s.cy) / 2 + 6, " Analog Meter ");
     }
     PaintIdentification(dc, rc);
+    PaintFrame(dc, rc); // the insets inside the client area; the rest goes with the frame
     dc.SelectObject(previous);
 }
 

@@ -23,7 +23,6 @@ void W_AnalogMeterWnd::InitWindow() {
     m_OSDBIOS = ModuleOSDDate(m_nLink, m_nID);
     m_bSelected = 0;
     ReleasePaintResources();
-    m_pWindowDC = m_Wnd.GetDC();
     m_LabelFontDesc = LOGFONT{};
     std::strcpy(m_LabelFontDesc.lfFaceName, "Arial");
     m_LabelFontDesc.lfHeight = 12;
@@ -43,8 +42,6 @@ void W_AnalogMeterWnd::DestroyWindow() {
 
 void W_AnalogMeterWnd::ReleasePaintResources() {
     m_IDFont.DeleteObject();
-    if (m_pWindowDC) m_Wnd.ReleaseDC(m_pWindowDC);
-    m_pWindowDC = nullptr;
 }
 
 void W_AnalogMeterWnd::RedrawFrame() {

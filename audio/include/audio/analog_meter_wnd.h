@@ -100,7 +100,6 @@ class W_AnalogMeterWnd : public AnalogMeterWindow {
     CWnd* m_pParent;
     LOGFONT m_LabelFontDesc{};
     CFont m_IDFont;
-    CDC* m_pWindowDC = nullptr;
     std::string m_Text;
 };
 
