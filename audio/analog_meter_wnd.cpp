@@ -64,12 +64,6 @@ const MessageMap* W_MeterCanvasWnd::GetMessageMap() const {
     return &map;
 }
 
-BOOL W_MeterCanvasWnd::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
-    const std::string line = "AWnd " + std::to_string(id);
-    TraceDataEx(0, line.c_str(), 0, nullptr, 0);
-    return CWnd::OnCmdMsg(id, code, extra, handlerInfo);
-}
-
 void W_MeterCanvasWnd::OnMouseMove(UINT, CPoint) {
     SetCursor(LoadAppCursor(390));
     Default();
@@ -84,10 +78,6 @@ void W_MeterCanvasWnd::OnNcPaint() {
     CWindowDC dc(this);
     m_Owner.PaintFrame(dc, RECT{0, 0, r.right - r.left, r.bottom - r.top});
 }
-
-void W_MeterCanvasWnd::OnContextMenu(CWnd*, CPoint) {}
-
-void W_MeterCanvasWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) {}
 
 void W_MeterCanvasWnd::OnDestroy() {
     Default();

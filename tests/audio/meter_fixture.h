@@ -78,6 +78,7 @@ class MeterTest : public ::testing::Test {
         w.m_Wnd.GetWindowRect(&r);
         return r;
     }
+    W_AnalogMeterWnd* windows_at(size_t k) { return windows[k].get(); }
     std::unique_ptr<CWnd> canvas;
     std::vector<std::unique_ptr<W_AnalogMeterWnd>> windows;
 };

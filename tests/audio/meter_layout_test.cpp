@@ -46,7 +46,7 @@ const PlaceRow kPlaceRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Layouts, InitialPlacement, ::testing::ValuesIn(kPlaceRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // Records in and out of RescaleMeterInfo(ref, send 0) on a 1920 x 1080 output.
 struct RescaleRow {
@@ -75,7 +75,9 @@ TEST_P(Rescale, RecordsFollowTheLayoutRule) {
     EXPECT_EQ(w.MeterX(0), row.outM0X);
     EXPECT_EQ(w.MeterY(0), row.outM0Y);
     EXPECT_EQ(w.MeterH(0), row.outM0H);
-    if (row.n > 1) EXPECT_EQ(w.MeterX(1), row.outM1X);
+    if (row.n > 1) {
+        EXPECT_EQ(w.MeterX(1), row.outM1X);
+    }
     EXPECT_EQ(w.LabelX(), row.outLabX);
     EXPECT_EQ(w.LabelY(), row.outLabY);
     EXPECT_EQ(w.LabelW(), row.outLabW);
@@ -324,7 +326,7 @@ const RescaleRow kRescaleRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Layouts, Rescale, ::testing::ValuesIn(kRescaleRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // Bounded record values: height code and font size beyond their tables, meter counts 0 and 300.
 TEST_F(MeterTest, RecordIndexesAreBounded) {
