@@ -2,6 +2,7 @@
 // and checked items by layout, selection among the group's TEQ members, label and meter bits and date.
 #include <string>
 
+#include "../controlwnd/trace_capture.h"
 #include "controlwnd/contract_calls.h"
 #include "guikit/mouse.h"
 #include "meter_fixture.h"
@@ -130,6 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Menu, MeterMenu, ::testing::ValuesIn(kMenuRows),
 // Another module or sub-ID in group mode selects it in the Option panel first; 33319..33331 go to the
 // size command; every command is traced.
 TEST_F(MeterTest, MenuSelectsTheModuleInGroupModeAndRoutesSizes) {
+    TraceCapture trace;
     Dates(kNew, 0x20090101);
     W_AnalogMeterWnd& w = Window(0, 2, 100, 40, 128, 96, 175, 32);
     w.InitWindow();
@@ -146,6 +148,12 @@ TEST_F(MeterTest, MenuSelectsTheModuleInGroupModeAndRoutesSizes) {
     ContractCalls().clear();
     w.m_Wnd.SendMessage(WM_COMMAND, 33323, 0);
     EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"SetMeterSize 4"}));
+    w.MoveToMeterInfo();
+    RECT r{};
+    w.m_Wnd.GetWindowRect(&r);
+    EXPECT_TRUE(guikit::WaitFor([&] { return trace.Has("AWnd 33323"); }));
+    EXPECT_TRUE(
+        guikit::WaitFor([&] { return trace.Has("MoveWindow  H=" + std::to_string(r.bottom - r.top)); }));
 }
 
 } // namespace
