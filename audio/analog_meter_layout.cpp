@@ -89,11 +89,13 @@ void W_AnalogMeterWnd::MoveToMeterInfo() {
 }
 
 int W_AnalogMeterWnd::SendMeters() {
+    if (OutputSize().width <= 0) return 0; // outside the tables
     return G_ZOLNet[m_nLink].TEQ_SetMeter_8000(m_nID, 0, MeterCount(), kTEQMeterSize, m_MeterInfo.data(),
                                                m_nSid);
 }
 
 int W_AnalogMeterWnd::SendLabel() {
+    if (OutputSize().width <= 0) return 0;
     return G_ZOLNet[m_nLink].TEQ_SetLabel_8000(m_nID, 1, 1, kTEQLabelSize, m_LabelInfo.data(), m_nSid);
 }
 

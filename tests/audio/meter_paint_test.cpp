@@ -141,5 +141,36 @@ TEST_F(MeterPaint, FrameInsetsWithLeftOffset8) {
     EXPECT_EQ(guikit::PixelAt(im, 7, im.height() / 2), RGB(0, 0, 0));
 }
 
+// The identification moves 4 right and 6 down with left offset 8 on version 6, 6 down on version 5 with
+// a top offset above 42.
+TEST_F(MeterPaint, IdentificationOffsetsByOSVersion) {
+    W_AnalogMeterWnd& w = Shown(Window(0, 1, 220, 40, 128, 220, 175, 160));
+    auto corner = [&] {
+        w.RedrawFrame();
+        const QImage im = Image(w);
+        POINT c{im.width(), im.height()};
+        for (int y = 0; y < im.height() / 2; ++y)
+            for (int x = 0; x < im.width(); ++x)
+                if (guikit::PixelAt(im, x, y) == kBlue)
+                    c.x = std::min<LONG>(c.x, x), c.y = std::min<LONG>(c.y, y);
+        return c;
+    };
+    G_OSMajorVersion = 6;
+    const POINT base = corner();
+    G_LeftOffset = 8;
+    const POINT six = corner();
+    EXPECT_EQ(six.x - base.x, 4);
+    EXPECT_EQ(six.y - base.y, 6);
+    G_LeftOffset = 0;
+    G_OSMajorVersion = 5;
+    G_TopOffset = 43;
+    const POINT five = corner();
+    EXPECT_EQ(five.x - base.x, 0);
+    EXPECT_EQ(five.y - base.y, 6);
+    G_TopOffset = 42;
+    const POINT fiveLow = corner();
+    EXPECT_EQ(fiveLow.y, base.y);
+}
+
 } // namespace
 } // namespace audio_test
