@@ -42,6 +42,7 @@ class W_AnalogMeterWnd : public AnalogMeterWindow {
     void EnableLabel(BOOL on) override;
     void SetLabelStyle(int fontSize, const BYTE fc[3], const BYTE bc[3]) override;
     void RedrawFrame() override;
+    void BringToTop() override { m_Wnd.BringWindowToTop(); }
 
     // The records.
     teq::tteqheader& Header() { return TEQHeader(m_PresetHeader.data()); }

@@ -60,6 +60,7 @@ class FakeMeterWnd : public AnalogMeterWindow {
         log_.events.push_back("style " + std::to_string(index_) + " " + std::to_string(fontSize));
     }
     void RedrawFrame() override { log_.events.push_back("redraw " + std::to_string(index_)); }
+    void BringToTop() override { log_.events.push_back("raise " + std::to_string(index_)); }
     bool shown = false;
 
   private:

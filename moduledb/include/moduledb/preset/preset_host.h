@@ -29,6 +29,8 @@ class AnalogMeterWindow {
     virtual void SetLabelStyle(int fontSize, const BYTE fc[3], const BYTE bc[3]) = 0;
     // Repaints the window with its frame.
     virtual void RedrawFrame() = 0;
+    // Raises the window above its siblings.
+    virtual void BringToTop() = 0;
 
     BYTE m_bSelected = 0; // selected for the group commands
 
