@@ -11,7 +11,6 @@
 
 namespace {
 
-
 // Places the clock of output 0 again from its rates and sends it hidden, then shown.
 void RefreshClock(int link, int id, DWORD date) {
     tmodule& m = G_Module[link][id];
