@@ -9,6 +9,7 @@
 #include "moduledb/tables/name_tables.h"
 
 int G_LeftOffset = 0;
+int G_OSMajorVersion = 6;
 int G_TopOffset = 0;
 int G_RightOffset = 0;
 int G_HorzMargin = 0;

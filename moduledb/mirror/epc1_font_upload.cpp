@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kBitmapLabelHeight[5] = {20, 32, 43, 48, 59};
-
 // Places the clock of output 0 again from its rates and sends it hidden, then shown.
 void RefreshClock(int link, int id, DWORD date) {
     tmodule& m = G_Module[link][id];
@@ -27,7 +25,7 @@ void RefreshClock(int link, int id, DWORD date) {
     RateToRect(c.ClockRate[0], c.ClockRate[1], c.ClockRate[2], c.ClockRate[3], w, h, &r);
     int label = 0;
     if ((c.ClockLabelFlags & 1) && !(c.ClockFlags & 0x40))
-        label = LabelHeight((c.ClockLabelFlags & 0xFE) ? kBitmapLabelHeight : G_ClockLabelHeightOld,
+        label = LabelHeight((c.ClockLabelFlags & 0xFE) ? G_WindowTextHeightTable : G_ClockLabelHeightOld,
                             c.ClockLabelSize);
     KeepRectInside(&r, w, h);
     SetModuleRates(link, id, 0, static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right),

@@ -163,3 +163,6 @@ std::string G_OutputSizeListN[12] = {"1280x720", "", "", "", "", "", "", "", "",
 
 const int G_LabelFontHeight[5] = {24, 36, 55, 72, 86};
 const int G_ClockLabelHeightOld[5] = {23, 34, 49, 55, 73};
+const int G_LabelHeightTableOld[5] = {24, 35, 50, 56, 74};
+const int G_WindowTextHeightTable[5] = {20, 32, 43, 48, 59};
+const int G_TEQMeterHeights[14] = {144, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 480, 512, 0};

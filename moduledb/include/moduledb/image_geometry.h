@@ -7,6 +7,8 @@
 // Control-window frame offsets and margins in canvas pixels, set when the control window is laid out.
 extern int G_LeftOffset;
 extern int G_TopOffset;
+// Major version of the operating system the frame offsets were measured on (5 or 6).
+extern int G_OSMajorVersion;
 extern int G_RightOffset;
 extern int G_HorzMargin;  // both side frames together
 extern int G_VertMargin;  // caption, menu and frames together

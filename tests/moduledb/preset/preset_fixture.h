@@ -53,6 +53,14 @@ class FakeMeterWnd : public AnalogMeterWindow {
         log_.events.push_back((show ? "show " : "hide ") + std::to_string(index_));
     }
     void DestroyWindow() override { log_.events.push_back("destroy " + std::to_string(index_)); }
+    void EnableLabel(BOOL on) override {
+        log_.events.push_back("label " + std::to_string(index_) + (on ? " on" : " off"));
+    }
+    void SetLabelStyle(int fontSize, const BYTE*, const BYTE*) override {
+        log_.events.push_back("style " + std::to_string(index_) + " " + std::to_string(fontSize));
+    }
+    void RedrawFrame() override { log_.events.push_back("redraw " + std::to_string(index_)); }
+    void BringToTop() override { log_.events.push_back("raise " + std::to_string(index_)); }
     bool shown = false;
 
   private:

@@ -23,6 +23,16 @@ class AnalogMeterWindow {
     virtual int RescaleMeterInfo(int refWidth, int refHeight, BOOL send) = 0;
     virtual void ShowWindow(bool show) = 0;
     virtual void DestroyWindow() = 0;
+    // Shows or hides the label and sends the records.
+    virtual void EnableLabel(BOOL on) = 0;
+    // Sets the label's size and colours, keeps the window inside the output and sends.
+    virtual void SetLabelStyle(int fontSize, const BYTE fc[3], const BYTE bc[3]) = 0;
+    // Repaints the window with its frame.
+    virtual void RedrawFrame() = 0;
+    // Raises the window above its siblings.
+    virtual void BringToTop() = 0;
+
+    BYTE m_bSelected = 0; // selected for the group commands
 
     std::array<BYTE, kTEQHeaderSize> m_PresetHeader{};             // copy of the TEQ preset header
     std::array<BYTE, kTEQLabelSize> m_LabelInfo{};                 // its label item

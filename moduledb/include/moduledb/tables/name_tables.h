@@ -42,6 +42,15 @@ extern std::string G_OutputSizeListN[12];
 extern const int G_LabelFontHeight[5];
 // Label heights by size index of the older OSD firmware (the clock label and the text label).
 extern const int G_ClockLabelHeightOld[5];
+// Meter-window label strip heights by size index of the older OSD firmware.
+extern const int G_LabelHeightTableOld[5];
+// Text heights of the window labels by size index 0..4.
+extern const int G_WindowTextHeightTable[5];
+// TEQ meter box heights by height code 0..12, then 0.
+extern const int G_TEQMeterHeights[14];
+// Lines above the meters of a TEQ meter window, and the pitch of its meters in pixels.
+constexpr int G_TEQMeterTop = 12;
+constexpr int G_TEQMeterPitch = 16;
 
 // Output-mode tables by list index (B_OutputMode). Detection may change widths, so they are
 // run-time state; ResetOutputModeTables restores the initial contents.
