@@ -17,7 +17,6 @@ W_ImageWnd* G_pImageWnd[kLinkSlots][kModuleIDs][kOutputs][kImagesPerOutput] = {}
 
 const char* const kImageWndClass = "GlimmerlyImageWnd";
 const int G_ImageLabelFontHeight[4] = {20, 33, 46, 57};
-const int G_WindowTextHeightTable[5] = {20, 32, 43, 48, 59};
 
 namespace {
 

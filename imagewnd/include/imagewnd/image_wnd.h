@@ -6,6 +6,7 @@
 #include <string>
 
 #include "moduledb/tables/module_table.h"
+#include "moduledb/tables/name_tables.h"
 #include "platform/dc.h"
 #include "platform/menu.h"
 #include "platform/wnd.h"
@@ -18,9 +19,8 @@ constexpr DWORD kImageWndClipSiblings = 0x04000000;
 extern const char* const kImageWndClass;
 
 // PC label font heights by label size index: types 17, 18 and every family but 15; family 15 and
-// type 19 (G_WindowTextHeightTable).
+// type 19 (G_WindowTextHeightTable, moduledb/tables/name_tables.h).
 extern const int G_ImageLabelFontHeight[4];
-extern const int G_WindowTextHeightTable[5];
 
 class W_ImageWnd : public CWnd {
   public:
