@@ -2,7 +2,7 @@
 // each frame is compared with the frame the same library call makes on a twin link.
 #include <functional>
 
-#include "common/emulator_link.h"
+#include "common/twin_link.h"
 #include "control_wnd_fixture.h"
 #include "zolemu/emulator.h"
 
@@ -11,21 +11,14 @@ namespace {
 
 constexpr int kWaitMs = 3000;
 
-class Wire : public ControlWndTest {
+class Wire : public ControlWndTest, public TwinLinks {
   protected:
     void SetUp() override {
         ControlWndTest::SetUp();
-        ASSERT_TRUE(emu.Start());
-        ASSERT_TRUE(ConnectDataLink(G_ZOLNet[kLink], emu, kWaitMs));
-        ASSERT_TRUE(twinEmu.Start());
-        ASSERT_TRUE(ConnectDataLink(twin, twinEmu, kWaitMs));
+        ASSERT_TRUE(OpenTwinLinks(G_ZOLNet[kLink], kWaitMs));
     }
     void TearDown() override {
-        G_ZOLNet[kLink].m_DataSocket.ShutDown();
-        G_ZOLNet[kLink].m_IsOnline = 0;
-        twin.m_DataSocket.ShutDown();
-        emu.Stop();
-        twinEmu.Stop();
+        CloseTwinLinks(G_ZOLNet[kLink]);
         ControlWndTest::TearDown();
     }
     // A module known to both link objects.
@@ -33,18 +26,10 @@ class Wire : public ControlWndTest {
         G_ZOLNet[kLink].m_Style[id] = twin.m_Style[id] = static_cast<BYTE>(type);
         return Add(id, type, 1, images);
     }
-    static std::vector<std::vector<uint8_t>> Raw(zolemu::Emulator& e) {
-        std::vector<std::vector<uint8_t>> out;
-        for (const auto& f : e.Frames())
-            out.push_back(f.raw);
-        return out;
-    }
     void ExpectSameFrames(const std::function<void(CZOL_Net&)>& expected) {
         expected(twin);
         EXPECT_EQ(Raw(emu), Raw(twinEmu));
     }
-    zolemu::Emulator emu, twinEmu;
-    CZOL_Net twin;
 };
 
 TEST_F(Wire, LabelsAndOpenAllImagesByFamily) {

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "common/emulator_link.h"
+#include "common/twin_link.h"
 #include "control_wnd_fixture.h"
 #include "controlwnd/swap_state.h"
 #include "trace_capture.h"
@@ -23,21 +23,14 @@ std::vector<uint8_t> Text46(const std::string& s) {
     return out;
 }
 
-class MenuWire : public ControlWndTest {
+class MenuWire : public ControlWndTest, public TwinLinks {
   protected:
     void SetUp() override {
         ControlWndTest::SetUp();
-        ASSERT_TRUE(emu.Start());
-        ASSERT_TRUE(ConnectDataLink(G_ZOLNet[kLink], emu, kWaitMs));
-        ASSERT_TRUE(twinEmu.Start());
-        ASSERT_TRUE(ConnectDataLink(twin, twinEmu, kWaitMs));
+        ASSERT_TRUE(OpenTwinLinks(G_ZOLNet[kLink], kWaitMs));
     }
     void TearDown() override {
-        G_ZOLNet[kLink].m_DataSocket.ShutDown();
-        G_ZOLNet[kLink].m_IsOnline = 0;
-        twin.m_DataSocket.ShutDown();
-        emu.Stop();
-        twinEmu.Stop();
+        CloseTwinLinks(G_ZOLNet[kLink]);
         G_ProductMode = 0;
         ControlWndTest::TearDown();
     }
@@ -63,12 +56,6 @@ class MenuWire : public ControlWndTest {
             m->SetMemory(0, 248, 0, 0, state);
         }
     }
-    static std::vector<std::vector<uint8_t>> Raw(zolemu::Emulator& e) {
-        std::vector<std::vector<uint8_t>> out;
-        for (const auto& f : e.Frames())
-            out.push_back(f.raw);
-        return out;
-    }
     void ExpectSameFrames(const std::function<void(CZOL_Net&)>& expected) {
         expected(twin);
         EXPECT_EQ(Raw(emu), Raw(twinEmu));
@@ -81,9 +68,7 @@ class MenuWire : public ControlWndTest {
         t.RUV_8000_Parameter(0, 0, 1, char(248), 0, 3, state, 0);
     }
     UINT State(W_ControlWnd& w, UINT id) { return w.m_MainMenu.GetMenuState(id, MF_BYCOMMAND); }
-    zolemu::Emulator emu, twinEmu;
     zolemu::ModuleModel model{emu}, twinModel{twinEmu};
-    CZOL_Net twin;
 };
 
 TEST_F(MenuWire, ProductMode3ReadsTheSignalTextAndState) {

@@ -2,7 +2,7 @@
 // same library call makes on a twin link.
 #include <functional>
 
-#include "common/emulator_link.h"
+#include "common/twin_link.h"
 #include "controlwnd/trace_capture.h"
 #include "image_wnd_fixture.h"
 #include "moduledb/helpers.h"
@@ -14,20 +14,14 @@ namespace {
 
 constexpr int kWaitMs = 3000;
 
-class Hub : public ImageWndTest {
+class Hub : public ImageWndTest, public TwinLinks {
   protected:
     void SetUp() override {
         ImageWndTest::SetUp();
-        ASSERT_TRUE(emu.Start());
-        ASSERT_TRUE(ConnectDataLink(G_ZOLNet[kLink], emu, kWaitMs));
-        ASSERT_TRUE(twinEmu.Start());
-        ASSERT_TRUE(ConnectDataLink(twin, twinEmu, kWaitMs));
+        ASSERT_TRUE(OpenTwinLinks(G_ZOLNet[kLink], kWaitMs));
     }
     void TearDown() override {
-        DisconnectDataLink(G_ZOLNet[kLink]);
-        DisconnectDataLink(twin);
-        emu.Stop();
-        twinEmu.Stop();
+        CloseTwinLinks(G_ZOLNet[kLink]);
         ImageWndTest::TearDown();
     }
     tmodule& Module(int id, int type, int images, int subType = 0, DWORD bios = 0x20120101) {
@@ -38,12 +32,6 @@ class Hub : public ImageWndTest {
         emu.ClearRecords();
         ContractCalls().clear();
         return m;
-    }
-    static std::vector<std::vector<uint8_t>> Raw(zolemu::Emulator& e) {
-        std::vector<std::vector<uint8_t>> out;
-        for (const auto& f : e.Frames())
-            out.push_back(f.raw);
-        return out;
     }
     void ExpectSameFrames(const std::function<void(CZOL_Net&)>& expected) {
         expected(twin);
@@ -58,8 +46,6 @@ class Hub : public ImageWndTest {
         return r;
     }
     W_ImageWnd* Wnd(int id, int image) { return G_pImageWnd[kLink][id][0][image]; }
-    zolemu::Emulator emu, twinEmu;
-    CZOL_Net twin;
 };
 
 TEST_F(Hub, VideoTypePlacementInOutputPixels) {

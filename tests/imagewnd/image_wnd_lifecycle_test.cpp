@@ -2,7 +2,7 @@
 // and the owner's destruction.
 #include <functional>
 
-#include "common/emulator_link.h"
+#include "common/twin_link.h"
 #include "image_wnd_fixture.h"
 #include "moduledb/helpers.h"
 #include "moduledb/tables/name_tables.h"
@@ -13,20 +13,14 @@ namespace {
 
 constexpr int kWaitMs = 3000;
 
-class Lifecycle : public ImageWndTest {
+class Lifecycle : public ImageWndTest, public TwinLinks {
   protected:
     void SetUp() override {
         ImageWndTest::SetUp();
-        ASSERT_TRUE(emu.Start());
-        ASSERT_TRUE(ConnectDataLink(G_ZOLNet[kLink], emu, kWaitMs));
-        ASSERT_TRUE(twinEmu.Start());
-        ASSERT_TRUE(ConnectDataLink(twin, twinEmu, kWaitMs));
+        ASSERT_TRUE(OpenTwinLinks(G_ZOLNet[kLink], kWaitMs));
     }
     void TearDown() override {
-        DisconnectDataLink(G_ZOLNet[kLink]);
-        DisconnectDataLink(twin);
-        emu.Stop();
-        twinEmu.Stop();
+        CloseTwinLinks(G_ZOLNet[kLink]);
         ImageWndTest::TearDown();
     }
     void ExpectSameFrames(const std::function<void(CZOL_Net&)>& expected) {
@@ -44,8 +38,6 @@ class Lifecycle : public ImageWndTest {
             b.push_back(f.raw);
         EXPECT_EQ(a, b);
     }
-    zolemu::Emulator emu, twinEmu;
-    CZOL_Net twin;
 };
 
 TEST_F(Lifecycle, FourWindowCreationHidesClosedImages) {
