@@ -538,16 +538,22 @@ TEST_P(MenuState, RowGivesTheStates) {
             e.item.pos < 0 ? std::to_string(e.item.id) : "position " + std::to_string(e.item.pos);
         const UINT state = StateOf(w, e.item);
         ASSERT_NE(state, kMenuFailed) << where;
-        if (e.grey) EXPECT_EQ((state & MF_GRAYED) != 0, *e.grey) << where;
-        if (e.checked) EXPECT_EQ((state & MF_CHECKED) != 0, *e.checked) << where;
-        if (!e.text.empty()) EXPECT_EQ(w.m_MainMenu.GetMenuString(e.item.id, MF_BYCOMMAND), e.text) << where;
+        if (e.grey) {
+            EXPECT_EQ((state & MF_GRAYED) != 0, *e.grey) << where;
+        }
+        if (e.checked) {
+            EXPECT_EQ((state & MF_CHECKED) != 0, *e.checked) << where;
+        }
+        if (!e.text.empty()) {
+            EXPECT_EQ(w.m_MainMenu.GetMenuString(e.item.id, MF_BYCOMMAND), e.text) << where;
+        }
     }
     G_SimulationMode = 0;
     G_CommMode = 1;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, MenuState, ::testing::ValuesIn(Rows()),
-                         [](const ::testing::TestParamInfo<Row>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Row>& row) { return row.param.name; });
 
 TEST(MenuStateDates, BcdWordsMatchPython) {
     const char* cmd = DEBIAN_PYTHON " -c 'for y,m,d in ((2005,10,25),(2008,3,18),(2012,6,22)): "

@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "Type17ProductMode2SmallerMinimum", Kind(2), Out(1920, 1080, 2), {kLayout10x10}},
                       PopupRow{"Kind3Base120On1080", Kind(3), Out(1920, 1080), {kLayout10x10}},
                       PopupRow{"NoKindNothing", Kind(0), Out(800, 600), {}}),
-    [](const ::testing::TestParamInfo<PopupRow>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<PopupRow>& row) { return row.param.name; });
 
 TEST(GroupLabelHeights, SizesAboveFourTakeSizeFour) {
     EXPECT_EQ(GroupLabelHeight(0), 24);
