@@ -100,11 +100,75 @@ bool WaitLinkEvents(int n) {
     return g_linkEvents.load() >= n;
 }
 
+// Starts the console against the two boards, up to its control window; false when it did not get there.
+bool StartConsole(EmulatedBoard& a, EmulatedBoard& b, const std::string& folder) {
+    if (!a.Start() || !b.Start()) {
+        Report("boards did not start");
+        return false;
+    }
+    const std::string program = folder + "/program", data = folder + "/data", runtime = folder + "/run";
+    for (const std::string& f : {program, data + "/Korvane_ZOL", runtime})
+        std::filesystem::create_directories(f);
+    ::chmod(runtime.c_str(), 0700);
+    ::chdir(program.c_str());
+    setenv("QUILLON_DATA_ROOT", data.c_str(), 1);
+    SetDataRoot(data);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const std::string ini = data + "/Korvane_ZOL/JRPInitialdata.ini";
+    WritePrivateProfileString("AllDVI", "S_Use_nCommMode", "1", ini.c_str());
+    WritePrivateProfileString("AllDVI", "S_Use_IP1", std::to_string(static_cast<int>(a.Address())).c_str(),
+                              ini.c_str());
+    WritePrivateProfileString("AllDVI", "S_Use_IP2", std::to_string(static_cast<int>(b.Address())).c_str(),
+                              ini.c_str());
+    SetUserDialogAnswerer([](const UserDialogRequest& r) {
+        Report("box " + r.caption + ": " + r.text);
+        UserDialogAnswer answer;
+        answer.result = IDOK;
+        return answer;
+    });
+    CDialog::SetModalObserver([](CDialog& d) {
+        Report("dialog " + std::to_string(d.GetTemplateId()));
+        guikit::Click(&d, IDOK);
+    });
+    static CGlimmerlyApp app;
+    app.m_ProgramFolder = program;
+    if (!app.InitInstance() || !G_pControlWnd) {
+        Report("no control window");
+        return false;
+    }
+    return true;
+}
+
+// One line per found module: its image windows (output.image), whether they are those of the outputs in
+// use, and its clock windows.
+void ReportModules() {
+    for (int link = 1; link <= 2; ++link)
+        for (int k = 0; k < G_FoundCount[link]; ++k) {
+            const int id = G_FoundID[link][k];
+            const tmodule& m = G_Module[link][id];
+            std::string images;
+            for (int s = 0; s < kOutputs; ++s)
+                for (int i = 0; i < kImagesPerOutput; ++i)
+                    if (G_pImageWnd[link][id][s][i])
+                        images += " " + std::to_string(s) + "." + std::to_string(i);
+            int clocks = 0;
+            for (W_ClockWnd* c : G_pClockWnd[link][id])
+                clocks += c != nullptr;
+            std::string expected;
+            if (m.I_Style != 19)
+                for (int s = 0; s < m.B_SubIdCount && (m.B_SubIdMask >> s & 1); ++s)
+                    for (int i = 0; i < m.B_ImageCount[s]; ++i)
+                        expected += " " + std::to_string(s) + "." + std::to_string(i);
+            Report("module " + std::to_string(link) + ":" + std::to_string(id) + " style " +
+                   std::to_string(m.I_Style) + " mask " + std::to_string(m.B_SubIdMask) + " images" + images +
+                   (images == expected ? " as used" : " not as used" + expected) + " clocks " +
+                   std::to_string(clocks));
+        }
+}
+
 // Link 1: a ZOL-8000 board with ZOL-8000 modules on both sides of the clock dates, a family-15 and a family-8
 // module. Link 2: a ZOL-8000 board, a family-18 and a TEQ (units 0 and 2).
 void RunTwoLinks() {
-    TempDir program, data, runtime;
-    ::chmod(runtime.path().c_str(), 0700);
     EmulatedBoard a, b;
     a.Board(0, 17, 0, {}, {});
     a.model->SetModule(0, [] {
@@ -133,61 +197,9 @@ void RunTwoLinks() {
             board->File(id, "Latest", bytes);
         }
     }
-    if (!a.Start() || !b.Start()) {
-        Report("boards did not start");
-        return;
-    }
-
-    ::chdir(program.path().c_str());
-    setenv("QUILLON_DATA_ROOT", data.path().c_str(), 1);
-    SetDataRoot(data.path());
-    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-    const std::string ini = data.path() + "/Korvane_ZOL/JRPInitialdata.ini";
-    std::filesystem::create_directories(data.path() + "/Korvane_ZOL");
-    WritePrivateProfileString("AllDVI", "S_Use_nCommMode", "1", ini.c_str());
-    WritePrivateProfileString("AllDVI", "S_Use_IP1", std::to_string(static_cast<int>(a.Address())).c_str(),
-                              ini.c_str());
-    WritePrivateProfileString("AllDVI", "S_Use_IP2", std::to_string(static_cast<int>(b.Address())).c_str(),
-                              ini.c_str());
-    SetUserDialogAnswerer([](const UserDialogRequest& r) {
-        Report("box " + r.caption + ": " + r.text);
-        UserDialogAnswer answer;
-        answer.result = IDOK;
-        return answer;
-    });
-    CDialog::SetModalObserver([](CDialog& d) {
-        Report("dialog " + std::to_string(d.GetTemplateId()));
-        guikit::Click(&d, IDOK);
-    });
-    CGlimmerlyApp app;
-    app.m_ProgramFolder = program.path();
-    if (!app.InitInstance() || !G_pControlWnd) {
-        Report("no control window");
-        return;
-    }
-
-    for (int link = 1; link <= 2; ++link)
-        for (int k = 0; k < G_FoundCount[link]; ++k) {
-            const int id = G_FoundID[link][k];
-            const tmodule& m = G_Module[link][id];
-            std::string images;
-            for (int s = 0; s < kOutputs; ++s)
-                for (int i = 0; i < kImagesPerOutput; ++i)
-                    if (G_pImageWnd[link][id][s][i])
-                        images += " " + std::to_string(s) + "." + std::to_string(i);
-            int clocks = 0;
-            for (W_ClockWnd* c : G_pClockWnd[link][id])
-                clocks += c != nullptr;
-            std::string expected;
-            if (m.I_Style != 19)
-                for (int s = 0; s < m.B_SubIdCount && (m.B_SubIdMask >> s & 1); ++s)
-                    for (int i = 0; i < m.B_ImageCount[s]; ++i)
-                        expected += " " + std::to_string(s) + "." + std::to_string(i);
-            Report("module " + std::to_string(link) + ":" + std::to_string(id) + " style " +
-                   std::to_string(m.I_Style) + " mask " + std::to_string(m.B_SubIdMask) + " images" + images +
-                   (images == expected ? " as used" : " not as used" + expected) + " clocks " +
-                   std::to_string(clocks));
-        }
+    TempDir folder;
+    if (!StartConsole(a, b, folder.path())) return;
+    ReportModules();
 
     // A link whose board goes away tells the Option panel: each link has it as its target.
     g_optionWnd = G_pControlWnd->m_pOption->GetSafeHwnd();
@@ -199,6 +211,8 @@ void RunTwoLinks() {
     Report(std::string("link 2 event ") + (WaitLinkEvents(1) ? "posted" : "missing"));
     a.emu.Stop();
     Report(std::string("link 1 event ") + (WaitLinkEvents(2) ? "posted" : "missing"));
+    std::error_code ignored;
+    std::filesystem::remove_all(folder.path(), ignored); // no destructor runs past _Exit
     std::_Exit(kSeenExit);
 }
 
@@ -214,6 +228,32 @@ TEST(StartupWindows, EveryFoundModuleGetsItsImageAndClockWindowsAndEveryLinkTheP
                 ".*module 2:1 style 18 mask 1 images[ .0-9]+ as used clocks 0\n"
                 ".*module 2:2 style 19 mask 5 images as used clocks 0\n"
                 ".*link 2 event posted.*link 1 event posted");
+}
+
+// Product mode 2: boards of sub-types 0x40 and 0x41 each have a clock window.
+void RunProductModeTwo() {
+    EmulatedBoard a, b;
+    a.Board(0, 17, 0x40, {}, {});
+    b.Board(0, 17, 0x41, {}, {});
+    {
+        TempDir scratch;
+        a.File(0, "Latest", DefaultLatest(scratch.path(), 17, 0, 0x40));
+        b.File(0, "Latest", DefaultLatest(scratch.path(), 17, 0, 0x41));
+    }
+    TempDir folder;
+    if (!StartConsole(a, b, folder.path())) return;
+    ReportModules();
+    Report("product mode " + std::to_string(G_ProductMode));
+    std::error_code ignored;
+    std::filesystem::remove_all(folder.path(), ignored); // no destructor runs past _Exit
+    std::_Exit(kSeenExit);
+}
+
+TEST(StartupWindows, SubTypes40And41HaveAClockWindow) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunProductModeTwo(), ::testing::ExitedWithCode(kSeenExit),
+                "module 1:0 style 17 mask 1 images[ .0-9]* as used clocks 1\n"
+                ".*module 2:0 style 17 mask 1 images[ .0-9]* as used clocks 1\n.*product mode 2");
 }
 
 } // namespace
