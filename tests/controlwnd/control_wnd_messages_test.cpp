@@ -151,11 +151,12 @@ TEST_F(Sizing, RelayoutAfterTheButtonIsReleased) {
 }
 
 // After the relayout timer 0xE01 raises the group's full-screen images, the clocks that stay in group
-// full screen, or the current module's clock with its top image.
+// full screen, the current module's clock with its top image, or a current TEQ's meter windows.
 TEST_F(Sizing, RelayoutRaisesTheFullScreenImagesAndTheClocks) {
     Add(2, 13);
     tmodule& logo = Add(4, 0x8F, 1, 1);
     Add(5, 0x8F, 1, 1);
+    Add(7, 19, 1, 0); // its default meter window
     for (int id : {0, 2, 4, 5})
         SetGroupMember(0, static_cast<BYTE>(id), 0, kLink);
     W_ControlWnd& w = Make();
@@ -212,6 +213,12 @@ TEST_F(Sizing, RelayoutRaisesTheFullScreenImagesAndTheClocks) {
     logo.B_Clock[0].ClockFlags = 0;
     EXPECT_EQ(tick(image(0, 0)).front(), image(0, 0));
     EXPECT_TRUE(CallsStarting("BringToTop").empty());
+
+    // A current TEQ module: the meter windows of its answering sub-ID.
+    G_V = {kLink, 7, 0};
+    auto* meters = dynamic_cast<W_AnalogMeterWnd*>(G_pTEQMeterWnd[kLink][7][0][0].get());
+    ASSERT_NE(meters, nullptr);
+    EXPECT_EQ(tick(image(0, 0)).front(), &meters->m_Wnd);
     G_V = {kLink, 0, 0};
 }
 
