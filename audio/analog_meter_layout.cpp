@@ -2,6 +2,7 @@
 // to a new output size under the old and the new layout, and the label operations.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "audio/analog_meter_wnd.h"
 #include "moduledb/helpers.h"
@@ -90,8 +91,16 @@ void W_AnalogMeterWnd::MoveToMeterInfo() {
 
 int W_AnalogMeterWnd::SendMeters() {
     if (OutputSize().width <= 0) return 0; // outside the tables
-    return G_ZOLNet[m_nLink].TEQ_SetMeter_8000(m_nID, 0, MeterCount(), kTEQMeterSize, m_MeterInfo.data(),
-                                               m_nSid);
+    const int n = MeterCount();
+    const int sent =
+        G_ZOLNet[m_nLink].TEQ_SetMeter_8000(m_nID, 0, n, kTEQMeterSize, m_MeterInfo.data(), m_nSid);
+    // The frame's count byte holds at most 255 meters: the records stay, the module keeps its list.
+    if (!sent && n > 255) {
+        const std::string line = "AWnd " + std::to_string(m_nIndex) +
+                                 " TEQ_SetMeter_8000 refused: " + std::to_string(n) + " meters";
+        TraceDataEx(0, line.c_str(), 0, nullptr, 0);
+    }
+    return sent;
 }
 
 int W_AnalogMeterWnd::SendLabel() {
@@ -104,8 +113,9 @@ void W_AnalogMeterWnd::RescaleOld(double sx, double sy, int ow, int oh) {
     teq::tmeter& m0 = Meter(0);
     teq::tlabel& lab = Label();
     const int x0 = m0.X;
+    // A window at least as wide as the output starts at 0: the field is unsigned.
     if (ow < lab.W + Trunc(x0 * sx))
-        m0.X = UpToEven(ow - lab.W);
+        m0.X = UpToEven(std::max(ow - lab.W, 0));
     else
         m0.X = (Trunc(x0 * sx) + 4) & ~7;
     const int l = LabelHeight();
@@ -141,7 +151,7 @@ void W_AnalogMeterWnd::RescaleNew(double sx, double sy, int ow, int oh) {
     const int box = BoxHeight(), lh = LabelHeight();
     const int x = (Trunc(lab.X * sx) + 8) & ~15;
     if (ow < lab.W + x) {
-        lab.X = ow - lab.W;
+        lab.X = std::max(ow - lab.W, 0); // the field is unsigned
         m0.X = lab.X + L + 4;
     } else {
         lab.X = x;

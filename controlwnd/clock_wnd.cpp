@@ -19,7 +19,6 @@
 
 W_ClockWnd* G_pClockWnd[kLinkSlots][kModuleIDs][kOutputs] = {};
 
-const int G_ClockLabelFontHeightOld[5] = {20, 32, 43, 48, 59};
 const int G_ClockLabelFontHeightNew[5] = {20, 30, 46, 57, 69};
 const int G_AnalogClockSize[5] = {192, 224, 256, 320, 384};
 
@@ -94,7 +93,7 @@ W_ClockWnd::W_ClockWnd(CWnd* parent, int link, int id, int index)
     // 4. The label font.
     m_LabelFont = ArialFont();
     if ((Module().I_Style & 0x7F) == 15 && Bios() > 0x20060101u && IsBmpLabel()) ReadLabelFont(&m_LabelFont);
-    m_LabelFont.lfHeight = G_ClockLabelFontHeightOld[LabelSize()];
+    m_LabelFont.lfHeight = G_WindowTextHeightTable[LabelSize()];
     // 5. An analog clock has a fixed size.
     if (Capable() && !IsLogo()) ModifyStyle(WS_THICKFRAME, 0, SWP_FRAMECHANGED);
     m_bCreated = 1;
@@ -135,7 +134,7 @@ int W_ClockWnd::LabelHeight() const {
 }
 
 int W_ClockWnd::LabelFontHeight() const {
-    return (NewerOSD() ? G_ClockLabelFontHeightNew : G_ClockLabelFontHeightOld)[LabelSize()];
+    return (NewerOSD() ? G_ClockLabelFontHeightNew : G_WindowTextHeightTable)[LabelSize()];
 }
 
 std::string W_ClockWnd::AnsiText() const {

@@ -5,8 +5,9 @@
 #include <cstdio>
 
 #include "controlwnd/clock_wnd.h"
-#include "controlwnd/contract_calls.h"
 #include "moduledb/image_geometry.h"
+#include "moduledb/tables/name_tables.h"
+#include "platform/tagwright.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ LOGFONT Arial(int height) {
 
 int W_ClockWnd::LabelTextWidth(const std::string& text, int sizeIndex) {
     CFont font;
-    const LOGFONT lf = Arial(G_ClockLabelFontHeightOld[std::clamp(sizeIndex, 0, 4)]);
+    const LOGFONT lf = Arial(G_WindowTextHeightTable[std::clamp(sizeIndex, 0, 4)]);
     font.CreateFontIndirect(&lf);
     CClientDC dc(this);
     CFont* old = dc.SelectObject(&font);
@@ -103,7 +104,7 @@ void W_ClockWnd::Paint(CDC& dc) {
         const int bw = b.right - b.left;
         if (IsBmpLabel() && Bios() > 0x20060101u) {
             const std::u16string text = WideText();
-            RecordContractCall("JRP_SetLabelName", static_cast<int>(text.size()), 0);
+            JRP_SetLabelName(text.c_str(), static_cast<int>(text.size()), 0);
             int fit = 0;
             SIZE size{0, 0};
             dc.GetTextExtentExPoint(text, bw, &fit, nullptr, &size);

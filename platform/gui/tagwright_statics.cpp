@@ -1,7 +1,9 @@
-// Label statics by slot: one QLabel each, on the client area of the window that created it.
+// Label statics by slot: one QLabel each, on the client area of the window that created it; and the
+// label editors' current label names.
 #include <QLabel>
 #include <QPointer>
 #include <QString>
+#include <algorithm>
 
 #include "platform/tagwright.h"
 #include "platform/wnd.h"
@@ -14,6 +16,8 @@ struct LabelStatic {
 };
 
 LabelStatic g_statics[kLabelStaticSlots];
+std::u16string g_labelNames[kLabelStaticSlots];
+constexpr int kLabelNameMax = 32;
 
 QLabel* LabelOf(int slot) {
     if (slot < 0 || slot >= kLabelStaticSlots) return nullptr;
@@ -85,4 +89,16 @@ bool GetLabelStaticState(int slot, LabelStaticState* state) {
     state->visible = label->isVisibleTo(label->parentWidget());
     state->enabled = label->isEnabled();
     return true;
+}
+
+void JRP_SetLabelName(const char16_t* text, int count, int editor) {
+    if (editor < 0 || editor >= kLabelStaticSlots) return;
+    std::u16string& name = g_labelNames[editor];
+    name.clear();
+    for (int i = 0; text && i < std::min(count, kLabelNameMax) && text[i] != 0; ++i)
+        name += text[i];
+}
+
+std::u16string LabelEditorName(int editor) {
+    return editor >= 0 && editor < kLabelStaticSlots ? g_labelNames[editor] : std::u16string();
 }

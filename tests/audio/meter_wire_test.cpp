@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "../controlwnd/trace_capture.h"
 #include "common/emulator_link.h"
 #include "meter_fixture.h"
 #include "zolemu/flash_store.h"
@@ -107,6 +108,32 @@ TEST_F(MeterWire, RescaleEnableLabelAndStyleSendMetersThenLabel) {
     ExpectMeterFrame(frames[0], 2);
     ExpectLabelFrame(frames[1], low);
     EXPECT_EQ(low.LabelY() + low.LabelHeight(), 1079);
+}
+
+// 256 meters do not fit the frame's count byte: the command is refused and traced, nothing of the
+// meters reaches the module, the label still goes and the records stay as they were.
+TEST_F(MeterWire, AWindowOf256MetersIsRefusedAndTraced) {
+    TraceCapture trace;
+    W_AnalogMeterWnd& w = Window(0, 256, 196, 152, 128, 192, 287, 48);
+    w.InitWindow();
+    emu.ClearRecords();
+    w.RescaleMeterInfo(1920, 1080, TRUE);
+    const std::vector<uint8_t> kept(w.m_MeterInfo.begin(), w.m_MeterInfo.begin() + 256 * 17);
+    const auto frames = Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    ExpectLabelFrame(frames[0], w);
+    EXPECT_EQ(Uploaded(17), std::vector<uint8_t>(17, 0)) << "no meter list uploaded";
+    EXPECT_TRUE(guikit::WaitFor([&] { return trace.Has("AWnd 0 TEQ_SetMeter_8000 refused: 256 meters"); }));
+    EXPECT_EQ(w.Header().MetersPerWindow[0], 256);
+    EXPECT_EQ(std::vector<uint8_t>(w.m_MeterInfo.begin(), w.m_MeterInfo.begin() + 256 * 17), kept);
+
+    // 255 meters are announced.
+    W_AnalogMeterWnd& most = Window(1, 255, 196, 152, 128, 192, 287, 48);
+    most.InitWindow();
+    emu.ClearRecords();
+    most.RescaleMeterInfo(1920, 1080, TRUE);
+    ASSERT_EQ(Frames().size(), 2u);
+    ExpectMeterFrame(Frames()[0], 255);
 }
 
 } // namespace

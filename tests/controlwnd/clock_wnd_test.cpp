@@ -9,6 +9,7 @@
 #include "common/temp_dir.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/image_geometry.h"
+#include "platform/tagwright.h"
 #include "trace_capture.h"
 
 namespace controlwnd_test {
@@ -276,24 +277,78 @@ TEST_F(ClockWndTest, OptionBit0x20HidesAShownClock) {
     }
 }
 
+// The size query reads the logo index at 4, then the 8 size bytes at 4 * index + 5 of chip 6, page
+// 0x38; a refused query leaves the box at the fixed analog size.
 TEST_F(ClockWndTest, ScreenLogoTakesTheSizeTheModuleReports) {
-    tmodule& m = ClockModule(15, 0x20060322);
-    m.B_ClockFont = 1;
-    m.B_Clock[0].ClockFlags = 0x40;
-    m.B_Clock[0].ClockRate[1] = 200 / 1080.0; // a screen logo uses the whole output height
-    m.B_Clock[0].ClockRate[3] = 300 / 1080.0;
-    zolemu::ModuleSetup setup;
-    setup.style = 15;
-    model->SetModule(0, setup);
-    model->SetMemory(0, 6, 0x38, 4, {1});
-    model->SetMemory(0, 6, 0x38, 9, {0x40, 0x01, 0, 0, 150, 0, 0, 0}); // 320 x 150
-    W_ClockWnd& w = MakeClock();
-    w.Reposition(960, 538, 1, 0, nullptr);
-    guikit::WaitFor([] { return ClockFrames().size() >= 2; }, kWaitMs);
-    const auto f = ClockFrames();
-    ASSERT_EQ(f.size(), 2u);
-    EXPECT_EQ((std::vector<int>{f[1].left, f[1].top, f[1].width, f[1].height}),
-              (std::vector<int>{400, 200, 320, 150}));
+    for (const BYTE status : {1, 0}) {
+        SCOPED_TRACE(status);
+        ControlWndTest::SetUp();
+        tmodule& m = ClockModule(15, 0x20060322);
+        m.B_ClockFont = 1;
+        m.B_Clock[0].ClockFlags = 0x40;
+        m.B_Clock[0].ClockRate[1] = 200 / 1080.0; // a screen logo uses the whole output height
+        m.B_Clock[0].ClockRate[3] = 300 / 1080.0;
+        zolemu::ModuleSetup setup;
+        setup.style = 15;
+        setup.status = status;
+        model->SetModule(0, setup);
+        model->SetMemory(0, 6, 0x38, 4, {1});
+        model->SetMemory(0, 6, 0x38, 9, {0x40, 0x01, 0, 0, 150, 0, 0, 0}); // 320 x 150
+        W_ClockWnd& w = MakeClock();
+        w.Reposition(960, 538, 1, 0, nullptr);
+        guikit::WaitFor([] { return ClockFrames().size() >= 2; }, kWaitMs);
+        std::vector<std::vector<uint8_t>> reads; // nIC, page, address, length of each read
+        for (const auto& f : emu->Frames())
+            if (f.valid && f.data.size() >= 8 && f.data[0] == 0x83 && f.data[2] == 6 && f.data[3] == 0x38)
+                reads.push_back({f.data[2], f.data[3], f.data[4], f.data[5], f.data[6], f.data[7]});
+        const auto f = ClockFrames();
+        ASSERT_EQ(f.size(), 2u);
+        if (status == 1) {
+            EXPECT_EQ(reads,
+                      (std::vector<std::vector<uint8_t>>{{6, 0x38, 4, 0, 1, 0}, {6, 0x38, 9, 0, 8, 0}}));
+            EXPECT_EQ((std::vector<int>{f[1].left, f[1].top, f[1].width, f[1].height}),
+                      (std::vector<int>{400, 200, 320, 150}));
+        } else {
+            EXPECT_EQ(reads, (std::vector<std::vector<uint8_t>>{{6, 0x38, 4, 0, 1, 0}}));
+            EXPECT_EQ((std::vector<int>{f[1].left, f[1].top, f[1].width, f[1].height}),
+                      (std::vector<int>{400, 200, 192, 192})); // the fixed size of border 0
+        }
+        setup.status = 1;
+        model->SetModule(0, setup);
+        ControlWndTest::TearDown();
+    }
+}
+
+// A BMP label's UTF-16 text goes to the label editor before it is drawn: the 40 bytes hold at most 20
+// code units, with no terminator needed.
+TEST_F(ClockWndTest, BmpLabelTextGoesToTheLabelEditorAtMost20Units) {
+    struct Case {
+        const char* name;
+        std::u16string text; // written as UTF-16LE, the rest of the 40 bytes 0
+        std::u16string named;
+    } cases[] = {{"short", u"Studio \u00C5", u"Studio \u00C5"},
+                 {"full", std::u16string(20, u'W'), std::u16string(20, u'W')},
+                 {"surrogates", u"\U0001F3A5 Cam 2", u"\U0001F3A5 Cam 2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControlWndTest::SetUp();
+        tmodule& m = ClockModule(15, 0x20060322);
+        m.B_Clock[0].ClockFlags = 1;
+        m.B_Clock[0].ClockLabelFlags = 0x0B; // shown, BMP label
+        std::memset(m.B_Clock[0].ClockText, 0, 40);
+        for (size_t i = 0; i < c.text.size() && 2 * i + 1 < 40; ++i) {
+            m.B_Clock[0].ClockText[2 * i] = static_cast<BYTE>(c.text[i] & 0xFF);
+            m.B_Clock[0].ClockText[2 * i + 1] = static_cast<BYTE>(c.text[i] >> 8);
+        }
+        JRP_SetLabelName(u"", 0, 0);
+        W_ClockWnd& w = MakeClock();
+        w.MoveWindow(40, 40, 160, 90);
+        w.ShowWindow(SW_SHOW);
+        w.Invalidate();
+        guikit::ProcessEvents(50);
+        EXPECT_EQ(LabelEditorName(0), c.named);
+        ControlWndTest::TearDown();
+    }
 }
 
 TEST_F(ClockWndTest, ShowClockUses1360ForTheNarrowModesOfType15) {

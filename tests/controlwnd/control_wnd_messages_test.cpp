@@ -150,6 +150,78 @@ TEST_F(Sizing, RelayoutAfterTheButtonIsReleased) {
     EXPECT_EQ(CallsStarting("ShowChainWindows"), std::vector<std::string>{"ShowChainWindows 0"});
 }
 
+// After the relayout timer 0xE01 raises the group's full-screen images, the clocks that stay in group
+// full screen, the current module's clock with its top image, or a current TEQ's meter windows.
+TEST_F(Sizing, RelayoutRaisesTheFullScreenImagesAndTheClocks) {
+    Add(2, 13);
+    tmodule& logo = Add(4, 0x8F, 1, 1);
+    Add(5, 0x8F, 1, 1);
+    Add(7, 19, 1, 0); // its default meter window
+    for (int id : {0, 2, 4, 5})
+        SetGroupMember(0, static_cast<BYTE>(id), 0, kLink);
+    W_ControlWnd& w = Make();
+    G_LinkInUse[kLink] = 1;
+    SetTestKeyState(VK_LBUTTON_, false);
+    const auto image = [](int id, int i) -> CWnd* { return G_pImageWnd[kLink][id][0][i]; };
+    const auto clock = [](int id) -> CWnd* { return G_pClockWnd[kLink][id][0]; };
+    ASSERT_NE(clock(4), nullptr);
+    ASSERT_NE(clock(5), nullptr);
+    // Runs the timer with `under` raised last before it; the children topmost first after it.
+    const auto tick = [&](CWnd* under) {
+        under->BringWindowToTop();
+        ContractCalls().clear();
+        w.m_bStartingUp = 1;
+        w.SendMessage(WM_TIMER, W_ControlWnd::kRelayoutTimer);
+        EXPECT_EQ(w.m_bStartingUp, 0);
+        return guikit::ZOrder(&w);
+    };
+
+    // A member in full screen: its full-screen image.
+    tmodule& full = G_Module[kLink][2];
+    full.B_FullScreen[0] = 1;
+    full.B_FullScreenImage[0] = 1;
+    EXPECT_EQ(tick(image(0, 0)).front(), image(2, 1));
+
+    // Sent to back: every image of output 0 not sent to back of the members other than type 17.
+    full.B_Image[0][1].I_ToBack = 1;
+    std::vector<CWnd*> order = tick(image(0, 0));
+    std::vector<CWnd*> top(order.begin(), order.begin() + 5);
+    std::sort(top.begin(), top.end());
+    std::vector<CWnd*> raised{image(2, 0), image(2, 2), image(2, 3), image(4, 0), image(5, 0)};
+    std::sort(raised.begin(), raised.end());
+    EXPECT_EQ(top, raised);
+    full.B_FullScreen[0] = 0;
+
+    // The group in full screen: the family-15 clocks with flag bits 0 and 1, not the one with bit 0 only.
+    G_IsSystem_agi = 1;
+    G_GroupFullScreen[0] = 1;
+    logo.B_Clock[0].ClockFlags = 3;
+    G_Module[kLink][5].B_Clock[0].ClockFlags = 1;
+    clock(5)->BringWindowToTop();
+    order = tick(image(0, 0));
+    EXPECT_EQ(order[0], clock(4));
+    EXPECT_EQ(order[1], image(0, 0));
+    G_GroupFullScreen[0] = 0;
+    G_IsSystem_agi = 0;
+
+    // Otherwise the current module's shown clock, then its top image through BringToTop(0).
+    G_V = {kLink, 4, 0};
+    logo.B_WndTop_ZOL4x[0] = 0;
+    logo.B_Clock[0].ClockFlags = 1;
+    EXPECT_EQ(tick(image(0, 0)).front(), clock(4));
+    EXPECT_EQ(CallsStarting("BringToTop"), std::vector<std::string>{"BringToTop 1 4 0 0 0"});
+    logo.B_Clock[0].ClockFlags = 0;
+    EXPECT_EQ(tick(image(0, 0)).front(), image(0, 0));
+    EXPECT_TRUE(CallsStarting("BringToTop").empty());
+
+    // A current TEQ module: the meter windows of its answering sub-ID.
+    G_V = {kLink, 7, 0};
+    auto* meters = dynamic_cast<W_AnalogMeterWnd*>(G_pTEQMeterWnd[kLink][7][0][0].get());
+    ASSERT_NE(meters, nullptr);
+    EXPECT_EQ(tick(image(0, 0)).front(), &meters->m_Wnd);
+    G_V = {kLink, 0, 0};
+}
+
 // Group mode: every member on its own link; a TEQ member dated exactly 0x20080101 takes no part.
 TEST_F(Sizing, GroupRelayoutWalksTheMembersOnTheirLinks) {
     Add(5, 19, 1, 0);

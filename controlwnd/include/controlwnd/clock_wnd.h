@@ -10,10 +10,9 @@
 #include "platform/menu.h"
 #include "platform/wnd.h"
 
-// Clock label tables by label size 0..4 (older and newer OSD firmware).
-extern const int G_ClockLabelFontHeightOld[5];
-// The newer firmware's font heights; the fifth size takes 69, the same share (about 0.8) of its band
-// height 86 as the four others.
+// Clock label font heights by label size 0..4: older OSD firmware takes G_WindowTextHeightTable
+// (moduledb/tables/name_tables.h), the newer firmware these; the fifth size takes 69, the same share (about
+// 0.8) of its band height 86 as the four others.
 extern const int G_ClockLabelFontHeightNew[5];
 // Side of the square analog clock by the border byte shifted right by one.
 extern const int G_AnalogClockSize[5];

@@ -20,6 +20,12 @@ int JRP_EnableStatic(int enable, int slot);
 void JRP_SetStaticText(const BYTE* text, int size, int slot);
 int JRP_DelStatic(int slot);
 
+// The current label name of label editor `editor` (0-8): `count` UTF-16 code units of `text`, at most
+// 32, ending at the first NUL when there is one. An editor outside 0-8 keeps nothing.
+void JRP_SetLabelName(const char16_t* text, int count, int editor);
+// The label name last set for the editor, for tests; empty when none.
+std::u16string LabelEditorName(int editor);
+
 // The static's widget state, for tests: its text as UTF-8, its rectangle in the parent's client
 // coordinates, shown and enabled. False when the slot has no static.
 struct LabelStaticState {
