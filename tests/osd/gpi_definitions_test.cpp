@@ -183,6 +183,16 @@ TEST_F(GPIDefinitions, ADirectionTheModuleDidNotTakeRestoresTheFlags) {
     EXPECT_EQ(Definitions()[0].first, (Bytes{0x04, 0x00, 0x00, 0x04}));
 }
 
+TEST_F(GPIDefinitions, WithoutAStatusReadTheNewFlagsStand) {
+    // Firmware before 0x20060207 has no status read: the new flags stand and nothing is shown.
+    tmodule& m = Module(15, 0x20060206, 0x80);
+    m.B_GPI[3] = 0x20;
+    ASSERT_EQ(Run([&](CDialog& d) { guikit::Click(&d, D::IDC_INPUTS); }), IDOK);
+    EXPECT_EQ(m.B_GPI[3], 0x00);
+    EXPECT_TRUE(answers.Asked().empty());
+    EXPECT_EQ(Definitions().size(), 1u);
+}
+
 TEST_F(GPIDefinitions, RUV8001WithFourSubIdsUploadsEachAndSendsTheOthers) {
     tmodule& m = Module(20, 0x20090101, 0x00, 4);
     m.B_SubType = 3;
