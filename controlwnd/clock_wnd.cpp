@@ -20,7 +20,6 @@
 W_ClockWnd* G_pClockWnd[kLinkSlots][kModuleIDs][kOutputs] = {};
 
 const int G_ClockLabelFontHeightNew[5] = {20, 30, 46, 57, 69};
-const int G_AnalogClockSize[5] = {192, 224, 256, 320, 384};
 
 namespace {
 

@@ -10,10 +10,10 @@ int G_AnsiCodePage = 1252;
 
 namespace {
 
-// The whole text in UTF-16LE, or false.
-bool Convert(const char* text, std::size_t length, std::vector<char>* out) {
-    const std::string from = "CP" + std::to_string(G_AnsiCodePage);
-    iconv_t cd = iconv_open("UTF-16LE", from.c_str());
+// The whole text in the other encoding (UTF-16LE from the code page, or back), or false.
+bool Convert(const char* text, std::size_t length, std::vector<char>* out, bool toUtf16 = true) {
+    const std::string page = "CP" + std::to_string(G_AnsiCodePage);
+    iconv_t cd = toUtf16 ? iconv_open("UTF-16LE", page.c_str()) : iconv_open(page.c_str(), "UTF-16LE");
     if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     out->assign(4 * length + 4, 0);
     char* in = const_cast<char*>(text);
@@ -45,5 +45,19 @@ bool AnsiToUtf16Field(const BYTE* text, int textSize, BYTE* field, int fieldSize
         if (last >= 0xD800 && last <= 0xDBFF) n -= 2; // a high surrogate without its partner
     }
     std::memcpy(field, wide.data(), n);
+    return true;
+}
+
+bool Utf16FieldToAnsi(const BYTE* field, int fieldSize, BYTE* text, int textSize) {
+    if (textSize <= 0) return false;
+    std::memset(text, 0, static_cast<std::size_t>(textSize));
+    std::size_t units = 0;
+    while (2 * units + 1 < static_cast<std::size_t>(std::max(fieldSize, 0)) &&
+           (field[2 * units] | field[2 * units + 1]) != 0)
+        ++units;
+    if (units == 0) return true;
+    std::vector<char> ansi;
+    if (!Convert(reinterpret_cast<const char*>(field), 2 * units, &ansi, false)) return false;
+    std::memcpy(text, ansi.data(), std::min(ansi.size(), static_cast<std::size_t>(textSize - 1)));
     return true;
 }

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kAnalogClockSize[5] = {192, 224, 256, 320, 384};
 constexpr BYTE kDefaultAdjustBytes[9] = {128, 8, 160, 2, 64, 6, 16, 4, 4};
 constexpr int kNameBytes = 32;   // a label name before its two cleared bytes
 constexpr int kUtf16Field = 34;  // the name and those two bytes, for a UTF-16 name and its zero
@@ -377,7 +376,7 @@ void ApplyClock(const Target& t) {
         if (labelOn) bottom += LabelHeight(G_ClockLabelHeightOld, h[47]);
     } else if (m.B_ClockFont != 0) {
         if ((h[105] & ~1) > 8) h[105] &= 1;
-        const int size = kAnalogClockSize[h[105] >> 1];
+        const int size = LabelHeight(G_AnalogClockSize, h[105] >> 1);
         right = left + size;
         bottom = top + size;
         if (t.date > 0x20060321u && analog) AnalogClockSize(t, left, top, &right, &bottom);

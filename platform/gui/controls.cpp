@@ -160,7 +160,7 @@ QWidget* ControlFactory::Make(ControlKind kind, const std::string& caption, DWOR
         w->setAutoExclusive(false); // groups follow the template's group style, not the parent
         QObject::connect(w, &QRadioButton::clicked, [w] {
             if (auto* b = dynamic_cast<CButton*>(WindowOf(w))) {
-                b->SetCheck(BST_CHECKED);
+                if (b->Kind() == ControlKind::Radio) b->SetCheck(BST_CHECKED); // a check box toggled itself
                 b->NotifyParent(BN_CLICKED);
             }
         });
@@ -376,10 +376,21 @@ void CButton::SetCheck(int state) {
         const QVariant group = b->property("radio_group");
         for (QObject* o : b->parentWidget()->children()) {
             auto* other = qobject_cast<QRadioButton*>(o);
-            if (other && other != b && other->property("radio_group") == group) other->setChecked(false);
+            if (!other || other == b || other->property("radio_group") != group) continue;
+            if (auto* o = dynamic_cast<CButton*>(WindowOf(other)); o && o->Kind() != ControlKind::Radio)
+                continue; // a radio button turned check box keeps its state
+            other->setChecked(false);
         }
     }
     --m_quiet;
+}
+
+void CButton::SetButtonStyle(UINT style, BOOL redraw) {
+    if (m_kind != ControlKind::Radio && m_kind != ControlKind::CheckBox) return;
+    if (!qobject_cast<QRadioButton*>(GetWidget())) return; // only a template's radio button changes kind
+    if (style == BS_AUTOCHECKBOX) m_kind = ControlKind::CheckBox;
+    if (style == BS_AUTORADIOBUTTON) m_kind = ControlKind::Radio;
+    if (redraw) GetWidget()->update();
 }
 
 int CButton::GetCheck() const {

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
 #include <QWidget>
 
 #include <algorithm>
@@ -45,8 +46,8 @@ QFont MakeQFont(const LOGFONT& lf) {
     font.setFamilies(FamiliesFor(lf.lfFaceName));
     font.setStyleHint(QFont::SansSerif);
     // A negative height is the character (em) height; a positive one the cell, ascent + descent:
-    // the largest pixel size whose cell does not pass it. Qt sizes fonts in whole pixels, so a cell
-    // between two sizes' cells comes out a line short.
+    // the largest whole pixel size whose cell does not pass it. A cell between two sizes' cells is
+    // met exactly by the font's cell font (MakeCellFont), which the device context's text uses.
     if (lf.lfHeight < 0) font.setPixelSize(-lf.lfHeight);
     if (lf.lfHeight > 0) {
         const auto cellOf = [&font](int size) {
@@ -104,6 +105,7 @@ BOOL CFont::CreateFontIndirect(const LOGFONT* lf) {
     if (!lf) return FALSE;
     m_lf = *lf;
     m_font = std::make_unique<QFont>(MakeQFont(*lf));
+    m_cellFont = lf->lfHeight > 0 ? MakeCellFont(*m_font, int(lf->lfHeight)) : nullptr;
     return TRUE;
 }
 
@@ -111,6 +113,7 @@ BOOL CFont::CreatePointFont(int pointSizeTenths, const char* face) {
     m_lf = LOGFONT{};
     std::strncpy(m_lf.lfFaceName, face ? face : "", sizeof m_lf.lfFaceName - 1);
     m_font = std::make_unique<QFont>(MakeQFont(m_lf));
+    m_cellFont.reset();
     m_font->setPointSizeF(pointSizeTenths / 10.0);
     m_lf.lfHeight = -QFontMetrics(*m_font).height();
     return TRUE;
@@ -118,6 +121,7 @@ BOOL CFont::CreatePointFont(int pointSizeTenths, const char* face) {
 
 void CFont::DeleteObject() {
     m_font.reset();
+    m_cellFont.reset();
 }
 
 BOOL CFont::GetLogFont(LOGFONT* lf) const {
@@ -201,6 +205,10 @@ void CDC::End() {
 
 void CDC::ApplyFont() {
     if (m_painter && m_font) m_painter->setFont(m_font->GetQFont());
+}
+
+const QRawFont* CDC::CellFont() const {
+    return m_font ? m_font->GetCellFont() : nullptr;
 }
 
 BOOL CDC::CreateCompatibleDC(CDC*) {
@@ -365,6 +373,13 @@ void CDC::Ellipse(int left, int top, int right, int bottom) {
 BOOL CDC::TextOut(int x, int y, const std::string& text) {
     if (!m_painter) return FALSE;
     const QString s = QString::fromLocal8Bit(text.c_str());
+    if (const QRawFont* raw = CellFont(); raw && CellFontCovers(*raw, s)) {
+        const SIZE size = CellFontExtent(*raw, s);
+        if (m_bkMode == OPAQUE) m_painter->fillRect(QRect(x, y, size.cx, size.cy), ToQColor(m_bkColour));
+        m_painter->setPen(ToQColor(m_textColour));
+        CellFontDraw(*m_painter, *raw, x, y + CellFontAscent(*raw), s);
+        return TRUE;
+    }
     const QFontMetrics fm(m_painter->font());
     const QRect box(x, y, fm.horizontalAdvance(s), fm.height());
     if (m_bkMode == OPAQUE) m_painter->fillRect(box, ToQColor(m_bkColour));
@@ -403,6 +418,8 @@ int CDC::DrawText(const std::string& text, RECT* r, UINT format) {
 }
 
 SIZE CDC::GetTextExtent(const std::string& text) const {
+    if (const QRawFont* raw = CellFont(); raw && CellFontCovers(*raw, QString::fromLocal8Bit(text.c_str())))
+        return CellFontExtent(*raw, QString::fromLocal8Bit(text.c_str()));
     const QFont font = m_painter ? m_painter->font() : (m_font ? m_font->GetQFont() : QFont());
     const QFontMetrics fm(font);
     return {fm.horizontalAdvance(QString::fromLocal8Bit(text.c_str())), fm.height()};

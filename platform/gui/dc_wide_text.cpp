@@ -2,6 +2,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include "fonts.h"
 #include "platform/dc.h"
 
 namespace {
@@ -19,6 +20,13 @@ QColor ToQColor(COLORREF c) {
 BOOL CDC::TextOut(int x, int y, const std::u16string& text) {
     if (!m_painter) return FALSE;
     const QString s = Q16(text);
+    if (const QRawFont* raw = CellFont(); raw && CellFontCovers(*raw, s)) {
+        const SIZE size = CellFontExtent(*raw, s);
+        if (m_bkMode == OPAQUE) m_painter->fillRect(QRect(x, y, size.cx, size.cy), ToQColor(m_bkColour));
+        m_painter->setPen(ToQColor(m_textColour));
+        CellFontDraw(*m_painter, *raw, x, y + CellFontAscent(*raw), s);
+        return TRUE;
+    }
     const QFontMetrics fm(m_painter->font());
     if (m_bkMode == OPAQUE)
         m_painter->fillRect(QRect(x, y, fm.horizontalAdvance(s), fm.height()), ToQColor(m_bkColour));
@@ -28,6 +36,8 @@ BOOL CDC::TextOut(int x, int y, const std::u16string& text) {
 }
 
 SIZE CDC::GetTextExtent(const std::u16string& text) const {
+    if (const QRawFont* raw = CellFont(); raw && CellFontCovers(*raw, Q16(text)))
+        return CellFontExtent(*raw, Q16(text));
     const QFont font = m_painter ? m_painter->font() : (m_font ? m_font->GetQFont() : QFont());
     const QFontMetrics fm(font);
     return {fm.horizontalAdvance(Q16(text)), fm.height()};
@@ -35,9 +45,21 @@ SIZE CDC::GetTextExtent(const std::u16string& text) const {
 
 BOOL CDC::GetTextExtentExPoint(const std::u16string& text, int maxExtent, int* fit, int* dx,
                                SIZE* size) const {
+    const QString s = Q16(text);
+    if (const QRawFont* raw = CellFont(); raw && CellFontCovers(*raw, s)) {
+        std::vector<int> prefixes;
+        const SIZE whole = CellFontExtent(*raw, s, &prefixes);
+        int fitting = 0;
+        for (std::size_t i = 0; i < prefixes.size(); ++i) {
+            if (dx) dx[i] = prefixes[i];
+            if (prefixes[i] <= maxExtent) fitting = int(i + 1);
+        }
+        if (fit) *fit = fitting;
+        if (size) *size = whole;
+        return TRUE;
+    }
     const QFont font = m_painter ? m_painter->font() : (m_font ? m_font->GetQFont() : QFont());
     const QFontMetrics fm(font);
-    const QString s = Q16(text);
     int fitting = 0;
     for (int i = 0; i < s.size(); ++i) {
         const int extent = fm.horizontalAdvance(s.left(i + 1));

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFontInfo>
 #include <QImage>
+#include <QRawFont>
 
 #include <array>
 #include <cstdio>
@@ -234,13 +235,28 @@ TEST(GlyphTableOnTheSurface, ItalicGlyphsGetTheirInkWidth) {
     EXPECT_GT(b[std::size_t(at)], a[std::size_t(a[3] | a[4] << 8)]);
 }
 
+// FreeType's extents of the pinned face (Pillow) at a pixel size.
+struct FreeTypeExtents {
+    int length = 0, ascent = 0, descent = 0, left = 0, top = 0, right = 0, bottom = 0;
+};
+
+FreeTypeExtents FreeTypeOf(const std::string& pixelSize, const std::string& text) {
+    std::istringstream ft(Shell("/usr/bin/python3 " + ScriptPath("font_extents.py") + " " + kLiberationSans +
+                                " " + pixelSize + " '" + text + "'"));
+    FreeTypeExtents e;
+    ft >> e.length >> e.ascent >> e.descent >> e.left >> e.top >> e.right >> e.bottom;
+    EXPECT_TRUE(ft) << pixelSize;
+    return e;
+}
+
 // Extents of the pinned face against FreeType at the pixel size our font conversion derives.
 class FontExtents : public ::testing::TestWithParam<LONG> {};
 
 TEST_P(FontExtents, AgreeWithFreeType) {
     const LONG cellHeight = GetParam();
     Surface surface(LabelFont(cellHeight));
-    const int pixelSize = QFontInfo(surface.font.GetQFont()).pixelSize();
+    // The cell font's fractional size where no whole size gives the cell.
+    const QRawFont* cellFont = surface.font.GetCellFont();
     const std::u16string text = u"Quillon-G 0123";
     const SIZE ours = surface.Measure(text);
     surface.Clear();
@@ -254,17 +270,32 @@ TEST_P(FontExtents, AgreeWithFreeType) {
                 if (inkLeft < 0 || x < inkLeft) inkLeft = x;
                 inkRight = std::max(inkRight, x);
             }
-    std::istringstream ft(Shell("/usr/bin/python3 " + ScriptPath("font_extents.py") + " " + kLiberationSans +
-                                " " + std::to_string(pixelSize) + " 'Quillon-G 0123'"));
-    int length = 0, ascent = 0, descent = 0, left = 0, top = 0, right = 0, bottom = 0;
-    ASSERT_TRUE(ft >> length >> ascent >> descent >> left >> top >> right >> bottom);
-    EXPECT_NEAR(ours.cx, length, 1);
-    EXPECT_NEAR(inkLeft, left, 1);
-    EXPECT_NEAR(inkRight + 1, right, 1);
-    EXPECT_NEAR(inkBottom + 1 - inkTop, bottom - top, 1);
-    // FreeType rounds the ascent and descent up, Qt to the nearest pixel: each within 1.
-    EXPECT_NEAR(ours.cy, ascent + descent, 2);
-    EXPECT_LE(ours.cy, cellHeight);
+    EXPECT_EQ(ours.cy, cellHeight);
+    if (!cellFont) {
+        const FreeTypeExtents ft =
+            FreeTypeOf(std::to_string(QFontInfo(surface.font.GetQFont()).pixelSize()), "Quillon-G 0123");
+        EXPECT_NEAR(ours.cx, ft.length, 1);
+        EXPECT_NEAR(inkLeft, ft.left, 1);
+        EXPECT_NEAR(inkRight + 1, ft.right, 1);
+        EXPECT_NEAR(inkBottom + 1 - inkTop, ft.bottom - ft.top, 1);
+        // FreeType rounds the ascent and descent up, Qt to the nearest pixel: each within 1.
+        EXPECT_NEAR(ours.cy, ft.ascent + ft.descent, 2);
+        return;
+    }
+    // A fractional size: advance and cell against FreeType's unhinted metrics scaled from the
+    // face's units; the ink of hinted outlines lies between that of the two whole sizes around it.
+    const double size = cellFont->pixelSize();
+    const FreeTypeExtents ft = FreeTypeOf(std::to_string(size), "Quillon-G 0123");
+    const FreeTypeExtents below = FreeTypeOf(std::to_string(int(size)), "Quillon-G 0123");
+    const FreeTypeExtents above = FreeTypeOf(std::to_string(int(size) + 1), "Quillon-G 0123");
+    EXPECT_NEAR(ours.cx, ft.length, 1);
+    EXPECT_EQ(ours.cy, ft.ascent + ft.descent);
+    EXPECT_NEAR(inkLeft, ft.left, 1);
+    EXPECT_GE(inkRight + 1, below.right - 1);
+    EXPECT_LE(inkRight + 1, above.right + 1);
+    EXPECT_GE(inkBottom + 1 - inkTop, below.bottom - below.top - 1);
+    EXPECT_LE(inkBottom + 1 - inkTop, above.bottom - above.top + 1);
+    EXPECT_LT(inkBottom, cellHeight);
 }
 
 INSTANTIATE_TEST_SUITE_P(LabelHeights, FontExtents, ::testing::Values(24, 36, 55, 72, 86),

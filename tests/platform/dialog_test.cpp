@@ -143,6 +143,28 @@ TEST(Dialog, ControlsAreScaledFromDialogUnitsByTheFont) {
     d.DestroyWindow();
 }
 
+TEST(Dialog, ARadioButtonWithTheCheckBoxStyleTogglesOutOfItsGroup) {
+    LoadTemplates();
+    ProbeDialog d;
+    ASSERT_TRUE(d.Create(9001));
+    d.Control<CButton>(12)->SetButtonStyle(BS_AUTOCHECKBOX);
+    guikit::Click(&d, 11);
+    guikit::Click(&d, 12);
+    EXPECT_EQ(d.IsDlgButtonChecked(12), 1u);
+    EXPECT_EQ(d.IsDlgButtonChecked(11), 1u); // no longer in the radio group
+    guikit::Click(&d, 14);
+    EXPECT_EQ(d.IsDlgButtonChecked(11), 0u);
+    EXPECT_EQ(d.IsDlgButtonChecked(12), 1u); // the group's radios leave it alone
+    guikit::Click(&d, 12);
+    EXPECT_EQ(d.IsDlgButtonChecked(12), 0u); // a second click clears it
+    EXPECT_EQ(d.GetCheckedRadioButton(11, 14), 14);
+    d.Control<CButton>(12)->SetButtonStyle(BS_AUTORADIOBUTTON);
+    guikit::Click(&d, 12);
+    EXPECT_EQ(d.GetCheckedRadioButton(11, 14), 12);
+    EXPECT_EQ(d.IsDlgButtonChecked(14), 0u);
+    d.DestroyWindow();
+}
+
 TEST(Dialog, RadioGroupsFollowTheGroupStyle) {
     LoadTemplates();
     ProbeDialog d;

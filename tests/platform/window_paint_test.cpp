@@ -5,6 +5,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRawFont>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -230,8 +231,9 @@ TEST(Fonts, HeightWeightStyleAndQualityAreHonoured) {
 }
 
 TEST(Fonts, APositiveHeightIsTheCellOfTheLargestSizeThatFits) {
-    // Liberation Sans in whole pixels: 32 px is 36 high, 64 px 72, 77 px 86; no size is 24 or 55
-    // high (21 px: 23, 22 px: 25; 49 px: 54, 50 px: 56), so those cells come out a line short.
+    // Liberation Sans in whole pixels: 32 px is 36 high, 64 px 72, 77 px 86; no whole size is 24 or
+    // 55 high (21 px: 23, 22 px: 25; 49 px: 54, 50 px: 56): the Qt font is the size below and the
+    // cell font (below) gives the exact cell.
     const std::pair<LONG, int> exact[] = {{20, 18}, {36, 32}, {72, 64}, {86, 77}, {24, 21}, {55, 49}};
     for (const auto& [cell, pixels] : exact) {
         CFont f;
@@ -251,6 +253,66 @@ TEST(Fonts, APositiveHeightIsTheCellOfTheLargestSizeThatFits) {
         const QFontMetrics bigger(font);
         EXPECT_GT(bigger.ascent() + bigger.descent(), cell) << cell;
     }
+}
+
+TEST(Fonts, EveryPositiveHeightMeasuresAndDrawsItsCell) {
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateBitmap(400, 130));
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    dc.SelectObject(&bitmap);
+    for (const LONG weight : {FW_NORMAL, FW_BOLD})
+        for (LONG cell = 8; cell <= 120; ++cell) {
+            CFont f;
+            LOGFONT lf = Face("Arial", cell, weight);
+            lf.lfQuality = NONANTIALIASED_QUALITY;
+            f.CreateFontIndirect(&lf);
+            dc.SelectObject(&f);
+            EXPECT_EQ(dc.GetTextExtent(std::string("Hg")).cy, cell) << cell;
+            EXPECT_EQ(dc.GetTextExtent(u"Hg\u00e9").cy, cell) << cell;
+            SIZE size;
+            ASSERT_TRUE(GetTextExtentExPointW(&dc, u"Hg", 2, 400, nullptr, nullptr, &size));
+            EXPECT_EQ(size.cy, cell) << cell;
+            dc.SelectObject(static_cast<CFont*>(nullptr));
+        }
+
+    // The cells no whole size gives: the ink stays within the cell, one bit deep, and a size
+    // between the neighbours' (21 and 22 px for 24; 49 and 50 px for 55).
+    for (const auto& [cell, below] : {std::pair<LONG, int>{24, 21}, {55, 49}}) {
+        CFont f;
+        LOGFONT lf = Face("Arial", cell);
+        lf.lfQuality = NONANTIALIASED_QUALITY;
+        f.CreateFontIndirect(&lf);
+        ASSERT_NE(f.GetCellFont(), nullptr);
+        EXPECT_GT(f.GetCellFont()->pixelSize(), below);
+        EXPECT_LT(f.GetCellFont()->pixelSize(), below + 1);
+        dc.FillSolidRect(0, 0, 400, 130, RGB(0, 0, 0));
+        dc.SelectObject(&f);
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetTextColor(RGB(255, 255, 255));
+        const std::u16string text = u"\u00c9jgy|";
+        ASSERT_TRUE(dc.TextOut(0, 0, text));
+        int top = -1, bottom = -1, right = -1;
+        for (int y = 0; y < 130; ++y)
+            for (int x = 0; x < 400; ++x) {
+                const COLORREF c = dc.GetPixel(x, y);
+                ASSERT_TRUE(c == RGB(0, 0, 0) || c == RGB(255, 255, 255)) << x << "," << y;
+                if (c == 0) continue;
+                if (top < 0) top = y;
+                bottom = y;
+                right = std::max(right, x);
+            }
+        EXPECT_GE(top, 0);
+        EXPECT_LT(bottom, cell);
+        EXPECT_GE(bottom, cell * 3 / 4);
+        EXPECT_LT(right, dc.GetTextExtent(text).cx + 2);
+        dc.SelectObject(static_cast<CFont*>(nullptr));
+    }
+    // Whole sizes that give the cell keep the Qt font alone.
+    CFont exact;
+    const LOGFONT lf = Face("Arial", 36);
+    exact.CreateFontIndirect(&lf);
+    EXPECT_EQ(exact.GetCellFont(), nullptr);
 }
 
 TEST(Fonts, WideTextExtentsMatchTheNarrowOnesAndCountWhatFits) {

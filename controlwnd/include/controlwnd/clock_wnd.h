@@ -6,6 +6,7 @@
 #include <string>
 
 #include "moduledb/tables/module_table.h"
+#include "moduledb/tables/name_tables.h" // G_AnalogClockSize
 #include "platform/dc.h"
 #include "platform/menu.h"
 #include "platform/wnd.h"
@@ -14,8 +15,6 @@
 // (moduledb/tables/name_tables.h), the newer firmware these; the fifth size takes 69, the same share (about
 // 0.8) of its band height 86 as the four others.
 extern const int G_ClockLabelFontHeightNew[5];
-// Side of the square analog clock by the border byte shifted right by one.
-extern const int G_AnalogClockSize[5];
 
 class W_ClockWnd : public CWnd {
   public:

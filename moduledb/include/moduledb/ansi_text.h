@@ -1,4 +1,4 @@
-// ANSI (the program's code page) to UTF-16LE for label names that modules show in UTF-16.
+// ANSI (the program's code page) to UTF-16LE and back for label names that modules show in UTF-16.
 #pragma once
 
 #include "ctrl_zol/win_types.h"
@@ -11,3 +11,9 @@ extern int G_AnsiCodePage;
 // and the rest of the field is cleared. Returns false, with the field cleared, when the text holds a
 // byte the code page does not define or the code page is unknown.
 bool AnsiToUtf16Field(const BYTE* text, int textSize, BYTE* field, int fieldSize);
+
+// The other way: the UTF-16LE text of field (up to its 16-bit zero, at most fieldSize bytes) into
+// text (textSize bytes) as ANSI with a terminating zero; characters that do not fit are cut and the
+// rest of text is cleared. Returns false, with text cleared, when a character has no byte in the
+// code page or the code page is unknown.
+bool Utf16FieldToAnsi(const BYTE* field, int fieldSize, BYTE* text, int textSize);

@@ -58,6 +58,9 @@ constexpr DWORD SS_TYPEMASK = 0x001F;
 constexpr DWORD SS_SUNKEN = 0x1000;
 constexpr DWORD BS_ICON = 0x0040;
 constexpr DWORD BS_BITMAP = 0x0080;
+// Button kinds for SetButtonStyle.
+constexpr UINT BS_AUTOCHECKBOX = 0x0003;
+constexpr UINT BS_AUTORADIOBUTTON = 0x0009;
 constexpr DWORD ES_MULTILINE = 0x0004;
 constexpr DWORD ES_READONLY = 0x0800;
 constexpr DWORD ES_NUMBER = 0x2000;
@@ -126,6 +129,9 @@ class CButton : public CControl {
     void SetCheck(int state);
     int GetCheck() const;
     void Click(); // as a user click
+    // BS_AUTOCHECKBOX makes a radio button toggle on its own, out of its group, as a check box does;
+    // BS_AUTORADIOBUTTON makes it a radio button again.
+    void SetButtonStyle(UINT style, BOOL redraw = TRUE);
     // The picture of a BS_ICON or BS_BITMAP button, centred in place of its text.
     HICON SetIcon(HICON icon);
     HICON GetIcon() const;

@@ -12,6 +12,7 @@
 class QPainter;
 class QImage;
 class QFont;
+class QRawFont;
 class CWnd;
 class CDC;
 
@@ -46,9 +47,13 @@ class CFont {
     void DeleteObject();
     BOOL GetLogFont(LOGFONT* lf) const;
     const QFont& GetQFont() const;
+    // A positive height that no whole pixel size gives exactly: the face at the fractional size
+    // whose cell is that height, which the device context's text uses (null otherwise).
+    const QRawFont* GetCellFont() const { return m_cellFont.get(); }
 
   private:
     std::unique_ptr<QFont> m_font;
+    std::unique_ptr<QRawFont> m_cellFont;
     LOGFONT m_lf;
 };
 
@@ -125,6 +130,7 @@ class CDC {
     void Begin(QPainter* painter);
     void End();
     void ApplyFont();
+    const QRawFont* CellFont() const;
 
     QPainter* m_painter = nullptr;
     std::unique_ptr<QPainter> m_ownPainter;

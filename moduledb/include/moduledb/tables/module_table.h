@@ -303,7 +303,8 @@ struct tmodule {
     BYTE B_CloseCaption[kOutputs];
     BYTE B_FourWindowFlag;
     BYTE B_SubType;
-    BYTE B_GPI[4]; // tally mask, preset mask, third mask, mode byte
+    BYTE B_GPI[4];      // tally mask, preset mask, third mask, mode byte
+    BYTE B_TEQGroupSel; // type 19: the group chosen in the GPI definitions
     tpresettime B_KeypadPresetTimes[8];
     BYTE B_LayerOrder[8];       // top first
     BYTE B_TEQInNSid[kOutputs]; // 0xFF not set

@@ -44,6 +44,11 @@ extern const int G_LabelFontHeight[5];
 extern const int G_ClockLabelHeightOld[5];
 // Meter-window label strip heights by size index of the older OSD firmware.
 extern const int G_LabelHeightTableOld[5];
+// Clock label preview font heights by size index, older and newer OSD firmware.
+extern const int G_ClockPreviewHeightOld[5];
+extern const int G_ClockPreviewHeightNew[5];
+// Analog clock sizes (square, output pixels) by analog size index.
+extern const int G_AnalogClockSize[5];
 // Text heights of the window labels by size index 0..4.
 extern const int G_WindowTextHeightTable[5];
 // TEQ meter box heights by height code 0..12, then 0.
