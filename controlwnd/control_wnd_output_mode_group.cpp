@@ -243,5 +243,5 @@ void W_ControlWnd::SetOutputModeOfMembers(int link, int, bool groupMembers) {
             }
         }
     }
-    if (groupMembers) OpenCloseAllAtOutputPosition(members, 1);
+    OpenCloseAllAtOutputPosition(members, 1);
 }

@@ -33,6 +33,7 @@ class GroupOutputMode : public OutputModeWire {
     void TearDown() override {
         G_UseBroadcastLoadFile = savedBroadcast;
         G_MasterID[kLink] = 0;
+        std::memset(G_ModuleOutputPosition, 0, sizeof G_ModuleOutputPosition);
         OutputModeWire::TearDown();
     }
     // Modules of the group 0 on link 1, each output set to 1280 x 1024 as the dialog stores it.
@@ -94,7 +95,14 @@ TEST_F(GroupOutputMode, BroadcastLoadFile0SetsEveryMemberWithItsSubID) {
     G_UseBroadcastLoadFile = 0;
     G_IsSystem_agi = 1;
     W_ControlWnd& w = MakeGroup({{0, 0, 17}, {1, 1, 17}, {2, 0, 13}}, 3);
+    G_ModuleOutputPosition[kLink][2] = 1; // its images are closed around the change
     Command(w, kSetOutputMode);
+    EXPECT_TRUE(ReceivedInOrder(FramesOf([](CZOL_Net& t) {
+        t.PLOX_OpenCloseAllImage(2, 0);
+        t.ZOL_Setmode(2, G_OutputModeCode[k1280x1024], 0);
+        t.PLOX_OpenCloseAllImage(2, 1);
+    })));
+    EXPECT_TRUE(LastFrameIs([](CZOL_Net& t) { t.PLOX_OpenCloseAllImage(2, 1); }));
     EXPECT_EQ(SetModes(0, 0), 1);
     EXPECT_EQ(SetModes(1, 1), 1);
     EXPECT_EQ(SetModes(2, 0), 1);
@@ -103,6 +111,40 @@ TEST_F(GroupOutputMode, BroadcastLoadFile0SetsEveryMemberWithItsSubID) {
               }),
               0);
     EXPECT_TRUE(Called("InitModuleOutput 1 1 0 0 1"));
+}
+
+TEST_F(GroupOutputMode, EachMemberIsSetOnItsOwnLink) {
+    G_UseBroadcastLoadFile = 0;
+    G_IsSystem_agi = 1;
+    zolemu::Emulator second;
+    zolemu::ModuleModel secondModel{second};
+    ASSERT_TRUE(second.Start());
+    ASSERT_TRUE(ConnectDataLink(G_ZOLNet[2], second, 3000));
+    tmodule& far = G_Module[2][4];
+    far.I_Style = 13;
+    far.B_SubIdCount = 1;
+    far.B_SubIdMask = 1;
+    far.B_ImageCount[0] = 1;
+    far.B_OutputSize[0] = {1920, 1080};
+    G_ZOLNet[2].m_Style[4] = twin.m_Style[4] = 13;
+    W_ControlWnd& w = MakeGroup({{0, 0, 17}}, 3);
+    G_GroupMember[0][1] = G_GroupMember[0][0];
+    G_GroupMember[0][1].linkIndex = 1; // link 2
+    G_GroupMember[0][1].id = 4;
+    G_GroupMember[0][1].type = 13;
+    G_GroupHeader.memberCount[0] = 2;
+    far.B_OutputMode[0] = k1280x1024;
+    Command(w, kSetOutputMode);
+    const int code = G_OutputModeCode[k1280x1024];
+    const Frames atSecond = Settled(second);
+    const Frames farMode = FramesOf([&](CZOL_Net& t) { t.ZOL_Setmode(4, code, 0); });
+    EXPECT_EQ(std::count(atSecond.begin(), atSecond.end(), farMode.front()), 1);
+    EXPECT_EQ(SetModes(4, 0), 0); // nothing for it on link 1
+    EXPECT_EQ(SetModes(0, 0), 1);
+    EXPECT_TRUE(Called("InitModuleOutput 2 4 0 0 0"));
+    DisconnectDataLink(G_ZOLNet[2]);
+    G_ZOLNet[2].m_Style[4] = 0;
+    second.Stop();
 }
 
 TEST_F(GroupOutputMode, PerModulePathOfBoardClass1SetsEveryFoundModule) {

@@ -223,6 +223,64 @@ INSTANTIATE_TEST_SUITE_P(Flags, PairOrder,
                              return std::string(p.param.name);
                          });
 
+TEST_F(SetOutputMode, RouterLayoutOfFamily11OpensAndClosesEachImageThenRaisesTheRouterImage) {
+    tmodule& m = Module(0, 11, 4);
+    m.B_Image[0][3].I_IsOpen = 0;
+    m.I_IsVgaRouterLayout = 1;
+    m.I_VgaRouterLayoutImage = 1;
+    m.I_FadeLevel = 9;
+    W_ControlWnd& w = MakeQuiet();
+    Choose(k1280x1024);
+    Command(w, kSetOutputMode);
+    const int code = G_OutputModeCode[k1280x1024];
+    const Frames expected = FramesOf([&](CZOL_Net& t) {
+        t.ZOL_Setmode(0, code, 0);
+        for (int i = 0; i < 3; ++i)
+            t.PLOX_Open_Close_Image(0, i, 1);
+        t.PLOX_Open_Close_Image(0, 3, 0);
+        t.ZOL_BringToTop(0, code, 1, 0);
+        t.PLOX_Ali_FadeLevel(0, 9);
+        t.PLOX_OpenCloseAllImage(0, 1);
+    });
+    EXPECT_TRUE(ReceivedInOrder(expected));
+    EXPECT_TRUE(LastFrameIs([](CZOL_Net& t) { t.PLOX_OpenCloseAllImage(0, 1); }));
+    // The router keeps its stacking: no restore of the pair order.
+    EXPECT_TRUE(CallsStarting("RaiseOutputImages").empty());
+    EXPECT_EQ(CallsStarting("SendLabelSettings").size(), 4u);
+}
+
+// Families 15 and 18: the images placed again, the closed one hidden (also by the layer step and the
+// stacking restore), the current image brought up (with 0 for family 18), every image opened last.
+class FamilySequence : public SetOutputMode, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FamilySequence, OfTheSingleModule) {
+    const int type = GetParam();
+    tmodule& m = Module(0, type, 3);
+    m.B_Image[0][2].I_IsOpen = 0;
+    m.B_WndTop_ZOL4x[0] = 1;
+    W_ControlWnd& w = MakeQuiet();
+    Choose(k1280x1024);
+    Command(w, kSetOutputMode);
+    const int code = G_OutputModeCode[k1280x1024];
+    EXPECT_TRUE(ReceivedInOrder(FramesOf([&](CZOL_Net& t) {
+        t.ZOL_Setmode(0, code, 0);
+        t.ZOL_HideVideo(0, 2, 0, 0);
+        t.ZOL_HideVideo(0, 2, 0, 0);
+        t.ZOL_HideVideo(0, 2, 0, 0);
+    })));
+    EXPECT_EQ(Count([](CZOL_Net& t) { t.ZOL_HideVideo(0, 2, 0, 0); }), 3);
+    EXPECT_TRUE(LastFrameIs([](CZOL_Net& t) { t.PLOX_OpenCloseAllImage(0, 1); }));
+    EXPECT_TRUE(Called("BringToTop 1 0 0 1 " + std::string(type == 18 ? "0" : "1")));
+    // Family 15 draws its own labels; family 18 gets the label settings of its open images.
+    EXPECT_EQ(CallsStarting("SendLabelSettings").size(), type == 18 ? 2u : 0u);
+    EXPECT_EQ(w.m_bModeChanging, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, FamilySequence, ::testing::Values(15, 18),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             return "Type" + std::to_string(p.param);
+                         });
+
 TEST_F(SetOutputMode, RefusedModeIsReportedAndTheOutputReinitialisedAllTheSame) {
     Module(0, 17, 1);
     W_ControlWnd& w = MakeQuiet();
