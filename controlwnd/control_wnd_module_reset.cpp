@@ -9,6 +9,7 @@
 #include "controlwnd/output_mode_rules.h"
 #include "controlwnd/output_reinit_calls.h"
 #include "imagewnd/image_wnd.h"
+#include "moduledb/preset/preset_host.h"
 #include "moduledb/preset/preset_work_areas.h"
 #include "moduledb/tables/globals.h"
 #include "optionpanel/option_panel.h"
@@ -43,10 +44,10 @@ void OpenCloseAllAtOutputPosition(int link, char on) {
 }
 
 // A. The TEQ module's labels, meters and "Latest" again, the group's load and output timing.
-void ResetTEQ(int link, int id, int sid) {
+void ResetTEQ(W_ControlWnd& wnd, int link, int id, int sid) {
     tmodule& m = G_Module[link][id];
     CWaitCursor wait;
-    RecordContractCall("ResendTEQLabelsMeters");
+    wnd.ResendTEQLabelsMeters();
     RecordContractCall("WriteLatestPreset", 2, link, id, int(m.B_TEQInNSid[sid]));
     const int g = G_CurGroup.current;
     if (g >= kMaxGroups || G_GroupHeader.memberCount[g] == 0) return;
@@ -72,6 +73,19 @@ void ResetTEQ(int link, int id, int sid) {
 
 } // namespace
 
+void W_ControlWnd::ResendTEQLabelsMeters() {
+    const int link = G_V.G_nCom;
+    if (link < 1 || link >= kLinkSlots) return;
+    ForEachFoundModule(link, [&](int id) {
+        const tmodule& m = G_Module[link][id];
+        if (m.I_Style != 19) return;
+        for (int sid = 0; sid < kOutputs; ++sid)
+            for (auto& meter : G_pTEQMeterWnd[link][id][sid])
+                if (meter)
+                    meter->RescaleMeterInfo(m.B_OutputSize[sid].width, m.B_OutputSize[sid].height, TRUE);
+    });
+}
+
 void W_ControlWnd::OnModuleReset() {
     const int link = G_V.G_nCom, id = G_V.G_nID, sid = std::clamp(G_V.G_nSID, 0, kOutputs - 1);
     if (link < 1 || link >= kLinkSlots || id < 0 || id >= kModuleIDs) return;
@@ -81,7 +95,7 @@ void W_ControlWnd::OnModuleReset() {
     const int type = m.I_Style, family = type & 0x7F;
     if (panel) panel->DisablePanel();
     if (type == 19) {
-        ResetTEQ(link, id, sid);
+        ResetTEQ(*this, link, id, sid);
         if (panel) panel->RefreshPanel();
         return;
     }

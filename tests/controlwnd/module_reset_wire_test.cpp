@@ -2,6 +2,7 @@
 // and the module layout window afterwards.
 #include "controlwnd/module_layout_wnd.h"
 #include "moduledb/groups/group_table.h"
+#include "moduledb/preset/preset_host.h"
 #include "moduledb/preset/preset_work_areas.h"
 #include "output_mode_fixture.h"
 
@@ -57,9 +58,18 @@ TEST_F(ModuleReset, TEQSendsLatestLoadUnlessItIsTheGroupsFirstMember) {
         t.RUV_ANY(0, 1, &t0, 3);
         t.RUV_ANY(1, 1, &t1, 3);
     })));
-    EXPECT_EQ(CallsStarting("ResendTEQLabelsMeters").size(), 2u);
     EXPECT_EQ(CallsStarting("RefreshPanel").size(), 2u);
     G_PresetTEQ8000.header[141] = 0;
+
+    // The labels and meters went first: what each meter window sends at its size.
+    const Frames reset = Settled(emu);
+    emu.ClearRecords();
+    for (int id : {0, 1})
+        G_pTEQMeterWnd[kLink][id][0][0]->RescaleMeterInfo(1920, 1080, TRUE);
+    const Frames meters = Settled(emu);
+    ASSERT_FALSE(meters.empty());
+    ASSERT_GE(reset.size(), meters.size());
+    EXPECT_TRUE(std::equal(meters.begin(), meters.end(), reset.begin()));
 }
 
 // The newer families save their "Latest"; families 15 (after 0x20051130) and type 17 send their

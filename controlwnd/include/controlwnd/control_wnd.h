@@ -111,6 +111,8 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     // Re-sends (device TRUE) and re-shows the stacking of an output's images.
     void RestoreImageOrder(BOOL device, int link, int id, int subID);
     void ReloadLatestFromPC(int link, int id);
+    // Sends the labels and meters of every TEQ module of the current link again.
+    void ResendTEQLabelsMeters();
     void OnSetOutputMode();
     void OnVideoStandardNTSC();
     void OnVideoStandardPAL();
