@@ -1,5 +1,6 @@
 // Set Output Mode of a group, of a Brennic module, the title's baud part, and the video standard
 // commands, on the wire of an emulated board.
+#include <chrono>
 #include <tuple>
 
 #include "moduledb/groups/group_table.h"
@@ -79,7 +80,10 @@ TEST_F(GroupOutputMode, BroadcastLoadFile2SendsOneGroupModeAndSetsOnlyTheOlderFa
     G_UseBroadcastLoadFile = 2;
     G_IsSystem_agi = 1;
     W_ControlWnd& w = MakeGroup({{0, 0, 17}, {1, 0, 13}, {2, 0, 18}, {3, 0, 8}}, 2);
+    const auto start = std::chrono::steady_clock::now();
     Command(w, kSetOutputMode);
+    // The kind 17 makes the library give the group 5 s to take the mode (kind 0: 0.1 s).
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000));
     const int code = G_OutputModeCode[k1280x1024];
     EXPECT_EQ(Count([&](CZOL_Net& t) { t.RUV_SetMode(0, static_cast<unsigned char>(code), 0); }), 1);
     EXPECT_EQ(SetModes(0, 0), 0);
