@@ -23,7 +23,7 @@ constexpr SignalName kSignalNames[] = {
     {128, "Composite_PAL"},     {48, "1035i_60Hz"},        {129, "1035i_60Hz"},
 };
 
-constexpr int kPieceSize = 46;
+constexpr int kEntrySize = 46;
 
 DWORD BiosOf(int link, int id) {
     unsigned long v = 0;
@@ -103,26 +103,26 @@ std::string ReadZOL8000SignalText(int link, int id) {
     std::string text;
     if (BiosOf(link, id) < 0x20100505u) {
         for (int i = 0; i < count; ++i) {
-            char reply[kPieceSize + 1] = {};
-            if (net.RUV_8000_Parameter(id, i, 1, static_cast<char>(128), 0, kPieceSize, reply, 0) == 1)
-                text += WindowLine(i + 1, Bounded(reply, kPieceSize));
+            char reply[kEntrySize + 1] = {};
+            if (net.RUV_8000_Parameter(id, i, 1, static_cast<char>(128), 0, kEntrySize, reply, 0) == 1)
+                text += WindowLine(i + 1, Bounded(reply, kEntrySize));
         }
         return text;
     }
-    char reply[kImagesPerOutput * kPieceSize + 1] = {};
-    if (net.RUV_8000_Parameter(id, 255, 1, static_cast<char>(128), 0, kImagesPerOutput * kPieceSize, reply,
+    char reply[kImagesPerOutput * kEntrySize + 1] = {};
+    if (net.RUV_8000_Parameter(id, 255, 1, static_cast<char>(128), 0, kImagesPerOutput * kEntrySize, reply,
                                0) != 1)
         return text;
     const bool named = m.B_SubType == 64 || m.B_SubType == 65;
     for (int j = 0; j < count; ++j) {
-        const std::string piece = Bounded(reply + j * kPieceSize, kPieceSize);
+        const std::string entry = Bounded(reply + j * kEntrySize, kEntrySize);
         if (named) {
             const timage& im = m.B_Image[0][j];
             text += Bounded(reinterpret_cast<const char*>(im.I_LabelText), sizeof im.I_LabelText) + " " +
-                    piece + "\r\n";
+                    entry + "\r\n";
             if (im.I_AspectMode & 0x20) ReadBackWindow(link, id, j);
         } else {
-            text += WindowLine(j + 1, piece);
+            text += WindowLine(j + 1, entry);
         }
     }
     return text;

@@ -153,7 +153,7 @@ TEST_F(Maintenance, Type17LinesBeforeAndFromTheFirmwareDate) {
     const char* texts[2] = {"1080i_50Hz", "NO SIGNAL"};
     for (int j = 0; j < 2; ++j)
         std::copy(texts[j], texts[j] + std::strlen(texts[j]), block.begin() + 46 * j);
-    std::fill(block.begin() + 46 * 2, block.begin() + 46 * 3, 'x'); // no terminator in its piece
+    std::fill(block.begin() + 46 * 2, block.begin() + 46 * 3, 'x'); // no terminator in its entry
     model.SetMemory(0, 128, 255, 0, block);
     model.SetMemory(0, 128, 0, 0, std::vector<uint8_t>(block.begin(), block.begin() + 46));
     model.SetMemory(0, 128, 1, 0, std::vector<uint8_t>(block.begin() + 46, block.begin() + 92));
