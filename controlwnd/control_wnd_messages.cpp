@@ -49,6 +49,24 @@ const MessageMap* W_ControlWnd::GetMessageMap() const {
                                     OnCommand<&W_ControlWnd::OnNothing>(33159),
                                     OnCommand<&W_ControlWnd::OnNothing>(33160),
                                     OnCommandRange<&W_ControlWnd::OnNothingRange>(33176, 33184),
+                                    // Output mode, video standard, reset, reconnect and maintenance.
+                                    OnCommand<&W_ControlWnd::OnSetOutputMode>(32817),
+                                    OnCommand<&W_ControlWnd::OnVideoStandardNTSC>(32824),
+                                    OnCommand<&W_ControlWnd::OnVideoStandardPAL>(32825),
+                                    OnCommand<&W_ControlWnd::OnModuleReset>(32828),
+                                    OnCommand<&W_ControlWnd::OnReconnectNetwork>(32871),
+                                    OnCommand<&W_ControlWnd::OnUpdateBIOS>(32874),
+                                    OnCommand<&W_ControlWnd::OnResetLatestFileStates>(32875),
+                                    OnCommand<&W_ControlWnd::OnFrameStore>(32925),
+                                    OnCommand<&W_ControlWnd::OnBypassIn>(32926),
+                                    OnCommand<&W_ControlWnd::OnBypassOut>(32941),
+                                    OnCommand<&W_ControlWnd::OnCascadeInAutoScanOn>(32939),
+                                    OnCommand<&W_ControlWnd::OnCascadeInAutoScanOff>(32940),
+                                    OnCommand<&W_ControlWnd::OnUpdateSignalType>(32948),
+                                    OnCommand<&W_ControlWnd::OnReconnectCOMPort>(32949),
+                                    OnCommand<&W_ControlWnd::OnIPAddress>(32950),
+                                    OnCommand<&W_ControlWnd::OnBackupAllInformation>(33033),
+                                    OnCommand<&W_ControlWnd::OnRestoreModuleInformation>(33034),
                                 }};
     return &map;
 }

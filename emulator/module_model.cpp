@@ -62,6 +62,7 @@ struct ModuleModel::Impl {
     std::condition_variable cv;
     bool stopping = false;
     std::map<int, ModuleSetup> modules;
+    std::map<int, int> boardStateQueries;
     std::vector<uint8_t> identification;
     std::map<std::tuple<int, uint8_t, uint8_t>, std::map<uint32_t, uint8_t>> memory;
     std::map<int, std::vector<uint8_t>> recordLists;
@@ -153,16 +154,17 @@ struct ModuleModel::Impl {
         return Bytes(out);
     }
 
-    Reply BoardState(const ReceivedFrame& f, const ModuleSetup& m) {
+    Reply BoardState(const ReceivedFrame& f, ModuleSetup& m) {
+        const int query = boardStateQueries[f.id]++;
+        const uint8_t state = query < m.probesBeforeState ? m.earlyBoardState : m.boardState;
         const uint8_t s = m.style & 0x7F;
         const bool classTwo = m.versionText.size() > 1 && m.versionText[1] == '5';
         const bool longForm = classTwo || s == 15 || (m.style >= 17 && m.style <= 20);
         const size_t r = longForm ? 13 : 7;
         const auto n = static_cast<uint8_t>(r - 7);
-        std::vector<uint8_t> out{0x55,        0xAA,
-                                 f.address,   static_cast<uint8_t>(0xFF - f.address),
-                                 n,           static_cast<uint8_t>(0xFF - n),
-                                 m.boardState};
+        std::vector<uint8_t> out{
+            0x55, 0xAA, f.address, static_cast<uint8_t>(0xFF - f.address), n, static_cast<uint8_t>(0xFF - n),
+            state};
         out.resize(r, 0);
         return Bytes(out);
     }
@@ -253,6 +255,12 @@ ModuleModel::~ModuleModel() {
 void ModuleModel::SetModule(int id, const ModuleSetup& setup) {
     std::lock_guard lk(impl_->mu);
     impl_->modules[id] = setup;
+    impl_->boardStateQueries[id] = 0;
+}
+
+int ModuleModel::BoardStateQueries(int id) {
+    std::lock_guard lk(impl_->mu);
+    return impl_->boardStateQueries[id];
 }
 
 void ModuleModel::SetBoard(uint8_t id, uint8_t style) {

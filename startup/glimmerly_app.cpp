@@ -43,6 +43,7 @@ BYTE G_UseSoftwareDirectory = 0;
 int G_OSVersion = 0;
 BYTE G_WindowsStandardScheme = 0;
 int G_UseBroadcastLoadFile = 1;
+int G_SetMonitorpos = 0;
 int G_AutoBKInfo = 1;
 BYTE G_GUI_DisplayNx = 4;
 BYTE G_BMPLabelChanged = 0;
@@ -205,6 +206,7 @@ BOOL CGlimmerlyApp::InitInstance() {
 
     // 14. Program INI keys.
     G_UseBroadcastLoadFile = ReadIniInt(G_InitialDataIni, "RUV", "UseBroadcastLoadFile", 1);
+    G_SetMonitorpos = ReadIniInt(G_InitialDataIni, "AllDVI", "S_SetMonitorpos", 0);
     G_NoSignalSizeReferto = ReadIniInt(G_InitialDataIni, "RUV", "NoSignalSize_Referto", 1);
     G_AutoBKInfo = ReadIniInt(G_InitialDataIni, "RUV", "AutoBKInfo", 1);
     bool nxPresent = false;

@@ -105,6 +105,47 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     // Places the panel with its left edge at this window's right edge, tops aligned, its size kept.
     void PlacePanel();
 
+    // Output mode, video standard, module reset, reconnect and maintenance commands.
+    // Re-lays out output `output` of module (link, id) after its mode or video standard changed.
+    void ApplyOutputMode(int link, int id, BOOL init, BOOL keepLayers, BOOL firstOnly, int output);
+    // Re-sends (device TRUE) and re-shows the stacking of an output's images.
+    void RestoreImageOrder(BOOL device, int link, int id, int subID);
+    void ReloadLatestFromPC(int link, int id);
+    // Sends the labels and meters of every TEQ module of the current link again.
+    void ResendTEQLabelsMeters();
+    void OnSetOutputMode();
+    void OnVideoStandardNTSC();
+    void OnVideoStandardPAL();
+    void OnModuleReset();
+    void OnReconnectNetwork();
+    void OnReconnectCOMPort();
+    void OnUpdateBIOS();
+    void OnResetLatestFileStates();
+    void OnFrameStore();
+    void OnBypassIn();
+    void OnBypassOut();
+    void OnCascadeInAutoScanOn();
+    void OnCascadeInAutoScanOff();
+    void OnUpdateSignalType();
+    void OnIPAddress();
+    void OnBackupAllInformation();
+    void OnRestoreModuleInformation();
+    // 1 while an output is re-initialised by a reset (window rectangles are not saved).
+    int m_bResetting = 0;
+    // 1 when every found module of the link is of family 13 or 14.
+    int m_bAllFamily1314 = 0;
+    // The current output's size, kept while the group windows are re-laid out.
+    tsize m_StoredOutputSize{};
+
+  private:
+    // True when a special layout ended the command (the panel is refreshed).
+    bool SetOutputModeOfModule(int link, int id, int sid);
+    void SetOutputModeOfGroup(int link, int id, int sid);
+    void SetOutputModeOfMembers(int link, int id, bool groupMembers);
+    void SetVideoStandard(int standard);
+    void SetFrameMemory(int mode);
+
+  public:
   private:
     // Construction steps.
     void CreateModuleWindows(int link, int id);

@@ -21,7 +21,11 @@ constexpr int kReleasePort = 60528;
 
 struct ModuleSetup {
     uint8_t style = 17;
-    uint8_t boardState = 0;  // answered to the board state query
+    uint8_t boardState = 0; // answered to the board state query
+    // A module coming back after a reconfiguration: the first `probesBeforeState` board state
+    // queries are answered with `earlyBoardState` instead.
+    int probesBeforeState = 0;
+    uint8_t earlyBoardState = 0;
     std::string versionText; // 20-character entries, a date MM/DD/YYYY at positions 9-18 of each
     std::vector<std::pair<uint8_t, uint8_t>> subModules; // (module ID, style) behind a board with sub-IDs
     std::array<uint8_t, 4> address{127, 0, 0, 2};        // answered to the network address query
@@ -39,6 +43,8 @@ class ModuleModel {
     ModuleModel& operator=(const ModuleModel&) = delete;
 
     void SetModule(int id, const ModuleSetup& setup);
+    // Board state queries module `id` received since SetModule.
+    int BoardStateQueries(int id);
     // The 7-byte identification the board sends on every new data connection: ID, style, 0...
     void SetBoard(uint8_t id, uint8_t style);
     void SetIdentification(std::vector<uint8_t> bytes); // any bytes; empty: the board stays silent

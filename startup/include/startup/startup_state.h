@@ -13,6 +13,7 @@ extern BYTE G_UseSoftwareDirectory; // LocalSystemInfo.inf [Options_System] "Use
 extern int G_OSVersion;
 extern BYTE G_WindowsStandardScheme;
 extern int G_UseBroadcastLoadFile; // [RUV] "UseBroadcastLoadFile"
+extern int G_SetMonitorpos;        // [AllDVI] "S_SetMonitorpos"
 extern int G_AutoBKInfo;           // [RUV] "AutoBKInfo"
 extern BYTE G_GUI_DisplayNx;       // [Halvard-4H] "GUI_DisplayNx"
 extern BYTE G_BMPLabelChanged;     // with the flag beside it that the BMP-label writers set

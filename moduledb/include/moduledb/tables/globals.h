@@ -33,6 +33,10 @@ extern int G_NoSignalSizeReferto;
 extern DWORD G_LinkIP[15];
 // Master module ID of each link (99 = none).
 extern int G_MasterID[kLinkSlots];
+// Non-zero while a new group configuration is not yet saved to the modules.
+extern int G_NewConfiguration;
+// Set to 1 by a firmware upload that succeeded.
+extern int G_UpdateSucceeded;
 // Link address text: dotted IPv4 in the network modes, else "%.2d" of the link index.
 extern std::string G_LinkAddressText[kLinkSlots];
 

@@ -178,6 +178,7 @@ struct timage {
     tsignaloffset I_SignalOffset;
     BYTE I_BrennicByte;
     int I_VgaInput; // VGA input of the image (family 11), 0..9
+    BYTE I_Use7114; // 1: the image's input runs through the SAA7114 decoder
 
     int TrimTop() const { return I_Trim[0]; }
     int TrimBottom() const { return I_Trim[1]; }
@@ -422,6 +423,24 @@ struct tmodule {
     int I_IsDualMonitor;
     int I_IsBriefingLayout;
     int I_CascadeInMode;
+
+    // Top images of the Full Screen and VGA router layouts, the router's fade level, and the gate
+    // that keeps the OSD closed after a reset of an output in full screen.
+    int I_FullScreenLayoutImage;
+    int I_VgaRouterLayoutImage;
+    BYTE I_FadeLevel;
+    BYTE I_FullScreenOSDGate;
+    BYTE I_OSDClose; // 1: the module's OSD stays closed (type 17)
+    // Meter options that choose the extension of the module's "Latest" copy on the PC (family 13).
+    BYTE I_MetersEnabled;
+    BYTE I_MeterFlag1, I_MeterFlag2, I_MeterFlag3, I_MeterFlag4;
+    // From a reloaded "Latest": the pair series of the layouts and their top images.
+    BYTE I_LayoutSeries;
+    int I_PresetFullScreenImage;
+    int I_PresetVgaRouterImage;
+    // Brennic output timing: the genlock byte and the 16-bit delay-line value.
+    BYTE HB_130;
+    WORD HB_147;
 
     WORD ExtOutputWord() const { return GetWordLE(B_ExtOutput + 3); }
     void SetExtOutputWord(WORD v) { SetWordLE(B_ExtOutput + 3, v); }

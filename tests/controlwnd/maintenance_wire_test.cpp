@@ -1,0 +1,475 @@
+// The maintenance commands on the wire: frame memory, cascade auto scan, signal type texts, the
+// "Latest" reload, Update BIOS, backup and restore, and the two reconnects.
+#include <QDir>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "common/serial_line.h"
+#include "common/temp_dir.h"
+#include "controlwnd/latest_copy.h"
+#include "controlwnd/signal_type_text.h"
+#include "moduledb/preset/latest_preset.h"
+#include "moduledb/preset/preset_file_image.h"
+#include "output_mode_fixture.h"
+#include "startup/detection_state.h"
+#include "startup/startup_state.h"
+#include "zolemu/serial_module.h"
+#include "zolemu/status_answers.h"
+
+namespace controlwnd_test {
+namespace {
+
+constexpr UINT kFrameStore = 32925, kBypassIn = 32926, kBypassOut = 32941, kAutoScanOn = 32939,
+               kAutoScanOff = 32940, kSignalType = 32948, kResetLatest = 32875, kUpdateBIOS = 32874,
+               kBackup = 33033, kRestore = 33034, kReconnectNetwork = 32871, kReconnectCOM = 32949;
+
+class Maintenance : public OutputModeWire {
+  protected:
+    // A type-18 module whose board answers the probes with its sub-type after `probesBefore` misses.
+    W_ControlWnd& MakeType18(DWORD bios, int probesBefore, uint8_t subType = 5) {
+        tmodule& m = Module(0, 18, 2);
+        m.B_SubType = subType;
+        G_ZOLNet[kLink].m_BIOSver[0] = twin.m_BIOSver[0] = bios;
+        W_ControlWnd& w = MakeQuiet();
+        zolemu::ModuleSetup s;
+        s.style = 18;
+        s.boardState = subType;
+        s.probesBeforeState = probesBefore;
+        s.earlyBoardState = static_cast<uint8_t>(subType + 1);
+        model.SetModule(0, s);
+        return w;
+    }
+};
+
+TEST_F(Maintenance, FrameStoreAndBypassInOfANewType18WaitAndSetBit6) {
+    W_ControlWnd& w = MakeType18(0x20081022, 2);
+    tmodule& m = G_Module[kLink][0];
+    m.B_OutputTiming[0] = 0x41;
+    FakeClock fake;
+    Command(w, kFrameStore);
+    EXPECT_EQ(m.B_OutputTiming[0], 0x01);
+    BYTE cleared = 0x01;
+    EXPECT_EQ(Count([&](CZOL_Net& t) { t.RUV_ANY(0, 1, &cleared, 0); }), 1);
+    // Two misses before the first wait ends, two answers for the second.
+    EXPECT_EQ(model.BoardStateQueries(0), 5);
+    EXPECT_EQ(fake.Sleeps(), (std::vector<DWORD>{500, 500}));
+    EXPECT_TRUE(Called("RefreshPanel"));
+
+    Command(w, kBypassIn);
+    EXPECT_EQ(m.B_OutputTiming[0], 0x41);
+}
+
+TEST_F(Maintenance, RefusedBypassReportsAndPutsTheOldByteBack) {
+    W_ControlWnd& w = MakeType18(0x20081022, 0);
+    tmodule& m = G_Module[kLink][0];
+    m.B_OutputTiming[0] = 0x01;
+    emu.SetHandler([&](const zolemu::ReceivedFrame& f) -> std::optional<zolemu::Reply> {
+        if (f.group == 0x0F && !f.data.empty() && f.data[0] == 0x82)
+            return zolemu::ReplyOf(zolemu::AckBytes(0));
+        return model.Answer(f);
+    });
+    guikit::DialogAnswers answers;
+    FakeClock fake;
+    Command(w, kBypassIn);
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "Set Bypass Failure!!");
+    EXPECT_EQ(answers.Asked()[0].caption, "Error");
+    EXPECT_EQ(answers.Asked()[0].flags & MB_ICONHAND, UINT(MB_ICONHAND));
+    EXPECT_EQ(m.B_OutputTiming[0], 0x01);
+}
+
+TEST_F(Maintenance, AtTheFirmwareDateItselfFrameMemoryTakesTheOlderWay) {
+    W_ControlWnd& w = MakeType18(0x20081021, 0);
+    tmodule& m = G_Module[kLink][0];
+    Command(w, kBypassIn);
+    Command(w, kBypassOut);
+    Command(w, kFrameStore);
+    EXPECT_EQ(m.B_FrameStore, 0);
+    EXPECT_EQ(model.BoardStateQueries(0), 0);
+    EXPECT_TRUE(ReceivedInOrder(FramesOf([](CZOL_Net& t) {
+        t.RUV_FrameMemByPass(0, 1);
+        t.RUV_FrameMemByPass(0, 2);
+        t.RUV_FrameMemByPass(0, 0);
+    })));
+}
+
+TEST_F(Maintenance, CascadeInAutoScanOnAndOff) {
+    tmodule& m = Module(0, 18, 1);
+    W_ControlWnd& w = MakeQuiet();
+    Command(w, kAutoScanOn);
+    EXPECT_EQ(m.B_CascadeAutoScan, 1);
+    Command(w, kAutoScanOff);
+    EXPECT_EQ(m.B_CascadeAutoScan, 0);
+    EXPECT_EQ(Settled(emu), FramesOf([](CZOL_Net& t) {
+                  t.RUV_Monitor_AutoScan(0, 1);
+                  t.RUV_Monitor_AutoScan(0, 0);
+              }));
+}
+
+TEST(SignalTypeNames, ByTheirBytes) {
+    EXPECT_STREQ(SignalTypeName(0), "No_Signal");
+    EXPECT_STREQ(SignalTypeName(28), "720P_60Hz/59.94Hz");
+    EXPECT_STREQ(SignalTypeName(129), "1035i_60Hz");
+    EXPECT_STREQ(SignalTypeName(3), "Null");
+    EXPECT_STREQ(SignalTypeName(255), "Null");
+}
+
+TEST_F(Maintenance, Type20WithTwoImagesShowsNullForImages3And4) {
+    Module(0, 20, 2);
+    W_ControlWnd& w = MakeQuiet();
+    zolemu::StatusAnswers status;
+    zolemu::StatusModule sm;
+    sm.style = 20;
+    sm.signal = {8, 28, 4, 4};
+    status.SetModule(0, sm);
+    emu.SetHandler([&](const zolemu::ReceivedFrame& f) -> std::optional<zolemu::Reply> {
+        if (auto r = status.Answer(f)) return r;
+        return model.Answer(f);
+    });
+    guikit::DialogAnswers answers;
+    Command(w, kSignalType);
+    emu.SetHandler([&](const zolemu::ReceivedFrame& f) { return model.Answer(f); });
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text,
+              "Image 1: 1080i_50Hz\nImage 2: 720P_60Hz/59.94Hz\nImage 3: Null\nImage 4: Null");
+    EXPECT_EQ(answers.Asked()[0].caption, "Signal Type / Format");
+    EXPECT_EQ(answers.Asked()[0].flags, UINT(MB_OK));
+}
+
+TEST_F(Maintenance, SignalTypeOfTheFourWindowFamiliesDoesNothing) {
+    Module(0, 8, 4);
+    W_ControlWnd& w = MakeQuiet();
+    guikit::DialogAnswers answers;
+    Command(w, kSignalType);
+    EXPECT_TRUE(answers.Asked().empty());
+    EXPECT_TRUE(Settled(emu).empty());
+}
+
+TEST_F(Maintenance, Type17LinesBeforeAndFromTheFirmwareDate) {
+    tmodule& m = Module(0, 17, 2);
+    W_ControlWnd& w = MakeQuiet();
+    std::vector<uint8_t> block(368, 0);
+    const char* texts[2] = {"1080i_50Hz", "NO SIGNAL"};
+    for (int j = 0; j < 2; ++j)
+        std::copy(texts[j], texts[j] + std::strlen(texts[j]), block.begin() + 46 * j);
+    std::fill(block.begin() + 46 * 2, block.begin() + 46 * 3, 'x'); // no terminator in its entry
+    model.SetMemory(0, 128, 255, 0, block);
+    model.SetMemory(0, 128, 0, 0, std::vector<uint8_t>(block.begin(), block.begin() + 46));
+    model.SetMemory(0, 128, 1, 0, std::vector<uint8_t>(block.begin() + 46, block.begin() + 92));
+    guikit::DialogAnswers answers;
+    G_ZOLNet[kLink].m_BIOSver[0] = 0x20100505;
+    Command(w, kSignalType);
+    G_ZOLNet[kLink].m_BIOSver[0] = 0x20100504;
+    Command(w, kSignalType);
+    m.B_ImageCount[0] = 3;
+    G_ZOLNet[kLink].m_BIOSver[0] = 0x20100505;
+    Command(w, kSignalType);
+    ASSERT_EQ(answers.Asked().size(), 3u);
+    EXPECT_EQ(answers.Asked()[0].text, "Window 1 1080i_50Hz\r\nWindow 2 NO SIGNAL\r\n");
+    EXPECT_EQ(answers.Asked()[0].caption, "Signal Type / Format");
+    EXPECT_EQ(answers.Asked()[1].text, answers.Asked()[0].text);
+    EXPECT_EQ(answers.Asked()[2].text, answers.Asked()[0].text + "Window 3 " + std::string(46, 'x') + "\r\n");
+}
+
+TEST_F(Maintenance, SubType64NamesAndReadsBackTheWindowClampedToTheOutput) {
+    tmodule& m = Module(0, 17, 2);
+    m.B_SubType = 64;
+    std::memcpy(m.B_Image[0][0].I_LabelText, "CAM 1", 6);
+    m.B_Image[0][1].I_AspectMode = 0x20;
+    m.B_Image[0][1].I_IsOpen = 0; // its window is not placed: the rates stay as read
+    W_ControlWnd& w = MakeQuiet();
+    std::vector<uint8_t> block(368, 0);
+    block[0] = 'A';
+    block[46] = 'B';
+    model.SetMemory(0, 128, 255, 0, block);
+    // x 960, y 540, w 2000 (beyond the output), h 270; aspect bytes 16 and 9.
+    model.SetMemory(0, 130, 1, 0, {0x03, 0xC0, 0x02, 0x1C, 0x07, 0xD0, 0x01, 0x0E, 16, 9});
+    guikit::DialogAnswers answers;
+    Command(w, kSignalType);
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "CAM 1 A\r\n B\r\n");
+    const timage& im = m.B_Image[0][1];
+    EXPECT_DOUBLE_EQ(im.I_CropGoalLeftRate, 0.5);
+    EXPECT_DOUBLE_EQ(im.I_CropGoalTopRate, 0.5);
+    EXPECT_DOUBLE_EQ(im.I_CropGoalRightRate, 1.0);
+    EXPECT_DOUBLE_EQ(im.I_CropGoalBottomRate, 0.75);
+    EXPECT_EQ(G_pImageWnd[kLink][0][0][1]->m_DetectedAspectX, 16);
+    EXPECT_EQ(G_pImageWnd[kLink][0][0][1]->m_DetectedAspectY, 9);
+}
+
+// The option code of a module's "Latest" copy on the PC.
+struct ExtensionCase {
+    const char* name;
+    int type;
+    BYTE meters, flag1, flag3, flag4, hd, hdBoard;
+    const char* extension;
+};
+
+class LatestExtension : public ControlWndTest, public ::testing::WithParamInterface<ExtensionCase> {};
+
+TEST_P(LatestExtension, ByFamilyAndMeterOptions) {
+    const ExtensionCase& c = GetParam();
+    tmodule& m = Add(0, c.type);
+    m.I_MetersEnabled = c.meters;
+    m.I_MeterFlag1 = c.flag1;
+    m.I_MeterFlag3 = c.flag3;
+    m.I_MeterFlag4 = c.flag4;
+    m.B_HDOption[0] = c.hd;
+    m.B_HDBoard = c.hdBoard;
+    EXPECT_EQ(LatestCopyExtension(kLink, 0), c.extension);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, LatestExtension,
+                         ::testing::Values(ExtensionCase{"Family8", 8, 0, 0, 0, 0, 0, 0, ".N08"},
+                                           ExtensionCase{"Family9", 9, 0, 0, 0, 0, 0, 0, ".N09"},
+                                           ExtensionCase{"Family11", 11, 0, 0, 0, 0, 0, 0, ".N0B"},
+                                           ExtensionCase{"Family15", 15, 0, 0, 0, 0, 0, 0, ".N04"},
+                                           ExtensionCase{"MetersOff", 13, 0, 1, 1, 1, 1, 0, ".N0D"},
+                                           ExtensionCase{"Flag1Flag4", 13, 1, 1, 0, 1, 0, 0, ".N2D"},
+                                           ExtensionCase{"Flag1Flag3", 13, 1, 1, 1, 0, 0, 0, ".N3D"},
+                                           ExtensionCase{"Flag1Only", 13, 1, 1, 0, 0, 0, 0, ".N1D"},
+                                           ExtensionCase{"Flag4NoHD", 13, 1, 0, 0, 1, 0, 0, ".N4D"},
+                                           ExtensionCase{"Flag3NoHD", 13, 1, 0, 1, 0, 0, 0, ".N5D"},
+                                           ExtensionCase{"HDOption", 13, 1, 0, 0, 0, 1, 0, ".N6D"},
+                                           ExtensionCase{"HDOptionFlag3", 13, 1, 0, 1, 0, 1, 0, ".N7D"},
+                                           ExtensionCase{"HDOption2None", 13, 1, 0, 0, 0, 2, 0, ""},
+                                           ExtensionCase{"HDBoardLetters", 13, 1, 0, 1, 0, 1, 1, ".NHD"},
+                                           ExtensionCase{"Family18", 18, 1, 0, 0, 1, 0, 1, ".N4D"}),
+                         [](const ::testing::TestParamInfo<ExtensionCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+TEST_F(Maintenance, ResetLatestFileStatesResetsThenReloadsThePCCopy) {
+    TempDir dir;
+    const std::string savedRoot = G_DataRoot;
+    G_DataRoot = dir.path();
+    tmodule& m = Module(0, 13, 2);
+    m.I_MetersEnabled = 1;
+    m.B_HDOption[0] = 2; // no extension: "Latest"
+    W_ControlWnd& w = MakeQuiet();
+    const std::string path = LatestCopyPath(kLink, 0);
+    EXPECT_EQ(path, dir.path() + G_TempFolder + "/ZOLD1_1/Latest");
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::vector<char> big(4000, 0x11); // longer than the image: 2047 bytes are read
+        std::fwrite(big.data(), 1, big.size(), f);
+        std::fclose(f);
+    }
+    guikit::DialogAnswers answers;
+    answers.Push(IDOK);
+    Command(w, kResetLatest);
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "Do you want to reset module (Latest file states)!!");
+    EXPECT_EQ(answers.Asked()[0].caption, "WARNING");
+    EXPECT_EQ(Count([](CZOL_Net& t) { t.PLOX_ResetZol(0); }), 1);
+    EXPECT_EQ(G_PresetFileImage[2046], 0x11);
+    EXPECT_EQ(G_PresetFileImage[2047], 0);
+    EXPECT_TRUE(Called("RaiseOutputImages 1 0 0 1"));
+
+    answers.Push(IDCANCEL);
+    emu.ClearRecords();
+    Command(w, kResetLatest);
+    EXPECT_TRUE(Settled(emu).empty());
+    G_DataRoot = savedRoot;
+}
+
+TEST_F(Maintenance, ReloadWithoutAPCCopyStillHandlesTheFullScreenLayout) {
+    TempDir dir;
+    const std::string savedRoot = G_DataRoot;
+    G_DataRoot = dir.path();
+    tmodule& m = Module(0, 8, 4);
+    W_ControlWnd& w = MakeQuiet();
+    m.B_LayoutNumber = 3;
+    m.I_LayoutSeries = 0x31; // {1, 0} and {2, 3}
+    m.I_PresetFullScreenImage = 3;
+    w.ReloadLatestFromPC(kLink, 0);
+    EXPECT_EQ(m.B_WndSeries_Slave1[1], 0);
+    EXPECT_EQ(m.B_WndSeries_Slave2[1], 3);
+    EXPECT_EQ(m.B_SlaveSeries[0], 0);
+    EXPECT_EQ(m.B_SlaveSeries[1], 1);
+    EXPECT_EQ(m.I_FullScreenLayoutImage, 3);
+    EXPECT_TRUE(Called("RelayoutAndRepaint 1 0"));
+    for (W_ImageWnd* iw : G_pImageWnd[kLink][0][0])
+        if (iw) {
+            EXPECT_FALSE(iw->IsWindowVisible());
+        }
+    G_DataRoot = savedRoot;
+}
+
+int g_UpdateResult = IDOK;
+int UpdateDialog() {
+    G_UpdateSucceeded = 1;
+    return g_UpdateResult;
+}
+
+TEST_F(Maintenance, UpdateBIOSReportsTheUpload) {
+    Module(0, 17, 1);
+    W_ControlWnd& w = MakeQuiet();
+    guikit::DialogAnswers answers;
+    G_UpdataBIOSDialogHook = UpdateDialog;
+    Command(w, kUpdateBIOS);
+    G_UpdataBIOSDialogHook = nullptr;
+    Command(w, kUpdateBIOS);
+    G_UpdataBIOSDialogHook = [] { return IDOK; };
+    Command(w, kUpdateBIOS);
+    ASSERT_EQ(answers.Asked().size(), 2u);
+    EXPECT_EQ(answers.Asked()[0].text,
+              "Update Success!! Please Close " + G_ProgramName + " and Restart Module!!");
+    EXPECT_EQ(answers.Asked()[0].caption, "WARNING");
+    EXPECT_EQ(answers.Asked()[1].text, "Update failure!!");
+    EXPECT_EQ(answers.Asked()[1].flags, UINT(MB_OKCANCEL | MB_ICONEXCLAMATION));
+    EXPECT_EQ(CallsStarting("RefreshPanel").size(), 3u);
+}
+
+TEST_F(Maintenance, BackupAllInformationAsksFirst) {
+    Module(0, 17, 1);
+    W_ControlWnd& w = MakeQuiet();
+    guikit::DialogAnswers answers;
+    answers.Push(IDCANCEL);
+    G_NewConfiguration = 1;
+    Command(w, kBackup);
+    EXPECT_TRUE(CallsStarting("BackupInformation").empty());
+    EXPECT_EQ(G_NewConfiguration, 1);
+    answers.Push(IDOK);
+    Command(w, kBackup);
+    EXPECT_TRUE(Called("BackupInformation 0"));
+    EXPECT_EQ(G_NewConfiguration, 0);
+    EXPECT_EQ(answers.Asked()[0].text, "Old information will be deleted!!");
+}
+
+int RestoreOK() {
+    G_CheckModuleInfoRestoreDone = 1;
+    return IDOK;
+}
+int RestoreCancel() {
+    G_CheckModuleInfoRestoreDone = 1;
+    return IDCANCEL;
+}
+
+TEST_F(Maintenance, RestoreClosedWithOKNeverEndsTheProgram) {
+    Module(0, 17, 1);
+    W_ControlWnd& w = MakeQuiet();
+    G_CheckModuleInfoDialogHook = RestoreOK;
+    Command(w, kRestore);
+    G_CheckModuleInfoDialogHook = [] { return IDCANCEL; }; // cancelled before any restore
+    Command(w, kRestore);
+    EXPECT_TRUE(CallsStarting("OnClose").empty());
+    EXPECT_EQ(CallsStarting("RefreshPanel").size(), 2u);
+}
+
+using RestoreDeathTest = Maintenance;
+
+TEST_F(RestoreDeathTest, CancelAfterARestoreEndsTheProgramWith139810) {
+    Module(0, 17, 1);
+    W_ControlWnd& w = MakeQuiet();
+    G_CheckModuleInfoDialogHook = RestoreCancel;
+    EXPECT_EXIT(Command(w, kRestore), ::testing::ExitedWithCode(kProgramExitCode & 0xFF), "");
+}
+
+TEST_F(Maintenance, ReconnectNetworkReleasesTheBoardAndReadsEveryModuleAgain) {
+    tmodule& m = Module(0, 17, 1, 2);
+    Module(3, 13, 1);
+    W_ControlWnd& w = MakeQuiet();
+    m.B_SubIdMask = 3;
+    G_LinkScanCount = 1;
+    model.SetBoard(0, 17);
+    ASSERT_TRUE(model.ListenForRelease());
+    G_LinkAddressText[kLink] = emu.Address();
+    unsigned a[4] = {};
+    std::sscanf(emu.Address().c_str(), "%u.%u.%u.%u", &a[0], &a[1], &a[2], &a[3]);
+    G_LinkIP[kLink] = (a[0] << 24) | (a[1] << 16) | (a[2] << 8) | a[3];
+    Command(w, kReconnectNetwork);
+    ASSERT_TRUE(model.WaitReleaseDatagrams(1, 3000));
+    const std::vector<uint8_t> rip{'R', 'I', 'P', uint8_t(a[0]), uint8_t(a[1]), uint8_t(a[2]), uint8_t(a[3])};
+    EXPECT_EQ(model.ReleaseDatagrams().front(), rip);
+    EXPECT_EQ(CallsStarting("ReadModuleFileList"),
+              (std::vector<std::string>{"ReadModuleFileList 1 0 0", "ReadModuleFileList 1 0 1",
+                                        "ReadModuleFileList 1 3 0"}));
+    EXPECT_TRUE(Called("OnGroupReset"));
+    EXPECT_EQ(w.m_bReconnecting, 0);
+    G_ZOLNet[kLink].CloseNet();
+    G_LinkScanCount = 0;
+}
+
+TEST_F(Maintenance, FailedReconnectNetworkReportsAndReadsNothing) {
+    Module(0, 17, 1);
+    W_ControlWnd& w = MakeQuiet();
+    G_LinkScanCount = 1;
+    G_LinkAddressText[kLink] = "127.250.250.250";
+    G_LinkIP[kLink] = 0x7FFAFAFA;
+    guikit::DialogAnswers answers;
+    Command(w, kReconnectNetwork);
+    EXPECT_TRUE(answers.Asked().empty());
+    EXPECT_TRUE(CallsStarting("ReadModuleFileList").empty());
+    EXPECT_TRUE(CallsStarting("OnGroupReset").empty());
+    G_LinkScanCount = 0;
+}
+
+class ReconnectCOM : public ControlWndTest {
+  protected:
+    static bool Called(const std::string& line) {
+        const auto& c = ContractCalls();
+        return std::find(c.begin(), c.end(), line) != c.end();
+    }
+    void TearDown() override {
+        G_ZOLNet[kLink].CloseCOM();
+        unsetenv("QUILLON_COM1");
+        G_LinkScanCount = 0;
+        G_CommMode = 1;
+        ControlWndTest::TearDown();
+    }
+};
+
+TEST_F(ReconnectCOM, OnAPseudoTerminalReadsEveryModuleAgain) {
+    zolemu::SerialModule dev;
+    ASSERT_TRUE(PlugSerialLine(dev, 1));
+    dev.SetBaud(38400);
+    zolemu::ChainModule master;
+    master.id = 3;
+    master.style = 18;
+    dev.AddModule(master);
+    dev.SetMaster(3);
+    Add(3, 18, 1, 1);
+    W_ControlWnd& w = Make();
+    G_CommMode = 0;
+    G_LinkScanCount = 1;
+    G_LinkBaudIndex[kLink] = 8; // 38400
+    G_ZOLNet[kLink].m_IsOnline = 1;
+    guikit::DialogAnswers answers;
+    ContractCalls().clear();
+    w.SendMessage(WM_COMMAND, kReconnectCOM, 0);
+    EXPECT_TRUE(answers.Asked().empty());
+    EXPECT_FALSE(dev.Frames().empty());
+    EXPECT_TRUE(Called("ReadModuleFileList 1 3 0"));
+    EXPECT_TRUE(Called("OnGroupReset"));
+}
+
+TEST_F(ReconnectCOM, FailureIsReportedAndTheOnlineLinksAreReadAllTheSame) {
+    setenv("QUILLON_COM1", "/nonexistent/quillon-com1", 1);
+    Add(3, 18, 1, 1);
+    W_ControlWnd& w = Make();
+    // A second link that stays online.
+    tmodule& other = G_Module[2][4];
+    other.I_Style = 17;
+    other.B_SubIdCount = 1;
+    other.B_SubIdMask = 1;
+    G_FoundCount[2] = 1;
+    G_FoundID[2][0] = 4;
+    G_ZOLNet[2].m_IsOnline = 1;
+    G_LinkScanCount = 2;
+    guikit::DialogAnswers answers;
+    ContractCalls().clear();
+    w.SendMessage(WM_COMMAND, kReconnectCOM, 0);
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "ReConnect Error");
+    EXPECT_EQ(answers.Asked()[0].caption, "Error");
+    EXPECT_EQ(CallsStarting("ReadModuleFileList"), std::vector<std::string>{"ReadModuleFileList 2 4 0"});
+    EXPECT_TRUE(Called("OnGroupReset"));
+    G_ZOLNet[2].m_IsOnline = 0;
+}
+
+} // namespace
+} // namespace controlwnd_test

@@ -1,0 +1,174 @@
+// Module Reset on the wire of an emulated board: the TEQ, newer and older ways, the special layouts
+// and the module layout window afterwards.
+#include "controlwnd/module_layout_wnd.h"
+#include "moduledb/groups/group_table.h"
+#include "moduledb/preset/preset_host.h"
+#include "moduledb/preset/preset_work_areas.h"
+#include "output_mode_fixture.h"
+
+namespace controlwnd_test {
+namespace {
+
+constexpr UINT kModuleReset = 32828;
+
+class ModuleReset : public OutputModeWire {
+  protected:
+    void Member(int k, int id, int sid, int type) {
+        tgroupmember& g = G_GroupMember[0][k];
+        g.linkKind = 1;
+        g.linkIndex = kLink - 1;
+        g.group = 0;
+        g.id = static_cast<BYTE>(id);
+        g.sid = static_cast<BYTE>(sid);
+        g.type = static_cast<BYTE>(type);
+        G_GroupHeader.memberCount[0] = static_cast<BYTE>(std::max<int>(G_GroupHeader.memberCount[0], k + 1));
+    }
+    int LatestLoads(int member) {
+        char name[] = "Latest";
+        return Count([&](CZOL_Net& t) { t.RUV_ModuleLoadFile(0, member, name); });
+    }
+};
+
+TEST_F(ModuleReset, TEQSendsLatestLoadUnlessItIsTheGroupsFirstMember) {
+    for (int id : {0, 1}) {
+        tmodule& m = Module(id, 19, 0);
+        m.B_TEQInNSid[0] = 0;
+        m.B_GroupIndex[0] = 0;
+        m.B_OutputTiming[0] = static_cast<BYTE>(0x20 + id);
+    }
+    Member(0, 0, 0, 19);
+    Member(1, 1, 0, 19);
+    G_PresetTEQ8000.header[141] = 3;
+    W_ControlWnd& w = MakeQuiet();
+
+    G_V.G_nID = 0; // the first member: no load
+    Command(w, kModuleReset);
+    EXPECT_EQ(LatestLoads(0), 0);
+    EXPECT_EQ(LatestLoads(1), 0);
+    EXPECT_TRUE(Called("WriteLatestPreset 2 1 0 0"));
+
+    emu.ClearRecords();
+    G_V.G_nID = 1;
+    Command(w, kModuleReset);
+    EXPECT_EQ(LatestLoads(1), 1);
+    BYTE t0 = 0x20, t1 = 0x21;
+    EXPECT_TRUE(ReceivedInOrder(FramesOf([&](CZOL_Net& t) {
+        char name[] = "Latest";
+        t.RUV_ModuleLoadFile(0, 1, name);
+        t.RUV_ANY(0, 1, &t0, 3);
+        t.RUV_ANY(1, 1, &t1, 3);
+    })));
+    EXPECT_EQ(CallsStarting("RefreshPanel").size(), 2u);
+    G_PresetTEQ8000.header[141] = 0;
+
+    // The labels and meters went first: what each meter window sends at its size.
+    const Frames reset = Settled(emu);
+    emu.ClearRecords();
+    for (int id : {0, 1})
+        G_pTEQMeterWnd[kLink][id][0][0]->RescaleMeterInfo(1920, 1080, TRUE);
+    const Frames meters = Settled(emu);
+    ASSERT_FALSE(meters.empty());
+    ASSERT_GE(reset.size(), meters.size());
+    EXPECT_TRUE(std::equal(meters.begin(), meters.end(), reset.begin()));
+}
+
+// The newer families save their "Latest"; families 15 (after 0x20051130) and type 17 send their
+// output timing.
+struct NewerCase {
+    const char* name;
+    int type;
+    DWORD bios;
+    bool timing;
+};
+
+class NewerReset : public ModuleReset, public ::testing::WithParamInterface<NewerCase> {};
+
+TEST_P(NewerReset, SavesLatestAndSendsTheTiming) {
+    const NewerCase& c = GetParam();
+    tmodule& m = Module(0, c.type, 2);
+    G_ZOLNet[kLink].m_BIOSver[0] = twin.m_BIOSver[0] = c.bios;
+    m.B_OutputTiming[0] = 0x41;
+    W_ControlWnd& w = MakeQuiet();
+    Command(w, kModuleReset);
+    EXPECT_TRUE(Called("SaveLatestPreset 0 0 2"));
+    BYTE timing = 0x41;
+    EXPECT_EQ(Count([&](CZOL_Net& t) { t.RUV_ANY(0, 1, &timing, 0); }), c.timing ? 1 : 0);
+    if (!c.timing) {
+        EXPECT_TRUE(Settled(emu).empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NewerReset,
+                         ::testing::Values(NewerCase{"Type17", 17, 0x20120101, true},
+                                           NewerCase{"Family15At20051130", 15, 0x20051130, false},
+                                           NewerCase{"Family15After20051130", 15, 0x20051201, true},
+                                           NewerCase{"Type18", 18, 0x20120101, false}),
+                         [](const ::testing::TestParamInfo<NewerCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+TEST_F(ModuleReset, Family13ClosesTheOSDReinitialisesAndOpensAgain) {
+    tmodule& m = Module(0, 13, 2);
+    m.B_Image[0][1].I_Flags = 1;
+    m.I_IsShow[0] = 1;
+    m.B_TallyColor[0][0] = 2;
+    W_ControlWnd& w = MakeQuiet();
+    Command(w, kModuleReset);
+    EXPECT_TRUE(ReceivedInOrder(FramesOf([&](CZOL_Net& t) {
+        t.RUV_CloseAllOSD(0, 0, 0);
+        t.RUV_Tally(0, 0, 1, 0, m.B_TallyColor[0], 0);
+        t.RUV_Tally(0, 1, 1, 0, m.B_TallyColor[0], 0);
+        t.RUV_CloseAllOSD(0, 1, 0);
+        t.PLOX_OpenCloseAllImage(0, 1);
+    })));
+    EXPECT_TRUE(LastFrameIs([](CZOL_Net& t) { t.PLOX_OpenCloseAllImage(0, 1); }));
+    EXPECT_TRUE(Called("InitModuleOutput 1 0 0 1 0"));
+    EXPECT_TRUE(Called("SendLabelSettings 1 0 0 0"));
+    EXPECT_FALSE(Called("SendLabelSettings 1 0 0 1"));
+    EXPECT_EQ(w.m_bResetting, 0);
+    EXPECT_EQ(w.m_pOption->m_bLoadingPreset, 0);
+}
+
+TEST_F(ModuleReset, FullScreenLayoutImage5IsRaisedAndTheLayoutWindowTakesClicksAgain) {
+    tmodule& m = Module(0, 13, 6);
+    m.I_IsFullScreenLayout = 1;
+    m.I_FullScreenLayoutImage = 5;
+    Module(1, 17, 1);
+    Module(2, 17, 1);
+    W_ControlWnd& w = MakeQuiet();
+    Command(w, kModuleReset);
+    const int code = G_OutputModeCode[m.B_OutputMode[0]];
+    EXPECT_TRUE(ReceivedInOrder(FramesOf([&](CZOL_Net& t) {
+        t.ZOL_BringToTop(0, code, 5, 0);
+        t.PLOX_OpenCloseAllImage(0, 1);
+    })));
+    // Step 5's labels of the images without one, then the layout's labels of every image.
+    EXPECT_EQ(CallsStarting("SendLabelSettings").size(), 12u);
+    EXPECT_EQ(w.m_pOption->m_bLoadingPreset, 0);
+    EXPECT_EQ(CallsStarting("RefreshPanel").size(), 1u);
+
+    W_ModuleLayoutWnd& layout = *w.m_pModuleLayoutWnd;
+    layout.SendMessage(WM_COMMAND, 32913);
+    ContractCalls().clear();
+    layout.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(96 * 1 + 40, 15));
+    guikit::ProcessEvents(20);
+    EXPECT_EQ(CallsStarting("SelectModuleID"), std::vector<std::string>{"SelectModuleID 2"});
+}
+
+TEST_F(ModuleReset, RouterLayoutOfFamily11SendsItsTopImageAndFadeLevel) {
+    tmodule& m = Module(0, 11, 4);
+    m.I_IsVgaRouterLayout = 1;
+    m.I_VgaRouterLayoutImage = 2;
+    m.I_FadeLevel = 7;
+    W_ControlWnd& w = MakeQuiet();
+    Command(w, kModuleReset);
+    const int code = G_OutputModeCode[m.B_OutputMode[0]];
+    EXPECT_TRUE(ReceivedInOrder(FramesOf([&](CZOL_Net& t) {
+        t.ZOL_BringToTop(0, code, 2, 0);
+        t.PLOX_Ali_FadeLevel(0, 7);
+        t.PLOX_OpenCloseAllImage(0, 1);
+    })));
+}
+
+} // namespace
+} // namespace controlwnd_test

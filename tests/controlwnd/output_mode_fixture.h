@@ -1,0 +1,117 @@
+// A control window over modules of an emulated board, with a twin link that makes the frames the
+// commands are expected to send; the dialogs and layouts the commands call by contract answer from
+// the test.
+#pragma once
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "common/twin_link.h"
+#include "control_wnd_fixture.h"
+#include "controlwnd/output_reinit_calls.h"
+#include "moduledb/tables/name_tables.h"
+#include "platform/clock.h"
+#include "zolemu/emulator.h"
+#include "zolemu/module_model.h"
+
+namespace controlwnd_test {
+
+using Frames = std::vector<std::vector<uint8_t>>;
+
+class OutputModeWire : public ControlWndTest, public TwinLinks {
+  protected:
+    void SetUp() override {
+        ControlWndTest::SetUp();
+        std::copy(std::begin(G_OutputModeSize), std::end(G_OutputModeSize), savedSizes);
+        ASSERT_TRUE(OpenTwinLinks(G_ZOLNet[kLink], 3000));
+    }
+    void TearDown() override {
+        G_InitModuleOutputHook = nullptr;
+        G_SetOutputModeDialogHook = G_BrennicSetOutputModeDialogHook = nullptr;
+        G_UpdataBIOSDialogHook = G_CheckModuleInfoDialogHook = nullptr;
+        G_CheckModuleInfoRestoreDone = 0;
+        std::copy(std::begin(savedSizes), std::end(savedSizes), G_OutputModeSize);
+        CloseTwinLinks(G_ZOLNet[kLink]);
+        ControlWndTest::TearDown();
+    }
+    // A found module that both link objects and both boards know.
+    tmodule& Module(int id, int type, int images, int outputs = 1) {
+        G_ZOLNet[kLink].m_Style[id] = twin.m_Style[id] = static_cast<BYTE>(type);
+        tmodule& m = Add(id, type, outputs, images);
+        twin.m_BIOSver[id] = G_ZOLNet[kLink].m_BIOSver[id];
+        twin.m_MBDBIOSver[id] = G_ZOLNet[kLink].m_MBDBIOSver[id];
+        zolemu::ModuleSetup setup;
+        setup.style = static_cast<uint8_t>(type);
+        model.SetModule(id, setup);
+        twinModel.SetModule(id, setup);
+        return m;
+    }
+    // The window made, with what its construction sent forgotten.
+    W_ControlWnd& MakeQuiet() {
+        W_ControlWnd& w = Make();
+        emu.ClearRecords();
+        twinEmu.ClearRecords();
+        ContractCalls().clear();
+        return w;
+    }
+    void Command(W_ControlWnd& w, UINT id) {
+        w.SendMessage(WM_COMMAND, id, 0);
+        guikit::ProcessEvents();
+    }
+    // Every frame a board received once no more arrive (commands without a reply are recorded
+    // after the call returns).
+    static Frames Settled(zolemu::Emulator& e) {
+        for (size_t n = e.Frames().size(); e.WaitFrames(n + 1, 100); n = e.Frames().size()) {
+        }
+        return Raw(e);
+    }
+    // The frames the library calls make on the twin.
+    Frames FramesOf(const std::function<void(CZOL_Net&)>& calls) {
+        twinEmu.ClearRecords();
+        calls(twin);
+        Frames out = Settled(twinEmu);
+        twinEmu.ClearRecords();
+        return out;
+    }
+    // Every expected frame was received, in this order (other frames may come between).
+    ::testing::AssertionResult ReceivedInOrder(const Frames& expected) {
+        const Frames got = Settled(emu);
+        size_t at = 0;
+        for (size_t k = 0; k < expected.size(); ++k) {
+            while (at < got.size() && got[at] != expected[k])
+                ++at;
+            if (at == got.size())
+                return ::testing::AssertionFailure()
+                       << "expected frame " << k << " of " << expected.size() << " not received in order ("
+                       << got.size() << " frames)";
+            ++at;
+        }
+        return ::testing::AssertionSuccess();
+    }
+    // How often the board received the frame of one library call.
+    int Count(const std::function<void(CZOL_Net&)>& call) {
+        const Frames one = FramesOf(call);
+        if (one.empty()) return -1;
+        const Frames got = Settled(emu);
+        return static_cast<int>(std::count(got.begin(), got.end(), one.front()));
+    }
+    // The last frame received equals the one frame of a library call.
+    ::testing::AssertionResult LastFrameIs(const std::function<void(CZOL_Net&)>& call) {
+        const Frames got = Settled(emu), one = FramesOf(call);
+        if (got.empty() || one.empty()) return ::testing::AssertionFailure() << "no frame";
+        if (got.back() != one.front()) return ::testing::AssertionFailure() << "another frame came last";
+        return ::testing::AssertionSuccess();
+    }
+    bool Called(const std::string& line) const {
+        const auto& c = ContractCalls();
+        return std::find(c.begin(), c.end(), line) != c.end();
+    }
+
+    zolemu::ModuleModel model{emu}, twinModel{twinEmu};
+    std::optional<FakeClock> clock;
+    tsize savedSizes[kOutputModeCount];
+};
+
+} // namespace controlwnd_test

@@ -1,0 +1,315 @@
+// Set Output Mode of a group, of a Brennic module, the title's baud part, and the video standard
+// commands, on the wire of an emulated board.
+#include <chrono>
+#include <tuple>
+
+#include "moduledb/groups/group_table.h"
+#include "moduledb/preset/latest_preset.h"
+#include "moduledb/tables/baud_rates.h"
+#include "moduledb/text_helpers.h"
+#include "output_mode_fixture.h"
+#include "startup/startup_state.h"
+
+namespace controlwnd_test {
+namespace {
+
+constexpr UINT kSetOutputMode = 32817, kNTSC = 32824, kPAL = 32825;
+constexpr int k1920x1080 = 19, k1280x1024 = 1, kJVC = 13;
+
+int AnswerOK() {
+    return IDOK;
+}
+
+struct MemberSpec {
+    int id, sid, type;
+};
+
+class GroupOutputMode : public OutputModeWire {
+  protected:
+    void SetUp() override {
+        OutputModeWire::SetUp();
+        savedBroadcast = G_UseBroadcastLoadFile;
+        G_SetOutputModeDialogHook = AnswerOK;
+    }
+    void TearDown() override {
+        G_UseBroadcastLoadFile = savedBroadcast;
+        G_MasterID[kLink] = 0;
+        std::memset(G_ModuleOutputPosition, 0, sizeof G_ModuleOutputPosition);
+        OutputModeWire::TearDown();
+    }
+    // Modules of the group 0 on link 1, each output set to 1280 x 1024 as the dialog stores it.
+    W_ControlWnd& MakeGroup(const std::vector<MemberSpec>& members, int boardClass) {
+        for (const MemberSpec& s : members)
+            if (G_Module[kLink][s.id].I_Style == kEmptyStyle) Module(s.id, s.type, 2, s.sid + 1);
+        W_ControlWnd& w = MakeQuiet();
+        G_GroupHeader.memberCount[0] = static_cast<BYTE>(members.size());
+        for (size_t k = 0; k < members.size(); ++k) {
+            tgroupmember& g = G_GroupMember[0][k];
+            g.linkKind = 1;
+            g.linkIndex = kLink - 1;
+            g.group = 0;
+            g.id = static_cast<BYTE>(members[k].id);
+            g.sid = static_cast<BYTE>(members[k].sid);
+            g.type = static_cast<BYTE>(members[k].type);
+            G_Module[kLink][members[k].id].B_OutputMode[members[k].sid] = k1280x1024;
+        }
+        G_CurGroup.current = 0;
+        G_LinkInUse[kLink] = 1;
+        G_MasterID[kLink] = members.front().id;
+        G_ZOLNet[kLink].m_BoardClass[members.front().id] = static_cast<BYTE>(boardClass);
+        return w;
+    }
+    int SetModes(int id, int sid) {
+        const int code = G_OutputModeCode[k1280x1024];
+        return Count([&](CZOL_Net& t) { t.ZOL_Setmode(id, code, static_cast<unsigned char>(sid)); });
+    }
+    int savedBroadcast = 1;
+};
+
+TEST_F(GroupOutputMode, BroadcastLoadFile1LeavesTheWorkToTheGroupRelayout) {
+    G_UseBroadcastLoadFile = 1;
+    W_ControlWnd& w = MakeGroup({{0, 0, 17}, {1, 0, 13}}, 2);
+    Command(w, kSetOutputMode);
+    EXPECT_TRUE(Settled(emu).empty());
+    EXPECT_TRUE(Called("RelayoutGroupWindows"));
+    EXPECT_EQ(w.m_nModeChangeA, 0);
+    EXPECT_EQ(w.m_bGroupLayoutBusy, 0);
+}
+
+TEST_F(GroupOutputMode, BroadcastLoadFile2SendsOneGroupModeAndSetsOnlyTheOlderFamilies) {
+    G_UseBroadcastLoadFile = 2;
+    G_IsSystem_agi = 1;
+    W_ControlWnd& w = MakeGroup({{0, 0, 17}, {1, 0, 13}, {2, 0, 18}, {3, 0, 8}}, 2);
+    const auto start = std::chrono::steady_clock::now();
+    Command(w, kSetOutputMode);
+    // The kind 17 makes the library give the group 5 s to take the mode (kind 0: 0.1 s).
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000));
+    const int code = G_OutputModeCode[k1280x1024];
+    EXPECT_EQ(Count([&](CZOL_Net& t) { t.RUV_SetMode(0, static_cast<unsigned char>(code), 0); }), 1);
+    EXPECT_EQ(SetModes(0, 0), 0);
+    EXPECT_EQ(SetModes(1, 0), 1);
+    EXPECT_EQ(SetModes(2, 0), 0);
+    EXPECT_EQ(SetModes(3, 0), 1);
+    for (int id = 0; id < 4; ++id)
+        EXPECT_TRUE(Called("InitModuleOutput 1 " + std::to_string(id) + " 0 0 0")) << id;
+    EXPECT_EQ(w.m_bGroupLayoutBusy, 0);
+}
+
+TEST_F(GroupOutputMode, BroadcastLoadFile0SetsEveryMemberWithItsSubID) {
+    G_UseBroadcastLoadFile = 0;
+    G_IsSystem_agi = 1;
+    W_ControlWnd& w = MakeGroup({{0, 0, 17}, {1, 1, 17}, {2, 0, 13}}, 3);
+    G_ModuleOutputPosition[kLink][2] = 1; // its images are closed around the change
+    Command(w, kSetOutputMode);
+    EXPECT_TRUE(ReceivedInOrder(FramesOf([](CZOL_Net& t) {
+        t.PLOX_OpenCloseAllImage(2, 0);
+        t.ZOL_Setmode(2, G_OutputModeCode[k1280x1024], 0);
+        t.PLOX_OpenCloseAllImage(2, 1);
+    })));
+    EXPECT_TRUE(LastFrameIs([](CZOL_Net& t) { t.PLOX_OpenCloseAllImage(2, 1); }));
+    EXPECT_EQ(SetModes(0, 0), 1);
+    EXPECT_EQ(SetModes(1, 1), 1);
+    EXPECT_EQ(SetModes(2, 0), 1);
+    EXPECT_EQ(Count([&](CZOL_Net& t) {
+                  t.RUV_SetMode(0, static_cast<unsigned char>(G_OutputModeCode[k1280x1024]), 0);
+              }),
+              0);
+    EXPECT_TRUE(Called("InitModuleOutput 1 1 0 0 1"));
+}
+
+TEST_F(GroupOutputMode, EachMemberIsSetOnItsOwnLink) {
+    G_UseBroadcastLoadFile = 0;
+    G_IsSystem_agi = 1;
+    zolemu::Emulator second;
+    zolemu::ModuleModel secondModel{second};
+    ASSERT_TRUE(second.Start());
+    ASSERT_TRUE(ConnectDataLink(G_ZOLNet[2], second, 3000));
+    tmodule& far = G_Module[2][4];
+    far.I_Style = 13;
+    far.B_SubIdCount = 1;
+    far.B_SubIdMask = 1;
+    far.B_ImageCount[0] = 1;
+    far.B_OutputSize[0] = {1920, 1080};
+    G_ZOLNet[2].m_Style[4] = twin.m_Style[4] = 13;
+    W_ControlWnd& w = MakeGroup({{0, 0, 17}}, 3);
+    G_GroupMember[0][1] = G_GroupMember[0][0];
+    G_GroupMember[0][1].linkIndex = 1; // link 2
+    G_GroupMember[0][1].id = 4;
+    G_GroupMember[0][1].type = 13;
+    G_GroupHeader.memberCount[0] = 2;
+    far.B_OutputMode[0] = k1280x1024;
+    Command(w, kSetOutputMode);
+    const int code = G_OutputModeCode[k1280x1024];
+    const Frames atSecond = Settled(second);
+    const Frames farMode = FramesOf([&](CZOL_Net& t) { t.ZOL_Setmode(4, code, 0); });
+    EXPECT_EQ(std::count(atSecond.begin(), atSecond.end(), farMode.front()), 1);
+    EXPECT_EQ(SetModes(4, 0), 0); // nothing for it on link 1
+    EXPECT_EQ(SetModes(0, 0), 1);
+    EXPECT_TRUE(Called("InitModuleOutput 2 4 0 0 0"));
+    DisconnectDataLink(G_ZOLNet[2]);
+    G_ZOLNet[2].m_Style[4] = 0;
+    second.Stop();
+}
+
+TEST_F(GroupOutputMode, PerModulePathOfBoardClass1SetsEveryFoundModule) {
+    G_UseBroadcastLoadFile = 0;
+    G_IsSystem_agi = 0;
+    W_ControlWnd& w = MakeGroup({{0, 0, 13}, {1, 0, 13}}, 1);
+    G_Module[kLink][1].B_SlaveSeries[1] = 0;
+    Command(w, kSetOutputMode);
+    EXPECT_EQ(SetModes(0, 0), 1);
+    EXPECT_EQ(SetModes(1, 0), 1);
+    EXPECT_TRUE(Called("RelayoutControlWindow 1 0 255 0 1 0"));
+    EXPECT_TRUE(Called("RelayoutControlWindow 1 1 255 0 1 0"));
+    EXPECT_EQ(CallsStarting("RefreshPanel").size(), 1u);
+}
+
+// Brennic modules: RUV_ANY 39, then a wait for the module's own sub-type on the test clock.
+int g_BrennicIndex = 0;
+int AnswerBrennic() {
+    tmodule& m = G_Module[kLink][0];
+    m.HB_130 = 1;
+    m.HB_147 = 0x1234;
+    m.B_OutputMode[0] = g_BrennicIndex;
+    return IDOK;
+}
+int AnswerBrennicNoGenlock() {
+    AnswerBrennic();
+    G_Module[kLink][0].HB_130 = 0;
+    return IDOK;
+}
+
+class Brennic : public OutputModeWire {
+  protected:
+    W_ControlWnd& MakeBrennic(int probesBefore, uint8_t early) {
+        G_ProductMode = 3;
+        tmodule& m = Module(0, 17, 1);
+        m.B_SubType = 121;
+        zolemu::ModuleSetup setup;
+        setup.style = 17;
+        setup.boardState = 121;
+        setup.probesBeforeState = probesBefore;
+        setup.earlyBoardState = early;
+        W_ControlWnd& w = MakeQuiet();
+        model.SetModule(0, setup);
+        return w;
+    }
+    void TearDown() override {
+        G_ProductMode = 0;
+        OutputModeWire::TearDown();
+    }
+    static std::string ModeName() {
+        std::string name;
+        GetOutputModeName(&name);
+        return name;
+    }
+};
+
+TEST_F(Brennic, SendsTheTimingAndWaitsForItsSubType) {
+    W_ControlWnd& w = MakeBrennic(2, 5);
+    g_BrennicIndex = k1920x1080;
+    G_BrennicSetOutputModeDialogHook = AnswerBrennic;
+    FakeClock fake;
+    Command(w, kSetOutputMode);
+    unsigned char info[4] = {1, 0x34, 0x12, BYTE(k1920x1080)};
+    EXPECT_TRUE(ReceivedInOrder(FramesOf([&](CZOL_Net& t) { t.RUV_ANY(0, 39, info, 0); })));
+    EXPECT_EQ(model.BoardStateQueries(0), 3);
+    EXPECT_EQ(fake.Sleeps(), (std::vector<DWORD>{500, 500, 1000}));
+    EXPECT_EQ(Count([](CZOL_Net& t) { t.ZOL_Setmode(0, G_OutputModeCode[k1920x1080], 0); }), 0);
+    EXPECT_EQ(w.GetWindowText(), G_TitlePrefix + ModeName() + " ");
+}
+
+TEST_F(Brennic, LeavesTheWaitAfter80Rounds) {
+    W_ControlWnd& w = MakeBrennic(1000, 5);
+    g_BrennicIndex = kJVC;
+    G_BrennicSetOutputModeDialogHook = AnswerBrennic;
+    FakeClock fake;
+    Command(w, kSetOutputMode);
+    EXPECT_EQ(model.BoardStateQueries(0), 80);
+    EXPECT_EQ(fake.TotalSleep(), 80u * 500u);
+    EXPECT_EQ(w.GetWindowText(), G_TitlePrefix + ModeName()); // mode code 16: no blank
+}
+
+TEST_F(Brennic, GenlockOffGoesOnWithTheOrdinarySetMode) {
+    W_ControlWnd& w = MakeBrennic(0, 0);
+    g_BrennicIndex = k1280x1024;
+    G_BrennicSetOutputModeDialogHook = AnswerBrennicNoGenlock;
+    Command(w, kSetOutputMode);
+    EXPECT_EQ(model.BoardStateQueries(0), 0);
+    EXPECT_EQ(Count([](CZOL_Net& t) { t.ZOL_Setmode(0, G_OutputModeCode[k1280x1024], 0); }), 1);
+}
+
+// The title's baud part; a mode code of 16 never gets it.
+TEST_F(OutputModeWire, TitleHasTheBaudPartUnlessTheModeCodeIs16) {
+    G_CommMode = 0;
+    G_LinkBaudIndex[kLink] = 0;
+    tmodule& m = Module(0, 17, 1);
+    W_ControlWnd& w = MakeQuiet();
+    m.B_OutputMode[0] = k1920x1080;
+    w.ApplyOutputMode(kLink, 0, 0, 0, 0, 0);
+    EXPECT_EQ(w.GetWindowText(), G_TitlePrefix + "1920x1080 (1080p)(60Hz)  - Baud: " +
+                                     BaudRateNameOfCode(G_LinkBaudIndex[kLink]));
+    m.B_OutputMode[0] = kJVC;
+    w.ApplyOutputMode(kLink, 0, 0, 0, 0, 0);
+    EXPECT_EQ(w.GetWindowText(), G_TitlePrefix + "JVC 1400x1050 (60Hz)");
+    G_CommMode = 1;
+}
+
+// Video standard: output 0 of the current module only.
+class VideoStandard : public OutputModeWire {};
+
+TEST_F(VideoStandard, PALOnPALReinitialisesAllTheSameAndKeepsTheOtherOutputs) {
+    tmodule& m = Module(0, 18, 2, 2);
+    m.B_VideoStandard[0] = 1;
+    m.B_VideoStandard[1] = 0;
+    m.B_Image[0][0].I_AspectMode = 0x80;
+    W_ControlWnd& w = MakeQuiet();
+    Command(w, kPAL);
+    EXPECT_EQ(m.B_VideoStandard[0], 1);
+    EXPECT_EQ(m.B_VideoStandard[1], 0);
+    EXPECT_EQ(m.B_Image[0][0].I_AspectMode, 0);
+    EXPECT_TRUE(Called("InitModuleOutput 1 0 0 1 0"));
+    EXPECT_TRUE(LastFrameIs([](CZOL_Net& t) { t.PLOX_OpenCloseAllImage(0, 1); }));
+    Command(w, kNTSC);
+    EXPECT_EQ(m.B_VideoStandard[0], 0);
+    EXPECT_EQ(CallsStarting("InitModuleOutput").size(), 2u);
+}
+
+TEST_F(VideoStandard, InGroupModeOnlyTheCurrentModuleChanges) {
+    Module(0, 17, 1);
+    Module(1, 17, 1);
+    W_ControlWnd& w = MakeQuiet();
+    G_LinkInUse[kLink] = 1;
+    Command(w, kPAL);
+    ASSERT_FALSE(Settled(emu).empty());
+    for (const auto& f : emu.Frames())
+        EXPECT_EQ(f.id, 0);
+    EXPECT_EQ(G_Module[kLink][1].B_VideoStandard[0], 0);
+}
+
+TEST_F(VideoStandard, Family13InTheSplitLayoutOpensAllImagesAtTheEnd) {
+    tmodule& m = Module(0, 13, 2);
+    m.I_IsSplitScreenLayout = 1;
+    W_ControlWnd& w = MakeQuiet();
+    Command(w, kPAL);
+    EXPECT_EQ(Count([](CZOL_Net& t) { t.PLOX_OpenCloseAllImage(0, 1); }), 1);
+    EXPECT_EQ(CallsStarting("RefreshPanel").size(), 1u);
+    // Set Output Mode leaves the command out for families 13 and 14.
+    emu.ClearRecords();
+    G_SetOutputModeDialogHook = AnswerOK;
+    Command(w, kSetOutputMode);
+    EXPECT_EQ(Count([](CZOL_Net& t) { t.PLOX_OpenCloseAllImage(0, 1); }), 0);
+}
+
+TEST_F(VideoStandard, FullScreenInGroupModeSkipsThePanelRefreshButStillOpensAllImages) {
+    tmodule& m = Module(0, 18, 2);
+    W_ControlWnd& w = MakeQuiet();
+    m.B_FullScreen[0] = 1;
+    G_LinkInUse[kLink] = 1;
+    Command(w, kNTSC);
+    EXPECT_TRUE(CallsStarting("RefreshPanel").empty());
+    EXPECT_TRUE(LastFrameIs([](CZOL_Net& t) { t.PLOX_OpenCloseAllImage(0, 1); }));
+}
+
+} // namespace
+} // namespace controlwnd_test

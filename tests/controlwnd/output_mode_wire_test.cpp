@@ -1,0 +1,345 @@
+// Set Output Mode on the wire of an emulated board: the single-module sequence by family, the
+// group forms, the Brennic wait, the refusals, and the output-mode table itself.
+#include "controlwnd/output_mode_rules.h"
+#include "moduledb/text_helpers.h"
+#include "output_mode_fixture.h"
+
+namespace controlwnd_test {
+namespace {
+
+struct ModeRow {
+    int index, code, width, height, ax, ay;
+    const char* name;
+};
+
+// The output-mode list as the operator's documentation gives it.
+const ModeRow kModeRows[] = {
+    {0, 2, 1024, 768, 4, 3, "1024x768 (60Hz)"},
+    {1, 9, 1280, 1024, 5, 4, "1280x1024 (60Hz)"},
+    {2, 10, 1600, 1200, 4, 3, "1600x1200 (60Hz)"},
+    {3, 11, 1024, 768, 4, 3, "1024x768 (75Hz)"},
+    {4, 12, 1280, 1024, 5, 4, "1280x1024 (75Hz)"},
+    {5, 13, 1024, 768, 4, 3, "1024x768 (85Hz)"},
+    {6, 14, 1280, 1024, 5, 4, "1280x1024 (85Hz)"},
+    {7, 18, 852, 480, 16, 9, "852X480 (60Hz)"},
+    {8, 19, 852, 480, 16, 9, "852x480 (75Hz)"},
+    {9, 20, 1360, 768, 16, 9, "1360X768 (60Hz)"},
+    {10, 21, 1360, 768, 16, 9, "1360x768 (75Hz)"},
+    {11, 22, 1280, 768, 5, 3, "1280x768 (60Hz)"},
+    {12, 15, 1280, 720, 16, 9, "1280x720 (60Hz)"},
+    {13, 16, 1920, 1080, 16, 9, "JVC 1400x1050 (60Hz)"},
+    {14, 1, 800, 600, 4, 3, "800x600 (60Hz)"},
+    {15, 17, 0, 0, 0, 0, "768x1366 (60Hz)"},
+    {16, 23, 1280, 768, 5, 3, "LMD 230 1280x768 (60Hz)"},
+    {17, 24, 768, 1280, 3, 5, "768x1280 (60Hz)"},
+    {18, 25, 768, 1366, 9, 16, "768x1366 (60Hz)"},
+    {19, 26, 1920, 1080, 16, 9, "1920x1080 (1080p)(60Hz)"},
+    {20, 27, 1392, 1050, 4, 3, "JVC 1400x1050 (60Hz)"},
+    {21, 28, 1920, 1080, 16, 9, "1920x1080 (1080p)(50Hz)"},
+    {22, 29, 1280, 1024, 5, 4, "1280x1024 (50Hz)"},
+    {23, 30, 1280, 720, 16, 9, "1280x720 (50Hz)"},
+    {24, 31, 1024, 768, 4, 3, "1024x768 (50Hz)"},
+    {25, 32, 1280, 768, 5, 3, "1280x768 (50Hz)"},
+    {26, 33, 1392, 1050, 4, 3, "JVC 1400x1050 (50Hz)"},
+    {27, 34, 1392, 1050, 4, 3, "1400x1050 (50Hz)"},
+    {28, 35, 1392, 1050, 4, 3, "1400x1050 (60Hz)"},
+    {29, 36, 1920, 1200, 16, 10, "1920x1200 (60Hz)"},
+    {30, 37, 1920, 1200, 16, 10, "1920x1200 (50Hz)"},
+    {31, 38, 1360, 768, 16, 9, "1360X768 (50Hz)"},
+    {32, 39, 1600, 1200, 4, 3, "1600x1200 (50Hz)"},
+    {33, 40, 1680, 1050, 16, 10, "1680x1050 (60Hz)"},
+    {34, 41, 1680, 1050, 16, 10, "1680x1050 (50Hz)"},
+    {35, 42, 800, 600, 4, 3, "800x600 (50Hz)"},
+    {36, 43, 1280, 768, 5, 3, "LMD 172/232/322 1280x768   "},
+    {37, 44, 1280, 768, 5, 3, "LMD 322 1280x768   "},
+    {38, 45, 1440, 900, 16, 10, "1440x900 (60Hz)"},
+    {39, 46, 1440, 900, 16, 10, "1440x900 (50Hz)"},
+    {40, 47, 800, 600, 4, 3, "800x600 (75Hz)"},
+    {41, 48, 1280, 720, 16, 9, "1280x720 (75Hz)"},
+    {42, 49, 1280, 768, 5, 3, "1280x768 (75Hz)"},
+    {43, 50, 1392, 1050, 4, 3, "1400x1050 (75Hz)"},
+    {44, 51, 1440, 900, 16, 10, "1440x900 (75Hz)"},
+    {45, 52, 1600, 1200, 4, 3, "1600x1200 (75Hz)"},
+    {46, 53, 1680, 1050, 16, 10, "1680x1050 (75Hz)"},
+    {47, 54, 2048, 1080, 17, 9, "2048x1080 (60Hz)"},
+    {48, 55, 2048, 1080, 17, 9, "2048x1080 (50Hz)"},
+    {49, 56, 1280, 800, 16, 10, "1280x800 (60Hz)"},
+    {50, 57, 1600, 900, 16, 9, "1600x900 (60Hz)"},
+    {51, 58, 1280, 720, 16, 9, "1280x720 (60Hz)"},
+    {52, 59, 1280, 720, 16, 9, "1280x720 (60Hz)"},
+    {53, 60, 1280, 720, 16, 9, "1280x720 (60Hz)"},
+    {54, 61, 1280, 720, 16, 9, "1280x720 (60Hz)"},
+    {55, 62, 1280, 720, 16, 9, "1280x720 (60Hz)"},
+    {56, 63, 1280, 720, 16, 9, "1280x720 (60Hz)"},
+    {57, 64, 1280, 720, 16, 9, "1280x720 (60Hz)"},
+    {58, 65, 1280, 720, 16, 9, "1280x720 (60Hz)"},
+    {59, 66, 1280, 720, 16, 9, "1280x720 (60Hz)"},
+    {60, 67, 1280, 720, 16, 9, "1280x720 (60Hz)"},
+    {61, 68, 1280, 720, 16, 9, "1280x720 (59.94Hz)"},
+    {62, 69, 640, 480, 4, 3, "640x480 (60Hz)"},
+    {63, 3, 720, 480, 3, 2, "720x480 (60Hz)"},
+    {64, 4, 720, 576, 5, 4, "720x576 (50Hz)"},
+};
+
+TEST(OutputModeTable, AgreesRowByRowWithTheModuleTables) {
+    ASSERT_EQ(std::size(kModeRows), size_t(kOutputModeCount));
+    for (const ModeRow& r : kModeRows) {
+        SCOPED_TRACE(r.index);
+        EXPECT_EQ(G_OutputModeCode[r.index], r.code);
+        EXPECT_EQ(G_OutputModeSize[r.index].width, r.width);
+        EXPECT_EQ(G_OutputModeSize[r.index].height, r.height);
+        EXPECT_EQ(G_OutputModeAspect[r.index].x, r.ax);
+        EXPECT_EQ(G_OutputModeAspect[r.index].y, r.ay);
+        EXPECT_EQ(G_ResolutionName[G_ModeNameIndex[r.index]], r.name);
+        EXPECT_EQ(OutputModeIndexOfCode(r.code), r.index);
+        EXPECT_EQ(UsableOutputModeIndex(r.index), r.width > 0);
+    }
+    EXPECT_FALSE(UsableOutputModeIndex(-1));
+    EXPECT_FALSE(UsableOutputModeIndex(kOutputModeCount));
+}
+
+int g_NewIndex = 0;
+int g_NewIndexSid = 0;
+int AnswerOK() {
+    G_Module[kLink][G_V.G_nID].B_OutputMode[g_NewIndexSid] = g_NewIndex;
+    return IDOK;
+}
+int AnswerCancel() {
+    G_Module[kLink][G_V.G_nID].B_OutputMode[g_NewIndexSid] = g_NewIndex;
+    return IDCANCEL;
+}
+int FailInit(int, int, int, int, int) {
+    return 0;
+}
+
+constexpr UINT kSetOutputMode = 32817;
+constexpr int k1920x1080 = 19, k1280x1024 = 1;
+
+class SetOutputMode : public OutputModeWire {
+  protected:
+    void Choose(int index, int sid = 0) {
+        g_NewIndex = index;
+        g_NewIndexSid = sid;
+        G_SetOutputModeDialogHook = AnswerOK;
+    }
+};
+
+TEST_F(SetOutputMode, SingleFamily17SendsTheModeThenReplacesTheImagesAndLayers) {
+    tmodule& m = Module(0, 17, 2);
+    m.B_OutputMode[0] = k1920x1080;
+    m.B_Image[0][1].I_IsOpen = 0;
+    m.B_Image[0][0].I_Flags = 1;
+    m.B_Image[0][0].I_AspectMode = 0x81;
+    m.B_Image[0][0].I_Border = 3;
+    m.B_WndTop_ZOL4x[0] = 0;
+    W_ControlWnd& w = MakeQuiet();
+    guikit::SaveScreenshot(&w, "output_mode_family17_1920x1080");
+    Choose(k1280x1024);
+    Command(w, kSetOutputMode);
+    guikit::SaveScreenshot(&w, "output_mode_family17_1280x1024");
+
+    const int code = G_OutputModeCode[k1280x1024];
+    // The library leaves out the layer and open-all commands for this type.
+    const Frames expected = FramesOf([&](CZOL_Net& t) {
+        t.ZOL_Setmode(0, code, 0);
+        t.RUV_SetBorder(0, 0, 3, &m.B_Image[0][0].I_BorderColor[0][0], 0, 0);
+        t.ZOL_HideVideo(0, 1, 0, 0);
+        t.RUV_SetBorder(0, 1, 0, &m.B_Image[0][1].I_BorderColor[0][0], 0, 0);
+        t.ZOL_HideVideo(0, 1, 0, 0);
+        t.PLOX_BringToBottom(0, 0, 0);
+        t.PLOX_BringToBottom(0, 1, 0);
+        t.ZOL_HideVideo(0, 1, 0, 0);
+        t.PLOX_OpenCloseAllImage(0, 1);
+    });
+    EXPECT_EQ(expected.size(), 6u);
+    EXPECT_TRUE(ReceivedInOrder(expected));
+    EXPECT_EQ(Count([&](CZOL_Net& t) { t.ZOL_HideVideo(0, 1, 0, 0); }), 3);
+    EXPECT_EQ(m.B_OutputSize[0].width, 1280);
+    EXPECT_EQ(m.B_OutputSize[0].height, 1024);
+    EXPECT_EQ(m.B_Image[0][0].I_AspectMode, 0x01);
+    EXPECT_TRUE(Called("InitModuleOutput 1 0 0 0 0"));
+    EXPECT_TRUE(Called("RelayoutControlWindow 1 0 255 0 1 0"));
+    EXPECT_TRUE(Called("BringToTop 1 0 0 0 1"));
+    EXPECT_EQ(w.GetWindowText(), G_TitlePrefix + "1280x1024 (60Hz) ");
+    EXPECT_EQ(CallsStarting("RefreshPanel").size(), 1u);
+}
+
+TEST_F(SetOutputMode, FullScreenIsLeftAndEnteredAgain) {
+    tmodule& m = Module(0, 13, 2);
+    W_ControlWnd& w = MakeQuiet();
+    m.B_FullScreen[0] = 1;
+    m.B_Image[0][1].I_IsFullScreen = 1;
+    Choose(k1280x1024);
+    Command(w, kSetOutputMode);
+    EXPECT_EQ(CallsStarting("OnFullScreen 1 0 0 1").size(), 2u);
+    EXPECT_TRUE(LastFrameIs([](CZOL_Net& t) { t.PLOX_OpenCloseAllImage(0, 1); }));
+    EXPECT_EQ(w.m_bModeChanging, 0);
+}
+
+// The four-window families: the layer step brings the front image of each pair up in the order of
+// the pair-order flags; the stacking restore sends both images of each pair.
+struct PairCase {
+    const char* name;
+    int series0, series1, front01, front23;
+    std::vector<int> layerStep;   // front images brought up by the layer step
+    std::vector<int> restoreStep; // images brought up by the stacking restore
+};
+
+class PairOrder : public SetOutputMode, public ::testing::WithParamInterface<PairCase> {};
+
+TEST_P(PairOrder, OfFamily8) {
+    const PairCase& c = GetParam();
+    tmodule& m = Module(0, 8, 4);
+    m.B_SlaveSeries[0] = c.series0;
+    m.B_SlaveSeries[1] = c.series1;
+    m.B_WndSeries_Slave1[1] = c.front01;
+    m.B_WndSeries_Slave2[1] = c.front23;
+    W_ControlWnd& w = MakeQuiet();
+    Choose(k1280x1024);
+    Command(w, kSetOutputMode);
+    const int code = G_OutputModeCode[k1280x1024];
+    Frames expected = FramesOf([&](CZOL_Net& t) {
+        t.PLOX_BringToBottom(0, 3, 0);
+        for (int image : c.layerStep)
+            t.ZOL_BringToTop(0, code, image, 0);
+        for (int image : c.restoreStep)
+            t.ZOL_BringToTop(0, code, image, 0);
+        t.PLOX_OpenCloseAllImage(0, 1);
+    });
+    EXPECT_TRUE(ReceivedInOrder(expected));
+    int tops = 0;
+    for (int image = 0; image < 4; ++image)
+        tops += Count([&](CZOL_Net& t) { t.ZOL_BringToTop(0, code, image, 0); });
+    EXPECT_EQ(tops, int(c.layerStep.size() + c.restoreStep.size()));
+    EXPECT_TRUE(Called("RaiseOutputImages 1 0 0 1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, PairOrder,
+                         ::testing::Values(PairCase{"LowPairFirst", 0, 0, 1, 2, {1, 2}, {0, 1, 3, 2}},
+                                           PairCase{"HighPairFirst", 1, 0, 0, 3, {3, 0}, {2, 3, 1, 0}},
+                                           PairCase{"BothFlagsNothing", 1, 1, 1, 2, {}, {}},
+                                           PairCase{"FrontOutsideItsPair", 0, 0, 7, 3, {3}, {2, 3}}),
+                         [](const ::testing::TestParamInfo<PairCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+TEST_F(SetOutputMode, RouterLayoutOfFamily11OpensAndClosesEachImageThenRaisesTheRouterImage) {
+    tmodule& m = Module(0, 11, 4);
+    m.B_Image[0][3].I_IsOpen = 0;
+    m.I_IsVgaRouterLayout = 1;
+    m.I_VgaRouterLayoutImage = 1;
+    m.I_FadeLevel = 9;
+    W_ControlWnd& w = MakeQuiet();
+    Choose(k1280x1024);
+    Command(w, kSetOutputMode);
+    const int code = G_OutputModeCode[k1280x1024];
+    const Frames expected = FramesOf([&](CZOL_Net& t) {
+        t.ZOL_Setmode(0, code, 0);
+        for (int i = 0; i < 3; ++i)
+            t.PLOX_Open_Close_Image(0, i, 1);
+        t.PLOX_Open_Close_Image(0, 3, 0);
+        t.ZOL_BringToTop(0, code, 1, 0);
+        t.PLOX_Ali_FadeLevel(0, 9);
+        t.PLOX_OpenCloseAllImage(0, 1);
+    });
+    EXPECT_TRUE(ReceivedInOrder(expected));
+    EXPECT_TRUE(LastFrameIs([](CZOL_Net& t) { t.PLOX_OpenCloseAllImage(0, 1); }));
+    // The router keeps its stacking: no restore of the pair order.
+    EXPECT_TRUE(CallsStarting("RaiseOutputImages").empty());
+    EXPECT_EQ(CallsStarting("SendLabelSettings").size(), 4u);
+}
+
+// Families 15 and 18: the images placed again, the closed one hidden (also by the layer step and the
+// stacking restore), the current image brought up (with 0 for family 18), every image opened last.
+class FamilySequence : public SetOutputMode, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FamilySequence, OfTheSingleModule) {
+    const int type = GetParam();
+    tmodule& m = Module(0, type, 3);
+    m.B_Image[0][2].I_IsOpen = 0;
+    m.B_WndTop_ZOL4x[0] = 1;
+    W_ControlWnd& w = MakeQuiet();
+    Choose(k1280x1024);
+    Command(w, kSetOutputMode);
+    const int code = G_OutputModeCode[k1280x1024];
+    EXPECT_TRUE(ReceivedInOrder(FramesOf([&](CZOL_Net& t) {
+        t.ZOL_Setmode(0, code, 0);
+        t.ZOL_HideVideo(0, 2, 0, 0);
+        t.ZOL_HideVideo(0, 2, 0, 0);
+        t.ZOL_HideVideo(0, 2, 0, 0);
+    })));
+    EXPECT_EQ(Count([](CZOL_Net& t) { t.ZOL_HideVideo(0, 2, 0, 0); }), 3);
+    EXPECT_TRUE(LastFrameIs([](CZOL_Net& t) { t.PLOX_OpenCloseAllImage(0, 1); }));
+    EXPECT_TRUE(Called("BringToTop 1 0 0 1 " + std::string(type == 18 ? "0" : "1")));
+    // Family 15 draws its own labels; family 18 gets the label settings of its open images.
+    EXPECT_EQ(CallsStarting("SendLabelSettings").size(), type == 18 ? 2u : 0u);
+    EXPECT_EQ(w.m_bModeChanging, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, FamilySequence, ::testing::Values(15, 18),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             return "Type" + std::to_string(p.param);
+                         });
+
+TEST_F(SetOutputMode, RefusedModeIsReportedAndTheOutputReinitialisedAllTheSame) {
+    Module(0, 17, 1);
+    W_ControlWnd& w = MakeQuiet();
+    Choose(k1280x1024);
+    emu.QueueReply(zolemu::ReplyOf(zolemu::AckBytes(0)));
+    guikit::DialogAnswers answers;
+    Command(w, kSetOutputMode);
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "Initialing Module Error");
+    EXPECT_EQ(answers.Asked()[0].caption, "Error");
+    EXPECT_EQ(answers.Asked()[0].flags & MB_ICONEXCLAMATION, UINT(MB_ICONEXCLAMATION));
+    EXPECT_TRUE(Called("InitModuleOutput 1 0 0 0 0"));
+}
+
+TEST_F(SetOutputMode, FailedInitialisationPutsTheOldModeBackAndStopsThePlayList) {
+    tmodule& m = Module(0, 17, 1);
+    m.B_OutputMode[0] = k1920x1080;
+    W_ControlWnd& w = MakeQuiet();
+    Choose(k1280x1024);
+    G_InitModuleOutputHook = FailInit;
+    CDialog briefing(0, nullptr);
+    w.m_pOption->m_pBriefing = &briefing;
+    Command(w, kSetOutputMode);
+    w.m_pOption->m_pBriefing = nullptr;
+    EXPECT_EQ(m.B_OutputMode[0], k1920x1080);
+    EXPECT_EQ(m.B_OutputSize[0].width, 1920);
+    EXPECT_TRUE(Called("StopPlayList"));
+    EXPECT_TRUE(CallsStarting("RelayoutControlWindow").empty());
+}
+
+// Mend: an index outside the tables, or the one of size 0 x 0, is refused before anything is sent.
+class UnusableMode : public SetOutputMode, public ::testing::WithParamInterface<int> {};
+
+TEST_P(UnusableMode, IsRefusedAndTheOldIndexKept) {
+    tmodule& m = Module(0, 17, 1);
+    m.B_OutputMode[0] = k1920x1080;
+    W_ControlWnd& w = MakeQuiet();
+    Choose(GetParam());
+    Command(w, kSetOutputMode);
+    EXPECT_EQ(m.B_OutputMode[0], k1920x1080);
+    EXPECT_TRUE(Settled(emu).empty());
+    EXPECT_EQ(CallsStarting("RefreshPanel").size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Indexes, UnusableMode, ::testing::Values(-1, 15, 65, 1000),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             return p.param < 0 ? std::string("Negative") : "Index" + std::to_string(p.param);
+                         });
+
+TEST_F(SetOutputMode, CancelChangesNothingAndRefreshesThePanel) {
+    tmodule& m = Module(0, 17, 1);
+    m.B_OutputMode[0] = k1920x1080;
+    W_ControlWnd& w = MakeQuiet();
+    g_NewIndex = k1920x1080;
+    G_SetOutputModeDialogHook = AnswerCancel;
+    Command(w, kSetOutputMode);
+    EXPECT_TRUE(Settled(emu).empty());
+    EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"DisablePanel", "D_SetOutputMode", "RefreshPanel"}));
+}
+
+} // namespace
+} // namespace controlwnd_test
