@@ -153,7 +153,7 @@ struct ModuleModel::Impl {
         return Bytes(out);
     }
 
-    Reply BoardState(const ReceivedFrame& f, const ModuleSetup& m) {
+    Reply BoardState(const ReceivedFrame& f, ModuleSetup& m) {
         const uint8_t s = m.style & 0x7F;
         const bool classTwo = m.versionText.size() > 1 && m.versionText[1] == '5';
         const bool longForm = classTwo || s == 15 || (m.style >= 17 && m.style <= 20);
@@ -163,6 +163,10 @@ struct ModuleModel::Impl {
                                  f.address,   static_cast<uint8_t>(0xFF - f.address),
                                  n,           static_cast<uint8_t>(0xFF - n),
                                  m.boardState};
+        if (m.boardStateMisses > 0) {
+            --m.boardStateMisses;
+            out[6] = m.missState;
+        }
         out.resize(r, 0);
         return Bytes(out);
     }

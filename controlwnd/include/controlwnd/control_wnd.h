@@ -51,6 +51,9 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     void RenderLabelBitmap(LOGFONT labelFont, LabelBits outBits, std::span<char16_t> labelText, int* outWidth,
                            int* outHeight, BYTE renderMode, WORD sizeLimit);
 
+    // After a reconfiguration: waits until the modules of the current group answer again.
+    void WaitForGroupModules();
+
     // Timer ids.
     static constexpr UINT_PTR kRelayoutTimer = 0xE01;
     static constexpr UINT_PTR kHoverTimer = 0xE07;
@@ -138,6 +141,56 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     void OnDockOptionMenu();
     void OnNothing() {}
     void OnNothingRange(UINT) {}
+
+    // Settings > Module Parameter and Help > Module Signal State (the current module).
+    void OnYDelay();
+    void OnDetectSignalOn();
+    void OnDetectSignalOff();
+    void OnTestReadSDIStatus();
+    void OnClockWindow();
+    void OnAspectDetectOn();
+    void OnAspectDetectOff();
+    void OnTally();
+    void OnModuleSignalState();
+    void OnTimingColorGraphicCard();
+    void OnFrameLockHD60();
+    void OnFrameLockHD5994();
+    void OnTimingNormal();
+    void OnTimingVESA();
+    void OnCascadeInVGAOnly();
+    void OnVGAToBackground();
+    void OnClockLogoTop();
+    void OnClockLogoBackground();
+    void OnGPIDefinitions();
+    void OnPresetTime();
+    void OnTEQSetup();
+    void OnTEQAlarm();
+    void OnOSD();
+    void OnOstrellCascadeIn();
+    void OnAutoImageAdjustment();
+    void OnAutoGain();
+    void OnVGAAutoDetectOn();
+    void OnVGAAutoDetectOff();
+    void OnVGAAutoGainOn();
+    void OnVGAAutoGainOff();
+    void OnFrameLockFullScreen();
+    void OnLineLock();
+    void OnBMPLabelResources();
+    void OnCompositeBlack75();
+    void OnCompositeBlack0();
+    void OnModuleTSL();
+    void OnHDCPDetection();
+    void OnBackgroundPicture();
+    void OnColorBar();
+    void OnMetadata();
+    void OnAFDDetect();
+    void OnClosedCaptionLine21();
+    void OnColorCorrect();
+    void OnForceDVIMode();
+    void OnLoopOutDVI();
+    void OnFlipImage();
+    void SetOutputTiming(BYTE andMask, BYTE orBits, BYTE productMode3Value);
+    void SetCompositeBlack(BYTE level);
 
     void OnRelayoutTimer();
     void OnBandTimer();

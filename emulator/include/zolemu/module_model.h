@@ -21,7 +21,9 @@ constexpr int kReleasePort = 60528;
 
 struct ModuleSetup {
     uint8_t style = 17;
-    uint8_t boardState = 0;  // answered to the board state query
+    uint8_t boardState = 0;   // answered to the board state query
+    int boardStateMisses = 0; // the first this many board state queries are answered with missState
+    uint8_t missState = 0;
     std::string versionText; // 20-character entries, a date MM/DD/YYYY at positions 9-18 of each
     std::vector<std::pair<uint8_t, uint8_t>> subModules; // (module ID, style) behind a board with sub-IDs
     std::array<uint8_t, 4> address{127, 0, 0, 2};        // answered to the network address query

@@ -422,6 +422,13 @@ struct tmodule {
     int I_IsBriefingLayout;
     int I_CascadeInMode;
 
+    // Module parameter switches: bit 0 set whenever the Ostrell cascade input is toggled (read by the
+    // cascade-series dialog); composite black level (0 = 7.5 %, 1 = 0 %, RUV_ANY type 23); colour
+    // correction (the first byte of RUV_ANY type 42, then B_AutoRemoveBlackBar).
+    BYTE I_CascadeSeriesFlags;
+    BYTE I_CompositeBlack;
+    BYTE I_ColorCorrect;
+
     WORD ExtOutputWord() const { return GetWordLE(B_ExtOutput + 3); }
     void SetExtOutputWord(WORD v) { SetWordLE(B_ExtOutput + 3, v); }
     // Serial mode compare: bits 0-3 hold the mode.
