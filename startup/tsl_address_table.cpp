@@ -62,7 +62,8 @@ void BuildTSLBlock(int link, int id, int sid, TSLTableRule rule, unsigned char b
     }
     const bool family15 = (m.I_Style & 0x7F) == 15;
     const bool dated = ModuleBIOSDate(link, id) >= kTSLTableDate;
-    const bool table = rule == TSLTableRule::FromDate ? dated : (family15 && dated) || m.I_Style == 18;
+    const bool type18 = m.I_Style == 18 && (rule == TSLTableRule::ByFamily || (m.B_SubType & 0x40) != 0);
+    const bool table = rule == TSLTableRule::FromDate ? dated : (family15 && dated) || type18;
     if (!table) return;
     // Family 15 puts the table after the pairs of the images it has; at most four pairs are sent.
     const int at = family15 ? 2 * std::clamp<int>(m.B_ImageCount[sid], 0, kTSLImages) : 2 * kTSLImages;

@@ -192,6 +192,46 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     void SetOutputTiming(BYTE andMask, BYTE orBits, BYTE productMode3Value);
     void SetCompositeBlack(BYTE level);
 
+    // Settings > Group Parameter (the members of a group).
+    void OnGroupMeter();
+    void OnGroupLabel();
+    void OnGroupBorder();
+    void OnGroupTally();
+    void OnGroupAlarm();
+    void OnGroupClock();
+    void OnGroupUnderscan();
+    void OnGroupCOMA();
+    void OnGroupAspectDetectOn();
+    void OnGroupAspectDetectOff();
+    void OnGroupTimingNormal();
+    void OnGroupTimingColorGraphicCard();
+    void OnGroupTimingVESA();
+    void OnGroupFrameLockHD60();
+    void OnGroupFrameLockHD5994();
+    void OnGroupVGAToBackgroundOn();
+    void OnGroupVGAToBackgroundOff();
+    void OnGroupClockLogoTop();
+    void OnGroupClockLogoBackground();
+    void OnGroupCloseCaptionOn();
+    void OnGroupCloseCaptionOff();
+    void OnGroupFrameLockFSOn();
+    void OnGroupFrameLockFSOff();
+    void OnGroupSafeArea();
+    void OnGroupTSL();
+    void OnGroupFrameStore();
+    void OnGroupBypass();
+    void OnGroupHDCPOn();
+    void OnGroupHDCPOff();
+    void SetGroupOutputTiming(bool vesa);
+    void SetGroupAspectDetect(bool on);
+    void SetGroupFrameMemory(bool bypass);
+    void SetGroupVGAToBackground(bool on);
+    void SetGroupClockLayer(BYTE top);
+    void SetGroupCloseCaption(BYTE value);
+    void SetGroupFrameLockFS(BYTE on);
+    void SetGroupHDCP(bool on);
+    void SetGroupFrameLockHD(BYTE andMask, BYTE orBits);
+
     void OnRelayoutTimer();
     void OnBandTimer();
     void OnHoverTimer();

@@ -6,8 +6,9 @@
 void RebuildSystemTSLAddressIndex();
 
 // Where the system's address table goes in a TSL block: FromDate puts it in from firmware 0x20061124
-// for every family; ByFamily puts it in for family 15 from that date and for type 18 always.
-enum class TSLTableRule { FromDate, ByFamily };
+// for every family; ByFamily puts it in for family 15 from that date and for type 18 always; Group as
+// ByFamily, but for type 18 only with bit 6 of its sub-type.
+enum class TSLTableRule { FromDate, ByFamily, Group };
 constexpr int kTSLBlockSize = 24;
 
 // The RUV_ANY type-12 block of output sid: the TSL address and mode bytes of images 0 to 3, then the
