@@ -126,6 +126,17 @@ const MessageMap* W_ControlWnd::GetMessageMap() const {
                                     OnCommand<&W_ControlWnd::OnGroupBypass>(33246),
                                     OnCommand<&W_ControlWnd::OnGroupHDCPOn>(33344),
                                     OnCommand<&W_ControlWnd::OnGroupHDCPOff>(33345),
+                                    // System Parameter commands.
+                                    OnCommand<&W_ControlWnd::OnAllTSLOn>(33310),
+                                    OnCommand<&W_ControlWnd::OnAllTSLOff>(33311),
+                                    OnCommand<&W_ControlWnd::OnClearTallyStatus>(33312),
+                                    OnCommand<&W_ControlWnd::OnClearAlarmMessage>(33202),
+                                    OnCommand<&W_ControlWnd::OnModuleCascadeSeries>(33163),
+                                    OnCommand<&W_ControlWnd::OnAdvanced>(33170),
+                                    OnCommand<&W_ControlWnd::OnSetupModuleSpeakerID>(33175),
+                                    OnCommand<&W_ControlWnd::OnSetupGroup>(33244),
+                                    OnCommand<&W_ControlWnd::OnHalvardProperties>(33314),
+                                    OnCommand<&W_ControlWnd::OnPresetToASCII>(33210),
                                 }};
     return &map;
 }

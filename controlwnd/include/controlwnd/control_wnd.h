@@ -53,6 +53,9 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
 
     // After a reconfiguration: waits until the modules of the current group answer again.
     void WaitForGroupModules();
+    // Shows or hides the cascade-in window (image 4) of a module of the current link and sends its
+    // cascade byte; keep 1 keeps the stored rates of image 4.
+    void SetCascadeInWindow(BYTE moduleID, BYTE keep);
 
     // Timer ids.
     static constexpr UINT_PTR kRelayoutTimer = 0xE01;
@@ -231,6 +234,19 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     void SetGroupFrameLockFS(BYTE on);
     void SetGroupHDCP(bool on);
     void SetGroupFrameLockHD(BYTE andMask, BYTE orBits);
+
+    // Settings > System Parameter (every module).
+    void OnAllTSLOn();
+    void OnAllTSLOff();
+    void OnClearTallyStatus();
+    void OnClearAlarmMessage();
+    void OnModuleCascadeSeries();
+    void OnAdvanced();
+    void OnSetupModuleSpeakerID();
+    void OnSetupGroup();
+    void OnHalvardProperties();
+    void OnPresetToASCII();
+    void SetAllTSL(bool on);
 
     void OnRelayoutTimer();
     void OnBandTimer();
