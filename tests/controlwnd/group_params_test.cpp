@@ -3,6 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include "controlwnd/control_window_title.h"
 #include "module_params_fixture.h"
 #include "moduledb/tables/module_sys.h"
 
@@ -308,6 +313,32 @@ TEST_F(GroupParams, GroupTSLSendsEveryMembersBlockAndTheTexts) {
         Probes(t, 2, 1, 1500); // the group wait on the type-17 member
     });
     EXPECT_EQ(clock->Sleeps(), std::vector<DWORD>{1000});
+}
+
+// Group Parameter > COM A: the serial port mode dialog for the group, owned by the main window,
+// then the title rebuilt whatever the dialog's result.
+TEST_F(GroupParams, COMAOpensTheSerialPortModeDialogAndRebuildsTheTitle) {
+    Mem(0, 15, 0x20120101);
+    W_ControlWnd& w = GroupWindow();
+    w.SetWindowText("stale");
+    std::string caption;
+    bool ownedByMain = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        caption = modal->windowTitle().toStdString();
+        ownedByMain = modal->parentWidget() && modal->parentWidget()->window() == w.GetWidget()->window();
+        modal->close();
+    });
+    poll.start(20);
+    Command(33069);
+    poll.stop();
+    EXPECT_EQ(caption, "Set Serial Port Communication Mode");
+    EXPECT_TRUE(ownedByMain);
+    EXPECT_EQ(w.GetWindowText(), ControlWindowTitle(true));
+    EXPECT_EQ(ContractCalls().front(), "DisablePanel");
+    EXPECT_EQ(ContractCalls().back(), "RefreshPanel");
 }
 
 } // namespace
