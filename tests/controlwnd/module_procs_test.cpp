@@ -249,6 +249,37 @@ TEST_F(ModuleParams, OSDInProductMode2WritesLatestFirstAndReadsTheActiveArea) {
     EXPECT_TRUE(CallsStarting("BringToTop").empty()); // product mode 2 keeps the order
 }
 
+// An area read back beyond the output is kept inside it.
+TEST_F(ModuleParams, OSDReadBackAreaIsClampedToTheOutput) {
+    G_ProductMode = 2;
+    tmodule& m = Module(17, 0x20140213, 1);
+    m.B_SubType = 0x40;
+    Window();
+    m.B_ParamBlock[0] = 0x01;
+    m.B_Image[0][0].I_AspectMode = 0x20;
+    m.B_Image[0][0].I_InputSize = {4000, 4000, 1, 1, 1.0};
+    // x 1900, y 2000 (below the output), w 500, h 0x7FFF, aspect 4:3.
+    model.SetMemory(0, 130, 0, 0, {0x07, 0x6C, 0x07, 0xD0, 0x01, 0xF4, 0x7F, 0xFF, 4, 3});
+    Command(33137);
+    const timage& im = m.B_Image[0][0];
+    EXPECT_GE(im.I_CropGoalLeftRate, 0.0);
+    EXPECT_LE(im.I_CropGoalRightRate, 1.0);
+    EXPECT_LE(im.I_CropGoalBottomRate, 1.0);
+    EXPECT_LT(im.I_CropGoalTopRate, im.I_CropGoalBottomRate);
+    EXPECT_LT(im.I_CropGoalLeftRate, im.I_CropGoalRightRate);
+}
+
+// Old TEQ firmware whose TEQ board has no meter window sends nothing.
+TEST_F(ModuleParams, TEQTimingWithoutAMeterWindowSendsNothing) {
+    tmodule& m = Module(19, 0x20071231, 0, 1);
+    Window();
+    m.B_TEQInNSid[0] = 0;
+    G_pTEQMeterWnd[kLink][0][0][0].reset();
+    Command(33086);
+    EXPECT_EQ(m.B_OutputTiming[0], 0x08); // the record keeps the change
+    EXPECT_TRUE(emu.Frames().empty());
+}
+
 TEST_F(ModuleParams, OstrellCascadeInTakesOverImage4) {
     tmodule& m = Module(18, 0x20120101, 5);
     m.B_SubType = 0x80;
