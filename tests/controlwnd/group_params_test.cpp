@@ -341,5 +341,73 @@ TEST_F(GroupParams, COMAOpensTheSerialPortModeDialogAndRebuildsTheTitle) {
     EXPECT_EQ(ContractCalls().back(), "RefreshPanel");
 }
 
+TEST_F(GroupParams, PanelIsHeldWhileTheGroupTimingRuns) {
+    Mem(0, 18, 0x20080212, 5);
+    Setup(0, [](zolemu::ModuleSetup& s) { s.status = 0; });
+    GroupWindow();
+    std::vector<int> held;
+    SetUserDialogAnswerer([&](const UserDialogRequest& r) {
+        boxes.push_back(r);
+        held.push_back(G_pControlWnd->m_bPanelLocked);
+        return UserDialogAnswer{};
+    });
+    Command(33093);
+    EXPECT_EQ(held, (std::vector<int>{1, 1}));
+    EXPECT_EQ(G_pControlWnd->m_bPanelLocked, 0);
+}
+
+TEST_F(GroupParams, SafeAreaDoesNothingAtAllWhenTheFirmwareFails) {
+    Mem(0, 15, 0x20071030);
+    GroupWindow();
+    for (const DWORD ub : {0x20071028u, 0x20071029u}) {
+        SCOPED_TRACE(ub);
+        ContractCalls().clear();
+        G_ZOLNet[kLink].m_UBBIOSver[0] = ub;
+        Command(33232);
+        if (ub < 0x20071029u) {
+            EXPECT_TRUE(ContractCalls().empty());
+        } else {
+            EXPECT_EQ(ContractCalls(),
+                      (std::vector<std::string>{"DisablePanel", "D_SettingCropSize 0 1 1", "RefreshPanel"}));
+        }
+    }
+    G_ZOLNet[kLink].m_UBBIOSver[0] = 0;
+}
+
+// TEQ group alarm: Enable reaches a member from 0x20080101 whose sub-ID is not its TEQ board's;
+// Disable reaches only members on their own TEQ board.
+TEST_F(GroupParams, TEQGroupAlarmEnableAndDisable) {
+    tmodule& own = Mem(0, 19, 0x20071231, 0, 0);
+    tmodule& other = Mem(1, 19, 0x20080101, 0, 0);
+    GroupWindow();
+    for (tmodule* m : {&own, &other})
+        m->B_GroupIndex[0] = kGroup;
+    own.B_TEQInNSid[0] = 0;
+    other.B_TEQInNSid[0] = 1;
+    std::memcpy(own.B_TEQAlarm, "\1\2\3\4\5", 5);
+    auto meterOf = [&](int id) {
+        auto meter = std::make_unique<HeaderOnlyMeter>();
+        meter->m_PresetHeader[10] = 1;
+        meter->m_PresetHeader[14] = 1;
+        HeaderOnlyMeter* p = meter.get();
+        G_pTEQMeterWnd[kLink][id][0][0] = std::move(meter);
+        return p;
+    };
+    HeaderOnlyMeter* a = meterOf(0);
+    HeaderOnlyMeter* b = meterOf(1);
+    DialogAnswers().push_back({"D_TEQAlarm", DialogResult{IDOK, 1}});
+    Command(33064);
+    EXPECT_EQ(CallsStarting("D_TEQAlarm"), std::vector<std::string>{"D_TEQAlarm 1 0 0 1"});
+    EXPECT_EQ(a->m_MeterInfo[0], 0x40);
+    EXPECT_EQ(b->m_MeterInfo[0], 0x40);
+    EXPECT_EQ(std::memcmp(other.B_TEQAlarm, "\0\0\0\0\0", 5), 0); // not on its own TEQ board: no alarm copy
+    DialogAnswers().push_back({"D_TEQAlarm", DialogResult{IDOK, 0}});
+    Command(33064);
+    EXPECT_EQ(a->m_MeterInfo[0], 0x00);
+    EXPECT_EQ(b->m_MeterInfo[0], 0x40);
+    for (int id : {0, 1})
+        G_pTEQMeterWnd[kLink][id][0][0].reset();
+}
+
 } // namespace
 } // namespace controlwnd_test
