@@ -252,7 +252,7 @@ void W_ClockWnd::Reposition(int canvasWidth, int canvasHeight, BYTE send, BYTE t
     Invalidate(TRUE);
 }
 
-void W_ClockWnd::ShowClock(BYTE on) {
+void W_ClockWnd::ShowClock(BYTE on, BYTE send) {
     tmodule& m = Module();
     tclock& c = Clock();
     if (on)
@@ -268,7 +268,7 @@ void W_ClockWnd::ShowClock(BYTE on) {
     RECT box = RatesTo(c, out.cx, out.cy);
     KeepRectInside(&box, out.cx, out.cy);
     SetModuleRates(m_nLink, m_nID, m_nIndex, box.left, box.top, box.right, box.bottom, out.cx, out.cy);
-    Send(0, nullptr, c.ClockLabelFlags, out);
+    if (send) Send(0, nullptr, c.ClockLabelFlags, out);
 }
 
 void W_ClockWnd::SetLabelFont(LOGFONT lf, BYTE keepCurrent) {

@@ -51,22 +51,31 @@ void RebuildSystemTSLAddressIndex() {
     }
 }
 
+void BuildTSLBlock(int link, int id, int sid, TSLTableRule rule, unsigned char block[kTSLBlockSize]) {
+    static_assert(2 * kTSLImages + sizeof G_SystemUsedTSLAddressIndex == kTSLBlockSize);
+    std::memset(block, 0, kTSLBlockSize);
+    if (link < 1 || link >= kLinkSlots || id < 0 || id >= kModuleIDs || sid < 0 || sid >= kOutputs) return;
+    const tmodule& m = G_Module[link][id];
+    for (int k = 0; k < kTSLImages; ++k) {
+        block[2 * k] = m.B_Image[sid][k].I_TSLAddress;
+        block[2 * k + 1] = m.B_Image[sid][k].I_TSLMode;
+    }
+    const bool family15 = (m.I_Style & 0x7F) == 15;
+    const bool dated = ModuleBIOSDate(link, id) >= kTSLTableDate;
+    const bool type18 = m.I_Style == 18 && (rule == TSLTableRule::ByFamily || (m.B_SubType & 0x40) != 0);
+    const bool table = rule == TSLTableRule::FromDate ? dated : (family15 && dated) || type18;
+    if (!table) return;
+    // Family 15 puts the table after the pairs of the images it has; at most four pairs are sent.
+    const int at = family15 ? 2 * std::clamp<int>(m.B_ImageCount[sid], 0, kTSLImages) : 2 * kTSLImages;
+    std::memcpy(block + at, G_SystemUsedTSLAddressIndex, sizeof G_SystemUsedTSLAddressIndex);
+}
+
 int SendTSLAddressSetup(int link) {
     if (link < 1 || link >= kLinkSlots) return 0;
     const int id = G_ConnectToPcID[link];
     if (id < 0 || id >= kModuleIDs) return 0;
-    const tmodule& m = G_Module[link][id];
-    unsigned char data[2 * kTSLImages + sizeof G_SystemUsedTSLAddressIndex] = {};
-    for (int k = 0; k < kTSLImages; ++k) {
-        data[2 * k] = m.B_Image[0][k].I_TSLAddress;
-        data[2 * k + 1] = m.B_Image[0][k].I_TSLMode;
-    }
-    if (ModuleBIOSDate(link, id) >= kTSLTableDate) {
-        // Family 15 puts the table after the pairs of the images it has; at most four pairs are sent.
-        const int at =
-            (m.I_Style & 0x7F) == 15 ? 2 * std::clamp<int>(m.B_ImageCount[0], 0, kTSLImages) : 2 * kTSLImages;
-        std::memcpy(data + at, G_SystemUsedTSLAddressIndex, sizeof G_SystemUsedTSLAddressIndex);
-    }
+    unsigned char data[kTSLBlockSize];
+    BuildTSLBlock(link, id, 0, TSLTableRule::FromDate, data);
     return G_ZOLNet[link].RUV_ANY(id, 12, data, 0);
 }
 

@@ -27,8 +27,9 @@ class W_ClockWnd : public CWnd {
     // Re-places the window on a canvas of that size from the entry; send 1 also sends the clock.
     // Time mode 0: no time, 1: `time` (hour, minute, second), 2: the PC's local time.
     void Reposition(int canvasWidth, int canvasHeight, BYTE send, BYTE timeMode, const BYTE* time);
-    // Switches the clock on or off, shows or hides the window, stores and sends the box.
-    void ShowClock(BYTE on);
+    // Switches the clock on or off, shows or hides the window, stores and (unless send is 0) sends
+    // the box.
+    void ShowClock(BYTE on, BYTE send = 1);
     // The label font; unless keepCurrent, lf becomes it. A label that is not a BMP label uses Arial.
     void SetLabelFont(LOGFONT lf, BYTE keepCurrent);
     // Width of the text in Arial of the older label font height of that size.

@@ -51,6 +51,12 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     void RenderLabelBitmap(LOGFONT labelFont, LabelBits outBits, std::span<char16_t> labelText, int* outWidth,
                            int* outHeight, BYTE renderMode, WORD sizeLimit);
 
+    // After a reconfiguration: waits until the modules of the current group answer again.
+    void WaitForGroupModules();
+    // Shows or hides the cascade-in window (image 4) of a module of the current link and sends its
+    // cascade byte; keep 1 keeps the stored rates of image 4.
+    void SetCascadeInWindow(BYTE moduleID, BYTE keep);
+
     // Timer ids.
     static constexpr UINT_PTR kRelayoutTimer = 0xE01;
     static constexpr UINT_PTR kHoverTimer = 0xE07;
@@ -179,6 +185,109 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     void OnDockOptionMenu();
     void OnNothing() {}
     void OnNothingRange(UINT) {}
+
+    // Settings > Module Parameter and Help > Module Signal State (the current module).
+    void OnYDelay();
+    void OnDetectSignalOn();
+    void OnDetectSignalOff();
+    void OnTestReadSDIStatus();
+    void OnClockWindow();
+    void OnAspectDetectOn();
+    void OnAspectDetectOff();
+    void OnTally();
+    void OnModuleSignalState();
+    void OnTimingColorGraphicCard();
+    void OnFrameLockHD60();
+    void OnFrameLockHD5994();
+    void OnTimingNormal();
+    void OnTimingVESA();
+    void OnCascadeInVGAOnly();
+    void OnVGAToBackground();
+    void OnClockLogoTop();
+    void OnClockLogoBackground();
+    void OnGPIDefinitions();
+    void OnPresetTime();
+    void OnTEQSetup();
+    void OnTEQAlarm();
+    void OnOSD();
+    void OnOstrellCascadeIn();
+    void OnAutoImageAdjustment();
+    void OnAutoGain();
+    void OnVGAAutoDetectOn();
+    void OnVGAAutoDetectOff();
+    void OnVGAAutoGainOn();
+    void OnVGAAutoGainOff();
+    void OnFrameLockFullScreen();
+    void OnLineLock();
+    void OnBMPLabelResources();
+    void OnCompositeBlack75();
+    void OnCompositeBlack0();
+    void OnModuleTSL();
+    void OnHDCPDetection();
+    void OnBackgroundPicture();
+    void OnColorBar();
+    void OnMetadata();
+    void OnAFDDetect();
+    void OnClosedCaptionLine21();
+    void OnColorCorrect();
+    void OnForceDVIMode();
+    void OnLoopOutDVI();
+    void OnFlipImage();
+    void SetOutputTiming(BYTE andMask, BYTE orBits, BYTE productMode3Value);
+    void SetCompositeBlack(BYTE level);
+
+    // Settings > Group Parameter (the members of a group).
+    void OnGroupMeter();
+    void OnGroupLabel();
+    void OnGroupBorder();
+    void OnGroupTally();
+    void OnGroupAlarm();
+    void OnGroupClock();
+    void OnGroupUnderscan();
+    void OnGroupCOMA();
+    void OnGroupAspectDetectOn();
+    void OnGroupAspectDetectOff();
+    void OnGroupTimingNormal();
+    void OnGroupTimingColorGraphicCard();
+    void OnGroupTimingVESA();
+    void OnGroupFrameLockHD60();
+    void OnGroupFrameLockHD5994();
+    void OnGroupVGAToBackgroundOn();
+    void OnGroupVGAToBackgroundOff();
+    void OnGroupClockLogoTop();
+    void OnGroupClockLogoBackground();
+    void OnGroupCloseCaptionOn();
+    void OnGroupCloseCaptionOff();
+    void OnGroupFrameLockFSOn();
+    void OnGroupFrameLockFSOff();
+    void OnGroupSafeArea();
+    void OnGroupTSL();
+    void OnGroupFrameStore();
+    void OnGroupBypass();
+    void OnGroupHDCPOn();
+    void OnGroupHDCPOff();
+    void SetGroupOutputTiming(bool vesa);
+    void SetGroupAspectDetect(bool on);
+    void SetGroupFrameMemory(bool bypass);
+    void SetGroupVGAToBackground(bool on);
+    void SetGroupClockLayer(BYTE top);
+    void SetGroupCloseCaption(BYTE value);
+    void SetGroupFrameLockFS(BYTE on);
+    void SetGroupHDCP(bool on);
+    void SetGroupFrameLockHD(BYTE andMask, BYTE orBits);
+
+    // Settings > System Parameter (every module).
+    void OnAllTSLOn();
+    void OnAllTSLOff();
+    void OnClearTallyStatus();
+    void OnClearAlarmMessage();
+    void OnModuleCascadeSeries();
+    void OnAdvanced();
+    void OnSetupModuleSpeakerID();
+    void OnSetupGroup();
+    void OnHalvardProperties();
+    void OnPresetToASCII();
+    void SetAllTSL(bool on);
 
     void OnRelayoutTimer();
     void OnBandTimer();

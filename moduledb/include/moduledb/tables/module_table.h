@@ -441,6 +441,12 @@ struct tmodule {
     // Brennic output timing: the genlock byte and the 16-bit delay-line value.
     BYTE HB_130;
     WORD HB_147;
+    // Module parameter switches: bit 0 set whenever the Ostrell cascade input is toggled (read by the
+    // cascade-series dialog); composite black level (0 = 7.5 %, 1 = 0 %, RUV_ANY type 23); colour
+    // correction (the first byte of RUV_ANY type 42, then B_AutoRemoveBlackBar).
+    BYTE I_CascadeSeriesFlags;
+    BYTE I_CompositeBlack;
+    BYTE I_ColorCorrect;
 
     WORD ExtOutputWord() const { return GetWordLE(B_ExtOutput + 3); }
     void SetExtOutputWord(WORD v) { SetWordLE(B_ExtOutput + 3, v); }

@@ -1,0 +1,49 @@
+// Steps shared by the module, group and system parameter commands: the wait cursor, the panel
+// bracket, the "Latest" rewrite, the module probe waits and the TEQ timing walk.
+#pragma once
+
+#include <functional>
+
+#include "ctrl_zol/win_types.h"
+
+// The program's wait cursor (resource 186).
+void ShowWaitCursor();
+
+// D_Option::DisablePanel of the main window's panel on construction, RefreshPanel on destruction
+// (so every early return refreshes it).
+class PanelBracket {
+  public:
+    PanelBracket();
+    ~PanelBracket();
+    PanelBracket(const PanelBracket&) = delete;
+    PanelBracket& operator=(const PanelBracket&) = delete;
+};
+
+// Writes the module's preset image of output sid to it as "Latest" (PLOX_ReadWriteFile op 0).
+int WriteLatestOfSubID(int link, int id, int sid);
+
+// Probe waits on NewCheckZOL8000Module. A probe hits when it answers and, unless simulating, the
+// answer (bit 7 cleared when clearBit7) equals the module's sub-type; each miss sleeps 500 ms.
+// True when the hits came before the probes ran out.
+bool ProbeWait(int link, int id, int maxProbes, int timeout, int hitsNeeded, bool clearBit7);
+// At most 20 probes of 1500 ms up to the first hit (answer bit 7 cleared); worst 40 s.
+bool Type17Wait(int link, int id);
+// At most 20 probes of 1200 ms up to the first hit; worst 34 s.
+bool Type18PreWait(int link, int id);
+// At most n probes of 1200 ms (sub-type bit 6) or 50 ms up to the second hit; worst n x 1.7 s.
+bool TwoHitWait(int link, int id, int n);
+
+// TEQ timing walk of a type-19 module: `change` is applied to the timing byte of each sub-ID of
+// the current group (the walk stops at the first missing sub-ID); then the timing byte of the
+// TEQ board of the last one is sent with byte 141 of its meter header. False when nothing matched.
+bool TEQTimingWalk(int link, int id, const std::function<BYTE(BYTE)>& change);
+
+// The three TSL tally texts "zt %.2d%.2d00 n 0" of member k (0-based) of group g, to every module of
+// the link. A group or member number above 99 would address another target: nothing is sent.
+void SendMemberTallyTexts(int link, int g, int k);
+
+// Sets (on) or clears bit 6, the alarm indication, of every meter item of the TEQ meter windows of
+// sub-ID sid and sends each window's items with TEQ_SetMeter_8000 (also with no items). The window
+// count comes from the meter header of window 0 (at most 64), each window's meter count from the
+// same header (at most the items a window holds).
+void SetTEQMeterAlarms(int link, int id, int sid, bool on);

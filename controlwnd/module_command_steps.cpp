@@ -1,0 +1,148 @@
+// The shared steps of the parameter commands: wait cursor, panel bracket, "Latest" rewrite,
+// probe waits and the TEQ timing walk.
+#include "controlwnd/module_command_steps.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "controlwnd/control_wnd.h"
+#include "ctrl_zol/czol_net.h"
+#include "moduledb/helpers.h"
+#include "moduledb/preset/preset_build.h"
+#include "moduledb/preset/preset_host.h"
+#include "moduledb/tables/globals.h"
+#include "moduledb/tables/module_table.h"
+#include "optionpanel/option_panel.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+
+namespace {
+
+constexpr UINT kWaitCursor = 186;
+constexpr int kLatestSize = 10240;
+constexpr int kMissSleepMs = 500;
+constexpr int kTEQExtraByte = 141;
+
+bool Valid(int link, int id) {
+    return link >= 1 && link < kLinkSlots && id >= 0 && id < kModuleIDs;
+}
+
+} // namespace
+
+void ShowWaitCursor() {
+    SetCursor(LoadAppCursor(kWaitCursor));
+}
+
+PanelBracket::PanelBracket() {
+    if (G_pControlWnd && G_pControlWnd->m_pOption) G_pControlWnd->m_pOption->DisablePanel();
+}
+
+PanelBracket::~PanelBracket() {
+    if (G_pControlWnd && G_pControlWnd->m_pOption) G_pControlWnd->m_pOption->RefreshPanel();
+}
+
+int WriteLatestOfSubID(int link, int id, int sid) {
+    if (!Valid(link, id) || sid < 0 || sid >= kOutputs) return 0;
+    std::vector<BYTE> buffer(kLatestSize, 0);
+    UpdataSaveIDImageData_ZOL8000(link, id, sid, buffer.data());
+    int length = std::min((buffer[0] << 8) | buffer[1], kLatestSize);
+    char name[] = "Latest";
+    return G_ZOLNet[link].PLOX_ReadWriteFile(id, 0, name, reinterpret_cast<char*>(buffer.data()), &length,
+                                             static_cast<unsigned char>(sid));
+}
+
+bool ProbeWait(int link, int id, int maxProbes, int timeout, int hitsNeeded, bool clearBit7) {
+    if (!Valid(link, id)) return false;
+    const BYTE want = G_Module[link][id].B_SubType;
+    int hits = 0;
+    for (int probe = 0; probe < maxProbes; ++probe) {
+        unsigned char answer = 0;
+        const bool answered = G_ZOLNet[link].NewCheckZOL8000Module(id, &answer, 0, timeout);
+        if (clearBit7) answer &= 0x7F;
+        if (answered && (G_SimulationMode != 0 || answer == want)) {
+            if (++hits >= hitsNeeded) return true;
+        } else {
+            Sleep(kMissSleepMs);
+        }
+    }
+    return false;
+}
+
+bool Type17Wait(int link, int id) {
+    return ProbeWait(link, id, 20, 1500, 1, true);
+}
+
+bool Type18PreWait(int link, int id) {
+    return ProbeWait(link, id, 20, 1200, 1, false);
+}
+
+bool TwoHitWait(int link, int id, int n) {
+    if (!Valid(link, id)) return false;
+    const int timeout = (G_Module[link][id].B_SubType & 0x40) ? 1200 : 50;
+    return ProbeWait(link, id, n, timeout, 2, false);
+}
+
+bool TEQTimingWalk(int link, int id, const std::function<BYTE(BYTE)>& change) {
+    if (!Valid(link, id)) return false;
+    tmodule& m = G_Module[link][id];
+    const int count = std::min<int>(m.B_SubIdCount, kOutputs);
+    int last = -1;
+    for (int i = 0; i < count && (m.B_SubIdMask >> i) & 1; ++i) {
+        if (m.B_GroupIndex[i] != G_CurGroup.current) continue;
+        m.B_OutputTiming[i] = change(m.B_OutputTiming[i]);
+        last = i;
+    }
+    if (last < 0) return false;
+    const int t = m.B_TEQInNSid[last];
+    if (t < 0 || t >= kOutputs || !G_pTEQMeterWnd[link][id][t][0]) {
+        char line[64];
+        std::snprintf(line, sizeof line, "TEQ timing: no meter window of sub-ID %d", t);
+        TraceDataEx(0, line, 0, nullptr, 0);
+        return false;
+    }
+    const BYTE extra = G_pTEQMeterWnd[link][id][t][0]->m_PresetHeader[kTEQExtraByte];
+    G_ZOLNet[link].RUV_ANY(id, 1, &m.B_OutputTiming[t], extra);
+    return true;
+}
+
+void SendMemberTallyTexts(int link, int g, int k) {
+    if (link < 1 || link >= kLinkSlots) return;
+    if (g < 0 || k < 0 || g + 1 > 99 || k + 1 > 99) {
+        char line[64];
+        std::snprintf(line, sizeof line, "zt: group %d member %d not sent", g + 1, k + 1);
+        TraceDataEx(0, line, 0, nullptr, 0);
+        return;
+    }
+    for (int kind = 1; kind <= 3; ++kind) {
+        char text[30] = {};
+        std::snprintf(text, sizeof text, "zt %.2d%.2d00 %d 0", g + 1, k + 1, kind);
+        G_ZOLNet[link].RUV_ASCIICOMM(text, static_cast<int>(std::strlen(text)));
+    }
+}
+
+void SetTEQMeterAlarms(int link, int id, int sid, bool on) {
+    if (!Valid(link, id) || sid < 0 || sid >= kOutputs) return;
+    auto& windows = G_pTEQMeterWnd[link][id][sid];
+    if (!windows[0]) return;
+    const BYTE* header = windows[0]->m_PresetHeader.data();
+    const int count = std::min<int>((header[9] << 8) | header[10], kTEQMaxWindows);
+    for (int w = 0; w < count; ++w) {
+        AnalogMeterWindow* wnd = windows[w].get();
+        if (!wnd) {
+            char line[64];
+            std::snprintf(line, sizeof line, "TEQ alarm: no meter window %d", w);
+            TraceDataEx(0, line, 0, nullptr, 0);
+            continue;
+        }
+        const int meters = std::min<int>((header[13 + 2 * w] << 8) | header[14 + 2 * w], kTEQMaxMeters);
+        BYTE* items = wnd->m_MeterInfo.data();
+        for (int i = 0; i < meters; ++i) {
+            BYTE& control = items[i * kTEQMeterSize];
+            control = static_cast<BYTE>(on ? control | 0x40 : control & ~0x40);
+        }
+        G_ZOLNet[link].TEQ_SetMeter_8000(id, 0, meters, kTEQMeterSize, items,
+                                         static_cast<unsigned char>(sid));
+    }
+}

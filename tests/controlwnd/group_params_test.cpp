@@ -1,0 +1,413 @@
+// The Group Parameter commands against an emulated board: refusals, the uniform-group text, the
+// member-by-member sends with their waits, the per-member switches, Frame Memory Status and TSL.
+#include <cstdio>
+#include <cstring>
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include "controlwnd/control_window_title.h"
+#include "module_params_fixture.h"
+#include "moduledb/tables/module_sys.h"
+
+namespace controlwnd_test {
+namespace {
+
+constexpr int kGroup = 2;
+
+class GroupParams : public ModuleParams {
+  protected:
+    // A module of the link that is member k of the current group (sub-ID sid).
+    tmodule& Mem(int id, int type, DWORD bios, int subType = 0, int sid = 0) {
+        G_ZOLNet[kLink].m_Style[id] = twin.m_Style[id] = static_cast<BYTE>(type);
+        tmodule& m = Add(id, type);
+        m.B_SubType = static_cast<BYTE>(subType);
+        G_ZOLNet[kLink].m_BIOSver[id] = twin.m_BIOSver[id] = bios;
+        G_ZOLNet[kLink].m_MBDBIOSver[id] = twin.m_MBDBIOSver[id] = bios;
+        zolemu::ModuleSetup s;
+        s.style = static_cast<uint8_t>(type);
+        s.boardState = static_cast<uint8_t>(subType);
+        setups[id] = s;
+        model.SetModule(id, s);
+        twinModel.SetModule(id, s);
+        const int k = G_GroupHeader.memberCount[kGroup];
+        tgroupmember& e = G_GroupMember[kGroup][k];
+        e.linkIndex = kLink - 1;
+        e.id = static_cast<BYTE>(id);
+        e.sid = static_cast<BYTE>(sid);
+        e.type = static_cast<BYTE>(type);
+        e.subType = static_cast<BYTE>(subType);
+        G_GroupHeader.memberCount[kGroup] = static_cast<signed char>(k + 1);
+        return m;
+    }
+    void Setup(int id, const std::function<void(zolemu::ModuleSetup&)>& change) {
+        change(setups[id]);
+        model.SetModule(id, setups[id]);
+        twinModel.SetModule(id, setups[id]);
+    }
+    W_ControlWnd& GroupWindow() {
+        W_ControlWnd& w = Window();
+        G_CurGroup.current = kGroup;
+        return w;
+    }
+    zolemu::ModuleSetup setups[kModuleIDs];
+};
+
+void Timing(CZOL_Net& t, int id, int v, int sid = 0) {
+    unsigned char b = static_cast<unsigned char>(v);
+    t.RUV_ANY(id, 1, &b, static_cast<unsigned char>(sid));
+}
+
+void Probes(CZOL_Net& t, int id, int n, int timeout) {
+    for (int k = 0; k < n; ++k) {
+        unsigned char a = 0;
+        t.NewCheckZOL8000Module(id, &a, 0, timeout);
+    }
+}
+
+struct Refusal {
+    const char* name;
+    UINT command;
+    int type;
+    DWORD bios;
+    const char* message;
+};
+
+class GroupTimingRefusal : public GroupParams, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(GroupTimingRefusal, ChangesNothingAndLeavesThePanel) {
+    const Refusal& c = GetParam();
+    tmodule& ok = Mem(0, 17, 0x20120101);
+    tmodule& refusing = Mem(1, c.type, c.bios);
+    GroupWindow();
+    ok.B_OutputTiming[0] = refusing.B_OutputTiming[0] = 0x21;
+    Command(c.command);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{std::string("WARNING: ") + c.message});
+    EXPECT_EQ(ok.B_OutputTiming[0], 0x21);
+    EXPECT_EQ(refusing.B_OutputTiming[0], 0x21);
+    EXPECT_TRUE(emu.Frames().empty());
+    EXPECT_TRUE(store.Texts().empty());
+    EXPECT_TRUE(ContractCalls().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Gates, GroupTimingRefusal,
+                         ::testing::Values(Refusal{"NormalType18Before20080212", 33093, 18, 0x20080211,
+                                                   "Some modules don't support Normal mode."},
+                                           Refusal{"VESAFamily15Before20061130", 33151, 15, 0x20061129,
+                                                   "Some modules don't support VESA mode."},
+                                           Refusal{"VESAType19Before20061204", 33151, 19, 0x20061203,
+                                                   "Some modules don't support VESA mode."}),
+                         [](const ::testing::TestParamInfo<Refusal>& p) {
+                             return std::string(p.param.name);
+                         });
+
+TEST_F(GroupParams, UniformGroupGetsOneTextAndTheType17Waits) {
+    tmodule& a = Mem(0, 15, 0x20120101);
+    tmodule& b = Mem(1, 17, 0x20080305, 3);
+    Mem(2, 17, 0x20080305, 3);
+    Setup(1, [](zolemu::ModuleSetup& s) {
+        s.probesBeforeState = 1;
+        s.earlyBoardState = 1;
+    });
+    GroupWindow();
+    a.B_OutputTiming[0] = 0x21;
+    b.B_OutputTiming[0] = 0x21;
+    Command(33093);
+    EXPECT_EQ(a.B_OutputTiming[0], 0x28);
+    EXPECT_EQ(b.B_OutputTiming[0], 0x28);
+    EXPECT_EQ(store.Texts(), std::vector<std::string>{"zm 030000 255"});
+    ExpectSameFrames([](CZOL_Net& t) {
+        char text[30] = "zm 030000 255";
+        t.RUV_ASCIICOMM(text, 13);
+        Probes(t, 1, 2, 1500); // the first type-17 member hits on its second probe: the command ends
+    });
+    EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"DisablePanel", "RefreshPanel"}));
+    EXPECT_EQ(G_pControlWnd->m_bPanelLocked, 0);
+}
+
+TEST_F(GroupParams, UniformVESAAndAnEmptyGroupSendOnlyTheText) {
+    Mem(0, 15, 0x20120101);
+    GroupWindow();
+    Command(33151);
+    EXPECT_EQ(store.Texts(), std::vector<std::string>{"zm 030000 252"});
+    G_GroupHeader.memberCount[kGroup] = 0;
+    Command(33093);
+    EXPECT_EQ(store.Texts(), (std::vector<std::string>{"zm 030000 252", "zm 030000 255"}));
+    EXPECT_EQ(emu.Frames().size(), 2u);
+}
+
+TEST_F(GroupParams, MixedGroupSendsMemberByMemberWithTheirWaits) {
+    tmodule& ostrell = Mem(0, 18, 0x20080212, 5);
+    tmodule& old17 = Mem(1, 17, 0x20080304, 3);
+    Mem(2, 13, 0x20120101); // not in the send list
+    GroupWindow();
+    Command(33093);
+    EXPECT_EQ(ostrell.B_OutputTiming[0], 0x08);
+    EXPECT_EQ(old17.B_OutputTiming[0], 0x08);
+    ExpectSameFrames([](CZOL_Net& t) {
+        Probes(t, 0, 1, 1200);
+        Timing(t, 0, 0x08);
+        Probes(t, 0, 2, 50); // two-hit wait of 3 probes
+        Timing(t, 1, 0x08);
+        Probes(t, 1, 1, 1500);
+    });
+    EXPECT_TRUE(store.Texts().empty());
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(GroupParams, MixedGroupRefusalRestoresTheByteWithTheMemberMessage) {
+    tmodule& ostrell = Mem(0, 18, 0x20080212, 5);
+    tmodule& type20 = Mem(1, 20, 0x20080501, 0, 1);
+    Setup(0, [](zolemu::ModuleSetup& s) { s.status = 0; });
+    Setup(1, [](zolemu::ModuleSetup& s) { s.status = 0; });
+    GroupWindow();
+    ostrell.B_OutputTiming[0] = 0x33;
+    type20.B_OutputTiming[1] = 0x44;
+    Command(33093);
+    EXPECT_EQ(ostrell.B_OutputTiming[0], 0x33);
+    EXPECT_EQ(type20.B_OutputTiming[1], 0x44);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                           "Error: ID:1  set timing failure!!", "Error: Set Timing Failure!!",
+                           "Error: ID:2 Subid:2 set timing failure!!", "Error: Set Timing Failure!!"}));
+    boxes.clear();
+    Command(33151); // VESA: the member message only
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Error: ID:1  set timing failure!!",
+                                                 "Error: ID:2 Subid:2 set timing failure!!"}));
+}
+
+TEST_F(GroupParams, ColorGraphicCardNeedsHDSDIFamily15) {
+    tmodule& a = Mem(0, 15, 0x20090818);
+    a.B_OutputMode[0] = 12;
+    tmodule& b = Mem(1, 15, 0x20090817);
+    b.B_OutputMode[0] = 12;
+    GroupWindow();
+    Command(33094);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"WARNING: Some modules don't support HD-SDI mode."});
+    G_ZOLNet[kLink].m_BIOSver[1] = twin.m_BIOSver[1] = 0x20090818;
+    boxes.clear();
+    a.B_OutputTiming[0] = 0xEC;
+    b.B_OutputTiming[0] = 0xEC;
+    Command(33094);
+    EXPECT_TRUE(boxes.empty());
+    ExpectSameFrames([](CZOL_Net& t) {
+        Timing(t, 0, 0xE0);
+        Timing(t, 1, 0xE0);
+    });
+    Mem(2, 17, 0x20120101);
+    Command(33094);
+    EXPECT_EQ(Boxes(),
+              std::vector<std::string>{"WARNING: Some modules don't support Color graphic card mode."});
+}
+
+TEST_F(GroupParams, PerMemberSwitchesHonourTheirGates) {
+    tmodule& a = Mem(0, 15, 0x20110425);
+    tmodule& b = Mem(1, 17, 0x20110425);
+    tmodule& c = Mem(2, 17, 0x20110424);
+    a.B_HDOption[0] = 1;
+    a.B_HDBoard = 1;
+    GroupWindow();
+    Command(33344); // HDCP on: type 17 after 0x20110424
+    EXPECT_EQ(b.B_ExtOutput[3], 0x08);
+    EXPECT_EQ(c.B_ExtOutput[3], 0);
+    Command(33096); // Frame Lock HD_60Hz: family 15 with the HD option
+    EXPECT_EQ(a.B_OutputTiming[0], 0x04);
+    Command(33212); // Frame Lock (Fullscreen mode) on: family 15 from 0x20080114 with an HD board
+    EXPECT_EQ(a.B_FullScreenFrameLock[0], 1);
+    EXPECT_EQ(b.B_FullScreenFrameLock[0], 0);
+    ExpectSameFrames([&](CZOL_Net& t) {
+        unsigned char block[24] = {0, 0, 0, 0x08};
+        t.RUV_ANY(1, 24, block, 0);
+        Timing(t, 0, 0x04);
+        unsigned char on = 1;
+        t.RUV_ANY(0, 21, &on, 0);
+    });
+}
+
+TEST_F(GroupParams, OutputGroupSwitchesNeedGroupMode) {
+    tmodule& a = Mem(0, 17, 0x20120101);
+    a.B_GroupIndex[0] = kGroup;
+    GroupWindow();
+    Command(33114);
+    EXPECT_TRUE(emu.Frames().empty());
+    EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"DisablePanel", "RefreshPanel"}));
+    G_IsSystem_agi = 1;
+    G_LinkInUse[kLink] = 1;
+    Command(33114);
+    EXPECT_EQ(a.B_OutputState[0], 1);
+    ExpectSameFrames([](CZOL_Net& t) { t.Overlay(0, 1); });
+    G_IsSystem_agi = 0;
+}
+
+TEST_F(GroupParams, FrameMemoryStatusListsTheIncapableMembers) {
+    Mem(0, 17, 0x20120101);
+    Mem(1, 18, 0x20081021);
+    tmodule& capable = Mem(2, 18, 0x20081022, 4);
+    GroupWindow();
+    Command(33245);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              "ID : 1, 2, \ndon't support \"Frame Memory Status (Frame Store)\". Press OK to continue...");
+    EXPECT_EQ(boxes[0].caption, "WARNING");
+    // The answerer says OK: the capable member gets the pre-wait, the bit and the two-hit wait.
+    capable.B_OutputTiming[0] = 0x48;
+    emu.ClearRecords();
+    twinEmu.ClearRecords();
+    Command(33245);
+    EXPECT_EQ(capable.B_OutputTiming[0], 0x08);
+    ExpectSameFrames([](CZOL_Net& t) {
+        Probes(t, 2, 1, 1200);
+        Timing(t, 2, 0x08);
+        Probes(t, 2, 2, 50);
+    });
+    SetUserDialogAnswerer([this](const UserDialogRequest& r) {
+        boxes.push_back(r);
+        UserDialogAnswer a;
+        a.result = IDCANCEL;
+        return a;
+    });
+    emu.ClearRecords();
+    Command(33246);
+    EXPECT_TRUE(emu.Frames().empty());
+    EXPECT_EQ(capable.B_OutputTiming[0], 0x08);
+}
+
+TEST_F(GroupParams, GroupTSLSendsEveryMembersBlockAndTheTexts) {
+    tmodule& a = Mem(0, 15, 0x20071123, 0);
+    tmodule& b = Mem(1, 18, 0x20081022, 0x40);
+    Mem(2, 17, 0x20120101, 0x41); // no TSL block; above the Ostrell's sub-type, so the group wait probes it
+    a.B_ImageCount[0] = 2;
+    a.B_Image[0][0].I_TSLMode = 0xC0;
+    b.B_Image[0][1].I_TSLMode = 0xC0;
+    a.B_SerialMode = 4;
+    G_MasterID[kLink] = 0;
+    for (int k = 0; k < 16; ++k)
+        G_SystemUsedTSLAddressIndex[k] = static_cast<BYTE>(k + 1);
+    GroupWindow();
+    G_V.G_nID = 0;
+    Command(33240);
+    EXPECT_EQ(CallsStarting("D_TSLProperties"), std::vector<std::string>{"D_TSLProperties 1 0 0 0 1"});
+    EXPECT_EQ(store.Texts(), (std::vector<std::string>{"zt 030100 1 0", "zt 030100 2 0", "zt 030100 3 0",
+                                                       "zt 030200 1 0", "zt 030200 2 0", "zt 030200 3 0",
+                                                       "zt 030300 1 0", "zt 030300 2 0", "zt 030300 3 0"}));
+    ExpectSameFrames([](CZOL_Net& t) {
+        // Family 15: the table after its two images; type 18 with sub-type bit 6: at byte 8.
+        unsigned char a15[24] = {0, 0xC0, 0, 0};
+        for (int k = 0; k < 16; ++k)
+            a15[4 + k] = static_cast<unsigned char>(k + 1);
+        t.RUV_ANY(0, 12, a15, 0);
+        unsigned char image0 = 0;
+        t.RUV_ANY(0, 17, &image0, 0);
+        unsigned char b18[24] = {0, 0, 0, 0xC0};
+        for (int k = 0; k < 16; ++k)
+            b18[8 + k] = static_cast<unsigned char>(k + 1);
+        t.RUV_ANY(1, 12, b18, 0);
+        unsigned char image1 = 1;
+        t.RUV_ANY(1, 17, &image1, 0);
+        for (int i = 1; i <= 3; ++i)
+            for (int kind = 1; kind <= 3; ++kind) {
+                char text[30] = {};
+                std::snprintf(text, sizeof text, "zt 03%.2d00 %d 0", i, kind);
+                t.RUV_ASCIICOMM(text, static_cast<int>(std::strlen(text)));
+            }
+        Probes(t, 2, 1, 1500); // the group wait on the type-17 member
+    });
+    EXPECT_EQ(clock->Sleeps(), std::vector<DWORD>{1000});
+}
+
+// Group Parameter > COM A: the serial port mode dialog for the group, owned by the main window,
+// then the title rebuilt whatever the dialog's result.
+TEST_F(GroupParams, COMAOpensTheSerialPortModeDialogAndRebuildsTheTitle) {
+    Mem(0, 15, 0x20120101);
+    W_ControlWnd& w = GroupWindow();
+    w.SetWindowText("stale");
+    std::string caption;
+    bool ownedByMain = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        caption = modal->windowTitle().toStdString();
+        ownedByMain = modal->parentWidget() && modal->parentWidget()->window() == w.GetWidget()->window();
+        modal->close();
+    });
+    poll.start(20);
+    Command(33069);
+    poll.stop();
+    EXPECT_EQ(caption, "Set Serial Port Communication Mode");
+    EXPECT_TRUE(ownedByMain);
+    EXPECT_EQ(w.GetWindowText(), ControlWindowTitle(true));
+    EXPECT_EQ(ContractCalls().front(), "DisablePanel");
+    EXPECT_EQ(ContractCalls().back(), "RefreshPanel");
+}
+
+TEST_F(GroupParams, PanelIsHeldWhileTheGroupTimingRuns) {
+    Mem(0, 18, 0x20080212, 5);
+    Setup(0, [](zolemu::ModuleSetup& s) { s.status = 0; });
+    GroupWindow();
+    std::vector<int> held;
+    SetUserDialogAnswerer([&](const UserDialogRequest& r) {
+        boxes.push_back(r);
+        held.push_back(G_pControlWnd->m_bPanelLocked);
+        return UserDialogAnswer{};
+    });
+    Command(33093);
+    EXPECT_EQ(held, (std::vector<int>{1, 1}));
+    EXPECT_EQ(G_pControlWnd->m_bPanelLocked, 0);
+}
+
+TEST_F(GroupParams, SafeAreaDoesNothingAtAllWhenTheFirmwareFails) {
+    Mem(0, 15, 0x20071030);
+    GroupWindow();
+    for (const DWORD ub : {0x20071028u, 0x20071029u}) {
+        SCOPED_TRACE(ub);
+        ContractCalls().clear();
+        G_ZOLNet[kLink].m_UBBIOSver[0] = ub;
+        Command(33232);
+        if (ub < 0x20071029u) {
+            EXPECT_TRUE(ContractCalls().empty());
+        } else {
+            EXPECT_EQ(ContractCalls(),
+                      (std::vector<std::string>{"DisablePanel", "D_SettingCropSize 0 1 1", "RefreshPanel"}));
+        }
+    }
+    G_ZOLNet[kLink].m_UBBIOSver[0] = 0;
+}
+
+// TEQ group alarm: Enable reaches a member from 0x20080101 whose sub-ID is not its TEQ board's;
+// Disable reaches only members on their own TEQ board.
+TEST_F(GroupParams, TEQGroupAlarmEnableAndDisable) {
+    tmodule& own = Mem(0, 19, 0x20071231, 0, 0);
+    tmodule& other = Mem(1, 19, 0x20080101, 0, 0);
+    GroupWindow();
+    for (tmodule* m : {&own, &other})
+        m->B_GroupIndex[0] = kGroup;
+    own.B_TEQInNSid[0] = 0;
+    other.B_TEQInNSid[0] = 1;
+    std::memcpy(own.B_TEQAlarm, "\1\2\3\4\5", 5);
+    auto meterOf = [&](int id) {
+        auto meter = std::make_unique<HeaderOnlyMeter>();
+        meter->m_PresetHeader[10] = 1;
+        meter->m_PresetHeader[14] = 1;
+        HeaderOnlyMeter* p = meter.get();
+        G_pTEQMeterWnd[kLink][id][0][0] = std::move(meter);
+        return p;
+    };
+    HeaderOnlyMeter* a = meterOf(0);
+    HeaderOnlyMeter* b = meterOf(1);
+    DialogAnswers().push_back({"D_TEQAlarm", DialogResult{IDOK, 1}});
+    Command(33064);
+    EXPECT_EQ(CallsStarting("D_TEQAlarm"), std::vector<std::string>{"D_TEQAlarm 1 0 0 1"});
+    EXPECT_EQ(a->m_MeterInfo[0], 0x40);
+    EXPECT_EQ(b->m_MeterInfo[0], 0x40);
+    EXPECT_EQ(std::memcmp(other.B_TEQAlarm, "\0\0\0\0\0", 5), 0); // not on its own TEQ board: no alarm copy
+    DialogAnswers().push_back({"D_TEQAlarm", DialogResult{IDOK, 0}});
+    Command(33064);
+    EXPECT_EQ(a->m_MeterInfo[0], 0x00);
+    EXPECT_EQ(b->m_MeterInfo[0], 0x40);
+    for (int id : {0, 1})
+        G_pTEQMeterWnd[kLink][id][0][0].reset();
+}
+
+} // namespace
+} // namespace controlwnd_test

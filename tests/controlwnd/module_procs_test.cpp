@@ -1,0 +1,510 @@
+// The Module Parameter procedures against an emulated board: TSL, TEQ Setup and Alarm, OSD, Ostrell
+// Cascade In, Clock Window, the dialog commands, and the wait for a group's modules.
+#include <cstdio>
+#include <cstring>
+
+#include "controlwnd/clock_wnd.h"
+#include "controlwnd/module_command_steps.h"
+#include "module_params_fixture.h"
+#include "moduledb/groups/group_layout_state.h"
+#include "moduledb/helpers.h"
+#include "moduledb/preset/preset_build.h"
+#include "moduledb/tables/module_sys.h"
+#include "moduledb/tables/name_tables.h"
+
+namespace controlwnd_test {
+namespace {
+
+void Member(int g, int k, int id, int sid, int type, int subType) {
+    tgroupmember& e = G_GroupMember[g][k];
+    e.linkIndex = kLink - 1;
+    e.id = static_cast<BYTE>(id);
+    e.sid = static_cast<BYTE>(sid);
+    e.type = static_cast<BYTE>(type);
+    e.subType = static_cast<BYTE>(subType);
+    G_GroupHeader.memberCount[g] =
+        static_cast<signed char>(std::max<int>(G_GroupHeader.memberCount[g], k + 1));
+}
+
+std::string Python(const std::string& expression) {
+    std::string out;
+    FILE* p = popen(
+        (std::string(DEBIAN_PYTHON) + " -c \"import sys; sys.stdout.write(" + expression + ")\"").c_str(),
+        "r");
+    char buf[256];
+    while (p && std::fgets(buf, sizeof buf, p))
+        out += buf;
+    if (p) pclose(p);
+    return out;
+}
+
+// TSL of a family-15 module from 0x20071123 on: the block with the table after its two images, the
+// off command of image 0, the member's texts (COM A of the system module in mode 4 under the
+// detect-slave bit) and the group wait.
+TEST_F(ModuleParams, ModuleTSLSendsTheBlockTheOffImageAndTheTexts) {
+    tmodule& m = Module(15, 0x20071123, 2);
+    Window();
+    for (int k = 0; k < 16; ++k)
+        G_SystemUsedTSLAddressIndex[k] = static_cast<BYTE>(0xA0 + k);
+    m.B_Image[0][0].I_TSLAddress = 5;
+    m.B_Image[0][0].I_TSLMode = 0xC0;
+    m.B_Image[0][1].I_TSLAddress = 6;
+    m.B_Image[0][1].I_TSLMode = 0x01;
+    m.B_SerialMode = 0x24;
+    G_MasterID[kLink] = 0;
+    G_CurGroup.current = 1;
+    Member(1, 0, 3, 0, 15, 0);
+    Member(1, 1, 0, 0, 15, 0);
+    Command(33243);
+    EXPECT_EQ(CallsStarting("D_TSLProperties"), std::vector<std::string>{"D_TSLProperties 1 0 0 0 2"});
+    ExpectSameFrames([](CZOL_Net& t) {
+        unsigned char block[24] = {5, 0xC0, 6, 0x01};
+        for (int k = 0; k < 16; ++k)
+            block[4 + k] = static_cast<unsigned char>(0xA0 + k);
+        t.RUV_ANY(0, 12, block, 0);
+        unsigned char image = 0;
+        t.RUV_ANY(0, 17, &image, 0);
+        for (const char* text : {"zt 020200 1 0", "zt 020200 2 0", "zt 020200 3 0"}) {
+            char b[30] = {};
+            std::strcpy(b, text);
+            t.RUV_ASCIICOMM(b, static_cast<int>(std::strlen(b)));
+        }
+    });
+    EXPECT_EQ(store.Texts(), (std::vector<std::string>{Python("'zt %.2d%.2d00 1 0' % (2, 2)"),
+                                                       Python("'zt %.2d%.2d00 2 0' % (2, 2)"),
+                                                       Python("'zt %.2d%.2d00 3 0' % (2, 2)")}));
+    EXPECT_EQ(clock->Sleeps(), std::vector<DWORD>{1000}); // no module of types 17 to 19 in the group
+    EXPECT_EQ(ContractCalls().back(), "RefreshPanel");
+}
+
+TEST_F(ModuleParams, ModuleTSLOfType18PutsTheTableAtByte8WhateverTheDate) {
+    tmodule& m = Module(18, 0x20050101, 4);
+    Window();
+    for (int k = 0; k < 16; ++k)
+        G_SystemUsedTSLAddressIndex[k] = static_cast<BYTE>(k + 1);
+    for (int i = 0; i < 4; ++i) {
+        m.B_Image[0][i].I_TSLAddress = static_cast<BYTE>(10 + i);
+        m.B_Image[0][i].I_TSLMode = 0xC0; // off, but the firmware is older than 0x20081022
+    }
+    G_MasterID[kLink] = 99; // no system module: no texts
+    Command(33243);
+    ExpectSameFrames([](CZOL_Net& t) {
+        unsigned char block[24] = {10, 0xC0, 11, 0xC0, 12, 0xC0, 13, 0xC0};
+        for (int k = 0; k < 16; ++k)
+            block[8 + k] = static_cast<unsigned char>(k + 1);
+        t.RUV_ANY(0, 12, block, 0);
+    });
+    EXPECT_TRUE(store.Texts().empty());
+}
+
+TEST_F(ModuleParams, ModuleTSLCancelledSendsNothing) {
+    Module(15, 0x20120101);
+    Window();
+    DialogAnswers().push_back({"D_TSLProperties", DialogResult{IDCANCEL, 255}});
+    Command(33243);
+    EXPECT_TRUE(emu.Frames().empty());
+    EXPECT_EQ(ContractCalls(),
+              (std::vector<std::string>{"DisablePanel", "D_TSLProperties 1 0 0 0 2", "RefreshPanel"}));
+}
+
+TEST_F(ModuleParams, TallyTextsOfAThreeDigitGroupAreNotSent) {
+    Module(15, 0x20120101);
+    Window();
+    SendMemberTallyTexts(kLink, 98, 0);
+    SendMemberTallyTexts(kLink, 99, 0); // group 100
+    SendMemberTallyTexts(kLink, 0, 99); // member 100
+    EXPECT_EQ(store.Texts(), (std::vector<std::string>{"zt 990100 1 0", "zt 990100 2 0", "zt 990100 3 0"}));
+}
+
+TEST_F(ModuleParams, TEQAlarmEnableSetsBit6OfEveryMeterItem) {
+    tmodule& m = Module(19, 0x20120101, 0, 1);
+    Window();
+    m.B_TEQInNSid[0] = 0;
+    std::memcpy(m.B_TEQAlarm, "\1\2\3\4\5", 5);
+    HeaderOnlyMeter* first = Meter(0, 0, {2, 0}, 0);
+    Meter(0, 1, {2, 0}, 0);
+    first->m_MeterInfo[0] = 0x01;
+    first->m_MeterInfo[17] = 0x80;
+    first->m_MeterInfo[34] = 0x00; // a third item, past the window's count
+    DialogAnswers().push_back({"D_TEQAlarm", DialogResult{IDOK, 1}});
+    Command(33132);
+    EXPECT_EQ(first->m_MeterInfo[0], 0x41);
+    EXPECT_EQ(first->m_MeterInfo[17], 0xC0);
+    EXPECT_EQ(first->m_MeterInfo[34], 0x00);
+    std::vector<BYTE> items(first->m_MeterInfo.begin(), first->m_MeterInfo.end());
+    std::vector<BYTE> second(G_pTEQMeterWnd[kLink][0][0][1]->m_MeterInfo.begin(),
+                             G_pTEQMeterWnd[kLink][0][0][1]->m_MeterInfo.end());
+    ExpectSameFrames([&](CZOL_Net& t) {
+        unsigned char alarm[5] = {1, 2, 3, 4, 5};
+        t.TEQ_SetAlarm_8000(0, 5, alarm);
+        t.TEQ_SetMeter_8000(0, 0, 2, 17, items.data(), 0);
+        t.TEQ_SetMeter_8000(0, 0, 0, 17, second.data(), 0);
+    });
+
+    DialogAnswers().push_back({"D_TEQAlarm", DialogResult{IDOK, 0}});
+    Command(33132);
+    EXPECT_EQ(first->m_MeterInfo[0], 0x01);
+    EXPECT_EQ(first->m_MeterInfo[17], 0x80);
+}
+
+TEST_F(ModuleParams, TEQAlarmWithoutTheGroupChoiceSendsOnlyTheAlarm) {
+    tmodule& m = Module(19, 0x20120101, 0, 1);
+    Window();
+    m.B_TEQInNSid[0] = 0;
+    Meter(0, 0, {1}, 0);
+    DialogAnswers().push_back({"D_TEQAlarm", DialogResult{IDOK, 255}});
+    Command(33132);
+    ExpectSameFrames([](CZOL_Net& t) {
+        unsigned char alarm[5] = {};
+        t.TEQ_SetAlarm_8000(0, 5, alarm);
+    });
+    emu.ClearRecords();
+    DialogAnswers().push_back({"D_TEQAlarm", DialogResult{IDCANCEL, 1}});
+    Command(33132);
+    EXPECT_TRUE(emu.Frames().empty());
+}
+
+TEST_F(ModuleParams, TEQSetupUsesTheTEQBoardSubIDOnOldFirmware) {
+    for (const DWORD bios : {0x20071231u, 0x20080101u}) {
+        SCOPED_TRACE(bios);
+        tmodule& m = Module(19, bios, 0, 2);
+        Window();
+        G_V.G_nSID = 1;
+        m.B_TEQInNSid[1] = 0;
+        HeaderOnlyMeter* own = Meter(1, 0, {1}, 0);
+        HeaderOnlyMeter* board = Meter(0, 0, {1}, 0);
+        Command(33129);
+        const int t = bios < 0x20080101u ? 0 : 1;
+        EXPECT_EQ(CallsStarting("D_TEQSetting"),
+                  std::vector<std::string>{"D_TEQSetting 1 0 " + std::to_string(t)});
+        EXPECT_EQ(board->moves, t == 0 ? 1 : 0);
+        EXPECT_EQ(own->moves, t == 1 ? 1 : 0);
+        G_pControlWnd->DestroyWindow();
+        guikit::ProcessEvents();
+        G_FoundCount[kLink] = 0;
+        ContractCalls().clear();
+    }
+}
+
+TEST_F(ModuleParams, OSDSwitchesAndPutsTheLayerOrderBack) {
+    tmodule& m = Module(17, 0x20120101, 3);
+    Window();
+    Command(33137);
+    EXPECT_EQ(m.I_ModuleOSDOn, 1);
+    EXPECT_EQ(m.B_LayerOrder[0], 2);
+    EXPECT_EQ(m.B_LayerOrder[1], 1);
+    EXPECT_EQ(m.B_LayerOrder[2], 0);
+    ExpectSameFrames([](CZOL_Net& t) { t.RUV_CloseAllOSD(0, 1, 0); });
+    EXPECT_EQ(ContractCalls(),
+              (std::vector<std::string>{"BringToTop 1 0 0 2 1", "RelayoutControlWindow 1 0 255 1 1 0",
+                                        "RefreshPanel"}));
+    emu.ClearRecords();
+    twinEmu.ClearRecords();
+    Command(33137);
+    EXPECT_EQ(m.I_ModuleOSDOn, 0);
+    ExpectSameFrames([](CZOL_Net& t) { t.RUV_CloseAllOSD(0, 0, 0); });
+}
+
+TEST_F(ModuleParams, OSDInProductMode2WritesLatestFirstAndReadsTheActiveArea) {
+    G_ProductMode = 2;
+    tmodule& m = Module(17, 0x20140213, 2);
+    m.B_SubType = 0x40;
+    Window();
+    m.B_ParamBlock[0] = 0x01;
+    m.B_Image[0][0].I_AspectMode = 0x20;
+    m.B_Image[0][0].I_InputSize = {4000, 4000, 1, 1, 1.0};
+    m.B_Image[0][1].I_AspectMode = 0x20; // bit 1 of the mask is clear: not read
+    const std::string packed =
+        Python("' '.join('%d' % b for b in __import__('struct').pack('>4H2B', 192, 108, "
+               "960, 540, 16, 9))");
+    std::vector<uint8_t> area;
+    for (size_t at = 0; at < packed.size();) {
+        const size_t end = packed.find(' ', at);
+        area.push_back(static_cast<uint8_t>(std::stoi(packed.substr(at, end - at))));
+        at = end == std::string::npos ? packed.size() : end + 1;
+    }
+    ASSERT_EQ(area.size(), 10u);
+    model.SetMemory(0, 130, 0, 0, area);
+    Command(33137);
+    // "Latest" first, then the OSD switch, then the read of chip 130.
+    const auto frames = emu.Frames();
+    ASSERT_TRUE(store.File(0, "Latest").has_value());
+    int closeAt = -1, readAt = -1;
+    for (size_t k = 0; k < frames.size(); ++k) {
+        const auto& d = frames[k].data;
+        if (closeAt < 0 && d.size() >= 2 && d[0] == 0x71) closeAt = int(k);
+        if (readAt < 0 && d.size() >= 3 && d[0] == 0x83 && d[2] == 130) readAt = int(k);
+    }
+    EXPECT_GT(closeAt, 0);
+    EXPECT_GT(readAt, closeAt);
+    EXPECT_EQ(frames[size_t(closeAt)].data, (std::vector<uint8_t>{0x71, 1}));
+    const timage& im = m.B_Image[0][0];
+    EXPECT_DOUBLE_EQ(im.I_CropGoalLeftRate, 0.1);
+    EXPECT_DOUBLE_EQ(im.I_CropGoalTopRate, 0.1);
+    EXPECT_DOUBLE_EQ(im.I_CropGoalRightRate, 0.6);
+    EXPECT_DOUBLE_EQ(im.I_CropGoalBottomRate, 0.6);
+    EXPECT_EQ(G_pImageWnd[kLink][0][0][0]->m_DetectedAspectX, 16);
+    EXPECT_EQ(G_pImageWnd[kLink][0][0][0]->m_DetectedAspectY, 9);
+    EXPECT_EQ(G_pImageWnd[kLink][0][0][0]->m_CanvasOnly, 0);
+    EXPECT_TRUE(CallsStarting("BringToTop").empty()); // product mode 2 keeps the order
+}
+
+// An area read back beyond the output is kept inside it.
+TEST_F(ModuleParams, OSDReadBackAreaIsClampedToTheOutput) {
+    G_ProductMode = 2;
+    tmodule& m = Module(17, 0x20140213, 1);
+    m.B_SubType = 0x40;
+    Window();
+    m.B_ParamBlock[0] = 0x01;
+    m.B_Image[0][0].I_AspectMode = 0x20;
+    m.B_Image[0][0].I_InputSize = {4000, 4000, 1, 1, 1.0};
+    // x 1900, y 2000 (below the output), w 500, h 0x7FFF, aspect 4:3.
+    model.SetMemory(0, 130, 0, 0, {0x07, 0x6C, 0x07, 0xD0, 0x01, 0xF4, 0x7F, 0xFF, 4, 3});
+    Command(33137);
+    const timage& im = m.B_Image[0][0];
+    EXPECT_GE(im.I_CropGoalLeftRate, 0.0);
+    EXPECT_LE(im.I_CropGoalRightRate, 1.0);
+    EXPECT_LE(im.I_CropGoalBottomRate, 1.0);
+    EXPECT_LT(im.I_CropGoalTopRate, im.I_CropGoalBottomRate);
+    EXPECT_LT(im.I_CropGoalLeftRate, im.I_CropGoalRightRate);
+}
+
+// Old TEQ firmware whose TEQ board has no meter window sends nothing.
+TEST_F(ModuleParams, TEQTimingWithoutAMeterWindowSendsNothing) {
+    tmodule& m = Module(19, 0x20071231, 0, 1);
+    Window();
+    m.B_TEQInNSid[0] = 0;
+    G_pTEQMeterWnd[kLink][0][0][0].reset();
+    Command(33086);
+    EXPECT_EQ(m.B_OutputTiming[0], 0x08); // the record keeps the change
+    EXPECT_TRUE(emu.Frames().empty());
+}
+
+TEST_F(ModuleParams, OstrellCascadeInTakesOverImage4) {
+    tmodule& m = Module(18, 0x20120101, 5);
+    m.B_SubType = 0x80;
+    Window();
+    timage& im = m.B_Image[0][4];
+    const double before[4] = {im.I_CropGoalLeftRate, im.I_CropGoalTopRate, im.I_CropGoalRightRate,
+                              im.I_CropGoalBottomRate};
+    Command(33168);
+    EXPECT_EQ(m.B_OstrellOption & 1, 1);
+    EXPECT_EQ(m.I_CascadeSeriesFlags & 1, 1);
+    EXPECT_EQ(im.I_SavedRate[0], before[0]);
+    EXPECT_EQ(im.I_SavedRate[3], before[3]);
+    EXPECT_EQ(im.I_CropGoalRightRate, 1.0);
+    W_ImageWnd* wnd = G_pImageWnd[kLink][0][0][4];
+    ASSERT_NE(wnd, nullptr);
+    EXPECT_FALSE(wnd->IsWindowVisible());
+    EXPECT_EQ(wnd->GetStyle() & WS_THICKFRAME, 0u);
+    ExpectSameFrames([&m](CZOL_Net& t) {
+        RECT r{};
+        ModuleRateToRect(kLink, 0, 0, 0, 1, 1, 1920, 1080, &r);
+        t.Tessel_Set_VideoPos(0, 4, m.B_VideoStandard[0], G_OutputModeCode[m.B_OutputMode[0]], r.left, r.top,
+                              r.right, r.bottom, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, m.I_SDAspect, m.I_HDAspect, 0,
+                              nullptr);
+        unsigned char on = 1;
+        t.RUV_ANY(0, 14, &on, 0);
+    });
+    EXPECT_EQ(CallsStarting("ModuleLayoutSelectModule").size(), 1u);
+
+    // Off: the frame back, the window placed again.
+    emu.ClearRecords();
+    Command(33168);
+    EXPECT_EQ(m.B_OstrellOption & 1, 0);
+    EXPECT_NE(wnd->GetStyle() & WS_THICKFRAME, 0u);
+    ASSERT_FALSE(emu.Frames().empty());
+    EXPECT_EQ(emu.Frames()[0].data, (std::vector<uint8_t>{0x82, 14, 0}));
+}
+
+// Without a window of image 4 the rates stay as the command leaves them.
+TEST_F(ModuleParams, OstrellCascadeOffWidensTheSavedRatesTo128By160) {
+    tmodule& m = Module(18, 0x20120101, 4);
+    Window();
+    m.B_OstrellOption = 1;
+    timage& im = m.B_Image[0][4];
+    im.I_IsOpen = 1;
+    im.I_SavedRate[0] = 0.5;
+    im.I_SavedRate[1] = 0.5;
+    im.I_SavedRate[2] = 0.51;
+    im.I_SavedRate[3] = 0.52;
+    Command(33168);
+    EXPECT_EQ(m.B_OstrellOption & 1, 0);
+    EXPECT_DOUBLE_EQ(im.I_CropGoalLeftRate, 0.5);
+    EXPECT_NEAR(im.I_CropGoalRightRate, (960 + 128) / 1920.0, 1e-9);
+    EXPECT_NEAR(im.I_CropGoalBottomRate, (540 + 160) / 1080.0, 1e-9);
+    ExpectSameFrames([](CZOL_Net& t) {
+        unsigned char off = 0;
+        t.RUV_ANY(0, 14, &off, 0);
+    });
+}
+
+TEST_F(ModuleParams, OstrellCascadeOffOpensAClosedImageAtAQuarter) {
+    tmodule& m = Module(18, 0x20120101, 4);
+    Window();
+    m.B_OstrellOption = 1;
+    m.B_Image[0][4].I_IsOpen = 0;
+    Command(33168);
+    const timage& im = m.B_Image[0][4];
+    EXPECT_EQ(im.I_IsOpen, 1);
+    EXPECT_DOUBLE_EQ(im.I_CropGoalRightRate, 0.25);
+    EXPECT_DOUBLE_EQ(im.I_CropGoalBottomRate, 0.25);
+}
+
+TEST_F(ModuleParams, OstrellCascadeInWaitsForTwoHitsWithFrameMemoryBypass) {
+    tmodule& m = Module(18, 0x20120101, 4);
+    m.B_SubType = 0x07;
+    Board([](zolemu::ModuleSetup& s) {
+        s.boardState = 0x07;
+        s.probesBeforeState = 1;
+        s.earlyBoardState = 0;
+    });
+    Window();
+    m.B_OutputTiming[0] = 0x40;
+    Command(33168);
+    ExpectSameFrames([](CZOL_Net& t) {
+        unsigned char on = 1;
+        t.RUV_ANY(0, 14, &on, 0);
+        for (int k = 0; k < 3; ++k) {
+            unsigned char a = 0;
+            t.NewCheckZOL8000Module(0, &a, 0, 50);
+        }
+    });
+    EXPECT_EQ(clock->Sleeps(), (std::vector<DWORD>{500, 500}));
+}
+
+TEST_F(ModuleParams, ClockWindowOfAType17GroupAtTheBackStoresTheBoxOnly) {
+    tmodule& m = Module(17, 0x20120101);
+    m.B_SubType = 0x40; // a type-17 module with a clock
+    Window();
+    ASSERT_NE(G_pClockWnd[kLink][0][0], nullptr);
+    tclock& c = m.B_Clock[0];
+    c.ClockRate[0] = 0.9;
+    c.ClockRate[1] = 0.1;
+    c.ClockRate[2] = 1.2; // outside: KeepRectInside moves it back
+    c.ClockRate[3] = 0.3;
+    m.B_GroupIndex[0] = 3;
+    G_GroupLayoutFullScreen[3] = 1;
+    Command(33050);
+    EXPECT_EQ(c.ClockFlags & 1, 1u);
+    EXPECT_LE(c.ClockRate[2], 1.0);
+    EXPECT_TRUE(emu.Frames().empty());
+    EXPECT_TRUE(G_pClockWnd[kLink][0][0]->IsWindowVisible());
+
+    c.ClockFlags |= 2; // kept over the group full screen: sent
+    Command(33050);
+    EXPECT_EQ(c.ClockFlags & 1, 0u);
+    EXPECT_FALSE(emu.Frames().empty());
+    G_GroupLayoutFullScreen[3] = 0;
+}
+
+TEST_F(ModuleParams, DialogCommandsOpenTheirDialogsInTheirBrackets) {
+    tmodule& m = Module(17, 0x20120101, 4, 2);
+    Window();
+    G_V.G_nSID = 1;
+    m.SetExtOutputWord(0x1234);
+    struct Expect {
+        UINT command;
+        std::vector<std::string> calls;
+    };
+    const Expect expects[] = {
+        {33048, {"D_SDIStatus"}},
+        {33127, {"DisablePanel", "D_GPIDefinitions 1 0 0 1", "RefreshPanel"}},
+        {33128, {"DisablePanel", "D_PresetTime 1 0 0", "RefreshPanel"}},
+        {32954, {"DisablePanel", "D_TallyAlarm 1 0 0", "RefreshPanel"}},
+        {33215, {"D_LineLock"}},
+        {33217, {"DisablePanel", "D_BMPLabelResources", "RefreshPanel"}},
+        {33346, {"DisablePanel", "D_BackgroundPicture 0 4660", "RefreshPanel"}},
+        {33374, {"D_FlipImage"}},
+    };
+    for (const Expect& e : expects) {
+        ContractCalls().clear();
+        Command(e.command);
+        EXPECT_EQ(ContractCalls(), e.calls) << e.command;
+    }
+    m.B_BoardClass = 3;
+    ContractCalls().clear();
+    Command(32954);
+    EXPECT_EQ(CallsStarting("D_Tally"), std::vector<std::string>{"D_Tally 1 0 0 1"});
+    m.I_Style = 15;
+    ContractCalls().clear();
+    Command(33374);
+    EXPECT_TRUE(ContractCalls().empty());
+    EXPECT_TRUE(emu.Frames().empty());
+}
+
+// The wait for a group's modules, on the test clock.
+class GroupWait : public ModuleParams {
+  protected:
+    tmodule& Other(int id, int type, int subType) {
+        G_ZOLNet[kLink].m_Style[id] = twin.m_Style[id] = static_cast<BYTE>(type);
+        tmodule& m = Add(id, type);
+        m.B_SubType = static_cast<BYTE>(subType);
+        zolemu::ModuleSetup s;
+        s.style = static_cast<uint8_t>(type);
+        s.boardState = static_cast<uint8_t>(subType);
+        model.SetModule(id, s);
+        twinModel.SetModule(id, s);
+        return m;
+    }
+};
+
+TEST_F(GroupWait, ProbesTheLaterType17MemberOfTheHighestSubType) {
+    Module(15, 0x20120101);
+    Other(1, 17, 3);
+    Other(2, 17, 3);
+    Window();
+    G_CurGroup.current = 0;
+    Member(0, 0, 1, 0, 17, 3);
+    Member(0, 1, 2, 0, 17, 3);
+    G_pControlWnd->WaitForGroupModules();
+    ExpectSameFrames([](CZOL_Net& t) {
+        unsigned char a = 0;
+        t.NewCheckZOL8000Module(2, &a, 0, 1500);
+    });
+    EXPECT_EQ(clock->Sleeps(), std::vector<DWORD>{1000});
+}
+
+TEST_F(GroupWait, Type19KeepsBit7AndType18WaitsForTwoHits) {
+    Module(15, 0x20120101);
+    Other(1, 19, 0x83);
+    Other(2, 18, 0x05);
+    Window();
+    Member(0, 0, 1, 0, 19, 0x83);
+    G_pControlWnd->WaitForGroupModules();
+    ExpectSameFrames([](CZOL_Net& t) {
+        unsigned char a = 0;
+        t.NewCheckZOL8000Module(1, &a, 0, 50);
+    });
+    EXPECT_EQ(clock->Sleeps(), std::vector<DWORD>{1000});
+
+    emu.ClearRecords();
+    twinEmu.ClearRecords();
+    G_GroupHeader.memberCount[0] = 0;
+    Member(0, 0, 2, 0, 18, 0x05);
+    G_pControlWnd->WaitForGroupModules();
+    ExpectSameFrames([](CZOL_Net& t) {
+        for (int k = 0; k < 2; ++k) {
+            unsigned char a = 0;
+            t.NewCheckZOL8000Module(2, &a, 0, 50);
+        }
+    });
+    EXPECT_EQ(clock->Sleeps(), std::vector<DWORD>{1000}); // no sleep after the two hits
+}
+
+TEST_F(GroupWait, NoSuchMemberSleepsASecondAndSimulationReturnsAtOnce) {
+    Module(15, 0x20120101);
+    Window();
+    G_pControlWnd->WaitForGroupModules();
+    EXPECT_EQ(clock->Sleeps(), std::vector<DWORD>{1000});
+    Other(1, 17, 3);
+    Member(0, 0, 1, 0, 17, 3);
+    G_SimulationMode = 1;
+    G_pControlWnd->WaitForGroupModules();
+    G_SimulationMode = 0;
+    EXPECT_EQ(clock->Sleeps(), std::vector<DWORD>{1000});
+    EXPECT_TRUE(emu.Frames().empty());
+}
+
+} // namespace
+} // namespace controlwnd_test

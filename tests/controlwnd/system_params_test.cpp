@@ -1,0 +1,159 @@
+// The System Parameter commands against an emulated board: All TSL, Clear Tally Status, Clear Alarm
+// Message, the cascade-in window of a module and the system dialogs.
+#include <cstring>
+
+#include "module_params_fixture.h"
+#include "moduledb/helpers.h"
+#include "moduledb/tables/module_sys.h"
+#include "moduledb/tables/name_tables.h"
+
+namespace controlwnd_test {
+namespace {
+
+class SystemParams : public ModuleParams {
+  protected:
+    tmodule& Other(int id, int type, DWORD bios, int images = 4) {
+        G_ZOLNet[kLink].m_Style[id] = twin.m_Style[id] = static_cast<BYTE>(type);
+        tmodule& m = Add(id, type, 1, images);
+        G_ZOLNet[kLink].m_BIOSver[id] = twin.m_BIOSver[id] = bios;
+        zolemu::ModuleSetup s;
+        s.style = static_cast<uint8_t>(type);
+        model.SetModule(id, s);
+        twinModel.SetModule(id, s);
+        return m;
+    }
+    void Join(int g, int id, int) { SetGroupMember(static_cast<BYTE>(g), static_cast<BYTE>(id), 0, kLink); }
+};
+
+TEST_F(SystemParams, AllTSLOnClearsTheBitsOfAllFourImages) {
+    tmodule& m = Other(0, 15, 0x20061123, 2);
+    Other(1, 17, 0x20120101);
+    Window();
+    Join(0, 0, 15);
+    Join(1, 1, 17); // not a TSL module
+    for (int k = 0; k < 4; ++k)
+        m.B_Image[0][k].I_TSLMode = static_cast<BYTE>(0xC0 | k);
+    Command(33310);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(m.B_Image[0][k].I_TSLMode, k) << k;
+    ExpectSameFrames([](CZOL_Net& t) {
+        unsigned char block[24] = {0, 0, 0, 1, 0, 2, 0, 3}; // before 0x20061124: no table
+        t.RUV_ANY(0, 12, block, 0);
+    });
+    EXPECT_TRUE(store.Texts().empty());
+}
+
+TEST_F(SystemParams, AllTSLOffSendsTheOffImagesTheTextsAndWaits) {
+    tmodule& m = Other(0, 20, 0x20071123, 2);
+    Window();
+    Join(0, 0, 20);
+    Command(33311);
+    EXPECT_EQ(m.B_Image[0][3].I_TSLMode, 0xC0);
+    ExpectSameFrames([](CZOL_Net& t) {
+        unsigned char block[24] = {0, 0xC0, 0, 0xC0, 0, 0xC0, 0, 0xC0};
+        t.RUV_ANY(0, 12, block, 0);
+        for (unsigned char image : {0, 1})
+            t.RUV_ANY(0, 17, &image, 0);
+        for (int kind = 1; kind <= 3; ++kind) {
+            char text[30] = {};
+            std::snprintf(text, sizeof text, "zt 000000 %d 0", kind);
+            t.RUV_ASCIICOMM(text, 13);
+        }
+    });
+    EXPECT_EQ(clock->Sleeps(), std::vector<DWORD>{1000});
+}
+
+TEST_F(SystemParams, AllTSLOffWithoutATSLMemberStillSendsTheTextsAndWaits) {
+    Other(0, 17, 0x20120101);
+    Window();
+    Command(33311);
+    EXPECT_EQ(store.Texts(), (std::vector<std::string>{"zt 000000 1 0", "zt 000000 2 0", "zt 000000 3 0"}));
+    EXPECT_EQ(clock->Sleeps(), std::vector<DWORD>{1000});
+}
+
+TEST_F(SystemParams, ClearTallyStatusSendsThreeTextsOfLength13) {
+    Other(0, 15, 0x20120101);
+    Window();
+    Command(33312);
+    EXPECT_EQ(store.Texts(), (std::vector<std::string>{"zt 000000 1 0", "zt 000000 2 0", "zt 000000 3 0"}));
+    for (const auto& f : emu.Frames())
+        EXPECT_EQ(f.data.size(), 1u + 13u + 1u); // marker, the 13 characters, the terminator
+}
+
+TEST_F(SystemParams, ClearAlarmMessageGoesToFamily15AndType20Only) {
+    Other(0, 15, 0x20120101);
+    Other(1, 17, 0x20120101);
+    Other(2, 18, 0x20120101);
+    Other(3, 20, 0x20120101);
+    Window();
+    for (int id = 0; id < 4; ++id)
+        Join(0, id, G_Module[kLink][id].I_Style);
+    Command(33202);
+    ExpectSameFrames([](CZOL_Net& t) {
+        for (int id : {0, 3}) {
+            unsigned char clear[4] = {0x0F, 0x0F, 0x0F, 0x0F};
+            t.RUV_ANY(id, 15, clear, 0);
+        }
+    });
+}
+
+TEST_F(SystemParams, CascadeInWindowWithKeepKeepsTheRatesAndPlacesTheWholeOutput) {
+    tmodule& m = Other(0, 18, 0x20120101, 5);
+    m.B_SubType = 0x80;
+    W_ControlWnd& w = Window();
+    m.B_OstrellOption = 1;
+    timage& im = m.B_Image[0][4];
+    im.I_CropGoalLeftRate = 0.2;
+    im.I_CropGoalRightRate = 0.4;
+    w.SetCascadeInWindow(0, 1);
+    EXPECT_EQ(im.I_CropGoalLeftRate, 0.2);
+    EXPECT_EQ(im.I_CropGoalRightRate, 0.4);
+    EXPECT_EQ(im.I_IsOpen, 1);
+    ExpectSameFrames([&m](CZOL_Net& t) {
+        RECT r{};
+        ModuleRateToRect(kLink, 0, 0, 0, 1, 1, 1920, 1080, &r);
+        t.Tessel_Set_VideoPos(0, 4, m.B_VideoStandard[0], G_OutputModeCode[m.B_OutputMode[0]], r.left, r.top,
+                              r.right, r.bottom, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, m.I_SDAspect, m.I_HDAspect, 0,
+                              nullptr);
+        unsigned char on = 1;
+        t.RUV_ANY(0, 14, &on, 0);
+    });
+    // Off without keep: image 4 closed and hidden on the module.
+    m.B_OstrellOption = 0;
+    emu.ClearRecords();
+    twinEmu.ClearRecords();
+    w.SetCascadeInWindow(0, 0);
+    EXPECT_EQ(im.I_IsOpen, 0);
+    EXPECT_EQ(im.I_CropGoalRightRate, 0);
+    ExpectSameFrames([&m](CZOL_Net& t) {
+        unsigned char off = 0;
+        t.RUV_ANY(0, 14, &off, 0);
+        t.ZOL_HideVideo(0, 4, m.B_VideoStandard[0], 0);
+    });
+}
+
+TEST_F(SystemParams, SystemDialogsOpenInTheirBrackets) {
+    Other(0, 15, 0x20120101);
+    Window();
+    struct Expect {
+        UINT command;
+        std::vector<std::string> calls;
+    };
+    const Expect expects[] = {
+        {33163, {"DisablePanel", "D_ModuleCascadeSeries", "RefreshPanel"}},
+        {33170, {"D_SoftwareParameter"}},
+        {33175, {"DisablePanel", "D_SpeakerID", "RefreshPanel"}},
+        {33244, {"DisablePanel", "D_SetupGroup", "RefreshPanel"}},
+        {33314, {"DisablePanel", "D_HalvardProperties", "RefreshPanel"}},
+        {33210, {"DisablePanel", "D_PresetToASCII", "RefreshPanel"}},
+    };
+    for (const Expect& e : expects) {
+        ContractCalls().clear();
+        Command(e.command);
+        EXPECT_EQ(ContractCalls(), e.calls) << e.command;
+    }
+    EXPECT_TRUE(emu.Frames().empty());
+}
+
+} // namespace
+} // namespace controlwnd_test
