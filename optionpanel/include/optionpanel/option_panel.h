@@ -102,6 +102,13 @@ class D_Option : public CDialog {
     int m_IsResetting = 0;     // group reset or initialisation at work
     BYTE m_bLoadingPreset = 0; // 1 while a preset is being loaded
 
+    // "Latest" of a module output (presets/save_latest_preset.cpp), on the current link.
+    // Saves the output's current state as its "Latest"; mode is SavePresetFile's target (1 or 2).
+    bool SaveLatestPreset(int id, int subID, int mode);
+    // 1 when the module can load the preset `name` from its own flash.
+    int IsModulePresetFile(int id, int subID, const std::string& name);
+    int m_bSavingLatest = 0; // 1 while SaveLatestPreset runs
+
   private:
     void OnClose();
     void FillLinkCombo();
