@@ -195,8 +195,14 @@ struct FlashStore::Impl {
         }
         case 2:
         case 12: {
-            const bool had = store.erase(name) > 0;
-            return Bytes(Ack(had ? 1 : 0, f));
+            auto it = store.find(name);
+            if (it == store.end()) return Bytes(Ack(0, f));
+            // A listing in progress goes on with the file after the deleted one.
+            const auto at = static_cast<size_t>(std::distance(store.begin(), it));
+            size_t& c = cursor[key];
+            if (c != kBeforeFirst && at <= c) c = c == 0 ? kBeforeFirst : c - 1;
+            store.erase(it);
+            return Bytes(Ack(1, f));
         }
         case 4:
             cursor[key] = kBeforeFirst;
@@ -384,9 +390,24 @@ void FlashStore::SetWindowBase(int id, uint32_t base) {
                             static_cast<uint8_t>(base >> 8), static_cast<uint8_t>(base)});
 }
 
-void FlashStore::KeepFilesPerSubId(int id) {
+void FlashStore::KeepFilesPerSubId(int id, bool on) {
     std::lock_guard lk(impl_->mu);
-    impl_->perSubId[id] = true;
+    if (on)
+        impl_->perSubId[id] = true;
+    else
+        impl_->perSubId.erase(id);
+}
+
+void FlashStore::ForgetFiles(int id) {
+    std::lock_guard lk(impl_->mu);
+    auto& impl = *impl_;
+    for (auto it = impl.files.begin(); it != impl.files.end();)
+        it = it->first == id || (it->first >= 1000 && (it->first - 1000) / 256 == id) ? impl.files.erase(it)
+                                                                                      : std::next(it);
+    for (auto it = impl.written.begin(); it != impl.written.end();)
+        it = it->first.first == id || (it->first.first >= 1000 && (it->first.first - 1000) / 256 == id)
+                 ? impl.written.erase(it)
+                 : std::next(it);
 }
 
 void FlashStore::SetFile(int id, int sid, const std::string& name, std::vector<uint8_t> bytes) {

@@ -49,7 +49,9 @@ class FlashStore {
     std::vector<std::string> FileNames(int id);
     // From now on the module keeps its files per sub-ID: the sub-ID byte of a file frame chooses the set
     // (frames without one: sub-ID 0). The calls above then reach sub-ID 0's set.
-    void KeepFilesPerSubId(int id);
+    void KeepFilesPerSubId(int id, bool on = true);
+    // Drops every file of the module and the record of what was written.
+    void ForgetFiles(int id);
     void SetFile(int id, int sid, const std::string& name, std::vector<uint8_t> bytes);
     std::optional<std::vector<uint8_t>> File(int id, int sid, const std::string& name);
     std::vector<std::string> FileNames(int id, int sid);
