@@ -14,6 +14,8 @@ constexpr uint8_t kSubFile = 0x10;
 constexpr uint8_t kSubBurn = 0x16;
 constexpr uint8_t kSubAny = 0x82;
 constexpr uint8_t kSubParameter = 0x83;
+constexpr uint8_t kSubTEQLabel = 0x86;
+constexpr uint8_t kSubTEQMeter = 0x87;
 constexpr uint8_t kChipController = 8;
 constexpr uint8_t kChipFlash = 6;
 constexpr uint32_t kWindowSize = 0x10000;
@@ -83,6 +85,8 @@ struct FlashStore::Impl {
     std::map<std::pair<int, std::string>, std::vector<bool>> answerReads;
 
     std::vector<std::string> texts, loaded;
+    std::vector<uint8_t> uploaded; // memory writes since the last other command
+    std::vector<TEQBlock> teqBlocks;
     std::vector<BankCommand> banks;
     std::vector<FirmwareRecord> firmware;
     std::vector<size_t> uploadPackets;
@@ -303,6 +307,7 @@ struct FlashStore::Impl {
         case Pending::MemoryWrite:
             pending = Pending::None;
             model.SetMemory(pendingId, memChip, memPage, memAddress, bytes);
+            Append(uploaded, bytes);
             return Bytes(Ack(1, f));
         case Pending::Firmware: {
             record.packets.push_back(bytes.size());
@@ -348,6 +353,18 @@ struct FlashStore::Impl {
             return Expect(Reply{}, Pending::MemoryWrite, n);
         }
         return std::nullopt;
+    }
+
+    // A block of label or meter records: the records are what was written to memory before it.
+    void OnTEQBlock(const ReceivedFrame& f) {
+        TEQBlock b;
+        b.label = f.data[0] == kSubTEQLabel;
+        b.sid = f.data.size() > 4 ? f.data[4] : -1;
+        const size_t count = f.data[2], size = f.data[3];
+        for (size_t k = 0; k < count && size > 0 && (k + 1) * size <= uploaded.size(); ++k)
+            b.records.emplace_back(uploaded.begin() + static_cast<std::ptrdiff_t>(k * size),
+                                   uploaded.begin() + static_cast<std::ptrdiff_t>((k + 1) * size));
+        teqBlocks.push_back(std::move(b));
     }
 
     void OnAny(const ReceivedFrame& f) {
@@ -538,6 +555,16 @@ std::vector<size_t> FlashStore::UploadPackets() {
     return impl_->uploadPackets;
 }
 
+std::vector<TEQBlock> FlashStore::TEQBlocks() {
+    std::lock_guard lk(impl_->mu);
+    return impl_->teqBlocks;
+}
+
+void FlashStore::ClearTEQBlocks() {
+    std::lock_guard lk(impl_->mu);
+    impl_->teqBlocks.clear();
+}
+
 std::vector<std::string> FlashStore::Loaded() {
     std::lock_guard lk(impl_->mu);
     return impl_->loaded;
@@ -558,6 +585,12 @@ std::optional<Reply> FlashStore::Impl::Handle(const ReceivedFrame& f) {
         return Reply{};
     }
     if (f.group == kGroupExtended && !f.data.empty()) {
+        if (f.data[0] != kSubParameter) {
+            if ((f.data[0] == kSubTEQLabel || f.data[0] == kSubTEQMeter) && f.data.size() >= 4 &&
+                f.data[1] == 0)
+                OnTEQBlock(f);
+            uploaded.clear();
+        }
         switch (f.data[0]) {
         case kSubFile:
             return OnFile(f);

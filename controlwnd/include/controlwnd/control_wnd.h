@@ -64,6 +64,9 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     void DeleteUnusedPresetFiles(int id, int subID);
     // Deletes a TEQ-8000 output's preset files of the 0-based group.
     void DeleteGroupPresetFiles(int group, int id, int subID);
+    // Sends every TEQ-8000 label and meter number that no meter window of the current group shows as
+    // switched off (presets/idle_teq_items.cpp).
+    void SwitchOffIdleTEQItems();
 
     // Timer ids.
     static constexpr UINT_PTR kRelayoutTimer = 0xE01;

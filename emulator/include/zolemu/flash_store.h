@@ -30,6 +30,12 @@ struct BankCommand { // a slave-board bank command (RUV_ANY type 3 or 2)
     uint8_t sid = 0;
 };
 
+struct TEQBlock { // a block of TEQ-8000 label (51-byte) or meter (17-byte) records
+    bool label = false;
+    int sid = -1; // the sub-ID byte of a label block of the dated firmware; -1 none
+    std::vector<std::vector<uint8_t>> records;
+};
+
 class FlashStore {
   public:
     // Installs itself as the emulator's frame handler in front of `model`; both must outlive the store.
@@ -83,6 +89,8 @@ class FlashStore {
     std::vector<FirmwareRecord> FirmwareRecords();
     std::vector<size_t> UploadPackets(); // packet sizes of the packet uploads
     std::vector<std::string> Loaded();   // "GL name", "CA name", "load name" of the load commands
+    std::vector<TEQBlock> TEQBlocks();   // label and meter blocks (TEQ_SetLabel_8000, TEQ_SetMeter_8000)
+    void ClearTEQBlocks();
 
     std::optional<Reply> Answer(const ReceivedFrame& frame);
 
