@@ -1,5 +1,6 @@
 // The Option panel's "Latest" save of a module output at the emulated module, and whether a named preset
 // can be loaded from the module's own flash.
+#include "imagewnd/image_wnd.h"
 #include "moduledb/preset/preset_file_reader.h"
 #include "presets_fixture.h"
 
@@ -76,6 +77,53 @@ TEST_F(RUV8004Latest, FailedWriteLeavesTheClockHiddenAndSendsNothing) {
     EXPECT_EQ(m.B_Clock[0].ClockFlags, 2u);
     EXPECT_TRUE(Calls("D_Option::").empty());
     EXPECT_TRUE(loads_.loads.empty());
+}
+
+TEST_F(RUV8004Latest, OpenWindowsArePlacedOnTheCanvasWithoutACommand) {
+    std::vector<std::vector<std::string>> frames; // per case: group and first data byte of each frame
+    for (int fullScreen : {0, 1}) {
+        SCOPED_TRACE(fullScreen);
+        tmodule& m = Ruv();
+        m.B_Clock[0].ClockFlags = 0;
+        m.B_FullScreen[0] = fullScreen;
+        m.B_CanvasRect[0] = RECT{100, 100, 900, 600};
+        std::vector<W_ImageWnd*> windows;
+        std::vector<RECT> before;
+        for (int j = 0; j < 2; ++j) {
+            timage& im = m.B_Image[0][j];
+            im.I_IsOpen = 1;
+            im.I_CropGoalLeftRate = 0.1 + 0.4 * j;
+            im.I_CropGoalTopRate = 0.1;
+            im.I_CropGoalRightRate = 0.4 + 0.4 * j;
+            im.I_CropGoalBottomRate = 0.6;
+            windows.push_back(new W_ImageWnd(G_pControlWnd, kLink, kId, 0, j));
+            windows.back()->MoveWindow(300, 300, 64, 64);
+            guikit::ProcessEvents();
+            RECT r;
+            windows.back()->GetWindowRect(&r);
+            before.push_back(r);
+        }
+        link.emu->ClearRecords();
+        EXPECT_TRUE(Panel().SaveLatestPreset(kId, 0, 1));
+        frames.emplace_back();
+        for (const auto& f : link.emu->Frames())
+            if (f.valid && !f.rawData)
+                frames.back().push_back(std::to_string(f.group) + " " +
+                                        std::to_string(f.data.empty() ? -1 : f.data[0]));
+        for (size_t j = 0; j < windows.size(); ++j) {
+            W_ImageWnd* w = windows[j];
+            RECT r;
+            w->GetWindowRect(&r);
+            if (fullScreen == 0) {
+                EXPECT_NE(std::memcmp(&r, &before[j], sizeof r), 0) << "placed from its record";
+            }
+            EXPECT_EQ(w->m_CanvasOnly, 0);
+            G_pImageWnd[kLink][kId][0][w->m_Image] = nullptr;
+            delete w;
+        }
+        guikit::ProcessEvents();
+    }
+    EXPECT_EQ(frames[0], frames[1]) << "placing the windows sent nothing";
 }
 
 TEST_F(SaveLatestPreset, ModuleWindowsAreShownFirstWhereTheRecordsMustAgree) {
