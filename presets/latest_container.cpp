@@ -23,22 +23,20 @@ std::string GroupFileName(const tmodule& m, int sid) {
     return text;
 }
 
-// Appends at most max bytes of the PC file to the container; false when it cannot be opened. A file
-// that would not fit whole stays out of the container.
-bool AppendFile(const std::string& path, std::size_t max, std::vector<BYTE>& container, int* length) {
+// Appends at most max bytes of the PC file to the container; a missing file adds nothing, and a file
+// that would not fit whole stays out.
+void AppendFile(const std::string& path, std::size_t max, std::vector<BYTE>& container, int* length) {
     std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (in == nullptr) return false;
-    std::vector<BYTE> data(max + 1, 0);
-    const std::size_t n = std::fread(data.data(), 1, max + 1, in);
+    if (in == nullptr) return;
+    std::vector<BYTE> data(max, 0);
+    const std::size_t n = std::fread(data.data(), 1, max, in);
     std::fclose(in);
-    const std::size_t taken = std::min(n, max);
-    if (*length + static_cast<int>(taken) > kLatestPayloadMax) {
+    if (*length + static_cast<int>(n) > kLatestPayloadMax) {
         TraceDataEx(0, ("Latest container full, left out: " + path).c_str(), 0, nullptr, 0);
-        return true;
+        return;
     }
-    std::copy_n(data.begin(), taken, container.begin() + 2 + *length);
-    *length += static_cast<int>(taken);
-    return true;
+    std::copy_n(data.begin(), n, container.begin() + 2 + *length);
+    *length += static_cast<int>(n);
 }
 
 void StoreLength(std::vector<BYTE>& container, int payload) {
