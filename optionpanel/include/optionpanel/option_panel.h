@@ -99,6 +99,21 @@ class D_Option : public CDialog {
     int m_PictureUnchanged[kUnchangedSlots] = {};
     int m_BorderUnchanged[kUnchangedSlots] = {};
     int m_LabelUnchanged[kUnchangedSlots] = {};
+    // Preset change flags (presets/preset_change_detection.cpp): 1 = the setting equals the preset's,
+    // skip its command; 0 = send. Images of output 0. The output initialisation reads the first six by
+    // the names above.
+    int& m_bModeSame = m_OutputModeUnchanged;
+    int& m_bStandardSame = m_VideoStandardUnchanged;
+    int& m_bFadeSame = m_FadeTimeUnchanged;
+    int (&m_bSourceSame)[kUnchangedSlots] = m_SourceUnchanged;
+    int (&m_bAdjustSame)[kUnchangedSlots] = m_PictureUnchanged;
+    int (&m_bBorderSame)[kUnchangedSlots] = m_BorderUnchanged;
+    int (&m_bLabelTextSame)[kUnchangedSlots] = m_LabelUnchanged;
+    int m_bBottomSame = 0, m_bHadBottom = 0;
+    int m_bKeepFullScreen[kSlots] = {}, m_bClosedSame[kSlots] = {}, m_bLabelOff[kSlots] = {};
+    int m_bSafeAreaSame[kSlots] = {}, m_bTallySame[kSlots] = {}, m_bLabelWasDirty[kSlots] = {};
+    // Compares the decoded preset with the current module's record; form 1 reads the family-15 work area.
+    void DetectPresetChanges(int form);
     int m_IsResetting = 0;     // group reset or initialisation at work
     BYTE m_bLoadingPreset = 0; // 1 while a preset is being loaded
 
