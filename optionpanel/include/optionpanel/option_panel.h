@@ -114,8 +114,14 @@ class D_Option : public CDialog {
     int m_bSafeAreaSame[kSlots] = {}, m_bTallySame[kSlots] = {}, m_bLabelWasDirty[kSlots] = {};
     // Compares the decoded preset with the current module's record; form 1 reads the family-15 work area.
     void DetectPresetChanges(int form);
-    int m_IsResetting = 0;     // group reset or initialisation at work
-    BYTE m_bLoadingPreset = 0; // 1 while a preset is being loaded
+    // After the module loaded a preset from its own flash (presets/module_loaded_apply.cpp): form 'T'
+    // (audio), 'M' (any other type) or 'B' (the op-8 fallback, output 0). The title step is shared with
+    // the PC-driven apply.
+    void ApplyModuleLoadedPreset(char form);
+    void PresetTitleStep();
+    LOGFONT m_PresetLabelFont{}; // the label font the last image got
+    int m_IsResetting = 0;       // group reset or initialisation at work
+    BYTE m_bLoadingPreset = 0;   // 1 while a preset is being loaded
 
     // "Latest" of a module output (presets/save_latest_preset.cpp), on the current link.
     // Saves the output's current state as its "Latest"; mode is SavePresetFile's target (1 or 2).
