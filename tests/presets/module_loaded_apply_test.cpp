@@ -298,5 +298,42 @@ TEST_F(ModuleLoadedApplyTest, FormMClockWindowFramesAndRaise) {
     guikit::ProcessEvents();
 }
 
+// A read that fails, or an output without a size, keeps the preset's rates.
+TEST_F(ModuleLoadedApplyTest, Halvard4HReadBackFailureKeepsTheRates) {
+    tmodule& m = Module(17, 0x20150101);
+    m.B_SubType = 0x40;
+    G_PresetZOL8000.window[0][7] = 0x40;
+    G_PresetZOL8000.window[0][9] = 0x40;
+    m.B_Image[0][0].B_ImageState = 0x20;
+    link.emu->SetSilent(true);
+    Panel().ApplyModuleLoadedPreset('M');
+    link.emu->SetSilent(false);
+    const timage& im = m.B_Image[0][0];
+    EXPECT_DOUBLE_EQ(im.I_CropGoalRightRate, 64.0 / m.B_OutputSize[0].width);
+    EXPECT_DOUBLE_EQ(im.I_CropGoalLeftRate, 0.0);
+
+    link.model->SetMemory(kId, 130, 0, 0, {0x01, 0xE0, 0x00, 0x87, 0x03, 0xC0, 0x02, 0x1C, 0, 0});
+    G_OutputModeSize[m.B_OutputMode[0]] = {0, 0};
+    Panel().ApplyModuleLoadedPreset('M');
+    ResetOutputModeTables();
+    EXPECT_EQ(m.B_OutputSize[0].width, 0);
+    EXPECT_EQ(im.I_CropGoalLeftRate, 0.0);
+    EXPECT_EQ(im.I_CropGoalRightRate, 0.0);
+}
+
+TEST_F(ModuleLoadedApplyTest, CanvasGeometryIsDerivedOnlyWhenTheModeChanged) {
+    for (int recordMode : {5, 6}) {
+        tmodule& m = Module(15, 0x20060105);
+        G_PresetRUV8004.header[4] = static_cast<BYTE>(G_OutputModeCode[5]);
+        m.B_OutputMode[0] = recordMode;
+        m.B_CanvasRect[0] = RECT{1, 2, 3, 4};
+        Panel().ApplyModuleLoadedPreset('M');
+        const RECT r = m.B_CanvasRect[0];
+        const bool kept = r.left == 1 && r.top == 2 && r.right == 3 && r.bottom == 4;
+        EXPECT_EQ(kept, recordMode == 5) << recordMode;
+        EXPECT_EQ(m.B_OutputMode[0], 5);
+    }
+}
+
 } // namespace
 } // namespace presets_test
