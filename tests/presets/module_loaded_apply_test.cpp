@@ -172,7 +172,16 @@ TEST_F(ModuleLoadedApplyTest, Halvard4HReadsTheWindowParametersBack) {
     m.B_Image[0][0].I_DisplayValue = 3;
     m.B_Image[0][1].I_DisplayValue = 5;
     G_ZOLNet[kLink].m_InsideBytes[kId][0] = G_ZOLNet[kLink].m_InsideBytes[kId][1] = 0;
+    auto* window = new W_ImageWnd(G_pControlWnd, kLink, kId, 0, 0);
+    guikit::ProcessEvents();
+    ContractCalls().clear();
     Panel().ApplyModuleLoadedPreset('M');
+    EXPECT_EQ(window->m_DetectedAspectX, 0xAB);
+    EXPECT_EQ(window->m_DetectedAspectY, 0xCD);
+    EXPECT_EQ(Count("BringToTop 1 2 0 0 0"), 1) << "the current image, 0";
+    G_pImageWnd[kLink][kId][0][0] = nullptr;
+    delete window;
+    guikit::ProcessEvents();
     const tsize out = m.B_OutputSize[0];
     ASSERT_GT(out.width, 0);
     const timage& im = m.B_Image[0][0];
@@ -188,7 +197,6 @@ TEST_F(ModuleLoadedApplyTest, Halvard4HReadsTheWindowParametersBack) {
     EXPECT_EQ(reads, 1) << "one read, for image 0";
     EXPECT_EQ(G_ZOLNet[kLink].m_InsideBytes[kId][0], 3);
     EXPECT_EQ(G_ZOLNet[kLink].m_InsideBytes[kId][1], 5);
-    EXPECT_EQ(Count("BringToTop 1 2 0 0 0"), G_pImageWnd[kLink][kId][0][0] != nullptr ? 1 : 0);
 }
 
 TEST_F(ModuleLoadedApplyTest, Halvard4HBeforeTheDateOrInFullScreenReadsNothing) {
