@@ -13,6 +13,7 @@
 #include "startup/progress_window.h"
 
 class D_Option;
+struct ExitSaveState;
 class W_ModuleLayoutWnd;
 
 class W_ControlWnd : public CWnd, public ControlWndServices {
@@ -50,6 +51,14 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     // The program's one label renderer (osd/label_render.h), drawn through this window.
     void RenderLabelBitmap(LOGFONT labelFont, LabelBits outBits, std::span<char16_t> labelText, int* outWidth,
                            int* outHeight, BYTE renderMode, WORD sizeLimit);
+
+    // Start-up checks against the backup, and the exit-and-save sequence (WM_CLOSE).
+    void RunStartupChecks();
+    void OnClose();
+    // Restores one module from its backup folder (ID, sub-ID, folder, label); true on success.
+    bool RestoreInformation(int id, int sid, const std::string& folder, const std::string& label);
+    // Backs every link's module files up to the PC; 0 when the backup folder could not be made.
+    BYTE BackupInformation(int mode);
 
     // Timer ids.
     static constexpr UINT_PTR kRelayoutTimer = 0xE01;
@@ -144,6 +153,17 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     void OnHoverTimer();
     void ClampToCanvasLimits();
     void DeselectGroupMeters();
+
+    // Start-up checks and the exit sequence.
+    void CompareWithBackup();
+    void RestoreFromBackup(const std::string& linkFolder, const WORD* mirror, const WORD* backup,
+                           WORD refMirror, WORD refBackup);
+    void AfterStartupComparison();
+    void CheckConnectionMethod();
+    void WriteNewConfiguration(ExitSaveState& st);
+    bool SaveSimulation();
+    void SaveModules(ExitSaveState& st);
+    void SetProgressText(const std::string& text);
 };
 
 // The one control window; null before it exists and after it is gone.
