@@ -164,6 +164,9 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     bool SaveSimulation();
     void SaveModules(ExitSaveState& st);
     void SetProgressText(const std::string& text);
+
+    // Set Initial State (32812).
+    void OnSetInitialState();
 };
 
 // The one control window; null before it exists and after it is gone.
