@@ -8,7 +8,9 @@
 #include "common/temp_dir.h"
 #include "control_wnd_fixture.h"
 #include "controlwnd/startup_checks.h"
+#include "moduledb/mirror/temp_folder.h"
 #include "moduledb/preset/preset_upload.h"
+#include "moduledb/tables/module_sys.h"
 #include "startup/set_ip_address.h"
 #include "startup/startup_state.h"
 #include "zolemu/flash_store.h"
@@ -46,6 +48,7 @@ class ExitSequence : public ControlWndTest {
         G_LinkScanCount = 10;
         G_IsUseOSD = 1;
         G_IsFlashWnd = 0;
+        std::memset(G_StartupBaudCode, 0, sizeof G_StartupBaudCode);
         std::filesystem::create_directories(dir.path() + "/Korvane_ZOL/Temporary");
         model = std::make_unique<zolemu::ModuleModel>(emu);
         store = std::make_unique<zolemu::FlashStore>(emu, *model);
@@ -61,6 +64,7 @@ class ExitSequence : public ControlWndTest {
         store.reset();
         model.reset();
         G_InitialDataIni.clear();
+        std::memset(G_StartupBaudCode, 0, sizeof G_StartupBaudCode);
     }
     tmodule& Member(int id, int type, BYTE boardClass = 2) {
         tmodule& m = Add(id, type);
@@ -225,6 +229,50 @@ TEST_F(ExitSequence, RefusedWritesAreReportedBeforeTheLinksClose) {
     EXPECT_TRUE(onlineAtError);
     EXPECT_EQ(status, "Upload Preset Files to Module And Close Program !!");
     EXPECT_FALSE(shot.empty());
+}
+
+// A TEQ-8000 with two outputs under No: one Module.sys refresh, for the last sub-ID, cut to 121 bytes
+// with the master flag, the COM A settings and the TSL table, its length and CRC big-endian.
+TEST_F(ExitSequence, TEQModuleSysRefreshedOnceForTheLastSubID) {
+    tmodule& teq = Add(0, 19, 2, 0);
+    G_ZOLNet[kLink].m_Style[0] = 19;
+    store->SetStyle(0, 19);
+    for (int s = 0; s < 2; ++s)
+        SetGroupMember(0, 0, static_cast<BYTE>(s), kLink);
+    teq.B_BaudRateIndex = 6;
+    G_StartupBaudCode[kLink][0] = 6; // unchanged: no baud-rate report
+    teq.B_SerialMode = 0x22;         // mode 2 in bits 0-3
+    for (int i = 0; i < 16; ++i)
+        G_SystemUsedTSLAddressIndex[i] = static_cast<BYTE>(0xA0 + i);
+    G_V.G_nCom = kLink;
+    std::string folder;
+    GetModuleTempFolder(19, 0, 1, &folder);
+    std::vector<BYTE> copy(200);
+    for (size_t i = 0; i < copy.size(); ++i)
+        copy[i] = static_cast<BYTE>(i);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "Module.sys", std::ios::binary)
+        .write(reinterpret_cast<const char*>(copy.data()), 200);
+    Make();
+    answers.Push(IDNO);
+    Close();
+    const auto sys = store->File(0, "Module.sys");
+    ASSERT_TRUE(sys.has_value());
+    ASSERT_EQ(sys->size(), 121u);
+    EXPECT_EQ(((*sys)[0] << 8) | (*sys)[1], 121);
+    EXPECT_EQ(((*sys)[2] << 8) | (*sys)[3], Arc(*sys, 4, 121));
+    EXPECT_EQ((*sys)[59], 1); // the link's master
+    EXPECT_EQ((*sys)[79], 6);
+    EXPECT_EQ((*sys)[80], 2);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ((*sys)[104 + i], 0xA0 + i);
+    EXPECT_EQ((*sys)[120], 120); // bytes outside the table keep the copy's
+    size_t writes = 0;
+    for (const auto& f : emu.Frames()) {
+        const std::string data(f.data.begin(), f.data.end());
+        if (data.find("Module.sys") != std::string::npos) ++writes;
+    }
+    EXPECT_EQ(writes, 1u);
 }
 
 // A new configuration: the notice, then System.agi to every member, on the module and in the mirror.
