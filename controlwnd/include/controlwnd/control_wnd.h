@@ -167,6 +167,9 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
 
     // Set Initial State (32812).
     void OnSetInitialState();
+
+    // Read BIOS Version (32813).
+    void OnReadBIOSVersion();
 };
 
 // The one control window; null before it exists and after it is gone.

@@ -1,0 +1,127 @@
+// Read BIOS Version (32813, through the message map) against emulated modules: the lines stored in the
+// module records, and each frame compared with the frame the same library calls make on a twin link.
+#include <functional>
+
+#include "common/twin_link.h"
+#include "control_wnd_fixture.h"
+#include "zolemu/emulator.h"
+#include "zolemu/module_model.h"
+
+namespace controlwnd_test {
+namespace {
+
+constexpr int kWaitMs = 3000;
+
+// A 20-byte version entry: the text (its date at 9-18) and a zero.
+std::string Entry(const std::string& text) {
+    std::string s = text;
+    s.resize(20, '\0');
+    return s;
+}
+
+class ReadBIOSVersion : public ControlWndTest, public TwinLinks {
+  protected:
+    void SetUp() override {
+        ControlWndTest::SetUp();
+        ASSERT_TRUE(OpenTwinLinks(G_ZOLNet[kLink], kWaitMs));
+        G_LinkScanCount = kLink;
+    }
+    void TearDown() override {
+        CloseTwinLinks(G_ZOLNet[kLink]);
+        G_LinkScanCount = 0;
+        ControlWndTest::TearDown();
+    }
+    tmodule& Module(int id, int type, const std::string& versionText) {
+        G_ZOLNet[kLink].m_Style[id] = twin.m_Style[id] = static_cast<BYTE>(type);
+        for (zolemu::ModuleModel* m : {&model, &twinModel}) {
+            zolemu::ModuleSetup setup;
+            setup.style = static_cast<uint8_t>(type);
+            setup.versionText = versionText;
+            m->SetModule(id, setup);
+        }
+        return Add(id, type);
+    }
+    void Memory(int id, uint8_t chip, uint8_t bank, uint32_t address, const std::string& bytes) {
+        for (zolemu::ModuleModel* m : {&model, &twinModel})
+            m->SetMemory(id, chip, bank, address, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    }
+    void Run() {
+        W_ControlWnd& w = Make();
+        emu.ClearRecords();
+        twinEmu.ClearRecords();
+        ContractCalls().clear();
+        w.SendMessage(WM_COMMAND, 32813);
+    }
+    void ExpectSameFrames(const std::function<void(CZOL_Net&)>& expected) {
+        expected(twin);
+        EXPECT_EQ(Raw(emu), Raw(twinEmu));
+        EXPECT_FALSE(emu.Frames().empty());
+    }
+    zolemu::ModuleModel model{emu}, twinModel{twinEmu};
+};
+
+const std::string kCB = "N5.00.01 04/01/2006";
+
+TEST_F(ReadBIOSVersion, Family15AndType17Lines) {
+    Module(2, 15,
+           Entry(kCB) + Entry("D1.00.00 04/01/2006") + Entry("O1.00.00 04/01/2006") +
+               Entry("U1.00.00 04/01/2006"))
+        .BoardOptions(0)[kSlotBoard] = 1;
+    Memory(2, 6, 65, 4, Entry("A1.00.00 04/01/2006"));
+    tmodule& t17 = Module(3, 17, Entry("N6.00.00 08/05/2011") + std::string(60, ' '));
+    t17.B_SubType = 9;
+    std::string block;
+    for (int k = 0; k < 100; k += 20)
+        block += std::string("V" + std::to_string(k) + "-block-slot-that-is-long")
+                     .substr(0, 20); // no zero: cut to 19
+    Memory(3, 0xFF, 0, 0, block);
+    Run();
+    EXPECT_EQ(G_Module[kLink][2].B_BIOSText,
+              "CB BIOS:" + kCB +
+                  "--MB-D BIOS:D1.00.00 04/01/2006--MB-A BIOS:A1.00.00 04/01/2006"
+                  "--OSD BIOS:O1.00.00 04/01/2006--UB BIOS:U1.00.00 04/01/2006");
+    EXPECT_EQ(G_Module[kLink][3].B_BIOSText,
+              "CB BIOS:N6.00.00 08/05/2011--UB-FPGA:V40-block-slot-that--UB-1601:V80-block-slot-that");
+    ExpectSameFrames([](CZOL_Net& t) {
+        unsigned char text[256] = {};
+        char buffer[256] = {};
+        t.PLOX_Get_BIOSVersion(2, 0, text);
+        t.RUV_8000_Parameter(2, 65, 1, 6, 4, 20, buffer, 0);
+        t.PLOX_Get_BIOSVersion(3, 0, text);
+        t.RUV_8000_Parameter(3, 0, 1, static_cast<char>(0xFF), 0, 100, buffer, 0);
+    });
+    const auto calls = ContractCalls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), "DisablePanel");
+    EXPECT_EQ(calls.back(), "RefreshPanel");
+    EXPECT_EQ(CallsStarting("D_DisplayBIOSVersion::DoModal").size(), 1u);
+}
+
+TEST_F(ReadBIOSVersion, Family15BeforeTheMBADateAndFamily12) {
+    Module(2, 15, Entry("N5.00.01 03/22/2006") + Entry("D1") + Entry("O1") + Entry("U1"));
+    Module(4, 12, Entry("N4.00.00 01/01/2005"));
+    Run();
+    EXPECT_EQ(G_Module[kLink][2].B_BIOSText, "CB BIOS:N5.00.01 03/22/2006--MB BIOS:D1--OSD BIOS:O1");
+    EXPECT_EQ(G_Module[kLink][4].B_BIOSText, "");
+    ExpectSameFrames([](CZOL_Net& t) {
+        unsigned char text[256] = {};
+        t.PLOX_Get_BIOSVersion(2, 0, text);
+        t.PLOX_Get_BIOSVersion(4, 0, text);
+    });
+}
+
+TEST_F(ReadBIOSVersion, AnOfflineLinkEndsAfterTheRefreshWithoutTheList) {
+    Module(2, 15, Entry(kCB));
+    W_ControlWnd& w = Make();
+    ContractCalls().clear();
+    G_ZOLNet[kLink].m_IsOnline = 0;
+    emu.ClearRecords();
+    w.SendMessage(WM_COMMAND, 32813);
+    G_ZOLNet[kLink].m_IsOnline = 1;
+    EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"DisablePanel", "RefreshPanel"}));
+    EXPECT_TRUE(emu.Frames().empty());
+    EXPECT_EQ(G_Module[kLink][2].B_BIOSText, "");
+}
+
+} // namespace
+} // namespace controlwnd_test
