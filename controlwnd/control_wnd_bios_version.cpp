@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "controlwnd/bios_version_line.h"
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "ctrl_zol/czol_net.h"
+#include "engineering/display_bios_version.h"
 #include "moduledb/preset/latest_preset.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/module_table.h"
@@ -76,6 +76,7 @@ void W_ControlWnd::OnReadBIOSVersion() {
             m.B_BIOSText = ComposeBIOSVersionLine(v, cb, reads);
         }
     }
-    RecordContractCall("D_DisplayBIOSVersion::DoModal");
+    D_DisplayBIOSVersion list(nullptr);
+    list.DoModal();
     if (m_pOption) m_pOption->RefreshPanel();
 }

@@ -4,6 +4,7 @@
 
 #include "common/twin_link.h"
 #include "control_wnd_fixture.h"
+#include "engineering/display_bios_version.h"
 #include "zolemu/emulator.h"
 #include "zolemu/module_model.h"
 
@@ -25,6 +26,7 @@ class ReadBIOSVersion : public ControlWndTest, public TwinLinks {
         ControlWndTest::SetUp();
         ASSERT_TRUE(OpenTwinLinks(G_ZOLNet[kLink], kWaitMs));
         G_LinkScanCount = kLink;
+        G_LinkAddressText[kLink] = "127.0.0.1";
     }
     void TearDown() override {
         CloseTwinLinks(G_ZOLNet[kLink]);
@@ -45,13 +47,24 @@ class ReadBIOSVersion : public ControlWndTest, public TwinLinks {
         for (zolemu::ModuleModel* m : {&model, &twinModel})
             m->SetMemory(id, chip, bank, address, std::vector<uint8_t>(bytes.begin(), bytes.end()));
     }
-    void Run() {
+    // The command; the list it shows is read and closed.
+    void Run(const std::string& screenshot = "") {
         W_ControlWnd& w = Make();
         emu.ClearRecords();
         twinEmu.ClearRecords();
         ContractCalls().clear();
+        CDialog::SetModalObserver([&](CDialog& d) {
+            CDialog::SetModalObserver(nullptr);
+            auto& list = static_cast<D_DisplayBIOSVersion&>(d);
+            for (int i = 0; i < list.m_List->GetItemCount(); ++i)
+                rows.push_back(list.m_List->GetItemText(i, 0) + " | " + list.m_List->GetItemText(i, 1));
+            if (!screenshot.empty()) guikit::SaveScreenshot(&d, screenshot);
+            d.EndDialog(IDOK);
+        });
         w.SendMessage(WM_COMMAND, 32813);
+        CDialog::SetModalObserver(nullptr);
     }
+    std::vector<std::string> rows;
     void ExpectSameFrames(const std::function<void(CZOL_Net&)>& expected) {
         expected(twin);
         EXPECT_EQ(Raw(emu), Raw(twinEmu));
@@ -75,7 +88,7 @@ TEST_F(ReadBIOSVersion, Family15AndType17Lines) {
         block += std::string("V" + std::to_string(k) + "-block-slot-that-is-long")
                      .substr(0, 20); // no zero: cut to 19
     Memory(3, 0xFF, 0, 0, block);
-    Run();
+    Run("bios_version_list");
     EXPECT_EQ(G_Module[kLink][2].B_BIOSText,
               "CB BIOS:" + kCB +
                   "--MB-D BIOS:D1.00.00 04/01/2006--MB-A BIOS:A1.00.00 04/01/2006"
@@ -94,7 +107,10 @@ TEST_F(ReadBIOSVersion, Family15AndType17Lines) {
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.front(), "DisablePanel");
     EXPECT_EQ(calls.back(), "RefreshPanel");
-    EXPECT_EQ(CallsStarting("D_DisplayBIOSVersion::DoModal").size(), 1u);
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "IP:127.0.0.1 ID:3 | " + G_Module[kLink][2].B_BIOSText,
+                        "IP:127.0.0.1 ID:4 | " + G_Module[kLink][3].B_BIOSText,
+                    }));
 }
 
 TEST_F(ReadBIOSVersion, Family15BeforeTheMBADateAndFamily12) {
@@ -103,6 +119,8 @@ TEST_F(ReadBIOSVersion, Family15BeforeTheMBADateAndFamily12) {
     Run();
     EXPECT_EQ(G_Module[kLink][2].B_BIOSText, "CB BIOS:N5.00.01 03/22/2006--MB BIOS:D1--OSD BIOS:O1");
     EXPECT_EQ(G_Module[kLink][4].B_BIOSText, "");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1], "IP:127.0.0.1 ID:5 | Not Available for this Model");
     ExpectSameFrames([](CZOL_Net& t) {
         unsigned char text[256] = {};
         t.PLOX_Get_BIOSVersion(2, 0, text);
