@@ -29,19 +29,23 @@ class LinkReads : public BIOSVersionReads {
         return m_net.RUV_8000_Parameter(m_id, bank, 1, static_cast<char>(chip), address, length, buffer, 0) ==
                1;
     }
+    // Back to the link's rate from the baud table; an index outside it restores the rate found before.
     void MCURate(bool mcu) override {
         if (mcu) {
+            m_savedRate = m_net.m_hComm.GetRate();
             m_net.m_hComm.SetRate(57600);
             return;
         }
         const int index = G_LinkBaudIndex[m_link];
         const int count = static_cast<int>(std::size(ctrl_zol::port::kBaudTable));
-        m_net.m_hComm.SetRate(ctrl_zol::port::kBaudTable[index >= 0 && index < count ? index : 0]);
+        const int rate = index >= 0 && index < count ? ctrl_zol::port::kBaudTable[index] : m_savedRate;
+        if (rate > 0) m_net.m_hComm.SetRate(rate);
     }
 
   private:
     CZOL_Net& m_net;
     int m_link, m_id;
+    int m_savedRate = 0;
 };
 
 } // namespace

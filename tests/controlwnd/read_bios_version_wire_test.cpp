@@ -7,6 +7,9 @@
 #include "engineering/display_bios_version.h"
 #include "zolemu/emulator.h"
 #include "zolemu/module_model.h"
+#include "zolemu/serial_module.h"
+
+#include "common/serial_line.h"
 
 namespace controlwnd_test {
 namespace {
@@ -139,6 +142,96 @@ TEST_F(ReadBIOSVersion, AnOfflineLinkEndsAfterTheRefreshWithoutTheList) {
     EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"DisablePanel", "RefreshPanel"}));
     EXPECT_TRUE(emu.Frames().empty());
     EXPECT_EQ(G_Module[kLink][2].B_BIOSText, "");
+}
+
+// On a serial line the MCU of a type-20 module is asked at 57600 bit/s and the line gets the link's
+// own rate back afterwards; the module answers sub-ID 255 only at 57600.
+class ReadBIOSVersionSerial : public ControlWndTest {
+  protected:
+    void SetUp() override {
+        ControlWndTest::SetUp();
+        zolemu::ChainModule m;
+        m.id = 1;
+        m.style = 20;
+        m.biosText = "N7.00.00 05/01/2008 ";
+        line.AddModule(m);
+        line.SetHandler([this](const zolemu::ReceivedFrame& f) -> std::optional<zolemu::Reply> {
+            if (f.data.size() < 2 || f.data[0] != 0xFF) return std::nullopt;
+            rates.push_back(line.LineBaud());
+            if (f.data[1] != 0xFF) return std::nullopt;
+            if (line.LineBaud() != 57600) return zolemu::Reply{};
+            std::vector<uint8_t> r(25, 0);
+            const std::string mcu = "MCU1.0g2 06/01/2008";
+            std::copy(mcu.begin(), mcu.end(), r.begin());
+            const uint8_t ack[5] = {0x00, 0xFF, 0x5A, 0xA5, 1};
+            std::copy(ack, ack + 5, r.begin() + 20);
+            zolemu::Reply reply;
+            reply.bytes = r;
+            return reply;
+        });
+        path = line.OpenSerial();
+        ASSERT_FALSE(path.empty());
+        setenv("QUILLON_COM1", path.c_str(), 1);
+        ASSERT_TRUE(OpenSerialLine(G_ZOLNet[kLink], 1, 9600));
+        G_ZOLNet[kLink].m_IsOnline = 1;
+        G_ZOLNet[kLink].m_Style[1] = 20;
+        G_LinkBaudIndex[kLink] = 6; // 9600
+        G_LinkScanCount = kLink;
+        G_CommMode = 0;
+        Add(1, 20, 3);
+    }
+    void TearDown() override {
+        G_ZOLNet[kLink].m_IsOnline = 0;
+        G_ZOLNet[kLink].m_hComm.Close();
+        G_ZOLNet[kLink].m_bComOpen = 0;
+        line.Stop();
+        G_LinkScanCount = 0;
+        G_LinkBaudIndex[kLink] = 0;
+        ControlWndTest::TearDown();
+    }
+    // The command; the rows of the list it shows.
+    void Run() {
+        W_ControlWnd& w = Make();
+        rates.clear();
+        CDialog::SetModalObserver([&](CDialog& d) {
+            CDialog::SetModalObserver(nullptr);
+            auto& list = static_cast<D_DisplayBIOSVersion&>(d);
+            for (int i = 0; i < list.m_List->GetItemCount(); ++i)
+                rows.push_back(list.m_List->GetItemText(i, 0) + " | " + list.m_List->GetItemText(i, 1));
+            d.EndDialog(IDOK);
+        });
+        w.SendMessage(WM_COMMAND, 32813);
+        CDialog::SetModalObserver(nullptr);
+    }
+    // After the MCU query the line is at 9600 again: the next frame reaches the module at that rate.
+    void ExpectLinkRate() {
+        EXPECT_EQ(G_ZOLNet[kLink].m_hComm.GetRate(), 9600);
+        unsigned char text[256] = {};
+        EXPECT_EQ(G_ZOLNet[kLink].PLOX_Get_BIOSVersion(1, 0, text), 1);
+        EXPECT_EQ(rates.back(), 9600);
+    }
+    zolemu::SerialModule line{zolemu::SerialModuleOptions{0, zolemu::LineRole::Modules}};
+    std::string path;
+    std::vector<int> rates;
+    std::vector<std::string> rows;
+};
+
+TEST_F(ReadBIOSVersionSerial, TheMcuAt57600AndTheLinkRateAfter) {
+    Run();
+    const std::string cb = "N7.00.00 05/01/2008";
+    EXPECT_EQ(G_Module[kLink][1].B_BIOSText, "MCU BIOS: MCU1.0g2 06/01/2008 -- Subid1 BIOS:" + cb +
+                                                 " -- Subid2 BIOS:" + cb + " -- Subid3 BIOS:" + cb);
+    EXPECT_EQ(rates, (std::vector<int>{9600, 9600, 9600, 57600}));
+    EXPECT_EQ(rows, std::vector<std::string>{"COM1 ID2 | " + G_Module[kLink][1].B_BIOSText});
+    ExpectLinkRate();
+}
+
+// A baud index outside the table: the rate found before the MCU query comes back.
+TEST_F(ReadBIOSVersionSerial, ABaudIndexOutsideTheTableRestoresTheRateBefore) {
+    G_LinkBaudIndex[kLink] = 11;
+    Run();
+    EXPECT_EQ(rates, (std::vector<int>{9600, 9600, 9600, 57600}));
+    ExpectLinkRate();
 }
 
 } // namespace
