@@ -127,7 +127,7 @@ W_ControlWnd::W_ControlWnd() {
 
     // 13. The start-up checks.
     TraceDataEx(0, "W_ControlWnd Start", 0, nullptr, 0);
-    RecordContractCall("StartupChecks");
+    RunStartupChecks();
 }
 
 W_ControlWnd::~W_ControlWnd() {

@@ -37,6 +37,12 @@ const MessageMap* W_ControlWnd::GetMessageMap() const {
                                     OnMessage<WM_MOUSEMOVE, &W_ControlWnd::OnMouseMove>(),
                                     OnMessage<WM_NCMOUSEMOVE, &W_ControlWnd::OnNcMouseMove>(),
                                     OnMessage<WM_CONTEXTMENU, &W_ControlWnd::OnContextMenu>(),
+                                    // The exit-and-save sequence.
+                                    OnMessage<WM_CLOSE, &W_ControlWnd::OnClose>(),
+                                    // Set Initial State (no menu carries it).
+                                    OnCommand<&W_ControlWnd::OnSetInitialState>(32812),
+                                    // Read BIOS Version.
+                                    OnCommand<&W_ControlWnd::OnReadBIOSVersion>(32813),
                                     OnCommand<&W_ControlWnd::OnAbout>(32837),
                                     OnCommand<&W_ControlWnd::OnFlashingWindowBorder>(32868),
                                     OnCommand<&W_ControlWnd::OnOpenOptionMenu>(32772),

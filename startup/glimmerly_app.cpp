@@ -75,6 +75,8 @@ void RunBroadcastSearchAgain() {
 } // namespace
 
 void CloseOnlineLinks(bool pauseAfterNet) {
+    // A late probe of the parallel COM scan owns its link object until it ends.
+    WaitForParallelProbes(G_ParallelScanTimeoutMs);
     for (int link = 1; link <= 10; ++link) {
         if (!G_ZOLNet[link].IsOnline()) continue;
         if (G_CommMode == 0 || G_CommMode == 3) {

@@ -138,6 +138,7 @@ void IdentifyZOL8000(CZOL_Net& net, tmodule& m, int link, int id) {
     if (net.RUV_GetAudioBoardState(id, &first, 0) && net.RUV_GetAudioBoardState(id, &state, 0)) {
         Trace("Nport %d ID %d GetUBData %x", link, id, state);
         m.B_SubType = state & 0x7F;
+        m.AudioStateBit7 = static_cast<BYTE>(state >> 7);
         DecodeBoardState(link, id, state);
     }
     unsigned short word = 0;

@@ -123,16 +123,7 @@ void UploadSystemAgi(tupload& u, bool toModule) {
 
 void UploadSoftwareInf(tupload& u) {
     u.progress.File("Software.inf");
-    const bool little = u.type == 18 || u.type == 20;
-    G_GroupNameTable[0] = 1;
-    std::memcpy(G_GroupNameTable + kSpeakerOffset, u.m().B_SpeakerID, 4);
-    std::memcpy(G_SoftwareInfImage + 4, G_GroupNameTable, kGroupNameTableSize);
-    auto put = [little](BYTE* p, int v) {
-        p[little ? 0 : 1] = static_cast<BYTE>(v & 0xFF);
-        p[little ? 1 : 0] = static_cast<BYTE>((v >> 8) & 0xFF);
-    };
-    put(G_SoftwareInfImage, kSoftwareInfSize);
-    put(G_SoftwareInfImage + 2, CRC16(G_SoftwareInfImage + 4, kSoftwareInfSize - 4));
+    BuildSoftwareInf(u.link, u.id, u.type);
     const std::vector<BYTE> file(G_SoftwareInfImage, G_SoftwareInfImage + kSoftwareInfSize);
     transfer::WriteModuleFile(u.link, u.id, "Software.inf", file, u.sid);
 }
@@ -158,6 +149,19 @@ void ResetTally(const tupload& u) {
 }
 
 } // namespace
+
+void BuildSoftwareInf(int link, int id, int type) {
+    const bool little = type == 18 || type == 20;
+    G_GroupNameTable[0] = 1;
+    std::memcpy(G_GroupNameTable + kSpeakerOffset, G_Module[link][id].B_SpeakerID, 4);
+    std::memcpy(G_SoftwareInfImage + 4, G_GroupNameTable, kGroupNameTableSize);
+    auto put = [little](BYTE* p, int v) {
+        p[little ? 0 : 1] = static_cast<BYTE>(v & 0xFF);
+        p[little ? 1 : 0] = static_cast<BYTE>((v >> 8) & 0xFF);
+    };
+    put(G_SoftwareInfImage, kSoftwareInfSize);
+    put(G_SoftwareInfImage + 2, CRC16(G_SoftwareInfImage + 4, kSoftwareInfSize - 4));
+}
 
 int UploadModulePresets(int link, int id, int sid, int count, int type, int /*unused*/, int burn,
                         int withSystemAgi) {

@@ -87,6 +87,7 @@ TEST_F(Sizing, WithinTheLimitsTheSizingCursorOfTheEdge) {
 
 TEST_F(Sizing, NoClampWhileStartingUp) {
     W_ControlWnd& w = Make();
+    w.m_bStartingUp = 1; // the start-up checks end it; this drag comes before
     ASSERT_EQ(w.m_bStartingUp, 1);
     Drag(w, 1, 200, -600, 0);
     const RECT r = Rect(&w);
@@ -115,6 +116,7 @@ TEST_F(Sizing, RelayoutAfterTheButtonIsReleased) {
     tmodule& second = Add(3, 13, 2, 1);
     second.B_SubIdMask = 0x02; // output 1 only
     W_ControlWnd& w = Make();
+    w.m_bStartingUp = 1; // as before the start-up checks end
     G_LinkInUse[kLink] = 1;
     ContractCalls().clear();
     // The menu refresh shows the flag; it is unchecked by hand before the timer.

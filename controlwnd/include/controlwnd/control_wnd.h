@@ -13,6 +13,7 @@
 #include "startup/progress_window.h"
 
 class D_Option;
+struct ExitSaveState;
 class W_ModuleLayoutWnd;
 
 class W_ControlWnd : public CWnd, public ControlWndServices {
@@ -73,6 +74,14 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     // Sends every TEQ-8000 label and meter number that no meter window of the current group shows as
     // switched off (presets/idle_teq_items.cpp).
     void SwitchOffIdleTEQItems();
+
+    // Start-up checks against the backup, and the exit-and-save sequence (WM_CLOSE).
+    void RunStartupChecks();
+    void OnClose();
+    // Restores one module from its backup folder (ID, sub-ID, folder, label); true on success.
+    bool RestoreInformation(int id, int sid, const std::string& folder, const std::string& label);
+    // Backs every link's module files up to the PC; 0 when the backup folder could not be made.
+    BYTE BackupInformation(int mode);
 
     // Timer ids.
     static constexpr UINT_PTR kRelayoutTimer = 0xE01;
@@ -311,6 +320,23 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     void OnHoverTimer();
     void ClampToCanvasLimits();
     void DeselectGroupMeters();
+
+    // Start-up checks and the exit sequence.
+    void CompareWithBackup();
+    void RestoreFromBackup(const std::string& linkFolder, const WORD* mirror, const WORD* backup,
+                           WORD refMirror, WORD refBackup);
+    void AfterStartupComparison();
+    void CheckConnectionMethod();
+    void WriteNewConfiguration(ExitSaveState& st);
+    bool SaveSimulation();
+    void SaveModules(ExitSaveState& st);
+    void SetProgressText(const std::string& text);
+
+    // Set Initial State (32812).
+    void OnSetInitialState();
+
+    // Read BIOS Version (32813).
+    void OnReadBIOSVersion();
 };
 
 // The one control window; null before it exists and after it is gone.

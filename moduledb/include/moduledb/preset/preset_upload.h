@@ -9,6 +9,9 @@ constexpr int kSoftwareInfSize = 338;
 // "Software.inf" as last sent: length, CRC-16/ARC of bytes 4.. (both in the module's byte order), then
 // the group name table with the speaker IDs of outputs 0 to 3.
 extern BYTE G_SoftwareInfImage[kSoftwareInfSize];
+// Builds G_SoftwareInfImage for module id on link (type gives the byte order): kind 1, the module's
+// speaker IDs and the group name table.
+void BuildSoftwareInf(int link, int id, int type);
 
 // Uploads the rows of G_PresetFileNames of (link, id, sid) in state 2 or 3 (at most 31 of count rows),
 // deletes on the module the names of G_ModuleFileNames the PC no longer lists, then, on a link of board

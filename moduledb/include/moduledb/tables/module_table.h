@@ -416,6 +416,7 @@ struct tmodule {
     BYTE B_AdjustMode[2];      // adjust-mode byte and the second adjust byte (families 13, 15, 18)
     BYTE B_OutputsInitialised; // the outputs were set up at start-up
     BYTE B_HYDModel;           // 1: a HYD model (the status line marks it)
+    BYTE AudioStateBit7;       // ZOL-8000: bit 7 of the audio-board state byte
 
     // Special layouts in use (the layout dialogs set them) and the cascade input mode (type 18).
     int I_IsSplitScreenLayout;

@@ -1,0 +1,317 @@
+// WM_CLOSE of the control window against emulated modules: the questions and their Cancels, the files
+// written to the modules' flash, the program INI, the links closed and the mirror deleted.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "common/emulator_link.h"
+#include "common/temp_dir.h"
+#include "control_wnd_fixture.h"
+#include "controlwnd/startup_checks.h"
+#include "moduledb/mirror/temp_folder.h"
+#include "moduledb/preset/preset_upload.h"
+#include "moduledb/tables/module_sys.h"
+#include "startup/set_ip_address.h"
+#include "startup/startup_state.h"
+#include "zolemu/flash_store.h"
+#include "zolemu/module_model.h"
+
+namespace controlwnd_test {
+namespace {
+
+// CRC-16/ARC, written apart from the program's.
+WORD Arc(const std::vector<uint8_t>& bytes, size_t from, size_t to) {
+    WORD crc = 0;
+    for (size_t i = from; i < to && i < bytes.size(); ++i) {
+        crc ^= bytes[i];
+        for (int b = 0; b < 8; ++b)
+            crc = (crc & 1) ? static_cast<WORD>((crc >> 1) ^ 0xA001) : static_cast<WORD>(crc >> 1);
+    }
+    return crc;
+}
+
+class ExitSequence : public ControlWndTest {
+  protected:
+    void SetUp() override {
+        ControlWndTest::SetUp();
+        G_DataRoot = dir.path();
+        G_TempFolder = "/Korvane_ZOL/Temporary";
+        G_DefaultBackupPath = dir.path() + "/Backup/";
+        G_InitialDataIni = dir.file("JRPInitialdata.ini");
+        G_LinkIP[1] = 0x7F000001;
+        G_MasterID[kLink] = 0;
+        G_SystemAgiState = 0;
+        G_IPChanged = 0;
+        G_BackupDiffers = 0;
+        G_BMPLabelChanged = 0;
+        G_AutoBKInfo = 0;
+        G_LinkScanCount = 10;
+        G_IsUseOSD = 1;
+        G_IsFlashWnd = 0;
+        std::memset(G_StartupBaudCode, 0, sizeof G_StartupBaudCode);
+        std::filesystem::create_directories(dir.path() + "/Korvane_ZOL/Temporary");
+        model = std::make_unique<zolemu::ModuleModel>(emu);
+        store = std::make_unique<zolemu::FlashStore>(emu, *model);
+        ASSERT_TRUE(emu.Start());
+        ASSERT_TRUE(ConnectDataLink(G_ZOLNet[kLink], emu, 3000));
+        G_LinkAddressText[kLink] = emu.Address();
+        G_LinkInUse[kLink] = 1;
+    }
+    void TearDown() override {
+        ControlWndTest::TearDown();
+        DisconnectDataLink(G_ZOLNet[kLink]);
+        emu.Stop();
+        store.reset();
+        model.reset();
+        G_InitialDataIni.clear();
+        std::memset(G_StartupBaudCode, 0, sizeof G_StartupBaudCode);
+    }
+    tmodule& Member(int id, int type, BYTE boardClass = 2) {
+        tmodule& m = Add(id, type);
+        m.B_SubType = 0x10;
+        G_ZOLNet[kLink].m_Style[id] = static_cast<BYTE>(type);
+        G_ZOLNet[kLink].m_BoardClass[id] = boardClass;
+        store->SetStyle(id, static_cast<uint8_t>(type));
+        for (int k = 0; k < 4; ++k)
+            m.B_SpeakerID[k] = static_cast<BYTE>(0x30 + id * 4 + k);
+        SetGroupMember(0, static_cast<BYTE>(id), 0, kLink);
+        m.B_GroupIndex[0] = 0;
+        return m;
+    }
+    std::vector<std::string> Boxes() const {
+        std::vector<std::string> out;
+        for (const UserDialogRequest& r : answers.Asked())
+            if (r.kind == UserDialogRequest::MessageBox) out.push_back(r.text);
+        return out;
+    }
+    void Close() {
+        G_pControlWnd->SendMessage(WM_CLOSE);
+        guikit::ProcessEvents(20);
+    }
+    std::string IniValue(const std::string& key) {
+        const std::string script = dir.file("r.py");
+        std::ofstream(script)
+            << "import configparser\ncfg = configparser.ConfigParser()\ncfg.optionxform = str\n"
+            << "cfg.read('" << G_InitialDataIni << "')\nprint(cfg['AllDVI']['" << key << "'])\n";
+        const std::string out = dir.file("r.out");
+        if (std::system((std::string(DEBIAN_PYTHON) + " " + script + " > " + out).c_str()) != 0) return "?";
+        std::string value;
+        std::getline(std::ifstream(out), value);
+        return value;
+    }
+
+    TempDir dir;
+    guikit::DialogAnswers answers;
+    zolemu::Emulator emu;
+    std::unique_ptr<zolemu::ModuleModel> model;
+    std::unique_ptr<zolemu::FlashStore> store;
+};
+
+TEST_F(ExitSequence, FirstQuestionByLabelsAndTEQAndCancelKeepsTheWindow) {
+    const struct {
+        BYTE bmpLabel;
+        bool teq;
+        std::string text;
+    } cases[] = {
+        {1, false, "BMP Label had been changed. Propose to save changes to flash memory of module?"},
+        {1, true,
+         "BMP Label had been changed. Propose to save changes to flash memory of module?\n(If select \"No\", "
+         "TEQ8000 is still saving to flash memory.)"},
+        {0, false, "Save changes to the flash memory of the module?"},
+        {0, true,
+         "Save changes to the flash memory of the module?(If select \"No\", TEQ8000 is still saving to "
+         "flash memory.)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ContractCalls().clear();
+        ClearModuleTable();
+        MarkAllModulesEmpty();
+        ResetGroupTable();
+        std::memset(G_FoundCount, 0, sizeof G_FoundCount);
+        G_ModuleCount = 0;
+        Member(0, 17);
+        if (c.teq) Member(1, 19);
+        G_BMPLabelChanged = c.bmpLabel;
+        Make();
+        const size_t before = Boxes().size();
+        answers.Push(IDCANCEL);
+        Close();
+        ASSERT_EQ(Boxes().size(), before + 1);
+        EXPECT_EQ(Boxes().back(), c.text);
+        EXPECT_EQ(answers.Asked().back().flags, static_cast<UINT>(MB_YESNOCANCEL | MB_ICONEXCLAMATION));
+        ASSERT_NE(G_pControlWnd, nullptr);
+        EXPECT_EQ(G_pControlWnd->m_Exiting, 0);
+        EXPECT_EQ(CallsStarting("RefreshPanel").back(), "RefreshPanel");
+        G_pControlWnd->DestroyWindow();
+        guikit::ProcessEvents();
+    }
+}
+
+// Cancel at the System.agi question keeps the window; the next WM_CLOSE starts again from the top.
+TEST_F(ExitSequence, CancelAtTheSystemAgiQuestionAndAgain) {
+    Member(0, 17);
+    G_BackupDiffers = 1;
+    G_AutoBKInfo = 1;
+    Make();
+    answers.Push(IDNO);
+    answers.Push(IDCANCEL);
+    Close();
+    ASSERT_NE(G_pControlWnd, nullptr);
+    EXPECT_EQ(Boxes().back(), "This is the new configuration. Propose to save configuration file "
+                              "(System.agi) to all modules flash.");
+    answers.Push(IDCANCEL);
+    Close();
+    ASSERT_NE(G_pControlWnd, nullptr);
+    EXPECT_EQ(Boxes().back(), "Save changes to the flash memory of the module?");
+}
+
+// No: the modules keep their flash, but each gets its Software.inf (338 bytes, byte order by type)
+// and the binary-preset boards their "Latest"; the INI keys, the links closed, the mirror deleted.
+TEST_F(ExitSequence, KeepWritesSoftwareInfAndClosesEverything) {
+    Member(0, 17);
+    Member(1, 18);
+    Make();
+    answers.Push(IDNO);
+    Close();
+    EXPECT_EQ(G_pControlWnd, nullptr);
+    for (int id : {0, 1}) {
+        SCOPED_TRACE(id);
+        const auto inf = store->File(id, "Software.inf");
+        ASSERT_TRUE(inf.has_value());
+        ASSERT_EQ(inf->size(), 338u);
+        const bool little = id == 1;
+        const auto word = [&](int at) {
+            return little ? (*inf)[at] | ((*inf)[at + 1] << 8) : ((*inf)[at] << 8) | (*inf)[at + 1];
+        };
+        EXPECT_EQ(word(0), 338);
+        EXPECT_EQ(word(2), Arc(*inf, 4, 338));
+        EXPECT_EQ((*inf)[4], 1);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ((*inf)[23 + k], 0x30 + id * 4 + k);
+        EXPECT_FALSE(store->File(id, "System.agi").has_value());
+    }
+    EXPECT_EQ(IniValue("S_AllDVI_IsUseOSD"), "1");
+    EXPECT_EQ(IniValue("S_AllDVI_IsFlashWnd"), "0");
+    EXPECT_EQ(G_ZOLNet[kLink].IsOnline(), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/Korvane_ZOL/Temporary"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/Korvane_ZOL"));
+}
+
+// Writes the modules refuse are named in one "Error" message while the progress window still shows
+// the save loop's text, before the links close.
+TEST_F(ExitSequence, RefusedWritesAreReportedBeforeTheLinksClose) {
+    Member(0, 17);
+    Make();
+    store->RefuseWriteData(20);
+    std::vector<std::string> errors;
+    std::string shot, status;
+    bool onlineAtError = false;
+    SetUserDialogAnswerer([&](const UserDialogRequest& r) {
+        UserDialogAnswer a;
+        a.result = IDNO;
+        if (r.caption == "Error") {
+            errors.push_back(r.text);
+            onlineAtError = G_ZOLNet[kLink].IsOnline() != 0;
+            D_Progress* p = G_pControlWnd->m_pProgress;
+            if (p) {
+                status = p->m_Status->GetWindowText();
+                shot = guikit::SaveScreenshot(p, "exit_sequence_progress");
+            }
+            a.result = IDOK;
+        }
+        return a;
+    });
+    Close();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "These modules were not saved:\nLatest: " + emu.Address() +
+                             " ID 1\nSoftware.inf: " + emu.Address() + " ID 1");
+    EXPECT_TRUE(onlineAtError);
+    EXPECT_EQ(status, "Upload Preset Files to Module And Close Program !!");
+    EXPECT_FALSE(shot.empty());
+}
+
+// A TEQ-8000 with two outputs under No: one Module.sys refresh, for the last sub-ID, cut to 121 bytes
+// with the master flag, the COM A settings and the TSL table, its length and CRC big-endian.
+TEST_F(ExitSequence, TEQModuleSysRefreshedOnceForTheLastSubID) {
+    tmodule& teq = Add(0, 19, 2, 0);
+    G_ZOLNet[kLink].m_Style[0] = 19;
+    store->SetStyle(0, 19);
+    for (int s = 0; s < 2; ++s)
+        SetGroupMember(0, 0, static_cast<BYTE>(s), kLink);
+    teq.B_BaudRateIndex = 6;
+    G_StartupBaudCode[kLink][0] = 6; // unchanged: no baud-rate report
+    teq.B_SerialMode = 0x22;         // mode 2 in bits 0-3
+    for (int i = 0; i < 16; ++i)
+        G_SystemUsedTSLAddressIndex[i] = static_cast<BYTE>(0xA0 + i);
+    G_V.G_nCom = kLink;
+    std::string folder;
+    GetModuleTempFolder(19, 0, 1, &folder);
+    std::vector<BYTE> copy(200);
+    for (size_t i = 0; i < copy.size(); ++i)
+        copy[i] = static_cast<BYTE>(i);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "Module.sys", std::ios::binary)
+        .write(reinterpret_cast<const char*>(copy.data()), 200);
+    Make();
+    answers.Push(IDNO);
+    Close();
+    const auto sys = store->File(0, "Module.sys");
+    ASSERT_TRUE(sys.has_value());
+    ASSERT_EQ(sys->size(), 121u);
+    EXPECT_EQ(((*sys)[0] << 8) | (*sys)[1], 121);
+    EXPECT_EQ(((*sys)[2] << 8) | (*sys)[3], Arc(*sys, 4, 121));
+    EXPECT_EQ((*sys)[59], 1); // the link's master
+    EXPECT_EQ((*sys)[79], 6);
+    EXPECT_EQ((*sys)[80], 2);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ((*sys)[104 + i], 0xA0 + i);
+    EXPECT_EQ((*sys)[120], 120); // bytes outside the table keep the copy's
+    size_t writes = 0;
+    for (const auto& f : emu.Frames()) {
+        const std::string data(f.data.begin(), f.data.end());
+        if (data.find("Module.sys") != std::string::npos) ++writes;
+    }
+    EXPECT_EQ(writes, 1u);
+}
+
+// A new configuration: the notice, then System.agi to every member, on the module and in the mirror.
+TEST_F(ExitSequence, NewConfigurationWritesSystemAgiEverywhere) {
+    Member(0, 17);
+    Member(1, 17);
+    G_SystemAgiState = 1;
+    Make();
+    answers.Push(IDNO);
+    Close();
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1],
+              "This is the new configuration. \nConfiguration file (System.agi) will be saved to all "
+              "module's flash memory, and backup all information!!");
+    EXPECT_EQ(G_AutoBKInfo, 1);
+    for (int id : {0, 1}) {
+        SCOPED_TRACE(id);
+        const auto agi = store->File(id, "System.agi");
+        ASSERT_TRUE(agi.has_value());
+        ASSERT_GE(agi->size(), 4u);
+        EXPECT_EQ(((*agi)[0] << 8) | (*agi)[1], static_cast<int>(agi->size()));
+        EXPECT_EQ(((*agi)[2] << 8) | (*agi)[3], Arc(*agi, 4, agi->size()));
+        EXPECT_EQ((*agi)[4 + 2], 1); // one group
+        EXPECT_EQ((*agi)[4 + 3], 2); // of two members
+    }
+    EXPECT_EQ(CallsStarting("BackupInformation"), std::vector<std::string>{"BackupInformation 1"});
+}
+
+// After a restore the sequence asks nothing and writes no module file.
+TEST_F(ExitSequence, AfterARestoreNothingIsAskedOrWritten) {
+    Member(0, 17);
+    Make();
+    G_pControlWnd->m_ExitAfterRestore = 1;
+    Close();
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_FALSE(store->File(0, "Software.inf").has_value());
+    EXPECT_EQ(G_pControlWnd, nullptr);
+}
+
+} // namespace
+} // namespace controlwnd_test

@@ -1,0 +1,367 @@
+// The control window's start-up comparison of the groups' "System.agi" in the PC mirror with the
+// backup, on trees that an independent System.agi writer fills; and the checks after it.
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "common/emulator_link.h"
+#include "common/temp_dir.h"
+#include "control_wnd_fixture.h"
+#include "controlwnd/backup_calls.h"
+#include "controlwnd/startup_checks.h"
+#include "moduledb/groups/group_layout_state.h"
+#include "moduledb/tables/model_names.h"
+#include "startup/set_ip_address.h"
+
+namespace controlwnd_test {
+namespace {
+
+// CRC-16/ARC, written apart from the program's.
+WORD Arc(const std::vector<BYTE>& bytes, size_t from) {
+    WORD crc = 0;
+    for (size_t i = from; i < bytes.size(); ++i) {
+        crc ^= bytes[i];
+        for (int b = 0; b < 8; ++b)
+            crc = (crc & 1) ? static_cast<WORD>((crc >> 1) ^ 0xA001) : static_cast<WORD>(crc >> 1);
+    }
+    return crc;
+}
+
+struct Entry {
+    int group, id, sid;
+    BYTE type = 17, subType = 0x10;
+};
+
+// A big-endian System.agi: length, CRC of bytes 4.., the 103-byte header, 14-byte members.
+std::vector<BYTE> AgiImage(const std::vector<Entry>& entries, BYTE nameByte = 0) {
+    std::vector<BYTE> body(103, 0);
+    body[1] = 103;
+    for (const Entry& e : entries) {
+        body[2] = std::max<BYTE>(body[2], static_cast<BYTE>(e.group + 1));
+        ++body[3 + e.group];
+    }
+    for (int g = 0; g < body[2]; ++g)
+        for (const Entry& e : entries) {
+            if (e.group != g) continue;
+            const BYTE m[14] = {0,
+                                14,
+                                1,
+                                0,
+                                127,
+                                0,
+                                0,
+                                1,
+                                static_cast<BYTE>(g),
+                                static_cast<BYTE>(e.id),
+                                static_cast<BYTE>(e.sid),
+                                e.type,
+                                e.subType,
+                                nameByte};
+            body.insert(body.end(), m, m + 14);
+        }
+    std::vector<BYTE> image(4 + body.size(), 0);
+    std::copy(body.begin(), body.end(), image.begin() + 4);
+    image[0] = static_cast<BYTE>(image.size() >> 8);
+    image[1] = static_cast<BYTE>(image.size());
+    const WORD crc = Arc(image, 4);
+    image[2] = static_cast<BYTE>(crc >> 8);
+    image[3] = static_cast<BYTE>(crc);
+    return image;
+}
+
+void WriteFile(const std::string& path, const std::vector<BYTE>& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+class StartupChecks : public ControlWndTest {
+  protected:
+    void SetUp() override {
+        ControlWndTest::SetUp();
+        G_DataRoot = dir.path();
+        G_TempFolder = "/Korvane_ZOL/Temporary";
+        G_DefaultBackupPath = dir.path() + "/Backup/";
+        G_LinkIP[1] = 0x7F000001;
+        G_CommMode = 1;
+        G_MasterID[kLink] = 0;
+        G_GroupsAltered = 0;
+        G_IPChanged = 0;
+        G_BackupDiffers = 9;
+        SetRestoreInformationHook(nullptr);
+    }
+    void TearDown() override {
+        SetRestoreInformationHook(nullptr);
+        ControlWndTest::TearDown();
+    }
+    // Modules 0..n-1 of type 17 in group 0, as the live table holds them.
+    void Members(int n) {
+        for (int id = 0; id < n; ++id) {
+            Add(id, 17).B_SubType = 0x10;
+            SetGroupMember(0, static_cast<BYTE>(id), 0, kLink);
+            G_Module[kLink][id].B_GroupIndex[0] = 0;
+        }
+    }
+    std::string Mirror(int id) const {
+        return dir.path() + "/Korvane_ZOL/Temporary/ZOLH1_" + std::to_string(id + 1);
+    }
+    std::string Backup(int id) const {
+        return dir.path() + "/Backup/IP127.0.0.1/ZOLH1_" + std::to_string(id + 1);
+    }
+    static std::string Listed(int id) {
+        std::string model;
+        GetModelName(id, 0, &model);
+        return "ID " + std::to_string(id + 1) + " :" + model;
+    }
+    std::vector<std::string> Boxes() const {
+        std::vector<std::string> out;
+        for (const UserDialogRequest& r : answers.Asked())
+            if (r.kind == UserDialogRequest::MessageBox) out.push_back(r.text);
+        return out;
+    }
+
+    TempDir dir;
+    guikit::DialogAnswers answers;
+    const std::vector<BYTE> a = AgiImage({{0, 0, 0}, {0, 1, 0}, {0, 2, 0}});
+    const std::vector<BYTE> b = AgiImage({{0, 0, 0}, {0, 1, 0}, {0, 2, 0}}, 7); // same members, other bytes
+};
+
+TEST(SystemAgiWriter, ArcCheckValue) {
+    const std::string check = "123456789";
+    EXPECT_EQ(Arc(std::vector<BYTE>(check.begin(), check.end()), 0), 0xBB3D);
+}
+
+TEST_F(StartupChecks, NoBackupAsksNothingAndKeepsTheMark) {
+    Members(3);
+    for (int id = 0; id < 3; ++id)
+        WriteFile(Mirror(id) + "/System.agi", a);
+    Make();
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(G_BackupDiffers, 9);
+}
+
+TEST_F(StartupChecks, AllEqualGivesZeroOrTwoAfterSynchronisationAddedModules) {
+    for (BYTE altered : {0, 1}) {
+        SetUp();
+        const size_t before = Boxes().size();
+        Members(3);
+        G_GroupsAltered = altered;
+        for (int id = 0; id < 3; ++id) {
+            WriteFile(Mirror(id) + "/System.agi", a);
+            WriteFile(Backup(id) + "/System.agi", a);
+        }
+        Make();
+        EXPECT_EQ(Boxes().size(), before);
+        EXPECT_EQ(G_BackupDiffers, altered ? 2 : 0);
+        TearDown();
+    }
+}
+
+// Changed members (mirror differs, backup is the reference): one, two and three.
+TEST_F(StartupChecks, ChangedMembersAreListedAndDecliningKeepsOne) {
+    for (int changed = 1; changed <= 3; ++changed) {
+        SCOPED_TRACE(changed);
+        SetUp();
+        Members(3);
+        for (int id = 0; id < 3; ++id) {
+            WriteFile(Mirror(id) + "/System.agi", id >= 3 - changed ? b : a);
+            WriteFile(Backup(id) + "/System.agi", a);
+        }
+        const std::string lists[] = {Listed(2) + ",  ", Listed(1) + ",  " + Listed(2) + ",  ",
+                                     Listed(0) + ",  " + Listed(1) + ",  " + Listed(2) + ",\n"};
+        const size_t before = Boxes().size();
+        answers.Push(IDNO);
+        Make();
+        const std::vector<std::string> boxes = Boxes();
+        ASSERT_EQ(boxes.size(), before + 1);
+        EXPECT_EQ(boxes.back(), "Module \n" + lists[changed - 1] + "\nInformation " +
+                                    (changed == 1 ? "is" : "are") +
+                                    " different from the backup data. Use the backup data instead?  ");
+        EXPECT_EQ(answers.Asked().back().caption, "WARNING");
+        EXPECT_EQ(answers.Asked().back().flags, static_cast<UINT>(MB_YESNO | MB_ICONEXCLAMATION));
+        EXPECT_EQ(G_BackupDiffers, 1);
+        EXPECT_TRUE(CallsStarting("RestoreInformation").empty());
+        TearDown();
+    }
+}
+
+TEST_F(StartupChecks, NewAndChangedMembersWarn) {
+    Members(3);
+    // Module 1 has no backup (new); module 2 changed.
+    for (int id = 0; id < 3; ++id)
+        WriteFile(Mirror(id) + "/System.agi", id == 2 ? b : a);
+    WriteFile(Backup(0) + "/System.agi", a);
+    WriteFile(Backup(2) + "/System.agi", a);
+    Make();
+    EXPECT_EQ(Boxes(),
+              std::vector<std::string>{"Module \n" + Listed(1) + ",  \nis newly attached.  \n\nOld module\n" +
+                                       Listed(2) + ",  \nskip restore!!\n" + kConfigurationChanged});
+    EXPECT_EQ(G_BackupDiffers, 2);
+}
+
+TEST_F(StartupChecks, NewMembersOnlyWarn) {
+    Members(3);
+    for (int id = 0; id < 3; ++id)
+        WriteFile(Mirror(id) + "/System.agi", a);
+    WriteFile(Backup(0) + "/System.agi", a);
+    Make();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Module \n" + Listed(1) + ",  " + Listed(2) +
+                                                ",  \nare newly attached.\n" + kConfigurationChanged});
+    EXPECT_EQ(G_BackupDiffers, 2);
+}
+
+TEST_F(StartupChecks, ABackupOfAnotherMemberCountWarnsWithoutLists) {
+    Members(3);
+    const std::vector<BYTE> four = AgiImage({{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {0, 3, 0}});
+    for (int id = 0; id < 3; ++id) {
+        WriteFile(Mirror(id) + "/System.agi", four);
+        WriteFile(Backup(id) + "/System.agi", four);
+    }
+    Make();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{kConfigurationChanged});
+    EXPECT_EQ(G_BackupDiffers, 2);
+}
+
+// A backup file whose length word names more bytes than it holds is reported once per file and left
+// out of the categories.
+TEST_F(StartupChecks, AnUnreadableBackupFileIsReportedOncePerFile) {
+    Members(3);
+    std::vector<BYTE> cut = a;
+    cut[1] = static_cast<BYTE>(cut[1] + 20);
+    for (int id = 0; id < 3; ++id) {
+        WriteFile(Mirror(id) + "/System.agi", a);
+        WriteFile(Backup(id) + "/System.agi", id == 0 ? a : cut);
+    }
+    Make();
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0], kBackupReadError);
+    EXPECT_EQ(boxes[1], kBackupReadError);
+    EXPECT_EQ(answers.Asked()[0].caption, "Error");
+    EXPECT_EQ(answers.Asked()[0].flags, static_cast<UINT>(MB_ICONHAND));
+    EXPECT_EQ(boxes[2], kConfigurationChanged); // T = 3 but only one member classified
+}
+
+// Accepting the restore: each changed member from its backup folder, every module told to load its
+// "Latest", the restart notice, the exit sequence without questions and the process ended. The
+// console runs as a child process (the test re-run), which writes what it did to a log the parent
+// reads.
+std::string RestoreLog() {
+    const bool child = !GTEST_FLAG_GET(internal_run_death_test).empty();
+    return (std::filesystem::temp_directory_path() /
+            ("quillon-restore-" + std::to_string(child ? getppid() : getpid()) + ".log"))
+        .string();
+}
+
+TEST_F(StartupChecks, RestoreEndsTheProcessWithTheProgramsExitCode) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string log = RestoreLog();
+    std::filesystem::remove(log);
+    Members(3);
+    for (int id = 0; id < 3; ++id) {
+        WriteFile(Mirror(id) + "/System.agi", id == 0 ? a : b);
+        WriteFile(Backup(id) + "/System.agi", a);
+    }
+    EXPECT_EXIT(
+        {
+            zolemu::Emulator emu;
+            emu.Start();
+            emu.SetHandler([log](const zolemu::ReceivedFrame& f) -> std::optional<zolemu::Reply> {
+                std::ofstream(log, std::ios::app)
+                    << "frame " << std::string(f.data.begin(), f.data.end()) << "\n";
+                return std::nullopt;
+            });
+            ConnectDataLink(G_ZOLNet[kLink], emu, 3000);
+            SetRestoreInformationHook([log](int id, int sid, const std::string& folder,
+                                            const std::string& label) {
+                std::ofstream(log, std::ios::app) << "restore " << id << " " << sid << " "
+                                                  << folder.substr(G_DataRoot.size()) << " " << label << "\n";
+                return true;
+            });
+            answers.Push(IDYES);
+            Make();
+        },
+        ::testing::ExitedWithCode(34), "");
+    std::ifstream in(log);
+    std::vector<std::string> restores;
+    bool loadLatest = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("restore ", 0) == 0) restores.push_back(line.substr(8));
+        // s-command text and its terminating zero
+        if (line.find(std::string("zp 000000 l \"Latest\"") + '\0') != std::string::npos) loadLatest = true;
+    }
+    std::filesystem::remove(log);
+    EXPECT_EQ(restores, (std::vector<std::string>{"1 0 /Backup/IP127.0.0.1/ZOLH1_2/ Module ID 2",
+                                                  "2 0 /Backup/IP127.0.0.1/ZOLH1_3/ Module ID 3"}));
+    EXPECT_TRUE(loadLatest);
+}
+
+// After the comparison: circular groups leave full screen, frame lock follows the group's majority,
+// Detect Display Resolution goes off from the first mixed group on.
+TEST_F(StartupChecks, GroupStatesAfterTheComparison) {
+    Members(2);
+    G_GroupCircular[0] = 1;
+    G_GroupFullScreen[0] = 1;
+    Make();
+    EXPECT_EQ(Boxes(),
+              std::vector<std::string>{"Group 1 : Not support Fullscreen funtion in the Circular mode."});
+    EXPECT_EQ(CallsStarting("ExitGroupFullScreen"), std::vector<std::string>{"ExitGroupFullScreen 0"});
+    EXPECT_EQ(G_pControlWnd->m_bStartingUp, 0);
+}
+
+TEST_F(StartupChecks, OneModuleEndsCircularMode) {
+    Members(1);
+    G_GroupCircular[0] = 1;
+    Make();
+    EXPECT_EQ(G_GroupCircular[0], 0);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// The member-order list of a group is rewritten when it misses a member, and never past 15 bytes.
+TEST_F(StartupChecks, MemberOrderListsAreRepairedWithinFifteenBytes) {
+    Members(3);
+    G_GroupNameLen[0] = 2;
+    G_GroupName[0][0] = 0;
+    G_GroupName[0][1] = 5; // not a member
+    // A second group of 20 members (sub-IDs 0..3 of modules 0..4).
+    for (int id = 3; id < 5; ++id)
+        Add(id, 17);
+    for (int s = 0; s < 4; ++s)
+        for (int id = 0; id < 5; ++id)
+            SetGroupMember(1, static_cast<BYTE>(id), static_cast<BYTE>(s), kLink);
+    ASSERT_EQ(G_GroupHeader.memberCount[1], 20);
+    G_GroupName[2][0] = 'x';
+    Make();
+    EXPECT_EQ(G_GroupNameLen[0] & 0x7F, 3);
+    EXPECT_EQ(std::string(G_GroupName[0], 3), std::string("\x00\x01\x02", 3));
+    EXPECT_EQ(G_GroupNameLen[1] & 0x7F, 15);
+    const tgroupmember& last = G_GroupMember[1][14];
+    EXPECT_EQ(G_GroupName[1][14], static_cast<char>(last.sid * 16 + last.id));
+    EXPECT_EQ(G_GroupName[2][0], 'x'); // the next entry untouched
+}
+
+TEST_F(StartupChecks, ConnectionWarningOnceInModeThreeWhateverTheNumberOfIPMembers) {
+    Members(3); // every member recorded as an IP member
+    G_CommMode = 3;
+    Make();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].rfind("System has detected that the method of connection", 0), 0u);
+    EXPECT_NE(Boxes()[0].find("\"Settings-->System Parameters-->Save System Files to Flash.\""),
+              std::string::npos);
+}
+
+TEST_F(StartupChecks, AChangedMasterAddressIsNoticed) {
+    Members(2);
+    G_LinkIP[kLink] = 0x7F000002; // the group file holds 127.0.0.1 for the master
+    Make();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0],
+              "Master IP address has been changed. \nUpon exiting the " + G_ProgramName +
+                  " program, the configuration file (system.agi) will be saved to all module's flash "
+                  "memory and back-up all information.!!");
+    EXPECT_EQ(G_IPChanged, 1);
+    EXPECT_EQ(G_NewLinkIP, 0x7F000002u);
+}
+
+} // namespace
+} // namespace controlwnd_test
