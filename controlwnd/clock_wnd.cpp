@@ -11,11 +11,11 @@
 #include "imagewnd/image_wnd.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/image_geometry.h"
+#include "moduledb/label_font.h"
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/name_tables.h"
 #include "optionpanel/option_panel.h"
-#include "platform/profile_ini.h"
 
 W_ClockWnd* G_pClockWnd[kLinkSlots][kModuleIDs][kOutputs] = {};
 
@@ -49,22 +49,6 @@ void KeepMinimumHeight(RECT* box, bool labelOn, int label) {
     } else if (Height(*box) < kMinHeight) {
         box->bottom = box->top + kMinHeight;
     }
-}
-
-void ReadLabelFont(LOGFONT* lf) {
-    const std::string& ini = G_InitialDataIni;
-    if (ProfileKeyExists(ini, "Label", "lfFaceName")) {
-        const std::string face = GetProfileText(ini, "Label", "lfFaceName");
-        std::snprintf(lf->lfFaceName, sizeof lf->lfFaceName, "%s", face.c_str());
-    }
-    const auto num = [&](const char* key) { return GetPrivateProfileInt("Label", key, 0, ini.c_str()); };
-    lf->lfWeight = static_cast<LONG>(num("lfWeight"));
-    lf->lfItalic = static_cast<BYTE>(num("lfItalic"));
-    lf->lfCharSet = static_cast<BYTE>(num("lfCharSet"));
-    lf->lfOutPrecision = static_cast<BYTE>(num("lfOutPrecision"));
-    lf->lfClipPrecision = static_cast<BYTE>(num("lfClipPrecision"));
-    lf->lfQuality = static_cast<BYTE>(num("lfQuality"));
-    lf->lfPitchAndFamily = static_cast<BYTE>(num("lfPitchAndFamily"));
 }
 
 LOGFONT ArialFont() {

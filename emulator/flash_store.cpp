@@ -14,6 +14,8 @@ constexpr uint8_t kSubFile = 0x10;
 constexpr uint8_t kSubBurn = 0x16;
 constexpr uint8_t kSubAny = 0x82;
 constexpr uint8_t kSubParameter = 0x83;
+constexpr uint8_t kSubTEQLabel = 0x86;
+constexpr uint8_t kSubTEQMeter = 0x87;
 constexpr uint8_t kChipController = 8;
 constexpr uint8_t kChipFlash = 6;
 constexpr uint32_t kWindowSize = 0x10000;
@@ -45,12 +47,22 @@ struct FlashStore::Impl {
     ModuleModel& model;
     std::mutex mu;
     std::map<int, uint8_t> styles;
+    // Files and listing cursors by store key: the module ID, or for a module that keeps its files per
+    // sub-ID, Key(id, sid).
     std::map<int, std::map<std::string, std::vector<uint8_t>>> files;
     std::map<int, size_t> cursor;
+    std::map<int, bool> perSubId;
+    std::map<std::pair<int, std::string>, std::vector<uint8_t>> written;
+    int refuseStore = 0;
+    int failStepAt = 0; // 1-based step of the next listing that fails; 0 none
+    int listingSteps = 0;
+
+    int Key(int id, int sid) { return perSubId.count(id) ? 1000 + id * 256 + sid : id; }
 
     // The transfer in progress (one link talks at a time).
     Pending pending = Pending::None;
     int pendingId = 0;
+    int pendingKey = 0;
     int pendingChannel = 0;
     std::string pendingName;
     std::vector<uint8_t> received;
@@ -73,6 +85,8 @@ struct FlashStore::Impl {
     std::map<std::pair<int, std::string>, std::vector<bool>> answerReads;
 
     std::vector<std::string> texts, loaded;
+    std::vector<uint8_t> uploaded; // memory writes since the last other command
+    std::vector<TEQBlock> teqBlocks;
     std::vector<BankCommand> banks;
     std::vector<FirmwareRecord> firmware;
     std::vector<size_t> uploadPackets;
@@ -119,8 +133,11 @@ struct FlashStore::Impl {
         const size_t length = d[3] | (d[4] << 8);
         const std::string name(d.begin() + 5, d.begin() + 5 + static_cast<std::ptrdiff_t>(nameLength));
         const size_t extra = d.size() - 5 - nameLength; // 1: the sub-ID byte; 7: a firmware record header
-        auto& store = files[f.id];
+        const int sid = extra == 1 ? d[5 + nameLength] : 0;
+        const int key = Key(f.id, sid);
+        auto& store = files[key];
         pendingId = f.id;
+        pendingKey = key;
         pendingChannel = f.channel;
         pendingName = name;
         received.clear();
@@ -163,9 +180,9 @@ struct FlashStore::Impl {
                 return Bytes(Ack(store.count(name) ? 1 : 0, f));
             }
             auto it = store.find(name);
-            if (it == store.end() || !Answered(f.id, name)) return ReadRefusal(f);
+            if (it == store.end() || !Answered(key, name)) return ReadRefusal(f);
             std::vector<uint8_t> file = it->second;
-            CountRead(f.id, name);
+            CountRead(key, name);
             if (corruptRead && file.size() > 5) file[2] ^= 0xFF;
             corruptRead = false;
             std::vector<uint8_t> out{static_cast<uint8_t>(file.size() & 0xFF),
@@ -182,15 +199,26 @@ struct FlashStore::Impl {
         }
         case 2:
         case 12: {
-            const bool had = store.erase(name) > 0;
-            return Bytes(Ack(had ? 1 : 0, f));
+            auto it = store.find(name);
+            if (it == store.end()) return Bytes(Ack(0, f));
+            // A listing in progress goes on with the file after the deleted one.
+            const auto at = static_cast<size_t>(std::distance(store.begin(), it));
+            size_t& c = cursor[key];
+            if (c != kBeforeFirst && at <= c) c = c == 0 ? kBeforeFirst : c - 1;
+            store.erase(it);
+            return Bytes(Ack(1, f));
         }
         case 4:
-            cursor[f.id] = kBeforeFirst;
+            cursor[key] = kBeforeFirst;
+            listingSteps = 0;
             return Bytes(Ack(store.empty() ? 0 : 1, f));
         case 5: {
+            if (failStepAt > 0 && ++listingSteps == failStepAt) {
+                failStepAt = 0;
+                return Bytes(Ack(0, f));
+            }
             // Steps onto the first file after the listing begins, then onto each next one.
-            size_t& c = cursor[f.id];
+            size_t& c = cursor[key];
             c = c == kBeforeFirst ? 0 : c + 1;
             if (c >= store.size()) return Bytes(Ack(0, f));
             return Bytes(Ack(c + 1 == store.size() ? 2 : 1, f));
@@ -198,8 +226,8 @@ struct FlashStore::Impl {
         case 6: {
             std::vector<uint8_t> out(kNameField, 0);
             // A name asked for before the first step is the first file's.
-            if (cursor[f.id] == kBeforeFirst) cursor[f.id] = 0;
-            const size_t c = cursor[f.id];
+            if (cursor[key] == kBeforeFirst) cursor[key] = 0;
+            const size_t c = cursor[key];
             if (c < store.size()) {
                 auto it = std::next(store.begin(), static_cast<std::ptrdiff_t>(c));
                 std::copy_n(it->first.begin(), std::min(it->first.size(), kNameField - 1), out.begin());
@@ -215,6 +243,11 @@ struct FlashStore::Impl {
             const auto word = Controller(f.id, base, 2);
             size_t n = static_cast<size_t>((word[0] << 8) | word[1]);
             if (extra == 1 && length >= 2) n = length - 2;
+            if (refuseStore > 0) {
+                --refuseStore;
+                return Bytes(Ack(0, f));
+            }
+            written[{key, name}] = Controller(f.id, base, n + 2);
             store[name] = Controller(f.id, base + 2, n);
             return Bytes(Ack(1, f));
         }
@@ -268,12 +301,13 @@ struct FlashStore::Impl {
                 --refuseData;
                 return Bytes(Ack(0, f));
             }
-            files[pendingId][pendingName] = bytes;
+            files[pendingKey][pendingName] = bytes;
             return Bytes(Ack(1, f));
         }
         case Pending::MemoryWrite:
             pending = Pending::None;
             model.SetMemory(pendingId, memChip, memPage, memAddress, bytes);
+            Append(uploaded, bytes);
             return Bytes(Ack(1, f));
         case Pending::Firmware: {
             record.packets.push_back(bytes.size());
@@ -292,7 +326,7 @@ struct FlashStore::Impl {
             Append(received, bytes);
             if (received.size() >= expected) {
                 pending = Pending::None;
-                files[pendingId][pendingName] = received;
+                files[pendingKey][pendingName] = received;
                 packetSize = 0;
                 return Bytes(Ack(1, f));
             }
@@ -319,6 +353,18 @@ struct FlashStore::Impl {
             return Expect(Reply{}, Pending::MemoryWrite, n);
         }
         return std::nullopt;
+    }
+
+    // A block of label or meter records: the records are what was written to memory before it.
+    void OnTEQBlock(const ReceivedFrame& f) {
+        TEQBlock b;
+        b.label = f.data[0] == kSubTEQLabel;
+        b.sid = f.data.size() > 4 ? f.data[4] : -1;
+        const size_t count = f.data[2], size = f.data[3];
+        for (size_t k = 0; k < count && size > 0 && (k + 1) * size <= uploaded.size(); ++k)
+            b.records.emplace_back(uploaded.begin() + static_cast<std::ptrdiff_t>(k * size),
+                                   uploaded.begin() + static_cast<std::ptrdiff_t>((k + 1) * size));
+        teqBlocks.push_back(std::move(b));
     }
 
     void OnAny(const ReceivedFrame& f) {
@@ -361,14 +407,72 @@ void FlashStore::SetWindowBase(int id, uint32_t base) {
                             static_cast<uint8_t>(base >> 8), static_cast<uint8_t>(base)});
 }
 
+void FlashStore::KeepFilesPerSubId(int id, bool on) {
+    std::lock_guard lk(impl_->mu);
+    if (on)
+        impl_->perSubId[id] = true;
+    else
+        impl_->perSubId.erase(id);
+}
+
+void FlashStore::ForgetFiles(int id) {
+    std::lock_guard lk(impl_->mu);
+    auto& impl = *impl_;
+    for (auto it = impl.files.begin(); it != impl.files.end();)
+        it = it->first == id || (it->first >= 1000 && (it->first - 1000) / 256 == id) ? impl.files.erase(it)
+                                                                                      : std::next(it);
+    for (auto it = impl.written.begin(); it != impl.written.end();)
+        it = it->first.first == id || (it->first.first >= 1000 && (it->first.first - 1000) / 256 == id)
+                 ? impl.written.erase(it)
+                 : std::next(it);
+}
+
+void FlashStore::SetFile(int id, int sid, const std::string& name, std::vector<uint8_t> bytes) {
+    std::lock_guard lk(impl_->mu);
+    impl_->files[impl_->Key(id, sid)][name] = std::move(bytes);
+}
+
+std::optional<std::vector<uint8_t>> FlashStore::File(int id, int sid, const std::string& name) {
+    std::lock_guard lk(impl_->mu);
+    auto& store = impl_->files[impl_->Key(id, sid)];
+    auto it = store.find(name);
+    if (it == store.end()) return std::nullopt;
+    return it->second;
+}
+
+std::vector<std::string> FlashStore::FileNames(int id, int sid) {
+    std::lock_guard lk(impl_->mu);
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : impl_->files[impl_->Key(id, sid)])
+        names.push_back(name);
+    return names;
+}
+
+std::optional<std::vector<uint8_t>> FlashStore::Written(int id, int sid, const std::string& name) {
+    std::lock_guard lk(impl_->mu);
+    auto it = impl_->written.find({impl_->Key(id, sid), name});
+    if (it == impl_->written.end()) return std::nullopt;
+    return it->second;
+}
+
+void FlashStore::RefuseStore(int times) {
+    std::lock_guard lk(impl_->mu);
+    impl_->refuseStore = times;
+}
+
+void FlashStore::FailListingStep(int step) {
+    std::lock_guard lk(impl_->mu);
+    impl_->failStepAt = step;
+}
+
 void FlashStore::SetFile(int id, const std::string& name, std::vector<uint8_t> bytes) {
     std::lock_guard lk(impl_->mu);
-    impl_->files[id][name] = std::move(bytes);
+    impl_->files[impl_->Key(id, 0)][name] = std::move(bytes);
 }
 
 std::optional<std::vector<uint8_t>> FlashStore::File(int id, const std::string& name) {
     std::lock_guard lk(impl_->mu);
-    auto& store = impl_->files[id];
+    auto& store = impl_->files[impl_->Key(id, 0)];
     auto it = store.find(name);
     if (it == store.end()) return std::nullopt;
     return it->second;
@@ -377,7 +481,7 @@ std::optional<std::vector<uint8_t>> FlashStore::File(int id, const std::string& 
 std::vector<std::string> FlashStore::FileNames(int id) {
     std::lock_guard lk(impl_->mu);
     std::vector<std::string> names;
-    for (const auto& [name, bytes] : impl_->files[id])
+    for (const auto& [name, bytes] : impl_->files[impl_->Key(id, 0)])
         names.push_back(name);
     return names;
 }
@@ -416,19 +520,19 @@ void FlashStore::RefuseBurn(int times) {
 void FlashStore::AnswerReads(int id, const std::string& name, std::vector<bool> answered) {
     std::lock_guard lk(impl_->mu);
     if (answered.empty())
-        impl_->answerReads.erase({id, name});
+        impl_->answerReads.erase({impl_->Key(id, 0), name});
     else
-        impl_->answerReads[{id, name}] = std::move(answered);
+        impl_->answerReads[{impl_->Key(id, 0), name}] = std::move(answered);
 }
 
 void FlashStore::ReplaceFileAfterReads(int id, const std::string& name, int reads,
                                        std::vector<uint8_t> bytes) {
     std::lock_guard lk(impl_->mu);
     if (reads <= 0) {
-        impl_->files[id][name] = std::move(bytes);
+        impl_->files[impl_->Key(id, 0)][name] = std::move(bytes);
         return;
     }
-    impl_->replacements[{id, name}] = {reads, std::move(bytes)};
+    impl_->replacements[{impl_->Key(id, 0), name}] = {reads, std::move(bytes)};
 }
 
 std::vector<std::string> FlashStore::Texts() {
@@ -451,6 +555,16 @@ std::vector<size_t> FlashStore::UploadPackets() {
     return impl_->uploadPackets;
 }
 
+std::vector<TEQBlock> FlashStore::TEQBlocks() {
+    std::lock_guard lk(impl_->mu);
+    return impl_->teqBlocks;
+}
+
+void FlashStore::ClearTEQBlocks() {
+    std::lock_guard lk(impl_->mu);
+    impl_->teqBlocks.clear();
+}
+
 std::vector<std::string> FlashStore::Loaded() {
     std::lock_guard lk(impl_->mu);
     return impl_->loaded;
@@ -471,6 +585,12 @@ std::optional<Reply> FlashStore::Impl::Handle(const ReceivedFrame& f) {
         return Reply{};
     }
     if (f.group == kGroupExtended && !f.data.empty()) {
+        if (f.data[0] != kSubParameter) {
+            if ((f.data[0] == kSubTEQLabel || f.data[0] == kSubTEQMeter) && f.data.size() >= 4 &&
+                f.data[1] == 0)
+                OnTEQBlock(f);
+            uploaded.clear();
+        }
         switch (f.data[0]) {
         case kSubFile:
             return OnFile(f);

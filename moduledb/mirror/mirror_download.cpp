@@ -15,6 +15,7 @@
 #include "moduledb/helpers.h"
 #include "moduledb/mirror/mirror_file_names.h"
 #include "moduledb/mirror/module_file_lists.h"
+#include "moduledb/mirror/module_listing.h"
 #include "moduledb/preset/preset_work_areas.h"
 #include "moduledb/tables/globals.h"
 #include "transfer_support.h"
@@ -130,25 +131,19 @@ PcName ProbeName(int rootFd, const std::string& name, int* error) {
 // The names the module lists, with the names the PC refuses deleted on the module. Empty names list
 // nothing; a failed step, or a PC that cannot answer for a name, gives false.
 bool ListModule(tdownload& d, std::vector<std::string>* names) {
-    CZOL_Net& net = G_ZOLNet[d.link];
-    const auto sid = static_cast<unsigned char>(d.sid);
-    if (net.PLOX_ReadWriteFile(d.id, 4, nullptr, nullptr, nullptr, sid) == 0) return true;
     const std::string tempRoot = G_DataRoot + G_TempFolder;
-    const int rootFd = open(tempRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (rootFd < 0) {
-        Trace("Mirror folder " + tempRoot + " cannot be opened: " + std::strerror(errno));
-        return false;
-    }
+    int rootFd = -1;
+    bool rootFailed = false;
     const std::size_t limit = d.type == 19 ? 126 : 30;
-    bool ok = false;
-    for (int step = 0; step < 1000; ++step) {
-        const int r = net.PLOX_ReadWriteFile(d.id, 5, nullptr, nullptr, nullptr, sid);
-        if (r != 1 && r != 2) break;
-        char buffer[128] = {};
-        int len = 0;
-        std::string name;
-        if (net.PLOX_ReadWriteFile(d.id, 6, nullptr, buffer, &len, sid) != 0)
-            name.assign(buffer, strnlen(buffer, kModuleFileNameMax));
+    const ListingEnd end = WalkModuleListing(d.link, d.id, d.sid, [&](const std::string& name) {
+        if (rootFd < 0) {
+            rootFd = open(tempRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (rootFd < 0) {
+                Trace("Mirror folder " + tempRoot + " cannot be opened: " + std::strerror(errno));
+                rootFailed = true;
+                return false;
+            }
+        }
         bool listed = false;
         int error = 0;
         if (name.empty()) {
@@ -164,18 +159,14 @@ bool ListModule(tdownload& d, std::vector<std::string>* names) {
             transfer::DeleteModuleFile(d.link, d.id, name, d.sid);
         } else {
             Trace("Download stopped, the mirror cannot store " + name + ": " + std::strerror(error));
-            break;
+            return false;
         }
         if (listed) names->push_back(name);
         d.progress.Repaint();
-        if (listed && names->size() > limit) break;
-        if (r == 2) {
-            ok = true;
-            break;
-        }
-    }
-    close(rootFd);
-    return ok;
+        return !(listed && names->size() > limit);
+    });
+    if (rootFd >= 0) close(rootFd);
+    return end == ListingEnd::Empty || (end == ListingEnd::Complete && !rootFailed);
 }
 
 // Type 17 keeping a group per output: a layout file of the default group goes
@@ -509,4 +500,15 @@ int GetModulePresetInfo(int link, int id, int sid, int type, void* /*unused*/, i
     if (id == G_MasterID[link] && d.linkClass < 2 && g > 0 && g < 50 && !DownloadGroupFiles(d, groups, count))
         return 0;
     return 1;
+}
+
+bool SplitTEQLatestFile(int link, int id, int sid, const std::vector<BYTE>& data) {
+    if (link < 1 || link >= kLinkSlots || id < 0 || id >= kModuleIDs || sid < 0 || sid >= kOutputs)
+        return false;
+    tdownload d{link, id, sid, 19, 0, LinkBoardClass(link), G_ZOLNet[link].m_BoardClass[id], {}, {}};
+    d.fw = G_ZOLNet[link].m_BIOSver[id];
+    d.folder = transfer::ModuleFolder(link, 19, id, sid);
+    std::error_code ec;
+    std::filesystem::create_directories(d.folder, ec);
+    return !ec && SplitTEQLatest(d, data);
 }

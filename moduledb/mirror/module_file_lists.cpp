@@ -13,6 +13,7 @@
 int Imbeded_nFile[kLinkSlots][kModuleIDs][kOutputs];
 int G_ModuleFileCount[kLinkSlots][kModuleIDs][kOutputs];
 int G_PresetFileState[kLinkSlots][kModuleIDs][kOutputs][kPresetFileRows];
+BYTE G_FileListDirty[kLinkSlots][kModuleIDs][kOutputs];
 int G_GroupFileCount[kLinkSlots];
 int G_GroupFileNameListCount[kLinkSlots];
 int G_GroupFileState[kLinkSlots][kGroupFileNameListRows];
@@ -195,4 +196,23 @@ int ListGroupFiles(int link, int /*id*/, const std::string& folder) {
         ++rows;
     }
     return rows;
+}
+
+void RemovePresetFileRow(int link, int id, int sid, int row) {
+    if (!ValidSlot(link, id, sid)) return;
+    int& count = Imbeded_nFile[link][id][sid];
+    const int n = std::min(count, kPresetFileRows);
+    if (row < 0 || row >= n) return;
+    std::string* names = G_PresetFileNames[link][id][sid];
+    std::string* paths = G_PresetFilePaths[link][id][sid];
+    int* states = G_PresetFileState[link][id][sid];
+    for (int k = row; k + 1 < n; ++k) {
+        names[k] = names[k + 1];
+        paths[k] = paths[k + 1];
+        states[k] = states[k + 1];
+    }
+    names[n - 1].clear();
+    paths[n - 1].clear();
+    states[n - 1] = 0;
+    count = n - 1;
 }

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "ctrl_zol/port/clock.h"
 #include "moduledb/helpers.h"
+#include "moduledb/mirror/module_listing.h"
 #include "moduledb/mirror/path_names.h"
 #include "moduledb/preset/preset_build.h"
 #include "moduledb/preset/preset_work_areas.h"
@@ -18,17 +18,6 @@
 PresetFileHost* G_pPresetFileHost = nullptr;
 
 namespace {
-
-// A family-17 module that refused a file: up to 20 rounds until it answers as itself again.
-void WaitForModule(int link, int id) {
-    for (int round = 0; round < 20; ++round) {
-        unsigned char kind = 0;
-        if (G_ZOLNet[link].NewCheckZOL8000Module(id, &kind, 0, 1500) &&
-            (G_SimulationMode != 0 || G_Module[link][id].B_SubType == (kind & 0x7F)))
-            return;
-        ctrl_zol::port::SleepMs(500);
-    }
-}
 
 bool LittleEndianType(int type) {
     return type == 18 || type == 20;
@@ -190,7 +179,7 @@ BOOL SavePresetFile(int link, int id, int sid, int target, const std::string& na
                                           static_cast<unsigned char>(sid)) != 0;
         };
         if (!send()) {
-            if (type == 17) WaitForModule(link, id);
+            if (type == 17) WaitForZOL8000Module(link, id);
             if (!send()) {
                 char text[64];
                 if (type == 19 || type == 20)

@@ -5,12 +5,11 @@
 #include <string>
 
 #include "ctrl_zol/win_types.h"
+#include "moduledb/preset/preset_file_io.h"
 
 constexpr UINT kPresetMbIconHand = 0x10;
 constexpr UINT kPresetMbIconExclamation = 0x30;
 
-// The mirror folder (ending in '/') of module id, output sid, on link.
-std::string PresetMirrorFolder(int link, int id, int sid);
 // Creates the data folder, the mirror root and folder; failures are ignored.
 void MakePresetFolders(const std::string& folder);
 // Creates or truncates path and writes n bytes; false when the file could not be written whole.

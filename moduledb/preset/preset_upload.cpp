@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "../mirror/transfer_support.h"
-#include "ctrl_zol/port/clock.h"
 #include "moduledb/groups/group_table.h"
 #include "moduledb/helpers.h"
 #include "moduledb/mirror/mirror_file_names.h"
 #include "moduledb/mirror/module_file_lists.h"
+#include "moduledb/mirror/module_listing.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/module_sys.h"
 
@@ -45,17 +45,6 @@ int CountState(const int* states, int count, int state) {
     return n;
 }
 
-// A type-17 module that did not take a write is given time to come back.
-void WaitForZOL8000(const tupload& u) {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        unsigned char style = 0;
-        if (G_ZOLNet[u.link].NewCheckZOL8000Module(u.id, &style, 0, 1500) &&
-            (G_SimulationMode != 0 || (style & 0x7F) == u.m().B_SubType))
-            return;
-        ctrl_zol::port::SleepMs(500);
-    }
-}
-
 // Deletes and uploads the preset files of one table set (link, id, tableSid) with module sub-ID moduleSid.
 void SyncPresetFiles(tupload& u, int tableSid, int count, int moduleSid) {
     std::string* pc = G_PresetFileNames[u.link][u.id][tableSid];
@@ -83,12 +72,8 @@ void SyncPresetFiles(tupload& u, int tableSid, int count, int moduleSid) {
             continue;
         }
         u.progress.File(pc[j]);
-        bool written = transfer::WriteModuleFile(u.link, u.id, pc[j], data, moduleSid);
-        if (!written) {
-            if (u.type == 17) WaitForZOL8000(u);
-            written = transfer::WriteModuleFile(u.link, u.id, pc[j], data, moduleSid);
-            if (!written) u.progress.Error(pc[j] + " preset file save data failure", true);
-        }
+        const bool written = WriteModuleFileRepeated(u.link, u.id, pc[j], data, moduleSid);
+        if (!written) u.progress.Error(pc[j] + " preset file save data failure", true);
         u.Advance();
         u.changed = true;
         if (written) {

@@ -4,8 +4,8 @@
 
 namespace {
 
-// Rates of the serial detection's baud codes.
-constexpr int kCodeRate[11] = {14400, 300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+// Rates of the serial baud codes; code 11 is a second code for 9600.
+constexpr int kCodeRate[12] = {14400, 300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 9600};
 // Rates of the entries of G_BaudRateName.
 constexpr int kNameRate[11] = {300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200};
 
@@ -14,7 +14,7 @@ const std::string kNoName;
 } // namespace
 
 int BaudRateOfCode(int code) {
-    return code >= 0 && code < 11 ? kCodeRate[code] : 0;
+    return code >= 0 && code < 12 ? kCodeRate[code] : 0;
 }
 
 int BaudRateNameIndex(int rate) {

@@ -162,6 +162,7 @@ std::string G_OutputSizeListM[24] = {"800x600",  "1024x768",  "1280x720", "1280x
 std::string G_OutputSizeListN[12] = {"1280x720", "", "", "", "", "", "", "", "", "", " (1080p)", ""};
 
 const int G_LabelFontHeight[5] = {24, 36, 55, 72, 86};
+const int G_LabelFontHeight2[16] = {20, 32, 43, 48, 59, 0, 0, 24, 35, 50, 56, 74, 0, 0, 24, 36};
 const int G_ClockLabelHeightOld[5] = {23, 34, 49, 55, 73};
 const int G_LabelHeightTableOld[5] = {24, 35, 50, 56, 74};
 const int G_WindowTextHeightTable[5] = {20, 32, 43, 48, 59};

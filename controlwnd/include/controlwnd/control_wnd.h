@@ -51,6 +51,23 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     void RenderLabelBitmap(LOGFONT labelFont, LabelBits outBits, std::span<char16_t> labelText, int* outWidth,
                            int* outHeight, BYTE renderMode, WORD sizeLimit);
 
+    // "Latest" and the module file lists (presets/latest_container.cpp, presets/module_file_sync.cpp).
+    // Builds a TEQ-8000 module's "Latest" container of the given kind (LatestKind) and writes it.
+    void WriteLatestPreset(int kind, int link, int id, int index);
+    // Writes "Latest" of output subID by the writer the module's type and board class need; always 1.
+    int SaveLatestToModule(int link, int id, int subID);
+    // On the current link: when the output's list is marked changed, deletes the module's files the
+    // list does not name and writes every listed file to the module.
+    void SyncModuleFileList(int id, int subID);
+    bool IsInModuleFileList(int id, int subID, const std::string& name);
+    // Deletes every preset file of the output but "Latest*" and the system files.
+    void DeleteUnusedPresetFiles(int id, int subID);
+    // Deletes a TEQ-8000 output's preset files of the 0-based group.
+    void DeleteGroupPresetFiles(int group, int id, int subID);
+    // Sends every TEQ-8000 label and meter number that no meter window of the current group shows as
+    // switched off (presets/idle_teq_items.cpp).
+    void SwitchOffIdleTEQItems();
+
     // Timer ids.
     static constexpr UINT_PTR kRelayoutTimer = 0xE01;
     static constexpr UINT_PTR kHoverTimer = 0xE07;

@@ -30,6 +30,12 @@ struct BankCommand { // a slave-board bank command (RUV_ANY type 3 or 2)
     uint8_t sid = 0;
 };
 
+struct TEQBlock { // a block of TEQ-8000 label (51-byte) or meter (17-byte) records
+    bool label = false;
+    int sid = -1; // the sub-ID byte of a label block of the dated firmware; -1 none
+    std::vector<std::vector<uint8_t>> records;
+};
+
 class FlashStore {
   public:
     // Installs itself as the emulator's frame handler in front of `model`; both must outlive the store.
@@ -47,6 +53,18 @@ class FlashStore {
     void SetFile(int id, const std::string& name, std::vector<uint8_t> bytes);
     std::optional<std::vector<uint8_t>> File(int id, const std::string& name);
     std::vector<std::string> FileNames(int id);
+    // From now on the module keeps its files per sub-ID: the sub-ID byte of a file frame chooses the set
+    // (frames without one: sub-ID 0). The calls above then reach sub-ID 0's set.
+    void KeepFilesPerSubId(int id, bool on = true);
+    // Drops every file of the module and the record of what was written.
+    void ForgetFiles(int id);
+    void SetFile(int id, int sid, const std::string& name, std::vector<uint8_t> bytes);
+    std::optional<std::vector<uint8_t>> File(int id, int sid, const std::string& name);
+    std::vector<std::string> FileNames(int id, int sid);
+    // The controller memory an audio module stored a file from, as the PC wrote it: the two bytes in
+    // front (a copy of the file's length field, or a "Latest" container's payload length), then the
+    // stored bytes. The set of sub-ID 0 unless the module keeps files per sub-ID.
+    std::optional<std::vector<uint8_t>> Written(int id, int sid, const std::string& name);
 
     // The next write header of `total` bytes takes its data in packets of `packet` bytes (font, OSD and
     // logo uploads); otherwise a write takes the whole file at once.
@@ -58,6 +76,8 @@ class FlashStore {
     void DropOnNextWriteData();      // the link drops when the data of the next write arrives
     void RefuseWriteData(int times); // the next `times` data blocks are answered with status 0
     void RefuseBurn(int times);      // the next `times` burns of the written files are answered with 0
+    void RefuseStore(int times);     // the next `times` audio-module stores from memory are answered with 0
+    void FailListingStep(int step);  // step `step` (from 1) of the next listing is answered with 0
     // The next reads of the file are answered (true) or refused as for a missing file (false), in order.
     void AnswerReads(int id, const std::string& name, std::vector<bool> answered);
     // Once the file has been read `reads` more times, the module holds `bytes` under that name instead.
@@ -69,6 +89,8 @@ class FlashStore {
     std::vector<FirmwareRecord> FirmwareRecords();
     std::vector<size_t> UploadPackets(); // packet sizes of the packet uploads
     std::vector<std::string> Loaded();   // "GL name", "CA name", "load name" of the load commands
+    std::vector<TEQBlock> TEQBlocks();   // label and meter blocks (TEQ_SetLabel_8000, TEQ_SetMeter_8000)
+    void ClearTEQBlocks();
 
     std::optional<Reply> Answer(const ReceivedFrame& frame);
 

@@ -99,8 +99,36 @@ class D_Option : public CDialog {
     int m_PictureUnchanged[kUnchangedSlots] = {};
     int m_BorderUnchanged[kUnchangedSlots] = {};
     int m_LabelUnchanged[kUnchangedSlots] = {};
-    int m_IsResetting = 0;     // group reset or initialisation at work
-    BYTE m_bLoadingPreset = 0; // 1 while a preset is being loaded
+    // Preset change flags (presets/preset_change_detection.cpp): 1 = the setting equals the preset's,
+    // skip its command; 0 = send. Images of output 0. The output initialisation reads the first six by
+    // the names above.
+    int& m_bModeSame = m_OutputModeUnchanged;
+    int& m_bStandardSame = m_VideoStandardUnchanged;
+    int& m_bFadeSame = m_FadeTimeUnchanged;
+    int (&m_bSourceSame)[kUnchangedSlots] = m_SourceUnchanged;
+    int (&m_bAdjustSame)[kUnchangedSlots] = m_PictureUnchanged;
+    int (&m_bBorderSame)[kUnchangedSlots] = m_BorderUnchanged;
+    int (&m_bLabelTextSame)[kUnchangedSlots] = m_LabelUnchanged;
+    int m_bBottomSame = 0, m_bHadBottom = 0;
+    int m_bKeepFullScreen[kSlots] = {}, m_bClosedSame[kSlots] = {}, m_bLabelOff[kSlots] = {};
+    int m_bSafeAreaSame[kSlots] = {}, m_bTallySame[kSlots] = {}, m_bLabelWasDirty[kSlots] = {};
+    // Compares the decoded preset with the current module's record; form 1 reads the family-15 work area.
+    void DetectPresetChanges(int form);
+    // After the module loaded a preset from its own flash (presets/module_loaded_apply.cpp): form 'T'
+    // (audio), 'M' (any other type) or 'B' (the op-8 fallback, output 0). The title step is shared with
+    // the PC-driven apply.
+    void ApplyModuleLoadedPreset(char form);
+    void PresetTitleStep();
+    LOGFONT m_PresetLabelFont{}; // the label font the last image got
+    int m_IsResetting = 0;       // group reset or initialisation at work
+    BYTE m_bLoadingPreset = 0;   // 1 while a preset is being loaded
+
+    // "Latest" of a module output (presets/save_latest_preset.cpp), on the current link.
+    // Saves the output's current state as its "Latest"; mode is SavePresetFile's target (1 or 2).
+    bool SaveLatestPreset(int id, int subID, int mode);
+    // 1 when the module can load the preset `name` from its own flash.
+    int IsModulePresetFile(int id, int subID, const std::string& name);
+    int m_bSavingLatest = 0; // 1 while SaveLatestPreset runs
 
   private:
     void OnClose();

@@ -81,9 +81,10 @@ TEST(BaudRates, CodesAndNamesMeetThroughTheRate) {
     EXPECT_EQ(BaudRateNameOfCode(1), "300 bps");
     EXPECT_EQ(BaudRateNameOfCode(6), "9600 bps");
     EXPECT_EQ(BaudRateNameOfCode(10), "115200 bps");
-    EXPECT_TRUE(BaudRateNameOfCode(11).empty());
+    EXPECT_EQ(BaudRateNameOfCode(11), "9600 bps");
+    EXPECT_TRUE(BaudRateNameOfCode(12).empty());
     EXPECT_TRUE(BaudRateNameOfCode(-1).empty());
-    for (int code = 0; code < 11; ++code) {
+    for (int code = 0; code < 12; ++code) {
         int rate = BaudRateOfCode(code);
         int index = BaudRateNameIndex(rate);
         ASSERT_GE(index, 0) << code;

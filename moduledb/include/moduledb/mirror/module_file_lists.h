@@ -17,6 +17,10 @@ extern int Imbeded_nFile[kLinkSlots][kModuleIDs][kOutputs];
 extern int G_ModuleFileCount[kLinkSlots][kModuleIDs][kOutputs];
 // Per row of G_PresetFileNames: 2 saved again on the PC, 3 added on the PC, 0 in step with the module.
 extern int G_PresetFileState[kLinkSlots][kModuleIDs][kOutputs][kPresetFileRows];
+// 1 when the list of (link, module ID, sub-ID) changed on the PC and the module must be brought in line.
+extern BYTE G_FileListDirty[kLinkSlots][kModuleIDs][kOutputs];
+// Drops row `row` of the PC's list of (link, id, sid): later rows move up, the last one is cleared.
+void RemovePresetFileRow(int link, int id, int sid, int row);
 // Rows in use of G_GroupFileNames (the PC's set) and of G_GroupFileNameList (the module's set as of
 // the last download), per link.
 extern int G_GroupFileCount[kLinkSlots];

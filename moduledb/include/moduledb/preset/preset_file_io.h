@@ -18,6 +18,10 @@ class PresetFileHost {
 extern PresetFileHost* G_pPresetFileHost;
 constexpr int kPresetLoadBufferSize = 20480;
 
+// The mirror folder (ending in '/') of module id, output sid, on its own link: where SavePresetFile
+// writes.
+std::string PresetMirrorFolder(int link, int id, int sid);
+
 // Targets: 0 mirror only; 1 mirror and module; 2 as 1, then the option panel loads and applies the
 // file; 3 as 1 with the Ostrell file rebuilt from the module's own "Latest"; 4 mirror only, rebuilt so.
 // TRUE when written (and sent, for targets 1 to 3); FALSE when the PC file could not be written or the

@@ -4,7 +4,7 @@
 
 #include <string>
 
-// Rate of a serial baud code 0..10 (14400, 300, 600 ... 115200), or 0 for an unknown code.
+// Rate of a serial baud code 0..11 (14400, 300, 600 ... 115200, then 9600 again), or 0 for an unknown code.
 int BaudRateOfCode(int code);
 
 // Index into G_BaudRateName of a rate, or -1 when the rate has no name.

@@ -177,8 +177,9 @@ struct timage {
     troi I_ROI;
     tsignaloffset I_SignalOffset;
     BYTE I_BrennicByte;
-    int I_VgaInput; // VGA input of the image (family 11), 0..9
-    BYTE I_Use7114; // 1: the image's input runs through the SAA7114 decoder
+    int I_VgaInput;    // VGA input of the image (family 11), 0..9
+    BYTE I_Use7114;    // 1: the image's input runs through the SAA7114 decoder
+    BYTE B_ImageState; // 0x20: the module keeps the window parameters (read back on Halvard 4H)
 
     int TrimTop() const { return I_Trim[0]; }
     int TrimBottom() const { return I_Trim[1]; }

@@ -40,6 +40,8 @@ extern std::string G_OutputSizeListN[12];
 
 // Label font heights by label size index 0..4.
 extern const int G_LabelFontHeight[5];
+// Label font heights by label size index 0..15 of the types other than 18 (0: the default height).
+extern const int G_LabelFontHeight2[16];
 // Label heights by size index of the older OSD firmware (the clock label and the text label).
 extern const int G_ClockLabelHeightOld[5];
 // Meter-window label strip heights by size index of the older OSD firmware.
