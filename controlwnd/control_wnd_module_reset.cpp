@@ -48,7 +48,7 @@ void ResetTEQ(W_ControlWnd& wnd, int link, int id, int sid) {
     tmodule& m = G_Module[link][id];
     CWaitCursor wait;
     wnd.ResendTEQLabelsMeters();
-    RecordContractCall("WriteLatestPreset", 2, link, id, int(m.B_TEQInNSid[sid]));
+    wnd.WriteLatestPreset(2, link, id, m.B_TEQInNSid[sid]); // rebuilt, sent and loaded by the panel
     const int g = G_CurGroup.current;
     if (g >= kMaxGroups || G_GroupHeader.memberCount[g] == 0) return;
     const int count = std::clamp<int>(G_GroupHeader.memberCount[g], 0, kMaxGroupMembers);
@@ -100,7 +100,7 @@ void W_ControlWnd::OnModuleReset() {
         return;
     }
     if (family == 15 || type == 17 || type == 18) {
-        RecordContractCall("SaveLatestPreset", id, sid, 2);
+        if (panel) panel->SaveLatestPreset(id, sid, 2);
         if ((family == 15 && BiosOf(link, id) > 0x20051130u) || type == 17)
             net.RUV_ANY(id, 1, &m.B_OutputTiming[0], 0);
         if (panel) panel->RefreshPanel();

@@ -23,18 +23,21 @@
 
 namespace {
 
-// Every online link's modules and their present sub-IDs read back from the modules, then the group
-// reset.
-void RereadEveryModule() {
+// Every online link's modules and their present sub-IDs read back from the modules, each on its own
+// link as the current one, then the group reset.
+void RereadEveryModule(W_ControlWnd& wnd) {
+    const int current = G_V.G_nCom;
     for (int link = 1; link <= G_LinkScanCount && link < kLinkSlots; ++link) {
         if (!G_ZOLNet[link].IsOnline()) continue;
+        G_V.G_nCom = link;
         ForEachFoundModule(link, [&](int id) {
             const tmodule& m = G_Module[link][id];
             for (int sid = 0; sid < std::min<int>(m.B_SubIdCount, kOutputs) && (m.B_SubIdMask >> sid & 1);
                  ++sid)
-                RecordContractCall("ReadModuleFileList", link, id, sid);
+                wnd.ReadModuleFileList(id, sid);
         });
     }
+    G_V.G_nCom = current;
     RecordContractCall("OnGroupReset");
 }
 
@@ -50,7 +53,7 @@ void W_ControlWnd::OnReconnectNetwork() {
     if (G_ZOLNet[link].ReConnect(G_LinkIP[link], address.c_str())) {
         if (link < 15 && G_pCommandStates[link])
             G_ZOLNet[link].SetTrace_m_hWnd(G_pCommandStates[link]->GetSafeHwnd());
-        RereadEveryModule();
+        RereadEveryModule(*this);
     }
     m_bReconnecting = 0;
 }
@@ -64,7 +67,7 @@ void W_ControlWnd::OnReconnectCOMPort() {
     if (!G_ZOLNet[link].ReconnectZOL(link, &baud, reply, G_SerialOptions, nullptr))
         MessageBoxStr("ReConnect Error", "Error", 0);
     if (m_pOption) m_pOption->UpdateTitle();
-    RereadEveryModule();
+    RereadEveryModule(*this);
 }
 
 void W_ControlWnd::ReloadLatestFromPC(int link, int id) {

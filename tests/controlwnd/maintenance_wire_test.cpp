@@ -5,15 +5,18 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/emulator_link.h"
 #include "common/serial_line.h"
 #include "common/temp_dir.h"
 #include "controlwnd/latest_copy.h"
 #include "controlwnd/signal_type_text.h"
+#include "moduledb/mirror/temp_folder.h"
 #include "moduledb/preset/latest_preset.h"
 #include "moduledb/preset/preset_file_image.h"
 #include "output_mode_fixture.h"
 #include "startup/detection_state.h"
 #include "startup/startup_state.h"
+#include "zolemu/flash_store.h"
 #include "zolemu/serial_module.h"
 #include "zolemu/status_answers.h"
 
@@ -23,6 +26,20 @@ namespace {
 constexpr UINT kFrameStore = 32925, kBypassIn = 32926, kBypassOut = 32941, kAutoScanOn = 32939,
                kAutoScanOff = 32940, kSignalType = 32948, kResetLatest = 32875, kUpdateBIOS = 32874,
                kBackup = 33033, kRestore = 33034, kReconnectNetwork = 32871, kReconnectCOM = 32949;
+
+// "ID sub-ID" of every file listing a board was asked to start (file operation 4).
+std::vector<std::string> ListingsStarted(zolemu::Recorder& e) {
+    std::vector<std::string> out;
+    for (const auto& f : e.Frames()) {
+        if (!f.valid || f.rawData || f.group != 0x0F || f.data.size() < 5 || f.data[0] != 0x10 ||
+            f.data[1] != 4)
+            continue;
+        const size_t name = std::min<size_t>(f.data[2], f.data.size() - 5);
+        const int sid = f.data.size() == 5 + name + 1 ? f.data[5 + name] : 0;
+        out.push_back(std::to_string(f.id) + " " + std::to_string(sid));
+    }
+    return out;
+}
 
 class Maintenance : public OutputModeWire {
   protected:
@@ -372,6 +389,11 @@ TEST_F(RestoreDeathTest, CancelAfterARestoreEndsTheProgramWith139810) {
 TEST_F(Maintenance, ReconnectNetworkReleasesTheBoardAndReadsEveryModuleAgain) {
     tmodule& m = Module(0, 17, 1, 2);
     Module(3, 13, 1);
+    zolemu::FlashStore store(emu, model);
+    store.SetFile(0, "Latest", {6, 'L', 'a', 't', 'e', 's', 't', 0x11});
+    TempDir dir;
+    const std::string savedRoot = G_DataRoot;
+    G_DataRoot = dir.path();
     W_ControlWnd& w = MakeQuiet();
     m.B_SubIdMask = 3;
     G_LinkScanCount = 1;
@@ -385,13 +407,18 @@ TEST_F(Maintenance, ReconnectNetworkReleasesTheBoardAndReadsEveryModuleAgain) {
     ASSERT_TRUE(model.WaitReleaseDatagrams(1, 3000));
     const std::vector<uint8_t> rip{'R', 'I', 'P', uint8_t(a[0]), uint8_t(a[1]), uint8_t(a[2]), uint8_t(a[3])};
     EXPECT_EQ(model.ReleaseDatagrams().front(), rip);
-    EXPECT_EQ(CallsStarting("ReadModuleFileList"),
-              (std::vector<std::string>{"ReadModuleFileList 1 0 0", "ReadModuleFileList 1 0 1",
-                                        "ReadModuleFileList 1 3 0"}));
+    // Every present sub-ID of every found module listed again (a type-17 listing carries no sub-ID
+    // byte), and the module's "Latest" read back.
+    EXPECT_EQ(ListingsStarted(emu), (std::vector<std::string>{"0 0", "0 0", "3 0"}));
+    std::string folder;
+    GetModuleTempFolder(17, 0, 0, &folder);
+    EXPECT_TRUE(std::filesystem::exists(folder + "Latest")) << folder;
+    EXPECT_EQ(G_V.G_nCom, kLink);
     EXPECT_TRUE(Called("OnGroupReset"));
     EXPECT_EQ(w.m_bReconnecting, 0);
     G_ZOLNet[kLink].CloseNet();
     G_LinkScanCount = 0;
+    G_DataRoot = savedRoot;
 }
 
 TEST_F(Maintenance, FailedReconnectNetworkReportsAndReadsNothing) {
@@ -401,9 +428,10 @@ TEST_F(Maintenance, FailedReconnectNetworkReportsAndReadsNothing) {
     G_LinkAddressText[kLink] = "127.250.250.250";
     G_LinkIP[kLink] = 0x7FFAFAFA;
     guikit::DialogAnswers answers;
+    emu.ClearRecords();
     Command(w, kReconnectNetwork);
     EXPECT_TRUE(answers.Asked().empty());
-    EXPECT_TRUE(CallsStarting("ReadModuleFileList").empty());
+    EXPECT_TRUE(ListingsStarted(emu).empty());
     EXPECT_TRUE(CallsStarting("OnGroupReset").empty());
     G_LinkScanCount = 0;
 }
@@ -414,13 +442,21 @@ class ReconnectCOM : public ControlWndTest {
         const auto& c = ContractCalls();
         return std::find(c.begin(), c.end(), line) != c.end();
     }
+    void SetUp() override {
+        ControlWndTest::SetUp();
+        savedRoot = G_DataRoot;
+        G_DataRoot = root.path();
+    }
     void TearDown() override {
         G_ZOLNet[kLink].CloseCOM();
         unsetenv("QUILLON_COM1");
         G_LinkScanCount = 0;
         G_CommMode = 1;
+        G_DataRoot = savedRoot;
         ControlWndTest::TearDown();
     }
+    TempDir root;
+    std::string savedRoot;
 };
 
 TEST_F(ReconnectCOM, OnAPseudoTerminalReadsEveryModuleAgain) {
@@ -432,6 +468,13 @@ TEST_F(ReconnectCOM, OnAPseudoTerminalReadsEveryModuleAgain) {
     master.style = 18;
     dev.AddModule(master);
     dev.SetMaster(3);
+    // An empty flash: every file operation answered 0.
+    dev.SetHandler([](const zolemu::ReceivedFrame& f) -> std::optional<zolemu::Reply> {
+        if (f.group != 0x0F || f.data.size() < 5 || f.data[0] != 0x10) return std::nullopt;
+        zolemu::Reply r;
+        r.bytes = {0x00, 0xFF, 0x5A, 0xA5, 0};
+        return r;
+    });
     Add(3, 18, 1, 1);
     W_ControlWnd& w = Make();
     G_CommMode = 0;
@@ -443,7 +486,7 @@ TEST_F(ReconnectCOM, OnAPseudoTerminalReadsEveryModuleAgain) {
     w.SendMessage(WM_COMMAND, kReconnectCOM, 0);
     EXPECT_TRUE(answers.Asked().empty());
     EXPECT_FALSE(dev.Frames().empty());
-    EXPECT_TRUE(Called("ReadModuleFileList 1 3 0"));
+    EXPECT_EQ(ListingsStarted(dev), std::vector<std::string>{"3 0"});
     EXPECT_TRUE(Called("OnGroupReset"));
 }
 
@@ -458,7 +501,11 @@ TEST_F(ReconnectCOM, FailureIsReportedAndTheOnlineLinksAreReadAllTheSame) {
     other.B_SubIdMask = 1;
     G_FoundCount[2] = 1;
     G_FoundID[2][0] = 4;
-    G_ZOLNet[2].m_IsOnline = 1;
+    zolemu::Emulator second;
+    ASSERT_TRUE(second.Start());
+    zolemu::ModuleModel secondModel(second);
+    zolemu::FlashStore secondStore(second, secondModel);
+    ASSERT_TRUE(ConnectDataLink(G_ZOLNet[2], second, 3000));
     G_LinkScanCount = 2;
     guikit::DialogAnswers answers;
     ContractCalls().clear();
@@ -466,9 +513,11 @@ TEST_F(ReconnectCOM, FailureIsReportedAndTheOnlineLinksAreReadAllTheSame) {
     ASSERT_EQ(answers.Asked().size(), 1u);
     EXPECT_EQ(answers.Asked()[0].text, "ReConnect Error");
     EXPECT_EQ(answers.Asked()[0].caption, "Error");
-    EXPECT_EQ(CallsStarting("ReadModuleFileList"), std::vector<std::string>{"ReadModuleFileList 2 4 0"});
+    EXPECT_EQ(ListingsStarted(second), std::vector<std::string>{"4 0"}) << "read on its own link";
+    EXPECT_EQ(G_V.G_nCom, kLink);
     EXPECT_TRUE(Called("OnGroupReset"));
-    G_ZOLNet[2].m_IsOnline = 0;
+    DisconnectDataLink(G_ZOLNet[2]);
+    second.Stop();
 }
 
 } // namespace

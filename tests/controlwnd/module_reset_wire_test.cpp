@@ -1,10 +1,16 @@
 // Module Reset on the wire of an emulated board: the TEQ, newer and older ways, the special layouts
 // and the module layout window afterwards.
+#include <fstream>
+#include <iterator>
+
+#include "common/temp_dir.h"
 #include "controlwnd/module_layout_wnd.h"
 #include "moduledb/groups/group_table.h"
+#include "moduledb/mirror/temp_folder.h"
 #include "moduledb/preset/preset_host.h"
 #include "moduledb/preset/preset_work_areas.h"
 #include "output_mode_fixture.h"
+#include "zolemu/flash_store.h"
 
 namespace controlwnd_test {
 namespace {
@@ -13,6 +19,20 @@ constexpr UINT kModuleReset = 32828;
 
 class ModuleReset : public OutputModeWire {
   protected:
+    void SetUp() override {
+        OutputModeWire::SetUp();
+        savedRoot = G_DataRoot;
+        G_DataRoot = root.path();
+    }
+    void TearDown() override {
+        G_DataRoot = savedRoot;
+        OutputModeWire::TearDown();
+    }
+    // A module whose files the board keeps.
+    void Stored(int id, int type) {
+        store.SetStyle(id, static_cast<uint8_t>(type));
+        store.SetWindowBase(id, 0x10000);
+    }
     void Member(int k, int id, int sid, int type) {
         tgroupmember& g = G_GroupMember[0][k];
         g.linkKind = 1;
@@ -27,6 +47,10 @@ class ModuleReset : public OutputModeWire {
         char name[] = "Latest";
         return Count([&](CZOL_Net& t) { t.RUV_ModuleLoadFile(0, member, name); });
     }
+
+    zolemu::FlashStore store{emu, model};
+    TempDir root;
+    std::string savedRoot;
 };
 
 TEST_F(ModuleReset, TEQSendsLatestLoadUnlessItIsTheGroupsFirstMember) {
@@ -38,6 +62,8 @@ TEST_F(ModuleReset, TEQSendsLatestLoadUnlessItIsTheGroupsFirstMember) {
     }
     Member(0, 0, 0, 19);
     Member(1, 1, 0, 19);
+    Stored(0, 19);
+    Stored(1, 19);
     G_PresetTEQ8000.header[141] = 3;
     W_ControlWnd& w = MakeQuiet();
 
@@ -45,18 +71,31 @@ TEST_F(ModuleReset, TEQSendsLatestLoadUnlessItIsTheGroupsFirstMember) {
     Command(w, kModuleReset);
     EXPECT_EQ(LatestLoads(0), 0);
     EXPECT_EQ(LatestLoads(1), 0);
-    EXPECT_TRUE(Called("WriteLatestPreset 2 1 0 0"));
+    // The output's "Latest" rebuilt, stored by the module from memory (length, then the payload) and
+    // left in the mirror for the panel's load; the other member's is not touched.
+    const auto stored = store.Written(0, 0, "Latest");
+    ASSERT_TRUE(stored.has_value());
+    std::string folder;
+    GetModuleTempFolder(19, 0, 0, &folder);
+    std::ifstream in(folder + "Latest", std::ios::binary);
+    const std::vector<uint8_t> payload(std::istreambuf_iterator<char>(in), {});
+    ASSERT_FALSE(payload.empty());
+    EXPECT_EQ(std::vector<uint8_t>(stored->begin() + 2, stored->end()), payload);
+    EXPECT_TRUE(store.FileNames(1).empty());
 
     emu.ClearRecords();
     G_V.G_nID = 1;
     Command(w, kModuleReset);
     EXPECT_EQ(LatestLoads(1), 1);
+    ASSERT_TRUE(store.Written(1, 0, "Latest").has_value());
+    // The timings go with the output mask of the "Latest" just rebuilt.
+    const BYTE mask = G_PresetTEQ8000.header[141];
     BYTE t0 = 0x20, t1 = 0x21;
     EXPECT_TRUE(ReceivedInOrder(FramesOf([&](CZOL_Net& t) {
         char name[] = "Latest";
         t.RUV_ModuleLoadFile(0, 1, name);
-        t.RUV_ANY(0, 1, &t0, 3);
-        t.RUV_ANY(1, 1, &t1, 3);
+        t.RUV_ANY(0, 1, &t0, mask);
+        t.RUV_ANY(1, 1, &t1, mask);
     })));
     EXPECT_EQ(CallsStarting("RefreshPanel").size(), 2u);
     G_PresetTEQ8000.header[141] = 0;
@@ -86,16 +125,23 @@ class NewerReset : public ModuleReset, public ::testing::WithParamInterface<Newe
 TEST_P(NewerReset, SavesLatestAndSendsTheTiming) {
     const NewerCase& c = GetParam();
     tmodule& m = Module(0, c.type, 2);
+    Stored(0, c.type);
     G_ZOLNet[kLink].m_BIOSver[0] = twin.m_BIOSver[0] = c.bios;
+    G_ZOLNet[kLink].m_BoardClass[0] = 3;
     m.B_OutputTiming[0] = 0x41;
     W_ControlWnd& w = MakeQuiet();
     Command(w, kModuleReset);
-    EXPECT_TRUE(Called("SaveLatestPreset 0 0 2"));
+    // "Latest" saved on the PC and sent to the module.
+    const auto sent = store.File(0, "Latest");
+    ASSERT_TRUE(sent.has_value());
+    std::string pcCopy;
+    GetModuleTempFolder(static_cast<BYTE>(c.type), 0, 0, &pcCopy);
+    std::ifstream in(pcCopy + "Latest", std::ios::binary);
+    EXPECT_EQ(*sent,
+              std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     BYTE timing = 0x41;
     EXPECT_EQ(Count([&](CZOL_Net& t) { t.RUV_ANY(0, 1, &timing, 0); }), c.timing ? 1 : 0);
-    if (!c.timing) {
-        EXPECT_TRUE(Settled(emu).empty());
-    }
+    G_ZOLNet[kLink].m_BoardClass[0] = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, NewerReset,

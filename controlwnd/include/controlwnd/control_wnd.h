@@ -67,6 +67,9 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     // list does not name and writes every listed file to the module.
     void SyncModuleFileList(int id, int subID);
     bool IsInModuleFileList(int id, int subID, const std::string& name);
+    // After a reconnect, on the current link: the output's list brought to the module, then its "Latest"
+    // and file list read back into the mirror (presets/read_module_file_list.cpp).
+    void ReadModuleFileList(int id, int subID);
     // Deletes every preset file of the output but "Latest*" and the system files.
     void DeleteUnusedPresetFiles(int id, int subID);
     // Deletes a TEQ-8000 output's preset files of the 0-based group.
