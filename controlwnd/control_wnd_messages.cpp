@@ -137,6 +137,9 @@ const MessageMap* W_ControlWnd::GetMessageMap() const {
                                     OnCommand<&W_ControlWnd::OnSetupGroup>(33244),
                                     OnCommand<&W_ControlWnd::OnHalvardProperties>(33314),
                                     OnCommand<&W_ControlWnd::OnPresetToASCII>(33210),
+                                    // All Clocks.
+                                    OnCommand<&W_ControlWnd::OnAllClocksOn>(33099),
+                                    OnCommand<&W_ControlWnd::OnAllClocksOff>(33100),
                                 }};
     return &map;
 }

@@ -247,6 +247,9 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     void OnHalvardProperties();
     void OnPresetToASCII();
     void SetAllTSL(bool on);
+    // Settings > System Parameter > All Clocks.
+    void OnAllClocksOn();
+    void OnAllClocksOff();
 
     void OnRelayoutTimer();
     void OnBandTimer();
