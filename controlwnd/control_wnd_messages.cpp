@@ -140,6 +140,9 @@ const MessageMap* W_ControlWnd::GetMessageMap() const {
                                     // All Clocks.
                                     OnCommand<&W_ControlWnd::OnAllClocksOn>(33099),
                                     OnCommand<&W_ControlWnd::OnAllClocksOff>(33100),
+                                    // All Meters.
+                                    OnCommand<&W_ControlWnd::OnAllMetersOn>(33052),
+                                    OnCommand<&W_ControlWnd::OnAllMetersOff>(33053),
                                 }};
     return &map;
 }

@@ -5,6 +5,7 @@
 #include "controlwnd/clock_wnd.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/module_command_steps.h"
+#include "controlwnd/system_walks.h"
 #include "ctrl_zol/czol_net.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/groups/group_table.h"
@@ -44,23 +45,6 @@ bool CurrentGroupFullScreen() {
 
 W_ClockWnd* ClockWnd(int link, int id, int f) {
     return G_pClockWnd[link][id][f];
-}
-
-// Calls visit(link, id, sid) for each sub-ID of each module found on each online link; a module's
-// walk ends at its first absent sub-ID.
-template <class F> void ForEachOnlineSubID(F visit) {
-    const int last = std::min(G_LinkScanCount, kLinkSlots - 1);
-    for (int link = 1; link <= last; ++link) {
-        if (!G_ZOLNet[link].IsOnline()) continue;
-        for (int k = 0; k < std::clamp(G_FoundCount[link], 0, kModuleIDs); ++k) {
-            const int id = G_FoundID[link][k];
-            if (id < 0 || id >= kModuleIDs) continue;
-            const tmodule& m = G_Module[link][id];
-            for (int sid = 0; sid < std::min<int>(m.B_SubIdCount, kOutputs) && (m.B_SubIdMask >> sid & 1);
-                 ++sid)
-                visit(link, id, sid);
-        }
-    }
 }
 
 // The clock box of output f in output pixels and its label allowance.
@@ -114,8 +98,8 @@ void ShowChainOfCurrentGroup() {
         G_pControlWnd->m_pOption->ShowChainWindows(G_V.G_nID);
 }
 
-// A group in full screen: the clocks of the members before the current module in cascade order
-// are hidden where the module frame-locks its full screen.
+} // namespace
+
 void HideClocksBeforeCurrentInFullScreen() {
     const int cur = G_CurGroup.current, link = G_V.G_nCom;
     if (cur >= kMaxGroups || cur >= kGroupNameCount || !G_GroupFullScreen[cur] || link < 1 ||
@@ -133,8 +117,6 @@ void HideClocksBeforeCurrentInFullScreen() {
             ClockWnd(link, id, sid)->ShowWindow(SW_HIDE);
     }
 }
-
-} // namespace
 
 void W_ControlWnd::OnAllClocksOn() {
     ShowWaitCursor();

@@ -250,6 +250,9 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     // Settings > System Parameter > All Clocks.
     void OnAllClocksOn();
     void OnAllClocksOff();
+    // Settings > System Parameter > All Meters.
+    void OnAllMetersOn();
+    void OnAllMetersOff();
 
     void OnRelayoutTimer();
     void OnBandTimer();
