@@ -143,6 +143,8 @@ const MessageMap* W_ControlWnd::GetMessageMap() const {
                                     // All Meters.
                                     OnCommand<&W_ControlWnd::OnAllMetersOn>(33052),
                                     OnCommand<&W_ControlWnd::OnAllMetersOff>(33053),
+                                    // Copy Module Preset.
+                                    OnCommand<&W_ControlWnd::OnCopyModulePreset>(33216),
                                 }};
     return &map;
 }

@@ -253,6 +253,8 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     // Settings > System Parameter > All Meters.
     void OnAllMetersOn();
     void OnAllMetersOff();
+    // Help > Copy Module Preset.
+    void OnCopyModulePreset();
 
     void OnRelayoutTimer();
     void OnBandTimer();
