@@ -143,6 +143,9 @@ const MessageMap* W_ControlWnd::GetMessageMap() const {
                                     // All Meters.
                                     OnCommand<&W_ControlWnd::OnAllMetersOn>(33052),
                                     OnCommand<&W_ControlWnd::OnAllMetersOff>(33053),
+                                    // All Labels.
+                                    OnCommand<&W_ControlWnd::OnAllLabelsOn>(33083),
+                                    OnCommand<&W_ControlWnd::OnAllLabelsOff>(33084),
                                     // Copy Module Preset.
                                     OnCommand<&W_ControlWnd::OnCopyModulePreset>(33216),
                                 }};

@@ -28,16 +28,6 @@ DWORD MBDDate(int link, int id) {
     return static_cast<DWORD>(v);
 }
 
-// Type 17 made by 'z' (model code 0x7A) with main and MBD dates from 0x20070515, or of sub-type
-// 0x40 or 0x41.
-bool ClockType17(int link, int id) {
-    const tmodule& m = G_Module[link][id];
-    if (m.I_Style != 17) return false;
-    if (m.B_SubType == 0x40 || m.B_SubType == 0x41) return true;
-    return m.B_ModelCode == 0x7A && ModuleBIOSDate(link, id) >= 0x20070515u &&
-           MBDDate(link, id) >= 0x20070515u;
-}
-
 bool CurrentGroupFullScreen() {
     const int cur = G_CurGroup.current;
     return cur < kMaxGroups && G_GroupFullScreen[cur];
@@ -92,13 +82,23 @@ void SendClock(int link, int id, int f, RECT box) {
                              c.ClockExtend);
 }
 
+} // namespace
+
+// Type 17 made by 'z' (model code 0x7A) with main and MBD dates from 0x20070515, or of sub-type
+// 0x40 or 0x41.
+bool ClockType17(int link, int id) {
+    const tmodule& m = G_Module[link][id];
+    if (m.I_Style != 17) return false;
+    if (m.B_SubType == 0x40 || m.B_SubType == 0x41) return true;
+    return m.B_ModelCode == 0x7A && ModuleBIOSDate(link, id) >= 0x20070515u &&
+           MBDDate(link, id) >= 0x20070515u;
+}
+
 void ShowChainOfCurrentGroup() {
     const int cur = G_CurGroup.current;
     if (cur < kMaxGroups && (G_GroupLayoutFlags[cur] & 1) && G_pControlWnd && G_pControlWnd->m_pOption)
         G_pControlWnd->m_pOption->ShowChainWindows(G_V.G_nID);
 }
-
-} // namespace
 
 void HideClocksBeforeCurrentInFullScreen() {
     const int cur = G_CurGroup.current, link = G_V.G_nCom;

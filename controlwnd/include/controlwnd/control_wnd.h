@@ -253,6 +253,12 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     // Settings > System Parameter > All Meters.
     void OnAllMetersOn();
     void OnAllMetersOff();
+    // Settings > System Parameter > All Labels.
+    void OnAllLabelsOn();
+    void OnAllLabelsOff();
+    void SetAllLabels(bool on);
+    void AllLabelsOn(int link, int id, int sid);
+    void AllLabelsOff(int link, int id, int sid);
     // Help > Copy Module Preset.
     void OnCopyModulePreset();
 

@@ -28,3 +28,10 @@ template <class F> void ForEachOnlineSubID(F visit) {
 // cascade order (at most the 15 name entries) are hidden where a family-15 module frame-locks its
 // full screen.
 void HideClocksBeforeCurrentInFullScreen();
+
+// Type 17 made by 'z' (model code 0x7A) with main and MBD dates from 0x20070515, or of sub-type
+// 0x40 or 0x41: the type-17 modules with a clock window.
+bool ClockType17(int link, int id);
+
+// D_Option::ShowChainWindows(current ID) when the current group's layout flag is set.
+void ShowChainOfCurrentGroup();

@@ -418,6 +418,8 @@ struct tmodule {
     int I_IsSplitScreenLayout;
     int I_IsFullScreenLayout;
     int I_IsVgaRouterLayout;
+    int I_FullScreenLayoutImage; // the labelled image of the full-screen layout
+    int I_VgaRouterLayoutImage;  // the labelled image of the VGA router layout
     int I_IsDualMonitor;
     int I_IsBriefingLayout;
     int I_CascadeInMode;
