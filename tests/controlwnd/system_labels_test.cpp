@@ -2,6 +2,7 @@
 // layer order, the label tag that keeps its bits, the TEQ sub-ID rule, an empty group, the label
 // frames that reach the board and the selection put back afterwards.
 #include "module_params_fixture.h"
+#include "moduledb/helpers.h"
 #include "startup/detection_state.h"
 
 namespace controlwnd_test {
@@ -193,6 +194,45 @@ TEST_F(SystemLabels, ClockLabelsOfClockModules) {
     Command(33084);
     EXPECT_EQ(newer.B_Clock[0].ClockLabelFlags, 0x0A);
     EXPECT_EQ(older.B_Clock[0].ClockLabelFlags, 0);
+}
+
+TEST_F(SystemLabels, AFullScreenLayoutLabelsItsImageAtItsWindowRates) {
+    tmodule& m = Member(0, 15);
+    m.I_IsFullScreenLayout = 1;
+    m.I_FullScreenLayoutImage = 2;
+    for (int k = 0; k < 4; ++k)
+        m.B_Image[0][k].I_Flags = 0;
+    Window();
+    Command(33083);
+    const timage& im = m.B_Image[0][2];
+    RECT r{};
+    ModuleRateToRect(kLink, 0, im.I_CropGoalLeftRate, im.I_CropGoalTopRate, im.I_CropGoalRightRate,
+                     im.I_CropGoalBottomRate, 1920, 1080, &r);
+    EXPECT_EQ(CallsStarting("SendLabel "),
+              std::vector<std::string>{"SendLabel 1 0 0 2 " + std::to_string(r.left) + " " +
+                                       std::to_string(r.top) + " " + std::to_string(r.right) + " " +
+                                       std::to_string(r.bottom)});
+    EXPECT_TRUE(CallsStarting("RefreshLabelPlacement").empty());
+    EXPECT_TRUE(CallsStarting("SendOSDText").empty());
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(m.B_Image[0][k].I_Flags & 1, 1) << k;
+}
+
+// The selected module's group shows behind its full screen: its windows follow their open state and
+// the full-screen image is raised in its layer.
+TEST_F(SystemLabels, BehindTheGroupTheMembersWindowsFollowTheirOpenState) {
+    tmodule& m = Member(0, 15);
+    m.B_Image[0][1].I_IsOpen = 0;
+    Window();
+    m.B_FullScreen[0] = 1;
+    m.B_FullScreenImage[0] = 3;
+    G_GroupLayoutFullScreen[0] = 1;
+    Command(33084);
+    for (int k = 0; k < 4; ++k) {
+        ASSERT_NE(G_pImageWnd[kLink][0][0][k], nullptr);
+        EXPECT_EQ(G_pImageWnd[kLink][0][0][k]->IsWindowVisible() != FALSE, k != 1) << k;
+    }
+    EXPECT_EQ(CallsStarting("RaiseInLayerOrder"), std::vector<std::string>{"RaiseInLayerOrder 1 0 0 3 0"});
 }
 
 } // namespace
