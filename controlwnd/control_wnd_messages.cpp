@@ -161,6 +161,17 @@ const MessageMap* W_ControlWnd::GetMessageMap() const {
                                     OnCommand<&W_ControlWnd::OnSetupGroup>(33244),
                                     OnCommand<&W_ControlWnd::OnHalvardProperties>(33314),
                                     OnCommand<&W_ControlWnd::OnPresetToASCII>(33210),
+                                    // All Clocks.
+                                    OnCommand<&W_ControlWnd::OnAllClocksOn>(33099),
+                                    OnCommand<&W_ControlWnd::OnAllClocksOff>(33100),
+                                    // All Meters.
+                                    OnCommand<&W_ControlWnd::OnAllMetersOn>(33052),
+                                    OnCommand<&W_ControlWnd::OnAllMetersOff>(33053),
+                                    // All Labels.
+                                    OnCommand<&W_ControlWnd::OnAllLabelsOn>(33083),
+                                    OnCommand<&W_ControlWnd::OnAllLabelsOff>(33084),
+                                    // Copy Module Preset.
+                                    OnCommand<&W_ControlWnd::OnCopyModulePreset>(33216),
                                 }};
     return &map;
 }

@@ -155,5 +155,33 @@ TEST_F(SystemParams, SystemDialogsOpenInTheirBrackets) {
     EXPECT_TRUE(emu.Frames().empty());
 }
 
+// Copy Module Preset: the panel is disabled, the dialog opens in its copy mode; any end but Cancel
+// after a completed copy refreshes the panel.
+TEST_F(SystemParams, CopyModulePresetRefreshesThePanelUnlessACopyEndedWithCancel) {
+    Other(0, 15, 0x20120101);
+    Window();
+    const DialogResult answers[] = {{IDOK, 1}, {IDCANCEL, 0}, {IDOK, 0}};
+    for (const DialogResult& a : answers) {
+        ContractCalls().clear();
+        DialogAnswers().push_back({"D_CheckModuleInfo", a});
+        Command(33216);
+        EXPECT_EQ(ContractCalls(),
+                  (std::vector<std::string>{"DisablePanel", "D_CheckModuleInfo 1", "RefreshPanel"}))
+            << a.result << " " << a.choice;
+    }
+    EXPECT_EQ(G_pControlWnd->m_ExitAfterRestore, 0);
+    EXPECT_TRUE(emu.Frames().empty());
+}
+
+// Cancel after a completed copy runs the exit sequence and ends the program with 139810, which a
+// POSIX parent sees as 34.
+TEST_F(SystemParams, CopyModulePresetCancelledAfterACopyEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Other(0, 15, 0x20120101);
+    Window();
+    DialogAnswers().push_back({"D_CheckModuleInfo", DialogResult{IDCANCEL, 1}});
+    EXPECT_EXIT(Command(33216), ::testing::ExitedWithCode(139810 & 0xFF), "");
+}
+
 } // namespace
 } // namespace controlwnd_test

@@ -317,6 +317,20 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     void OnHalvardProperties();
     void OnPresetToASCII();
     void SetAllTSL(bool on);
+    // Settings > System Parameter > All Clocks.
+    void OnAllClocksOn();
+    void OnAllClocksOff();
+    // Settings > System Parameter > All Meters.
+    void OnAllMetersOn();
+    void OnAllMetersOff();
+    // Settings > System Parameter > All Labels.
+    void OnAllLabelsOn();
+    void OnAllLabelsOff();
+    void SetAllLabels(bool on);
+    void AllLabelsOn(int link, int id, int sid);
+    void AllLabelsOff(int link, int id, int sid);
+    // Help > Copy Module Preset.
+    void OnCopyModulePreset();
 
     void OnRelayoutTimer();
     void OnBandTimer();
