@@ -30,3 +30,18 @@ struct LabelStaticState {
     bool enabled = false;
 };
 bool GetLabelStaticState(int slot, LabelStaticState* state);
+
+// Label editors by slot (0-8): one UTF-16 line edit each, over a rectangle of the window that
+// created it, created hidden and empty.
+int JRP_NewLabelDialog(HWND parent, int style, int slot);
+void JRP_MoveLabelDialog(int left, int top, int width, int height, int slot);
+int JRP_ShowLabelDialog(int show, int slot);
+// Loads `count` UTF-16LE code units (at most 32, ending at the first NUL when there is one).
+void JRP_SetLabelName(const BYTE* text, int count, int slot);
+// Writes the editor's text as UTF-16LE into `text`, at most `capacity` units, and its unit count
+// into `count`; no terminator is written. Returns 0 when the slot has no editor.
+int JRP_GetLabelName(BYTE* text, int capacity, BYTE* count, int slot);
+int JRP_DelLabelDialog(int slot);
+
+// The editor's widget state, for tests (text as UTF-8). False when the slot has no editor.
+bool GetLabelEditorState(int slot, LabelStaticState* state);
