@@ -135,8 +135,11 @@ TEST_F(SettingClock, ModuleModeCaptionAndThePcsUtcTime) {
         int h = -1, min = -1;
         ASSERT_EQ(std::fscanf(p, "%d %d", &h, &min), 2);
         pclose(p);
-        EXPECT_EQ(d.GetDlgItemText(D::IDC_HOURS), std::to_string(h));
-        EXPECT_EQ(d.GetDlgItemText(D::IDC_MINUTES), std::to_string(min));
+        // The dialog read the time first: the same minute, or the one before when a minute began.
+        const int shown =
+            std::stoi(d.GetDlgItemText(D::IDC_HOURS)) * 60 + std::stoi(d.GetDlgItemText(D::IDC_MINUTES));
+        const int lag = ((h * 60 + min) - shown + 1440) % 1440;
+        EXPECT_TRUE(lag == 0 || lag == 1) << shown << " vs " << h << ":" << min;
         const std::time_t now = std::time(nullptr);
         std::tm local{};
         localtime_r(&now, &local);
@@ -148,6 +151,10 @@ TEST_F(SettingClock, ModuleModeCaptionAndThePcsUtcTime) {
         EXPECT_TRUE(Enabled(d, D::IDC_UP));
         EXPECT_TRUE(Enabled(d, D::IDC_PC_GMT_TIME));
         EXPECT_TRUE(Checked(d, D::IDC_HIDE_CLOCK)); // stays-visible bit clear
+        const QImage& preview = d.m_PreviewBitmap.Image();
+        EXPECT_EQ(preview.size(), QSize(512, 256));
+        EXPECT_EQ(guikit::PixelAt(preview, 0, 0), RGB(0, 0, 0));
+        EXPECT_EQ(guikit::PixelAt(preview, 511, 255), RGB(0, 0, 0));
     });
     if (old) {
         setenv("TZ", saved.c_str(), 1);
