@@ -253,8 +253,9 @@ void D_SettingClock::InitSources(tmodule& m) {
     const ClockModule& g = m_Gates;
     const tclock& c = m.B_Clock[m_nClock];
     if (m_nSource >= 0 && m_nSource <= kSourceNTP) CheckRadioButton(1716, 1721, kSourceRadios[m_nSource]);
-    if (!NTPSelectable(g)) EnableIds({IDC_NTP, IDC_NTP_PROPERTIES}, FALSE);
-    if (m_nSource != kSourceNTP) EnableDlgItem(IDC_NTP_PROPERTIES, FALSE);
+    // "NTP  Properties" and "BMP Label Font Type" start disabled (template).
+    if (!NTPSelectable(g)) EnableDlgItem(IDC_NTP, FALSE);
+    EnableDlgItem(IDC_NTP_PROPERTIES, NTPSelectable(g) && m_nSource == kSourceNTP);
 
     const bool bmp = IsBmpLabelType(m_LabelType);
     const bool labelOn = m_LabelType & kLabelShown;

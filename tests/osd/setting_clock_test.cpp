@@ -201,7 +201,7 @@ TEST_F(SettingClock, Type17InGroupModeCountsThirtyOneCharacters) {
         EXPECT_EQ(d.GetDlgItemText(D::IDC_TOTAL_CHARACTERS), "Total Characters: 31 / ");
         // Not source-capable: no zone, daylight, logo or source but NTP.
         for (const int id : {int(D::IDC_TIME_ZONE), int(D::IDC_DAYLIGHT), int(D::IDC_SCREEN_LOGO), 1716, 1717,
-                             1718, 1719, 1720})
+                             1718, 1719, 1720, int(D::IDC_NTP_PROPERTIES), int(D::IDC_BMP_LABEL_FONT)})
             EXPECT_FALSE(Enabled(d, id)) << id;
     });
 }
