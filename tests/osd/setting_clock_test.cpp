@@ -361,3 +361,77 @@ TEST_F(SettingClock, NewerDigitalClocksOpenWithTheirLookSettings) {
 }
 
 } // namespace
+
+namespace {
+
+// The centre of a control in the dialog's client coordinates.
+POINT CentreOf(CDialog& d, int id) {
+    RECT r;
+    d.GetDlgItem(id)->GetWindowRect(&r);
+    d.ScreenToClient(&r);
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+COLORREF PixelOf(CDialog& d, POINT p) {
+    return guikit::PixelAt(guikit::Grab(&d), p.x, p.y);
+}
+
+// Within the rounding of a 16-bit screen (X servers of 16-bit depth keep 5 or 6 bits a channel).
+::testing::AssertionResult Near(COLORREF got, COLORREF want) {
+    for (int shift : {0, 8, 16}) {
+        const int a = int(got >> shift & 0xFF), b = int(want >> shift & 0xFF);
+        if (std::abs(a - b) > 7)
+            return ::testing::AssertionFailure() << std::hex << "0x" << got << " is not near 0x" << want;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(SettingClock, SwatchesAndTheLabelPreviewShowTheWorkingColours) {
+    tmodule& m = Module(15, {0x20090804});
+    tclock& c = m.B_Clock[0];
+    const BYTE font[3] = {200, 30, 40}, back[3] = {10, 120, 200}, fore[3] = {255, 255, 0},
+               band[3] = {0, 0, 160};
+    std::memcpy(c.ClockFontColor, font, 3);
+    std::memcpy(c.ClockBackColor, back, 3);
+    std::memcpy(c.ClockLabelFore, fore, 3);
+    std::memcpy(c.ClockLabelBack, band, 3);
+    c.ClockLabelFlags = kLabelShown;
+    std::strcpy(reinterpret_cast<char*>(c.ClockText), "NOON");
+    Open(0, "preview_ascii", [&](D& d) {
+        guikit::ProcessEvents(50);
+        EXPECT_TRUE(Near(PixelOf(d, CentreOf(d, 1163)), RGB(200, 30, 40)));
+        EXPECT_TRUE(Near(PixelOf(d, CentreOf(d, 1161)), RGB(10, 120, 200)));
+        EXPECT_TRUE(Near(PixelOf(d, CentreOf(d, 1572)), RGB(255, 255, 0)));
+        EXPECT_TRUE(Near(PixelOf(d, CentreOf(d, 1573)), RGB(0, 0, 160)));
+        EXPECT_TRUE(Near(PixelOf(d, {d.m_PreviewRect.left + 2, d.m_PreviewRect.top + 2}), RGB(0, 0, 160)));
+    });
+    c.ClockLabelFlags = 0;
+    Open(0, "preview_label_off", [&](D& d) {
+        guikit::ProcessEvents(50);
+        EXPECT_TRUE(Near(PixelOf(d, CentreOf(d, 1572)), RGB(0x80, 0x80, 0x80)));
+        EXPECT_TRUE(Near(PixelOf(d, CentreOf(d, 1573)), RGB(0x80, 0x80, 0x80)));
+    });
+}
+
+TEST_F(SettingClock, ABitmapLabelOfSeventeenCharactersIsCutToSixteenWhenPainted) {
+    tmodule& m = Module(15);
+    tclock& c = m.B_Clock[0];
+    c.ClockLabelFlags = kLabelShown | kBmpLabel;
+    const BYTE band[3] = {0, 90, 0};
+    std::memcpy(c.ClockLabelBack, band, 3);
+    for (int i = 0; i < 17; ++i) { // the 34 bytes full, no terminator
+        c.ClockText[2 * i] = BYTE('a' + i);
+        c.ClockText[2 * i + 1] = 0;
+    }
+    Open(0, "preview_bmp", [&](D& d) {
+        guikit::ProcessEvents(50);
+        LabelStaticState s;
+        ASSERT_TRUE(GetLabelEditorState(D::kLabelEditor, &s));
+        EXPECT_EQ(s.text, "abcdefghijklmnop");
+        EXPECT_EQ(d.GetDlgItemText(D::IDC_TOTAL_CHARACTERS), "Total Characters: 32 / 32");
+        EXPECT_FALSE(d.m_bBmpLabelSent);
+        EXPECT_TRUE(Near(PixelOf(d, {d.m_PreviewRect.left + 8, d.m_PreviewRect.bottom - 8}), RGB(0, 90, 0)));
+    });
+}
+
+} // namespace

@@ -58,6 +58,8 @@ class D_SettingClock : public CDialog {
 
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
+    const MessageMap* GetMessageMap() const override;
+    void OnPaint();
 
     int m_nLink, m_nID, m_nClock, m_bGroup;
     ClockModule m_Gates; // type, dates and clock kind read at opening
@@ -93,6 +95,8 @@ class D_SettingClock : public CDialog {
     CScrollBar m_Transparency;
 
   private:
+    void FillSwatch(CDC& dc, int id, const BYTE* rgb, bool shown);
+    void PaintPreview(CDC& dc);
     void EnableIds(std::initializer_list<int> ids, BOOL enable);
     void InitSources(tmodule& m);
 };
