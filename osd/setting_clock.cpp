@@ -57,6 +57,10 @@ void D_SettingClock::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_ANALOG_SIZE, m_AnalogSizeCombo);
     DDX_Control(pDX, IDC_TIME_ZONE, m_TimeZoneCombo);
     DDX_Control(pDX, IDC_TRANSPARENCY, m_Transparency);
+    DDX_Control(pDX, IDC_LABEL_TEXT, m_LabelEdit);
+    DDX_Control(pDX, IDC_HOURS, m_HourEdit);
+    DDX_Control(pDX, IDC_MINUTES, m_MinuteEdit);
+    DDX_Control(pDX, IDC_SECONDS, m_SecondEdit);
     DDX_Text(pDX, IDC_LABEL_TEXT, m_strLabel);
     DDV_MaxChars(pDX, m_strLabel, 32);
     DDX_Text(pDX, IDC_HOURS, m_strHour);
@@ -73,6 +77,7 @@ void D_SettingClock::EnableIds(std::initializer_list<int> ids, BOOL enable) {
 }
 
 BOOL D_SettingClock::OnInitDialog() {
+    m_bOpening = TRUE; // the edits' change notifications while they are filled
     CDialog::OnInitDialog();
     tmodule& m = G_Module[m_nLink][m_nID];
     tclock& c = m.B_Clock[m_nClock];
@@ -83,6 +88,10 @@ BOOL D_SettingClock::OnInitDialog() {
     const ClockModule& g = m_Gates;
     const bool family15 = g.Family() == 15;
     const bool analog = g.IsAnalog();
+
+    m_LabelEdit.SetLimitText(32);
+    for (CEdit* e : {&m_HourEdit, &m_MinuteEdit, &m_SecondEdit})
+        e->SetLimitText(2);
 
     // 1. Caption; the PC's UTC time.
     SetWindowText(m_bGroup ? "Clock Properties - Group" : "Clock Properties - Module");
@@ -239,12 +248,14 @@ BOOL D_SettingClock::OnInitDialog() {
     // 18. 'z' and Halvard modules: Free run and NTP only, no bitmap label.
     if (zLike) EnableIds({IDC_BMP_LABEL, 1717, 1718, 1719, 1720}, FALSE);
 
+    UpdateData(FALSE);
+    m_OldLabelFont = m_LabelFont;
+    m_bOpening = FALSE;
+
     // 19.
     m_bBmpLabelSent = TRUE;
     m_bLabelCheck = TRUE;
     m_bTimeSent = FALSE;
-    m_OldLabelFont = m_LabelFont;
-    UpdateData(FALSE);
     return TRUE;
 }
 

@@ -18,10 +18,17 @@ COLORREF Colour(const BYTE* rgb) {
 } // namespace
 
 const MessageMap* D_SettingClock::GetMessageMap() const {
-    static const MessageMap map{CDialog::GetMessageMap(),
-                                {
-                                    OnMessage<WM_PAINT, &D_SettingClock::OnPaint>(),
-                                }};
+    static const MessageMap map{
+        CDialog::GetMessageMap(),
+        {
+            OnMessage<WM_PAINT, &D_SettingClock::OnPaint>(),
+            OnCommand<&D_SettingClock::OnSelchangeLabelSize>(IDC_LABEL_SIZE, CBN_SELCHANGE),
+            OnCommand<&D_SettingClock::OnChangeLabel>(IDC_LABEL_TEXT, EN_CHANGE),
+            OnCommand<&D_SettingClock::OnChangeHour>(IDC_HOURS, EN_CHANGE),
+            OnCommand<&D_SettingClock::OnChangeMinute>(IDC_MINUTES, EN_CHANGE),
+            OnCommand<&D_SettingClock::OnChangeSecond>(IDC_SECONDS, EN_CHANGE),
+            OnCommand<&D_SettingClock::OnSelchangeAnalogSize>(IDC_ANALOG_SIZE, CBN_SELCHANGE),
+        }};
     return &map;
 }
 

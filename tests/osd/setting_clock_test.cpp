@@ -435,3 +435,86 @@ TEST_F(SettingClock, ABitmapLabelOfSeventeenCharactersIsCutToSixteenWhenPainted)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SettingClock, TypedLabelsAreCountedAndType17CutsThemTo31) {
+    struct Case {
+        int type;
+        std::string typed, kept, count;
+    };
+    const Case cases[] = {
+        {15, "NOON", "NOON", "Total Characters: 32 / 4"},
+        {17, std::string(32, 'Q'), std::string(31, 'Q'), "Total Characters: 31 / 31"},
+        {15, std::string(32, 'Q'), std::string(32, 'Q'), "Total Characters: 32 / 32"},
+    };
+    for (const Case& k : cases) {
+        tmodule& m = Module(k.type);
+        m.B_Clock[0].ClockLabelFlags = kLabelShown;
+        Open(0, "typed_label", [&](D& d) {
+            EXPECT_TRUE(d.m_bBmpLabelSent); // nothing changed by the opening
+            EXPECT_FALSE(d.m_bChanged);
+            guikit::TypeText(&d, D::IDC_LABEL_TEXT, k.typed);
+            EXPECT_EQ(d.GetDlgItemText(D::IDC_LABEL_TEXT), k.kept);
+            EXPECT_EQ(d.m_strLabel, k.kept);
+            EXPECT_EQ(d.GetDlgItemText(D::IDC_TOTAL_CHARACTERS), k.count);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(d.m_wLabel)), k.kept);
+            EXPECT_TRUE(d.m_bChanged);
+            EXPECT_FALSE(d.m_bBmpLabelSent);
+        });
+    }
+}
+
+TEST_F(SettingClock, TimeFieldsOutsideTheirRangeAreSetToItsEnds) {
+    Module(15);
+    Open(0, "time_fields", [&](D& d) {
+        const struct {
+            int id;
+            const char *typed, *shown;
+        } cases[] = {{D::IDC_HOURS, "-3", "0"},    {D::IDC_HOURS, "24", "23"},  {D::IDC_HOURS, "23", "23"},
+                     {D::IDC_MINUTES, "60", "59"}, {D::IDC_MINUTES, "7", "7"},  {D::IDC_SECONDS, "99", "59"},
+                     {D::IDC_SECONDS, "-1", "0"},  {D::IDC_SECONDS, "59", "59"}};
+        for (const auto& k : cases) {
+            guikit::TypeText(&d, k.id, k.typed);
+            EXPECT_EQ(d.GetDlgItemText(k.id), k.shown) << k.id << " " << k.typed;
+        }
+    });
+}
+
+TEST_F(SettingClock, SizeChoicesSetThePreviewFontAndTheAnalogSizeBits) {
+    struct Case {
+        const char* name;
+        int type;
+        BYTE model;
+        Firmware fw;
+        int height; // preview font height of size "4"
+    };
+    const Case cases[] = {
+        {"family15_newer_osd", 15, 0, {0x20080101, 0, 0x20070723}, 72},
+        {"family15_older_osd", 15, 0, {0x20080101, 0, 0x20070722}, 56},
+        {"z_module", 17, 'z', {0x20070601, 0x20070601, 0}, 72},
+    };
+    for (const Case& k : cases) {
+        tmodule& m = Module(k.type, k.fw);
+        m.B_ModelCode = k.model;
+        m.B_ClockFont = 1;
+        m.B_Clock[0].ClockLabelFlags = kLabelShown;
+        m.B_Clock[0].ClockBorder = ClockBorderByte(true, 0);
+        Open(0, "sizes", [&](D& d) {
+            d.m_bBmpLabelSent = TRUE;
+            guikit::PickRow(&d, D::IDC_LABEL_SIZE, 3);
+            EXPECT_EQ(d.m_LabelSize, 3) << k.name;
+            EXPECT_EQ(d.m_LabelFont.lfHeight, k.height) << k.name;
+            LOGFONT lf{};
+            d.m_PreviewFont.GetLogFont(&lf);
+            EXPECT_EQ(lf.lfHeight, k.height) << k.name;
+            EXPECT_FALSE(d.m_bBmpLabelSent);
+            if (k.type == 15) {
+                guikit::PickRow(&d, D::IDC_ANALOG_SIZE, 4);
+                EXPECT_EQ(d.m_ClockBorder, ClockBorderByte(true, 4)) << k.name;
+            }
+        });
+    }
+}
+
+} // namespace

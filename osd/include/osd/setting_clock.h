@@ -60,6 +60,13 @@ class D_SettingClock : public CDialog {
     void DoDataExchange(CDataExchange* pDX) override;
     const MessageMap* GetMessageMap() const override;
     void OnPaint();
+    // Editing of the label and the time (the working copy only).
+    void OnSelchangeLabelSize();
+    void OnChangeLabel();
+    void OnChangeHour();
+    void OnChangeMinute();
+    void OnChangeSecond();
+    void OnSelchangeAnalogSize();
 
     int m_nLink, m_nID, m_nClock, m_bGroup;
     ClockModule m_Gates; // type, dates and clock kind read at opening
@@ -86,6 +93,7 @@ class D_SettingClock : public CDialog {
 
     BOOL m_bChanged = FALSE, m_bTimeSetPending = FALSE, m_bPCTimePending = FALSE, m_bTimeSent = FALSE;
     BOOL m_bBmpLabelSent = FALSE, m_bLabelCheck = FALSE, m_bFontChanged = FALSE;
+    BOOL m_bOpening = FALSE;
 
     RECT m_PreviewRect{};
     CBitmap m_PreviewBitmap;
@@ -93,10 +101,13 @@ class D_SettingClock : public CDialog {
 
     CComboBox m_LabelSizeCombo, m_AnalogSizeCombo, m_TimeZoneCombo;
     CScrollBar m_Transparency;
+    CEdit m_LabelEdit, m_HourEdit, m_MinuteEdit, m_SecondEdit;
 
   private:
     void FillSwatch(CDC& dc, int id, const BYTE* rgb, bool shown);
     void PaintPreview(CDC& dc);
+    void RebuildPreviewFont();
+    void ClampTime(int id, int high);
     void EnableIds(std::initializer_list<int> ids, BOOL enable);
     void InitSources(tmodule& m);
 };
