@@ -148,6 +148,7 @@ BOOL D_SettingClock::OnInitDialog() {
         const int value = TransparencyStep(m_ExtendParameter) * 16;
         m_Transparency.SetScrollRange(0, kTransparencyMax);
         m_Transparency.SetScrollPos(value);
+        m_nTransparencyPos = value;
         SetDlgItemText(IDC_TRANSPARENCY_TEXT, std::to_string(value));
     }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "controlwnd/contract_calls.h"
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/name_tables.h"
 #include "osd/setting_clock.h"
@@ -67,4 +68,38 @@ void D_SettingClock::OnChangeSecond() {
 void D_SettingClock::OnSelchangeAnalogSize() {
     if (m_bOpening) return;
     m_ClockBorder = BYTE((m_ClockBorder & 1) | (std::max(0, m_AnalogSizeCombo.GetCurSel()) & 0x7F) << 1);
+}
+
+// The transparency: by steps of 16, a thumb position rounded down to one; a new step is stored and,
+// in module mode, applied at once.
+void D_SettingClock::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
+    if (bar && bar->GetSafeHwnd() != m_Transparency.GetSafeHwnd()) return;
+    int p = m_nTransparencyPos;
+    switch (code) {
+    case SB_LINEUP:
+        p -= 16;
+        break;
+    case SB_LINEDOWN:
+        p += 16;
+        break;
+    case SB_PAGEUP:
+        p -= 32;
+        break;
+    case SB_PAGEDOWN:
+        p += 32;
+        break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        p = int(pos) / 16 * 16;
+        break;
+    default:
+        break;
+    }
+    p = std::clamp(p, 0, kTransparencyMax);
+    m_nTransparencyPos = p;
+    m_Transparency.SetScrollPos(p);
+    if (p / 16 == TransparencyStep(m_ExtendParameter)) return;
+    m_ExtendParameter = BYTE((m_ExtendParameter & 0x07) | (p / 16) << 4);
+    SetDlgItemText(IDC_TRANSPARENCY_TEXT, std::to_string(p));
+    if (!m_bGroup) RecordContractCall("D_SettingClock::OnUpdate");
 }

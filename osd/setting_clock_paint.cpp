@@ -28,6 +28,7 @@ const MessageMap* D_SettingClock::GetMessageMap() const {
             OnCommand<&D_SettingClock::OnChangeMinute>(IDC_MINUTES, EN_CHANGE),
             OnCommand<&D_SettingClock::OnChangeSecond>(IDC_SECONDS, EN_CHANGE),
             OnCommand<&D_SettingClock::OnSelchangeAnalogSize>(IDC_ANALOG_SIZE, CBN_SELCHANGE),
+            OnMessage<WM_HSCROLL, &D_SettingClock::OnHScroll>(),
         }};
     return &map;
 }

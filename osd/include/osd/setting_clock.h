@@ -67,6 +67,7 @@ class D_SettingClock : public CDialog {
     void OnChangeMinute();
     void OnChangeSecond();
     void OnSelchangeAnalogSize();
+    void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
 
     int m_nLink, m_nID, m_nClock, m_bGroup;
     ClockModule m_Gates; // type, dates and clock kind read at opening
@@ -101,6 +102,7 @@ class D_SettingClock : public CDialog {
 
     CComboBox m_LabelSizeCombo, m_AnalogSizeCombo, m_TimeZoneCombo;
     CScrollBar m_Transparency;
+    int m_nTransparencyPos = 0; // the scroll bar's position, 0..128
     CEdit m_LabelEdit, m_HourEdit, m_MinuteEdit, m_SecondEdit;
 
   private:
