@@ -11,6 +11,7 @@
 #include "moduledb/image_geometry.h"
 #include "moduledb/tables/globals.h"
 #include "optionpanel/option_panel.h"
+#include "osd/setting_clock.h"
 #include "platform/input.h"
 #include "startup/detection_state.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 constexpr UINT kSetting = 33049, kAnalogClock = 33109, kScreenLogo = 33110, kUpdateLogo = 33106,
                kDownloadLogo = 33112, kRestoreLogoSize = 33111, kBringFullScreenUI = 33147;
-constexpr int kClockMinWidth = 112, kLogoMinWidth = 32, kMinHeight = 17;
+constexpr int kLogoMinWidth = 32, kMinHeight = 17; // kClockMinWidth: osd/clock_settings.h
 
 // Edge code of a sizing hit, 255 for any other.
 int EdgeCode(UINT hit) {
@@ -249,7 +250,8 @@ void W_ClockWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) {
 void W_ClockWnd::OnSetting() {
     D_Option* option = G_pControlWnd ? G_pControlWnd->m_pOption : nullptr;
     if (option) option->DisablePanel();
-    RecordContractCall("D_SettingClock", m_nLink, m_nID, m_nIndex, 0);
+    D_SettingClock dialog(this, m_nLink, m_nID, m_nIndex, 0);
+    dialog.DoModal();
     if (option) option->RefreshPanel();
     Invalidate(FALSE);
 }

@@ -377,7 +377,8 @@ void CButton::SetCheck(int state) {
         for (QObject* o : b->parentWidget()->children()) {
             auto* other = qobject_cast<QRadioButton*>(o);
             if (!other || other == b || other->property("radio_group") != group) continue;
-            if (auto* o = dynamic_cast<CButton*>(WindowOf(other)); o && o->Kind() != ControlKind::Radio)
+            if (auto* button = dynamic_cast<CButton*>(WindowOf(other));
+                button && button->Kind() != ControlKind::Radio)
                 continue; // a radio button turned check box keeps its state
             other->setChecked(false);
         }

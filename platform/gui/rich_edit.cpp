@@ -37,6 +37,10 @@ QWidget* MakeRichEdit(DWORD style, const std::string& text, QWidget* parent) {
     w->setPlainText(FromText(text));
     w->setReadOnly(style & ES_READONLY);
     w->setLineWrapMode((style & ES_MULTILINE) ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    if (!(style & ES_MULTILINE)) { // one line: no scroll bars
+        w->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        w->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     QObject::connect(w, &QTextEdit::textChanged, [w] {
         if (auto* c = dynamic_cast<CControl*>(WindowOf(w))) c->NotifyParent(EN_CHANGE);
     });

@@ -16,8 +16,6 @@ struct LabelStatic {
 };
 
 LabelStatic g_statics[kLabelStaticSlots];
-std::u16string g_labelNames[kLabelStaticSlots];
-constexpr int kLabelNameMax = 32;
 
 QLabel* LabelOf(int slot) {
     if (slot < 0 || slot >= kLabelStaticSlots) return nullptr;
@@ -91,14 +89,3 @@ bool GetLabelStaticState(int slot, LabelStaticState* state) {
     return true;
 }
 
-void JRP_SetLabelName(const char16_t* text, int count, int editor) {
-    if (editor < 0 || editor >= kLabelStaticSlots) return;
-    std::u16string& name = g_labelNames[editor];
-    name.clear();
-    for (int i = 0; text && i < std::min(count, kLabelNameMax) && text[i] != 0; ++i)
-        name += text[i];
-}
-
-std::u16string LabelEditorName(int editor) {
-    return editor >= 0 && editor < kLabelStaticSlots ? g_labelNames[editor] : std::u16string();
-}

@@ -10,6 +10,7 @@
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/image_geometry.h"
 #include "platform/tagwright.h"
+#include "osd/setting_clock.h"
 #include "trace_capture.h"
 
 namespace controlwnd_test {
@@ -449,9 +450,23 @@ TEST_F(ClockWndTest, SettingOpensTheClockDialogBetweenPanelCalls) {
     ClockModule();
     W_ClockWnd& w = MakeClock();
     ContractCalls().clear();
+    std::string opened;
+    int clockIndex = -1, group = -1;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        auto& clock = static_cast<D_SettingClock&>(d);
+        opened = d.GetWindowText();
+        clockIndex = clock.m_nClock;
+        group = clock.m_bGroup;
+        EXPECT_EQ(d.GetParent(), &w);
+        EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"DisablePanel"}));
+        guikit::Click(&d, IDCANCEL);
+    });
     w.SendMessage(WM_COMMAND, 33049);
-    EXPECT_EQ(ContractCalls(),
-              (std::vector<std::string>{"DisablePanel", "D_SettingClock 1 0 0 0", "RefreshPanel"}));
+    CDialog::SetModalObserver(nullptr);
+    EXPECT_EQ(opened, "Clock Properties - Module");
+    EXPECT_EQ(clockIndex, 0);
+    EXPECT_EQ(group, 0);
+    EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"DisablePanel", "RefreshPanel"}));
 }
 
 TEST_F(ClockWndTest, LabelIndexesFromRecordsAreBounded) {

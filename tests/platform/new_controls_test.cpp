@@ -487,6 +487,32 @@ TEST(NewControls, TrackbarTicksAndSpinRanges) {
     d.DestroyWindow();
 }
 
+// A single-line rich edit, as in Windows, has no scroll bars; a multi-line one scrolls as needed.
+TEST(NewControls, ASingleLineRichEditShowsNoScrollBars) {
+    std::string error;
+    AddDialogTemplates(ParseDialogTemplates(R"(
+dialog 9302
+  size 120 60
+  caption "Rich Edits"
+  style popup caption
+  font 8 "MS Sans Serif"
+  control 100 richedit "80" 7 7 26 12 readonly
+  control 101 richedit "" 7 24 100 30 multiline
+end
+)",
+                                            &error));
+    ASSERT_EQ(error, "");
+    CDialog d(9302);
+    ASSERT_TRUE(d.Create(9302));
+    auto* line = static_cast<QTextEdit*>(WidgetOf(d, 100));
+    auto* multi = static_cast<QTextEdit*>(WidgetOf(d, 101));
+    EXPECT_EQ(line->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(line->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(multi->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(d.GetDlgItemText(100), "80");
+    d.DestroyWindow();
+}
+
 // A property page made by the name of its class.
 class D_TestPage : public CPropertyPage {
     DECLARE_DYNCREATE(D_TestPage)

@@ -23,7 +23,7 @@ TEST(LabelEditorName, KeepsTheTextUpToItsCountTheFirstNulOr32Units) {
     JRP_SetLabelName(longText.c_str(), 40, 1);
     EXPECT_EQ(LabelEditorName(1), std::u16string(32, u'x'));
 
-    JRP_SetLabelName(nullptr, 4, 1);
+    JRP_SetLabelName(static_cast<const char16_t*>(nullptr), 4, 1);
     EXPECT_EQ(LabelEditorName(1), u"");
     JRP_SetLabelName(clock.c_str(), -3, 1);
     EXPECT_EQ(LabelEditorName(1), u"");

@@ -20,12 +20,6 @@ int JRP_EnableStatic(int enable, int slot);
 void JRP_SetStaticText(const BYTE* text, int size, int slot);
 int JRP_DelStatic(int slot);
 
-// The current label name of label editor `editor` (0-8): `count` UTF-16 code units of `text`, at most
-// 32, ending at the first NUL when there is one. An editor outside 0-8 keeps nothing.
-void JRP_SetLabelName(const char16_t* text, int count, int editor);
-// The label name last set for the editor, for tests; empty when none.
-std::u16string LabelEditorName(int editor);
-
 // The static's widget state, for tests: its text as UTF-8, its rectangle in the parent's client
 // coordinates, shown and enabled. False when the slot has no static.
 struct LabelStaticState {
@@ -36,3 +30,23 @@ struct LabelStaticState {
     bool enabled = false;
 };
 bool GetLabelStaticState(int slot, LabelStaticState* state);
+
+// Label editors by slot (0-8): one UTF-16 line edit each, over a rectangle of the window that
+// created it, created hidden and empty.
+int JRP_NewLabelDialog(HWND parent, int style, int slot);
+void JRP_MoveLabelDialog(int left, int top, int width, int height, int slot);
+int JRP_ShowLabelDialog(int show, int slot);
+// Loads `count` UTF-16 code units (at most 32, ending at the first NUL when there is one) as the
+// slot's label name, shown in its editor when it has one; a slot outside 0-8 keeps nothing.
+void JRP_SetLabelName(const char16_t* text, int count, int slot);
+// The same from UTF-16LE bytes.
+void JRP_SetLabelName(const BYTE* text, int count, int slot);
+// The slot's current label name (its editor's text when it has one), for tests.
+std::u16string LabelEditorName(int slot);
+// Writes the editor's text as UTF-16LE into `text`, at most `capacity` units, and its unit count
+// into `count`; no terminator is written. Returns 0 when the slot has no editor.
+int JRP_GetLabelName(BYTE* text, int capacity, BYTE* count, int slot);
+int JRP_DelLabelDialog(int slot);
+
+// The editor's widget state, for tests (text as UTF-8). False when the slot has no editor.
+bool GetLabelEditorState(int slot, LabelStaticState* state);
