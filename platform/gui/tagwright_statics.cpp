@@ -88,4 +88,3 @@ bool GetLabelStaticState(int slot, LabelStaticState* state) {
     state->enabled = label->isEnabled();
     return true;
 }
-

@@ -9,8 +9,8 @@
 #include "common/temp_dir.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/image_geometry.h"
-#include "platform/tagwright.h"
 #include "osd/setting_clock.h"
+#include "platform/tagwright.h"
 #include "trace_capture.h"
 
 namespace controlwnd_test {
