@@ -303,7 +303,9 @@ void W_ControlWnd::RestoreFromBackup(const std::string& linkFolder, const WORD* 
     MessageBox(this, "Information restored successfully, \nplease restart " + G_ProgramName + "!!", "WARNING",
                MB_ICONEXCLAMATION);
     m_ExitAfterRestore = 1;
+    // OnClose destroys, and so deletes, this window when it gets through.
+    const HWND self = GetSafeHwnd();
     OnClose();
-    ShowWindow(SW_HIDE);
+    if (CWnd* still = CWnd::FromHandle(self)) still->ShowWindow(SW_HIDE);
     ::_exit(kProgramExitCode);
 }
