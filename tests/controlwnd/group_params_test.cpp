@@ -281,9 +281,10 @@ TEST_F(GroupParams, GroupTSLSendsEveryMembersBlockAndTheTexts) {
     b.B_Image[0][1].I_TSLMode = 0xC0;
     a.B_SerialMode = 4;
     G_MasterID[kLink] = 0;
+    GroupWindow();
+    // After the start-up checks, which rebuild the table from the records.
     for (int k = 0; k < 16; ++k)
         G_SystemUsedTSLAddressIndex[k] = static_cast<BYTE>(k + 1);
-    GroupWindow();
     G_V.G_nID = 0;
     Command(33240);
     EXPECT_EQ(CallsStarting("D_TSLProperties"), std::vector<std::string>{"D_TSLProperties 1 0 0 0 1"});
