@@ -160,20 +160,7 @@ void W_ControlWnd::OnOstrellCascadeIn() {
             image.I_SavedRate[2] = image.I_CropGoalRightRate;
             image.I_SavedRate[3] = image.I_CropGoalBottomRate;
             SetGoalRates(image, 0, 0, 1, 1);
-            RECT r{};
-            ModuleRateToRect(link, id, 0, 0, 1, 1, m.B_OutputSize[sid].width, m.B_OutputSize[sid].height, &r);
-            const int mode = m.B_OutputMode[sid];
-            const int code = mode >= 0 && mode < kOutputModeCount ? G_OutputModeCode[mode] : 0;
-            net.Tessel_Set_VideoPos(id, kCascadeImage, m.B_VideoStandard[sid], code, r.left, r.top, r.right,
-                                    r.bottom, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, m.I_SDAspect, m.I_HDAspect, 0,
-                                    nullptr);
-            if (wnd) {
-                RECT canvas;
-                GetClientRect(&canvas);
-                wnd->MoveWindow(canvas);
-                wnd->ModifyStyle(WS_THICKFRAME, 0, SWP_FRAMECHANGED);
-                wnd->ShowWindow(SW_HIDE);
-            }
+            CoverOutputWithCascadeImage(*this, link, id, sid, wnd);
         }
         net.RUV_ANY(id, kTypeCascadeIn, &m.B_OstrellOption, 0);
         if (m.B_OutputTiming[sid] & 0x40) {

@@ -9,11 +9,13 @@
 
 #include "controlwnd/control_wnd.h"
 #include "ctrl_zol/czol_net.h"
+#include "imagewnd/image_wnd.h"
 #include "moduledb/helpers.h"
 #include "moduledb/preset/preset_build.h"
 #include "moduledb/preset/preset_host.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/module_table.h"
+#include "moduledb/tables/name_tables.h"
 #include "optionpanel/option_panel.h"
 #include "platform/clock.h"
 #include "platform/input.h"
@@ -145,4 +147,22 @@ void SetTEQMeterAlarms(int link, int id, int sid, bool on) {
         G_ZOLNet[link].TEQ_SetMeter_8000(id, 0, meters, kTEQMeterSize, items,
                                          static_cast<unsigned char>(sid));
     }
+}
+
+void CoverOutputWithCascadeImage(CWnd& owner, int link, int id, int sid, W_ImageWnd* wnd) {
+    constexpr int kCascadeImage = 4;
+    const tmodule& m = G_Module[link][id];
+    RECT r{};
+    ModuleRateToRect(link, id, 0, 0, 1, 1, m.B_OutputSize[sid].width, m.B_OutputSize[sid].height, &r);
+    const int mode = m.B_OutputMode[sid];
+    const int code = mode >= 0 && mode < kOutputModeCount ? G_OutputModeCode[mode] : 0;
+    G_ZOLNet[link].Tessel_Set_VideoPos(id, kCascadeImage, m.B_VideoStandard[sid], code, r.left, r.top,
+                                       r.right, r.bottom, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, m.I_SDAspect,
+                                       m.I_HDAspect, 0, nullptr);
+    if (!wnd) return;
+    RECT canvas;
+    owner.GetClientRect(&canvas);
+    wnd->MoveWindow(canvas);
+    wnd->ModifyStyle(WS_THICKFRAME, 0, SWP_FRAMECHANGED);
+    wnd->ShowWindow(SW_HIDE);
 }

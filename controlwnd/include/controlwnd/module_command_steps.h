@@ -47,3 +47,9 @@ void SendMemberTallyTexts(int link, int g, int k);
 // count comes from the meter header of window 0 (at most 64), each window's meter count from the
 // same header (at most the items a window holds).
 void SetTEQMeterAlarms(int link, int id, int sid, bool on);
+
+class CWnd;
+class W_ImageWnd;
+// The cascade-in image (4) of an Ostrell module takes the whole output: the module is sent the
+// output's full rectangle, and its window covers the canvas of `owner`, unframed and hidden.
+void CoverOutputWithCascadeImage(CWnd& owner, int link, int id, int sid, W_ImageWnd* wnd);
