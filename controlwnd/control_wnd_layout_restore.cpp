@@ -121,7 +121,7 @@ void W_ControlWnd::RestoreImageOrder(BOOL device, int link, int id, int subID) {
     if (m.I_Style == 18 && (m.I_CascadeInMode & 1) && (m.B_SubType & 0x80))
         if (W_ImageWnd* w = Window(link, id, 0, 4)) w->ShowWindow(SW_HIDE);
     if (fourWindow) {
-        RecordImageCall("RaiseOutputImages", Window(link, id, subID, 0), link, id, 0, 1);
+        if (W_ImageWnd* w = Window(link, id, subID, 0)) w->RaiseOutputImages(link, id, 0, 1);
     } else if (m.I_Style != 19) {
         const int sid = std::clamp(G_V.G_nSID, 0, kOutputs - 1);
         if (W_ImageWnd* w = Window(link, id, sid, m.B_WndTop_ZOL4x[sid])) w->BringToTop(1);

@@ -195,8 +195,8 @@ void W_ControlWnd::SetOutputModeOfMembers(int link, int, bool groupMembers) {
         for (size_t k = 0; k < members.size() && fsFound < 0; ++k)
             if (const int i = FullScreenImage(members[k]); i >= 0) {
                 fsFound = static_cast<int>(k);
-                RecordImageCall("RaiseOutputImages", G_pImageWnd[link][members[k].id][0][i], link,
-                                members[k].id, 0, 0);
+                if (W_ImageWnd* w = G_pImageWnd[link][members[k].id][0][i])
+                    w->RaiseOutputImages(link, members[k].id, 0, 0);
             }
         for (size_t k = 0; k < members.size(); ++k) {
             const Member& u = members[k];
@@ -207,7 +207,7 @@ void W_ControlWnd::SetOutputModeOfMembers(int link, int, bool groupMembers) {
             if (static_cast<int>(k) == fsFound || m.B_FullScreen[0]) continue;
             const int front = m.B_SlaveSeries[1] ? m.B_WndSeries_Slave2[1] : m.B_WndSeries_Slave1[1];
             if (front >= 0 && front < kImagesPerOutput)
-                RecordImageCall("RaiseOutputImages", G_pImageWnd[link][u.id][0][front], link, u.id, front, 1);
+                if (W_ImageWnd* w = G_pImageWnd[link][u.id][0][front]) w->RaiseOutputImages(link, u.id, front, 1);
             for (int i = 0; i < ImageCountOf(m, 0); ++i)
                 if (W_ImageWnd* w = G_pImageWnd[link][u.id][0][i])
                     w->ShowWindow(m.B_Image[0][i].I_IsOpen ? SW_SHOW : SW_HIDE);
@@ -224,7 +224,7 @@ void W_ControlWnd::SetOutputModeOfMembers(int link, int, bool groupMembers) {
         if (!groupMembers && m_pOption) m_pOption->SelectModuleID(u.id + 1);
         RecordImageCall("OnFullScreen", w);
         if (groupMembers) {
-            if (m.B_Image[u.sid][fsImage].I_ToBack) RecordImageCall("OnOrderToBack", w);
+            if (m.B_Image[u.sid][fsImage].I_ToBack && w) w->OnOrderToBack();
         } else {
             G_ZOLNet[u.link].Overlay(u.id, m.B_OutputState[0]);
             const int grp = m.B_GroupIndex[0];

@@ -83,7 +83,7 @@ void W_ControlWnd::ReloadLatestFromPC(int link, int id) {
     const int count = std::clamp<int>(m.B_ImageCount[0], 0, kImagesPerOutput);
     for (int i = 0; i < count; ++i)
         if (W_ImageWnd* w = G_pImageWnd[link][id][0][i]) w->ShowAtStoredGeometry(link, id);
-    RecordImageCall("RaiseOutputImages", G_pImageWnd[link][id][0][0], link, id, 0, 1);
+    if (W_ImageWnd* w = G_pImageWnd[link][id][0][0]) w->RaiseOutputImages(link, id, 0, 1);
     const int kind = m.B_LayoutNumber;
     if (kind < 2 || kind > 4) return;
     if (kind == 3 || kind == 4) {

@@ -108,7 +108,7 @@ void RepairBehindTheGroup() {
         }
         if (m.B_FullScreen[s] == 1)
             if (W_ImageWnd* wnd = ImageWnd(l, mid, s, m.B_FullScreenImage[s]))
-                RecordContractCall("RaiseInLayerOrder", l, mid, s, wnd->m_Image, 0);
+                wnd->RaiseInLayerOrder(0);
     });
     ForEachGroupMember(g, [](int l, int mid, int s) {
         if (ClockType17(l, mid) && G_pClockWnd[l][mid][s]) G_pClockWnd[l][mid][s]->BringWindowToTop();

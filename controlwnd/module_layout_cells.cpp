@@ -5,19 +5,13 @@
 
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/module_layout_wnd.h"
+#include "imagewnd/paint/image_colours.h"
 #include "moduledb/preset/preset_host.h"
 #include "moduledb/tables/globals.h"
 
 const int G_TEQLabelHeight[5] = {24, 35, 50, 56, 74};
 
 namespace {
-
-// Outline colours by image slot and by VGA input (RGB).
-const COLORREF G_WindowColour[8] = {RGB(255, 0, 0), RGB(0, 255, 0),  RGB(0, 0, 255), RGB(255, 255, 0),
-                                    RGB(0, 0, 0),   RGB(144, 47, 0), RGB(48, 48, 0), RGB(0, 48, 0)};
-const COLORREF G_VgaInputColour[10] = {
-    RGB(255, 0, 0),     RGB(255, 0, 255), RGB(0, 0, 255),   RGB(0, 128, 0), RGB(192, 192, 192),
-    RGB(128, 128, 128), RGB(0, 255, 255), RGB(128, 0, 128), RGB(0, 255, 0), RGB(255, 255, 0)};
 
 constexpr COLORREF kGray = RGB(128, 128, 128), kYellow = RGB(255, 255, 0), kDarkBlue = RGB(10, 10, 80);
 

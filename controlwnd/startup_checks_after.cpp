@@ -8,6 +8,8 @@
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/satellite_windows.h"
 #include "controlwnd/startup_checks.h"
+#include "imagewnd/image_canvas.h"
+#include "imagewnd/image_wnd.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/groups/group_table.h"
 #include "moduledb/helpers.h"
@@ -81,8 +83,10 @@ void W_ControlWnd::AfterStartupComparison() {
     }
 
     // 5. The current module's top windows.
-    if (cur.I_Style == 18) RecordContractCall("BringToTop", link, id, 0, cur.B_WndTop_ZOL4x[0]);
-    if (cur.I_Style == 20) RecordContractCall("BringToTop", link, id, sid, 0);
+    if (cur.I_Style == 18)
+        if (W_ImageWnd* w = StoredImageWnd(link, id, 0, cur.B_WndTop_ZOL4x[0], "top image")) w->BringToTop(0);
+    if (cur.I_Style == 20)
+        if (W_ImageWnd* w = StoredImageWnd(link, id, sid, 0, "image")) w->BringWindowToTop();
 
     // 6. Frame lock in full-screen mode: the group's majority.
     for (int g = 0; g < GroupCount(); ++g) {

@@ -21,6 +21,8 @@ const int G_ImageLabelFontHeight[4] = {20, 33, 46, 57};
 namespace {
 
 constexpr UINT kImageWndIcon = 158;
+constexpr UINT kCmdOrderToBack = 32780;
+constexpr UINT kCmdBringOverlaysToTop = 33146;
 constexpr DWORD kLabelFontDate = 0x20060101;
 constexpr BYTE kFourWindowFamilies[] = {8, 9, 11};
 
@@ -166,6 +168,8 @@ const MessageMap* W_ImageWnd::GetMessageMap() const {
                                     OnMessage<WM_NCPAINT, &W_ImageWnd::OnNcPaint>(),
                                     OnMessage<WM_CLOSE, &W_ImageWnd::OnClose>(),
                                     OnMessage<WM_NCDESTROY, &W_ImageWnd::OnNcDestroy>(),
+                                    OnCommand<&W_ImageWnd::OnOrderToBack>(kCmdOrderToBack),
+                                    OnCommand<&W_ImageWnd::OnBringOverlaysToTop>(kCmdBringOverlaysToTop),
                                 }};
     return &map;
 }
@@ -260,8 +264,8 @@ void W_ImageWnd::SendLabel(RECT r) {
     RecordContractCall("SendLabel", m_Link, m_ModuleID, m_Output, m_Image, r.left, r.top, r.right, r.bottom);
 }
 
-void W_ImageWnd::BringToTop(int flag) {
-    RecordContractCall("BringToTop", m_Link, m_ModuleID, m_Output, m_Image, flag);
+void W_ImageWnd::SendOSDText(int link, int id, int image) {
+    RecordContractCall("SendOSDText", link, id, image);
 }
 
 void W_ImageWnd::ToggleOutputFullScreen(int link, int id, int image) {

@@ -10,6 +10,7 @@
 
 int G_LeftOffset = 0;
 int G_OSMajorVersion = 6;
+int G_IsStyledScheme = 0;
 int G_TopOffset = 0;
 int G_RightOffset = 0;
 int G_HorzMargin = 0;

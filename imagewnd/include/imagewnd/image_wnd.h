@@ -41,11 +41,28 @@ class W_ImageWnd : public CWnd {
     // Shows the window again at its stored geometry after a module reset.
     void ShowAtStoredGeometry(int link, int id);
 
-    // Operations of the painter, label, stacking and full-screen code; they do nothing yet.
-    void Redraw() {}
-    void UpdateOutputWindows(int, int) {}
-    void BringToTop(int flag);
+    // Painter: draws the box, texts, label strip, markers and frame through the memory DC.
+    int Redraw();
+    // Paints the open windows of this window's output at once.
+    void UpdateOutputWindows(int link, int module);
+
+    // Stacking. Send mode: 0 windows only, 1 also the module, 2 as 1 but the sub-type-7
+    // full-screen case sends only this image.
+    void BringToTop(int send);
+    // Restacks the output's windows in layer order; 1 sends every image, 2 only this one.
+    void ApplyLayerOrder(int send);
+    // Family 17: this image to the bottom of the layer list (noDevice 0 also tells the modules).
+    void RaiseInLayerOrder(int noDevice);
+    // Four-window family: restacks the two pairs of output 0 and sends the top image.
+    void RaiseOutputImages(int link, int id, int image, int raiseLowerTop);
+    // "Order (To Back)": the image between back and front.
+    void OnOrderToBack();
+    // "Bring clock,  logo or TEQ UI Window to Top" in a group full screen.
+    void OnBringOverlaysToTop();
+
+    // Operations of the label and full-screen code; they do nothing yet.
     void SendLabel(RECT pixelRect);
+    void SendOSDText(int link, int id, int image);
     void RefreshLabelPlacement(int) {}
     int SendMeter(int) { return 0; }
     int DualMonitorPress(int, int, int) { return 0; }
@@ -104,6 +121,17 @@ class W_ImageWnd : public CWnd {
     void ApplyCreationFrameRules();
     void RestoreOutputState();
     void SetFrame(bool sizable);
+    int NoDeviceIO() const;
+    void RestackLayerList(int skipImage);
+    void BringToTopTail(int send);
+    void SelectInLayoutWindow(int link, int id);
+    // Painter steps.
+    void PaintBand(CDC* dc, int w, int h);
+    void PaintBox(CDC* dc, int w, int h, POINT offset);
+    void PaintLabelStrip(CDC* dc, int w, POINT offset);
+    void PaintStatusTexts(CDC* dc, int w, int h);
+    void PaintFrame();
+    int TextLines(CDC* dc, int x, int y);
 
     std::unique_ptr<CDC> m_MemDC;
     std::unique_ptr<CBitmap> m_BoxBitmap, m_StripBitmap, m_ScreenBitmap;
