@@ -207,7 +207,8 @@ void W_ControlWnd::SetOutputModeOfMembers(int link, int, bool groupMembers) {
             if (static_cast<int>(k) == fsFound || m.B_FullScreen[0]) continue;
             const int front = m.B_SlaveSeries[1] ? m.B_WndSeries_Slave2[1] : m.B_WndSeries_Slave1[1];
             if (front >= 0 && front < kImagesPerOutput)
-                if (W_ImageWnd* w = G_pImageWnd[link][u.id][0][front]) w->RaiseOutputImages(link, u.id, front, 1);
+                if (W_ImageWnd* w = G_pImageWnd[link][u.id][0][front])
+                    w->RaiseOutputImages(link, u.id, front, 1);
             for (int i = 0; i < ImageCountOf(m, 0); ++i)
                 if (W_ImageWnd* w = G_pImageWnd[link][u.id][0][i])
                     w->ShowWindow(m.B_Image[0][i].I_IsOpen ? SW_SHOW : SW_HIDE);

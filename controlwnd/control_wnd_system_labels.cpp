@@ -107,8 +107,7 @@ void RepairBehindTheGroup() {
             wnd->ShowWindow(show ? SW_SHOW : SW_HIDE);
         }
         if (m.B_FullScreen[s] == 1)
-            if (W_ImageWnd* wnd = ImageWnd(l, mid, s, m.B_FullScreenImage[s]))
-                wnd->RaiseInLayerOrder(0);
+            if (W_ImageWnd* wnd = ImageWnd(l, mid, s, m.B_FullScreenImage[s])) wnd->RaiseInLayerOrder(0);
     });
     ForEachGroupMember(g, [](int l, int mid, int s) {
         if (ClockType17(l, mid) && G_pClockWnd[l][mid][s]) G_pClockWnd[l][mid][s]->BringWindowToTop();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "moduledb/desktop_scheme.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/helpers.h"
 #include "moduledb/preset/preset_apply.h"

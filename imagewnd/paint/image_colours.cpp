@@ -1,10 +1,10 @@
 // Colour tables of the image windows.
 #include "imagewnd/paint/image_colours.h"
 
-const COLORREF G_BoxPalette[16] = {
-    RGB(0, 0, 0),     RGB(144, 47, 0),  RGB(48, 48, 0),    RGB(0, 48, 0),   RGB(0, 47, 96),   RGB(0, 0, 127),
-    RGB(48, 48, 144), RGB(47, 47, 47),  RGB(127, 0, 0),    RGB(255, 95, 0), RGB(127, 127, 0), RGB(0, 127, 0),
-    RGB(0, 127, 127), RGB(0, 0, 255),   RGB(96, 96, 144),  RGB(127, 127, 127)};
+const COLORREF G_BoxPalette[16] = {RGB(0, 0, 0),     RGB(144, 47, 0), RGB(48, 48, 0),   RGB(0, 48, 0),
+                                   RGB(0, 47, 96),   RGB(0, 0, 127),  RGB(48, 48, 144), RGB(47, 47, 47),
+                                   RGB(127, 0, 0),   RGB(255, 95, 0), RGB(127, 127, 0), RGB(0, 127, 0),
+                                   RGB(0, 127, 127), RGB(0, 0, 255),  RGB(96, 96, 144), RGB(127, 127, 127)};
 
 const COLORREF G_WindowColour[8] = {RGB(255, 0, 0), RGB(0, 255, 0),  RGB(0, 0, 255), RGB(255, 255, 0),
                                     RGB(0, 0, 0),   RGB(144, 47, 0), RGB(48, 48, 0), RGB(0, 48, 0)};
@@ -13,9 +13,9 @@ const COLORREF G_VgaInputColour[10] = {
     RGB(255, 0, 0),     RGB(255, 0, 255), RGB(0, 0, 255),   RGB(0, 128, 0), RGB(192, 192, 192),
     RGB(128, 128, 128), RGB(0, 255, 255), RGB(128, 0, 128), RGB(0, 255, 0), RGB(255, 255, 0)};
 
-const COLORREF G_LabelPaletteMode3[9] = {RGB(255, 255, 255), RGB(254, 0, 0),     RGB(0, 254, 0),
-                                         RGB(0, 0, 254),     RGB(254, 254, 0),   RGB(254, 0, 254),
-                                         RGB(0, 254, 254),   RGB(0, 0, 0),       RGB(254, 254, 254)};
+const COLORREF G_LabelPaletteMode3[9] = {RGB(255, 255, 255), RGB(254, 0, 0),   RGB(0, 254, 0),
+                                         RGB(0, 0, 254),     RGB(254, 254, 0), RGB(254, 0, 254),
+                                         RGB(0, 254, 254),   RGB(0, 0, 0),     RGB(254, 254, 254)};
 
 namespace {
 

@@ -7,7 +7,9 @@
 #include "imagewnd/image_wnd.h"
 #include "imagewnd/paint/frame_rings.h"
 #include "imagewnd/paint/image_colours.h"
+#include "imagewnd/paint/image_painter.h"
 #include "imagewnd/paint/label_strip.h"
+#include "moduledb/desktop_scheme.h"
 #include "moduledb/image_geometry.h"
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/globals.h"
@@ -19,6 +21,7 @@ namespace {
 
 constexpr int kTextFontHeight = 14;
 constexpr int kLineStep = 16;
+constexpr int kBoxText = 15;
 constexpr COLORREF kIdText = 0xDC5050, kIdBack = 0x500A0A;
 constexpr COLORREF kYellow = 0x00FFFF, kGray = 0x808080, kWhite = 0xFFFFFF, kGreen = 0x00FF00;
 constexpr DWORD kFixedLayoutDate = 0x20070628;
@@ -106,9 +109,9 @@ int W_ImageWnd::TextLines(CDC* dc, int x, int y) {
     return y;
 }
 
-// Box colours from the palette: the pair's for the four-window family, the image's own otherwise.
-static void SetBoxColours(CDC* dc, const tmodule& m, const timage& im, int image) {
-    int text = im.I_BoxColor[0] & 15, back = im.I_BoxColor[1] & 15;
+// Box colours from the palette: the pair's for the four-window family, gray on black otherwise.
+static void SetBoxColours(CDC* dc, const tmodule& m, int image) {
+    int text = kBoxText, back = 0;
     if (IsFourWindowFamily(m.I_Style)) FourWindowBoxColours(m.I_Style & 0x7F, image, &text, &back);
     dc->SetTextColor(G_BoxPalette[text]);
     dc->SetBkColor(G_BoxPalette[back]);
@@ -126,9 +129,10 @@ void W_ImageWnd::PaintBand(CDC* dc, int w, int h) {
         dc->PatBlt(0, 0, std::min(G_ScreenWidth, w), std::min(G_ScreenHeight, h), PATCOPY);
     }
     target->SelectObject(&m_TextFont);
-    SetBoxColours(target, m, im, m_Image);
+    SetBoxColours(target, m, m_Image);
     const int y = TextLines(target, margin, margin);
-    if ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) && (im.I_IsCrop & 1)) target->TextOut(margin, y, "(Cropping)");
+    if ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) && (im.I_IsCrop & 1))
+        target->TextOut(margin, y, "(Cropping)");
     CRect band(std::min(m_BandStart.x, m_BandEnd.x), std::min(m_BandStart.y, m_BandEnd.y),
                std::max(m_BandStart.x, m_BandEnd.x), std::max(m_BandStart.y, m_BandEnd.y));
     band.OffsetRect(margin, margin);
@@ -149,7 +153,7 @@ void W_ImageWnd::PaintBox(CDC* dc, int w, int h, POINT offset) {
         dc->SelectObject(&m_FramePen);
         dc->Rectangle(0, 0, w, h);
     }
-    SetBoxColours(dc, m, im, m_Image);
+    SetBoxColours(dc, m, m_Image);
     int y = TextLines(dc, 4, 4 + kLineStep);
     if (im.I_IsCrop & 1) dc->TextOut(4, y, m_IsCropMode ? "(Cropping)" : "(Cropped)");
     if (G_LinkInUse[m_Link] == 1) {
@@ -175,8 +179,8 @@ void W_ImageWnd::PaintStatusTexts(CDC* dc, int w, int h) {
     tmodule& m = G_Module[m_Link][m_ModuleID];
     const timage& im = m.B_Image[m_Output][m_Image];
     dc->SelectObject(&m_TextFont);
-    const bool meterOn = (im.I_MeterWordA & 1) || ((im.I_MeterWordB & 0x80) &&
-                                                   ModuleBIOSDate(m_Link, m_ModuleID) > kMeterPlaceDate);
+    const bool meterOn = (im.I_MeterWordA & 1) ||
+                         ((im.I_MeterWordB & 0x80) && ModuleBIOSDate(m_Link, m_ModuleID) > kMeterPlaceDate);
     if (m.I_MetersEnabled == 1 && meterOn) {
         const int side = LabelStripHeight(m_Link, m_ModuleID, m_Output, m_Image);
         const int top = h - side - 3;

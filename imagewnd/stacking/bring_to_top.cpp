@@ -19,8 +19,8 @@ constexpr DWORD kClockLayerDate = 0x20060427;
 
 void TraceLayerList(const BYTE* order) {
     char line[96];
-    std::snprintf(line, sizeof line, "Top Wnd %d %d %d %d %d %d %d %d", order[0] + 1, order[1] + 1, order[2] + 1,
-                  order[3] + 1, order[4] + 1, order[5] + 1, order[6] + 1, order[7] + 1);
+    std::snprintf(line, sizeof line, "Top Wnd %d %d %d %d %d %d %d %d", order[0] + 1, order[1] + 1,
+                  order[2] + 1, order[3] + 1, order[4] + 1, order[5] + 1, order[6] + 1, order[7] + 1);
     TraceDataEx(0, line, 0, nullptr, 0);
 }
 
@@ -56,7 +56,8 @@ void W_ImageWnd::BringToTop(int send) {
             const int last = (m.I_Style == 18 ? 4 : count) - 1;
             const bool ownOnly = m.I_Style == 20 && m.B_SubType == 0;
             for (int i = last; i >= 0 && !ownOnly; --i)
-                if (i != m_Image && i < kImagesPerOutput) RaiseAndRedraw(G_pImageWnd[m_Link][m_ModuleID][m_Output][i]);
+                if (i != m_Image && i < kImagesPerOutput)
+                    RaiseAndRedraw(G_pImageWnd[m_Link][m_ModuleID][m_Output][i]);
             BringWindowToTop();
         }
         Redraw();
@@ -71,7 +72,8 @@ void W_ImageWnd::BringToTop(int send) {
         RestackLayerList(-1);
     } else if (G_ProductMode == 2) {
         if (toBack && fs == m_Image) return;
-        if (!locked && m.B_LayerOrder[0] != m_Image && fs != m_Image) MoveToFrontOfTopQuad(m.B_LayerOrder, m_Image);
+        if (!locked && m.B_LayerOrder[0] != m_Image && fs != m_Image)
+            MoveToFrontOfTopQuad(m.B_LayerOrder, m_Image);
         RestackLayerList(toBack ? fs : -1);
         TraceLayerList(m.B_LayerOrder);
         RaiseLayerClock(m_Link, m_ModuleID, m_Output);
@@ -114,12 +116,12 @@ void W_ImageWnd::BringToTopTail(int send) {
     const bool capable = IsClockCapable(m_Link, m_ModuleID);
     bool raise = capable;
     if (!NoDeviceIO()) {
-        const bool groupShow = GroupFullScreen(OutputGroup(m, m_Output)) && G_IsSystem_agi == 1 &&
-                               G_LinkInUse[m_Link] == 1;
+        const bool groupShow =
+            GroupFullScreen(OutputGroup(m, m_Output)) && G_IsSystem_agi == 1 && G_LinkInUse[m_Link] == 1;
         raise = capable && !groupShow && (m.B_Clock[m_Output].ClockFlags & 1);
     }
     if (raise) {
-        if (ModuleBIOSDate(m_Link, m_ModuleID) >= kClockLayerDate && m.I_ClockLayerMode != 0)
+        if (ModuleBIOSDate(m_Link, m_ModuleID) >= kClockLayerDate && m.B_ClockFont != 0)
             raise = m.B_ClockLayer[m_Output] == 1;
         if (raise) RaiseClockWnd(m_Link, m_ModuleID, m_Output);
     }

@@ -35,7 +35,7 @@ void SetPairOrder(tmodule& m, int image, int top) {
 }
 
 void SetOverlayMode(int link, int id, int low) {
-    BYTE& mode = G_Module[link][id].B_OverlayMode[0];
+    BYTE& mode = G_Module[link][id].B_OutputState[0];
     mode = static_cast<BYTE>((mode & kOverlayKeep) | low);
     G_ZOLNet[link].Overlay(id, mode);
 }
@@ -120,7 +120,8 @@ void W_ImageWnd::OnOrderToBack() {
         if (i == m_Image || other.I_ToBack != 1) continue;
         net.PLOX_BringToBottom(m_ModuleID, i, 0);
         other.I_ToBack = 0;
-        if (const int top = PairTop(m, i); top >= 0 && top < count) net.ZOL_BringToTop(m_ModuleID, mode, top, 0);
+        if (const int top = PairTop(m, i); top >= 0 && top < count)
+            net.ZOL_BringToTop(m_ModuleID, mode, top, 0);
         if (LinkBoardClass(m_Link) == 1)
             ForEachFoundModule(m_Link, [&](int j) {
                 if (G_Module[m_Link][j].B_FullScreen[0] == 0) net.Overlay(j, 2);
@@ -157,7 +158,7 @@ void W_ImageWnd::OnOrderToBack() {
                 if (G_Module[link][id].I_Style == 19) return;
                 ShowOpenWindows(link, id, sid, this);
                 if (link != m_Link || id != m_ModuleID) {
-                    BYTE& overlay = G_Module[link][id].B_OverlayMode[0];
+                    BYTE& overlay = G_Module[link][id].B_OutputState[0];
                     overlay = static_cast<BYTE>((overlay & kOverlayKeep) | 2);
                 }
             });

@@ -37,7 +37,7 @@ bool IsLayerLocked(int link, int id) {
 }
 
 bool GroupFullScreenToBack(int group) {
-    return group >= 0 && group < kMaxGroups && G_GroupFullScreenToBack[group] == 1;
+    return group >= 0 && group < kMaxGroups && G_GroupLayoutFullScreen[group] == 1;
 }
 
 bool GroupFullScreen(int group) {
@@ -62,7 +62,8 @@ void RaiseTEQMeterWindows(int link, int id, int sid) {
     const auto& meters = G_pTEQMeterWnd[link][id][sid];
     if (!meters[0]) return;
     const auto& header = meters[0]->m_PresetHeader;
-    const int count = std::min((header[kMeterCountOffset] << 8) | header[kMeterCountOffset + 1], kTEQMaxWindows);
+    const int count =
+        std::min((header[kMeterCountOffset] << 8) | header[kMeterCountOffset + 1], kTEQMaxWindows);
     for (int k = 0; k < count; ++k)
         if (meters[k]) meters[k]->BringToTop();
 }

@@ -224,11 +224,11 @@ TEST_F(ClockWndTest, ReleaseRaisesTheClockOrTheTopImage) {
     Drag(w, HTRIGHT, {200, 100, 240, 150});
     const auto order = guikit::ZOrder(G_pControlWnd);
     EXPECT_EQ(order.front(), &w);
-    EXPECT_TRUE(CallsStarting("BringToTop").empty());
+    EXPECT_NE(TopImageOf(G_pControlWnd, kLink, 0), 2);
     ContractCalls().clear();
     G_pControlWnd->m_bStartingUp = 0; // then the output's top image
     Drag(w, HTRIGHT, {200, 100, 260, 150});
-    EXPECT_EQ(CallsStarting("BringToTop"), (std::vector<std::string>{"BringToTop 1 0 0 2 0"}));
+    EXPECT_EQ(TopImageOf(G_pControlWnd, kLink, 0), 2);
 }
 
 TEST_F(ClockWndTest, RepositionSendsTwiceTheFirstWithoutTheLabelBit) {

@@ -12,6 +12,7 @@
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/satellite_windows.h"
 #include "guikit/gui_kit.h"
+#include "guikit/mouse.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/groups/group_table.h"
@@ -106,5 +107,14 @@ class ControlWndTest : public ::testing::Test {
         return r;
     }
 };
+
+// The image of module (kLink-style link, id, sid) whose window lies highest among the module's image
+// windows on the control window; -1 when none is there.
+inline int TopImageOf(CWnd* parent, int link, int id, int sid = 0) {
+    for (CWnd* w : guikit::ZOrder(parent))
+        for (int i = 0; i < kImagesPerOutput; ++i)
+            if (w == G_pImageWnd[link][id][sid][i]) return i;
+    return -1;
+}
 
 } // namespace controlwnd_test

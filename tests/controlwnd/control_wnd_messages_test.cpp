@@ -210,11 +210,11 @@ TEST_F(Sizing, RelayoutRaisesTheFullScreenImagesAndTheClocks) {
     G_V = {kLink, 4, 0};
     logo.B_WndTop_ZOL4x[0] = 0;
     logo.B_Clock[0].ClockFlags = 1;
-    EXPECT_EQ(tick(image(0, 0)).front(), clock(4));
-    EXPECT_EQ(CallsStarting("BringToTop"), std::vector<std::string>{"BringToTop 1 4 0 0 0"});
+    order = tick(image(0, 0));
+    EXPECT_EQ(order[0], clock(4));
+    EXPECT_EQ(order[1], image(4, 0));
     logo.B_Clock[0].ClockFlags = 0;
-    EXPECT_EQ(tick(image(0, 0)).front(), image(0, 0));
-    EXPECT_TRUE(CallsStarting("BringToTop").empty());
+    EXPECT_EQ(tick(image(0, 0)).front(), image(0, 0)) << "no clock and no top image raised";
 
     // A current TEQ module: the meter windows of its answering sub-ID.
     G_V = {kLink, 7, 0};

@@ -38,7 +38,8 @@ TEST_F(FirstDisplay, OpenImagesShownGroupComboAndSelection) {
     EXPECT_EQ(combo->GetCurSel(), 1);
     EXPECT_EQ(CallsStarting("RebuildGroupMenu").size(), 1u);
     EXPECT_EQ(CallsStarting("SelectModule "), std::vector<std::string>{"SelectModule 2"});
-    EXPECT_EQ(CallsStarting("BringToTop"), std::vector<std::string>{"BringToTop 1 2 0 0 0"});
+    EXPECT_EQ(TopImageOf(&w, kLink, 2), 0);
+    EXPECT_EQ(G_Module[kLink][2].B_WndTop_ZOL4x[0], 0);
     // The panel's own initialisation brackets once; the first display refreshes once more.
     EXPECT_EQ(CallsStarting("RefreshPanel").size(), 2u);
     EXPECT_EQ(CallsStarting("DisablePanel").size(), 1u);

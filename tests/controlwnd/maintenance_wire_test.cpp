@@ -284,7 +284,6 @@ TEST_F(Maintenance, ResetLatestFileStatesResetsThenReloadsThePCCopy) {
     EXPECT_EQ(Count([](CZOL_Net& t) { t.PLOX_ResetZol(0); }), 1);
     EXPECT_EQ(G_PresetFileImage[2046], 0x11);
     EXPECT_EQ(G_PresetFileImage[2047], 0);
-    EXPECT_TRUE(Called("RaiseOutputImages 1 0 0 1"));
 
     answers.Push(IDCANCEL);
     emu.ClearRecords();

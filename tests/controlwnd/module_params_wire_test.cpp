@@ -169,7 +169,8 @@ TEST_F(ModuleParams, ClockLayerRaisesTheTopImage) {
     Window();
     m.B_WndTop_ZOL4x[0] = 2;
     Command(33117);
-    EXPECT_EQ(CallsStarting("BringToTop"), std::vector<std::string>{"BringToTop 1 0 0 2 1"});
+    EXPECT_EQ(TopImageOf(G_pControlWnd, kLink, 0), 2);
+    EXPECT_EQ(m.B_WndTop_ZOL4x[0], 2);
 }
 
 TEST_F(ModuleParams, AutoGainRunsInThePanelBracket) {

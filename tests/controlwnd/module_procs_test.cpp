@@ -194,10 +194,15 @@ TEST_F(ModuleParams, OSDSwitchesAndPutsTheLayerOrderBack) {
     EXPECT_EQ(m.B_LayerOrder[0], 2);
     EXPECT_EQ(m.B_LayerOrder[1], 1);
     EXPECT_EQ(m.B_LayerOrder[2], 0);
-    ExpectSameFrames([](CZOL_Net& t) { t.RUV_CloseAllOSD(0, 1, 0); });
+    // The top of the list brought up and sent.
+    ExpectSameFrames([&](CZOL_Net& t) {
+        t.RUV_CloseAllOSD(0, 1, 0);
+        t.ZOL_BringToTop(0, G_OutputModeCode[m.B_OutputMode[0]], 2, 0);
+    });
+    EXPECT_EQ(m.B_WndTop_ZOL4x[0], 2);
+    EXPECT_EQ(TopImageOf(G_pControlWnd, kLink, 0), 2);
     EXPECT_EQ(ContractCalls(),
-              (std::vector<std::string>{"BringToTop 1 0 0 2 1", "RelayoutControlWindow 1 0 255 1 1 0",
-                                        "RefreshPanel"}));
+              (std::vector<std::string>{"RelayoutControlWindow 1 0 255 1 1 0", "RefreshPanel"}));
     emu.ClearRecords();
     twinEmu.ClearRecords();
     Command(33137);
@@ -225,6 +230,7 @@ TEST_F(ModuleParams, OSDInProductMode2WritesLatestFirstAndReadsTheActiveArea) {
     }
     ASSERT_EQ(area.size(), 10u);
     model.SetMemory(0, 130, 0, 0, area);
+    m.B_WndTop_ZOL4x[0] = 1;
     Command(33137);
     // "Latest" first, then the OSD switch, then the read of chip 130.
     const auto frames = emu.Frames();
@@ -246,7 +252,7 @@ TEST_F(ModuleParams, OSDInProductMode2WritesLatestFirstAndReadsTheActiveArea) {
     EXPECT_EQ(G_pImageWnd[kLink][0][0][0]->m_DetectedAspectX, 16);
     EXPECT_EQ(G_pImageWnd[kLink][0][0][0]->m_DetectedAspectY, 9);
     EXPECT_EQ(G_pImageWnd[kLink][0][0][0]->m_CanvasOnly, 0);
-    EXPECT_TRUE(CallsStarting("BringToTop").empty()); // product mode 2 keeps the order
+    EXPECT_EQ(m.B_WndTop_ZOL4x[0], 1) << "product mode 2 keeps the order: no image brought up";
 }
 
 // An area read back beyond the output is kept inside it.

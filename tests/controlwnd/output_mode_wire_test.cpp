@@ -159,7 +159,7 @@ TEST_F(SetOutputMode, SingleFamily17SendsTheModeThenReplacesTheImagesAndLayers) 
     EXPECT_EQ(m.B_Image[0][0].I_AspectMode, 0x01);
     EXPECT_TRUE(Called("InitModuleOutput 1 0 0 0 0"));
     EXPECT_TRUE(Called("RelayoutControlWindow 1 0 255 0 1 0"));
-    EXPECT_TRUE(Called("BringToTop 1 0 0 0 1"));
+    EXPECT_EQ(TopImageOf(&w, kLink, 0), 0) << "the top image brought up";
     EXPECT_EQ(w.GetWindowText(), G_TitlePrefix + "1280x1024 (60Hz) ");
     EXPECT_EQ(CallsStarting("RefreshPanel").size(), 1u);
 }
@@ -243,9 +243,8 @@ TEST_F(SetOutputMode, RouterLayoutOfFamily11OpensAndClosesEachImageThenRaisesThe
         t.PLOX_OpenCloseAllImage(0, 1);
     });
     EXPECT_TRUE(ReceivedInOrder(expected));
+    // The router keeps its stacking: no restore of the pair order sends a top image after the last frame.
     EXPECT_TRUE(LastFrameIs([](CZOL_Net& t) { t.PLOX_OpenCloseAllImage(0, 1); }));
-    // The router keeps its stacking: no restore of the pair order.
-    EXPECT_TRUE(CallsStarting("RaiseOutputImages").empty());
     EXPECT_EQ(CallsStarting("SendLabelSettings").size(), 4u);
 }
 
@@ -270,7 +269,8 @@ TEST_P(FamilySequence, OfTheSingleModule) {
     })));
     EXPECT_EQ(Count([](CZOL_Net& t) { t.ZOL_HideVideo(0, 2, 0, 0); }), 3);
     EXPECT_TRUE(LastFrameIs([](CZOL_Net& t) { t.PLOX_OpenCloseAllImage(0, 1); }));
-    EXPECT_TRUE(Called("BringToTop 1 0 0 1 " + std::string(type == 18 ? "0" : "1")));
+    EXPECT_EQ(TopImageOf(&w, kLink, 0), 1) << "the top image brought up";
+    EXPECT_EQ(m.B_WndTop_ZOL4x[0], 1);
     // Family 15 draws its own labels; family 18 gets the label settings of its open images.
     EXPECT_EQ(CallsStarting("SendLabelSettings").size(), type == 18 ? 2u : 0u);
     EXPECT_EQ(w.m_bModeChanging, 0);

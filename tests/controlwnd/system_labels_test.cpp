@@ -79,7 +79,7 @@ TEST_F(SystemLabels, Family8OddImagesEndOffEvenOnesOnAndOffSendsTheLabelsThatWer
                                   "RefreshLabelPlacement 1 0 0 2 0", "RefreshLabelPlacement 1 0 0 3 0"}));
     EXPECT_EQ(CallsStarting("SendOSDText"),
               (std::vector<std::string>{"SendOSDText 1 0 1", "SendOSDText 1 0 3"}));
-    EXPECT_TRUE(CallsStarting("BringToTop").empty());
+    EXPECT_EQ(m.B_WndTop_ZOL4x[0], 0);
     ExpectSelectionRestored();
     EXPECT_TRUE(emu.Frames().empty());
 
@@ -109,7 +109,13 @@ TEST_F(SystemLabels, Type17TakesItsLayerOrderFromTheBottomAndKeepsIt) {
         (std::vector<std::string>{"RefreshLabelPlacement 1 0 0 1 0", "RefreshLabelPlacement 1 0 0 3 0",
                                   "RefreshLabelPlacement 1 0 0 0 0", "RefreshLabelPlacement 1 0 0 2 0"}));
     EXPECT_EQ(0, std::memcmp(m.B_LayerOrder, order, sizeof order));
-    EXPECT_EQ(CallsStarting("BringToTop"), std::vector<std::string>{"BringToTop 1 0 0 3 0"});
+    // The stored top image brought up without a device command: the windows in the kept layer order.
+    EXPECT_EQ(m.B_WndTop_ZOL4x[0], 3);
+    std::vector<int> canvas;
+    for (CWnd* c : guikit::ZOrder(G_pControlWnd))
+        for (int k = 0; k < 4; ++k)
+            if (c == G_pImageWnd[kLink][0][0][k]) canvas.push_back(k);
+    EXPECT_EQ(canvas, (std::vector<int>{2, 0, 3, 1}));
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(m.B_Image[0][k].I_Flags & 1, 1) << k;
 
@@ -232,7 +238,28 @@ TEST_F(SystemLabels, BehindTheGroupTheMembersWindowsFollowTheirOpenState) {
         ASSERT_NE(G_pImageWnd[kLink][0][0][k], nullptr);
         EXPECT_EQ(G_pImageWnd[kLink][0][0][k]->IsWindowVisible() != FALSE, k != 1) << k;
     }
-    EXPECT_EQ(CallsStarting("RaiseInLayerOrder"), std::vector<std::string>{"RaiseInLayerOrder 1 0 0 3 0"});
+}
+
+// A type-17 member: its full-screen image goes to the bottom of its layer list and the open windows
+// are restacked over it.
+TEST_F(SystemLabels, BehindTheGroupTheFullScreenImageGoesToTheBottomOfItsLayers) {
+    tmodule& m = Member(0, 17);
+    m.B_SubType = 2;
+    const BYTE order[8] = {3, 2, 1, 0, 4, 5, 6, 7};
+    std::memcpy(m.B_LayerOrder, order, sizeof order);
+    m.B_Image[0][1].I_IsOpen = 0;
+    Window();
+    std::memcpy(m.B_LayerOrder, order, sizeof order);
+    m.B_FullScreen[0] = 1;
+    m.B_FullScreenImage[0] = 3;
+    G_GroupLayoutFullScreen[0] = 1;
+    Command(33084);
+    EXPECT_EQ(std::vector<BYTE>(m.B_LayerOrder, m.B_LayerOrder + 4), (std::vector<BYTE>{1, 0, 2, 3}));
+    std::vector<int> canvas;
+    for (CWnd* c : guikit::ZOrder(G_pControlWnd))
+        for (int k : {0, 2, 3})
+            if (c == G_pImageWnd[kLink][0][0][k]) canvas.push_back(k);
+    EXPECT_EQ(canvas, (std::vector<int>{0, 2, 3}));
 }
 
 } // namespace

@@ -47,7 +47,9 @@ TEST_P(SystemMeters, WordsAndCalls) {
     for (int d = 0; d < p.onImages; ++d)
         sends.push_back("SendMeter 1 0 0 " + std::to_string(d) + " " + std::to_string(7 + d));
     EXPECT_EQ(CallsStarting("SendMeter"), sends);
-    EXPECT_EQ(CallsStarting("BringToTop"), std::vector<std::string>{"BringToTop 1 0 0 2 1"});
+    // The top image raised: by the layer list for family 17.
+    EXPECT_EQ(TopImageOf(G_pControlWnd, kLink, 0), (m.I_Style & 0x7F) == 17 ? m.B_LayerOrder[0] : 2);
+    EXPECT_EQ(m.B_WndTop_ZOL4x[0], 2);
     EXPECT_EQ(CallsStarting("DisablePanel").size(), 1u);
     EXPECT_EQ(CallsStarting("RefreshPanel").size(), 1u);
     ContractCalls().clear();

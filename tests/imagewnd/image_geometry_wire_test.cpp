@@ -65,7 +65,9 @@ TEST_F(Hub, VideoTypePlacementInOutputPixels) {
     EXPECT_EQ(r.left, int(im.I_CropGoalLeftRate * kCanvasW + 0.5));
     EXPECT_EQ(r.bottom, int(im.I_CropGoalBottomRate * kCanvasH + 0.5));
     EXPECT_EQ(Wnd(0, 2)->m_DragHandle, 255);
-    EXPECT_EQ(Calls("BringToTop"), std::vector<std::string>{"BringToTop 1 0 0 2 0"});
+    // Brought up without a device command: the two-image rule keeps the list, the windows follow it.
+    EXPECT_EQ(m.B_WndTop_ZOL4x[0], 2);
+    EXPECT_EQ(CanvasOrder(0).front(), m.B_LayerOrder[0]);
 }
 
 TEST_F(Hub, Family13DeductsTheLabelHeight) {

@@ -115,14 +115,16 @@ TEST_F(ImageWndTest, StoredFullScreenComesBackWithTheLastWindow) {
     new W_ImageWnd(canvas.get(), kLink, 0, 0, 3);
     EXPECT_EQ(Calls("ToggleOutputFullScreen"), std::vector<std::string>{"ToggleOutputFullScreen 1 0 2"});
     EXPECT_EQ(m.B_FullScreen[0], 0); // cleared so that the toggle enters full screen again
-    EXPECT_EQ(Calls("BringToTop"), std::vector<std::string>{"BringToTop 1 0 0 2 1"});
+    EXPECT_EQ(CanvasOrder(0).front(), 2) << "the stored top image raised";
+    EXPECT_EQ(m.B_WndTop_ZOL4x[0], 2);
 }
 
 TEST_F(ImageWndTest, StoredTopSlotOutsideTheImagesRaisesNothing) {
     tmodule& m = Add(0, 17, 2);
     m.B_WndTop_ZOL4x[0] = 5;
     Create(0);
-    EXPECT_TRUE(Calls("BringToTop").empty());
+    EXPECT_EQ(CanvasOrder(0), (std::vector<int>{1, 0})) << "created order, nothing raised";
+    EXPECT_EQ(m.B_WndTop_ZOL4x[0], 5);
 }
 
 TEST_F(ImageWndTest, FourWindowFullScreenUnderLayout4IsClearedNotToggled) {

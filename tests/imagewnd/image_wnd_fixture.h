@@ -9,6 +9,7 @@
 
 #include "controlwnd/contract_calls.h"
 #include "guikit/gui_kit.h"
+#include "guikit/mouse.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/image_geometry.h"
 #include "moduledb/tables/globals.h"
@@ -84,6 +85,14 @@ class ImageWndTest : public ::testing::Test {
         w->GetWindowRect(&r);
         w->GetParent()->ScreenToClient(&r);
         return r;
+    }
+    // The images of module id's output 0 in canvas order, topmost first.
+    std::vector<int> CanvasOrder(int id) {
+        std::vector<int> out;
+        for (CWnd* w : guikit::ZOrder(canvas.get()))
+            for (int i = 0; i < kImagesPerOutput; ++i)
+                if (w == G_pImageWnd[kLink][id][0][i]) out.push_back(i);
+        return out;
     }
     static std::vector<std::string> Calls(const std::string& prefix) {
         std::vector<std::string> out;

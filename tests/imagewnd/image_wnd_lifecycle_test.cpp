@@ -1,5 +1,6 @@
 // What creation sends for the four-window family, the whole-output commit, the re-show after a reset
 // and the owner's destruction.
+#include <algorithm>
 #include <functional>
 
 #include "common/twin_link.h"
@@ -91,14 +92,18 @@ TEST_F(Lifecycle, CommitKeepsTheHeightInOutputPixels) {
 }
 
 TEST_F(Lifecycle, ShowAtStoredGeometryAfterAReset) {
-    tmodule& m = Add(0, 17, 4);
+    tmodule& m = Add(0, 17, 4, 2);
     m.B_WndTop_ZOL4x[0] = 1;
+    const BYTE order[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    std::copy(order, order + 8, m.B_LayerOrder);
     Create(0);
     m.B_FullScreen[0] = 1; // stored by the reset's "Latest" load
+    G_pImageWnd[kLink][0][0][3]->BringWindowToTop();
     ContractCalls().clear();
     for (int i = 0; i < 4; ++i)
         G_pImageWnd[kLink][0][0][i]->ShowAtStoredGeometry(kLink, 0);
-    EXPECT_EQ(Calls("BringToTop"), std::vector<std::string>{"BringToTop 1 0 0 1 1"});
+    EXPECT_EQ(CanvasOrder(0), (std::vector<int>{1, 0, 2, 3})) << "image 1 brought up in the layer list";
+    EXPECT_EQ(m.B_WndTop_ZOL4x[0], 1);
     EXPECT_EQ(Calls("ToggleOutputFullScreen"), std::vector<std::string>{"ToggleOutputFullScreen 1 0 3"});
     EXPECT_EQ(m.B_FullScreen[0], 0);
 }

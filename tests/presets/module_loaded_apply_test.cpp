@@ -5,6 +5,7 @@
 #include <string>
 
 #include "controlwnd/clock_wnd.h"
+#include "guikit/mouse.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/preset/preset_work_areas.h"
 #include "moduledb/preset/preset_zol4.h"
@@ -36,11 +37,25 @@ class ModuleLoadedApplyTest : public PresetsTest {
         GetOutputModeName(&mode);
         return mode;
     }
+    // A plain child of the control window raised above the image windows; true afterwards when
+    // the image window lies above it again.
+    void RaiseSibling() {
+        if (!sibling_.GetSafeHwnd()) sibling_.Create("Sibling", WS_CHILD, RECT{0, 0, 8, 8}, G_pControlWnd);
+        sibling_.BringWindowToTop();
+    }
+    bool ImageAboveSibling(CWnd* image) {
+        for (CWnd* w : guikit::ZOrder(G_pControlWnd)) {
+            if (w == image) return true;
+            if (w == &sibling_) return false;
+        }
+        return false;
+    }
     static int Count(const std::string& call) {
         return static_cast<int>(std::count(ContractCalls().begin(), ContractCalls().end(), call));
     }
 
     std::string savedIni_;
+    CWnd sibling_;
 };
 
 struct TitleCase {
@@ -175,10 +190,11 @@ TEST_F(ModuleLoadedApplyTest, Halvard4HReadsTheWindowParametersBack) {
     auto* window = new W_ImageWnd(G_pControlWnd, kLink, kId, 0, 0);
     guikit::ProcessEvents();
     ContractCalls().clear();
+    RaiseSibling();
     Panel().ApplyModuleLoadedPreset('M');
     EXPECT_EQ(window->m_DetectedAspectX, 0xAB);
     EXPECT_EQ(window->m_DetectedAspectY, 0xCD);
-    EXPECT_EQ(Count("BringToTop 1 2 0 0 0"), 1) << "the current image, 0";
+    EXPECT_TRUE(ImageAboveSibling(window)) << "the current image, 0";
     G_pImageWnd[kLink][kId][0][0] = nullptr;
     delete window;
     guikit::ProcessEvents();
@@ -294,12 +310,14 @@ TEST_F(ModuleLoadedApplyTest, FormMClockWindowFramesAndRaise) {
 
     // The current image is raised, except on the families of image pairs.
     ContractCalls().clear();
+    RaiseSibling();
     Panel().ApplyModuleLoadedPreset('M');
-    EXPECT_EQ(Count("BringToTop 1 2 0 0 0"), 1);
+    EXPECT_TRUE(ImageAboveSibling(image));
     m.I_Style = 0x88;
     ContractCalls().clear();
+    RaiseSibling();
     Panel().ApplyModuleLoadedPreset('M');
-    EXPECT_EQ(Count("BringToTop 1 2 0 0 0"), 0);
+    EXPECT_FALSE(ImageAboveSibling(image));
     G_pImageWnd[kLink][kId][0][0] = nullptr;
     delete image;
     delete clock;

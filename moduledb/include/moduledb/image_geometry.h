@@ -9,8 +9,6 @@ extern int G_LeftOffset;
 extern int G_TopOffset;
 // Major version of the operating system the frame offsets were measured on (5 or 6).
 extern int G_OSMajorVersion;
-// 1 when the desktop draws styled (themed) window frames.
-extern int G_IsStyledScheme;
 extern int G_RightOffset;
 extern int G_HorzMargin;  // both side frames together
 extern int G_VertMargin;  // caption, menu and frames together

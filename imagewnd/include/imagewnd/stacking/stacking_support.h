@@ -13,7 +13,8 @@ int StackModeCode(const tmodule& m, int output);
 // Family 17 in product mode 2 with firmware from 0x20130610 and the layer lock bit (bit 6 of byte 4
 // of B_ExtOutput): the module keeps its own layer order.
 bool IsLayerLocked(int link, int id);
-// The group's full-screen image lies behind the other windows (the group index may be out of the table).
+// The group's full-screen image lies behind the other windows (G_GroupLayoutFullScreen, the
+// window-group flag); a group index outside the table reads as no.
 bool GroupFullScreenToBack(int group);
 bool GroupFullScreen(int group);
 // A module that shows a clock or logo window: family 15 or 16, or a type-17 clock module.

@@ -8,8 +8,6 @@ extern BYTE G_GroupFullScreen[kMaxGroups];      // 1 = the group shows full scre
 extern BYTE G_GroupFullScreenCount[kMaxGroups]; // outputs counted as full screen while presets are applied
 extern BYTE
     G_GroupLayoutFullScreen[kMaxGroups]; // 1 = a window group: a module full-screen layout (kind 0x84)
-// 1 = the group's full-screen image lies behind the other windows (the window-group flag).
-inline auto& G_GroupFullScreenToBack = G_GroupLayoutFullScreen;
 extern BYTE G_GroupLayoutSeen[kMaxGroups];
 extern BYTE G_GroupLayoutFlags[kMaxGroups]; // bit 0 the group's layout flag
 extern BYTE G_GroupCircular[kMaxGroups];    // bit 0 = the group runs in circular mode

@@ -164,7 +164,6 @@ struct timage {
     tsafearea I_SafeArea;
     BYTE I_LabelOptions;
     BYTE I_LabelColor[7]; // font R, G, B; one label byte; background R, G, B
-    BYTE I_BoxColor[2];   // box text and background: indices into the image windows' palette
     BYTE I_BorderColor[6][3];
     int I_Underscan[5];
     BYTE I_AspectMode; // low four bits: 0 = 4:3, 1 = 16:9
@@ -260,7 +259,6 @@ struct tmodule {
     BYTE B_DefaultGroupIndex[kOutputs];
     BYTE B_BoardClass; // 0 unset, 1, 2, 3
     BYTE B_FullScreenToBack[kOutputs];
-    BYTE B_OverlayMode[kOutputs]; // sent with Overlay: bit 7 kept, low bits the mode
     int B_Underscan[5];
     BYTE B_PresetOutputByte[kOutputs];
     BYTE B_BorderSwitch[kOutputs];
@@ -303,8 +301,7 @@ struct tmodule {
     BYTE B_ClockSetting;
     BYTE B_VGAGain[kOutputs][3]; // R, G, B; the files carry [0]
     BYTE B_ClockFont;
-    BYTE B_ClockLayer[kOutputs]; // with I_ClockLayerMode: 1 the clock lies on top, 0 in the background
-    BYTE I_ClockLayerMode;       // non-zero: the clock layer follows B_ClockLayer
+    BYTE B_ClockLayer[kOutputs];
     BYTE B_CloseCaption[kOutputs];
     BYTE B_FourWindowFlag;
     BYTE B_SubType;
