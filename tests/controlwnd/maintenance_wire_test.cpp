@@ -354,6 +354,7 @@ TEST_F(Maintenance, IPAddressOpensTheAddressDialogAndWritesTheTypedAddress) {
     model.SetModule(0, s);
     twinModel.SetModule(0, s);
     W_ControlWnd& w = MakeQuiet();
+    G_ZOLNet[kLink].m_BoardClass[0] = 0; // an older board: the device command
     guikit::DialogAnswers answers;
     bool opened = false;
     std::string shownAddress, shownMask;
