@@ -113,6 +113,10 @@ void W_ControlWnd::ApplyOutputMode(int link, int id, BOOL init, BOOL keepLayers,
             timage& im = m.B_Image[output][i];
             if (fourWindow ? im.I_IsFullScreen != 0 : m.B_FullScreen[output] != 0) continue;
             W_ImageWnd* w = G_pImageWnd[link][id][output][i];
+            if (w) {
+                w->m_IsUpdating = 1;
+                w->m_IsHeld = 0;
+            }
             if (im.I_IsOpen) {
                 if (router) {
                     if (w) w->ApplyGeometry(link, id, i, 0, output, 0);
@@ -135,6 +139,7 @@ void W_ControlWnd::ApplyOutputMode(int link, int id, BOOL init, BOOL keepLayers,
                                   static_cast<unsigned char>(output));
                 if ((im.I_Flags & 1) && w) w->RefreshLabelPlacement(0);
             }
+            if (w) w->m_IsUpdating = 0;
         }
     }
     // 10.

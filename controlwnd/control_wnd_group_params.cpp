@@ -15,6 +15,7 @@
 #include "moduledb/preset/preset_host.h"
 #include "moduledb/tables/globals.h"
 #include "optionpanel/option_panel.h"
+#include "osd/setting_clock.h"
 #include "startup/detection_state.h"
 #include "startup/serial_port_mode.h"
 
@@ -156,7 +157,9 @@ void W_ControlWnd::OnGroupAlarm() {
 void W_ControlWnd::OnGroupClock() {
     if (!CurrentValid()) return;
     PanelBracket bracket;
-    OpenDialogByName("D_SettingClock", G_V.G_nCom, G_V.G_nID, 0, 1);
+    // Always the clock of the first output.
+    D_SettingClock dialog(this, G_V.G_nCom, G_V.G_nID, 0, 1);
+    dialog.DoModal();
 }
 
 void W_ControlWnd::OnGroupUnderscan() {

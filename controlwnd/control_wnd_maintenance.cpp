@@ -9,12 +9,12 @@
 
 #include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
+#include "controlwnd/module_command_steps.h"
 #include "controlwnd/output_reinit_calls.h"
 #include "controlwnd/signal_type_text.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/tables/globals.h"
 #include "optionpanel/option_panel.h"
-#include "platform/clock.h"
 #include "platform/user_dialogs.h"
 #include "startup/set_ip_address.h"
 #include "startup/startup_state.h"
@@ -30,23 +30,6 @@ DWORD BiosOf(int link, int id) {
 bool CurrentValid() {
     return G_V.G_nCom >= 1 && G_V.G_nCom < kLinkSlots && G_V.G_nID >= 0 && G_V.G_nID < kModuleIDs &&
            G_V.G_nSID >= 0 && G_V.G_nSID < kOutputs;
-}
-
-// Probes until the module answers with its own sub-type (any answer while simulating); true after
-// `successes` such answers within `tries`, with 500 ms of sleep after each miss.
-bool AwaitModule(int link, int id, int tries, int successes, int polls) {
-    const tmodule& m = G_Module[link][id];
-    int got = 0;
-    for (int t = 0; t < tries; ++t) {
-        unsigned char reply = 0;
-        if (G_ZOLNet[link].NewCheckZOL8000Module(id, &reply, 0, polls) &&
-            (G_SimulationMode != 0 || reply == m.B_SubType)) {
-            if (++got == successes) return true;
-            continue;
-        }
-        Sleep(500);
-    }
-    return false;
 }
 
 } // namespace
@@ -89,12 +72,12 @@ void W_ControlWnd::SetFrameMemory(int mode) {
     tmodule& m = G_Module[link][id];
     CZOL_Net& net = G_ZOLNet[link];
     if (mode != 2 && m.I_Style == 18 && BiosOf(link, id) > 0x20081021u) {
-        AwaitModule(link, id, 20, 1, 1200);
+        Type18PreWait(link, id);
         BYTE& timing = m.B_OutputTiming[sid];
         const BYTE old = timing;
         timing = static_cast<BYTE>(mode == 0 ? timing & ~0x40 : timing | 0x40);
         if (net.RUV_ANY(id, 1, &timing, static_cast<unsigned char>(sid))) {
-            AwaitModule(link, id, 3, 2, (m.B_SubType & 0x40) ? 1200 : 50);
+            TwoHitWait(link, id, 3);
             if (m_pOption) m_pOption->RefreshPanel();
         } else {
             MessageBoxStr(mode == 0 ? "Set Frame Store Failure!!" : "Set Bypass Failure!!", "Error",

@@ -7,6 +7,7 @@
 #include "imagewnd/image_wnd.h"
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/globals.h"
+#include "osd/gpi_definitions.h"
 
 namespace {
 
@@ -244,7 +245,8 @@ void W_ControlWnd::OnTestReadSDIStatus() {
 void W_ControlWnd::OnGPIDefinitions() {
     if (!CurrentValid()) return;
     PanelBracket bracket;
-    OpenDialogByName("D_GPIDefinitions", G_V.G_nCom, G_V.G_nID, 0, G_V.G_nSID);
+    D_GPIDefinitions dialog(this, G_V.G_nCom, G_V.G_nID, G_V.G_nSID);
+    dialog.DoModal();
 }
 
 void W_ControlWnd::OnPresetTime() {

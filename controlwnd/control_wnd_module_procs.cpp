@@ -28,7 +28,6 @@ namespace {
 constexpr char kTypeCascadeIn = 14, kTypeTSLBlock = 12, kTypeTSLOff = 17;
 constexpr int kCascadeImage = 4;
 constexpr int kNoSystemModule = 99;
-constexpr int kChipActiveArea = 130;
 
 bool CurrentValid() {
     return G_V.G_nCom >= 1 && G_V.G_nCom < kLinkSlots && G_V.G_nID >= 0 && G_V.G_nID < kModuleIDs &&
@@ -46,10 +45,6 @@ void SetCanvasOnly(int link, int id, int n, int on) {
         if (W_ImageWnd* w = Slot(link, id, k)) w->m_CanvasOnly = on;
 }
 
-WORD BigEndian16(const BYTE* p) {
-    return static_cast<WORD>((p[0] << 8) | p[1]);
-}
-
 void SetGoalRates(timage& image, double left, double top, double right, double bottom) {
     image.I_CropGoalLeftRate = left;
     image.I_CropGoalTopRate = top;
@@ -59,35 +54,6 @@ void SetGoalRates(timage& image, double left, double top, double right, double b
 
 void Trace(const char* line) {
     TraceDataEx(0, line, 0, nullptr, 0);
-}
-
-// From BIOS 0x20140212 on, product mode 2 reads back the active area the module found for each
-// aspect-detecting image and takes it as the image's rectangle.
-void ReadBackActiveAreas(int link, int id) {
-    tmodule& m = G_Module[link][id];
-    const int width = m.B_OutputSize[0].width, height = m.B_OutputSize[0].height;
-    for (int i = 0; i < m.B_ImageCount[0] && i < kImagesPerOutput; ++i) {
-        timage& image = m.B_Image[0][i];
-        if (m.B_FullScreen[0] != 0 || !((m.B_ParamBlock[0] >> i) & 1) || !(image.I_AspectMode & 0x20))
-            continue;
-        char block[10] = {};
-        G_ZOLNet[link].RUV_8000_Parameter(id, i, 1, static_cast<char>(kChipActiveArea), 0, 10, block, 0);
-        W_ImageWnd* w = Slot(link, id, i);
-        const auto* b = reinterpret_cast<const BYTE*>(block);
-        if (w) {
-            w->m_DetectedAspectX = b[8];
-            w->m_DetectedAspectY = b[9];
-        }
-        if (b[8] == 0 || b[9] == 0 || width <= 0 || height <= 0) continue;
-        // The area is kept inside the output.
-        const int x = std::min<int>(BigEndian16(b), width - 1),
-                  y = std::min<int>(BigEndian16(b + 2), height - 1);
-        const int w16 = std::clamp<int>(BigEndian16(b + 4), 1, width - x);
-        const int h16 = std::clamp<int>(BigEndian16(b + 6), 1, height - y);
-        SetGoalRates(image, double(x) / width, double(y) / height, double(x + w16) / width,
-                     double(y + h16) / height);
-        if (w) w->ApplyGeometry(link, id, i, 0, 0, 0);
-    }
 }
 
 } // namespace
@@ -135,7 +101,7 @@ void W_ControlWnd::OnOSD() {
         if (W_ImageWnd* w = Slot(link, id, m.B_LayerOrder[0])) w->BringToTop(1);
     }
     // 4.
-    if (G_ProductMode == 2 && ModuleBIOSDate(link, id) > 0x20140212u) ReadBackActiveAreas(link, id);
+    ReadBackActiveAreas(link, id);
     // 5, 6, 7.
     RecordContractCall("RelayoutControlWindow", link, id, 255, 1, 1, sid);
     if (G_ProductMode == 2) SetCanvasOnly(link, id, n, 0);

@@ -228,6 +228,7 @@ void W_ControlWnd::SetAllLabels(bool on) {
         });
         m_IsGroupBusy = 0;
     }
+    if (id >= 0 && id < kModuleIDs) ReadBackActiveAreas(G_V.G_nCom, id);
     RepairBehindTheGroup();
     if (on) HideClocksBeforeCurrentInFullScreen();
     if (m_pOption) {

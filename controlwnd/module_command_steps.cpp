@@ -11,6 +11,7 @@
 #include "ctrl_zol/czol_net.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/helpers.h"
+#include "moduledb/preset/preset_apply.h"
 #include "moduledb/preset/preset_build.h"
 #include "moduledb/preset/preset_host.h"
 #include "moduledb/tables/globals.h"
@@ -26,9 +27,15 @@ constexpr UINT kWaitCursor = 186;
 constexpr int kLatestSize = 10240;
 constexpr int kMissSleepMs = 500;
 constexpr int kTEQExtraByte = 141;
+constexpr char kChipActiveArea = static_cast<char>(130);
+constexpr DWORD kActiveAreaDate = 0x20140212;
 
 bool Valid(int link, int id) {
     return link >= 1 && link < kLinkSlots && id >= 0 && id < kModuleIDs;
+}
+
+int BigEndian16(const BYTE* p) {
+    return (p[0] << 8) | p[1];
 }
 
 } // namespace
@@ -165,4 +172,33 @@ void CoverOutputWithCascadeImage(CWnd& owner, int link, int id, int sid, W_Image
     wnd->MoveWindow(canvas);
     wnd->ModifyStyle(WS_THICKFRAME, 0, SWP_FRAMECHANGED);
     wnd->ShowWindow(SW_HIDE);
+}
+
+void ReadBackActiveAreas(int link, int id) {
+    if (G_ProductMode != 2 || !Valid(link, id) || ModuleBIOSDate(link, id) <= kActiveAreaDate) return;
+    tmodule& m = G_Module[link][id];
+    const int width = m.B_OutputSize[0].width, height = m.B_OutputSize[0].height;
+    for (int i = 0; i < m.B_ImageCount[0] && i < kImagesPerOutput; ++i) {
+        timage& image = m.B_Image[0][i];
+        if (m.B_FullScreen[0] != 0 || !((m.B_ParamBlock[0] >> i) & 1) || !(image.I_AspectMode & 0x20))
+            continue;
+        char block[10] = {};
+        G_ZOLNet[link].RUV_8000_Parameter(id, i, 1, kChipActiveArea, 0, 10, block, 0);
+        W_ImageWnd* w = G_pImageWnd[link][id][0][i];
+        const auto* b = reinterpret_cast<const BYTE*>(block);
+        if (w) {
+            w->m_DetectedAspectX = b[8];
+            w->m_DetectedAspectY = b[9];
+        }
+        if (b[8] == 0 || b[9] == 0 || width <= 0 || height <= 0) continue;
+        // The area is kept inside the output.
+        const int x = std::min(BigEndian16(b), width - 1), y = std::min(BigEndian16(b + 2), height - 1);
+        const int w16 = std::clamp(BigEndian16(b + 4), 1, width - x);
+        const int h16 = std::clamp(BigEndian16(b + 6), 1, height - y);
+        image.I_CropGoalLeftRate = double(x) / width;
+        image.I_CropGoalTopRate = double(y) / height;
+        image.I_CropGoalRightRate = double(x + w16) / width;
+        image.I_CropGoalBottomRate = double(y + h16) / height;
+        if (w) w->ApplyGeometry(link, id, i, 0, 0, 0);
+    }
 }

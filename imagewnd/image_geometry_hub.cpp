@@ -62,7 +62,7 @@ int W_ImageWnd::ApplyGeometry(int link, int id, int image, int bRaise, int outpu
     tmodule& m = G_Module[link][id];
     timage& im = m.B_Image[output][image];
     W_ImageWnd* wnd = G_pImageWnd[link][id][output][image];
-    if (!im.I_IsOpen) return 0;
+    if (m_IsHeld || !im.I_IsOpen) return 0;
     const int type = m.I_Style, family = type & 0x7F, sub = m.B_SubType;
     const DWORD bios = ModuleBIOSDate(link, id);
     if (type == 18 && (sub & 0x80) && image == 4 && (m.B_OstrellOption & 1)) return 0;

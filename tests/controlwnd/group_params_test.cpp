@@ -10,6 +10,7 @@
 #include "controlwnd/control_window_title.h"
 #include "module_params_fixture.h"
 #include "moduledb/tables/module_sys.h"
+#include "osd/setting_clock.h"
 
 namespace controlwnd_test {
 namespace {
@@ -340,6 +341,37 @@ TEST_F(GroupParams, COMAOpensTheSerialPortModeDialogAndRebuildsTheTitle) {
     EXPECT_EQ(w.GetWindowText(), ControlWindowTitle(true));
     EXPECT_EQ(ContractCalls().front(), "DisablePanel");
     EXPECT_EQ(ContractCalls().back(), "RefreshPanel");
+}
+
+// Group Parameter > Clock opens the Setting Clock dialog for the group, always on the clock of the
+// first output, modally over the main window inside the panel bracket; Cancel sends nothing.
+TEST_F(GroupParams, ClockOpensTheGroupSettingClockDialogOfTheFirstOutput) {
+    Mem(0, 15, 0x20120101);
+    G_Module[kLink][0].B_SubIdCount = 2;
+    G_Module[kLink][0].B_SubIdMask = 3;
+    W_ControlWnd& w = GroupWindow();
+    G_V.G_nSID = 1;
+    bool opened = false;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        auto* clock = dynamic_cast<D_SettingClock*>(&d);
+        ASSERT_NE(clock, nullptr);
+        opened = true;
+        EXPECT_EQ(d.GetParent(), &w);
+        EXPECT_EQ(clock->m_nLink, kLink);
+        EXPECT_EQ(clock->m_nID, 0);
+        EXPECT_EQ(clock->m_nClock, 0);
+        EXPECT_EQ(clock->m_bGroup, 1);
+        EXPECT_EQ(d.GetWindowText(), "Clock Properties - Group");
+        EXPECT_EQ(ContractCalls(), std::vector<std::string>{"DisablePanel"});
+        guikit::SaveScreenshot(&d, "group_clock_from_control_window");
+        guikit::Click(&d, IDCANCEL);
+    });
+    Command(33065);
+    CDialog::SetModalObserver(nullptr);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"DisablePanel", "RefreshPanel"}));
+    EXPECT_TRUE(emu.Frames().empty());
+    EXPECT_TRUE(store.Texts().empty());
 }
 
 TEST_F(GroupParams, PanelIsHeldWhileTheGroupTimingRuns) {

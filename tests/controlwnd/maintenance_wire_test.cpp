@@ -15,6 +15,7 @@
 #include "moduledb/preset/preset_file_image.h"
 #include "output_mode_fixture.h"
 #include "startup/detection_state.h"
+#include "startup/set_ip_address.h"
 #include "startup/startup_state.h"
 #include "zolemu/flash_store.h"
 #include "zolemu/serial_module.h"
@@ -25,7 +26,8 @@ namespace {
 
 constexpr UINT kFrameStore = 32925, kBypassIn = 32926, kBypassOut = 32941, kAutoScanOn = 32939,
                kAutoScanOff = 32940, kSignalType = 32948, kResetLatest = 32875, kUpdateBIOS = 32874,
-               kBackup = 33033, kRestore = 33034, kReconnectNetwork = 32871, kReconnectCOM = 32949;
+               kBackup = 33033, kRestore = 33034, kReconnectNetwork = 32871, kReconnectCOM = 32949,
+               kIPAddress = 32950;
 
 // "ID sub-ID" of every file listing a board was asked to start (file operation 4).
 std::vector<std::string> ListingsStarted(zolemu::Recorder& e) {
@@ -338,6 +340,51 @@ TEST_F(Maintenance, UpdateBIOSReportsTheUpload) {
     EXPECT_EQ(answers.Asked()[1].text, "Update failure!!");
     EXPECT_EQ(answers.Asked()[1].flags, UINT(MB_OKCANCEL | MB_ICONEXCLAMATION));
     EXPECT_EQ(CallsStarting("RefreshPanel").size(), 3u);
+}
+
+// IP Address opens the module's address dialog without a parent inside the panel bracket; an older
+// board is read and written through the device command.
+TEST_F(Maintenance, IPAddressOpensTheAddressDialogAndWritesTheTypedAddress) {
+    Module(0, 13, 2);
+    zolemu::ModuleSetup s;
+    s.style = 13;
+    s.address = {10, 0, 0, 2};
+    s.mask = {255, 255, 0, 0};
+    model.SetModule(0, s);
+    twinModel.SetModule(0, s);
+    W_ControlWnd& w = MakeQuiet();
+    G_ZOLNet[kLink].m_BoardClass[0] = 0; // an older board: the device command
+    guikit::DialogAnswers answers;
+    bool opened = false;
+    std::string shownAddress, shownMask;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        auto* dialog = dynamic_cast<D_SetIPAddress*>(&d);
+        ASSERT_NE(dialog, nullptr);
+        opened = true;
+        EXPECT_EQ(dialog->m_nMode, 0);
+        EXPECT_EQ(d.GetParent(), nullptr);
+        EXPECT_EQ(ContractCalls(), std::vector<std::string>{"DisablePanel"});
+        shownAddress = d.GetDlgItemText(1471);
+        shownMask = d.GetDlgItemText(1472);
+        guikit::TypeText(&d, 1471, "10.0.0.5");
+        guikit::SaveScreenshot(&d, "ip_address_from_control_window");
+        guikit::Click(&d, IDOK);
+    });
+    Command(w, kIPAddress);
+    CDialog::SetModalObserver(nullptr);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(shownAddress, "10.0.0.2");
+    EXPECT_EQ(shownMask, "255.255.0.0");
+    EXPECT_TRUE(ReceivedInOrder(FramesOf([](CZOL_Net& t) {
+        char address[4] = {}, mask[4] = {};
+        t.PLOX_RWC2IP(0, 1, address, mask);
+        char typed[4] = {10, 0, 0, 5}, kept[4] = {char(255), char(255), 0, 0};
+        t.PLOX_RWC2IP(0, 0, typed, kept);
+    })));
+    ASSERT_FALSE(answers.Asked().empty());
+    EXPECT_EQ(answers.Asked().back().text,
+              "Success!! Please Close " + G_ProgramName + " and Restart Module!!");
+    EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"DisablePanel", "RefreshPanel"}));
 }
 
 TEST_F(Maintenance, BackupAllInformationAsksFirst) {

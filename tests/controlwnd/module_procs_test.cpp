@@ -11,6 +11,7 @@
 #include "moduledb/preset/preset_build.h"
 #include "moduledb/tables/module_sys.h"
 #include "moduledb/tables/name_tables.h"
+#include "osd/gpi_definitions.h"
 
 namespace controlwnd_test {
 namespace {
@@ -415,7 +416,6 @@ TEST_F(ModuleParams, DialogCommandsOpenTheirDialogsInTheirBrackets) {
     };
     const Expect expects[] = {
         {33048, {"D_SDIStatus"}},
-        {33127, {"DisablePanel", "D_GPIDefinitions 1 0 0 1", "RefreshPanel"}},
         {33128, {"DisablePanel", "D_PresetTime 1 0 0", "RefreshPanel"}},
         {32954, {"DisablePanel", "D_TallyAlarm 1 0 0", "RefreshPanel"}},
         {33215, {"D_LineLock"}},
@@ -437,6 +437,44 @@ TEST_F(ModuleParams, DialogCommandsOpenTheirDialogsInTheirBrackets) {
     Command(33374);
     EXPECT_TRUE(ContractCalls().empty());
     EXPECT_TRUE(emu.Frames().empty());
+}
+
+// GPI Definitions opens the GPI dialog of the current module and output modally over the main
+// window, inside the panel bracket; what it sends on OK reaches the board.
+TEST_F(ModuleParams, GPIDefinitionsOpensTheGPIDialogOverTheMainWindow) {
+    Module(15, 0x20120101, 4, 2);
+    W_ControlWnd& w = Window();
+    G_V.G_nSID = 1;
+    const std::vector<uint8_t> gpio(243, 0); // status byte 72: inputs, as the dialog leaves them
+    model.SetMemory(0, 8, 0xFF, 0, gpio);
+    twinModel.SetMemory(0, 8, 0xFF, 0, gpio);
+    bool opened = false;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        auto* gpi = dynamic_cast<D_GPIDefinitions*>(&d);
+        ASSERT_NE(gpi, nullptr);
+        opened = true;
+        EXPECT_EQ(d.GetParent(), &w);
+        EXPECT_EQ(gpi->m_nLink, kLink);
+        EXPECT_EQ(gpi->m_nID, 0);
+        EXPECT_EQ(gpi->m_nSubID, 1);
+        EXPECT_EQ(d.GetWindowText(), "GPI Definitions ");
+        EXPECT_EQ(ContractCalls(), std::vector<std::string>{"DisablePanel"});
+        guikit::Click(&d, D_GPIDefinitions::TallyId(1));
+        guikit::SaveScreenshot(&d, "gpi_definitions_from_control_window");
+        guikit::Click(&d, IDOK);
+    });
+    Command(33127);
+    CDialog::SetModalObserver(nullptr);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(G_Module[kLink][0].B_GPI[0], 0x01);
+    ExpectSameFrames([](CZOL_Net& t) {
+        unsigned char definitions[4] = {0x01, 0, 0, 0};
+        t.RUV_ANY(0, 7, definitions, 1);
+        unsigned char status = 0;
+        t.RUV_GetGPIOStatus(0, &status, 0);
+    });
+    EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"DisablePanel", "RefreshPanel"}));
+    EXPECT_TRUE(boxes.empty());
 }
 
 // The wait for a group's modules, on the test clock.

@@ -164,6 +164,37 @@ TEST_F(SetOutputMode, SingleFamily17SendsTheModeThenReplacesTheImagesAndLayers) 
     EXPECT_EQ(CallsStarting("RefreshPanel").size(), 1u);
 }
 
+// A held window places nothing where the same window of a twin module places its image;
+// re-initialising the output releases it, and no window is left marked as being updated.
+TEST_F(SetOutputMode, ReinitialisingReleasesHeldWindows) {
+    Module(0, 15, 2);
+    tmodule& m = Module(1, 15, 2);
+    W_ControlWnd& w = MakeQuiet();
+    // The payloads the board received since the last look, without their addresses.
+    auto payloads = [this] {
+        Settled(emu);
+        Frames out;
+        for (const auto& f : emu.Frames())
+            out.push_back(f.data);
+        emu.ClearRecords();
+        return out;
+    };
+    W_ImageWnd* held = G_pImageWnd[kLink][1][0][0];
+    ASSERT_NE(held, nullptr);
+    G_pImageWnd[kLink][0][0][0]->ApplyGeometry(kLink, 0, 0, 0, 0, 0);
+    const Frames placed = payloads();
+    ASSERT_FALSE(placed.empty());
+    held->m_IsHeld = 1;
+    EXPECT_EQ(held->ApplyGeometry(kLink, 1, 0, 0, 0, 0), 0);
+    EXPECT_TRUE(payloads().empty());
+
+    w.ApplyOutputMode(kLink, 1, 0, 1, 0, 0);
+    for (int i = 0; i < m.B_ImageCount[0]; ++i) {
+        EXPECT_EQ(G_pImageWnd[kLink][1][0][i]->m_IsHeld, 0) << i;
+        EXPECT_EQ(G_pImageWnd[kLink][1][0][i]->m_IsUpdating, 0) << i;
+    }
+}
+
 TEST_F(SetOutputMode, FullScreenIsLeftAndEnteredAgain) {
     tmodule& m = Module(0, 13, 2);
     W_ControlWnd& w = MakeQuiet();

@@ -262,5 +262,63 @@ TEST_F(SystemLabels, BehindTheGroupTheFullScreenImageGoesToTheBottomOfItsLayers)
     EXPECT_EQ(canvas, (std::vector<int>{0, 2, 3}));
 }
 
+// In product mode 2 after BIOS 0x20140212 both commands read back the active area of the selected
+// module's aspect-detecting images (chip 130) and take it as the window.
+struct AspectCase {
+    const char* name;
+    UINT command;
+    int productMode;
+    DWORD bios;
+    bool reads;
+};
+
+class SystemLabelAspect : public SystemLabels, public ::testing::WithParamInterface<AspectCase> {};
+
+TEST_P(SystemLabelAspect, ReadsBackTheActiveAreaOfTheSelectedModule) {
+    const AspectCase& c = GetParam();
+    G_ProductMode = c.productMode;
+    tmodule& m = Member(0, 17);
+    m.B_SubType = 0x40;
+    G_ZOLNet[kLink].m_BIOSver[0] = twin.m_BIOSver[0] = c.bios;
+    Window();
+    m.B_ParamBlock[0] = 0x01; // image 0 detects its aspect, image 1 does not
+    for (int i = 0; i < 2; ++i) {
+        m.B_Image[0][i].I_AspectMode = 0x20;
+        m.B_Image[0][i].I_InputSize = {4000, 4000, 1, 1, 1.0};
+    }
+    // x 192, y 108, w 960, h 540 (big-endian words), aspect 16:9.
+    model.SetMemory(0, 130, 0, 0, {0, 192, 0, 108, 0x03, 0xC0, 0x02, 0x1C, 16, 9});
+    const double left = m.B_Image[0][0].I_CropGoalLeftRate;
+    Command(c.command);
+    int reads = 0;
+    for (const auto& f : emu.Frames())
+        reads += f.data.size() >= 3 && f.data[0] == 0x83 && f.data[2] == 130;
+    EXPECT_EQ(reads, c.reads ? 1 : 0);
+    const timage& im = m.B_Image[0][0];
+    W_ImageWnd* wnd = G_pImageWnd[kLink][0][0][0];
+    ASSERT_NE(wnd, nullptr);
+    if (c.reads) {
+        EXPECT_DOUBLE_EQ(im.I_CropGoalLeftRate, 0.1);
+        EXPECT_DOUBLE_EQ(im.I_CropGoalTopRate, 0.1);
+        EXPECT_DOUBLE_EQ(im.I_CropGoalRightRate, 0.6);
+        EXPECT_DOUBLE_EQ(im.I_CropGoalBottomRate, 0.6);
+        EXPECT_EQ(wnd->m_DetectedAspectX, 16);
+        EXPECT_EQ(wnd->m_DetectedAspectY, 9);
+    } else {
+        EXPECT_DOUBLE_EQ(im.I_CropGoalLeftRate, left);
+        EXPECT_EQ(wnd->m_DetectedAspectX, 0);
+    }
+    ExpectSelectionRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Gates, SystemLabelAspect,
+                         ::testing::Values(AspectCase{"OnAfterTheDate", 33083, 2, 0x20140213, true},
+                                           AspectCase{"OffAfterTheDate", 33084, 2, 0x20140213, true},
+                                           AspectCase{"OnAtTheDate", 33083, 2, 0x20140212, false},
+                                           AspectCase{"OnInProductMode0", 33083, 0, 0x20140213, false}),
+                         [](const ::testing::TestParamInfo<AspectCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
 } // namespace
 } // namespace controlwnd_test

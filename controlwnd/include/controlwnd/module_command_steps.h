@@ -48,6 +48,12 @@ void SendMemberTallyTexts(int link, int g, int k);
 // same header (at most the items a window holds).
 void SetTEQMeterAlarms(int link, int id, int sid, bool on);
 
+// Product mode 2 from BIOS 0x20140212 on (exclusive): each aspect-detecting image of the first output
+// (its bit in the aspect-detect byte and bit 5 of its aspect byte, the output not in full screen)
+// reads back the active area the module found (chip 130): the two aspect bytes go to its window,
+// and a known aspect makes the area, kept inside the output, the image's rectangle.
+void ReadBackActiveAreas(int link, int id);
+
 class CWnd;
 class W_ImageWnd;
 // The cascade-in image (4) of an Ostrell module takes the whole output: the module is sent the

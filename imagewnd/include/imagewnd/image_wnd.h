@@ -79,6 +79,8 @@ class W_ImageWnd : public CWnd {
     int m_DeriveWidth = 0;
     int m_IsSizeTracking = 1;
     int m_IsFullHeight = 1;
+    int m_IsUpdating = 0; // set while an output re-initialisation handles the window
+    int m_IsHeld = 0;     // while set, ApplyGeometry returns at once
     int m_DragHandle = 0;
     BYTE m_DetectedAspectX = 0, m_DetectedAspectY = 0; // the layouts' two read-back bytes
     BYTE m_IsAspectDetectPass = 0;
