@@ -192,12 +192,8 @@ void W_ClockWnd::BuildScreenLogo(const std::string& path) {
     SetCursor(LoadAppCursor(kBusyCursor));
     std::vector<char> bytes;
     if (!ReadWholeFile(path, &bytes)) return;
-    if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M') {
-        Error(this, "It isn't Bitmap !!...");
-        return;
-    }
-    if (bytes.size() < 30 || (static_cast<BYTE>(bytes[28]) | (static_cast<BYTE>(bytes[29]) << 8)) != 8) {
-        Error(this, "BMP BitCount isn't 256 color!!...");
+    if (const std::string error = PaletteBmpError(bytes); !error.empty()) {
+        Error(this, error);
         return;
     }
     // 6. The palette, and the colour lookup over its entries.

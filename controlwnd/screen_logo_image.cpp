@@ -82,6 +82,14 @@ std::vector<unsigned char> TrueColorBmpFile(int width, int height, const std::ve
     return b;
 }
 
+std::string PaletteBmpError(const std::vector<char>& file) {
+    if (file.size() < 2 || file[0] != 'B' || file[1] != 'M') return "It isn't Bitmap !!...";
+    if (file.size() < 30 ||
+        (static_cast<unsigned char>(file[28]) | (static_cast<unsigned char>(file[29]) << 8)) != 8)
+        return "BMP BitCount isn't 256 color!!...";
+    return "";
+}
+
 int BmpFilePalette(const std::vector<char>& file, unsigned char (&palette)[768]) {
     std::fill(std::begin(palette), std::end(palette), 0);
     if (file.size() < 14) return 0;

@@ -102,6 +102,21 @@ TEST(ScreenLogoImage, LogoSizeOfTheBox) {
     EXPECT_EQ(ScreenLogoSize(RECT{50, 50, 10, 10}).cx, 0);
 }
 
+TEST(ScreenLogoImage, FilesRefusedForTheUpload) {
+    const auto file = [](std::string head, int bits) {
+        std::vector<char> f(60, 0);
+        std::copy(head.begin(), head.end(), f.begin());
+        f[28] = static_cast<char>(bits);
+        return f;
+    };
+    EXPECT_EQ(PaletteBmpError(file("BM", 8)), "");
+    EXPECT_EQ(PaletteBmpError(file("XM", 8)), "It isn't Bitmap !!...");
+    EXPECT_EQ(PaletteBmpError(std::vector<char>{'B'}), "It isn't Bitmap !!...");
+    EXPECT_EQ(PaletteBmpError(file("BM", 24)), "BMP BitCount isn't 256 color!!...");
+    EXPECT_EQ(PaletteBmpError(file("BM", 4)), "BMP BitCount isn't 256 color!!...");
+    EXPECT_EQ(PaletteBmpError(std::vector<char>{'B', 'M', 0}), "BMP BitCount isn't 256 color!!...");
+}
+
 TEST(ScreenLogoImage, PaletteCountBoundedToTheTableAndTheBytes) {
     struct Case {
         const char* name;
@@ -356,6 +371,12 @@ TEST_F(ScreenLogo, FilesThatAreNotPaletteBitmapsSendNothing) {
          "It isn't Bitmap !!..."},
         {"not a picture", [](const std::string& p) { WriteFile(p, Bytes(300, 0x41)); }, ""},
         {"empty", [](const std::string& p) { WriteFile(p, {}); }, ""},
+        {"8-bit file past the size cap",
+         [](const std::string& p) {
+             Shell("convert -seed 2 -size 48x32 plasma:fractal -colors 40 -type Palette BMP3:" + p);
+             std::filesystem::resize_file(p, kLogoPictureFileMax + 1); // sparse
+         },
+         ""},
         {"missing", [](const std::string&) {}, ""},
     };
     for (const Case& c : cases) {

@@ -31,6 +31,10 @@ std::vector<unsigned char> EncodeScreenLogo(const unsigned char* indexes, int wi
 // (bottom row first, blue, green, red, without padding: the width is a multiple of 16).
 std::vector<unsigned char> TrueColorBmpFile(int width, int height, const std::vector<unsigned char>& rows);
 
+// The message that refuses a file to upload: "It isn't Bitmap !!..." without the "BM" type, "BMP BitCount
+// isn't 256 color!!..." when it is not 8 bits per pixel; empty for an 8-bit BMP file.
+std::string PaletteBmpError(const std::vector<char>& file);
+
 // The colour table of a BMP file's bytes as red, green, blue triples (the rest zero): (pixel offset -
 // 54) / 4 entries, bounded to 0..256 and to the bytes present. Returns the number of entries read.
 int BmpFilePalette(const std::vector<char>& file, unsigned char (&palette)[768]);
