@@ -68,6 +68,8 @@ const MessageMap* W_ClockWnd::GetMessageMap() const {
                                     OnCommand<&W_ClockWnd::OnTypeScreenLogo>(kScreenLogo),
                                     OnCommand<&W_ClockWnd::OnTypeAnalogClock>(kAnalogClock),
                                     OnCommand<&W_ClockWnd::OnRestoreScreenLogoSize>(kRestoreLogoSize),
+                                    OnCommand<&W_ClockWnd::OnUpdateScreenLogo>(kUpdateLogo),
+                                    OnCommand<&W_ClockWnd::OnDownloadScreenLogo>(kDownloadLogo),
                                     OnCommand<&W_ClockWnd::OnBringFullScreenUIToTop>(kBringFullScreenUI),
                                 }};
     return &map;

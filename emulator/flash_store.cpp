@@ -76,6 +76,7 @@ struct FlashStore::Impl {
     size_t cutRead = 0;
     bool dropWriteData = false;
     int refuseData = 0;
+    int refuseMemory = 0;
     int refuseBurn = 0;
     struct Replacement {
         int reads = 0;
@@ -306,6 +307,10 @@ struct FlashStore::Impl {
         }
         case Pending::MemoryWrite:
             pending = Pending::None;
+            if (refuseMemory > 0) {
+                --refuseMemory;
+                return Bytes(Ack(0, f));
+            }
             model.SetMemory(pendingId, memChip, memPage, memAddress, bytes);
             Append(uploaded, bytes);
             return Bytes(Ack(1, f));
@@ -505,6 +510,11 @@ void FlashStore::CutNextRead(size_t bytes) {
 void FlashStore::DropOnNextWriteData() {
     std::lock_guard lk(impl_->mu);
     impl_->dropWriteData = true;
+}
+
+void FlashStore::RefuseMemoryWrites(int times) {
+    std::lock_guard lk(impl_->mu);
+    impl_->refuseMemory = times;
 }
 
 void FlashStore::RefuseWriteData(int times) {

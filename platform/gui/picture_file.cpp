@@ -11,15 +11,16 @@ std::int32_t ReadInt32LE(const std::vector<char>& b, std::size_t at) {
 
 bool LoadPictureIntoMemoryDC(const std::vector<char>& bytes, int width, int height,
                              std::unique_ptr<CBitmap>* picture, std::unique_ptr<CDC>* memDC,
-                             std::unique_ptr<CBitmap>* bitmap) {
+                             std::unique_ptr<CBitmap>* bitmap, SIZE surface) {
     QImage image;
+    if (surface.cx <= 0 || surface.cy <= 0) return false;
     if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()))) return false;
     *picture = std::make_unique<CBitmap>();
     (*picture)->Image() = image.convertToFormat(QImage::Format_RGB32);
     *memDC = std::make_unique<CDC>();
     (*memDC)->CreateCompatibleDC(nullptr);
     *bitmap = std::make_unique<CBitmap>();
-    (*bitmap)->CreateCompatibleBitmap(memDC->get(), 1024, 768);
+    (*bitmap)->CreateCompatibleBitmap(memDC->get(), surface.cx, surface.cy);
     (*memDC)->SelectObject(bitmap->get());
     CDC source;
     source.CreateCompatibleDC(nullptr);

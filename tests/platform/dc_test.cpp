@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
+
 #include "guikit/gui_kit.h"
 #include "platform/dc.h"
+#include "platform/picture_file.h"
 
 namespace {
 
@@ -95,4 +99,35 @@ TEST(DeviceContext, TextInTheSelectedFontAndColours) {
             red += c.dc.GetPixel(x, y) == RGB(255, 0, 0);
     EXPECT_GT(red, 20);
     EXPECT_EQ(c.dc.GetPixel(0, 0), RGB(255, 255, 255)); // centred, background left alone
+}
+
+TEST(DeviceContext, PictureDrawnOnASurfaceOfTheGivenSize) {
+    QImage two(2, 1, QImage::Format_RGB32);
+    two.setPixel(0, 0, qRgb(10, 20, 30));
+    two.setPixel(1, 0, qRgb(200, 100, 50));
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(two.save(&buffer, "PNG"));
+    const std::vector<char> bytes(encoded.begin(), encoded.end());
+    std::unique_ptr<CBitmap> picture, bitmap;
+    std::unique_ptr<CDC> dc;
+    ASSERT_TRUE(LoadPictureIntoMemoryDC(bytes, 7, 3, &picture, &dc, &bitmap, SIZE{1920, 1200}));
+    EXPECT_EQ(bitmap->GetSize().cx, 1920);
+    EXPECT_EQ(bitmap->GetSize().cy, 1200);
+    // Stretched by nearest pixels: only the picture's two colours, black outside.
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 7; ++x) {
+            const COLORREF c = dc->GetPixel(x, y);
+            EXPECT_TRUE(c == RGB(10, 20, 30) || c == RGB(200, 100, 50)) << x << "," << y;
+        }
+    EXPECT_EQ(dc->GetPixel(0, 0), RGB(10, 20, 30));
+    EXPECT_EQ(dc->GetPixel(6, 2), RGB(200, 100, 50));
+    EXPECT_EQ(dc->GetPixel(7, 0), RGB(0, 0, 0));
+    EXPECT_EQ(dc->GetPixel(1919, 1199), RGB(0, 0, 0));
+    // The default surface of the splash and the About box.
+    ASSERT_TRUE(LoadPictureIntoMemoryDC(bytes, 7, 3, &picture, &dc, &bitmap));
+    EXPECT_EQ(bitmap->GetSize().cx, 1024);
+    EXPECT_EQ(bitmap->GetSize().cy, 768);
+    EXPECT_FALSE(LoadPictureIntoMemoryDC(std::vector<char>{'B', 'M', 0, 0}, 7, 3, &picture, &dc, &bitmap));
 }

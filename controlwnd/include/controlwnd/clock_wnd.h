@@ -4,7 +4,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "moduledb/bitmap/bitmap_image.h"
 #include "moduledb/tables/module_table.h"
 #include "moduledb/tables/name_tables.h" // G_AnalogClockSize
 #include "platform/dc.h"
@@ -34,6 +36,23 @@ class W_ClockWnd : public CWnd {
     void SetLabelFont(LOGFONT lf, BYTE keepCurrent);
     // Width of the text in Arial of the older label font height of that size.
     int LabelTextWidth(const std::string& text, int sizeIndex);
+
+    // Screen logo: "Update Screen Logo" (33106) and "Download Screen Logo" (33112).
+    void OnUpdateScreenLogo();
+    void OnDownloadScreenLogo();
+    // Renders the picture file stretched to width x height on the conversion surface and passes it on to
+    // SaveTrueColorBmp; FALSE when the file cannot be read or decoded or its conversion fails.
+    BOOL RenderPictureFile(int width, int height, const std::string& path);
+    // Writes "Screenlogo_24b.bmp" from the DC's top-left width x height pixels, then ReduceTo256Colors.
+    BOOL SaveTrueColorBmp(int width, int height, CDC* dc);
+    // Reduces "Screenlogo_24b.bmp" to "Screenlogo_8b.bmp"; FALSE when the 24-bit file does not load or
+    // the 8-bit file cannot be written.
+    BOOL ReduceTo256Colors();
+    // The worker's body: the colour reduction, then the escape flag as its done flag.
+    static void ReduceThreadProc(W_ClockWnd* wnd);
+    // The detail line, the size check and the upload of an encoded image (with its four trailing bytes);
+    // TRUE when the module took it.
+    BOOL SendScreenLogo(const std::vector<BYTE>& image);
 
     static constexpr UINT_PTR kDragTimer = 3073;
 
@@ -90,7 +109,23 @@ class W_ClockWnd : public CWnd {
     void OnRestoreScreenLogoSize();
     void OnBringFullScreenUIToTop();
 
+    // Steps of "Update Screen Logo".
+    void BuildScreenLogo(const std::string& path);
+    void EndScreenLogo();
+    void SetProgressLines(const std::string& step, const std::string& detail);
+    void SetProgressBar(int range, int pos);
+
     std::unique_ptr<CFont> m_pLabelCFont;
+    // Working state of a screen-logo conversion: the picture, the 1920 x 1200 conversion surface, the
+    // palette (red, green, blue), the encoded image, the reduction's image and palette, the logo size.
+    std::unique_ptr<CBitmap> m_pLogoPicture;
+    std::unique_ptr<CDC> m_pLogoDC;
+    std::unique_ptr<CBitmap> m_pLogoBitmap;
+    BYTE m_LogoPalette[768] = {};
+    std::vector<BYTE> m_LogoImage;
+    std::unique_ptr<CBmpImage> m_pReduceImage;
+    RGBQUAD m_ReducePalette[256] = {};
+    int m_nLogoWidth = 0, m_nLogoHeight = 0;
 };
 
 // Clock windows by link, module ID and clock index; start-up creates entry 0 of each module with a clock.

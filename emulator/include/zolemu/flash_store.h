@@ -77,7 +77,8 @@ class FlashStore {
     void RefuseWriteData(int times); // the next `times` data blocks are answered with status 0
     void RefuseBurn(int times);      // the next `times` burns of the written files are answered with 0
     void RefuseStore(int times);     // the next `times` audio-module stores from memory are answered with 0
-    void FailListingStep(int step);  // step `step` (from 1) of the next listing is answered with 0
+    void RefuseMemoryWrites(int times); // the next `times` controller memory writes: status 0, nothing stored
+    void FailListingStep(int step);     // step `step` (from 1) of the next listing is answered with 0
     // The next reads of the file are answered (true) or refused as for a missing file (false), in order.
     void AnswerReads(int id, const std::string& name, std::vector<bool> answered);
     // Once the file has been read `reads` more times, the module holds `bytes` under that name instead.

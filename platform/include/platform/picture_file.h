@@ -1,5 +1,5 @@
-// Picture files shown in windows (the splash and the About box): the size fields of a BMP file's
-// header, and the picture drawn at a display size into a 1024 x 768 memory context for painting.
+// Picture files shown or converted by windows (the splash, the About box, the screen logo): the size
+// fields of a BMP file's header, and the picture drawn at a display size into a memory context.
 #pragma once
 
 #include <cstddef>
@@ -13,8 +13,9 @@
 std::int32_t ReadInt32LE(const std::vector<char>& bytes, std::size_t at);
 
 // Decodes the file's bytes into *picture and draws the whole picture, stretched to width x height,
-// at (0, 0) of a new memory context *memDC with a 1024 x 768 bitmap *bitmap selected into it.
-// False, with nothing made, when the bytes do not decode.
+// at (0, 0) of a new memory context *memDC with a black surface-size bitmap *bitmap selected into it
+// (1024 x 768 unless given). Scaling takes the nearest source pixel, so every pixel drawn is a colour
+// of the picture. False, with nothing made, when the bytes do not decode.
 bool LoadPictureIntoMemoryDC(const std::vector<char>& bytes, int width, int height,
                              std::unique_ptr<CBitmap>* picture, std::unique_ptr<CDC>* memDC,
-                             std::unique_ptr<CBitmap>* bitmap);
+                             std::unique_ptr<CBitmap>* bitmap, SIZE surface = {1024, 768});
