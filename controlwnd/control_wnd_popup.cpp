@@ -3,6 +3,7 @@
 
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/group_layout_popup.h"
+#include "controlwnd/group_walk.h"
 #include "ctrl_zol/czol_net.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/groups/group_table.h"
@@ -12,26 +13,23 @@
 
 namespace {
 
+constexpr int kCascadeImage = 4; // the Ostrell cascade window
 constexpr UINT kAllLayouts[] = {kLayout3x3, kLayout3x4, kLayout4x3, kLayout4x4,  kLayout5x5,
                                 kLayout6x6, kLayout7x7, kLayout8x8, kLayout10x10};
 
+// Each member's record on its own link, with its firmware date and its output.
 template <class F> void ForMembers(int group, F visit) {
-    const int link = G_V.G_nCom;
-    const int count = std::min<int>(G_GroupHeader.memberCount[group], kMaxGroupMembers);
-    for (int k = 0; k < count; ++k) {
-        const tgroupmember& m = G_GroupMember[group][k];
-        if (m.id < kModuleIDs && m.sid < kOutputs) visit(G_Module[link][m.id], int(m.id), int(m.sid));
-    }
+    ForEachGroupMember(group, [&](int link, int id, int sid) {
+        visit(G_Module[link][id], G_ZOLNet[link].m_BIOSver[id], sid);
+    });
 }
 
 bool PopupAllowed(int currentGroup, int outputGroup) {
     const int link = G_V.G_nCom;
     if (G_IsSystem_agi != 1 || currentGroup >= kMaxGroups) return false;
     bool refused = false;
-    ForMembers(currentGroup, [&](const tmodule& m, int id, int) {
-        if ((m.I_Style & 0x7F) == 15 && G_ZOLNet[link].m_BIOSver[id] >= 0x20070628 &&
-            (m.ModuleOptionBits() & 0x40))
-            refused = true;
+    ForMembers(currentGroup, [&](const tmodule& m, unsigned long fw, int) {
+        if ((m.I_Style & 0x7F) == 15 && fw >= 0x20070628 && (m.ModuleOptionBits() & 0x40)) refused = true;
         if (m.I_Style == 20 && m.B_SubType <= 3) refused = true;
     });
     if (refused || (G_GroupHeader.memberCount[currentGroup] > 0 && G_ProductMode == 3)) return false;
@@ -47,20 +45,25 @@ GroupLayoutScan ScanGroup(int group) {
     GroupLayoutScan s;
     if (group >= kMaxGroups) return s;
     bool k2 = false, k3 = false, k1 = false, k4 = false;
-    ForMembers(group, [&](const tmodule& m, int, int sid) {
+    ForMembers(group, [&](const tmodule& m, unsigned long, int sid) {
         const auto labelOf = [&](int i) {
             const timage& im = m.B_Image[sid][i];
             return im.I_IsOpen == 1 && (im.I_Flags & 1) ? GroupLabelHeight(im.I_LabelSize) : -1;
         };
         if (m.I_Style == 17) {
             k2 = true;
-            for (int i = 0; i < kImagesPerOutput; ++i)
-                s.w = std::max(s.w, labelOf(i));
+            for (int i = 0; i < kImagesPerOutput && m.I_ModuleOSDOn == 1; ++i) {
+                const timage& im = m.B_Image[sid][i];
+                if (im.I_IsOpen != 1) continue;
+                const int border = (im.I_Border & 0x80) ? 0 : 2 * (im.I_Border & 0x0F);
+                s.w = std::max(s.w, std::max(labelOf(i), 0) + border);
+            }
         }
         if (m.I_Style == 18 || (m.I_Style & 0x7F) == 13) {
             k3 = true;
             for (int i = 0; i < kImagesPerOutput; ++i)
                 s.g = std::max(s.g, labelOf(i));
+            if (!(m.B_OstrellOption & 1) && m.B_Image[sid][kCascadeImage].I_IsOpen == 1) s.cascade = true;
         }
         if ((m.I_Style & 0x7F) == 15) {
             k1 = true;
@@ -69,6 +72,7 @@ GroupLayoutScan ScanGroup(int group) {
                     s.f = std::max(s.f, labelOf(i));
                     s.labelFlag = true;
                 }
+            if (m.B_ImageCount[sid] > 0 && m.B_HDBoard == 1) s.hd = true;
         }
         if (m.I_Style == 18 && !(m.B_SubType & 0x80)) k4 = true;
     });
@@ -98,8 +102,10 @@ void W_ControlWnd::OnContextMenu(CWnd*, CPoint point) {
     out.productMode = G_ProductMode;
     out.currentType18Bit6 = cur.I_Style == 18 && (cur.B_SubType & 0x40);
     out.currentType18Bit7Clear = cur.I_Style == 18 && !(cur.B_SubType & 0x80);
+    GroupLayoutScan scan = ScanGroup(outputGroup);
+    if (G_ProductMode == 2) GroupLayoutMeters(cur, &scan.meterK, &scan.meterM);
     bool greyPosition0 = false;
-    for (UINT layout : GroupLayoutGreys(ScanGroup(outputGroup), out, &greyPosition0))
+    for (UINT layout : GroupLayoutGreys(scan, out, &greyPosition0))
         popup->EnableMenuItem(layout, MF_BYCOMMAND | MF_GRAYED);
     if (greyPosition0) popup->EnableMenuItem(0, MF_BYPOSITION | MF_GRAYED);
     popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);

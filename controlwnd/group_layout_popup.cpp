@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <set>
 
+#include "moduledb/tables/module_table.h"
+
 namespace {
 
 constexpr int kSteps[] = {4, 5, 6, 7, 8, 10};
@@ -92,6 +94,22 @@ void Kind3(const GroupLayoutScan& s, const GroupLayoutOutput& o, Greys& g) {
 }
 
 } // namespace
+
+void GroupLayoutMeters(const tmodule& m, int* meterK, int* meterM) {
+    *meterK = *meterM = 0;
+    for (int i = 0; i < 4; ++i) {
+        const timage& im = m.B_Image[0][i];
+        if (m.I_Style == 17 && m.I_ModuleOSDOn == 1) *meterM = std::max(*meterM, 2 * (im.I_Border & 0x0F));
+        const int flags = im.I_MeterWordB, bars = im.I_MeterWordA, u = im.I_Meter.Bytes[1];
+        if (!(flags & 0x80) || (flags & 0x40)) continue;
+        int s = (bars & 0x38) ? 6 * u + 34 : (bars & 0x07) ? 3 * u + 22 : 0;
+        if ((bars & 0xC0) || (flags & 0x01))
+            s += 6 * u + 34;
+        else if (flags & 0x0E)
+            s += 3 * u + 22;
+        *meterK = std::max(*meterK, s);
+    }
+}
 
 int GroupLabelHeight(int labelSize) {
     static constexpr int kHeights[5] = {24, 36, 55, 72, 86};

@@ -1,6 +1,7 @@
 // Menu 131 rules: every module (B), the newer and older families (C to G) and the RUV-8001 (H).
 #include <algorithm>
 
+#include "controlwnd/group_walk.h"
 #include "controlwnd/menu_state_rules.h"
 #include "ctrl_zol/czol_net.h"
 #include "moduledb/groups/group_layout_state.h"
@@ -162,6 +163,10 @@ void NewerFamilyRules(MenuOps& m, const MenuFacts& f, bool* inputHD) {
         m.EnableAt(kSP, 7), m.EnableAt(kMP, 36), m.EnableAt(kGP, 11);
         *inputHD = SafeAreaRule(m, f);
         m.Uncheck(33230), m.Uncheck(33231);
+        if (f.fw >= 0x20080623) {
+            m.Check(33230, f.current->I_CompositeBlack == 0);
+            m.Check(33231, f.current->I_CompositeBlack == 1);
+        }
     } else {
         m.GreyAt(kSP, 7);
     }
@@ -173,6 +178,7 @@ void NewerFamilyRules(MenuOps& m, const MenuFacts& f, bool* inputHD) {
         m.Enable(33113);
         m.Check(33113, (f.current->B_OutputState[G_V.G_nSID] & 3) == 1);
         m.Grey(33137, GroupFlag(G_GroupLayoutFullScreen, group0));
+        m.Check(33137, mod.I_ModuleOSDOn == 1);
         if (mod.MBStyle == 'z' && f.fw2 > 0x20070514 && f.fw > 0x20070514) m.EnableAt(kSP, 7);
         m.Enable(33210);
         if (f.fw >= 0x20080204 && mod.B_BoardCode == 0x6730) {
@@ -181,7 +187,15 @@ void NewerFamilyRules(MenuOps& m, const MenuFacts& f, bool* inputHD) {
             if (st != 0 && st != 1 && st != 8) m.Enable(33217);
         }
         if (!sidGroupFull) m.EnableAt(kGP, 19);
-        if (f.fw >= 0x20110425) m.EnableAt(kGP, 22);
+        if (mod.AudioStateBit7 == 1) {
+            const int st = mod.B_SubType;
+            if (st <= 7 || st == 16 || st == 18 || st == 20) m.Enable(33314);
+            m.EnableAt(kGP, 21);
+        }
+        if (f.fw >= 0x20110425) {
+            m.EnableAt(kGP, 22);
+            m.CheckAt(kMP, 40, (mod.B_ExtOutput[kVideoOptionByte1] & 0x08) != 0);
+        }
     } else if (fam == 15 && f.fw >= 0x20060420) {
         m.Grey(33137);
         m.Enable(33113);
@@ -218,13 +232,34 @@ void NewerFamilyRules(MenuOps& m, const MenuFacts& f, bool* inputHD) {
             m.Grey(33168, mod.B_FullScreen[0] == 1 && mod.B_FullScreenImage[0] == 4);
         }
         m.Grey(33127), m.Enable(33137);
+        m.Check(33137, mod.I_ModuleOSDOn == 1);
     } else {
         m.Grey(33167), m.Grey(33168);
     }
     m.EnableAt(kMP, 24, fam == 15 || type == 18);
 }
 
-// Table D, the rows whose fields the module table carries.
+// Table D, a ZOL-8000 with the Auto Parameter functions.
+void AutoParameterRules(MenuOps& m, const MenuFacts& f) {
+    const tmodule& mod = *f.module;
+    m.EnableAt(kMP, 3);
+    m.GreyAt(kMPAuto, 0), m.GreyAt(kMPAuto, 1);
+    m.EnableAt(kMPAuto, 2, MemberCount(GroupOf(mod, f.sid)) > 1);
+    const bool setMode = (f.current->BrennicOptions() & 0x20) != 0;
+    m.Enable(32817, setMode);
+    m.Check(33167, !setMode);
+    if (mod.B_SubType & 0x10) {
+        for (int p : {0, 1, 10, 14})
+            m.GreyAt(kSP, p);
+        for (int p : {3, 4, 5, 15})
+            m.GreyAt(kGP, p);
+        for (int p : {10, 16, 12, 17, 28, 29, 1})
+            m.GreyAt(kMP, p);
+        m.GreyAt({kSettings}, kGroupParameter);
+    }
+}
+
+// Table D.
 void ModernTypeRules(MenuOps& m, const MenuFacts& f, bool inputHD) {
     const tmodule& mod = *f.module;
     const int fam = f.family, type = f.type;
@@ -345,6 +380,16 @@ void ModernTypeRules(MenuOps& m, const MenuFacts& f, bool inputHD) {
     if (type == 17) {
         m.EnableAt({kSettings}, 4), m.Enable(33127);
         m.GreyAt(kMP, 4), m.GreyAt(kSP, 5), m.Grey(32874);
+        if (mod.MBStyle == 'z' && f.fw2 > 0x20070514 && f.fw > 0x20070514) {
+            const BYTE clock = mod.B_Clock[0].ClockFlags;
+            const int g0 = GroupOf(mod, 0);
+            const bool groupFull = GroupFlag(G_GroupFullScreen, g0) || GroupFlag(G_GroupLayoutFullScreen, g0);
+            m.GreyAt(kGP, 7, !(clock & 1) || (groupFull && !(clock & 2)));
+            m.EnableAt(kMP, 6), m.Enable(33128);
+            m.Check(33050, clock & 1);
+        } else {
+            m.GreyAt(kGP, 7), m.GreyAt(kMP, 6);
+        }
         m.GreyAt(kGP, 8);
         m.GreyAt(kGP, 13, f.fw < 0x20100120);
         m.EnableAt(kGP, 14), m.Grey(33094), m.GreyAt(kGPTiming, 2), m.EnableAt(kGP, 15), m.GreyAt(kGP, 5);
@@ -364,7 +409,13 @@ void ModernTypeRules(MenuOps& m, const MenuFacts& f, bool inputHD) {
             if (bits == 3) m.Check(33152);
         }
         if (mod.B_SubType & 0x08) m.GreyAt(kGP, 15), m.Grey(33113);
+        const int group0 = GroupOf(mod, 0);
+        const bool osd = mod.I_ModuleOSDOn == 1;
+        if (GroupFlag(G_GroupFullScreen, group0) || GroupFlag(G_GroupLayoutFullScreen, group0) || !osd)
+            m.Grey(33062);
         if (!TopLabelOn(mod, 0)) m.Grey(33061);
+        if (GroupFlag(G_GroupFullScreen, group0) && !(mod.B_Clock[0].ClockFlags & 2)) m.GreyAt(kMP, 6);
+        if (f.fw >= 0x20071001 && osd) m.EnableAt(kGP, 5), m.EnableAt(kMP, 10);
         m.GreyAt(kMP, 28, f.fw < 0x20071212);
         if (f.fw > 0x20080318) {
             m.ReplaceAt(kMP, 28, 28, "Apply Manual Image Settings (Position / Source Type)");
@@ -375,6 +426,10 @@ void ModernTypeRules(MenuOps& m, const MenuFacts& f, bool inputHD) {
             m.Grey(28, f.fw < 0x20071212);
             m.GreyAt(kMP, 29);
         }
+        if (mod.AudioStateBit7 == 1 && f.fw >= 0x20090420)
+            AutoParameterRules(m, f);
+        else
+            m.GreyAt(kMP, 3);
     }
     if (type == 18) {
         m.EnableAt(kMP, 24), m.EnableAt({kSettings}, 4);
@@ -495,6 +550,12 @@ int ClosingRules(MenuOps& m, const MenuFacts& f) {
     }
     if (AnyMemberOnCurrentLink(sidGroup, [](const tmodule& x, int) { return x.I_Style == 20; }))
         m.GreyAt(kSP, 10);
+    bool withoutAutoParameter = false;
+    ForEachGroupMember(sidGroup, [&](int memberLink, int id, int) {
+        const tmodule& x = G_Module[memberLink][id];
+        withoutAutoParameter = withoutAutoParameter || x.I_Style != 17 || x.AudioStateBit7 != 1;
+    });
+    if (withoutAutoParameter) m.GreyAt(kGP, 21);
     if (G_SimulationMode != 0) m.Grey(32871), m.GreyAt({kSettings}, 7);
     return allRUV && G_FoundCount[link] > 0 ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/menu_ops.h"
 #include "controlwnd/menu_state_rules.h"
+#include "controlwnd/swap_state.h"
 #include "ctrl_zol/czol_net.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/helpers.h"
@@ -20,6 +21,9 @@ namespace {
 
 constexpr char kChipSignalText = char(128), kChipInputState = char(248);
 constexpr unsigned kSignalTextLength = 46, kInputStateLength = 3;
+// DVI Loop Out is the last of B_SwitchBytes; Map Structure checks 33364 + the map byte.
+constexpr int kDVILoopOutByte = 4;
+constexpr UINT kDVILoopOutCmd = 33373, kMapYCbCr422Cmd = 33364;
 
 // Product modes 1 to 3 (menus 457 to 460).
 void ProductModeRules(MenuOps& m, const MenuFacts& f, const std::string& signalText, const BYTE* state) {
@@ -34,6 +38,9 @@ void ProductModeRules(MenuOps& m, const MenuFacts& f, const std::string& signalT
     const int fsImage = ImageSlotOf(mod, mod.B_FullScreenImage[0]);
     m.Grey(33137, GroupFlag(G_GroupLayoutFullScreen, group) && mode != 2 && fsImage >= 0 &&
                       mod.B_Image[0][fsImage].I_ToBack == 1);
+    m.Check(33137, cur.I_ModuleOSDOn == 1);
+    for (UINT id : {33062u, 33060u, 33064u})
+        m.Grey(id, cur.I_ModuleOSDOn == 0);
     m.Enable(33152), m.Enable(33086), m.Uncheck(33152), m.Uncheck(33086);
     for (UINT id : {33348u, 33347u, 33349u, 33361u, 33362u, 33364u, 33365u, 33366u})
         m.Uncheck(id);
@@ -43,6 +50,7 @@ void ProductModeRules(MenuOps& m, const MenuFacts& f, const std::string& signalT
         m.Check(33348, mod.B_SwitchBytes[0] != 0);
         m.Check(33347, mod.B_SwitchBytes[1] != 0);
         m.Check(33349, mod.B_SwitchBytes[2] != 0);
+        m.Check(33361, mod.I_ColorCorrect != 0);
         m.Check(33362, mod.B_ForceDVI[0] != 0);
         if (cur.B_SubType == 'x') {
             if (state[0] == 9) {
@@ -58,6 +66,10 @@ void ProductModeRules(MenuOps& m, const MenuFacts& f, const std::string& signalT
         m.Check(33152, (mod.B_OutputTiming[0] & 12) == 12);
     }
     if (cur.B_SubType == 'y' || cur.B_SubType == 'z') {
+        m.Uncheck(kDVILoopOutCmd);
+        m.Check(kDVILoopOutCmd, mod.B_SwitchBytes[kDVILoopOutByte] != 0);
+        const int map = mod.B_BrennicBytes[kMapStructureByte];
+        if (map >= 0 && map <= 2) m.Check(kMapYCbCr422Cmd + UINT(map));
         m.Enable(32817);
         const int index = mod.B_OutputMode[0];
         m.GreyAt({kSettings, 6}, 5, index < 4 || index > 21);
@@ -76,9 +88,15 @@ void ProductModeRules(MenuOps& m, const MenuFacts& f, const std::string& signalT
         if (G_GUI_DisplayNx == 2) m.Check(33340);
         if (G_GUI_DisplayNx == 4) m.Check(33339);
         m.Grey(33339, width < 1024);
+        m.Check(33346, (cur.B_ExtOutput[kVideoOptionByte2] & 0x02) != 0);
         m.GreyAt({kSettings, 8}, 11, f.fw >= 0x20140212);
     }
-    if (!(mode == 2 && mod.B_SubType == 65)) m.Grey(33060), m.Grey(33350);
+    if (mode == 2 && mod.B_SubType == 65) {
+        m.Enable(33350);
+        m.Check(33350, (mod.B_ExtOutput[kVideoOptionByte2] & 0x10) != 0);
+    } else {
+        m.Grey(33060), m.Grey(33350);
+    }
     m.Enable(33348, signalText.empty() || signalText == "NO SYNC");
 }
 

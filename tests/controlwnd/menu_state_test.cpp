@@ -64,12 +64,197 @@ struct Row {
     int boardVariant = 0, slotBoard = 1;
     int agi = 0, members = 1, linkInUse = 0;
     int simulation = 0, comm = 1;
-    std::function<void(tmodule&)> extra;
-    std::vector<Expect> expects;
+    std::function<void(tmodule&)> extra = nullptr;
+    std::vector<Expect> expects = {};
+    int productMode = 0;
 };
 
 constexpr int S = menu131::kSettings;
 const std::vector<int> kMP{S, menu131::kModuleParameter}, kGP{S, menu131::kGroupParameter}, kMain{};
+const std::vector<int> kSP{S, menu131::kSystemParameter}, kMPAuto{S, menu131::kModuleParameter, 3};
+
+// Rows for the switches and option bytes of the record: composite black level, the module OSD,
+// DVI Loop Out and Map Structure, the video option bytes and the Auto Parameter functions.
+std::vector<Row> SwitchRows() {
+    const auto osd = [](int on) { return [on](tmodule& m) { m.I_ModuleOSDOn = BYTE(on); }; };
+    const auto autoParams = [](int subType, int brennic) {
+        return [subType, brennic](tmodule& m) {
+            m.AudioStateBit7 = 1;
+            m.B_SubType = BYTE(subType);
+            m.BrennicOptions() = BYTE(brennic);
+        };
+    };
+    return {
+        {.name = "CompositeBlackZeroPercentFromItsDate",
+         .fw = Bcd(2008, 6, 23),
+         .extra = [](tmodule& m) { m.I_CompositeBlack = 1; },
+         .expects = {Checked(Cmd(33231)), Checked(Cmd(33230), false), Enabled(At(kMP, 36))}},
+        {.name = "CompositeBlackSevenAndAHalfFromItsDate",
+         .fw = Bcd(2008, 6, 23),
+         .expects = {Checked(Cmd(33230)), Checked(Cmd(33231), false)}},
+        {.name = "CompositeBlackUncheckedBeforeItsDate",
+         .fw = Bcd(2008, 6, 22),
+         .extra = [](tmodule& m) { m.I_CompositeBlack = 1; },
+         .expects = {Checked(Cmd(33230), false), Checked(Cmd(33231), false)}},
+        {.name = "ZOL8000OSDOnChecksOSDAndEnablesBorderTallyAndModuleTally",
+         .type = 17,
+         .fw = Bcd(2007, 10, 1),
+         .linkInUse = 1,
+         .extra = osd(1),
+         .expects = {Checked(Cmd(33137)), Enabled(Cmd(33062)), Enabled(At(kGP, 5)), Enabled(At(kMP, 10))}},
+        {.name = "ZOL8000OSDOnBeforeOctober2007KeepsTallyGreyed",
+         .type = 17,
+         .fw = Bcd(2007, 9, 30),
+         .linkInUse = 1,
+         .extra = osd(1),
+         .expects = {Checked(Cmd(33137)), Greyed(At(kGP, 5)), Greyed(At(kMP, 10))}},
+        {.name = "ZOL8000OSDOffGreysBorder",
+         .type = 17,
+         .fw = Bcd(2007, 10, 1),
+         .linkInUse = 1,
+         .extra = osd(0),
+         .expects = {Checked(Cmd(33137), false), Greyed(Cmd(33062)), Greyed(At(kGP, 5))}},
+        {.name = "OstrellOSDCheckFollowsTheSwitch",
+         .type = 18,
+         .extra = osd(1),
+         .expects = {Enabled(Cmd(33137)), Checked(Cmd(33137))}},
+        {.name = "HalvardOSDOffGreysBorderMeterAlarm",
+         .type = 17,
+         .subType = 64,
+         .extra = osd(0),
+         .expects = {Checked(Cmd(33137), false), Greyed(Cmd(33062)), Greyed(Cmd(33064))},
+         .productMode = 2},
+        {.name = "HalvardOSDOnEnablesBorderAndAlarm",
+         .type = 17,
+         .subType = 64,
+         .extra = osd(1),
+         .expects = {Checked(Cmd(33137)), Enabled(Cmd(33062)), Enabled(Cmd(33064)), Greyed(Cmd(33060))},
+         .productMode = 2},
+        {.name = "Halvard2H2UClosedCaptionAndBackgroundPicture",
+         .type = 17,
+         .subType = 65,
+         .extra = [](tmodule& m) { m.B_ExtOutput[4] = 0x12; },
+         .expects = {Enabled(Cmd(33350)), Checked(Cmd(33350)), Checked(Cmd(33346))},
+         .productMode = 2},
+        {.name = "Halvard2H2UOptionBitsClear",
+         .type = 17,
+         .subType = 65,
+         .extra = [](tmodule& m) { m.B_ExtOutput[4] = 0xED; },
+         .expects = {Enabled(Cmd(33350)), Checked(Cmd(33350), false), Checked(Cmd(33346), false)},
+         .productMode = 2},
+        {.name = "Halvard4HGreysClosedCaption",
+         .type = 17,
+         .subType = 64,
+         .extra = [](tmodule& m) { m.B_ExtOutput[4] = 0x12; },
+         .expects = {Greyed(Cmd(33350)), Checked(Cmd(33346))},
+         .productMode = 2},
+        {.name = "BrennicYChecksDVILoopOutAndMapStructure",
+         .type = 17,
+         .subType = 'y',
+         .extra =
+             [](tmodule& m) {
+                 m.B_SwitchBytes[4] = 1;
+                 m.B_BrennicBytes[1] = 2;
+                 m.I_ColorCorrect = 1;
+             },
+         .expects = {Checked(Cmd(33373)), Checked(Cmd(33366)), Checked(Cmd(33364), false),
+                     Checked(Cmd(33365), false), Checked(Cmd(33361))},
+         .productMode = 3},
+        {.name = "BrennicZSwitchesOff",
+         .type = 17,
+         .subType = 'z',
+         .extra = [](tmodule& m) { m.B_BrennicBytes[1] = 0; },
+         .expects = {Checked(Cmd(33373), false), Checked(Cmd(33364)), Checked(Cmd(33366), false),
+                     Checked(Cmd(33361), false)},
+         .productMode = 3},
+        {.name = "BrennicMapByteOutsideTheListChecksNone",
+         .type = 17,
+         .subType = 'y',
+         .extra = [](tmodule& m) { m.B_BrennicBytes[1] = 7; },
+         .expects = {Checked(Cmd(33364), false), Checked(Cmd(33365), false), Checked(Cmd(33366), false)},
+         .productMode = 3},
+        {.name = "ZOL8000HDCPDetectionFromItsDate",
+         .type = 17,
+         .fw = Bcd(2011, 4, 25),
+         .extra = [](tmodule& m) { m.B_ExtOutput[3] = 0x08; },
+         .expects = {Enabled(At(kGP, 22)), Checked(At(kMP, 40))}},
+        {.name = "ZOL8000HDCPDetectionOff",
+         .type = 17,
+         .fw = Bcd(2011, 4, 25),
+         .extra = [](tmodule& m) { m.B_ExtOutput[3] = 0xF7; },
+         .expects = {Enabled(At(kGP, 22)), Checked(At(kMP, 40), false)}},
+        {.name = "ZOL8000HDCPDetectionBeforeItsDate",
+         .type = 17,
+         .fw = Bcd(2011, 4, 24),
+         .extra = [](tmodule& m) { m.B_ExtOutput[3] = 0x08; },
+         .expects = {Greyed(At(kGP, 22)), Greyed(At(kMP, 40))}},
+        {.name = "ZOL8000AutoParameterOneMemberGreysDetectDisplayResolution",
+         .type = 17,
+         .fw = Bcd(2009, 4, 20),
+         .extra = autoParams(0, 0),
+         .expects = {Enabled(At(kMP, 3)), Greyed(At(kMPAuto, 0)), Greyed(At(kMPAuto, 1)),
+                     Greyed(At(kMPAuto, 2)), Enabled(Cmd(33314)), Enabled(At(kGP, 21)), Greyed(Cmd(32817)),
+                     Checked(Cmd(33167))}},
+        {.name = "ZOL8000AutoParameterTwoMembersEnablesDetectDisplayResolution",
+         .type = 17,
+         .fw = Bcd(2009, 4, 20),
+         .extra =
+             [](tmodule& m) {
+                 m.AudioStateBit7 = 1;
+                 m.BrennicOptions() = 0x20;
+                 SetGroupMember(0, 1, 0, kLink);
+             },
+         .expects = {Enabled(At(kMPAuto, 2)), Enabled(Cmd(32817)), Checked(Cmd(33167), false),
+                     Greyed(At(kGP, 21))}},
+        {.name = "ZOL8000AutoParameterBeforeItsDate",
+         .type = 17,
+         .fw = Bcd(2009, 4, 19),
+         .extra = autoParams(0, 0),
+         .expects = {Greyed(At(kMP, 3)), Enabled(Cmd(33314)), Enabled(At(kGP, 21))}},
+        {.name = "ZOL8000WithoutAutoParameter",
+         .type = 17,
+         .fw = Bcd(2009, 4, 20),
+         .expects = {Greyed(At(kMP, 3)), Greyed(Cmd(33314)), Greyed(At(kGP, 21))}},
+        {.name = "ZOL8000AutoParameterSubType8HasNoHYDProperties",
+         .type = 17,
+         .fw = Bcd(2009, 4, 20),
+         .extra = autoParams(8, 0),
+         .expects = {Greyed(Cmd(33314)), Enabled(At(kGP, 21))}},
+        {.name = "ZOL8000AutoParameterSubTypeBit4GreysTheSystemEntries",
+         .type = 17,
+         .fw = Bcd(2009, 4, 20),
+         .linkInUse = 1,
+         .extra = autoParams(16, 0),
+         .expects = {Enabled(Cmd(33314)), Greyed(At(kSP, 0)), Greyed(At(kSP, 14)), Greyed(At(kGP, 3)),
+                     Greyed(At(kGP, 15)), Greyed(At(kMP, 1)), Greyed(At(kMP, 16)), Greyed(At({S}, 16))}},
+        {.name = "ZOL8000AutoParameterSubTypeWithoutBit4KeepsTheSystemEntries",
+         .type = 17,
+         .fw = Bcd(2009, 4, 20),
+         .linkInUse = 1,
+         .extra = autoParams(0, 0),
+         .expects = {Enabled(At(kGP, 15)), Enabled(At(kMP, 1)), Enabled(At({S}, 16))}},
+        {.name = "ZOL8000ClockWindowOfStyleZ",
+         .type = 17,
+         .fw = Bcd(2007, 5, 15),
+         .fw2 = Bcd(2007, 5, 15),
+         .extra =
+             [](tmodule& m) {
+                 m.MBStyle = 'z';
+                 m.B_Clock[0].ClockFlags = 1;
+             },
+         .expects = {Enabled(At(kGP, 7)), Enabled(At(kMP, 6)), Checked(Cmd(33050)), Enabled(Cmd(33128))}},
+        {.name = "ZOL8000ClockWindowOfStyleZOnItsDate",
+         .type = 17,
+         .fw = Bcd(2007, 5, 14),
+         .fw2 = Bcd(2007, 5, 15),
+         .extra =
+             [](tmodule& m) {
+                 m.MBStyle = 'z';
+                 m.B_Clock[0].ClockFlags = 1;
+             },
+         .expects = {Greyed(At(kGP, 7)), Greyed(At(kMP, 6)), Checked(Cmd(33050), false)}},
+    };
+}
 
 std::vector<Row> Rows() {
     return {
@@ -523,6 +708,7 @@ TEST_P(MenuState, RowGivesTheStates) {
     SetGroupMember(0, 0, 0, kLink);
     if (row.members == 0) G_GroupHeader.memberCount[0] = 0;
     G_IsFlashWnd = 1;
+    G_ProductMode = row.productMode;
     if (row.extra) row.extra(m);
     W_ControlWnd& w = Make();
     G_ZOLNet[kLink].m_BIOSver[0] = row.fw;
@@ -553,6 +739,8 @@ TEST_P(MenuState, RowGivesTheStates) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, MenuState, ::testing::ValuesIn(Rows()),
+                         [](const ::testing::TestParamInfo<Row>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Switches, MenuState, ::testing::ValuesIn(SwitchRows()),
                          [](const ::testing::TestParamInfo<Row>& row) { return row.param.name; });
 
 TEST(MenuStateDates, BcdWordsMatchPython) {

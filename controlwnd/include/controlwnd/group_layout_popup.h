@@ -30,6 +30,13 @@ struct GroupLayoutOutput {
 std::vector<UINT> GroupLayoutGreys(const GroupLayoutScan& scan, const GroupLayoutOutput& out,
                                    bool* greyPosition0);
 
+struct tmodule;
+
+// Product mode 2: K, the largest meter width of images 0 to 3 of the module's first output whose
+// meter is on, and M, the largest border allowance of those images when a type-17 module draws its
+// own OSD. Each image's meter width is its own (no carry from the image before).
+void GroupLayoutMeters(const tmodule& m, int* meterK, int* meterM);
+
 // Label height by the low nibble of the label size; indexes above 4 take the height of size 4.
 int GroupLabelHeight(int labelSize);
 
