@@ -220,11 +220,12 @@ TEST_F(ClockWndTest, ReleaseRaisesTheClockOrTheTopImage) {
     m.B_WndTop_ZOL4x[0] = 2;
     W_ClockWnd& w = MakeClock();
     G_pControlWnd->m_bStartingUp = 1; // first layout: the clock itself
+    G_pImageWnd[kLink][0][0][0]->BringWindowToTop();
     ContractCalls().clear();
     Drag(w, HTRIGHT, {200, 100, 240, 150});
     const auto order = guikit::ZOrder(G_pControlWnd);
     EXPECT_EQ(order.front(), &w);
-    EXPECT_NE(TopImageOf(G_pControlWnd, kLink, 0), 2);
+    EXPECT_EQ(TopImageOf(G_pControlWnd, kLink, 0), 0) << "no image brought up";
     ContractCalls().clear();
     G_pControlWnd->m_bStartingUp = 0; // then the output's top image
     Drag(w, HTRIGHT, {200, 100, 260, 150});

@@ -203,7 +203,8 @@ TEST_F(ModuleParams, OSDSwitchesAndPutsTheLayerOrderBack) {
     EXPECT_EQ(m.B_WndTop_ZOL4x[0], 2);
     EXPECT_EQ(TopImageOf(G_pControlWnd, kLink, 0), 2);
     EXPECT_EQ(ContractCalls(),
-              (std::vector<std::string>{"RelayoutControlWindow 1 0 255 1 1 0", "RefreshPanel"}));
+              (std::vector<std::string>{"ModuleLayoutSelectModule 1 0", "RelayoutControlWindow 1 0 255 1 1 0",
+                                        "RefreshPanel"}));
     emu.ClearRecords();
     twinEmu.ClearRecords();
     Command(33137);

@@ -241,8 +241,9 @@ TEST_P(PairOrder, OfFamily8) {
     int tops = 0;
     for (int image = 0; image < 4; ++image)
         tops += Count([&](CZOL_Net& t) { t.ZOL_BringToTop(0, code, image, 0); });
-    EXPECT_EQ(tops, int(c.layerStep.size() + c.restoreStep.size()));
-    EXPECT_TRUE(Called("RaiseOutputImages 1 0 0 1"));
+    // The pair restack at the end sends the top image of the pair on top, unless both flags are set.
+    const int restack = c.series0 && c.series1 ? 0 : 1;
+    EXPECT_EQ(tops, int(c.layerStep.size() + c.restoreStep.size()) + restack);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, PairOrder,

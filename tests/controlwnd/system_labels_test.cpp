@@ -98,11 +98,12 @@ TEST_F(SystemLabels, Family8OddImagesEndOffEvenOnesOnAndOffSendsTheLabelsThatWer
 TEST_F(SystemLabels, Type17TakesItsLayerOrderFromTheBottomAndKeepsIt) {
     tmodule& m = Member(0, 17);
     const BYTE order[8] = {2, 0, 3, 1, 0, 0, 0, 0};
-    std::memcpy(m.B_LayerOrder, order, sizeof order);
     for (int k = 0; k < 4; ++k)
         m.B_Image[0][k].I_Flags = 0;
-    m.B_WndTop_ZOL4x[0] = 3;
     Window();
+    // Set after the windows' creation, which brings up the stored top image.
+    std::memcpy(m.B_LayerOrder, order, sizeof order);
+    m.B_WndTop_ZOL4x[0] = 3;
     Command(33083);
     EXPECT_EQ(
         CallsStarting("RefreshLabelPlacement"),
