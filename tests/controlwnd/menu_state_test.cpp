@@ -130,6 +130,37 @@ std::vector<Row> SwitchRows() {
          .extra = osd(1),
          .expects = {Checked(Cmd(33137)), Enabled(Cmd(33062)), Enabled(Cmd(33064)), Greyed(Cmd(33060))},
          .productMode = 2},
+        {.name = "HalvardLabelFollowsTheTopImageOfTheLayerOrder",
+         .type = 17,
+         .subType = 64,
+         .extra =
+             [](tmodule& m) {
+                 m.B_LayerOrder[0] = 2;
+                 m.B_Image[0][2].I_Flags = 1;
+             },
+         .expects = {Enabled(Cmd(33061))},
+         .productMode = 2},
+        {.name = "HalvardLabelOffOnTheTopImage",
+         .type = 17,
+         .subType = 64,
+         .extra =
+             [](tmodule& m) {
+                 m.B_LayerOrder[0] = 2;
+                 m.B_Image[0][0].I_Flags = 1;
+             },
+         .expects = {Greyed(Cmd(33061))},
+         .productMode = 2},
+        {.name = "HalvardLayerOrderOutsideTheImagesGreysLabel",
+         .type = 17,
+         .subType = 64,
+         .extra =
+             [](tmodule& m) {
+                 m.B_LayerOrder[0] = 9;
+                 for (timage& im : m.B_Image[0])
+                     im.I_Flags = 1;
+             },
+         .expects = {Greyed(Cmd(33061))},
+         .productMode = 2},
         {.name = "Halvard2H2UClosedCaptionAndBackgroundPicture",
          .type = 17,
          .subType = 65,
@@ -782,6 +813,9 @@ TEST_P(MenuState, RowGivesTheStates) {
     G_IsFlashWnd = 1;
     G_ProductMode = row.productMode;
     if (row.extra) row.extra(m);
+    // Product mode 3 reads the module at start-up and at every refresh: the rows take the link's
+    // no-I/O state (the reads are checked at the emulator elsewhere).
+    if (row.productMode == 3) G_ZOLNet[kLink].SendState(1);
     W_ControlWnd& w = Make();
     G_ZOLNet[kLink].m_BIOSver[0] = row.fw;
     G_ZOLNet[kLink].m_MBDBIOSver[0] = row.fw2;
@@ -791,6 +825,7 @@ TEST_P(MenuState, RowGivesTheStates) {
     G_CommMode = row.comm;
     w.m_MainMenu.CheckMenuItem(32868, MF_BYCOMMAND | MF_UNCHECKED);
     w.RefreshMenuState(kLink, 0, 0);
+    G_ZOLNet[kLink].SendState(0);
     for (const Expect& e : row.expects) {
         const std::string where =
             e.item.pos < 0 ? std::to_string(e.item.id) : "position " + std::to_string(e.item.pos);
