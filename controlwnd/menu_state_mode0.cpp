@@ -55,6 +55,13 @@ bool MasterIsSerialHost(int link) {
     const tmodule* master = MasterOf(link);
     return master && ((master->I_Style & 0x7F) == 15 || master->I_Style == 17 || master->I_Style == 19);
 }
+// The first module found on the link: null when none.
+const tmodule* FirstFoundOf(int link) {
+    if (link < 1 || link >= kLinkSlots || G_FoundCount[link] < 1) return nullptr;
+    const int id = G_FoundID[link][0];
+    return id >= 0 && id < kModuleIDs ? &G_Module[link][id] : nullptr;
+}
+
 bool TopLabelOn(const tmodule& m, int sid) {
     const int top = m.B_WndTop_ZOL4x[sid];
     return top >= 0 && top < kImagesPerOutput && (m.B_Image[sid][top].I_Flags & 1);
@@ -209,6 +216,8 @@ void NewerFamilyRules(MenuOps& m, const MenuFacts& f, bool* inputHD) {
     m.Enable(33127, gpi), m.Enable(33128, gpi);
     m.Enable(33215, fam == 15 && mod.BoardOptions(0)[kSlotBoard] == 0);
     m.Enable(32817);
+    const tmodule* first = FirstFoundOf(f.link);
+    m.GreyAt(kMain, kSettings, first && first->I_IsDualMonitor == 1);
     const bool pal = mod.B_VideoStandard[0] != 0;
     m.Check(32825, pal), m.Check(32824, !pal);
     m.Check(32868, G_IsFlashWnd != 0);
@@ -508,10 +517,82 @@ void OlderFamilyRules(MenuOps& m, const MenuFacts&) {
     m.GreyAt({kSettings}, 9), m.GreyAt({kSettings}, 12);
 }
 
+// Layouts 1 to 8 of table F.
+constexpr UINT kL1 = 32861, kL2w = 32889, kL2o = 32879, kL3 = 32848, kL4 = 32860, kL5 = 32847, kL6 = 32862,
+               kL7 = 32916, kL8 = 32915;
+
+// Table F, the layout commands of families 8, 9 and 11 by the layouts that hold the module.
+void OlderFamilyLayoutStates(MenuOps& m, const MenuFacts& f) {
+    const tmodule& mod = *f.module;
+    const int fam = f.family;
+    const bool inUse = G_LinkInUse[f.link] == 1;
+    const bool wide = mod.B_OutputAspect[0].x == 16 && mod.B_OutputAspect[0].y == 9;
+    const auto grey = [&](std::initializer_list<UINT> ids) {
+        for (UINT id : ids)
+            m.Grey(id);
+    };
+    const auto enable = [&](std::initializer_list<UINT> ids) {
+        for (UINT id : ids)
+            m.Enable(id);
+    };
+    const auto wideOnly = [&] { m.Enable(kL2w, wide); };
+    const auto layout7 = [&](bool checked) {
+        m.Grey(kL7, G_IsSystem_agi != 0);
+        m.Check(kL7, checked);
+    };
+    const bool split = mod.I_IsSplitScreenLayout == 1, router = mod.I_IsVgaRouterLayout == 1;
+    const bool full = mod.I_IsFullScreenLayout == 1, briefing = mod.I_IsBriefingLayout == 1;
+    const tmodule* first = FirstFoundOf(f.link);
+    const bool dual = fam == 9 && first && first->I_IsDualMonitor == 1;
+    if (mod.B_FullScreen[0] == 1 && !router && !full) {
+        enable({kL1, kL2o});
+        if (fam == 8) grey({kL2w, kL3, kL4});
+        if (fam == 9) grey({kL5, kL3, kL4, kL8}), wideOnly();
+        if (fam == 11) grey({kL5, kL3, kL4}), wideOnly();
+        m.Uncheck(kL4);
+        return;
+    }
+    if (split || full || briefing || (fam == 11 && router) || dual || inUse) {
+        if (split || (fam == 11 && router)) {
+            grey({kL1, kL2o, kL2w, kL3, kL4, kL6});
+            if (fam == 9) grey({kL8, kL7});
+            if (fam == 11) grey({kL5});
+        }
+        if (full) {
+            grey({kL1, kL2o, kL2w, kL3, kL6});
+            if (fam == 9) grey({kL8, kL7});
+            if (fam == 11) grey({kL5});
+            m.Enable(kL4), m.Check(kL4);
+        }
+        if (briefing) {
+            grey({kL5, kL1, kL2o, kL2w, kL3});
+            if (fam == 8) m.Enable(kL4);
+            if (fam == 9) grey({kL4, kL8, kL7});
+            if (fam == 11) grey({kL4});
+        }
+        if (dual) grey({kL5, kL1, kL2o, kL2w, kL3, kL4, kL6, kL7}), m.Enable(kL8);
+        if (inUse) {
+            grey({kL5, kL2w, kL3, kL4, kL8});
+            enable({kL1, kL2o, kL6});
+            layout7(true);
+        }
+        return;
+    }
+    enable({kL1, kL2o, kL3, kL4, kL6});
+    if (fam == 11) m.Enable(kL5);
+    if (fam == 8)
+        m.Grey(kL2w);
+    else
+        wideOnly();
+    m.Uncheck(kL4);
+    layout7(false);
+}
+
 // Table F, the rows for families 8, 9 and 11 as a whole.
-void OlderFamilyLayoutRules(MenuOps& m) {
+void OlderFamilyLayoutRules(MenuOps& m, const MenuFacts& f) {
     m.Grey(32871, !(G_CommMode == 1 || G_CommMode == 2));
-    m.Grey(32847), m.GreyAt({kSettings}, kSystemParameter);
+    m.Grey(kL5), m.GreyAt({kSettings}, kSystemParameter);
+    OlderFamilyLayoutStates(m, f);
     m.EnableAt({kSettings}, 2);
 }
 
@@ -523,7 +604,9 @@ int ClosingRules(MenuOps& m, const MenuFacts& f) {
     for (int k = 0; k < G_FoundCount[link] && k < kModuleIDs; ++k) {
         const int id = G_FoundID[link][k];
         if (id < 0 || id >= kModuleIDs) continue;
-        anyFull = anyFull || G_Module[link][id].B_FullScreen[0] == 1;
+        const tmodule& x = G_Module[link][id];
+        anyFull = anyFull || x.B_FullScreen[0] == 1 || x.I_IsVgaRouterLayout == 1 ||
+                  x.I_IsSplitScreenLayout == 1 || x.I_IsFullScreenLayout == 1;
         allRUV = allRUV && (G_Module[link][id].I_Style & 0x7F) == 13;
     }
     m.Grey(32916, anyFull);
@@ -647,6 +730,6 @@ int ProductModeZeroRules(MenuOps& m, const MenuFacts& f, int allRUV) {
         OlderFamilyRules(m, f);
     else
         ModernTypeRules(m, f, inputHD);
-    if (older) OlderFamilyLayoutRules(m);
+    if (older) OlderFamilyLayoutRules(m, f);
     return ClosingRules(m, f);
 }

@@ -80,6 +80,9 @@ void ProductModeRules(MenuOps& m, const MenuFacts& f, const std::string& signalT
     }
     m.Check(32868, G_IsFlashWnd != 0);
     m.Grey(33215, mod.B_SubType == 16 || mod.B_SubType == 64 || mod.B_SubType == 65);
+    // Label follows the label switch of the top image of the layer order; no such image greys it.
+    const int top = ImageSlotOf(mod, mod.B_LayerOrder[0]);
+    m.Grey(33061, top < 0 || !(mod.B_Image[0][top].I_Flags & 1));
     if (mode == 2) {
         const int width = mod.B_OutputSize[f.sid].width;
         m.Grey(33341, width > G_ScreenWidth * 3 / 4);

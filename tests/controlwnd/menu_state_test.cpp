@@ -130,6 +130,37 @@ std::vector<Row> SwitchRows() {
          .extra = osd(1),
          .expects = {Checked(Cmd(33137)), Enabled(Cmd(33062)), Enabled(Cmd(33064)), Greyed(Cmd(33060))},
          .productMode = 2},
+        {.name = "HalvardLabelFollowsTheTopImageOfTheLayerOrder",
+         .type = 17,
+         .subType = 64,
+         .extra =
+             [](tmodule& m) {
+                 m.B_LayerOrder[0] = 2;
+                 m.B_Image[0][2].I_Flags = 1;
+             },
+         .expects = {Enabled(Cmd(33061))},
+         .productMode = 2},
+        {.name = "HalvardLabelOffOnTheTopImage",
+         .type = 17,
+         .subType = 64,
+         .extra =
+             [](tmodule& m) {
+                 m.B_LayerOrder[0] = 2;
+                 m.B_Image[0][0].I_Flags = 1;
+             },
+         .expects = {Greyed(Cmd(33061))},
+         .productMode = 2},
+        {.name = "HalvardLayerOrderOutsideTheImagesGreysLabel",
+         .type = 17,
+         .subType = 64,
+         .extra =
+             [](tmodule& m) {
+                 m.B_LayerOrder[0] = 9;
+                 for (timage& im : m.B_Image[0])
+                     im.I_Flags = 1;
+             },
+         .expects = {Greyed(Cmd(33061))},
+         .productMode = 2},
         {.name = "Halvard2H2UClosedCaptionAndBackgroundPicture",
          .type = 17,
          .subType = 65,
@@ -684,6 +715,78 @@ std::vector<Row> Rows() {
     };
 }
 
+// Layouts of families 8, 9 and 11 by the layouts that hold the module, and Layout 7 and the
+// Settings menu of the newer families.
+std::vector<Row> LayoutRows() {
+    constexpr UINT L1 = 32861, L2w = 32889, L2o = 32879, L3 = 32848, L4 = 32860, L5 = 32847, L6 = 32862,
+                   L7 = 32916;
+    return {
+        {.name = "Family8FullScreenWithoutLayouts",
+         .type = 8,
+         .extra = [](tmodule& m) { m.B_FullScreen[0] = 1; },
+         .expects = {Enabled(Cmd(L1)), Enabled(Cmd(L2o)), Greyed(Cmd(L2w)), Greyed(Cmd(L3)), Greyed(Cmd(L4)),
+                     Checked(Cmd(L4), false)}},
+        {.name = "Family9FullScreenWide",
+         .type = 9,
+         .extra =
+             [](tmodule& m) {
+                 m.B_FullScreen[0] = 1;
+                 m.B_OutputAspect[0] = {16, 9};
+             },
+         .expects = {Enabled(Cmd(L2w)), Greyed(Cmd(L3)), Greyed(Cmd(L5))}},
+        {.name = "Family9SplitScreenGreysTheLayouts",
+         .type = 9,
+         .extra = [](tmodule& m) { m.I_IsSplitScreenLayout = 1; },
+         .expects = {Greyed(Cmd(L1)), Greyed(Cmd(L2o)), Greyed(Cmd(L3)), Greyed(Cmd(L4)), Greyed(Cmd(L6)),
+                     Greyed(Cmd(L7))}},
+        {.name = "Family11RouterGreysLikeSplitScreen",
+         .type = 11,
+         .extra = [](tmodule& m) { m.I_IsVgaRouterLayout = 1; },
+         .expects = {Greyed(Cmd(L5)), Greyed(Cmd(L1)), Greyed(Cmd(L6)), Greyed(Cmd(L7))}},
+        {.name = "Family8FullScreenLayoutChecksLayout4",
+         .type = 8,
+         .extra = [](tmodule& m) { m.I_IsFullScreenLayout = 1; },
+         .expects = {Enabled(Cmd(L4)), Checked(Cmd(L4)), Greyed(Cmd(L1)), Greyed(Cmd(L6))}},
+        {.name = "Family8BriefingEnablesLayout4",
+         .type = 8,
+         .extra = [](tmodule& m) { m.I_IsBriefingLayout = 1; },
+         .expects = {Enabled(Cmd(L4)), Greyed(Cmd(L1)), Greyed(Cmd(L3)), Enabled(Cmd(L6))}},
+        {.name = "Family9BriefingGreysLayout4",
+         .type = 9,
+         .extra = [](tmodule& m) { m.I_IsBriefingLayout = 1; },
+         .expects = {Greyed(Cmd(L4)), Greyed(Cmd(L1)), Enabled(Cmd(L6))}},
+        {.name = "Family9DualMonitorGreysTheOtherLayouts",
+         .type = 9,
+         .extra = [](tmodule& m) { m.I_IsDualMonitor = 1; },
+         .expects = {Greyed(Cmd(L1)), Greyed(Cmd(L4)), Greyed(Cmd(L6)), Greyed(Cmd(L5))}},
+        {.name = "Family11FreeEnablesLayout5AndWideOnly",
+         .type = 11,
+         .extra =
+             [](tmodule& m) {
+                 m.B_OutputAspect[0] = {4, 3};
+             },
+         .expects = {Enabled(Cmd(L5)), Enabled(Cmd(L3)), Greyed(Cmd(L2w)), Checked(Cmd(L4), false)}},
+        {.name = "Family11FreeWide",
+         .type = 11,
+         .extra =
+             [](tmodule& m) {
+                 m.B_OutputAspect[0] = {16, 9};
+             },
+         .expects = {Enabled(Cmd(L2w))}},
+        {.name = "Family8InUseChecksLayout7",
+         .type = 8,
+         .linkInUse = 1,
+         .expects = {Checked(Cmd(L7)), Enabled(Cmd(L6)), Enabled(Cmd(L1)), Greyed(Cmd(L3)), Greyed(Cmd(L4))}},
+        {.name = "Family15SplitScreenGreysLayout7",
+         .extra = [](tmodule& m) { m.I_IsSplitScreenLayout = 1; },
+         .expects = {Greyed(Cmd(L7))}},
+        {.name = "Family15DualMonitorGreysSettings",
+         .extra = [](tmodule& m) { m.I_IsDualMonitor = 1; },
+         .expects = {Greyed(At(kMain, S))}},
+        {.name = "Family15WithoutLayoutsKeepsSettings", .expects = {Enabled(At(kMain, S)), Enabled(Cmd(L7))}},
+    };
+}
+
 class MenuState : public ControlWndTest, public ::testing::WithParamInterface<Row> {};
 
 UINT StateOf(W_ControlWnd& w, const Item& item) {
@@ -710,6 +813,9 @@ TEST_P(MenuState, RowGivesTheStates) {
     G_IsFlashWnd = 1;
     G_ProductMode = row.productMode;
     if (row.extra) row.extra(m);
+    // Product mode 3 reads the module at start-up and at every refresh: the rows take the link's
+    // no-I/O state (the reads are checked at the emulator elsewhere).
+    if (row.productMode == 3) G_ZOLNet[kLink].SendState(1);
     W_ControlWnd& w = Make();
     G_ZOLNet[kLink].m_BIOSver[0] = row.fw;
     G_ZOLNet[kLink].m_MBDBIOSver[0] = row.fw2;
@@ -719,6 +825,7 @@ TEST_P(MenuState, RowGivesTheStates) {
     G_CommMode = row.comm;
     w.m_MainMenu.CheckMenuItem(32868, MF_BYCOMMAND | MF_UNCHECKED);
     w.RefreshMenuState(kLink, 0, 0);
+    G_ZOLNet[kLink].SendState(0);
     for (const Expect& e : row.expects) {
         const std::string where =
             e.item.pos < 0 ? std::to_string(e.item.id) : "position " + std::to_string(e.item.pos);
@@ -741,6 +848,8 @@ TEST_P(MenuState, RowGivesTheStates) {
 INSTANTIATE_TEST_SUITE_P(Rows, MenuState, ::testing::ValuesIn(Rows()),
                          [](const ::testing::TestParamInfo<Row>& row) { return row.param.name; });
 INSTANTIATE_TEST_SUITE_P(Switches, MenuState, ::testing::ValuesIn(SwitchRows()),
+                         [](const ::testing::TestParamInfo<Row>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Layouts, MenuState, ::testing::ValuesIn(LayoutRows()),
                          [](const ::testing::TestParamInfo<Row>& row) { return row.param.name; });
 
 TEST(MenuStateDates, BcdWordsMatchPython) {
