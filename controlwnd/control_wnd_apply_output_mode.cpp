@@ -70,7 +70,7 @@ void W_ControlWnd::ApplyOutputMode(int link, int id, BOOL init, BOOL keepLayers,
     const int type = m.I_Style, family = type & 0x7F;
     const bool teq = type == 19;
     const bool fourWindow = IsFourWindowFamily(type);
-    const bool router = family == 11 && m.I_IsVgaRouterLayout == 1;
+    const bool router = family == 11 && m.I_IsVgaRouterLayout() == 1;
     CWaitCursor wait;
     // 1-3.
     if (!teq) ShowOutputWindows(link, id, output, false);

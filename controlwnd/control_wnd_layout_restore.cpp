@@ -38,16 +38,16 @@ bool RestoreSpecialLayout(W_ControlWnd& wnd, int link, int id, bool openAllFor13
     tmodule& m = G_Module[link][id];
     const int family = m.I_Style & 0x7F;
     const int count = ImageCountOf(m, 0);
-    if (family == 11 && m.I_IsVgaRouterLayout == 1) {
+    if (family == 11 && m.I_IsVgaRouterLayout() == 1) {
         for (int i = 0; i < count; ++i)
             RecordImageCall("SendLabelSettings", Window(link, id, 0, i));
         RaiseLayoutTop(link, id, m.I_VgaRouterLayoutImage, true);
         G_ZOLNet[link].PLOX_Ali_FadeLevel(id, static_cast<char>(m.I_FadeLevel));
-    } else if (m.I_IsFullScreenLayout == 1) {
+    } else if (m.I_IsFullScreenLayout() == 1) {
         for (int i = 0; i < count; ++i)
             RecordImageCall("SendLabelSettings", Window(link, id, 0, i));
         RaiseLayoutTop(link, id, m.I_FullScreenLayoutImage, m.I_FullScreenLayoutImage != 5);
-    } else if (m.I_IsSplitScreenLayout == 1) {
+    } else if (m.I_IsSplitScreenLayout() == 1) {
         for (int i = 0; i < count; ++i) {
             const timage& im = m.B_Image[0][i];
             W_ImageWnd* w = Window(link, id, 0, i);

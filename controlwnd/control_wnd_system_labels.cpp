@@ -84,8 +84,8 @@ void SendLayoutLabels(int link, int id) {
         wnd->SendLabel(r);
         wnd->Invalidate(TRUE);
     };
-    if (m.I_IsFullScreenLayout) send(m.I_FullScreenLayoutImage);
-    if (m.I_IsVgaRouterLayout) send(m.I_VgaRouterLayoutImage);
+    if (m.I_IsFullScreenLayout()) send(m.I_FullScreenLayoutImage);
+    if (m.I_IsVgaRouterLayout()) send(m.I_VgaRouterLayoutImage);
 }
 
 // While the selected module's group shows behind its full screen: the members' windows shown by
@@ -119,7 +119,7 @@ void RepairBehindTheGroup() {
 void W_ControlWnd::AllLabelsOn(int link, int id, int sid) {
     tmodule& m = G_Module[link][id];
     const int family = m.I_Style & 0x7F;
-    const bool special = m.I_IsFullScreenLayout || m.I_IsVgaRouterLayout;
+    const bool special = m.I_IsFullScreenLayout() || m.I_IsVgaRouterLayout();
     BYTE order[8];
     std::memcpy(order, m.B_LayerOrder, sizeof order);
     const bool handled = family == 8 || family == 9 || family == 11 || (family >= 13 && family <= 16) ||
@@ -152,7 +152,7 @@ void W_ControlWnd::AllLabelsOn(int link, int id, int sid) {
         if (m.B_TEQInNSid[sid] != sid) return;
         EnableMeterLabels(link, id, sid, TRUE);
     }
-    if (!special && !m.I_IsSplitScreenLayout) {
+    if (!special && !m.I_IsSplitScreenLayout()) {
         if (OldOSDFamily(family)) {
             const int n = std::clamp<int>(m.B_ImageCount[0], 0, kImagesPerOutput);
             for (int k = 0; k < n; ++k)

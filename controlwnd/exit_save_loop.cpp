@@ -57,8 +57,8 @@ void NoteUnsaved(ExitSaveState& st, const std::string& what, int link, int id) {
 // The normal layout back in the record, so that the saved "Latest" is not a special layout's.
 void RestoreNormalLayout(int link, int id) {
     tmodule& m = G_Module[link][id];
-    const bool full = m.I_IsFullScreenLayout == 1, router = m.I_IsVgaRouterLayout == 1,
-               split = m.I_IsSplitScreenLayout == 1;
+    const bool full = m.I_IsFullScreenLayout() == 1, router = m.I_IsVgaRouterLayout() == 1,
+               split = m.I_IsSplitScreenLayout() == 1;
     if (full || router || split)
         RecordContractCall("RestoreSpecialLayoutCopies", link, id, full ? 4 : router ? 5 : 3);
 }

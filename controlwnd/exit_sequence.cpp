@@ -254,9 +254,9 @@ void W_ControlWnd::OnClose() {
     for (int l = 1; l <= G_LinkScanCount && l < kLinkSlots; ++l) {
         if (!G_ZOLNet[l].IsOnline()) continue;
         ForEachFoundModule(l, [&](int id) {
-            if (G_Module[l][id].I_IsSplitScreenLayout == 1)
+            if (G_Module[l][id].I_IsSplitScreenLayout() == 1)
                 RecordContractCall("DestroySpecialScreenLayoutDlg", l, id);
-            if (G_Module[l][id].I_IsVgaRouterLayout == 1) RecordContractCall("DestroyVGARouterDlg", l, id);
+            if (G_Module[l][id].I_IsVgaRouterLayout() == 1) RecordContractCall("DestroyVGARouterDlg", l, id);
         });
     }
 

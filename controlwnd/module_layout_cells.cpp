@@ -36,10 +36,10 @@ int Slot(int v) {
 
 std::string ModuleLayoutLabel(const tmodule& m, int id) {
     std::string label = std::to_string(id + 1);
-    if (m.I_IsSplitScreenLayout == 1) label += ": Layout 3";
-    if (m.I_IsFullScreenLayout == 1) label += ": Layout 4";
-    if (m.I_IsVgaRouterLayout == 1) label += ": Layout 5";
-    if (m.I_IsDualMonitor == 1) label += ": Layout 7";
+    if (m.I_IsSplitScreenLayout() == 1) label += ": Layout 3";
+    if (m.I_IsFullScreenLayout() == 1) label += ": Layout 4";
+    if (m.I_IsVgaRouterLayout() == 1) label += ": Layout 5";
+    if (m.I_IsDualMonitor() == 1) label += ": Layout 7";
     return label;
 }
 

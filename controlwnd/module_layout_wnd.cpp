@@ -189,8 +189,8 @@ void W_ModuleLayoutWnd::OnLButtonDown(UINT, CPoint point) {
     if (G_IsSystem_agi != 0) return;
     // 2.
     const int link = G_V.G_nCom;
-    const bool special = FoundCount(link) > 0 && (G_Module[link][G_FoundID[link][0]].I_IsDualMonitor ||
-                                                  G_Module[link][G_FoundID[link][0]].I_IsBriefingLayout);
+    const bool special = FoundCount(link) > 0 && (G_Module[link][G_FoundID[link][0]].I_IsDualMonitor() ||
+                                                  G_Module[link][G_FoundID[link][0]].I_IsBriefingLayout());
     D_Option* option = G_pControlWnd ? G_pControlWnd->m_pOption : nullptr;
     if (special || (option && option->m_bLoadingPreset) || m_IsFullScreenLock) {
         Default();

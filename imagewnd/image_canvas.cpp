@@ -25,19 +25,3 @@ W_ImageWnd* StoredImageWnd(int link, int id, int output, int image, const char* 
     }
     return w;
 }
-
-int& IsSplitScreenLayout(tmodule& m) {
-    return m.B_LayoutValues[3];
-}
-int& IsFullScreenLayout(tmodule& m) {
-    return m.B_LayoutValues[4];
-}
-int& IsVgaRouterLayout(tmodule& m) {
-    return m.B_LayoutValues[5];
-}
-int& IsBriefingLayout(tmodule& m) {
-    return m.B_LayoutValues[6];
-}
-int& IsDualMonitor(tmodule& m) {
-    return m.B_LayoutValues[8];
-}

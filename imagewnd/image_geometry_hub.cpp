@@ -78,7 +78,7 @@ int W_ImageWnd::ApplyGeometry(int link, int id, int image, int bRaise, int outpu
         return 0;
     }
     if (wnd && (G_ProductMode != 2 || bRaise == 1)) wnd->BringToTop(0);
-    if (IsDualMonitor(m) == 1) return DualMonitorPress(0, 0, 0);
+    if (m.I_IsDualMonitor() == 1) return DualMonitorPress(0, 0, 0);
 
     const bool fourWindow = IsFourWindowFamily(type);
     RECT client{};
@@ -91,8 +91,8 @@ int W_ImageWnd::ApplyGeometry(int link, int id, int image, int bRaise, int outpu
                              client.right, client.bottom, output);
             HardwareFit(link, id, output, image, W, H, *this);
         }
-    } else if (aspectLock && !im.I_IsFullScreen && !IsSplitScreenLayout(m) && !IsVgaRouterLayout(m) &&
-               !IsFullScreenLayout(m)) {
+    } else if (aspectLock && !im.I_IsFullScreen && !m.I_IsSplitScreenLayout() && !m.I_IsVgaRouterLayout() &&
+               !m.I_IsFullScreenLayout()) {
         FitImageToAspect(link, id, image, im.I_AspectX, im.I_AspectY, client.left, client.top, client.right,
                          client.bottom, output);
     }
@@ -269,7 +269,7 @@ int W_ImageWnd::ApplyGeometry(int link, int id, int image, int bRaise, int outpu
             id, image, m.B_VideoStandard[0], POINT{W, H}, x, d, RECT{off[0], off[1], off[2], off[3]},
             RECT{im.I_InputArea[0], im.I_InputArea[1], im.I_InputArea[2], im.I_InputArea[3]},
             static_cast<char>(bRaise));
-        if (!IsVgaRouterLayout(m) && !IsFullScreenLayout(m) && family != 13 && family != 15)
+        if (!m.I_IsVgaRouterLayout() && !m.I_IsFullScreenLayout() && family != 13 && family != 15)
             RefreshLabelPlacement(0);
         return result;
     }

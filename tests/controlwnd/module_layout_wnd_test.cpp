@@ -195,10 +195,10 @@ TEST_F(ModuleLayoutTest, BackToFrontOrder) {
 
 TEST_F(ModuleLayoutTest, LabelWithSplitScreenAndDualMonitor) {
     tmodule m{};
-    m.I_IsSplitScreenLayout = 1;
-    m.I_IsDualMonitor = 1;
+    m.I_IsSplitScreenLayout() = 1;
+    m.I_IsDualMonitor() = 1;
     EXPECT_EQ(ModuleLayoutLabel(m, 0), "1: Layout 3: Layout 7");
-    m.I_IsFullScreenLayout = m.I_IsVgaRouterLayout = 1;
+    m.I_IsFullScreenLayout() = m.I_IsVgaRouterLayout() = 1;
     EXPECT_EQ(ModuleLayoutLabel(m, 4), "5: Layout 3: Layout 4: Layout 5: Layout 7");
 }
 
@@ -212,8 +212,8 @@ TEST_F(ModuleLayoutTest, ClicksSelectTheModuleOfTheCell) {
         {"module 3", [](W_ModuleLayoutWnd&) {}, 2, {"SelectModuleID 3"}},
         {"empty cell", [](W_ModuleLayoutWnd&) {}, 3, {}},
         {"system agi", [](W_ModuleLayoutWnd&) { G_IsSystem_agi = 1; }, 2, {}},
-        {"dual monitor", [](W_ModuleLayoutWnd&) { G_Module[kLink][0].I_IsDualMonitor = 1; }, 2, {}},
-        {"briefing", [](W_ModuleLayoutWnd&) { G_Module[kLink][0].I_IsBriefingLayout = 1; }, 2, {}},
+        {"dual monitor", [](W_ModuleLayoutWnd&) { G_Module[kLink][0].I_IsDualMonitor() = 1; }, 2, {}},
+        {"briefing", [](W_ModuleLayoutWnd&) { G_Module[kLink][0].I_IsBriefingLayout() = 1; }, 2, {}},
         {"preset load", [](W_ModuleLayoutWnd&) { G_pControlWnd->m_pOption->m_bLoadingPreset = 1; }, 2, {}},
         {"full-screen lock", [](W_ModuleLayoutWnd& w) { w.m_IsFullScreenLock = 1; }, 2, {}},
     };
@@ -320,7 +320,7 @@ TEST_F(ModuleLayoutTest, Screenshots) {
                         out[i].I_BorderColor[k][0] = static_cast<BYTE>(255 - 60 * k),
                         out[i].I_BorderColor[k][2] = 80;
         }
-        G_Module[kLink][0].I_IsSplitScreenLayout = 1;
+        G_Module[kLink][0].I_IsSplitScreenLayout() = 1;
         W_ModuleLayoutWnd& w = Layout();
         w.Invalidate();
         guikit::ProcessEvents(30);

@@ -177,7 +177,7 @@ TEST_F(ModuleReset, Family13ClosesTheOSDReinitialisesAndOpensAgain) {
 
 TEST_F(ModuleReset, FullScreenLayoutImage5IsRaisedAndTheLayoutWindowTakesClicksAgain) {
     tmodule& m = Module(0, 13, 6);
-    m.I_IsFullScreenLayout = 1;
+    m.I_IsFullScreenLayout() = 1;
     m.I_FullScreenLayoutImage = 5;
     Module(1, 17, 1);
     Module(2, 17, 1);
@@ -203,7 +203,7 @@ TEST_F(ModuleReset, FullScreenLayoutImage5IsRaisedAndTheLayoutWindowTakesClicksA
 
 TEST_F(ModuleReset, RouterLayoutOfFamily11SendsItsTopImageAndFadeLevel) {
     tmodule& m = Module(0, 11, 4);
-    m.I_IsVgaRouterLayout = 1;
+    m.I_IsVgaRouterLayout() = 1;
     m.I_VgaRouterLayoutImage = 2;
     m.I_FadeLevel = 7;
     W_ControlWnd& w = MakeQuiet();

@@ -289,7 +289,7 @@ TEST_F(VideoStandard, InGroupModeOnlyTheCurrentModuleChanges) {
 
 TEST_F(VideoStandard, Family13InTheSplitLayoutOpensAllImagesAtTheEnd) {
     tmodule& m = Module(0, 13, 2);
-    m.I_IsSplitScreenLayout = 1;
+    m.I_IsSplitScreenLayout() = 1;
     W_ControlWnd& w = MakeQuiet();
     Command(w, kPAL);
     EXPECT_EQ(Count([](CZOL_Net& t) { t.PLOX_OpenCloseAllImage(0, 1); }), 1);

@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(Flags, PairOrder,
 TEST_F(SetOutputMode, RouterLayoutOfFamily11OpensAndClosesEachImageThenRaisesTheRouterImage) {
     tmodule& m = Module(0, 11, 4);
     m.B_Image[0][3].I_IsOpen = 0;
-    m.I_IsVgaRouterLayout = 1;
+    m.I_IsVgaRouterLayout() = 1;
     m.I_VgaRouterLayoutImage = 1;
     m.I_FadeLevel = 9;
     W_ControlWnd& w = MakeQuiet();

@@ -205,7 +205,7 @@ TEST_F(SystemLabels, ClockLabelsOfClockModules) {
 
 TEST_F(SystemLabels, AFullScreenLayoutLabelsItsImageAtItsWindowRates) {
     tmodule& m = Member(0, 15);
-    m.I_IsFullScreenLayout = 1;
+    m.I_IsFullScreenLayout() = 1;
     m.I_FullScreenLayoutImage = 2;
     for (int k = 0; k < 4; ++k)
         m.B_Image[0][k].I_Flags = 0;

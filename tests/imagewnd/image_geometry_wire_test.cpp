@@ -3,9 +3,13 @@
 #include <functional>
 
 #include "common/twin_link.h"
+#include "controlwnd/module_layout_wnd.h"
 #include "controlwnd/trace_capture.h"
 #include "image_wnd_fixture.h"
 #include "moduledb/helpers.h"
+#include "moduledb/preset/preset_apply.h"
+#include "moduledb/preset/preset_export_zol4.h"
+#include "moduledb/preset/preset_zol4.h"
 #include "moduledb/tables/name_tables.h"
 #include "zolemu/emulator.h"
 
@@ -244,6 +248,58 @@ TEST_P(CanvasOnlyFit, SendsOnlyWhenTheFitFlagRose) {
 
 INSTANTIATE_TEST_SUITE_P(Mode2, CanvasOnlyFit, ::testing::Bool(),
                          [](const auto& p) { return p.param ? "BelowTheLabelMinimum" : "TallEnough"; });
+
+} // namespace
+} // namespace imagewnd_test
+
+namespace imagewnd_test {
+namespace {
+
+// The special-layout flags reach the windows from the bytes of an older-family preset file.
+struct PresetLayoutCase {
+    const char* name;
+    int fileByte;      // offset in the preset file; -1: no flag set
+    int slot;          // B_LayoutValues slot the flag lands in
+    const char* label; // the module layout window's cell label
+    bool sendsPlacement;
+};
+
+class PresetLayoutFlag : public Hub, public ::testing::WithParamInterface<PresetLayoutCase> {};
+
+TEST_P(PresetLayoutFlag, PresetBytesSetWhatTheWindowsRead) {
+    const PresetLayoutCase& c = GetParam();
+    tmodule& m = Module(0, 8, 4);
+    BuildPresetZOL4(kLink, 0, "layout");
+    if (c.fileByte >= 0) G_PresetFileImage[c.fileByte] = 1;
+    G_PresetZOL4 = tpresetzol4{};
+    DecodePresetZOL4(kLink, 0);
+    UpdataLoadIDImageData_ZOL4(kLink, 0);
+    G_PresetZOL4 = tpresetzol4{};
+
+    const int flags[5] = {m.I_IsSplitScreenLayout(), m.I_IsFullScreenLayout(), m.I_IsVgaRouterLayout(),
+                          m.I_IsDualMonitor(), m.I_IsBriefingLayout()};
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(flags[k], k == c.slot ? 1 : 0) << "flag " << k;
+        EXPECT_EQ(m.B_LayoutValues[k], flags[k]);
+    }
+    EXPECT_EQ(ModuleLayoutLabel(m, 0), std::string("1") + c.label);
+
+    emu.ClearRecords();
+    Wnd(0, 1)->ApplyGeometry(kLink, 0, 1, 1, 0, 0);
+    // The placement frame itself is pinned by the PosCrop cases above.
+    EXPECT_EQ(emu.WaitFrames(1, c.sendsPlacement ? kWaitMs : 300), c.sendsPlacement);
+    EXPECT_EQ(emu.Frames().size(), c.sendsPlacement ? 1u : 0u)
+        << "the dual-monitor press takes the whole pass";
+}
+
+INSTANTIATE_TEST_SUITE_P(OlderFile, PresetLayoutFlag,
+                         ::testing::Values(PresetLayoutCase{"None", -1, -1, "", true},
+                                           PresetLayoutCase{"SplitScreen", 51, 0, ": Layout 3", true},
+                                           PresetLayoutCase{"FullScreen", 49, 1, ": Layout 4", true},
+                                           PresetLayoutCase{"VgaRouter", 50, 2, ": Layout 5", true},
+                                           PresetLayoutCase{"DualMonitor", 370, 3, ": Layout 7", false},
+                                           PresetLayoutCase{"Briefing", 371, 4, "", true}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace
 } // namespace imagewnd_test

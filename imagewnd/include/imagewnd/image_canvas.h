@@ -12,12 +12,3 @@ SIZE CanvasSizeOf(int link, int id, int output);
 // The window of a stored image slot when the slot is 0..7, below the output's image count and has a
 // window; otherwise null, with a trace line naming `what`.
 W_ImageWnd* StoredImageWnd(int link, int id, int output, int image, const char* what);
-
-// The special-layout flags among the module's layout values (slots not yet cross-checked with the
-// preset formats: split screen 3, full screen 4, VGA router 5, briefing 6, dual monitor 8).
-struct tmodule;
-int& IsSplitScreenLayout(tmodule& m);
-int& IsFullScreenLayout(tmodule& m);
-int& IsVgaRouterLayout(tmodule& m);
-int& IsBriefingLayout(tmodule& m);
-int& IsDualMonitor(tmodule& m);

@@ -212,7 +212,19 @@ struct tmodule {
     int B_SerialPortValues[2];
     int B_QuickCropMode;
     int B_LayoutNumber; // special layout in use; 8 = group layout
+    // Layout values: 0-4 the special-layout flags below (1 while that layout holds the module's
+    // images), 5 and 6 the split and router panels created, 7 and 8 the same panels re-activated.
     int B_LayoutValues[9];
+    int& I_IsSplitScreenLayout() { return B_LayoutValues[0]; } // Layout 3, Split Screen
+    int& I_IsFullScreenLayout() { return B_LayoutValues[1]; }  // Layout 4, Full Screen
+    int& I_IsVgaRouterLayout() { return B_LayoutValues[2]; }   // Layout 5, Vga Router
+    int& I_IsDualMonitor() { return B_LayoutValues[3]; }       // Layout 8, Dual Monitor
+    int& I_IsBriefingLayout() { return B_LayoutValues[4]; }    // Layout 6, Briefing
+    int I_IsSplitScreenLayout() const { return B_LayoutValues[0]; }
+    int I_IsFullScreenLayout() const { return B_LayoutValues[1]; }
+    int I_IsVgaRouterLayout() const { return B_LayoutValues[2]; }
+    int I_IsDualMonitor() const { return B_LayoutValues[3]; }
+    int I_IsBriefingLayout() const { return B_LayoutValues[4]; }
     RECT B_GroupCanvasRect;
     int B_LayoutValues2[10];
     int B_BaudRateIndex; // low byte stored in Module.sys
@@ -418,12 +430,7 @@ struct tmodule {
     BYTE B_HYDModel;           // 1: a HYD model (the status line marks it)
     BYTE AudioStateBit7;       // ZOL-8000: bit 7 of the audio-board state byte
 
-    // Special layouts in use (the layout dialogs set them) and the cascade input mode (type 18).
-    int I_IsSplitScreenLayout;
-    int I_IsFullScreenLayout;
-    int I_IsVgaRouterLayout;
-    int I_IsDualMonitor;
-    int I_IsBriefingLayout;
+    // Cascade input mode (type 18).
     int I_CascadeInMode;
 
     // Top images of the Full Screen and VGA router layouts, the router's fade level, and the gate
