@@ -6,16 +6,30 @@
 
 namespace ctrl_zol::port {
 
+namespace {
+
+thread_local int t_skipSleeps = 0;
+
+} // namespace
+
 uint32_t TickCount() {
     using namespace std::chrono;
     return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 void SleepMs(int ms) {
-    if (ms <= 0)
+    if (ms <= 0 || t_skipSleeps > 0)
         std::this_thread::yield();
     else
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+SkipSleepsOnThisThread::SkipSleepsOnThisThread() {
+    ++t_skipSleeps;
+}
+
+SkipSleepsOnThisThread::~SkipSleepsOnThisThread() {
+    --t_skipSleeps;
 }
 
 TimeOfDay LocalTimeOfDay() {

@@ -6,6 +6,7 @@
 
 #include "ctrl_zol/command_frame.h"
 #include "ctrl_zol/czol_net.h"
+#include "ctrl_zol/port/clock.h"
 #include "zolemu/emulator.h"
 
 inline ::testing::AssertionResult ConnectDataLink(CZOL_Net& net, zolemu::Emulator& emu, int timeoutMs) {
@@ -21,8 +22,10 @@ inline ::testing::AssertionResult ConnectDataLink(CZOL_Net& net, zolemu::Emulato
     return ::testing::AssertionSuccess();
 }
 
-// The data link shut down; the link object offline and back in the serial mode.
+// The data link shut down (without the close's two one-second pauses, which no test here is about);
+// the link object offline and back in the serial mode.
 inline void DisconnectDataLink(CZOL_Net& net) {
+    const ctrl_zol::port::SkipSleepsOnThisThread quick;
     net.m_DataSocket.ShutDown();
     net.m_IsOnline = 0;
     net.m_LinkMode = kLinkSerial;

@@ -59,6 +59,7 @@ TEST_F(CcomLine, SignalCheckWithoutAnswerOrForPloxBoards) {
     OpenWith({{8, 8}});
     com.m_Style[6] = 3;                          // known to the PC, absent on the line
     EXPECT_EQ(com.Tessel_Check_Signal(6, 0), 0); // no answer is no signal, as on the network link
+    ASSERT_TRUE(dev.WaitFrames(1, kWaitMs));     // the line's device may record it after the wait
     EXPECT_EQ(Raw().at(0), (Bytes{0x55, 0xAA, 0x6B, 0x94, 0x04, 0xFB, 0x1F, 0x1F, 0x1F, 0x1F, 0x7C}));
     dev.ClearRecords();
     EXPECT_EQ(com.Tessel_Check_Signal(8, 0), 0);

@@ -185,6 +185,26 @@ TEST(PortClock, TickCountIsSteadyAndSleepSleeps) {
     EXPECT_EQ(TickDistance(a, b), TickDistance(b, a));
 }
 
+TEST(PortClock, SkippedSleepsReturnAtOnceOnTheirThreadOnly) {
+    const auto start = steady_clock::now();
+    std::chrono::steady_clock::duration other{};
+    {
+        const SkipSleepsOnThisThread skip;
+        { const SkipSleepsOnThisThread nested; }
+        SleepMs(5000); // still skipped after the nested one ended
+        std::thread([&] {
+            const auto t0 = steady_clock::now();
+            SleepMs(30);
+            other = steady_clock::now() - t0;
+        }).join();
+    }
+    EXPECT_LT(steady_clock::now() - start, std::chrono::milliseconds(2000));
+    EXPECT_GE(other, std::chrono::milliseconds(29));
+    const uint32_t a = TickCount();
+    SleepMs(20); // sleeps again once the skip ended
+    EXPECT_GE(TickDistance(TickCount(), a), 19u);
+}
+
 } // namespace
 
 namespace {

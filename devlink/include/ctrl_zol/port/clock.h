@@ -11,6 +11,16 @@ uint32_t TickCount();
 // Sleeps at least `ms` milliseconds (0 yields).
 void SleepMs(int ms);
 
+// While one lives, SleepMs on the thread that made it only yields (tests: the fixed pauses of a
+// close or set-up that is not under test). Other threads sleep as before.
+class SkipSleepsOnThisThread {
+  public:
+    SkipSleepsOnThisThread();
+    ~SkipSleepsOnThisThread();
+    SkipSleepsOnThisThread(const SkipSleepsOnThisThread&) = delete;
+    SkipSleepsOnThisThread& operator=(const SkipSleepsOnThisThread&) = delete;
+};
+
 // Hour, minute and second of the local time now.
 struct TimeOfDay {
     int h, m, s;
