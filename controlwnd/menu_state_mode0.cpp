@@ -217,7 +217,7 @@ void NewerFamilyRules(MenuOps& m, const MenuFacts& f, bool* inputHD) {
     m.Enable(33215, fam == 15 && mod.BoardOptions(0)[kSlotBoard] == 0);
     m.Enable(32817);
     const tmodule* first = FirstFoundOf(f.link);
-    m.GreyAt(kMain, kSettings, first && first->I_IsDualMonitor == 1);
+    m.GreyAt(kMain, kSettings, first && first->I_IsDualMonitor() == 1);
     const bool pal = mod.B_VideoStandard[0] != 0;
     m.Check(32825, pal), m.Check(32824, !pal);
     m.Check(32868, G_IsFlashWnd != 0);
@@ -540,10 +540,10 @@ void OlderFamilyLayoutStates(MenuOps& m, const MenuFacts& f) {
         m.Grey(kL7, G_IsSystem_agi != 0);
         m.Check(kL7, checked);
     };
-    const bool split = mod.I_IsSplitScreenLayout == 1, router = mod.I_IsVgaRouterLayout == 1;
-    const bool full = mod.I_IsFullScreenLayout == 1, briefing = mod.I_IsBriefingLayout == 1;
+    const bool split = mod.I_IsSplitScreenLayout() == 1, router = mod.I_IsVgaRouterLayout() == 1;
+    const bool full = mod.I_IsFullScreenLayout() == 1, briefing = mod.I_IsBriefingLayout() == 1;
     const tmodule* first = FirstFoundOf(f.link);
-    const bool dual = fam == 9 && first && first->I_IsDualMonitor == 1;
+    const bool dual = fam == 9 && first && first->I_IsDualMonitor() == 1;
     if (mod.B_FullScreen[0] == 1 && !router && !full) {
         enable({kL1, kL2o});
         if (fam == 8) grey({kL2w, kL3, kL4});
@@ -605,8 +605,8 @@ int ClosingRules(MenuOps& m, const MenuFacts& f) {
         const int id = G_FoundID[link][k];
         if (id < 0 || id >= kModuleIDs) continue;
         const tmodule& x = G_Module[link][id];
-        anyFull = anyFull || x.B_FullScreen[0] == 1 || x.I_IsVgaRouterLayout == 1 ||
-                  x.I_IsSplitScreenLayout == 1 || x.I_IsFullScreenLayout == 1;
+        anyFull = anyFull || x.B_FullScreen[0] == 1 || x.I_IsVgaRouterLayout() == 1 ||
+                  x.I_IsSplitScreenLayout() == 1 || x.I_IsFullScreenLayout() == 1;
         allRUV = allRUV && (G_Module[link][id].I_Style & 0x7F) == 13;
     }
     m.Grey(32916, anyFull);

@@ -35,7 +35,7 @@ FrameRings ImageFrameRings(int link, int id, int output, int image, bool blinkPh
     const bool inUse = G_LinkInUse[link] == 1;
     FrameRings r;
     r.count = G_LeftOffset == kWideFrame ? 8 : 3;
-    if (IsVgaRouterLayout(m)) {
+    if (m.I_IsVgaRouterLayout()) {
         std::fill(r.colour, r.colour + r.count, VgaInputColour(im.I_VgaInput));
     } else if (family == 11 && image % 2 == 0 && !blinkPhase) {
         OuterAndInner(r, VgaInputColour(im.I_VgaInput), inUse);

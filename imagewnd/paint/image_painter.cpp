@@ -36,7 +36,7 @@ bool FixedFamily15Layout(int link, int id) {
 }
 
 bool AnySpecialLayout(tmodule& m) {
-    return IsSplitScreenLayout(m) || IsVgaRouterLayout(m) || IsFullScreenLayout(m) || IsDualMonitor(m);
+    return m.I_IsSplitScreenLayout() || m.I_IsVgaRouterLayout() || m.I_IsFullScreenLayout() || m.I_IsDualMonitor();
 }
 
 } // namespace

@@ -219,7 +219,7 @@ TEST_P(Rings, ByTheFirstRuleThatApplies) {
     im.I_VgaInput = 2;
     for (int r = 0; r < 6; ++r)
         im.I_BorderColor[r][0] = static_cast<BYTE>(10 * (r + 1));
-    if (std::string(k.name) == "VgaRouter") IsVgaRouterLayout(m) = 1;
+    if (std::string(k.name) == "VgaRouter") m.I_IsVgaRouterLayout() = 1;
     if (std::string(k.name) == "OsdOff") m.I_ModuleOSDOn = 0;
     if (std::string(k.name) == "VgaOutsideTable") im.I_VgaInput = 12;
     G_LinkInUse[kLink] = k.inUse ? 1 : 0;
