@@ -8,6 +8,7 @@
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/satellite_windows.h"
 #include "controlwnd/startup_checks.h"
+#include "layout/relayout_control_window.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/groups/group_table.h"
 #include "moduledb/helpers.h"
@@ -189,7 +190,7 @@ void W_ControlWnd::AfterStartupComparison() {
     CheckConnectionMethod();
 
     // 12. The first layout.
-    RecordContractCall("RelayoutControlWindow", link, id, 255, 0, 0, sid);
+    RelayoutControlWindow(this, link, id, 255, 0, 0, sid);
     TraceDataEx(0, "W_ControlWnd End", 0, nullptr, 0);
 }
 

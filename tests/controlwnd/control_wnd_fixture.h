@@ -63,6 +63,7 @@ class ControlWndTest : public ::testing::Test {
         for (int s = 0; s < kOutputs; ++s) {
             m.B_ImageCount[s] = static_cast<short>(images);
             m.B_OutputSize[s] = {1920, 1080};
+            m.B_OutputAspect[s] = {16, 9};
             m.B_CanvasRect[s] = RECT{100, 100, 900, 600};
             for (int i = 0; i < kImagesPerOutput; ++i) {
                 timage& im = m.B_Image[s][i];
@@ -99,6 +100,22 @@ class ControlWndTest : public ::testing::Test {
         for (const std::string& c : ContractCalls())
             if (c.rfind(prefix, 0) == 0) out.push_back(c);
         return out;
+    }
+    // Marks the stored window rectangle of every output of a link, so that a re-layout shows as the
+    // rectangle it stores there.
+    static constexpr RECT kMarkedRect{1, 1, 3, 3};
+    static void MarkWindowRects(int link = kLink) {
+        for (tmodule& m : G_Module[link])
+            for (RECT& r : m.B_CanvasRect)
+                r = kMarkedRect;
+    }
+    // True when a re-layout stored the output's window rectangle since MarkWindowRects: the main
+    // window's outer rectangle, where the re-layout leaves the window.
+    static bool RelaidOut(int link, int id, int sid) {
+        if (!G_pControlWnd) return false;
+        const RECT& r = G_Module[link][id].B_CanvasRect[sid];
+        const RECT w = Rect(G_pControlWnd);
+        return r.left == w.left && r.top == w.top && r.right == w.right && r.bottom == w.bottom;
     }
     static RECT Rect(CWnd* w) {
         RECT r;

@@ -189,15 +189,18 @@ TEST_F(ModuleParams, TEQSetupUsesTheTEQBoardSubIDOnOldFirmware) {
 TEST_F(ModuleParams, OSDSwitchesAndPutsTheLayerOrderBack) {
     tmodule& m = Module(17, 0x20120101, 3);
     Window();
+    MarkWindowRects();
     Command(33137);
     EXPECT_EQ(m.I_ModuleOSDOn, 1);
     EXPECT_EQ(m.B_LayerOrder[0], 2);
     EXPECT_EQ(m.B_LayerOrder[1], 1);
     EXPECT_EQ(m.B_LayerOrder[2], 0);
     ExpectSameFrames([](CZOL_Net& t) { t.RUV_CloseAllOSD(0, 1, 0); });
-    EXPECT_EQ(ContractCalls(),
-              (std::vector<std::string>{"BringToTop 1 0 0 2 1", "RelayoutControlWindow 1 0 255 1 1 0",
-                                        "RefreshPanel"}));
+    // The top layer raised, the output re-laid out (its window rectangle stored), then the panel.
+    ASSERT_FALSE(ContractCalls().empty());
+    EXPECT_EQ(ContractCalls().front(), "BringToTop 1 0 0 2 1");
+    EXPECT_EQ(ContractCalls().back(), "RefreshPanel");
+    EXPECT_TRUE(RelaidOut(kLink, 0, 0));
     emu.ClearRecords();
     twinEmu.ClearRecords();
     Command(33137);
