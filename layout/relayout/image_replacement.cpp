@@ -178,33 +178,36 @@ void ReplaceImageWindows(W_ControlWnd* window, int link, int module, int output,
             G_ProductMode == 2 && (newerToBack ? m.B_FullScreen[0] != 1 : !im.I_IsFullScreen);
         if (fillFullScreen == 1 && coverFull) {
             wnd->MoveWindow(0, 0, cw, ch, TRUE);
-        } else if ((family == 8 || family == 9 || family == 11)
-                       ? im.I_IsFullScreen != 0
-                       : (im.I_IsFullScreen || G_ProductMode == 2) && !pm2Exception &&
-                             (im.I_ToBack || !WindowGroup(m, output))) {
-            wnd->MoveWindow(client, TRUE);
         } else {
             const bool fit = (im.I_AspectMode & 0x80) != 0;
             if (fit)
                 FitImageToAspect(link, module, slot, im.I_AspectX, im.I_AspectY, client.left, client.top,
                                  client.right, client.bottom, output);
             const RECT computed = BoxOfRates(im, cw, ch);
-            RECT box = computed;
-            const tlabelbands bands = LabelBands(link, module, im, R, W, H, fit, box);
-            const bool changed =
-                ClampToLimits(link, module, im.I_InputSize, bands, computed, fit, forceSend, cw, ch, box);
-            StoreAligned(link, module, output, slot, box, cw, ch);
-            if (type == 18 && (m.B_SubType & 0x80) && cascade) {
-                wnd->ModifyStyle(0, WS_THICKFRAME);
-                wnd->MoveWindow(0, 0, cw, ch, TRUE);
-                wnd->ModifyStyle(WS_THICKFRAME, 0);
+            const bool wholeClient = (family == 8 || family == 9 || family == 11)
+                                         ? im.I_IsFullScreen != 0
+                                         : (im.I_IsFullScreen || G_ProductMode == 2) && !pm2Exception &&
+                                               (im.I_ToBack || !WindowGroup(m, output));
+            if (wholeClient) {
+                wnd->MoveWindow(client, TRUE);
             } else {
-                if ((type == 18 && !(m.B_SubType & 0x80)) ||
-                    (family == 15 && bios >= kFrameByteDate && (m.ModuleOptionBits() & 0x40)))
+                RECT box = computed;
+                const tlabelbands bands = LabelBands(link, module, im, R, W, H, fit, box);
+                const bool changed =
+                    ClampToLimits(link, module, im.I_InputSize, bands, computed, fit, forceSend, cw, ch, box);
+                StoreAligned(link, module, output, slot, box, cw, ch);
+                if ((m.B_SubType & 0x80) && cascade) {
+                    wnd->ModifyStyle(0, WS_THICKFRAME);
+                    wnd->MoveWindow(0, 0, cw, ch, TRUE);
                     wnd->ModifyStyle(WS_THICKFRAME, 0);
-                if (changed && window->m_KeepModuleResolution == 0)
-                    wnd->ApplyGeometry(link, module, slot, 0, output, 0);
-                wnd->MoveWindow(BoxOfRates(im, cw, ch), TRUE);
+                } else {
+                    if ((type == 18 && !(m.B_SubType & 0x80)) ||
+                        (family == 15 && bios >= kFrameByteDate && (m.ModuleOptionBits() & 0x40)))
+                        wnd->ModifyStyle(WS_THICKFRAME, 0);
+                    if (changed && window->m_KeepModuleResolution == 0)
+                        wnd->ApplyGeometry(link, module, slot, 0, output, 0);
+                    wnd->MoveWindow(BoxOfRates(im, cw, ch), TRUE);
+                }
             }
         }
         if (cascade) ClampRestoreBox(link, module, output, slot, cw, ch);

@@ -63,7 +63,6 @@ class ControlWndTest : public ::testing::Test {
         for (int s = 0; s < kOutputs; ++s) {
             m.B_ImageCount[s] = static_cast<short>(images);
             m.B_OutputSize[s] = {1920, 1080};
-            m.B_OutputAspect[s] = {16, 9};
             m.B_CanvasRect[s] = RECT{100, 100, 900, 600};
             for (int i = 0; i < kImagesPerOutput; ++i) {
                 timage& im = m.B_Image[s][i];
@@ -100,6 +99,14 @@ class ControlWndTest : public ::testing::Test {
         for (const std::string& c : ContractCalls())
             if (c.rfind(prefix, 0) == 0) out.push_back(c);
         return out;
+    }
+    // Gives the outputs of a module their 16:9 aspect, without which a re-layout keeps the canvas; the
+    // link of the window tests then counts as a network link that is down, so that what the re-layout
+    // sends or asks fails at once.
+    static void Aspect169(int link, int id) {
+        for (taspect& a : G_Module[link][id].B_OutputAspect)
+            a = {16, 9};
+        if (!G_ZOLNet[link].IsOnline()) G_ZOLNet[link].m_LinkMode = kLinkNetwork;
     }
     // Marks the stored window rectangle of every output of a link, so that a re-layout shows as the
     // rectangle it stores there.

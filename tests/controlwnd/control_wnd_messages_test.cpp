@@ -116,6 +116,8 @@ TEST_F(Sizing, RelayoutAfterTheButtonIsReleased) {
     tmodule& second = Add(3, 13, 2, 1);
     second.B_SubIdMask = 0x02; // output 1 only
     W_ControlWnd& w = Make();
+    Aspect169(kLink, 0);
+    Aspect169(kLink, 3);
     w.m_bStartingUp = 1; // as before the start-up checks end
     G_LinkInUse[kLink] = 1;
     ContractCalls().clear();
@@ -244,7 +246,9 @@ TEST_F(Sizing, GroupRelayoutWalksTheMembersOnTheirLinks) {
     tmodule& far = G_Module[4][2];
     far.I_Style = 13;
     far.B_OutputSize[1] = {1920, 1080};
-    far.B_OutputAspect[1] = {16, 9};
+    for (int id : {0, 6})
+        Aspect169(kLink, id);
+    Aspect169(4, 2);
     far.CanvasMinWidth = 400; // the window limits of the modules of link 1
     far.CanvasMaxWidth = 1000;
     far.CanvasMinHeight = 300;

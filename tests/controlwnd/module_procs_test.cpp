@@ -189,6 +189,7 @@ TEST_F(ModuleParams, TEQSetupUsesTheTEQBoardSubIDOnOldFirmware) {
 TEST_F(ModuleParams, OSDSwitchesAndPutsTheLayerOrderBack) {
     tmodule& m = Module(17, 0x20120101, 3);
     Window();
+    Aspect169(kLink, 0);
     MarkWindowRects();
     Command(33137);
     EXPECT_EQ(m.I_ModuleOSDOn, 1);

@@ -156,6 +156,8 @@ TEST_F(GroupOutputMode, PerModulePathOfBoardClass1SetsEveryFoundModule) {
     G_IsSystem_agi = 0;
     W_ControlWnd& w = MakeGroup({{0, 0, 13}, {1, 0, 13}}, 1);
     G_Module[kLink][1].B_SlaveSeries[1] = 0;
+    Aspect169(kLink, 0);
+    Aspect169(kLink, 1);
     MarkWindowRects();
     Command(w, kSetOutputMode);
     EXPECT_EQ(SetModes(0, 0), 1);

@@ -135,6 +135,7 @@ TEST_F(SetOutputMode, SingleFamily17SendsTheModeThenReplacesTheImagesAndLayers) 
     W_ControlWnd& w = MakeQuiet();
     guikit::SaveScreenshot(&w, "output_mode_family17_1920x1080");
     Choose(k1280x1024);
+    Aspect169(kLink, 0);
     MarkWindowRects();
     Command(w, kSetOutputMode);
     guikit::SaveScreenshot(&w, "output_mode_family17_1280x1024");
@@ -304,6 +305,7 @@ TEST_F(SetOutputMode, FailedInitialisationPutsTheOldModeBackAndStopsThePlayList)
     G_InitModuleOutputHook = FailInit;
     CDialog briefing(0, nullptr);
     w.m_pOption->m_pBriefing = &briefing;
+    Aspect169(kLink, 0);
     MarkWindowRects();
     Command(w, kSetOutputMode);
     w.m_pOption->m_pBriefing = nullptr;

@@ -129,6 +129,7 @@ TEST_F(Routing, GuiViewStoresTheDivisorInTheIni) {
     W_ControlWnd& w = Make();
     TempDir dir;
     G_InitialDataIni = dir.file("Initial.ini");
+    Aspect169(kLink, 0);
     MarkWindowRects();
     w.SendMessage(WM_COMMAND, 33339, 1);
     EXPECT_EQ(G_GUI_DisplayNx, 4);

@@ -1,9 +1,11 @@
 // The re-layout of a real control window: frame measurement and margins, the canvas by aspect and
 // display scale, the stored window rectangle and the image windows re-placed inside their limits.
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
+#include "common/emulator_link.h"
 #include "common/temp_dir.h"
 #include "controlwnd/control_wnd_fixture.h"
 #include "controlwnd/trace_capture.h"
@@ -14,6 +16,7 @@
 #include "moduledb/preset/preset_work_areas.h"
 #include "platform/win_gui_types.h"
 #include "startup/startup_state.h"
+#include "zolemu/emulator.h"
 
 namespace relayout_test {
 namespace {
@@ -153,6 +156,8 @@ const ScaleCase kScales[] = {
     {"NarrowOutputOnNx4", 800, 600, 4, 0, 2},
     {"KeepModuleResolution", 3840, 2160, 2, 1, 4},
     {"KeepModuleResolutionSmall", 1920, 1080, 2, 1, 2},
+    // Mend: a divisor of 0 from the INI divides nothing; it becomes 1.
+    {"ZeroFromTheIni", 1280, 720, 0, 0, 1},
 };
 
 class DisplayScale : public Relayout, public ::testing::WithParamInterface<ScaleCase> {};
@@ -332,6 +337,112 @@ TEST_F(Relayout, ClosedAndFullScreenImages) {
     w.ScreenToClient(&full);
     EXPECT_LT(full.right - full.left, client.right);
     G_GroupLayoutFullScreen[1] = 0;
+}
+
+// An audio module whose output 1 shows sub-ID 0's meters: the window runs from the left of output 0's
+// rectangle and the top of output 1's to output 1's right and bottom (height less output 0's top); with
+// no sub-ID named (255) it is output 1's own rectangle.
+TEST_F(Relayout, AudioModuleSpansFromTheMetersSubID) {
+    tmodule& m = Add(0, 19, 2, 0);
+    W_ControlWnd& w = Make();
+    Aspect169(kLink, 0);
+    for (const BYTE j : {BYTE{0}, BYTE{255}}) {
+        m.B_TEQInNSid[1] = j;
+        m.B_CanvasRect[0] = RECT{50, 60, 700, 500};
+        RelayoutControlWindow(&w, kLink, 0, 255, 0, 1, 1);
+        guikit::ProcessEvents(5);
+        const RECT own = m.B_CanvasRect[1], r = Rect(&w);
+        const RECT meters = j == 0 ? m.B_CanvasRect[0] : own;
+        SCOPED_TRACE(int(j));
+        EXPECT_EQ(r.left, meters.left);
+        EXPECT_EQ(r.top, own.top);
+        EXPECT_EQ(r.right - r.left, own.right - meters.left);
+        EXPECT_EQ(r.bottom - r.top, own.bottom - meters.top);
+    }
+}
+
+// A full-screen group: the first member showing full screen is selected in the panel, and the clocks of
+// the family-15 members before the current module in the cascade series are hidden. The series is read
+// for at most as many entries as the group has members, and a module ID of 15 is skipped.
+TEST_F(Relayout, FullScreenGroupSelectsAndHidesEarlierClocks) {
+    Module(0, kModeFullHD);
+    Add(4, 0x8F, 1, 1);
+    Add(5, 0x8F, 1, 1);
+    Add(6, 0x8F, 1, 1);
+    for (int id : {4, 5, 6, 0})
+        SetGroupMember(0, static_cast<BYTE>(id), 0, kLink);
+    W_ControlWnd& w = Make();
+    G_GroupFullScreen[0] = 1;
+    G_Module[kLink][5].B_FullScreen[0] = 1;
+    G_Module[kLink][6].B_FullScreen[0] = 1;
+    const char series[] = {0x0F, 0x04, 0x06, 0x01, 0x05, 0x00};
+    std::memcpy(G_GroupName[0], series, sizeof series);
+    G_GroupNameLen[0] = 0xFF; // more entries than members: four are read
+    for (int id : {4, 5, 6}) {
+        G_Module[kLink][id].B_Clock[0].ClockFlags = 1; // not kept in group full screen
+        ASSERT_NE(G_pClockWnd[kLink][id][0], nullptr);
+        G_pClockWnd[kLink][id][0]->ShowWindow(SW_SHOW);
+    }
+    G_V = {kLink, 0, 0};
+    ContractCalls().clear();
+    Run(w);
+    EXPECT_EQ(CallsStarting("SelectModuleID"), std::vector<std::string>{"SelectModuleID 6"});
+    EXPECT_FALSE(G_pClockWnd[kLink][4][0]->IsWindowVisible());
+    EXPECT_FALSE(G_pClockWnd[kLink][6][0]->IsWindowVisible());
+    EXPECT_TRUE(G_pClockWnd[kLink][5][0]->IsWindowVisible()); // beyond the member count
+    G_GroupFullScreen[0] = 0;
+}
+
+// Against an emulated board: a box taller and wider than its limits is cut to both and sent again; a
+// box inside them sends nothing.
+class RelayoutWire : public Relayout {
+  protected:
+    void SetUp() override {
+        Relayout::SetUp();
+        ASSERT_TRUE(emu.Start());
+        ASSERT_TRUE(ConnectDataLink(G_ZOLNet[kLink], emu, 3000));
+    }
+    void TearDown() override {
+        DisconnectDataLink(G_ZOLNet[kLink]);
+        emu.Stop();
+        Relayout::TearDown();
+    }
+    zolemu::Emulator emu;
+};
+
+TEST_F(RelayoutWire, ABoxPastItsLimitsIsCutAndSent) {
+    tmodule& m = Module(0, kModeFullHD);
+    G_ZOLNet[kLink].m_Style[0] = 13;
+    W_ControlWnd& w = Make();
+    Run(w);
+    guikit::ProcessEvents(20);
+    emu.ClearRecords();
+    Run(w); // the fixture's boxes are inside their limits
+    guikit::ProcessEvents(50);
+    EXPECT_TRUE(emu.Frames().empty());
+
+    timage& im = m.B_Image[0][1];
+    im.I_CropGoalLeftRate = 0.02;
+    im.I_CropGoalTopRate = 0.02;
+    im.I_CropGoalRightRate = 0.98;
+    im.I_CropGoalBottomRate = 0.98;
+    const tinputsize lim = im.I_InputSize;
+    const RECT client = Client(&w);
+    ASSERT_LT(lim.I_WD2, client.right * 96 / 100);
+    ASSERT_LT(lim.I_HD2, client.bottom * 96 / 100);
+    Run(w);
+    ASSERT_TRUE(emu.WaitFrames(1, 3000));
+    RECT r;
+    G_pImageWnd[kLink][0][0][1]->GetWindowRect(&r);
+    w.ScreenToClient(&r);
+    EXPECT_NEAR(r.right - r.left, lim.I_WD2, 1); // the rates round to the canvas again
+    EXPECT_NEAR(r.bottom - r.top, lim.I_HD2, 1);
+    // The frames were the placement of image 1 only: a second run sends nothing more.
+    guikit::ProcessEvents(20);
+    emu.ClearRecords();
+    Run(w);
+    guikit::ProcessEvents(50);
+    EXPECT_TRUE(emu.Frames().empty());
 }
 
 } // namespace
