@@ -9,6 +9,7 @@
 #include "imagewnd/image_canvas.h"
 #include "imagewnd/image_wnd.h"
 #include "layout/output_geometry.h"
+#include "layout/relayout_control_window.h"
 #include "moduledb/preset/latest_preset.h"
 #include "moduledb/preset/preset_host.h"
 #include "moduledb/tables/baud_rates.h"
@@ -84,7 +85,7 @@ void W_ControlWnd::ApplyOutputMode(int link, int id, BOOL init, BOOL keepLayers,
         return;
     }
     // 4-7.
-    RecordContractCall("RelayoutControlWindow", link, id, 255, 0, 1, output);
+    RelayoutControlWindow(this, link, id, 255, 0, 1, output);
     if (RepositionsClock(link, id))
         if (W_ClockWnd* clock = G_pClockWnd[link][id][output]) {
             const SIZE canvas = CanvasSizeOf(link, id, output);

@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "controlwnd/clock_wnd.h"
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/dialog_contracts.h"
 #include "controlwnd/module_command_steps.h"
 #include "controlwnd/module_layout_wnd.h"
 #include "ctrl_zol/czol_net.h"
 #include "imagewnd/image_wnd.h"
+#include "layout/relayout_control_window.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/groups/group_table.h"
 #include "moduledb/helpers.h"
@@ -103,7 +103,7 @@ void W_ControlWnd::OnOSD() {
     // 4.
     ReadBackActiveAreas(link, id);
     // 5, 6, 7.
-    RecordContractCall("RelayoutControlWindow", link, id, 255, 1, 1, sid);
+    RelayoutControlWindow(this, link, id, 255, 1, 1, sid);
     if (G_ProductMode == 2) SetCanvasOnly(link, id, n, 0);
     if (m_pOption) m_pOption->RefreshPanel();
 }

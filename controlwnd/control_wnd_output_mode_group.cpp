@@ -12,6 +12,7 @@
 #include "controlwnd/output_reinit_calls.h"
 #include "imagewnd/image_canvas.h"
 #include "imagewnd/image_wnd.h"
+#include "layout/relayout_control_window.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/tables/globals.h"
 #include "optionpanel/option_panel.h"
@@ -201,7 +202,7 @@ void W_ControlWnd::SetOutputModeOfMembers(int link, int, bool groupMembers) {
         for (size_t k = 0; k < members.size(); ++k) {
             const Member& u = members[k];
             const tmodule& m = u.m();
-            RecordContractCall("RelayoutControlWindow", link, u.id, 255, 0, 1, 0);
+            RelayoutControlWindow(this, link, u.id, 255, 0, 1, 0);
             for (W_ImageWnd* w : G_pImageWnd[link][u.id][0])
                 if (w) w->Invalidate();
             if (static_cast<int>(k) == fsFound || m.B_FullScreen[0]) continue;

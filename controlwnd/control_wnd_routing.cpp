@@ -9,6 +9,7 @@
 #include "controlwnd/swap_state.h"
 #include "ctrl_zol/czol_net.h"
 #include "imagewnd/image_wnd.h"
+#include "layout/relayout_control_window.h"
 #include "moduledb/groups/group_table.h"
 #include "moduledb/helpers.h"
 #include "moduledb/tables/globals.h"
@@ -61,7 +62,7 @@ BOOL W_ControlWnd::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
             SelectGroupMemberKey(int(id - kMemberKeyFirst));
         } else if (id >= kGuiView25 && id <= kGuiView100) {
             G_GUI_DisplayNx = BYTE(id == kGuiView25 ? 4 : id == kGuiView100 ? 1 : 2);
-            RecordContractCall("RelayoutControlWindow", link, cid, 255, 0, 1, 0);
+            RelayoutControlWindow(this, link, cid, 255, 0, 1, 0);
             WritePrivateProfileString("Halvard-4H", "GUI_DisplayNx", std::to_string(G_GUI_DisplayNx).c_str(),
                                       G_InitialDataIni.c_str());
         }

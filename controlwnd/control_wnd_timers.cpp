@@ -2,11 +2,11 @@
 // move or resize (0xE01), hover end (0xE07) and the rubber band (0xE08).
 #include <algorithm>
 
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/group_walk.h"
 #include "controlwnd/satellite_windows.h"
 #include "imagewnd/image_wnd.h"
+#include "layout/relayout_control_window.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/image_geometry.h"
 #include "moduledb/tables/globals.h"
@@ -190,7 +190,7 @@ void W_ControlWnd::OnRelayoutTimer() {
         if (G_IsSystem_agi == 1) {
             ForEachGroupMember(group, [&](int l, int i, int s) {
                 if (G_Module[l][i].I_Style == 19 && !TEQMemberTakesPart(l, i, s)) return;
-                RecordContractCall("RelayoutControlWindow", l, i, m_nSizeEdge, 0, 0, s);
+                RelayoutControlWindow(this, l, i, m_nSizeEdge, 0, 0, s);
                 InvalidateOutputImages(l, i, s, TRUE);
             });
         } else {
@@ -198,7 +198,7 @@ void W_ControlWnd::OnRelayoutTimer() {
                 const tmodule& m = G_Module[link][found];
                 for (int s = 0; s < kOutputs; ++s) {
                     if (!(m.B_SubIdMask >> s & 1)) continue;
-                    RecordContractCall("RelayoutControlWindow", link, found, m_nSizeEdge, 0, 0, s);
+                    RelayoutControlWindow(this, link, found, m_nSizeEdge, 0, 0, s);
                     InvalidateOutputImages(link, found, s, TRUE);
                 }
             });
@@ -241,7 +241,7 @@ void W_ControlWnd::OnRelayoutTimer() {
             if (W_ImageWnd* w = G_pImageWnd[link][id][sid][top]) w->BringToTop(0);
         }
     } else {
-        RecordContractCall("RelayoutControlWindow", link, id, m_nSizeEdge, 0, 0, 0);
+        RelayoutControlWindow(this, link, id, m_nSizeEdge, 0, 0, 0);
         InvalidateOutputImages(link, id, 0, TRUE);
     }
     if (group < kMaxGroups && (G_GroupCircular[group] & 1)) m_pOption->ShowChainWindows(id);

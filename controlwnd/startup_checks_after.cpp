@@ -10,6 +10,7 @@
 #include "controlwnd/startup_checks.h"
 #include "imagewnd/image_canvas.h"
 #include "imagewnd/image_wnd.h"
+#include "layout/relayout_control_window.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/groups/group_table.h"
 #include "moduledb/helpers.h"
@@ -193,7 +194,7 @@ void W_ControlWnd::AfterStartupComparison() {
     CheckConnectionMethod();
 
     // 12. The first layout.
-    RecordContractCall("RelayoutControlWindow", link, id, 255, 0, 0, sid);
+    RelayoutControlWindow(this, link, id, 255, 0, 0, sid);
     TraceDataEx(0, "W_ControlWnd End", 0, nullptr, 0);
 }
 

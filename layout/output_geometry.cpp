@@ -90,8 +90,8 @@ RECT FirstCanvas(const tmodule& m, int output) {
     return r;
 }
 
-// The odd flags of the canvas and the control window's outer rectangle for the output; an odd
-// side is given up on the right or at the bottom.
+} // namespace
+
 void StoreOutputWindowRect(tmodule& m, int output, const RECT& r) {
     const int oddWidth = r.Width() % 2 != 0 ? 1 : 0;
     const int oddHeight = r.Height() % 2 != 0 ? 1 : 0;
@@ -103,8 +103,6 @@ void StoreOutputWindowRect(tmodule& m, int output, const RECT& r) {
     window.right = r.right - oddWidth + G_RightOffset;
     window.bottom = r.bottom - oddHeight + G_FrameHeight;
 }
-
-} // namespace
 
 void DeriveOutputGeometry(int link, int module, int keep, int output) {
     if (link < 1 || link >= kLinkSlots || module < 0 || module >= kModuleIDs || output < 0 ||

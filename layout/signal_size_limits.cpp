@@ -1,4 +1,4 @@
-// The signal-dependent image size limits of the first derivation.
+// The signal-dependent image size limits of the first derivation and the re-layout.
 #include "layout/image_size_limits.h"
 
 #include <algorithm>
@@ -26,7 +26,8 @@ bool HighDefinition(int code) {
     return code >= 4 && code <= 44 && code % 4 == 0;
 }
 
-void DeriveSignalSizeLimits(int link, int module, int output, const RECT& canvas) {
+void DeriveSignalSizeLimits(int link, int module, int output, const RECT& canvas, LimitVariant variant,
+                            const RECT& reread) {
     tmodule& m = G_Module[link][module];
     const int family = m.I_Style & 0x7F;
     if ((family != 13 && family != 15 && family != 18) || m.BoardVariant != 0) return;
@@ -36,9 +37,18 @@ void DeriveSignalSizeLimits(int link, int module, int output, const RECT& canvas
     unsigned char codes[kSignalInputs] = {};
     if (G_SimulationMode == 0 && !G_ZOLNet[link].RUV_Check_SignalType(module, codes, 0)) return;
 
+    const bool relayout = variant == LimitVariant::Relayout;
+    int widthOf800 = canvas.Width();
+    if (relayout) {
+        m.B_CanvasOddWidth[output] = reread.Width() % 2 != 0 ? 1 : 0;
+        m.B_CanvasOddHeight[output] = reread.Height() % 2 != 0 ? 1 : 0;
+        widthOf800 = reread.Width();
+    }
     const tcanvasscale c = OutputCanvasScale(link, module, output, canvas);
     const int W = m.B_OutputSize[output].width, H = m.B_OutputSize[output].height;
     const bool type18 = m.I_Style == 18;
+    // Sub-types sized as high definition: Halvard-class 64 in a derivation, any non-zero one in a re-layout.
+    const bool hdSubType = relayout ? (m.B_SubType & 0x7F) != 0 : (m.B_SubType & 0x7F) == 64;
     for (int i = 0; i < count; ++i) {
         const int code = codes[i];
         BYTE& flag = m.B_GeometryFlags[output * kImagesPerOutput + i];
@@ -47,11 +57,12 @@ void DeriveSignalSizeLimits(int link, int module, int output, const RECT& canvas
             Hs = type18 ? 230 : 232.5;
             flag = 0;
         }
-        if (PALLike(code) || (code == 0 && G_NoSignalSizeReferto == 1)) {
+        if (PALLike(code) || (code == 0 && G_NoSignalSizeReferto == 1) ||
+            (relayout && type18 && !(m.B_SubType & 0x80))) {
             Hs = 280;
             flag = 1;
         }
-        if (type18 && (m.B_SubType & 0x7F) == 64 && (HighDefinition(code) || code == 0)) {
+        if (type18 && hdSubType && (HighDefinition(code) || code == 0)) {
             Ws = 480;
             Hs = m.B_SubType == 64 ? 300 : 270;
             flag |= 0x80;
@@ -60,7 +71,7 @@ void DeriveSignalSizeLimits(int link, int module, int output, const RECT& canvas
 
         tinputsize& lim = m.B_Image[output][i].I_InputSize;
         if (W == 800)
-            lim.I_WD2 = c.Rw;
+            lim.I_WD2 = widthOf800;
         else if (OneOf(W, {1024, 1280, 1360, 1366, 1392, 1440, 1600, 1680, 1920, 2048}))
             lim.I_WD2 = CanvasScaled(Ws * c.cw, c.kW);
         if (OneOf(H, {600, 720, 768, 800, 900, 1024, 1050, 1080, 1200}))

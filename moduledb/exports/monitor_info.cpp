@@ -5,14 +5,15 @@
 #include <cstring>
 
 #include "moduledb/exported_helpers.h"
+#include "platform/frame_metrics.h"
 
 namespace {
 
-// Frame, caption and menu bar sizes of a normal top-level window, in pixels.
-constexpr int kFrameWidth = 4;
-constexpr int kFrameHeight = 4;
-constexpr int kCaptionHeight = 19;
-constexpr int kMenuHeight = 19;
+// Frame, caption and menu bar sizes of a normal top-level window: those the window layer draws.
+constexpr int kFrameWidth = frame_metrics::kSizingFrame;
+constexpr int kFrameHeight = frame_metrics::kSizingFrame;
+constexpr int kCaptionHeight = frame_metrics::kCaption;
+constexpr int kMenuHeight = frame_metrics::kMenu;
 
 // The record being filled and the next monitor slot; calls must not overlap.
 monitorinfo* g_target = nullptr;

@@ -19,6 +19,7 @@
 #include "nonclient.h"
 #include "platform/controls.h"
 #include "platform/dc.h"
+#include "platform/frame_metrics.h"
 #include "platform/menu.h"
 #include "platform/notify.h"
 #include "wnd_impl.h"
@@ -906,13 +907,14 @@ int GetSystemMetrics(int index) {
     case SM_CYFRAME:
     case SM_CXDLGFRAME:
     case SM_CYDLGFRAME:
-        return 3; // a sizing or dialog frame, each side
+        return frame_metrics::kSizingFrame;
     case SM_CXBORDER:
     case SM_CYBORDER:
-        return 1;
+        return frame_metrics::kBorder;
     case SM_CYCAPTION:
+        return frame_metrics::kCaption;
     case SM_CYMENU:
-        return 19;
+        return frame_metrics::kMenu;
     default:
         return 0;
     }

@@ -101,6 +101,30 @@ class ControlWndTest : public ::testing::Test {
             if (c.rfind(prefix, 0) == 0) out.push_back(c);
         return out;
     }
+    // Gives the outputs of a module their 16:9 aspect, without which a re-layout keeps the canvas; the
+    // link of the window tests then counts as a network link that is down, so that what the re-layout
+    // sends or asks fails at once.
+    static void Aspect169(int link, int id) {
+        for (taspect& a : G_Module[link][id].B_OutputAspect)
+            a = {16, 9};
+        if (!G_ZOLNet[link].IsOnline()) G_ZOLNet[link].m_LinkMode = kLinkNetwork;
+    }
+    // Marks the stored window rectangle of every output of a link, so that a re-layout shows as the
+    // rectangle it stores there.
+    static constexpr RECT kMarkedRect{1, 1, 3, 3};
+    static void MarkWindowRects(int link = kLink) {
+        for (tmodule& m : G_Module[link])
+            for (RECT& r : m.B_CanvasRect)
+                r = kMarkedRect;
+    }
+    // True when a re-layout stored the output's window rectangle since MarkWindowRects: the main
+    // window's outer rectangle, where the re-layout leaves the window.
+    static bool RelaidOut(int link, int id, int sid) {
+        if (!G_pControlWnd) return false;
+        const RECT& r = G_Module[link][id].B_CanvasRect[sid];
+        const RECT w = Rect(G_pControlWnd);
+        return r.left == w.left && r.top == w.top && r.right == w.right && r.bottom == w.bottom;
+    }
     static RECT Rect(CWnd* w) {
         RECT r;
         w->GetWindowRect(&r);

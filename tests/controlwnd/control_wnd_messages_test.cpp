@@ -116,9 +116,12 @@ TEST_F(Sizing, RelayoutAfterTheButtonIsReleased) {
     tmodule& second = Add(3, 13, 2, 1);
     second.B_SubIdMask = 0x02; // output 1 only
     W_ControlWnd& w = Make();
+    Aspect169(kLink, 0);
+    Aspect169(kLink, 3);
     w.m_bStartingUp = 1; // as before the start-up checks end
     G_LinkInUse[kLink] = 1;
     ContractCalls().clear();
+    MarkWindowRects();
     // The menu refresh shows the flag; it is unchecked by hand before the timer.
     G_IsFlashWnd = 1;
     w.m_MainMenu.CheckMenuItem(32868, MF_BYCOMMAND | MF_UNCHECKED);
@@ -126,13 +129,14 @@ TEST_F(Sizing, RelayoutAfterTheButtonIsReleased) {
     w.m_nSizeEdge = 0x20;
     w.SetTimer(W_ControlWnd::kRelayoutTimer, 1);
     guikit::ProcessEvents(30);
-    EXPECT_TRUE(CallsStarting("RelayoutControlWindow").empty());
+    EXPECT_FALSE(RelaidOut(kLink, 0, 0));
     EXPECT_EQ(w.m_bStartingUp, 1);
     SetTestKeyState(VK_LBUTTON_, false);
     ASSERT_TRUE(guikit::WaitFor([&] { return w.m_bStartingUp == 0; }));
-    EXPECT_EQ(CallsStarting("RelayoutControlWindow"),
-              (std::vector<std::string>{"RelayoutControlWindow 1 0 32 0 0 0",
-                                        "RelayoutControlWindow 1 3 32 0 0 1"}));
+    // Every output of the found modules: module 0's output 0 and module 3's output 1, not its output 0.
+    EXPECT_TRUE(RelaidOut(kLink, 0, 0));
+    EXPECT_TRUE(RelaidOut(kLink, 3, 1));
+    EXPECT_FALSE(RelaidOut(kLink, 3, 0));
     EXPECT_EQ(CallsStarting("Select"), (std::vector<std::string>{"SelectModuleID 1", "SelectSubID 0 1"}));
     EXPECT_EQ(w.m_MainMenu.GetMenuState(32868, MF_BYCOMMAND), MF_CHECKED); // the menu was refreshed
     EXPECT_EQ(CallsStarting("RefreshPanel").size(), 1u);
@@ -142,13 +146,14 @@ TEST_F(Sizing, RelayoutAfterTheButtonIsReleased) {
     G_LinkInUse[kLink] = 0;
     G_GroupCircular[0] = 1;
     ContractCalls().clear();
+    MarkWindowRects();
     w.m_MainMenu.CheckMenuItem(32868, MF_BYCOMMAND | MF_UNCHECKED);
     w.SetTimer(W_ControlWnd::kRelayoutTimer, 1);
     ASSERT_TRUE(
         guikit::WaitFor([&] { return w.m_MainMenu.GetMenuState(32868, MF_BYCOMMAND) == MF_CHECKED; }));
     G_IsFlashWnd = 0;
-    EXPECT_EQ(CallsStarting("RelayoutControlWindow"),
-              std::vector<std::string>{"RelayoutControlWindow 1 0 32 0 0 0"});
+    EXPECT_TRUE(RelaidOut(kLink, 0, 0));
+    EXPECT_FALSE(RelaidOut(kLink, 3, 1));
     EXPECT_EQ(CallsStarting("ShowChainWindows"), std::vector<std::string>{"ShowChainWindows 0"});
 }
 
@@ -238,20 +243,31 @@ TEST_F(Sizing, GroupRelayoutWalksTheMembersOnTheirLinks) {
     SetGroupMember(0, 6, 0, kLink);
     SetGroupMember(0, 7, 0, kLink);
     SetGroupMember(0, 2, 1, 4); // on link 4
-    G_Module[4][2].I_Style = 13;
+    tmodule& far = G_Module[4][2];
+    far.I_Style = 13;
+    far.B_OutputSize[1] = {1920, 1080};
+    for (int id : {0, 6})
+        Aspect169(kLink, id);
+    Aspect169(4, 2);
+    far.CanvasMinWidth = 400; // the window limits of the modules of link 1
+    far.CanvasMaxWidth = 1000;
+    far.CanvasMinHeight = 300;
+    far.CanvasMaxHeight = 700;
     W_ControlWnd& w = Make();
     G_Module[kLink][6].B_TEQInNSid[0] = 0;
     G_Module[kLink][7].B_TEQInNSid[0] = 1;
     G_LinkInUse[kLink] = 1;
     ContractCalls().clear();
+    MarkWindowRects();
+    MarkWindowRects(4);
     SetTestKeyState(VK_LBUTTON_, false);
     w.SendMessage(WM_TIMER, W_ControlWnd::kRelayoutTimer);
-    std::vector<std::string> calls = CallsStarting("RelayoutControlWindow"); // in the table's member order
-    std::sort(calls.begin(), calls.end());
-    EXPECT_EQ(calls, (std::vector<std::string>{"RelayoutControlWindow 1 0 255 0 0 0",
-                                               "RelayoutControlWindow 1 6 255 0 0 0",
-                                               "RelayoutControlWindow 4 2 255 0 0 1"}));
-    G_Module[4][2].I_Style = kEmptyStyle;
+    EXPECT_TRUE(RelaidOut(kLink, 0, 0));
+    EXPECT_TRUE(RelaidOut(kLink, 6, 0));
+    EXPECT_TRUE(RelaidOut(4, 2, 1));
+    EXPECT_FALSE(RelaidOut(kLink, 5, 0));
+    EXPECT_FALSE(RelaidOut(kLink, 7, 0));
+    far.I_Style = kEmptyStyle;
 }
 
 TEST_F(ControlWndTest, ProgressRelayDrivesTheProgressWindow) {

@@ -5,6 +5,7 @@
 
 #include "controlwnd/clock_wnd.h"
 #include "controlwnd/module_command_steps.h"
+#include "imagewnd/image_canvas.h"
 #include "module_params_fixture.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/helpers.h"
@@ -190,21 +191,22 @@ TEST_F(ModuleParams, TEQSetupUsesTheTEQBoardSubIDOnOldFirmware) {
 TEST_F(ModuleParams, OSDSwitchesAndPutsTheLayerOrderBack) {
     tmodule& m = Module(17, 0x20120101, 3);
     Window();
+    Aspect169(kLink, 0);
+    MarkWindowRects();
     Command(33137);
     EXPECT_EQ(m.I_ModuleOSDOn, 1);
     EXPECT_EQ(m.B_LayerOrder[0], 2);
     EXPECT_EQ(m.B_LayerOrder[1], 1);
     EXPECT_EQ(m.B_LayerOrder[2], 0);
-    // The top of the list brought up and sent.
+    // The top of the list brought up and sent, the output re-laid out (its window rectangle stored).
     ExpectSameFrames([&](CZOL_Net& t) {
         t.RUV_CloseAllOSD(0, 1, 0);
         t.ZOL_BringToTop(0, G_OutputModeCode[m.B_OutputMode[0]], 2, 0);
     });
     EXPECT_EQ(m.B_WndTop_ZOL4x[0], 2);
     EXPECT_EQ(TopImageOf(G_pControlWnd, kLink, 0), 2);
-    EXPECT_EQ(ContractCalls(),
-              (std::vector<std::string>{"ModuleLayoutSelectModule 1 0", "RelayoutControlWindow 1 0 255 1 1 0",
-                                        "RefreshPanel"}));
+    EXPECT_TRUE(RelaidOut(kLink, 0, 0));
+    EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"ModuleLayoutSelectModule 1 0", "RefreshPanel"}));
     emu.ClearRecords();
     twinEmu.ClearRecords();
     Command(33137);
@@ -246,11 +248,16 @@ TEST_F(ModuleParams, OSDInProductMode2WritesLatestFirstAndReadsTheActiveArea) {
     EXPECT_GT(closeAt, 0);
     EXPECT_GT(readAt, closeAt);
     EXPECT_EQ(frames[size_t(closeAt)].data, (std::vector<uint8_t>{0x71, 1}));
+    // The read-back rates, as the re-layout after it stores them again from the box on the canvas
+    // (within a canvas pixel).
     const timage& im = m.B_Image[0][0];
-    EXPECT_DOUBLE_EQ(im.I_CropGoalLeftRate, 0.1);
-    EXPECT_DOUBLE_EQ(im.I_CropGoalTopRate, 0.1);
-    EXPECT_DOUBLE_EQ(im.I_CropGoalRightRate, 0.6);
-    EXPECT_DOUBLE_EQ(im.I_CropGoalBottomRate, 0.6);
+    const SIZE canvas = CanvasSizeOf(kLink, 0, 0);
+    ASSERT_GT(canvas.cx, 0);
+    ASSERT_GT(canvas.cy, 0);
+    EXPECT_NEAR(im.I_CropGoalLeftRate, 0.1, 1.0 / canvas.cx);
+    EXPECT_NEAR(im.I_CropGoalTopRate, 0.1, 1.0 / canvas.cy);
+    EXPECT_NEAR(im.I_CropGoalRightRate, 0.6, 1.0 / canvas.cx);
+    EXPECT_NEAR(im.I_CropGoalBottomRate, 0.6, 1.0 / canvas.cy);
     EXPECT_EQ(G_pImageWnd[kLink][0][0][0]->m_DetectedAspectX, 16);
     EXPECT_EQ(G_pImageWnd[kLink][0][0][0]->m_DetectedAspectY, 9);
     EXPECT_EQ(G_pImageWnd[kLink][0][0][0]->m_CanvasOnly, 0);

@@ -156,11 +156,14 @@ TEST_F(GroupOutputMode, PerModulePathOfBoardClass1SetsEveryFoundModule) {
     G_IsSystem_agi = 0;
     W_ControlWnd& w = MakeGroup({{0, 0, 13}, {1, 0, 13}}, 1);
     G_Module[kLink][1].B_SlaveSeries[1] = 0;
+    Aspect169(kLink, 0);
+    Aspect169(kLink, 1);
+    MarkWindowRects();
     Command(w, kSetOutputMode);
     EXPECT_EQ(SetModes(0, 0), 1);
     EXPECT_EQ(SetModes(1, 0), 1);
-    EXPECT_TRUE(Called("RelayoutControlWindow 1 0 255 0 1 0"));
-    EXPECT_TRUE(Called("RelayoutControlWindow 1 1 255 0 1 0"));
+    EXPECT_TRUE(RelaidOut(kLink, 0, 0));
+    EXPECT_TRUE(RelaidOut(kLink, 1, 0));
     EXPECT_EQ(CallsStarting("RefreshPanel").size(), 1u);
 }
 

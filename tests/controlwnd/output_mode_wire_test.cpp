@@ -135,6 +135,8 @@ TEST_F(SetOutputMode, SingleFamily17SendsTheModeThenReplacesTheImagesAndLayers) 
     W_ControlWnd& w = MakeQuiet();
     guikit::SaveScreenshot(&w, "output_mode_family17_1920x1080");
     Choose(k1280x1024);
+    Aspect169(kLink, 0);
+    MarkWindowRects();
     Command(w, kSetOutputMode);
     guikit::SaveScreenshot(&w, "output_mode_family17_1280x1024");
 
@@ -158,7 +160,7 @@ TEST_F(SetOutputMode, SingleFamily17SendsTheModeThenReplacesTheImagesAndLayers) 
     EXPECT_EQ(m.B_OutputSize[0].height, 1024);
     EXPECT_EQ(m.B_Image[0][0].I_AspectMode, 0x01);
     EXPECT_TRUE(Called("InitModuleOutput 1 0 0 0 0"));
-    EXPECT_TRUE(Called("RelayoutControlWindow 1 0 255 0 1 0"));
+    EXPECT_TRUE(RelaidOut(kLink, 0, 0));
     EXPECT_EQ(TopImageOf(&w, kLink, 0), 0) << "the top image brought up";
     EXPECT_EQ(w.GetWindowText(), G_TitlePrefix + "1280x1024 (60Hz) ");
     EXPECT_EQ(CallsStarting("RefreshPanel").size(), 1u);
@@ -335,12 +337,14 @@ TEST_F(SetOutputMode, FailedInitialisationPutsTheOldModeBackAndStopsThePlayList)
     G_InitModuleOutputHook = FailInit;
     CDialog briefing(0, nullptr);
     w.m_pOption->m_pBriefing = &briefing;
+    Aspect169(kLink, 0);
+    MarkWindowRects();
     Command(w, kSetOutputMode);
     w.m_pOption->m_pBriefing = nullptr;
     EXPECT_EQ(m.B_OutputMode[0], k1920x1080);
     EXPECT_EQ(m.B_OutputSize[0].width, 1920);
     EXPECT_TRUE(Called("StopPlayList"));
-    EXPECT_TRUE(CallsStarting("RelayoutControlWindow").empty());
+    EXPECT_FALSE(RelaidOut(kLink, 0, 0));
 }
 
 // Mend: an index outside the tables, or the one of size 0 x 0, is refused before anything is sent.

@@ -129,9 +129,11 @@ TEST_F(Routing, GuiViewStoresTheDivisorInTheIni) {
     W_ControlWnd& w = Make();
     TempDir dir;
     G_InitialDataIni = dir.file("Initial.ini");
+    Aspect169(kLink, 0);
+    MarkWindowRects();
     w.SendMessage(WM_COMMAND, 33339, 1);
     EXPECT_EQ(G_GUI_DisplayNx, 4);
-    EXPECT_EQ(CallsStarting("RelayoutControlWindow").back(), "RelayoutControlWindow 1 0 255 0 1 0");
+    EXPECT_TRUE(RelaidOut(kLink, 0, 0));
     w.SendMessage(WM_COMMAND, 33340, 1);
     const std::string cmd =
         std::string(DEBIAN_PYTHON) +

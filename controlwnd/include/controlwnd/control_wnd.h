@@ -26,7 +26,7 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     BOOL PreTranslateMessage(MSG* msg) override;
 
     // ControlWndServices.
-    bool IsReapplyingResolution() const override { return m_bReapplyingResolution != 0; }
+    bool IsReapplyingResolution() const override { return m_KeepModuleResolution != 0; }
     void SetAspectGuess(int guess) override { m_nAspectGuess = guess; }
     std::unique_ptr<AnalogMeterWindow> CreateAnalogMeterWnd(int link, int id, int sid, int index) override;
 
@@ -129,8 +129,9 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     int m_nGroupLayoutArg = 0;
     int m_nGridRow = 0, m_nGridCol = 0;
     W_ModuleLayoutWnd* m_pModuleLayoutWnd = nullptr;
-    // Set by the resolution re-apply around a preset load.
-    int m_bReapplyingResolution = 0;
+    // 1 while the program applies a resolution it set itself (the resolution re-apply around a preset
+    // load among them): the records keep their output modes.
+    int m_KeepModuleResolution = 0;
     int m_nAspectGuess = 0;
 
     // The menu chosen by product mode and sub-type.

@@ -1,5 +1,5 @@
 // Size limits of the images of an output on the canvas, in canvas pixels (I_WD2, I_HD2, I_MinWD,
-// I_MinHD of each image), as the first derivation of the output computes them.
+// I_MinHD of each image), as the first derivation and the re-layout of the output compute them.
 #pragma once
 
 #include "ctrl_zol/win_types.h"
@@ -22,12 +22,20 @@ inline int CanvasScaled(double v, double k) {
     return static_cast<int>(v * k + 0.5);
 }
 
+// Which computation runs: the first derivation of an output, or a re-layout of its canvas, which
+// keeps the height ratio the derivation stored and uses other references and family rules.
+enum class LimitVariant { Derivation, Relayout };
+
 // The limits of every image of the output, from the module's family and the output size.
-void DeriveImageSizeLimits(int link, int module, int output, const RECT& canvas, int halfSize);
+void DeriveImageSizeLimits(int link, int module, int output, const RECT& canvas, int halfSize,
+                           LimitVariant variant = LimitVariant::Derivation);
 
 // Families 13, 15 and 18 in window-size mode 0: the limits of images 0 to 3 from the signal of their
-// inputs (no-signal sizing by G_NoSignalSizeReferto); nothing when the signal query fails.
-void DeriveSignalSizeLimits(int link, int module, int output, const RECT& canvas);
+// inputs (no-signal sizing by G_NoSignalSizeReferto); nothing when the signal query fails. A re-layout
+// passes the client rectangle read and snapped again: its odd flags are stored and its width serves
+// an 800-wide output.
+void DeriveSignalSizeLimits(int link, int module, int output, const RECT& canvas,
+                            LimitVariant variant = LimitVariant::Derivation, const RECT& reread = {});
 
 // Signal-type classes of an input: NTSC-like, PAL-like and the HD codes.
 bool NTSCLike(int code);
