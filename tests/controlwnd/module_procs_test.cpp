@@ -206,7 +206,9 @@ TEST_F(ModuleParams, OSDSwitchesAndPutsTheLayerOrderBack) {
     EXPECT_EQ(m.B_WndTop_ZOL4x[0], 2);
     EXPECT_EQ(TopImageOf(G_pControlWnd, kLink, 0), 2);
     EXPECT_TRUE(RelaidOut(kLink, 0, 0));
-    EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"ModuleLayoutSelectModule 1 0", "RefreshPanel"}));
+    // The command selects the module in the layout window, and the re-layout's raise does again.
+    EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"ModuleLayoutSelectModule 1 0",
+                                                         "ModuleLayoutSelectModule 1 0", "RefreshPanel"}));
     emu.ClearRecords();
     twinEmu.ClearRecords();
     Command(33137);
