@@ -18,6 +18,7 @@
 #include "moduledb/preset/latest_preset.h"
 #include "moduledb/tables/globals.h"
 #include "optionpanel/option_panel.h"
+#include "platform/image_list.h"
 #include "startup/detection_state.h"
 #include "startup/output_resolutions.h"
 
@@ -99,6 +100,19 @@ class ControlWndTest : public ::testing::Test {
         for (const std::string& c : ContractCalls())
             if (c.rfind(prefix, 0) == 0) out.push_back(c);
         return out;
+    }
+    // The panel the window holds, left busy and without its first ID picture: only a refresh that
+    // went through clears the one and gives back the other.
+    static D_Option& StalePanel() {
+        D_Option& p = *G_pControlWnd->m_pOption;
+        p.m_PanelBusy = 1;
+        p.m_IDRadio[0].SetIcon(nullptr);
+        return p;
+    }
+    static const D_Option* CurrentPanel() { return G_pControlWnd ? G_pControlWnd->m_pOption : nullptr; }
+    static bool PanelRefreshed() {
+        const D_Option& p = *G_pControlWnd->m_pOption;
+        return p.m_PanelBusy == 0 && p.m_IDRadio[0].GetIcon() == LoadIcon(D_Option::kFirstIDIcon);
     }
     static RECT Rect(CWnd* w) {
         RECT r;

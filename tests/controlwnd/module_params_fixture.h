@@ -99,7 +99,9 @@ class ModuleParams : public ControlWndTest, public TwinLinks {
         ContractCalls().clear();
         return w;
     }
+    // The panel is left busy first, so that PanelRefreshed says whether the command refreshed it.
     void Command(UINT id) {
+        if (G_pControlWnd->m_pOption) StalePanel();
         G_pControlWnd->SendMessage(WM_COMMAND, id, 0);
         guikit::ProcessEvents();
     }

@@ -11,6 +11,7 @@
 #include "moduledb/preset/preset_build.h"
 #include "moduledb/tables/module_sys.h"
 #include "moduledb/tables/name_tables.h"
+#include "panel_bracket_probe.h"
 
 namespace controlwnd_test {
 namespace {
@@ -74,7 +75,7 @@ TEST_F(ModuleParams, ModuleTSLSendsTheBlockTheOffImageAndTheTexts) {
                                                        Python("'zt %.2d%.2d00 2 0' % (2, 2)"),
                                                        Python("'zt %.2d%.2d00 3 0' % (2, 2)")}));
     EXPECT_EQ(clock->Sleeps(), std::vector<DWORD>{1000}); // no module of types 17 to 19 in the group
-    EXPECT_EQ(ContractCalls().back(), "RefreshPanel");
+    EXPECT_TRUE(PanelRefreshed());
 }
 
 TEST_F(ModuleParams, ModuleTSLOfType18PutsTheTableAtByte8WhateverTheDate) {
@@ -101,10 +102,12 @@ TEST_F(ModuleParams, ModuleTSLCancelledSendsNothing) {
     Module(15, 0x20120101);
     Window();
     DialogAnswers().push_back({"D_TSLProperties", DialogResult{IDCANCEL, 255}});
+    PanelBracketProbe probe(CurrentPanel);
     Command(33243);
     EXPECT_TRUE(emu.Frames().empty());
-    EXPECT_EQ(ContractCalls(),
-              (std::vector<std::string>{"DisablePanel", "D_TSLProperties 1 0 0 0 2", "RefreshPanel"}));
+    EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"D_TSLProperties 1 0 0 0 2"}));
+    EXPECT_EQ(probe.BusyAt("D_TSLProperties"), 1);
+    EXPECT_TRUE(PanelRefreshed());
 }
 
 TEST_F(ModuleParams, TallyTextsOfAThreeDigitGroupAreNotSent) {
@@ -196,8 +199,8 @@ TEST_F(ModuleParams, OSDSwitchesAndPutsTheLayerOrderBack) {
     EXPECT_EQ(m.B_LayerOrder[2], 0);
     ExpectSameFrames([](CZOL_Net& t) { t.RUV_CloseAllOSD(0, 1, 0); });
     EXPECT_EQ(ContractCalls(),
-              (std::vector<std::string>{"BringToTop 1 0 0 2 1", "RelayoutControlWindow 1 0 255 1 1 0",
-                                        "RefreshPanel"}));
+              (std::vector<std::string>{"BringToTop 1 0 0 2 1", "RelayoutControlWindow 1 0 255 1 1 0"}));
+    EXPECT_TRUE(PanelRefreshed());
     emu.ClearRecords();
     twinEmu.ClearRecords();
     Command(33137);
@@ -406,21 +409,28 @@ TEST_F(ModuleParams, DialogCommandsOpenTheirDialogsInTheirBrackets) {
     struct Expect {
         UINT command;
         std::vector<std::string> calls;
+        bool bracketed; // the panel is off while the dialog runs and refreshed after it
     };
     const Expect expects[] = {
-        {33048, {"D_SDIStatus"}},
-        {33127, {"DisablePanel", "D_GPIDefinitions 1 0 0 1", "RefreshPanel"}},
-        {33128, {"DisablePanel", "D_PresetTime 1 0 0", "RefreshPanel"}},
-        {32954, {"DisablePanel", "D_TallyAlarm 1 0 0", "RefreshPanel"}},
-        {33215, {"D_LineLock"}},
-        {33217, {"DisablePanel", "D_BMPLabelResources", "RefreshPanel"}},
-        {33346, {"DisablePanel", "D_BackgroundPicture 0 4660", "RefreshPanel"}},
-        {33374, {"D_FlipImage"}},
+        {33048, {"D_SDIStatus"}, false},
+        {33127, {"D_GPIDefinitions 1 0 0 1"}, true},
+        {33128, {"D_PresetTime 1 0 0"}, true},
+        {32954, {"D_TallyAlarm 1 0 0"}, true},
+        {33215, {"D_LineLock"}, false},
+        {33217, {"D_BMPLabelResources"}, true},
+        {33346, {"D_BackgroundPicture 0 4660"}, true},
+        {33374, {"D_FlipImage"}, false},
     };
     for (const Expect& e : expects) {
         ContractCalls().clear();
-        Command(e.command);
+        PanelBracketProbe probe(CurrentPanel);
+        D_Option& panel = StalePanel();
+        panel.m_PanelBusy = 0;
+        G_pControlWnd->SendMessage(WM_COMMAND, e.command, 0);
+        guikit::ProcessEvents();
         EXPECT_EQ(ContractCalls(), e.calls) << e.command;
+        EXPECT_EQ(probe.BusyAt(e.calls[0].substr(0, e.calls[0].find(' '))), e.bracketed ? 1 : 0) << e.command;
+        EXPECT_EQ(PanelRefreshed(), e.bracketed) << e.command;
     }
     m.B_BoardClass = 3;
     ContractCalls().clear();

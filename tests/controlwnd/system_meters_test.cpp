@@ -48,8 +48,7 @@ TEST_P(SystemMeters, WordsAndCalls) {
         sends.push_back("SendMeter 1 0 0 " + std::to_string(d) + " " + std::to_string(7 + d));
     EXPECT_EQ(CallsStarting("SendMeter"), sends);
     EXPECT_EQ(CallsStarting("BringToTop"), std::vector<std::string>{"BringToTop 1 0 0 2 1"});
-    EXPECT_EQ(CallsStarting("DisablePanel").size(), 1u);
-    EXPECT_EQ(CallsStarting("RefreshPanel").size(), 1u);
+    EXPECT_TRUE(PanelRefreshed());
     ContractCalls().clear();
     Command(33053);
     for (int d = 0; d < p.images; ++d) {
