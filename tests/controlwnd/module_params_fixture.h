@@ -105,6 +105,11 @@ class ModuleParams : public ControlWndTest, public TwinLinks {
         G_pControlWnd->SendMessage(WM_COMMAND, id, 0);
         guikit::ProcessEvents();
     }
+    // The parameter word a panel refresh reads of an Ostrell.
+    static void OstrellRefreshRead(CZOL_Net& t, int id = 0) {
+        char word[2] = {};
+        t.RUV_8000_Parameter(id, 4, 1, 7, 0x32C0, 2, word, 0);
+    }
     void ExpectSameFrames(const std::function<void(CZOL_Net&)>& expected) {
         expected(twin);
         EXPECT_EQ(Raw(emu), Raw(twinEmu));

@@ -94,6 +94,7 @@ TEST_F(ModuleParams, ModuleTSLOfType18PutsTheTableAtByte8WhateverTheDate) {
         for (int k = 0; k < 16; ++k)
             block[8 + k] = static_cast<unsigned char>(k + 1);
         t.RUV_ANY(0, 12, block, 0);
+        OstrellRefreshRead(t); // the panel refresh after the command
     });
     EXPECT_TRUE(store.Texts().empty());
 }
@@ -308,6 +309,7 @@ TEST_F(ModuleParams, OstrellCascadeInTakesOverImage4) {
                               nullptr);
         unsigned char on = 1;
         t.RUV_ANY(0, 14, &on, 0);
+        OstrellRefreshRead(t); // the panel refresh after the command
     });
     EXPECT_EQ(CallsStarting("ModuleLayoutSelectModule").size(), 1u);
 
@@ -339,6 +341,7 @@ TEST_F(ModuleParams, OstrellCascadeOffWidensTheSavedRatesTo128By160) {
     ExpectSameFrames([](CZOL_Net& t) {
         unsigned char off = 0;
         t.RUV_ANY(0, 14, &off, 0);
+        OstrellRefreshRead(t); // the panel refresh after the command
     });
 }
 
@@ -372,6 +375,7 @@ TEST_F(ModuleParams, OstrellCascadeInWaitsForTwoHitsWithFrameMemoryBypass) {
             unsigned char a = 0;
             t.NewCheckZOL8000Module(0, &a, 0, 50);
         }
+        OstrellRefreshRead(t); // the panel refresh after the command
     });
     EXPECT_EQ(clock->Sleeps(), (std::vector<DWORD>{500, 500}));
 }

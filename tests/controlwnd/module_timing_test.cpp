@@ -79,6 +79,7 @@ TEST_F(ModuleParams, NormalOnType18PreWaitsBeforeTheTiming) {
     ExpectSameFrames([](CZOL_Net& t) {
         Probes(t, 2, 1200);
         Timing(t, 0x08);
+        OstrellRefreshRead(t); // the panel refresh after the command
     });
     EXPECT_EQ(clock->Sleeps(), Misses(1));
 }
