@@ -64,12 +64,6 @@ BOOL D_Option::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
     return CDialog::OnCmdMsg(id, code, extra, handlerInfo);
 }
 
-void D_Option::DisablePanel() {
-    RecordContractCall("DisablePanel");
-}
-void D_Option::RefreshPanel() {
-    RecordContractCall("RefreshPanel");
-}
 void D_Option::SelectModule(int id) {
     RecordContractCall("SelectModule", id);
 }
@@ -81,7 +75,4 @@ void D_Option::SelectSubID(int sid, int flag) {
 }
 void D_Option::RebuildGroupMenu() {
     RecordContractCall("RebuildGroupMenu");
-}
-void D_Option::ShowChainWindows(int id) {
-    RecordContractCall("ShowChainWindows", id);
 }

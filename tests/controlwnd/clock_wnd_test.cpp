@@ -459,15 +459,17 @@ TEST_F(ClockWndTest, SettingOpensTheClockDialogBetweenPanelCalls) {
         clockIndex = clock.m_nClock;
         group = clock.m_bGroup;
         EXPECT_EQ(d.GetParent(), &w);
-        EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"DisablePanel"}));
+        EXPECT_EQ(G_pControlWnd->m_pOption->m_PanelBusy, 1); // off while the dialog runs
         guikit::Click(&d, IDCANCEL);
     });
+    StalePanel().m_PanelBusy = 0;
     w.SendMessage(WM_COMMAND, 33049);
     CDialog::SetModalObserver(nullptr);
     EXPECT_EQ(opened, "Clock Properties - Module");
     EXPECT_EQ(clockIndex, 0);
     EXPECT_EQ(group, 0);
-    EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"DisablePanel", "RefreshPanel"}));
+    EXPECT_TRUE(ContractCalls().empty());
+    EXPECT_TRUE(PanelRefreshed());
 }
 
 TEST_F(ClockWndTest, LabelIndexesFromRecordsAreBounded) {

@@ -19,6 +19,7 @@
 #include "moduledb/preset/latest_preset.h"
 #include "moduledb/tables/globals.h"
 #include "optionpanel/option_panel.h"
+#include "platform/image_list.h"
 #include "startup/detection_state.h"
 #include "startup/output_resolutions.h"
 
@@ -124,6 +125,19 @@ class ControlWndTest : public ::testing::Test {
         const RECT& r = G_Module[link][id].B_CanvasRect[sid];
         const RECT w = Rect(G_pControlWnd);
         return r.left == w.left && r.top == w.top && r.right == w.right && r.bottom == w.bottom;
+    }
+    // The panel the window holds, left busy and without its first ID picture: only a refresh that
+    // went through clears the one and gives back the other.
+    static D_Option& StalePanel() {
+        D_Option& p = *G_pControlWnd->m_pOption;
+        p.m_PanelBusy = 1;
+        p.m_IDRadio[0].SetIcon(nullptr);
+        return p;
+    }
+    static const D_Option* CurrentPanel() { return G_pControlWnd ? G_pControlWnd->m_pOption : nullptr; }
+    static bool PanelRefreshed() {
+        const D_Option& p = *G_pControlWnd->m_pOption;
+        return p.m_PanelBusy == 0 && p.m_IDRadio[0].GetIcon() == LoadIcon(D_Option::kFirstIDIcon);
     }
     static RECT Rect(CWnd* w) {
         RECT r;

@@ -125,6 +125,7 @@ TEST_F(Sizing, RelayoutAfterTheButtonIsReleased) {
     // The menu refresh shows the flag; it is unchecked by hand before the timer.
     G_IsFlashWnd = 1;
     w.m_MainMenu.CheckMenuItem(32868, MF_BYCOMMAND | MF_UNCHECKED);
+    StalePanel();
     SetTestKeyState(VK_LBUTTON_, true);
     w.m_nSizeEdge = 0x20;
     w.SetTimer(W_ControlWnd::kRelayoutTimer, 1);
@@ -139,12 +140,29 @@ TEST_F(Sizing, RelayoutAfterTheButtonIsReleased) {
     EXPECT_FALSE(RelaidOut(kLink, 3, 0));
     EXPECT_EQ(CallsStarting("Select"), (std::vector<std::string>{"SelectModuleID 1", "SelectSubID 0 1"}));
     EXPECT_EQ(w.m_MainMenu.GetMenuState(32868, MF_BYCOMMAND), MF_CHECKED); // the menu was refreshed
-    EXPECT_EQ(CallsStarting("RefreshPanel").size(), 1u);
-    EXPECT_TRUE(CallsStarting("ShowChainWindows").empty());
+    EXPECT_TRUE(PanelRefreshed());
 
-    // Link not in use: the current module's output 0 only; circular groups show their chain.
+    // Link not in use: the current module's output 0 only; circular groups show their chain. Modules
+    // 0 and 3 are masters of chains of their own: module 0's hidden image comes back, module 3's
+    // goes.
     G_LinkInUse[kLink] = 0;
     G_GroupCircular[0] = 1;
+    G_GroupName[0][0] = 0x00;
+    G_GroupName[0][1] = 0x03;
+    G_GroupNameLen[0] = 2;
+    for (int id : {0, 3}) {
+        tgroupmember& gm = G_GroupMember[0][G_GroupHeader.memberCount[0]++];
+        gm.linkIndex = kLink - 1;
+        gm.id = static_cast<BYTE>(id);
+        gm.sid = 0;
+    }
+    second.B_ImageCount[0] = 1;
+    second.B_Image[0][0].I_IsOpen = 1;
+    W_ImageWnd* own = G_pImageWnd[kLink][0][0][0];
+    W_ImageWnd* other = G_pImageWnd[kLink][3][0][0];
+    ASSERT_NE(own, nullptr);
+    own->ShowWindow(SW_HIDE);
+    if (other) other->ShowWindow(SW_SHOW);
     ContractCalls().clear();
     MarkWindowRects();
     w.m_MainMenu.CheckMenuItem(32868, MF_BYCOMMAND | MF_UNCHECKED);
@@ -154,7 +172,10 @@ TEST_F(Sizing, RelayoutAfterTheButtonIsReleased) {
     G_IsFlashWnd = 0;
     EXPECT_TRUE(RelaidOut(kLink, 0, 0));
     EXPECT_FALSE(RelaidOut(kLink, 3, 1));
-    EXPECT_EQ(CallsStarting("ShowChainWindows"), std::vector<std::string>{"ShowChainWindows 0"});
+    EXPECT_TRUE(own->IsWindowVisible());
+    if (other) {
+        EXPECT_FALSE(other->IsWindowVisible());
+    }
 }
 
 // After the relayout timer 0xE01 raises the group's full-screen images, the clocks that stay in group

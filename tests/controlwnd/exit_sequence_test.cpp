@@ -136,13 +136,14 @@ TEST_F(ExitSequence, FirstQuestionByLabelsAndTEQAndCancelKeepsTheWindow) {
         Make();
         const size_t before = Boxes().size();
         answers.Push(IDCANCEL);
+        StalePanel();
         Close();
         ASSERT_EQ(Boxes().size(), before + 1);
         EXPECT_EQ(Boxes().back(), c.text);
         EXPECT_EQ(answers.Asked().back().flags, static_cast<UINT>(MB_YESNOCANCEL | MB_ICONEXCLAMATION));
         ASSERT_NE(G_pControlWnd, nullptr);
         EXPECT_EQ(G_pControlWnd->m_Exiting, 0);
-        EXPECT_EQ(CallsStarting("RefreshPanel").back(), "RefreshPanel");
+        EXPECT_TRUE(PanelRefreshed());
         G_pControlWnd->DestroyWindow();
         guikit::ProcessEvents();
     }

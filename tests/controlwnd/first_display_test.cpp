@@ -1,6 +1,7 @@
 // The first display of the current group in group mode: which image and clock windows show, the
 // group combo and the selection, and the device raise of full-screen images.
 #include "control_wnd_fixture.h"
+#include "panel_bracket_probe.h"
 
 namespace controlwnd_test {
 namespace {
@@ -40,19 +41,22 @@ TEST_F(FirstDisplay, OpenImagesShownGroupComboAndSelection) {
     EXPECT_EQ(CallsStarting("SelectModule "), std::vector<std::string>{"SelectModule 2"});
     EXPECT_EQ(TopImageOf(&w, kLink, 2), 0);
     EXPECT_EQ(G_Module[kLink][2].B_WndTop_ZOL4x[0], 0);
-    // The panel's own initialisation brackets once; the first display refreshes once more.
-    EXPECT_EQ(CallsStarting("RefreshPanel").size(), 2u);
-    EXPECT_EQ(CallsStarting("DisablePanel").size(), 1u);
+    // The panel's own initialisation saw no group view yet; the refresh after the first display does.
+    EXPECT_TRUE(PanelRefreshed());
+    EXPECT_EQ(w.m_pOption->GetDlgItemText(D_Option::kSelectIDBox), "Select ID or Add to Other Group");
 }
 
 TEST_F(FirstDisplay, FullScreenGroupShowsOnlyFullScreenImages) {
     G_GroupFullScreen[1] = 1;
     G_Module[kLink][5].B_Image[0][1].I_IsFullScreen = 1;
+    PanelBracketProbe probe(CurrentPanel);
     Make();
     EXPECT_FALSE(Visible(2, 0));
     EXPECT_FALSE(Visible(5, 0));
     EXPECT_TRUE(Visible(5, 1));
-    EXPECT_EQ(CallsStarting("DisablePanel").size(), 2u); // the panel's initialisation, then the display
+    // The display disables the panel; the refresh after it brings it back.
+    EXPECT_EQ(probe.BusyAt("SelectModule"), 1);
+    EXPECT_EQ(probe.BusyAt("W_ControlWnd Start"), 0);
 }
 
 TEST_F(FirstDisplay, AnImageSentToBackShowsTheOpenImagesOfEveryMember) {

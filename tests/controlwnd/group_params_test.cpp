@@ -11,6 +11,7 @@
 #include "module_params_fixture.h"
 #include "moduledb/tables/module_sys.h"
 #include "osd/setting_clock.h"
+#include "panel_bracket_probe.h"
 
 namespace controlwnd_test {
 namespace {
@@ -123,7 +124,8 @@ TEST_F(GroupParams, UniformGroupGetsOneTextAndTheType17Waits) {
         t.RUV_ASCIICOMM(text, 13);
         Probes(t, 1, 2, 1500); // the first type-17 member hits on its second probe: the command ends
     });
-    EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"DisablePanel", "RefreshPanel"}));
+    EXPECT_TRUE(ContractCalls().empty());
+    EXPECT_TRUE(PanelRefreshed());
     EXPECT_EQ(G_pControlWnd->m_bPanelLocked, 0);
 }
 
@@ -152,6 +154,8 @@ TEST_F(GroupParams, MixedGroupSendsMemberByMemberWithTheirWaits) {
         Probes(t, 0, 2, 50); // two-hit wait of 3 probes
         Timing(t, 1, 0x08);
         Probes(t, 1, 1, 1500);
+        char word[2] = {};
+        t.RUV_8000_Parameter(0, 4, 1, 7, 0x32C0, 2, word, 0); // the panel refresh of the Ostrell
     });
     EXPECT_TRUE(store.Texts().empty());
     EXPECT_TRUE(boxes.empty());
@@ -231,7 +235,8 @@ TEST_F(GroupParams, OutputGroupSwitchesNeedGroupMode) {
     GroupWindow();
     Command(33114);
     EXPECT_TRUE(emu.Frames().empty());
-    EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"DisablePanel", "RefreshPanel"}));
+    EXPECT_TRUE(ContractCalls().empty());
+    EXPECT_TRUE(PanelRefreshed());
     G_IsSystem_agi = 1;
     G_LinkInUse[kLink] = 1;
     Command(33114);
@@ -325,11 +330,13 @@ TEST_F(GroupParams, COMAOpensTheSerialPortModeDialogAndRebuildsTheTitle) {
     w.SetWindowText("stale");
     std::string caption;
     bool ownedByMain = false;
+    int busyInDialog = -1;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal) return;
         caption = modal->windowTitle().toStdString();
+        busyInDialog = w.m_pOption->m_PanelBusy;
         ownedByMain = modal->parentWidget() && modal->parentWidget()->window() == w.GetWidget()->window();
         modal->close();
     });
@@ -339,8 +346,8 @@ TEST_F(GroupParams, COMAOpensTheSerialPortModeDialogAndRebuildsTheTitle) {
     EXPECT_EQ(caption, "Set Serial Port Communication Mode");
     EXPECT_TRUE(ownedByMain);
     EXPECT_EQ(w.GetWindowText(), ControlWindowTitle(true));
-    EXPECT_EQ(ContractCalls().front(), "DisablePanel");
-    EXPECT_EQ(ContractCalls().back(), "RefreshPanel");
+    EXPECT_EQ(busyInDialog, 1); // the panel is off while the dialog runs, and back after it
+    EXPECT_TRUE(PanelRefreshed());
 }
 
 // Group Parameter > Clock opens the Setting Clock dialog for the group, always on the clock of the
@@ -362,14 +369,15 @@ TEST_F(GroupParams, ClockOpensTheGroupSettingClockDialogOfTheFirstOutput) {
         EXPECT_EQ(clock->m_nClock, 0);
         EXPECT_EQ(clock->m_bGroup, 1);
         EXPECT_EQ(d.GetWindowText(), "Clock Properties - Group");
-        EXPECT_EQ(ContractCalls(), std::vector<std::string>{"DisablePanel"});
+        EXPECT_EQ(w.m_pOption->m_PanelBusy, 1); // the panel is off while the dialog runs
+        EXPECT_TRUE(ContractCalls().empty());
         guikit::SaveScreenshot(&d, "group_clock_from_control_window");
         guikit::Click(&d, IDCANCEL);
     });
     Command(33065);
     CDialog::SetModalObserver(nullptr);
     EXPECT_TRUE(opened);
-    EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"DisablePanel", "RefreshPanel"}));
+    EXPECT_TRUE(PanelRefreshed());
     EXPECT_TRUE(emu.Frames().empty());
     EXPECT_TRUE(store.Texts().empty());
 }
@@ -395,13 +403,16 @@ TEST_F(GroupParams, SafeAreaDoesNothingAtAllWhenTheFirmwareFails) {
     for (const DWORD ub : {0x20071028u, 0x20071029u}) {
         SCOPED_TRACE(ub);
         ContractCalls().clear();
+        PanelBracketProbe probe(CurrentPanel);
         G_ZOLNet[kLink].m_UBBIOSver[0] = ub;
         Command(33232);
         if (ub < 0x20071029u) {
             EXPECT_TRUE(ContractCalls().empty());
+            EXPECT_FALSE(PanelRefreshed());
         } else {
-            EXPECT_EQ(ContractCalls(),
-                      (std::vector<std::string>{"DisablePanel", "D_SettingCropSize 0 1 1", "RefreshPanel"}));
+            EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"D_SettingCropSize 0 1 1"}));
+            EXPECT_EQ(probe.BusyAt("D_SettingCropSize"), 1);
+            EXPECT_TRUE(PanelRefreshed());
         }
     }
     G_ZOLNet[kLink].m_UBBIOSver[0] = 0;

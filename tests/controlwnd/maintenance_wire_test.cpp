@@ -73,7 +73,7 @@ TEST_F(Maintenance, FrameStoreAndBypassInOfANewType18WaitAndSetBit6) {
     // Two misses before the first wait ends, two answers for the second.
     EXPECT_EQ(model.BoardStateQueries(0), 5);
     EXPECT_EQ(fake.Sleeps(), (std::vector<DWORD>{500, 500}));
-    EXPECT_TRUE(Called("RefreshPanel"));
+    EXPECT_TRUE(PanelRefreshed());
 
     Command(w, kBypassIn);
     EXPECT_EQ(m.B_OutputTiming[0], 0x41);
@@ -327,19 +327,23 @@ TEST_F(Maintenance, UpdateBIOSReportsTheUpload) {
     Module(0, 17, 1);
     W_ControlWnd& w = MakeQuiet();
     guikit::DialogAnswers answers;
+    int refreshed = 0; // commands that left the panel refreshed
     G_UpdataBIOSDialogHook = UpdateDialog;
     Command(w, kUpdateBIOS);
+    refreshed += PanelRefreshed();
     G_UpdataBIOSDialogHook = nullptr;
     Command(w, kUpdateBIOS);
+    refreshed += PanelRefreshed();
     G_UpdataBIOSDialogHook = [] { return IDOK; };
     Command(w, kUpdateBIOS);
+    refreshed += PanelRefreshed();
     ASSERT_EQ(answers.Asked().size(), 2u);
     EXPECT_EQ(answers.Asked()[0].text,
               "Update Success!! Please Close " + G_ProgramName + " and Restart Module!!");
     EXPECT_EQ(answers.Asked()[0].caption, "WARNING");
     EXPECT_EQ(answers.Asked()[1].text, "Update failure!!");
     EXPECT_EQ(answers.Asked()[1].flags, UINT(MB_OKCANCEL | MB_ICONEXCLAMATION));
-    EXPECT_EQ(CallsStarting("RefreshPanel").size(), 3u);
+    EXPECT_EQ(refreshed, 3);
 }
 
 // IP Address opens the module's address dialog without a parent inside the panel bracket; an older
@@ -417,15 +421,18 @@ TEST_F(Maintenance, RestoreClosedWithOKNeverEndsTheProgram) {
     W_ControlWnd& w = MakeQuiet();
     G_CheckModuleInfoDialogHook = RestoreOK;
     Command(w, kRestore);
+    EXPECT_TRUE(PanelRefreshed());
     G_CheckModuleInfoDialogHook = [] { return IDCANCEL; }; // cancelled before any restore
     Command(w, kRestore);
     EXPECT_TRUE(CallsStarting("OnClose").empty());
-    EXPECT_EQ(CallsStarting("RefreshPanel").size(), 2u);
+    EXPECT_TRUE(PanelRefreshed());
 }
 
 using RestoreDeathTest = Maintenance;
 
+// A forked child cannot paint (the panel refresh repaints at once): the child runs the test anew.
 TEST_F(RestoreDeathTest, CancelAfterARestoreEndsTheProgramWith139810) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     Module(0, 17, 1);
     W_ControlWnd& w = MakeQuiet();
     G_CheckModuleInfoDialogHook = RestoreCancel;

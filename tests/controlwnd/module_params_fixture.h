@@ -99,9 +99,16 @@ class ModuleParams : public ControlWndTest, public TwinLinks {
         ContractCalls().clear();
         return w;
     }
+    // The panel is left busy first, so that PanelRefreshed says whether the command refreshed it.
     void Command(UINT id) {
+        if (G_pControlWnd->m_pOption) StalePanel();
         G_pControlWnd->SendMessage(WM_COMMAND, id, 0);
         guikit::ProcessEvents();
+    }
+    // The parameter word a panel refresh reads of an Ostrell.
+    static void OstrellRefreshRead(CZOL_Net& t, int id = 0) {
+        char word[2] = {};
+        t.RUV_8000_Parameter(id, 4, 1, 7, 0x32C0, 2, word, 0);
     }
     void ExpectSameFrames(const std::function<void(CZOL_Net&)>& expected) {
         expected(twin);

@@ -13,6 +13,7 @@
 #include "moduledb/tables/module_sys.h"
 #include "moduledb/tables/name_tables.h"
 #include "osd/gpi_definitions.h"
+#include "panel_bracket_probe.h"
 
 namespace controlwnd_test {
 namespace {
@@ -76,7 +77,7 @@ TEST_F(ModuleParams, ModuleTSLSendsTheBlockTheOffImageAndTheTexts) {
                                                        Python("'zt %.2d%.2d00 2 0' % (2, 2)"),
                                                        Python("'zt %.2d%.2d00 3 0' % (2, 2)")}));
     EXPECT_EQ(clock->Sleeps(), std::vector<DWORD>{1000}); // no module of types 17 to 19 in the group
-    EXPECT_EQ(ContractCalls().back(), "RefreshPanel");
+    EXPECT_TRUE(PanelRefreshed());
 }
 
 TEST_F(ModuleParams, ModuleTSLOfType18PutsTheTableAtByte8WhateverTheDate) {
@@ -95,6 +96,7 @@ TEST_F(ModuleParams, ModuleTSLOfType18PutsTheTableAtByte8WhateverTheDate) {
         for (int k = 0; k < 16; ++k)
             block[8 + k] = static_cast<unsigned char>(k + 1);
         t.RUV_ANY(0, 12, block, 0);
+        OstrellRefreshRead(t); // the panel refresh after the command
     });
     EXPECT_TRUE(store.Texts().empty());
 }
@@ -103,10 +105,12 @@ TEST_F(ModuleParams, ModuleTSLCancelledSendsNothing) {
     Module(15, 0x20120101);
     Window();
     DialogAnswers().push_back({"D_TSLProperties", DialogResult{IDCANCEL, 255}});
+    PanelBracketProbe probe(CurrentPanel);
     Command(33243);
     EXPECT_TRUE(emu.Frames().empty());
-    EXPECT_EQ(ContractCalls(),
-              (std::vector<std::string>{"DisablePanel", "D_TSLProperties 1 0 0 0 2", "RefreshPanel"}));
+    EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"D_TSLProperties 1 0 0 0 2"}));
+    EXPECT_EQ(probe.BusyAt("D_TSLProperties"), 1);
+    EXPECT_TRUE(PanelRefreshed());
 }
 
 TEST_F(ModuleParams, TallyTextsOfAThreeDigitGroupAreNotSent) {
@@ -206,9 +210,7 @@ TEST_F(ModuleParams, OSDSwitchesAndPutsTheLayerOrderBack) {
     EXPECT_EQ(m.B_WndTop_ZOL4x[0], 2);
     EXPECT_EQ(TopImageOf(G_pControlWnd, kLink, 0), 2);
     EXPECT_TRUE(RelaidOut(kLink, 0, 0));
-    // The command selects the module in the layout window, and the re-layout's raise does again.
-    EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"ModuleLayoutSelectModule 1 0",
-                                                         "ModuleLayoutSelectModule 1 0", "RefreshPanel"}));
+    EXPECT_TRUE(PanelRefreshed());
     emu.ClearRecords();
     twinEmu.ClearRecords();
     Command(33137);
@@ -322,6 +324,7 @@ TEST_F(ModuleParams, OstrellCascadeInTakesOverImage4) {
                               nullptr);
         unsigned char on = 1;
         t.RUV_ANY(0, 14, &on, 0);
+        OstrellRefreshRead(t); // the panel refresh after the command
     });
     EXPECT_EQ(CallsStarting("ModuleLayoutSelectModule").size(), 1u);
 
@@ -353,6 +356,7 @@ TEST_F(ModuleParams, OstrellCascadeOffWidensTheSavedRatesTo128By160) {
     ExpectSameFrames([](CZOL_Net& t) {
         unsigned char off = 0;
         t.RUV_ANY(0, 14, &off, 0);
+        OstrellRefreshRead(t); // the panel refresh after the command
     });
 }
 
@@ -386,6 +390,7 @@ TEST_F(ModuleParams, OstrellCascadeInWaitsForTwoHitsWithFrameMemoryBypass) {
             unsigned char a = 0;
             t.NewCheckZOL8000Module(0, &a, 0, 50);
         }
+        OstrellRefreshRead(t); // the panel refresh after the command
     });
     EXPECT_EQ(clock->Sleeps(), (std::vector<DWORD>{500, 500}));
 }
@@ -423,20 +428,24 @@ TEST_F(ModuleParams, DialogCommandsOpenTheirDialogsInTheirBrackets) {
     struct Expect {
         UINT command;
         std::vector<std::string> calls;
+        bool bracketed; // the panel is off while the dialog runs and refreshed after it
     };
     const Expect expects[] = {
-        {33048, {"D_SDIStatus"}},
-        {33128, {"DisablePanel", "D_PresetTime 1 0 0", "RefreshPanel"}},
-        {32954, {"DisablePanel", "D_TallyAlarm 1 0 0", "RefreshPanel"}},
-        {33215, {"D_LineLock"}},
-        {33217, {"DisablePanel", "D_BMPLabelResources", "RefreshPanel"}},
-        {33346, {"DisablePanel", "D_BackgroundPicture 0 4660", "RefreshPanel"}},
-        {33374, {"D_FlipImage"}},
+        {33048, {"D_SDIStatus"}, false},        {33128, {"D_PresetTime 1 0 0"}, true},
+        {32954, {"D_TallyAlarm 1 0 0"}, true},  {33215, {"D_LineLock"}, false},
+        {33217, {"D_BMPLabelResources"}, true}, {33346, {"D_BackgroundPicture 0 4660"}, true},
+        {33374, {"D_FlipImage"}, false},
     };
     for (const Expect& e : expects) {
         ContractCalls().clear();
-        Command(e.command);
+        PanelBracketProbe probe(CurrentPanel);
+        D_Option& panel = StalePanel();
+        panel.m_PanelBusy = 0;
+        G_pControlWnd->SendMessage(WM_COMMAND, e.command, 0);
+        guikit::ProcessEvents();
         EXPECT_EQ(ContractCalls(), e.calls) << e.command;
+        EXPECT_EQ(probe.BusyAt(e.calls[0].substr(0, e.calls[0].find(' '))), e.bracketed ? 1 : 0) << e.command;
+        EXPECT_EQ(PanelRefreshed(), e.bracketed) << e.command;
     }
     m.B_BoardClass = 3;
     ContractCalls().clear();
@@ -468,7 +477,8 @@ TEST_F(ModuleParams, GPIDefinitionsOpensTheGPIDialogOverTheMainWindow) {
         EXPECT_EQ(gpi->m_nID, 0);
         EXPECT_EQ(gpi->m_nSubID, 1);
         EXPECT_EQ(d.GetWindowText(), "GPI Definitions ");
-        EXPECT_EQ(ContractCalls(), std::vector<std::string>{"DisablePanel"});
+        EXPECT_EQ(w.m_pOption->m_PanelBusy, 1); // the panel is off while the dialog runs
+        EXPECT_TRUE(ContractCalls().empty());
         guikit::Click(&d, D_GPIDefinitions::TallyId(1));
         guikit::SaveScreenshot(&d, "gpi_definitions_from_control_window");
         guikit::Click(&d, IDOK);
@@ -483,7 +493,7 @@ TEST_F(ModuleParams, GPIDefinitionsOpensTheGPIDialogOverTheMainWindow) {
         unsigned char status = 0;
         t.RUV_GetGPIOStatus(0, &status, 0);
     });
-    EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"DisablePanel", "RefreshPanel"}));
+    EXPECT_TRUE(PanelRefreshed());
     EXPECT_TRUE(boxes.empty());
 }
 

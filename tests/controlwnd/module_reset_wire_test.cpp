@@ -97,7 +97,7 @@ TEST_F(ModuleReset, TEQSendsLatestLoadUnlessItIsTheGroupsFirstMember) {
         t.RUV_ANY(0, 1, &t0, mask);
         t.RUV_ANY(1, 1, &t1, mask);
     })));
-    EXPECT_EQ(CallsStarting("RefreshPanel").size(), 2u);
+    EXPECT_TRUE(PanelRefreshed());
     G_PresetTEQ8000.header[141] = 0;
 
     // The labels and meters went first: what each meter window sends at its size.
@@ -191,7 +191,7 @@ TEST_F(ModuleReset, FullScreenLayoutImage5IsRaisedAndTheLayoutWindowTakesClicksA
     // Step 5's labels of the images without one, then the layout's labels of every image.
     EXPECT_EQ(CallsStarting("SendLabelSettings").size(), 12u);
     EXPECT_EQ(w.m_pOption->m_bLoadingPreset, 0);
-    EXPECT_EQ(CallsStarting("RefreshPanel").size(), 1u);
+    EXPECT_TRUE(PanelRefreshed());
 
     W_ModuleLayoutWnd& layout = *w.m_pModuleLayoutWnd;
     layout.SendMessage(WM_COMMAND, 32913);

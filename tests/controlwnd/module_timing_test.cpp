@@ -44,8 +44,7 @@ TEST_F(ModuleParams, NormalOnType17WaitsUntilTheSubTypeAnswers) {
     });
     EXPECT_EQ(clock->Sleeps(), Misses(2));
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(ContractCalls().front(), "DisablePanel");
-    EXPECT_EQ(ContractCalls().back(), "RefreshPanel");
+    EXPECT_TRUE(PanelRefreshed());
 }
 
 TEST_F(ModuleParams, RefusedVESARestoresTheByteAndStillWaitsOnType17) {
@@ -80,6 +79,7 @@ TEST_F(ModuleParams, NormalOnType18PreWaitsBeforeTheTiming) {
     ExpectSameFrames([](CZOL_Net& t) {
         Probes(t, 2, 1200);
         Timing(t, 0x08);
+        OstrellRefreshRead(t); // the panel refresh after the command
     });
     EXPECT_EQ(clock->Sleeps(), Misses(1));
 }

@@ -56,7 +56,9 @@ class OutputModeWire : public ControlWndTest, public TwinLinks {
         ContractCalls().clear();
         return w;
     }
+    // The panel is left stale first, so that PanelRefreshed says whether the command refreshed it.
     void Command(W_ControlWnd& w, UINT id) {
+        if (w.m_pOption) StalePanel();
         w.SendMessage(WM_COMMAND, id, 0);
         guikit::ProcessEvents();
     }

@@ -164,7 +164,7 @@ TEST_F(GroupOutputMode, PerModulePathOfBoardClass1SetsEveryFoundModule) {
     EXPECT_EQ(SetModes(1, 0), 1);
     EXPECT_TRUE(RelaidOut(kLink, 0, 0));
     EXPECT_TRUE(RelaidOut(kLink, 1, 0));
-    EXPECT_EQ(CallsStarting("RefreshPanel").size(), 1u);
+    EXPECT_TRUE(PanelRefreshed());
 }
 
 // Brennic modules: RUV_ANY 39, then a wait for the module's own sub-type on the test clock.
@@ -296,7 +296,7 @@ TEST_F(VideoStandard, Family13InTheSplitLayoutOpensAllImagesAtTheEnd) {
     W_ControlWnd& w = MakeQuiet();
     Command(w, kPAL);
     EXPECT_EQ(Count([](CZOL_Net& t) { t.PLOX_OpenCloseAllImage(0, 1); }), 1);
-    EXPECT_EQ(CallsStarting("RefreshPanel").size(), 1u);
+    EXPECT_TRUE(PanelRefreshed());
     // Set Output Mode leaves the command out for families 13 and 14.
     emu.ClearRecords();
     G_SetOutputModeDialogHook = AnswerOK;
@@ -310,7 +310,7 @@ TEST_F(VideoStandard, FullScreenInGroupModeSkipsThePanelRefreshButStillOpensAllI
     m.B_FullScreen[0] = 1;
     G_LinkInUse[kLink] = 1;
     Command(w, kNTSC);
-    EXPECT_TRUE(CallsStarting("RefreshPanel").empty());
+    EXPECT_FALSE(PanelRefreshed());
     EXPECT_TRUE(LastFrameIs([](CZOL_Net& t) { t.PLOX_OpenCloseAllImage(0, 1); }));
 }
 

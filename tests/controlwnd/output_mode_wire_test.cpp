@@ -3,6 +3,7 @@
 #include "controlwnd/output_mode_rules.h"
 #include "moduledb/text_helpers.h"
 #include "output_mode_fixture.h"
+#include "panel_bracket_probe.h"
 
 namespace controlwnd_test {
 namespace {
@@ -163,7 +164,7 @@ TEST_F(SetOutputMode, SingleFamily17SendsTheModeThenReplacesTheImagesAndLayers) 
     EXPECT_TRUE(RelaidOut(kLink, 0, 0));
     EXPECT_EQ(TopImageOf(&w, kLink, 0), 0) << "the top image brought up";
     EXPECT_EQ(w.GetWindowText(), G_TitlePrefix + "1280x1024 (60Hz) ");
-    EXPECT_EQ(CallsStarting("RefreshPanel").size(), 1u);
+    EXPECT_TRUE(PanelRefreshed());
 }
 
 // A held window places nothing where the same window of a twin module places its image;
@@ -358,7 +359,7 @@ TEST_P(UnusableMode, IsRefusedAndTheOldIndexKept) {
     Command(w, kSetOutputMode);
     EXPECT_EQ(m.B_OutputMode[0], k1920x1080);
     EXPECT_TRUE(Settled(emu).empty());
-    EXPECT_EQ(CallsStarting("RefreshPanel").size(), 1u);
+    EXPECT_TRUE(PanelRefreshed());
 }
 
 INSTANTIATE_TEST_SUITE_P(Indexes, UnusableMode, ::testing::Values(-1, 15, 65, 1000),
@@ -372,9 +373,12 @@ TEST_F(SetOutputMode, CancelChangesNothingAndRefreshesThePanel) {
     W_ControlWnd& w = MakeQuiet();
     g_NewIndex = k1920x1080;
     G_SetOutputModeDialogHook = AnswerCancel;
+    PanelBracketProbe probe(CurrentPanel);
     Command(w, kSetOutputMode);
     EXPECT_TRUE(Settled(emu).empty());
-    EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"DisablePanel", "D_SetOutputMode", "RefreshPanel"}));
+    EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"D_SetOutputMode"}));
+    EXPECT_EQ(probe.BusyAt("D_SetOutputMode"), 1);
+    EXPECT_TRUE(PanelRefreshed());
 }
 
 } // namespace

@@ -56,8 +56,10 @@ class ReadBIOSVersion : public ControlWndTest, public TwinLinks {
         emu.ClearRecords();
         twinEmu.ClearRecords();
         ContractCalls().clear();
+        StalePanel().m_PanelBusy = 0;
         CDialog::SetModalObserver([&](CDialog& d) {
             CDialog::SetModalObserver(nullptr);
+            busyInList = w.m_pOption->m_PanelBusy;
             auto& list = static_cast<D_DisplayBIOSVersion&>(d);
             for (int i = 0; i < list.m_List->GetItemCount(); ++i)
                 rows.push_back(list.m_List->GetItemText(i, 0) + " | " + list.m_List->GetItemText(i, 1));
@@ -68,6 +70,7 @@ class ReadBIOSVersion : public ControlWndTest, public TwinLinks {
         CDialog::SetModalObserver(nullptr);
     }
     std::vector<std::string> rows;
+    int busyInList = -1; // the panel's m_PanelBusy while the list is shown
     void ExpectSameFrames(const std::function<void(CZOL_Net&)>& expected) {
         expected(twin);
         EXPECT_EQ(Raw(emu), Raw(twinEmu));
@@ -106,10 +109,8 @@ TEST_F(ReadBIOSVersion, Family15AndType17Lines) {
         t.PLOX_Get_BIOSVersion(3, 0, text);
         t.RUV_8000_Parameter(3, 0, 1, static_cast<char>(0xFF), 0, 100, buffer, 0);
     });
-    const auto calls = ContractCalls();
-    ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.front(), "DisablePanel");
-    EXPECT_EQ(calls.back(), "RefreshPanel");
+    EXPECT_EQ(busyInList, 1); // the list is shown inside the bracket
+    EXPECT_TRUE(PanelRefreshed());
     EXPECT_EQ(rows, (std::vector<std::string>{
                         "IP:127.0.0.1 ID:3 | " + G_Module[kLink][2].B_BIOSText,
                         "IP:127.0.0.1 ID:4 | " + G_Module[kLink][3].B_BIOSText,
@@ -137,9 +138,11 @@ TEST_F(ReadBIOSVersion, AnOfflineLinkEndsAfterTheRefreshWithoutTheList) {
     ContractCalls().clear();
     G_ZOLNet[kLink].m_IsOnline = 0;
     emu.ClearRecords();
+    StalePanel();
     w.SendMessage(WM_COMMAND, 32813);
     G_ZOLNet[kLink].m_IsOnline = 1;
-    EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"DisablePanel", "RefreshPanel"}));
+    EXPECT_TRUE(ContractCalls().empty());
+    EXPECT_TRUE(PanelRefreshed());
     EXPECT_TRUE(emu.Frames().empty());
     EXPECT_EQ(G_Module[kLink][2].B_BIOSText, "");
 }

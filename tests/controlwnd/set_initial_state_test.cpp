@@ -38,7 +38,11 @@ class SetInitialState : public ControlWndTest {
         std::ifstream in(dir.file("p.out"));
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    void Run() { Make().SendMessage(WM_COMMAND, 32812); }
+    void Run() {
+        W_ControlWnd& w = Make();
+        StalePanel();
+        w.SendMessage(WM_COMMAND, 32812);
+    }
     static bool Has(const std::string& dump, const std::string& line) {
         return dump.find(line + "\n") != std::string::npos;
     }
@@ -55,10 +59,7 @@ TEST_F(SetInitialState, WithoutTheMarkerTheDefaultsAreWritten) {
         EXPECT_TRUE(Has(d, line)) << line << "\n" << d;
     EXPECT_EQ(d.find("SUBVGA"), std::string::npos);
     EXPECT_EQ(G_InitialState.active, 1);
-    const std::vector<std::string>& calls = ContractCalls();
-    ASSERT_GE(calls.size(), 2u);
-    EXPECT_EQ(calls[calls.size() - 2], "DisablePanel"); // the bracket around the command
-    EXPECT_EQ(calls.back(), "RefreshPanel");
+    EXPECT_TRUE(PanelRefreshed()); // the bracket around the command
     // Written as key=value, without blanks.
     std::ifstream in(G_InitialDataIni);
     const std::string text((std::istreambuf_iterator<char>(in)), {});

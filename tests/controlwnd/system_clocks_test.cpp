@@ -77,8 +77,7 @@ TEST_F(SystemClocks, OnSkipsAFixedLayoutFamily15ModuleAndOffDoesNot) {
         for (int id : {0, 1, 2})
             Clock(t, id, RECT{480, 269, 960, 807});
     });
-    EXPECT_EQ(CallsStarting("DisablePanel").size(), 2u);
-    EXPECT_EQ(CallsStarting("RefreshPanel").size(), 2u);
+    EXPECT_TRUE(PanelRefreshed());
 }
 
 // A label box: the allowance by size (older, or newer OSD from 0x20070723 on ON only), the height

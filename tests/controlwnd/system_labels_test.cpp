@@ -50,8 +50,7 @@ class SystemLabels : public ModuleParams {
     void ExpectSelectionRestored() {
         EXPECT_EQ(CallsStarting("SelectModuleID"), std::vector<std::string>{"SelectModuleID 1"});
         EXPECT_EQ(CallsStarting("SelectSubID"), std::vector<std::string>{"SelectSubID 0 1"});
-        EXPECT_EQ(CallsStarting("DisablePanel").size(), 1u);
-        EXPECT_EQ(CallsStarting("RefreshPanel").size(), 1u);
+        EXPECT_TRUE(PanelRefreshed());
         EXPECT_EQ(G_pControlWnd->m_IsGroupBusy, 0);
     }
 };

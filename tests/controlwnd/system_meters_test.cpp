@@ -50,8 +50,7 @@ TEST_P(SystemMeters, WordsAndCalls) {
     // The top image raised: by the layer list for family 17.
     EXPECT_EQ(TopImageOf(G_pControlWnd, kLink, 0), (m.I_Style & 0x7F) == 17 ? m.B_LayerOrder[0] : 2);
     EXPECT_EQ(m.B_WndTop_ZOL4x[0], 2);
-    EXPECT_EQ(CallsStarting("DisablePanel").size(), 1u);
-    EXPECT_EQ(CallsStarting("RefreshPanel").size(), 1u);
+    EXPECT_TRUE(PanelRefreshed());
     ContractCalls().clear();
     Command(33053);
     for (int d = 0; d < p.images; ++d) {

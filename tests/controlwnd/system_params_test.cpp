@@ -6,6 +6,7 @@
 #include "moduledb/helpers.h"
 #include "moduledb/tables/module_sys.h"
 #include "moduledb/tables/name_tables.h"
+#include "panel_bracket_probe.h"
 
 namespace controlwnd_test {
 namespace {
@@ -137,20 +138,23 @@ TEST_F(SystemParams, SystemDialogsOpenInTheirBrackets) {
     Window();
     struct Expect {
         UINT command;
-        std::vector<std::string> calls;
+        const char* dialog;
+        bool bracketed; // the panel is off while the dialog runs and refreshed after it
     };
     const Expect expects[] = {
-        {33163, {"DisablePanel", "D_ModuleCascadeSeries", "RefreshPanel"}},
-        {33170, {"D_SoftwareParameter"}},
-        {33175, {"DisablePanel", "D_SpeakerID", "RefreshPanel"}},
-        {33244, {"DisablePanel", "D_SetupGroup", "RefreshPanel"}},
-        {33314, {"DisablePanel", "D_HalvardProperties", "RefreshPanel"}},
-        {33210, {"DisablePanel", "D_PresetToASCII", "RefreshPanel"}},
+        {33163, "D_ModuleCascadeSeries", true}, {33170, "D_SoftwareParameter", false},
+        {33175, "D_SpeakerID", true},           {33244, "D_SetupGroup", true},
+        {33314, "D_HalvardProperties", true},   {33210, "D_PresetToASCII", true},
     };
     for (const Expect& e : expects) {
         ContractCalls().clear();
-        Command(e.command);
-        EXPECT_EQ(ContractCalls(), e.calls) << e.command;
+        PanelBracketProbe probe(CurrentPanel);
+        StalePanel().m_PanelBusy = 0;
+        G_pControlWnd->SendMessage(WM_COMMAND, e.command, 0);
+        guikit::ProcessEvents();
+        EXPECT_EQ(ContractCalls(), std::vector<std::string>{e.dialog}) << e.command;
+        EXPECT_EQ(probe.BusyAt(e.dialog), e.bracketed ? 1 : 0) << e.command;
+        EXPECT_EQ(PanelRefreshed(), e.bracketed) << e.command;
     }
     EXPECT_TRUE(emu.Frames().empty());
 }
@@ -164,10 +168,14 @@ TEST_F(SystemParams, CopyModulePresetRefreshesThePanelUnlessACopyEndedWithCancel
     for (const DialogResult& a : answers) {
         ContractCalls().clear();
         DialogAnswers().push_back({"D_CheckModuleInfo", a});
-        Command(33216);
-        EXPECT_EQ(ContractCalls(),
-                  (std::vector<std::string>{"DisablePanel", "D_CheckModuleInfo 1", "RefreshPanel"}))
+        PanelBracketProbe probe(CurrentPanel);
+        StalePanel().m_PanelBusy = 0;
+        G_pControlWnd->SendMessage(WM_COMMAND, 33216, 0);
+        guikit::ProcessEvents();
+        EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"D_CheckModuleInfo 1"}))
             << a.result << " " << a.choice;
+        EXPECT_EQ(probe.BusyAt("D_CheckModuleInfo"), 1) << a.result << " " << a.choice;
+        EXPECT_TRUE(PanelRefreshed()) << a.result << " " << a.choice;
     }
     EXPECT_EQ(G_pControlWnd->m_ExitAfterRestore, 0);
     EXPECT_TRUE(emu.Frames().empty());

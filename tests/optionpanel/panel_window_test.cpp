@@ -1,6 +1,7 @@
 // The panel's initialisation in the normal product modes: link and group choices, the "Set to"
 // popup, the link box caption, the radios, the bracket; Enter, Escape and WM_CLOSE keep it open.
 #include "option_panel_fixture.h"
+#include "platform/image_list.h"
 
 namespace optionpanel_test {
 namespace {
@@ -87,7 +88,8 @@ TEST_F(Panel, RadiosOfTheCurrentIDAndSubIDAreChecked) {
 TEST_F(Panel, GroupsInUseWithoutGroupsOfferOnlyNewGroup) {
     G_CurGroup.groupsInUse = 1;
     D_Option& p = Make();
-    EXPECT_TRUE(p.m_GroupCombo.IsWindowEnabled());
+    // The refresh that ends the initialisation turns the combo off again: no group view on the link.
+    EXPECT_FALSE(p.m_GroupCombo.IsWindowEnabled());
     EXPECT_EQ(p.m_GroupCombo.GetCount(), 0);
     ASSERT_NE(p.m_pPopup, nullptr);
     CMenu* setTo = p.m_pPopup->GetSubMenu(0);
@@ -136,7 +138,10 @@ TEST_F(Panel, InitialisationResetsTheMembersAndEndsWithTheBracket) {
               1);
     EXPECT_FALSE(p.GetDlgItem(2236)->IsWindowVisible());
     EXPECT_FALSE(p.GetDlgItem(D_Option::kTree)->IsWindowVisible());
-    EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"DisablePanel", "RefreshPanel"}));
+    // The bracket ran: the ID radios carry their pictures.
+    EXPECT_TRUE(ContractCalls().empty());
+    for (int k = 0; k < 15; ++k)
+        EXPECT_EQ(p.m_IDRadio[k].GetIcon(), LoadIcon(D_Option::kFirstIDIcon + k)) << k;
 }
 
 // Eight statics, each exactly over its image's name static, shown and empty until refreshed.

@@ -12,6 +12,7 @@
 #include "moduledb/tables/baud_rates.h"
 #include "moduledb/tables/name_tables.h"
 #include "moduledb/text_helpers.h"
+#include "platform/image_list.h"
 #include "presets_fixture.h"
 
 namespace presets_test {
@@ -49,6 +50,15 @@ class ModuleLoadedApplyTest : public PresetsTest {
             if (w == &sibling_) return false;
         }
         return false;
+    }
+    // The panel left busy without its first ID picture; a refresh clears the one and restores the
+    // other.
+    void Stale() {
+        Panel().m_PanelBusy = 1;
+        Panel().m_IDRadio[0].SetIcon(nullptr);
+    }
+    bool Refreshed() {
+        return Panel().m_PanelBusy == 0 && Panel().m_IDRadio[0].GetIcon() == LoadIcon(D_Option::kFirstIDIcon);
     }
     static int Count(const std::string& call) {
         return static_cast<int>(std::count(ContractCalls().begin(), ContractCalls().end(), call));
@@ -88,9 +98,10 @@ TEST_P(TitleStepTest, TitleThenMenuAndPanelRefresh) {
     std::string expected = G_TitlePrefix + mode;
     if (c.modeCode != 16) expected += c.baudName == nullptr ? " " : std::string("  - Baud: ") + c.baudName;
     ContractCalls().clear();
+    Stale();
     Panel().PresetTitleStep();
     EXPECT_EQ(Wnd().GetWindowText(), expected);
-    EXPECT_EQ(Count("RefreshPanel"), 1);
+    EXPECT_TRUE(Refreshed());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -241,6 +252,7 @@ TEST_F(ModuleLoadedApplyTest, FormBGivesFullScreenImagesTheWholeOutput) {
         for (int i = 0; i < 4; ++i)
             G_PresetZOL4.ImageWndCropSideRate[20 * k + 4 + i] = rates[k][i];
     ContractCalls().clear();
+    Stale();
     Panel().ApplyModuleLoadedPreset('B');
     const timage& full = m.B_Image[0][0];
     EXPECT_EQ(std::vector<double>(full.I_SavedRate, full.I_SavedRate + 4),
@@ -250,16 +262,17 @@ TEST_F(ModuleLoadedApplyTest, FormBGivesFullScreenImagesTheWholeOutput) {
               (std::vector<double>{0, 0, 1, 1}));
     EXPECT_DOUBLE_EQ(m.B_Image[0][1].I_CropGoalLeftRate, 0.5);
     EXPECT_EQ(G_ZOLNet[kLink].m_InsideBytes[kId][0], 4);
-    EXPECT_EQ(Count("RefreshPanel"), 1);
+    EXPECT_TRUE(Refreshed());
 }
 
 TEST_F(ModuleLoadedApplyTest, FormTDecodesTheAudioPresetThenRenames) {
     Module(19, 0x20150101);
     G_CommMode = 1;
     ContractCalls().clear();
+    Stale();
     Panel().ApplyModuleLoadedPreset('T');
     EXPECT_EQ(Wnd().GetWindowText(), G_TitlePrefix + ModeName() + " ");
-    EXPECT_EQ(Count("RefreshPanel"), 1);
+    EXPECT_TRUE(Refreshed());
 }
 
 // Windows of the module: the family-15 clock by its flags, the group's full screen and the model option

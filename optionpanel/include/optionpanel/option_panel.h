@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "optionpanel/cascade_chain.h"
 #include "platform/common_controls.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
@@ -26,6 +27,18 @@ class D_Option : public CDialog {
     static constexpr int kStatusLine = 1750;
     static constexpr int kButtonBox = 2014;
     static constexpr int kTree = 2109;
+    static constexpr int kAdjustment = 1018;
+    static constexpr int kLoadFile = 1035;
+    static constexpr int kSaveFile = 1036;
+    static constexpr int kPositionFine = 1055;
+    static constexpr int kSizeFine = 1056;
+    static constexpr int kFaderControl = 1146;
+    static constexpr int kImageTrim = 1206;
+    static constexpr int kSetCOMA = 1207;
+    static constexpr int kAudioButton = 1366;
+    static constexpr int kHDMIAudio = 2236;
+    static constexpr UINT kFirstIDIcon = 387;    // + module ID: the ID radios
+    static constexpr UINT kFirstChainIcon = 402; // + module ID: members of the current chain
     static constexpr int kSlots = 8;
     static constexpr int kUnchangedSlots = 32; // output x 8 + image
 
@@ -51,8 +64,14 @@ class D_Option : public CDialog {
     void OnOK() override {}
     void OnCancel() override {}
 
+    // The bracket around any operation that takes time or changes a module: every control off, then
+    // enabled, checked and captioned again for the current selection.
     void DisablePanel();
     void RefreshPanel();
+    // The colour bars of the raise buttons for the images of output subID.
+    void SetSwitchColors(int link, int ID, int subID);
+    // The chain of the current group's circular series that holds module `id` on the current link.
+    bool GetCircularChain(int id, CascadeChain* out);
     void SelectModule(int id);
     void SelectModuleID(int idPlusOne);
     void SelectSubID(int sid, int flag);
@@ -131,6 +150,18 @@ class D_Option : public CDialog {
     int m_bSavingLatest = 0; // 1 while SaveLatestPreset runs
 
   private:
+    void EnableItem(int id, bool on) { EnableDlgItem(id, on ? TRUE : FALSE); }
+    void CheckItem(int id, bool on) { CheckDlgButton(id, on ? BST_CHECKED : BST_UNCHECKED); }
+    // Steps of RefreshPanel (optionpanel/panel_refresh*.cpp).
+    void RefreshLabelStatics(int fw);
+    void RefreshIDRadios();
+    void RefreshRUV8001();
+    void RefreshImageControls(int fw);
+    void RefreshTypeButtons(int fw);
+    void RefreshOlderFamilies();
+    void RefreshTail();
+    void ApplyFullScreenRule();
+    void SetIDRadioIcons();
     void OnClose();
     void FillLinkCombo();
     void FillGroupChoice();

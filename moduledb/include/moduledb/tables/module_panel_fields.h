@@ -1,0 +1,15 @@
+// Module record fields that only the option panel reads so far, kept beside G_Module by link and
+// module ID and cleared with the module table.
+#pragma once
+
+#include <string>
+
+#include "moduledb/tables/module_table.h"
+
+struct tpanelfields {
+    BYTE B_SwitchLock;                             // bit 0x40: family 15 keeps image switches off
+    std::string B_VideoName[kImagesPerOutput / 2]; // family 11: names of the video inputs
+    int I_ColorIndex[kOutputs][kImagesPerOutput];  // family 11: frame colour index 0..9 per image
+};
+
+extern tpanelfields G_ModulePanelFields[kLinkSlots][kModuleIDs];
