@@ -101,7 +101,7 @@ void D_Option::RefreshIDRadios() {
     }
     const bool dualMonitor = G_FoundCount[link] > 0 && G_FoundID[link][0] >= 0 &&
                              G_FoundID[link][0] < kModuleIDs &&
-                             G_Module[link][G_FoundID[link][0]].I_IsDualMonitor == 1;
+                             G_Module[link][G_FoundID[link][0]].I_IsDualMonitor() == 1;
     if (!dualMonitor && Current().B_FullScreen[0] != 1)
         ForEachFoundModule(link, [&](int id) { EnableItem(kFirstIDRadio + id, true); });
     EnableItem(kGroupCombo, false);

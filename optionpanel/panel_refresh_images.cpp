@@ -61,7 +61,7 @@ void D_Option::RefreshImageControls(int fwInt) {
 
     const int g0 = m.B_GroupIndex[0];
     const bool type18Plain = m.I_Style == 18 && !(m.B_SubType & 0x80);
-    if (!WindowGroup(g0) && FullScreenGroup(g0) && m.I_IsBriefingLayout != 1) {
+    if (!WindowGroup(g0) && FullScreenGroup(g0) && m.I_IsBriefingLayout() != 1) {
         const bool onWhenOpen = (G_ProductMode == 2 && fw >= 0x20120531u) ||
                                 !(family == 13 || family == 15 || family == 18 || m.I_Style == 17);
         for (int i = 0; i < count && m.I_Style != 19; ++i) {
@@ -83,7 +83,7 @@ void D_Option::RefreshImageControls(int fwInt) {
         if (NewerBoard(m)) EnableItem(kAdjustment, false);
         return;
     }
-    if (m.I_IsBriefingLayout == 1) {
+    if (m.I_IsBriefingLayout() == 1) {
         for (int k = 0; k < kModuleIDs; ++k)
             EnableItem(kFirstIDRadio + k, false);
         for (int c : {kLinkCombo, kSaveFile, kLoadFile, kGroupCombo})

@@ -16,13 +16,13 @@ enum class OlderLayout { Split, FullScreen, VgaRouter, Briefing, DualMonitor, No
 
 OlderLayout LayoutOf(const tmodule& m, int link) {
     const int family = Family(m);
-    if (m.I_IsSplitScreenLayout == 1) return OlderLayout::Split;
-    if (m.I_IsFullScreenLayout == 1) return OlderLayout::FullScreen;
-    if (family == 11 && m.I_IsVgaRouterLayout == 1) return OlderLayout::VgaRouter;
-    if (m.I_IsBriefingLayout == 1) return OlderLayout::Briefing;
+    if (m.I_IsSplitScreenLayout() == 1) return OlderLayout::Split;
+    if (m.I_IsFullScreenLayout() == 1) return OlderLayout::FullScreen;
+    if (family == 11 && m.I_IsVgaRouterLayout() == 1) return OlderLayout::VgaRouter;
+    if (m.I_IsBriefingLayout() == 1) return OlderLayout::Briefing;
     if (family == 9 && G_FoundCount[link] > 0) {
         const int first = G_FoundID[link][0];
-        if (first >= 0 && first < kModuleIDs && G_Module[link][first].I_IsDualMonitor == 1)
+        if (first >= 0 && first < kModuleIDs && G_Module[link][first].I_IsDualMonitor() == 1)
             return OlderLayout::DualMonitor;
     }
     return OlderLayout::None;

@@ -40,7 +40,7 @@ void D_Option::RefreshTail() {
         EnableItem(kLoadFile, files);
         if (family == 17) EnableItem(kFaderControl, true);
     }
-    if (m.I_IsBriefingLayout == 1) {
+    if (m.I_IsBriefingLayout() == 1) {
         for (int k = 0; k < kModuleIDs; ++k)
             EnableItem(kFirstIDRadio + k, false);
         for (int i = 0; i < count; ++i) {

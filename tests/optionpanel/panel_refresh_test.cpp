@@ -224,7 +224,7 @@ const std::vector<RefreshCase>& Cases() {
         {"Family9SplitScreenTurnsTheImagesOff",
          [] {
              tmodule& m = Board(0, 9, 4);
-             m.I_IsSplitScreenLayout = 1;
+             m.I_IsSplitScreenLayout() = 1;
              m.B_Image[0][1].I_Flags = 1;
          },
          nullptr,
