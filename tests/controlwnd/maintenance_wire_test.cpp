@@ -367,7 +367,7 @@ TEST_F(Maintenance, IPAddressOpensTheAddressDialogAndWritesTheTypedAddress) {
         opened = true;
         EXPECT_EQ(dialog->m_nMode, 0);
         EXPECT_EQ(d.GetParent(), nullptr);
-        EXPECT_EQ(ContractCalls(), std::vector<std::string>{"DisablePanel"});
+        EXPECT_EQ(w.m_pOption->m_PanelBusy, 1); // the panel is off while the dialog runs
         shownAddress = d.GetDlgItemText(1471);
         shownMask = d.GetDlgItemText(1472);
         guikit::TypeText(&d, 1471, "10.0.0.5");
@@ -388,7 +388,7 @@ TEST_F(Maintenance, IPAddressOpensTheAddressDialogAndWritesTheTypedAddress) {
     ASSERT_FALSE(answers.Asked().empty());
     EXPECT_EQ(answers.Asked().back().text,
               "Success!! Please Close " + G_ProgramName + " and Restart Module!!");
-    EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"DisablePanel", "RefreshPanel"}));
+    EXPECT_TRUE(PanelRefreshed());
 }
 
 TEST_F(Maintenance, BackupAllInformationAsksFirst) {

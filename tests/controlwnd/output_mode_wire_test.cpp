@@ -303,7 +303,20 @@ TEST_P(FamilySequence, OfTheSingleModule) {
         t.ZOL_HideVideo(0, 2, 0, 0);
     })));
     EXPECT_EQ(Count([](CZOL_Net& t) { t.ZOL_HideVideo(0, 2, 0, 0); }), 3);
-    EXPECT_TRUE(LastFrameIs([](CZOL_Net& t) { t.PLOX_OpenCloseAllImage(0, 1); }));
+    if (type == 18) {
+        // The Ostrell's panel refresh reads its parameter word after the images are opened.
+        EXPECT_TRUE(ReceivedInOrder(FramesOf([](CZOL_Net& t) {
+            t.PLOX_OpenCloseAllImage(0, 1);
+            char word[2] = {};
+            t.RUV_8000_Parameter(0, 4, 1, 7, 0x32C0, 2, word, 0);
+        })));
+        EXPECT_TRUE(LastFrameIs([](CZOL_Net& t) {
+            char word[2] = {};
+            t.RUV_8000_Parameter(0, 4, 1, 7, 0x32C0, 2, word, 0);
+        }));
+    } else {
+        EXPECT_TRUE(LastFrameIs([](CZOL_Net& t) { t.PLOX_OpenCloseAllImage(0, 1); }));
+    }
     EXPECT_EQ(TopImageOf(&w, kLink, 0), 1) << "the top image brought up";
     EXPECT_EQ(m.B_WndTop_ZOL4x[0], 1);
     // Family 15 draws its own labels; family 18 gets the label settings of its open images.

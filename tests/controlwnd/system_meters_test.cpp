@@ -58,7 +58,15 @@ TEST_P(SystemMeters, WordsAndCalls) {
         EXPECT_EQ(m.B_Image[0][d].I_MeterWordB, p.offB) << d;
     }
     EXPECT_EQ(CallsStarting("SendMeter").size(), static_cast<size_t>(p.images));
-    EXPECT_TRUE(emu.Frames().empty());
+    if (p.type == 18) {
+        // Only the panel refreshes of the Ostrell read anything, once after each command.
+        ExpectSameFrames([](CZOL_Net& t) {
+            OstrellRefreshRead(t);
+            OstrellRefreshRead(t);
+        });
+    } else {
+        EXPECT_TRUE(emu.Frames().empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
