@@ -92,11 +92,14 @@ const char* kIconHandle = "quillon_icon";
 constexpr int kImageRole = Qt::UserRole + 1;
 constexpr int kDataRole = Qt::UserRole + 2;
 
-// A button showing a picture in place of its text.
+// A button showing a picture in place of its text; a picture taller than the button is shown at the
+// button's height (less a pixel each side), so that it is never cut.
 void ShowPicture(QAbstractButton* b, const QPixmap& p) {
     b->setText(QString());
     b->setIcon(QIcon(p));
-    b->setIconSize(p.size());
+    const int room = b->height() - 2;
+    b->setIconSize(room > 0 && p.height() > room ? p.size().scaled(p.width(), room, Qt::KeepAspectRatio)
+                                                 : p.size());
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "platform/dc.h"
 #include "platform/ddx.h"
 #include "platform/property_page.h"
+#include "platform/window_class.h"
 
 namespace {
 
@@ -533,4 +534,22 @@ TEST(NewControls, APropertyPageIsMadeByItsRunTimeClassName) {
     EXPECT_EQ(page->GetTemplateId(), 9301u);
     EXPECT_TRUE(page->IsKindOf(RUNTIME_CLASS(CPropertyPage)));
     EXPECT_TRUE(page->IsKindOf(RUNTIME_CLASS(D_TestPage)));
+}
+
+// A picture taller than its button is shown at the button's height, a smaller one at its own size.
+TEST(NewControls, AButtonPictureTallerThanTheButtonIsShownAtItsHeight) {
+    CWnd parent;
+    ASSERT_TRUE(
+        parent.CreateEx(0, AfxRegisterWndClass(0), "Pictures", WS_POPUP, RECT{0, 0, 200, 100}, nullptr));
+    CButton small, large;
+    ASSERT_TRUE(small.Create("", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | BS_ICON, RECT{4, 4, 40, 20},
+                             &parent, 1001));
+    ASSERT_TRUE(large.Create("", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | BS_ICON, RECT{4, 30, 60, 70},
+                             &parent, 1002));
+    const HICON icon = LoadIcon(262); // 32 x 32
+    small.SetIcon(icon);
+    large.SetIcon(icon);
+    EXPECT_EQ(small.GetIcon(), icon);
+    EXPECT_EQ(qobject_cast<QAbstractButton*>(small.GetWidget())->iconSize(), QSize(14, 14));
+    EXPECT_EQ(qobject_cast<QAbstractButton*>(large.GetWidget())->iconSize(), QSize(32, 32));
 }
