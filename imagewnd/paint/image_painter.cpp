@@ -36,7 +36,8 @@ bool FixedFamily15Layout(int link, int id) {
 }
 
 bool AnySpecialLayout(tmodule& m) {
-    return m.I_IsSplitScreenLayout() || m.I_IsVgaRouterLayout() || m.I_IsFullScreenLayout() || m.I_IsDualMonitor();
+    return m.I_IsSplitScreenLayout() || m.I_IsVgaRouterLayout() || m.I_IsFullScreenLayout() ||
+           m.I_IsDualMonitor();
 }
 
 } // namespace
