@@ -21,6 +21,13 @@ std::unique_ptr<CBitmap> LoadShared(UINT number) {
 
 } // namespace
 
+void DeleteSharedBitmaps() {
+    for (auto& b : G_ImageButtonBitmaps)
+        b.reset();
+    G_LayoutBitmapA.reset();
+    G_LayoutBitmapB.reset();
+}
+
 const MessageMap* W_ControlWnd::GetMessageMap() const {
     static const MessageMap map{CWnd::GetMessageMap(),
                                 {

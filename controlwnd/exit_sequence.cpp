@@ -10,6 +10,7 @@
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/exit_sequence.h"
 #include "controlwnd/satellite_windows.h"
+#include "controlwnd/shared_bitmaps.h"
 #include "controlwnd/startup_checks.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/groups/group_table.h"
@@ -249,6 +250,9 @@ void W_ControlWnd::OnClose() {
         m_pOption->BringWindowToTop();
         m_pOption->DisablePanel();
     }
+
+    // 10. The bitmaps of the window's creation.
+    DeleteSharedBitmaps();
 
     // 11. Special layout windows still open.
     for (int l = 1; l <= G_LinkScanCount && l < kLinkSlots; ++l) {

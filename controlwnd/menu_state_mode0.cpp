@@ -157,7 +157,7 @@ bool EveryModuleRules(MenuOps& m, const MenuFacts& f) {
     return true;
 }
 
-// Table C, the parts whose record fields the module table carries.
+// Table C.
 void NewerFamilyRules(MenuOps& m, const MenuFacts& f, bool* inputHD) {
     const tmodule& mod = *f.module;
     const int fam = f.family, type = f.type;
@@ -215,6 +215,7 @@ void NewerFamilyRules(MenuOps& m, const MenuFacts& f, bool* inputHD) {
     const bool gpi = fam == 15 && f.fw >= 0x20060726;
     m.Enable(33127, gpi), m.Enable(33128, gpi);
     m.Enable(33215, fam == 15 && mod.BoardOptions(0)[kSlotBoard] == 0);
+    m.EnableAt(kGP, 17, fam == 15 && mod.B_FourWindowFlag == 1);
     m.Enable(32817);
     const tmodule* first = FirstFoundOf(f.link);
     m.GreyAt(kMain, kSettings, first && first->I_IsDualMonitor() == 1);
@@ -232,13 +233,17 @@ void NewerFamilyRules(MenuOps& m, const MenuFacts& f, bool* inputHD) {
     }
     if (type == 18) {
         if (!sidGroupFull) m.EnableAt(kGP, 19);
-        m.Enable(33167), m.Enable(33168), m.EnableAt(kGP, 11);
         const bool bit7 = (mod.B_SubType & 0x80) != 0;
+        const bool detect = (mod.B_OutputModeOption & 1) && !bit7;
+        m.Enable(33167), m.Check(33167, detect);
+        if (detect) m.Grey(32817);
+        m.Enable(33168), m.EnableAt(kGP, 11);
         const int cg = G_CurGroup.current;
         if (!bit7 || (cg < kMaxGroups && (G_GroupCircular[cg] & 1))) {
             m.Grey(33168), m.GreyAt(kGP, 19);
         } else {
             m.Grey(33168, mod.B_FullScreen[0] == 1 && mod.B_FullScreenImage[0] == 4);
+            m.Check(33168, (mod.B_DVIFullScreen & 1) != 0);
         }
         m.Grey(33127), m.Enable(33137);
         m.Check(33137, mod.I_ModuleOSDOn == 1);
@@ -278,7 +283,14 @@ void ModernTypeRules(MenuOps& m, const MenuFacts& f, bool inputHD) {
     m.EnableAt(kMP, 2, fam == 15 && f.fw >= 0x20051025);
     m.Enable(33086, (fam == 15 && f.fw > 0x20051130) || type == 19);
     m.Enable(33076, (fam == 15 && f.fw > 0x20051130) || type == 19);
-    if (!(fam == 15 && f.fw > 0x20060426)) m.GreyAt(kGP, 16), m.GreyAt(kMP, 14);
+    if (fam == 15 && f.fw > 0x20060426) {
+        m.EnableAt(kGP, 16);
+        m.Check(mod.B_ClockLayer[f.sid] != 0 ? 33117 : 33118);
+        const bool clockAndLogo = mod.B_ClockFont == 1;
+        m.EnableAt(kMP, 14, clockAndLogo), m.EnableAt(kGP, 16, clockAndLogo);
+    } else {
+        m.GreyAt(kGP, 16), m.GreyAt(kMP, 14);
+    }
     if (fam == 15 && f.fw >= 0x20080114 && mod.BoardVariant == 1) {
         const int group = GroupOf(mod, f.sid);
         int counted = 0;
@@ -325,6 +337,10 @@ void ModernTypeRules(MenuOps& m, const MenuFacts& f, bool inputHD) {
     else if (fam == 15 || fam == 13 || type == 18) {
         m.EnableAt(kMP, 3);
         if (fam == 15) m.GreyAt(kMPAuto, 0);
+        if (fam == 15 && f.fw < 0x20060210) {
+            m.Uncheck(33057), m.Uncheck(33058);
+            m.Check(mod.B_PresetOutputByte[0] == 1 ? 33057 : 33058);
+        }
     } else {
         m.GreyAt(kMP, 3);
     }
@@ -592,6 +608,9 @@ void OlderFamilyLayoutStates(MenuOps& m, const MenuFacts& f) {
 void OlderFamilyLayoutRules(MenuOps& m, const MenuFacts& f) {
     m.Grey(32871, !(G_CommMode == 1 || G_CommMode == 2));
     m.Grey(kL5), m.GreyAt({kSettings}, kSystemParameter);
+    if (f.family == 9 && G_ProductMode != 2 && G_ProductMode != 3 && G_FoundCount[f.link] == 2 &&
+        f.layoutValue == 0)
+        m.Enable(kL8);
     OlderFamilyLayoutStates(m, f);
     m.EnableAt({kSettings}, 2);
 }

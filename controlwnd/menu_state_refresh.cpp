@@ -6,6 +6,7 @@
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/menu_ops.h"
 #include "controlwnd/menu_state_rules.h"
+#include "controlwnd/module_layout_wnd.h"
 #include "controlwnd/swap_state.h"
 #include "ctrl_zol/czol_net.h"
 #include "moduledb/groups/group_layout_state.h"
@@ -108,6 +109,7 @@ void ProductModeRules(MenuOps& m, const MenuFacts& f, const std::string& signalT
 int W_ControlWnd::RefreshMenuState(int link, int id, int subID) {
     if (link < 1 || link >= kLinkSlots || id < 0 || id >= kModuleIDs || !m_MainMenu.GetQMenu()) return 0;
     MenuFacts f = MenuFactsOf(link, id, subID);
+    if (m_pModuleLayoutWnd) f.layoutValue = m_pModuleLayoutWnd->m_LayoutCode[link];
     MenuOps m(&m_MainMenu);
     if (G_ProductMode == 2) {
         G_ScreenWidth = GetSystemMetrics(SM_CXSCREEN);

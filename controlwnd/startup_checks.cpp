@@ -10,6 +10,7 @@
 
 #include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
+#include "controlwnd/restore_windows.h"
 #include "controlwnd/startup_checks.h"
 #include "moduledb/groups/group_table.h"
 #include "moduledb/helpers.h"
@@ -294,11 +295,15 @@ void W_ControlWnd::RestoreFromBackup(const std::string& linkFolder, const WORD* 
     command.push_back('\0');
     G_ZOLNet[link].RUV_ASCIICOMM(command.data(), static_cast<int>(command.size()));
     if (m_pOption) m_pOption->RebuildGroupMenu();
+    const tmodule& cur = G_Module[link][G_V.G_nID];
+    G_CurGroup.current = cur.B_GroupIndex[std::clamp(G_V.G_nSID, 0, kOutputs - 1)];
+    HideWindowsOutsideGroup(G_CurGroup.current);
     OpenProgress(24, "");
     if (m_pProgress) {
         m_pProgress->ShowWindow(SW_SHOW);
         m_pProgress->BringWindowToTop();
     }
+    ShowGroupWindows(G_CurGroup.current);
     CloseProgress();
     MessageBox(this, "Information restored successfully, \nplease restart " + G_ProgramName + "!!", "WARNING",
                MB_ICONEXCLAMATION);

@@ -55,7 +55,7 @@ void UpdataLoadIDImageData_Brennic(int link, int id, int sid) {
     image.I_Adjust[6] = b[23];
     image.I_Source = b[24];
     if (m.B_SubType != 120) m.B_AudioChannel[0][0] = b[26];
-    m.B_BrennicBytes[0] = b[27];
+    m.I_ColorCorrect = b[27];
     m.B_BrennicBytes[1] = b[30];
     m.B_BrennicBytes[2] = b[31];
 

@@ -47,7 +47,7 @@ void UpdataSaveIDImageData_Brennic(int link, int id, int sid, BYTE* buffer) {
     b[25] = Low(m.B_OutputMode[sid]);
     const bool x = m.B_SubType == kSubTypeX;
     b[26] = x ? 0 : m.B_AudioChannel[0][0];
-    b[27] = m.B_BrennicBytes[0];
+    b[27] = m.I_ColorCorrect;
     b[28] = Low(G_OutputModeCode[index]);
     b[30] = m.B_BrennicBytes[1];
     b[31] = m.B_BrennicBytes[2];

@@ -7,6 +7,7 @@
 #include "common/emulator_link.h"
 #include "common/temp_dir.h"
 #include "control_wnd_fixture.h"
+#include "controlwnd/shared_bitmaps.h"
 #include "controlwnd/startup_checks.h"
 #include "moduledb/mirror/temp_folder.h"
 #include "moduledb/preset/preset_upload.h"
@@ -173,9 +174,13 @@ TEST_F(ExitSequence, KeepWritesSoftwareInfAndClosesEverything) {
     Member(0, 17);
     Member(1, 18);
     Make();
+    ASSERT_TRUE(G_LayoutBitmapA && G_ImageButtonBitmaps[9]);
     answers.Push(IDNO);
     Close();
     EXPECT_EQ(G_pControlWnd, nullptr);
+    EXPECT_FALSE(G_LayoutBitmapA || G_LayoutBitmapB);
+    for (const auto& b : G_ImageButtonBitmaps)
+        EXPECT_FALSE(b);
     for (int id : {0, 1}) {
         SCOPED_TRACE(id);
         const auto inf = store->File(id, "Software.inf");

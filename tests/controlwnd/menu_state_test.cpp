@@ -8,6 +8,8 @@
 
 #include "control_wnd_fixture.h"
 #include "controlwnd/menu_ops.h"
+#include "controlwnd/module_layout_wnd.h"
+#include "moduledb/groups/group_layout_state.h"
 #include "moduledb/image_geometry.h"
 #include "startup/detection_state.h"
 #include "startup/output_resolutions.h"
@@ -67,6 +69,7 @@ struct Row {
     std::function<void(tmodule&)> extra = nullptr;
     std::vector<Expect> expects = {};
     int productMode = 0;
+    std::function<void(tmodule&)> afterCreation = nullptr; // state the window's creation would reset
 };
 
 constexpr int S = menu131::kSettings;
@@ -787,6 +790,119 @@ std::vector<Row> LayoutRows() {
     };
 }
 
+// Rows for the clock layer and the clock-and-logo capability, the closed caption board, Aspect Detect
+// of the early family-15 firmware and the Ostrell's two mode checks.
+std::vector<Row> RecordRows() {
+    const auto clock = [](int layer, int fullHeight) {
+        return [layer, fullHeight](tmodule& m) {
+            m.B_ClockLayer[0] = BYTE(layer);
+            m.B_ClockFont = BYTE(fullHeight);
+        };
+    };
+    const auto ostrell = [](int detect, int cascade) {
+        return [detect, cascade](tmodule& m) {
+            m.B_OutputModeOption = BYTE(detect);
+            m.B_DVIFullScreen = BYTE(cascade);
+        };
+    };
+    const auto aspect = [](int on) { return [on](tmodule& m) { m.B_PresetOutputByte[0] = BYTE(on); }; };
+    return {
+        {.name = "Family15ClockOnTopWithClockAndLogo",
+         .fw = Bcd(2006, 4, 27),
+         .extra = clock(1, 1),
+         .expects = {Checked(Cmd(33117)), Checked(Cmd(33118), false), Enabled(At(kMP, 14)),
+                     Enabled(At(kGP, 16))}},
+        {.name = "Family15ClockInBackgroundWithoutClockAndLogo",
+         .fw = Bcd(2006, 4, 27),
+         .extra = clock(0, 0),
+         .expects = {Checked(Cmd(33118)), Checked(Cmd(33117), false), Greyed(At(kMP, 14)),
+                     Greyed(At(kGP, 16))}},
+        {.name = "Family15ClockOnTheDateOfTheRuleGreysBothUnchecked",
+         .fw = Bcd(2006, 4, 26),
+         .extra = clock(1, 1),
+         .expects = {Checked(Cmd(33117), false), Checked(Cmd(33118), false), Greyed(At(kMP, 14)),
+                     Greyed(At(kGP, 16))}},
+        {.name = "ZOL8000ClockLayerNotShown",
+         .type = 17,
+         .extra = clock(1, 1),
+         .expects = {Checked(Cmd(33117), false), Greyed(At(kMP, 14)), Greyed(At(kGP, 16))}},
+        {.name = "Family15CloseCaptionBoard",
+         .extra = [](tmodule& m) { m.B_FourWindowFlag = 1; },
+         .expects = {Enabled(At(kGP, 17))}},
+        {.name = "Family15WithoutCloseCaptionBoard", .expects = {Greyed(At(kGP, 17))}},
+        {.name = "ZOL8000CloseCaptionGreyed",
+         .type = 17,
+         .extra = [](tmodule& m) { m.B_FourWindowFlag = 1; },
+         .expects = {Greyed(At(kGP, 17))}},
+        {.name = "Family15AspectDetectOnBeforeFebruary10th2006",
+         .fw = Bcd(2006, 2, 9),
+         .extra = aspect(1),
+         .expects = {Checked(Cmd(33057)), Checked(Cmd(33058), false), Greyed(At(kMPAuto, 0))}},
+        {.name = "Family15AspectDetectOtherValueIsOff",
+         .fw = Bcd(2006, 2, 9),
+         .extra = aspect(0x0F),
+         .expects = {Checked(Cmd(33057), false), Checked(Cmd(33058))}},
+        {.name = "Family15AspectDetectFromFebruary10th2006NotChecked",
+         .fw = Bcd(2006, 2, 10),
+         .extra = aspect(1),
+         .expects = {Checked(Cmd(33057), false), Checked(Cmd(33058), false), Enabled(At(kMP, 3))}},
+        {.name = "Family15AspectDetectBeforeAutoParameter",
+         .fw = Bcd(2005, 10, 10),
+         .extra = aspect(1),
+         .expects = {Checked(Cmd(33057), false), Greyed(At(kMP, 3))}},
+        {.name = "OstrellDetectDisplayResolutionOnGreysSetOutputMode",
+         .type = 18,
+         .extra = ostrell(1, 0),
+         .expects = {Enabled(Cmd(33167)), Checked(Cmd(33167)), Greyed(Cmd(32817))}},
+        {.name = "OstrellDetectDisplayResolutionOff",
+         .type = 18,
+         .extra = ostrell(0x02, 0),
+         .expects = {Enabled(Cmd(33167)), Checked(Cmd(33167), false), Enabled(Cmd(32817))}},
+        {.name = "OstrellFiveInputsIgnoreTheDetectBitAndCheckCascadeIn",
+         .type = 18,
+         .subType = 0x80,
+         .extra = ostrell(1, 1),
+         .expects = {Checked(Cmd(33167), false), Enabled(Cmd(32817)), Enabled(Cmd(33168)),
+                     Checked(Cmd(33168))}},
+        {.name = "OstrellFiveInputsCascadeInOff",
+         .type = 18,
+         .subType = 0x80,
+         .extra = ostrell(0, 0x02),
+         .expects = {Enabled(Cmd(33168)), Checked(Cmd(33168), false)}},
+        {.name = "OstrellCascadeInGreyedWithImage4InFullScreen",
+         .type = 18,
+         .subType = 0x80,
+         .extra =
+             [](tmodule& m) {
+                 m.B_DVIFullScreen = 1;
+                 m.B_ImageCount[0] = 5;
+             },
+         .expects = {Greyed(Cmd(33168)), Checked(Cmd(33168))},
+         .afterCreation =
+             [](tmodule& m) {
+                 m.B_FullScreen[0] = 1;
+                 m.B_FullScreenImage[0] = 4;
+             }},
+        {.name = "OstrellFourInputsCascadeInGreyedUnchecked",
+         .type = 18,
+         .extra = ostrell(0, 1),
+         .expects = {Greyed(Cmd(33168)), Checked(Cmd(33168), false)}},
+        {.name = "OstrellCircularGroupCascadeInGreyedUnchecked",
+         .type = 18,
+         .subType = 0x80,
+         .extra =
+             [](tmodule& m) {
+                 m.B_DVIFullScreen = 1;
+                 G_GroupCircular[0] = 1;
+                 G_ModuleCount = 2; // a module alone leaves circular mode at start-up
+             },
+         .expects = {Greyed(Cmd(33168)), Checked(Cmd(33168), false), Greyed(At(kGP, 19))}},
+        {.name = "Family15DetectAndCascadeInGreyed",
+         .extra = ostrell(1, 1),
+         .expects = {Greyed(Cmd(33167)), Greyed(Cmd(33168))}},
+    };
+}
+
 class MenuState : public ControlWndTest, public ::testing::WithParamInterface<Row> {};
 
 UINT StateOf(W_ControlWnd& w, const Item& item) {
@@ -817,6 +933,7 @@ TEST_P(MenuState, RowGivesTheStates) {
     // no-I/O state (the reads are checked at the emulator elsewhere).
     if (row.productMode == 3) G_ZOLNet[kLink].SendState(1);
     W_ControlWnd& w = Make();
+    if (row.afterCreation) row.afterCreation(m);
     G_ZOLNet[kLink].m_BIOSver[0] = row.fw;
     G_ZOLNet[kLink].m_MBDBIOSver[0] = row.fw2;
     G_ZOLNet[kLink].m_MBABIOSver[0] = row.fw3;
@@ -851,6 +968,23 @@ INSTANTIATE_TEST_SUITE_P(Switches, MenuState, ::testing::ValuesIn(SwitchRows()),
                          [](const ::testing::TestParamInfo<Row>& row) { return row.param.name; });
 INSTANTIATE_TEST_SUITE_P(Layouts, MenuState, ::testing::ValuesIn(LayoutRows()),
                          [](const ::testing::TestParamInfo<Row>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Records, MenuState, ::testing::ValuesIn(RecordRows()),
+                         [](const ::testing::TestParamInfo<Row>& row) { return row.param.name; });
+
+// The family-9 Layout 8 row asks for two modules found and the module layout window's layout value 0;
+// the closing rules grey Layout 8 after it whatever it did.
+TEST_F(ControlWndTest, Family9Layout8EndsGreyedByTheClosingRules) {
+    Add(0, 9), Add(1, 9);
+    SetGroupMember(0, 0, 0, kLink);
+    W_ControlWnd& w = Make();
+    ASSERT_NE(w.m_pModuleLayoutWnd, nullptr);
+    for (int value : {0, 2}) {
+        w.m_pModuleLayoutWnd->m_LayoutCode[kLink] = value;
+        w.m_MainMenu.EnableMenuItem(32915, MF_BYCOMMAND | MF_ENABLED);
+        w.RefreshMenuState(kLink, 0, 0);
+        EXPECT_TRUE(w.m_MainMenu.GetMenuState(32915, MF_BYCOMMAND) & MF_GRAYED) << value;
+    }
+}
 
 TEST(MenuStateDates, BcdWordsMatchPython) {
     const char* cmd = DEBIAN_PYTHON " -c 'for y,m,d in ((2005,10,25),(2008,3,18),(2012,6,22)): "

@@ -11,6 +11,7 @@ struct MenuFacts {
     const tmodule* current = nullptr; // the record of the current selection
     int type = 255, family = 255 & 0x7F;
     unsigned long fw = 0, fw2 = 0, fw3 = 0;
+    int layoutValue = -1; // the module layout window's layout value for the link; -1 without the window
 };
 
 MenuFacts MenuFactsOf(int link, int id, int subID);

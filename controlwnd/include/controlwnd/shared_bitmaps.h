@@ -9,3 +9,6 @@
 extern std::unique_ptr<CBitmap> G_ImageButtonBitmaps[10]; // resources 229 to 238
 extern std::unique_ptr<CBitmap> G_LayoutBitmapA;          // resource 227
 extern std::unique_ptr<CBitmap> G_LayoutBitmapB;          // resource 228
+
+// Deletes the twelve; a control window created later loads them again.
+void DeleteSharedBitmaps();

@@ -29,6 +29,7 @@ TEST_F(BrennicPreset, BlockFieldsToImageZero) {
     B()[22] = 3;
     B()[23] = 4;
     B()[24] = 2;
+    B()[27] = 1;
     std::memcpy(B() + 33, "Brennic input", 14);
     B()[65] = 0x13;
     B()[74] = 1;
@@ -58,6 +59,8 @@ TEST_F(BrennicPreset, BlockFieldsToImageZero) {
     EXPECT_EQ((std::vector<int>{i.I_Adjust[0], i.I_Adjust[2], i.I_Adjust[1], i.I_Adjust[6]}),
               (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(i.I_Source, 2);
+    EXPECT_EQ(M().I_ColorCorrect, 1);
+    EXPECT_EQ(M().B_BrennicBytes[0], 0) << "the video channel is not in the block";
     EXPECT_EQ(i.OSDString[0], "Brennic input");
     EXPECT_EQ(i.I_LabelSize, 0x83); // low nibble 3, 0x80 set, 0x40 cleared
     EXPECT_EQ(M().B_LabelValues[0][0], 0x66);

@@ -279,7 +279,10 @@ TEST_F(PresetBuild, BrennicBlock) {
     i.I_MeterWordB = 0x8F;
     i.I_ROI.on = 1;
     i.I_ROI.SetWord(8, 0x0102);
+    m.I_ColorCorrect = 1;
+    m.B_BrennicBytes[0] = 0; // the video channel
     UpdataSaveIDImageData_ZOL8000(kLink, kId, 0, buffer_.data());
+    EXPECT_EQ(buffer_[27], 1) << "Color Correct";
     auto f = preset_file_reader::Read(FileOf(buffer_.data(), 17), "brennic");
     EXPECT_EQ(f["length"], "153");
     EXPECT_EQ(f["crc"], "ok");
