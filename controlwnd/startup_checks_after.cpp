@@ -223,7 +223,9 @@ void W_ControlWnd::CheckConnectionMethod() {
                 return;
             }
             const DWORD ip = static_cast<DWORD>(e.ip[0]) << 24 | e.ip[1] << 16 | e.ip[2] << 8 | e.ip[3];
-            if (e.linkKind == 1 && e.id == G_ConnectToPcID[link] && ip != G_LinkIP[link]) {
+            // The master of this link: a member of another link with the same ID is not it.
+            if (e.linkKind == 1 && e.linkIndex + 1 == link && e.id == G_ConnectToPcID[link] &&
+                ip != G_LinkIP[link]) {
                 G_IPChanged = 1;
                 MessageBox(this,
                            "Master IP address has been changed. \nUpon exiting the " + G_ProgramName +

@@ -1,5 +1,9 @@
 // WM_CLOSE of the control window against emulated modules: the questions and their Cancels, the files
 // written to the modules' flash, the program INI, the links closed and the mirror deleted.
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,9 +13,11 @@
 #include "control_wnd_fixture.h"
 #include "controlwnd/shared_bitmaps.h"
 #include "controlwnd/startup_checks.h"
+#include "moduledb/mirror/module_file_lists.h"
 #include "moduledb/mirror/temp_folder.h"
 #include "moduledb/preset/preset_upload.h"
 #include "moduledb/tables/module_sys.h"
+#include "startup/detection.h"
 #include "startup/set_ip_address.h"
 #include "startup/startup_state.h"
 #include "zolemu/flash_store.h"
@@ -50,6 +56,8 @@ class ExitSequence : public ControlWndTest {
         G_IsUseOSD = 1;
         G_IsFlashWnd = 0;
         std::memset(G_StartupBaudCode, 0, sizeof G_StartupBaudCode);
+        std::memset(Imbeded_nFile, 0, sizeof Imbeded_nFile); // no preset listed yet
+        std::memset(G_PresetFileState, 0, sizeof G_PresetFileState);
         std::filesystem::create_directories(dir.path() + "/Korvane_ZOL/Temporary");
         model = std::make_unique<zolemu::ModuleModel>(emu);
         store = std::make_unique<zolemu::FlashStore>(emu, *model);
@@ -99,6 +107,38 @@ class ExitSequence : public ControlWndTest {
         std::string value;
         std::getline(std::ifstream(out), value);
         return value;
+    }
+
+    int Burns() {
+        int n = 0;
+        for (const auto& f : emu.Frames())
+            n += f.valid && !f.data.empty() && f.data[0] == 0x16;
+        return n;
+    }
+    // Closes the window while a modal dialog that opens on the way is ended by a click on `button`;
+    // returns the dialog's template number, 0 when none opened.
+    UINT CloseThroughDialog(int button) {
+        UINT opened = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* d = modal ? dynamic_cast<CDialog*>(CWnd::FromWidget(modal)) : nullptr;
+            if (!d || opened) return;
+            opened = d->GetTemplateId();
+            guikit::SaveScreenshot(d, "exit_sequence_baud_report");
+            guikit::Click(d, button);
+        });
+        poll.start(20);
+        Close();
+        poll.stop();
+        return opened;
+    }
+    // Module 0's serial rate changed since start-up, module 1's did not.
+    void BaudChangedOnModule0() {
+        Member(0, 17).B_BaudRateIndex = 3;
+        Member(1, 17).B_BaudRateIndex = 6;
+        G_StartupBaudCode[kLink][0] = 6;
+        G_StartupBaudCode[kLink][1] = 6;
     }
 
     TempDir dir;
@@ -306,6 +346,118 @@ TEST_F(ExitSequence, NewConfigurationWritesSystemAgiEverywhere) {
         EXPECT_EQ((*agi)[4 + 3], 2); // of two members
     }
     EXPECT_EQ(CallsStarting("BackupInformation"), std::vector<std::string>{"BackupInformation 1"});
+}
+
+// Yes: every member's "Latest" is saved, marked, uploaded with the Software.inf and burned; no
+// System.agi without a new configuration.
+TEST_F(ExitSequence, YesUploadsAndBurnsEveryMembersLatest) {
+    Member(0, 17);
+    Member(1, 18);
+    Make();
+    answers.Push(IDYES);
+    Close();
+    EXPECT_EQ(G_pControlWnd, nullptr);
+    for (int id : {0, 1}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(store->File(id, "Latest").has_value());
+        EXPECT_FALSE(store->File(id, "System.agi").has_value());
+        EXPECT_TRUE(store->File(id, "Software.inf").has_value());
+    }
+    EXPECT_GE(Burns(), 2);
+    EXPECT_EQ(G_ZOLNet[kLink].IsOnline(), 0);
+}
+
+// No with a changed serial rate: the report; its Cancel keeps the window, and the next WM_CLOSE
+// asks again from the top.
+TEST_F(ExitSequence, BaudReportCancelKeepsTheWindow) {
+    BaudChangedOnModule0();
+    Make();
+    answers.Push(IDNO);
+    EXPECT_EQ(CloseThroughDialog(IDCANCEL), D_ConfigurationReport::IDD);
+    ASSERT_NE(G_pControlWnd, nullptr);
+    EXPECT_EQ(G_pControlWnd->m_Exiting, 0);
+    EXPECT_FALSE(store->File(0, "Software.inf").has_value());
+    const size_t before = Boxes().size();
+    answers.Push(IDCANCEL);
+    Close();
+    ASSERT_EQ(Boxes().size(), before + 1);
+    EXPECT_EQ(Boxes().back(), "Save changes to the flash memory of the module?");
+    EXPECT_NE(G_pControlWnd, nullptr);
+}
+
+// Save in the report: only the module whose rate changed gets its new "Latest" uploaded.
+TEST_F(ExitSequence, BaudReportSaveUploadsOnlyTheChangedModulesLatest) {
+    BaudChangedOnModule0();
+    Make();
+    answers.Push(IDNO);
+    EXPECT_EQ(CloseThroughDialog(IDOK), D_ConfigurationReport::IDD);
+    EXPECT_EQ(G_pControlWnd, nullptr);
+    EXPECT_TRUE(store->File(0, "Latest").has_value());
+    EXPECT_FALSE(store->File(1, "Latest").has_value());
+}
+
+// No in the report keeps the modules' flash as under No alone: Software.inf, no upload.
+TEST_F(ExitSequence, BaudReportNoKeepsTheFlash) {
+    BaudChangedOnModule0();
+    Make();
+    answers.Push(IDNO);
+    EXPECT_EQ(CloseThroughDialog(7), D_ConfigurationReport::IDD);
+    EXPECT_EQ(G_pControlWnd, nullptr);
+    EXPECT_TRUE(store->File(0, "Software.inf").has_value());
+    EXPECT_EQ(Burns(), 0);
+}
+
+// Two links under No, the second link's module with the ID of the first link's master and its own
+// address: no "Master IP address has been changed" at start-up; each link's members get their
+// Software.inf on that link, and both links close.
+TEST_F(ExitSequence, TwoLinksEachSaveTheirOwnMembersAndClose) {
+    constexpr int kLink2 = 2;
+    zolemu::Emulator emu2;
+    zolemu::ModuleModel model2(emu2);
+    zolemu::FlashStore store2(emu2, model2);
+    ASSERT_TRUE(emu2.Start());
+    ASSERT_TRUE(ConnectDataLink(G_ZOLNet[kLink2], emu2, 3000));
+    G_LinkAddressText[kLink2] = emu2.Address();
+    G_LinkIP[kLink2] = 0x7F000002;
+    G_LinkList[1] = kLink2;
+    G_LinkCount = 2;
+    Member(0, 17);
+    tmodule& remote = G_Module[kLink2][0]; // the same ID on the second link
+    remote = G_Module[kLink][0];
+    G_FoundID[kLink2][G_FoundCount[kLink2]++] = 0;
+    ++G_ModuleCount;
+    G_ZOLNet[kLink2].m_Style[0] = 18;
+    G_ZOLNet[kLink2].m_BoardClass[0] = 2;
+    G_ZOLNet[kLink2].m_BIOSver[0] = 0x20120101;
+    remote.I_Style = 18;
+    remote.B_GroupIndex[0] = 1;
+    store2.SetStyle(0, 18);
+    SetGroupMember(1, 0, 0, kLink2);
+    Make();
+    EXPECT_TRUE(Boxes().empty());
+    answers.Push(IDNO);
+    Close();
+    EXPECT_EQ(G_pControlWnd, nullptr);
+    const auto local = store->File(0, "Software.inf");
+    const auto other = store2.File(0, "Software.inf");
+    ASSERT_TRUE(local.has_value());
+    ASSERT_TRUE(other.has_value());
+    EXPECT_EQ(((*local)[0] << 8) | (*local)[1], 338) << "type 17: big-endian";
+    EXPECT_EQ((*other)[0] | ((*other)[1] << 8), 338) << "type 18: little-endian";
+    size_t infFrames = 0;
+    for (const auto& f : emu.Frames()) {
+        const std::string data(f.data.begin(), f.data.end());
+        if (data.find("Software.inf") != std::string::npos) ++infFrames;
+    }
+    EXPECT_EQ(infFrames, 1u) << "the second link's member is not written on the first";
+    EXPECT_EQ(G_ZOLNet[kLink].IsOnline(), 0);
+    EXPECT_EQ(G_ZOLNet[kLink2].IsOnline(), 0);
+    DisconnectDataLink(G_ZOLNet[kLink2]);
+    emu2.Stop();
+    G_LinkAddressText[kLink2].clear();
+    G_FoundCount[kLink2] = 0;
+    G_Module[kLink2][0].I_Style = 255;
+    G_LinkIP[kLink2] = 0;
 }
 
 // After a restore the sequence asks nothing and writes no module file.
