@@ -364,24 +364,26 @@ void W_ControlWnd::WriteNewConfiguration(ExitSaveState& st) {
                     e.ip[b] = static_cast<BYTE>(G_NewLinkIP >> (24 - 8 * b));
             }
     }
+    // Each member's file goes to the member on its own link, not to the module of that ID on this one.
     const int groups = std::min<int>(G_GroupHeader.groupCount, kMaxGroups);
     for (int g = 0; g < groups; ++g)
         for (int m = 0; m < std::clamp<int>(G_GroupHeader.memberCount[g], 0, kMaxGroupMembers); ++m) {
             const tgroupmember& e = G_GroupMember[g][m];
-            if (e.id >= kModuleIDs || e.sid >= kOutputs) continue;
-            if (IsTEQ(G_Module[link][e.id].I_Style) && e.sid > 0) continue;
+            const int ml = e.linkIndex + 1;
+            if (e.id >= kModuleIDs || e.sid >= kOutputs || ml < 1 || ml >= kLinkSlots) continue;
+            if (IsTEQ(G_Module[ml][e.id].I_Style) && e.sid > 0) continue;
             std::vector<BYTE> image;
-            const int length = BuildSystemAgiImage(link, e.id, image);
+            const int length = BuildSystemAgiImage(ml, e.id, image);
             if (length <= 0) continue;
             int len = length;
-            if (!G_ZOLNet[link].PLOX_ReadWriteFile(e.id, 0, const_cast<char*>("System.agi"),
-                                                   reinterpret_cast<char*>(image.data()), &len, e.sid)) {
+            if (!G_ZOLNet[ml].PLOX_ReadWriteFile(e.id, 0, const_cast<char*>("System.agi"),
+                                                 reinterpret_cast<char*>(image.data()), &len, e.sid)) {
                 TraceDataEx(0, ("System.agi not written to ID " + std::to_string(e.id + 1)).c_str(), 0,
                             nullptr, 0);
                 st.unsaved.push_back("System.agi: ID " + std::to_string(e.id + 1));
             }
             std::string folder;
-            GetModuleTempFolder(static_cast<BYTE>(G_Module[link][e.id].I_Style), e.id, e.sid, &folder);
+            GetModuleTempFolder(static_cast<BYTE>(G_Module[ml][e.id].I_Style), e.id, e.sid, &folder);
             std::ofstream out(folder + "System.agi", std::ios::binary | std::ios::trunc);
             if (out) out.write(reinterpret_cast<const char*>(image.data()), length);
         }

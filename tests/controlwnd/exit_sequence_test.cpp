@@ -460,6 +460,43 @@ TEST_F(ExitSequence, TwoLinksEachSaveTheirOwnMembersAndClose) {
     G_LinkIP[kLink2] = 0;
 }
 
+// A new configuration over two links: each member's System.agi goes to that member on its own link.
+TEST_F(ExitSequence, NewConfigurationWritesEachMembersSystemAgiOnItsOwnLink) {
+    constexpr int kLink2 = 2;
+    zolemu::Emulator emu2;
+    zolemu::ModuleModel model2(emu2);
+    zolemu::FlashStore store2(emu2, model2);
+    ASSERT_TRUE(emu2.Start());
+    ASSERT_TRUE(ConnectDataLink(G_ZOLNet[kLink2], emu2, 3000));
+    G_LinkAddressText[kLink2] = emu2.Address();
+    G_LinkList[1] = kLink2;
+    G_LinkCount = 2;
+    Member(0, 17);
+    tmodule& remote = G_Module[kLink2][1];
+    remote = G_Module[kLink][0];
+    remote.B_GroupIndex[0] = 0;
+    G_FoundID[kLink2][G_FoundCount[kLink2]++] = 1;
+    ++G_ModuleCount;
+    G_ZOLNet[kLink2].m_Style[1] = 17;
+    G_ZOLNet[kLink2].m_BoardClass[1] = 2;
+    G_ZOLNet[kLink2].m_BIOSver[1] = 0x20120101;
+    store2.SetStyle(1, 17);
+    SetGroupMember(0, 1, 0, kLink2);
+    G_SystemAgiState = 1;
+    Make();
+    answers.Push(IDNO);
+    Close();
+    EXPECT_TRUE(store->File(0, "System.agi").has_value());
+    EXPECT_TRUE(store2.File(1, "System.agi").has_value());
+    EXPECT_FALSE(store->File(1, "System.agi").has_value()) << "no module 1 on the first link";
+    EXPECT_FALSE(store2.File(0, "System.agi").has_value());
+    DisconnectDataLink(G_ZOLNet[kLink2]);
+    emu2.Stop();
+    G_LinkAddressText[kLink2].clear();
+    G_FoundCount[kLink2] = 0;
+    G_Module[kLink2][1].I_Style = 255;
+}
+
 // After a restore the sequence asks nothing and writes no module file.
 TEST_F(ExitSequence, AfterARestoreNothingIsAskedOrWritten) {
     Member(0, 17);
