@@ -460,7 +460,8 @@ TEST_F(ExitSequence, TwoLinksEachSaveTheirOwnMembersAndClose) {
     G_LinkIP[kLink2] = 0;
 }
 
-// A new configuration over two links: each member's System.agi goes to that member on its own link.
+// The first link's address changed, two links: only that link's members take the new address, and
+// each member's System.agi goes to that member on its own link.
 TEST_F(ExitSequence, NewConfigurationWritesEachMembersSystemAgiOnItsOwnLink) {
     constexpr int kLink2 = 2;
     zolemu::Emulator emu2;
@@ -481,11 +482,22 @@ TEST_F(ExitSequence, NewConfigurationWritesEachMembersSystemAgiOnItsOwnLink) {
     G_ZOLNet[kLink2].m_BoardClass[1] = 2;
     G_ZOLNet[kLink2].m_BIOSver[1] = 0x20120101;
     store2.SetStyle(1, 17);
+    G_LinkIP[kLink2] = 0x7F000002;
     SetGroupMember(0, 1, 0, kLink2);
-    G_SystemAgiState = 1;
     Make();
+    G_IPChanged = 1;
+    G_NewLinkIP = 0x0A000001;
     answers.Push(IDNO);
     Close();
+    ASSERT_EQ(G_GroupHeader.memberCount[0], 2);
+    for (int k = 0; k < 2; ++k) {
+        const tgroupmember& e = G_GroupMember[0][k];
+        const std::vector<int> ip{e.ip[0], e.ip[1], e.ip[2], e.ip[3]};
+        SCOPED_TRACE(e.linkIndex);
+        const std::vector<int> expected =
+            e.linkIndex == 0 ? std::vector<int>{10, 0, 0, 1} : std::vector<int>{127, 0, 0, 2};
+        EXPECT_EQ(ip, expected);
+    }
     EXPECT_TRUE(store->File(0, "System.agi").has_value());
     EXPECT_TRUE(store2.File(1, "System.agi").has_value());
     EXPECT_FALSE(store->File(1, "System.agi").has_value()) << "no module 1 on the first link";
@@ -495,6 +507,7 @@ TEST_F(ExitSequence, NewConfigurationWritesEachMembersSystemAgiOnItsOwnLink) {
     G_LinkAddressText[kLink2].clear();
     G_FoundCount[kLink2] = 0;
     G_Module[kLink2][1].I_Style = 255;
+    G_LinkIP[kLink2] = 0;
 }
 
 // After a restore the sequence asks nothing and writes no module file.
