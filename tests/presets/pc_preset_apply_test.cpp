@@ -470,3 +470,32 @@ TEST_F(PCPresetApply, WindowOperationsReachedByName) {
 
 } // namespace
 } // namespace presets_test
+
+namespace presets_test {
+namespace {
+
+// Unlike the loader, which reads a type-20 file with its sub-ID, the PC apply reloads it with sub-ID 0
+// in the older decoder form.
+TEST_F(PCPresetApply, Type20IsReloadedWithSubID0InTheOlderForm) {
+    Target(20, 0x20100101, 0, 0, false);
+    std::vector<BYTE> file = Envelope(20, 300);
+    for (size_t k = 40; k < 300; k += 7)
+        file[k] = static_cast<BYTE>(k);
+    file[2] = file[3] = 0; // the CRC is not what the reload is about
+    const std::string path = Mirror(0) + "A.GP1";
+    WriteFile(path, file);
+    std::vector<BYTE> image(kConvertImageSize, 0);
+    std::copy(file.begin(), file.end(), image.begin());
+    std::fill(std::begin(G_PresetZOL4.IDData), std::end(G_PresetZOL4.IDData), 12345);
+    ConvertPresetToZOL4(kLink, kId, image.data());
+    const tpresetzol4 reference = G_PresetZOL4;
+    std::fill(std::begin(G_PresetZOL4.IDData), std::end(G_PresetZOL4.IDData), 12345);
+    Panel().ApplyPresetFromPC(path);
+    EXPECT_FALSE(std::all_of(std::begin(reference.IDData), std::end(reference.IDData),
+                             [](int v) { return v == 12345; }));
+    EXPECT_TRUE(std::equal(std::begin(reference.IDData), std::end(reference.IDData),
+                           std::begin(G_PresetZOL4.IDData)));
+}
+
+} // namespace
+} // namespace presets_test
