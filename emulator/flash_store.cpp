@@ -7,6 +7,7 @@ namespace zolemu {
 
 namespace {
 
+constexpr uint8_t kGroupShortVideo = 0x06; // output mode and other short video commands
 constexpr uint8_t kGroupExtended = 0x0F;
 constexpr uint8_t kStyleSubIds = 20; // RUV-8001: its older firmware takes a header without trailing byte
 constexpr uint8_t kTextAddress = 0xF8;
@@ -78,6 +79,7 @@ struct FlashStore::Impl {
     int refuseData = 0;
     int refuseMemory = 0;
     int refuseBurn = 0;
+    std::vector<uint8_t> refusedModes;
     struct Replacement {
         int reads = 0;
         std::vector<uint8_t> bytes;
@@ -465,6 +467,11 @@ void FlashStore::RefuseStore(int times) {
     impl_->refuseStore = times;
 }
 
+void FlashStore::RefuseModes(std::vector<uint8_t> codes) {
+    std::lock_guard lk(impl_->mu);
+    impl_->refusedModes = std::move(codes);
+}
+
 void FlashStore::FailListingStep(int step) {
     std::lock_guard lk(impl_->mu);
     impl_->failStepAt = step;
@@ -594,6 +601,9 @@ std::optional<Reply> FlashStore::Impl::Handle(const ReceivedFrame& f) {
         }
         return Reply{};
     }
+    if (f.group == kGroupShortVideo && (f.data.size() == 1 || f.data.size() == 2) && f.data[0] < 0x80 &&
+        std::find(refusedModes.begin(), refusedModes.end(), f.data[0]) != refusedModes.end())
+        return Bytes(Ack(0, f));
     if (f.group == kGroupExtended && !f.data.empty()) {
         if (f.data[0] != kSubParameter) {
             if ((f.data[0] == kSubTEQLabel || f.data[0] == kSubTEQMeter) && f.data.size() >= 4 &&

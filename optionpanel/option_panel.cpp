@@ -7,9 +7,11 @@
 D_Option::D_Option(CWnd* parent) : CDialog(IDD, parent) {
     m_Menu.LoadMenu(kMenu);
     m_hAccel = LoadAccelerators(kAccelerators);
+    G_pPresetFileHost = this;
 }
 
 D_Option::~D_Option() {
+    if (G_pPresetFileHost == this) G_pPresetFileHost = nullptr;
     m_Menu.DestroyMenu();
 }
 

@@ -7,6 +7,7 @@
 #include "controlwnd/module_layout_wnd.h"
 #include "moduledb/groups/group_table.h"
 #include "moduledb/mirror/temp_folder.h"
+#include "moduledb/preset/preset_file_io.h"
 #include "moduledb/preset/preset_host.h"
 #include "moduledb/preset/preset_work_areas.h"
 #include "output_mode_fixture.h"
@@ -17,6 +18,15 @@ namespace {
 
 constexpr UINT kModuleReset = 32828;
 
+// The panel's load of the rebuilt "Latest", as the container writer asks for it.
+class AskedLoads : public PresetFileHost {
+  public:
+    void LoadPresetFile(const std::string& path, int apply) override {
+        loads.push_back(path + " " + std::to_string(apply));
+    }
+    std::vector<std::string> loads;
+};
+
 class ModuleReset : public OutputModeWire {
   protected:
     void SetUp() override {
@@ -25,6 +35,7 @@ class ModuleReset : public OutputModeWire {
         G_DataRoot = root.path();
     }
     void TearDown() override {
+        G_pPresetFileHost = nullptr;
         G_DataRoot = savedRoot;
         OutputModeWire::TearDown();
     }
@@ -66,6 +77,8 @@ TEST_F(ModuleReset, TEQSendsLatestLoadUnlessItIsTheGroupsFirstMember) {
     Stored(1, 19);
     G_PresetTEQ8000.header[141] = 3;
     W_ControlWnd& w = MakeQuiet();
+    AskedLoads asked;
+    G_pPresetFileHost = &asked;
 
     G_V.G_nID = 0; // the first member: no load
     Command(w, kModuleReset);
@@ -82,6 +95,7 @@ TEST_F(ModuleReset, TEQSendsLatestLoadUnlessItIsTheGroupsFirstMember) {
     ASSERT_FALSE(payload.empty());
     EXPECT_EQ(std::vector<uint8_t>(stored->begin() + 2, stored->end()), payload);
     EXPECT_TRUE(store.FileNames(1).empty());
+    EXPECT_EQ(asked.loads, (std::vector<std::string>{folder + "Latest 1"})) << "the panel loads it";
 
     emu.ClearRecords();
     G_V.G_nID = 1;

@@ -104,6 +104,7 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     CMenu m_MainMenu;
     int m_nSizeEdge = 0xFF;
     int m_nOutputModeIndex = 0;
+    int m_nLastModeIndex = 0; // the output mode index a preset load last set
     int m_nLayoutDlgLink = 0, m_nLayoutDlgID = 0;
     int m_SaveAfterBaudReport = 1;
     int m_nResetStep = 0, m_nModeChangeA = 0, m_nModeChangeB = 0;

@@ -77,6 +77,8 @@ class FlashStore {
     void RefuseWriteData(int times); // the next `times` data blocks are answered with status 0
     void RefuseBurn(int times);      // the next `times` burns of the written files are answered with 0
     void RefuseStore(int times);     // the next `times` audio-module stores from memory are answered with 0
+    // Output-mode commands (short video group, a code below 0x80) with these codes are answered with 0.
+    void RefuseModes(std::vector<uint8_t> codes);
     void RefuseMemoryWrites(int times); // the next `times` controller memory writes: status 0, nothing stored
     void FailListingStep(int step);     // step `step` (from 1) of the next listing is answered with 0
     // The next reads of the file are answered (true) or refused as for a missing file (false), in order.

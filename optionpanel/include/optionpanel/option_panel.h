@@ -4,13 +4,14 @@
 
 #include <string>
 
+#include "moduledb/preset/preset_file_io.h"
 #include "optionpanel/cascade_chain.h"
 #include "platform/common_controls.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
 #include "w_3dbutton.h"
 
-class D_Option : public CDialog {
+class D_Option : public CDialog, public PresetFileHost {
   public:
     static constexpr UINT IDD = 132;
     static constexpr UINT kMenu = 157;
@@ -147,7 +148,15 @@ class D_Option : public CDialog {
     bool SaveLatestPreset(int id, int subID, int mode);
     // 1 when the module can load the preset `name` from its own flash.
     int IsModulePresetFile(int id, int subID, const std::string& name);
-    int m_bSavingLatest = 0; // 1 while SaveLatestPreset runs
+    int m_bSavingLatest = 0;       // 1 while SaveLatestPreset runs
+    int m_bSuppressModuleLoad = 0; // 1 while the start-up reload or the module information scan runs
+
+    // The one road of a preset file to the current module (presets/load_preset_file.cpp): read, check and
+    // decode it, then have the module load its own copy or send every setting (mode 1 lets the group's
+    // first member broadcast the load). Also the preset writer's host.
+    void LoadPresetFile(const std::string& path, int mode) override;
+    // Sends every setting of the preset at `path` to the current module (presets/pc_preset_apply*.cpp).
+    void ApplyPresetFromPC(const std::string& path);
 
   private:
     void EnableItem(int id, bool on) { EnableDlgItem(id, on ? TRUE : FALSE); }

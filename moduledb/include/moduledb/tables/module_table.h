@@ -414,6 +414,7 @@ struct tmodule {
     // this run and as loaded.
     BYTE B_SimRow[19];
     int B_FadeTime;
+    BYTE B_ModuleMode; // 1: a preset load of families 8, 9 and 11 opens every image
     BYTE B_OutputState[kOutputs];
     int B_SerialAMode;
     int B_SerialAModeStored;
