@@ -120,8 +120,29 @@ TEST_F(RaiseButtons, OlderFamilyToBackImageIsBroughtBackThenRaised) {
     const std::vector<int> order = CanvasOrder(0);
     EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + 2), (std::vector<int>{0, 1}));
     EXPECT_EQ(m.I_FadeLevel, 32);
+    EXPECT_EQ(CallsStarting("RefreshLabelPlacement"),
+              (std::vector<std::string>{"RefreshLabelPlacement 1 0 0 0 0"}));
     EXPECT_EQ(CallsStarting("SendOSDText"), (std::vector<std::string>{"SendOSDText 1 0 0"}));
     EXPECT_FALSE(guikit::SaveScreenshot(canvas.get(), "raise_button_older_pair").empty());
+}
+
+// In the Full Screen layout the pressed image becomes the layout's image: the old one's label
+// settings are sent again, the new one comes to the top on the module; no OSD text is sent.
+TEST_F(RaiseButtons, FullScreenLayoutTakesThePressedImage) {
+    tmodule& m = Module(0, 9, 4);
+    m.I_IsFullScreenLayout() = 1;
+    m.I_FullScreenLayoutImage = 0;
+    D_Option& p = Make();
+    p.EnableDlgItem(D::RaiseButtonId(3), TRUE);
+    ContractCalls().clear();
+    Press(3);
+    ExpectFramesOfKind([&](CZOL_Net& t) { t.ZOL_BringToTop(0, code, 2, 0); });
+    EXPECT_EQ(m.I_FullScreenLayoutImage, 2);
+    EXPECT_EQ(CanvasOrder(0).front(), 2);
+    EXPECT_EQ(CallsStarting("SendLabelSettings"), (std::vector<std::string>{"SendLabelSettings 1 0 0 0"}));
+    EXPECT_EQ(CallsStarting("RefreshLabelPlacement"),
+              (std::vector<std::string>{"RefreshLabelPlacement 1 0 0 2 0"}));
+    EXPECT_TRUE(CallsStarting("SendOSDText").empty());
 }
 
 // The layer lists and fade level of buttons 1 to 4 on an older family, without a to-back image.
