@@ -46,6 +46,22 @@ const MessageMap* D_Option::GetMessageMap() const {
     static const MessageMap map{CDialog::GetMessageMap(),
                                 {
                                     OnMessage<WM_CLOSE, &D_Option::OnClose>(),
+                                    OnCommand<&D_Option::OnImageWindowSwitch<1>>(WindowSwitchId(1)),
+                                    OnCommand<&D_Option::OnImageWindowSwitch<2>>(WindowSwitchId(2)),
+                                    OnCommand<&D_Option::OnImageWindowSwitch<3>>(WindowSwitchId(3)),
+                                    OnCommand<&D_Option::OnImageWindowSwitch<4>>(WindowSwitchId(4)),
+                                    OnCommand<&D_Option::OnImageWindowSwitch<5>>(WindowSwitchId(5)),
+                                    OnCommand<&D_Option::OnImageWindowSwitch<6>>(WindowSwitchId(6)),
+                                    OnCommand<&D_Option::OnImageWindowSwitch<7>>(WindowSwitchId(7)),
+                                    OnCommand<&D_Option::OnImageWindowSwitch<8>>(WindowSwitchId(8)),
+                                    OnCommand<&D_Option::OnRaiseButton<1>>(RaiseButtonId(1)),
+                                    OnCommand<&D_Option::OnRaiseButton<2>>(RaiseButtonId(2)),
+                                    OnCommand<&D_Option::OnRaiseButton<3>>(RaiseButtonId(3)),
+                                    OnCommand<&D_Option::OnRaiseButton<4>>(RaiseButtonId(4)),
+                                    OnCommand<&D_Option::OnRaiseButton<5>>(RaiseButtonId(5)),
+                                    OnCommand<&D_Option::OnRaiseButton<6>>(RaiseButtonId(6)),
+                                    OnCommand<&D_Option::OnRaiseButton<7>>(RaiseButtonId(7)),
+                                    OnCommand<&D_Option::OnRaiseButton<8>>(RaiseButtonId(8)),
                                 }};
     return &map;
 }

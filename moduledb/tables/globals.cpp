@@ -1,4 +1,5 @@
 #include "moduledb/tables/globals.h"
+#include "moduledb/tables/swap_pending.h"
 
 tselection G_V;
 CZOL_Net G_ZOLNet[15];
@@ -18,6 +19,7 @@ int G_SetSwapWndFromWnd = 0;
 int G_SetSwapWndToIDWnd = 0;
 int G_SwapFromModule[kLinkSlots] = {};
 int G_SwapToModule[kLinkSlots] = {};
+int G_SwapPending[kLinkSlots] = {};
 
 const std::string G_BuildDate = "2014 / 06 / 13";
 const std::string G_TitlePrefix = " Korvane Quillon-G - ";

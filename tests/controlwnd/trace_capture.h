@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/temp_dir.h"
@@ -18,7 +20,8 @@
 
 class TraceCapture {
   public:
-    TraceCapture() {
+    // `onLine` runs on the listener's thread for each line while the writer waits for the answer.
+    explicit TraceCapture(std::function<void(const std::string&)> onLine = {}) : m_onLine(std::move(onLine)) {
         ::chmod(m_runtime.path().c_str(), 0700);
         setenv("XDG_RUNTIME_DIR", m_runtime.path().c_str(), 1);
         m_listener = std::make_unique<ctrl_zol::OutsideWindowListener>(
@@ -29,6 +32,7 @@ class TraceCapture {
                 length = std::max(0, std::min<int32_t>(length, static_cast<int32_t>(block.size() - 4)));
                 std::lock_guard lock(m_mutex);
                 m_lines.emplace_back(reinterpret_cast<const char*>(block.data() + 4), size_t(length));
+                if (m_onLine) m_onLine(m_lines.back());
                 return 1;
             });
     }
@@ -39,6 +43,7 @@ class TraceCapture {
     }
 
   private:
+    std::function<void(const std::string&)> m_onLine;
     TempDir m_runtime;
     std::mutex m_mutex;
     std::vector<std::string> m_lines;

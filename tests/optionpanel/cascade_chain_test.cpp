@@ -1,4 +1,5 @@
 // Chains of a circular cascade series, and the windows of the current chain on a canvas.
+#include "controlwnd/clock_wnd.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "panel_refresh_fixture.h"
@@ -182,6 +183,59 @@ TEST_F(ChainWindows, OstrellCascadeInImageStaysHidden) {
     m.I_CascadeInMode = 0;
     panel.ShowChainWindows(D);
     EXPECT_TRUE(fifth->IsWindowVisible());
+}
+
+// Clock windows of output 0 follow their module's chain where the module has one: family 15, a type 17
+// of kind 'z' with both dates after 2007-05-14, or a Halvard 4H / 2H2U, with the clock switched on
+// (bit 0); in a full-screen group only clocks that stay there (bit 1) show.
+TEST_F(ChainWindows, ClockWindowsFollowTheChain) {
+    auto clockOf = [&](int id, int type, DWORD flags) {
+        tmodule& m = G_Module[kLink][id];
+        m.I_Style = type;
+        m.B_Clock[0].ClockFlags = flags;
+        const double left = (10 + (id - 1) * 110) / 560.0;
+        m.B_Clock[0].ClockRate[0] = left;
+        m.B_Clock[0].ClockRate[1] = 0.0;
+        m.B_Clock[0].ClockRate[2] = left + 70 / 560.0;
+        m.B_Clock[0].ClockRate[3] = 0.12;
+        auto* w = new W_ClockWnd(m_canvas.get(), kLink, id, 0);
+        G_pClockWnd[kLink][id][0] = w;
+        return w;
+    };
+    std::vector<std::unique_ptr<W_ClockWnd>> clocks;
+    clocks.emplace_back(clockOf(A, 15, 1)); // family 15
+    clocks.emplace_back(clockOf(E, 17, 1)); // kind 'z', dates after 2007-05-14
+    clocks.emplace_back(clockOf(B, 17, 3)); // Halvard 4H, stays in a full-screen group
+    clocks.emplace_back(clockOf(C, 17, 1)); // kind 'z', a date not after 2007-05-14: no clock
+    clocks.emplace_back(clockOf(D, 17, 2)); // clock off
+    G_Module[kLink][E].MBStyle = G_Module[kLink][C].MBStyle = 'z';
+    G_Module[kLink][B].B_SubType = 64;
+    G_ZOLNet[kLink].m_BIOSver[E] = G_ZOLNet[kLink].m_MBDBIOSver[E] = 0x20070515;
+    G_ZOLNet[kLink].m_BIOSver[C] = 0x20070515;
+    G_ZOLNet[kLink].m_MBDBIOSver[C] = 0x20070514;
+    for (auto& c : clocks)
+        c->ShowWindow(SW_HIDE);
+    clocks[4]->ShowWindow(SW_SHOW);
+    auto shown = [&] {
+        std::vector<int> ids;
+        for (int id : {A, B, C, D, E})
+            if (G_pClockWnd[kLink][id][0]->IsWindowVisible()) ids.push_back(id);
+        return ids;
+    };
+    D_Option panel;
+    panel.ShowChainWindows(B);
+    guikit::ProcessEvents(20);
+    EXPECT_EQ(shown(), (std::vector<int>{A, B, D, E}));
+    EXPECT_FALSE(guikit::SaveScreenshot(m_canvas.get(), "cascade_chain_AEB_clocks").empty());
+    clocks[3]->ShowWindow(SW_SHOW); // C's window is not the chain's to change
+    panel.ShowChainWindows(D);
+    guikit::ProcessEvents(20);
+    EXPECT_EQ(shown(), (std::vector<int>{C, D}));
+    EXPECT_FALSE(guikit::SaveScreenshot(m_canvas.get(), "cascade_chain_CD_clocks").empty());
+    G_GroupFullScreen[0] = 1;
+    panel.ShowChainWindows(E);
+    EXPECT_EQ(shown(), (std::vector<int>{B, C, D})) << "only the clock that stays in full screen";
+    G_GroupFullScreen[0] = 0;
 }
 
 } // namespace

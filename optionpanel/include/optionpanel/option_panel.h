@@ -80,6 +80,12 @@ class D_Option : public CDialog, public PresetFileHost {
     void ShowChainWindows(int id);
     // The caption and the status line for the current selection and link state.
     void UpdateTitle();
+    // Image window switch and raise button of image n (1 to 8) of the current output.
+    template <int N> void OnImageWindowSwitch() { SwitchImageWindow(N); }
+    template <int N> void OnRaiseButton() { RaiseImage(N); }
+    // Raises the partners of an image of output 0 that lies behind the others in full screen:
+    // 0 when it raised them, 1 when there is no such image.
+    BOOL RaiseFullScreenLayers(int image);
 
     // Member controls bound by DoDataExchange.
     CComboBox m_LinkCombo, m_GroupCombo;
@@ -176,6 +182,8 @@ class D_Option : public CDialog, public PresetFileHost {
     void FillGroupChoice();
     void PlaceLabelStatics(int count);
     void LayOutCompact();
+    void SwitchImageWindow(int n);
+    void RaiseImage(int n);
 };
 
 // The panel caption, the status line and the main window title for the current selection (G_V).

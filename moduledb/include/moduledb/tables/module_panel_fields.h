@@ -10,6 +10,7 @@ struct tpanelfields {
     BYTE B_SwitchLock;                             // bit 0x40: family 15 keeps image switches off
     std::string B_VideoName[kImagesPerOutput / 2]; // family 11: names of the video inputs
     int I_ColorIndex[kOutputs][kImagesPerOutput];  // family 11: frame colour index 0..9 per image
+    BYTE B_FullScreenSelector;                     // sub-types 64, 65: low two bits the full-screen image
 };
 
 extern tpanelfields G_ModulePanelFields[kLinkSlots][kModuleIDs];
