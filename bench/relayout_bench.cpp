@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "controlwnd/control_wnd.h"
+#include "imagewnd/image_wnd.h"
 #include "layout/output_geometry.h"
 #include "layout/relayout_control_window.h"
 #include "moduledb/groups/group_layout_state.h"
@@ -59,6 +60,24 @@ int main(int argc, char** argv) {
     G_ModuleCount = 1;
     new W_ControlWnd;
     QApplication::processEvents();
+
+    // The path measured must be the whole re-layout: every image window exists and is re-placed.
+    RelayoutControlWindow(G_pControlWnd, kLink, 0, 255, 1, 1, 0);
+    int windows = 0;
+    for (int s = 0; s < kOutputs; ++s)
+        for (int i = 0; i < kImagesPerOutput; ++i)
+            if (W_ImageWnd* w = G_pImageWnd[kLink][0][s][i]) {
+                ++windows;
+                w->m_IsPlaced = 0;
+            }
+    for (int s = 0; s < kOutputs; ++s)
+        RelayoutControlWindow(G_pControlWnd, kLink, 0, 255, 1, 1, s);
+    int placed = 0;
+    for (int s = 0; s < kOutputs; ++s)
+        for (int i = 0; i < kImagesPerOutput; ++i)
+            if (W_ImageWnd* w = G_pImageWnd[kLink][0][s][i]) placed += w->m_IsPlaced;
+    std::printf("image windows: %d, re-placed by one round: %d\n", windows, placed);
+    if (windows != kOutputs * kImagesPerOutput || placed != windows) return 1;
 
     constexpr int kRounds = 50;
     std::vector<double> ms;

@@ -25,7 +25,53 @@ constexpr int kPairText[2] = {10, 12};
 constexpr int kVgaText = 15;
 constexpr int kBoxBack = 0;
 
+// The OSD palette after the sixteen box entries: the rest of the 8 x 5 grid (16-39), ten unused
+// blacks (40-49) and the three filter colours (50-52).
+constexpr COLORREF kOsdPaletteTail[37] = {RGB(255, 0, 0),
+                                          RGB(255, 159, 0),
+                                          RGB(144, 207, 0),
+                                          RGB(48, 144, 96),
+                                          RGB(48, 207, 207),
+                                          RGB(48, 96, 255),
+                                          RGB(127, 0, 127),
+                                          RGB(144, 144, 144),
+                                          RGB(255, 0, 255),
+                                          RGB(255, 192, 0),
+                                          RGB(255, 255, 0),
+                                          RGB(0, 255, 0),
+                                          RGB(0, 255, 255),
+                                          RGB(0, 192, 255),
+                                          RGB(144, 47, 96),
+                                          RGB(191, 191, 191),
+                                          RGB(255, 144, 207),
+                                          RGB(255, 192, 144),
+                                          RGB(255, 255, 144),
+                                          RGB(207, 255, 207),
+                                          RGB(192, 255, 255),
+                                          RGB(144, 207, 255),
+                                          RGB(192, 144, 255),
+                                          RGB(255, 255, 255),
+                                          0,
+                                          0,
+                                          0,
+                                          0,
+                                          0,
+                                          0,
+                                          0,
+                                          0,
+                                          0,
+                                          0,
+                                          RGB(212, 208, 200),
+                                          0,
+                                          RGB(0, 0, 127)};
+
 } // namespace
+
+COLORREF BoxPaletteColour(int index) {
+    if (index >= 0 && index < 16) return G_BoxPalette[index];
+    if (index >= 16 && index < 53) return kOsdPaletteTail[index - 16];
+    return G_BoxPalette[0];
+}
 
 COLORREF VgaInputColour(int input) {
     return G_VgaInputColour[input >= 0 && input < 10 ? input : 0];

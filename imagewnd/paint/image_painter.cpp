@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kTextFontHeight = 14;
 constexpr int kLineStep = 16;
-constexpr int kBoxText = 15;
 constexpr COLORREF kIdText = 0xDC5050, kIdBack = 0x500A0A;
 constexpr COLORREF kYellow = 0x00FFFF, kGray = 0x808080, kWhite = 0xFFFFFF, kGreen = 0x00FF00;
 constexpr DWORD kFixedLayoutDate = 0x20070628;
@@ -110,12 +109,14 @@ int W_ImageWnd::TextLines(CDC* dc, int x, int y) {
     return y;
 }
 
-// Box colours from the palette: the pair's for the four-window family, gray on black otherwise.
-static void SetBoxColours(CDC* dc, const tmodule& m, int image) {
-    int text = kBoxText, back = 0;
+// Box colours from the palette: the pair's for the four-window family, else the image's own two
+// indices (the label's font and background colour).
+static void SetBoxColours(CDC* dc, const tmodule& m, int output, int image) {
+    const timage& im = m.B_Image[output][image];
+    int text = im.I_LabelFontColor(), back = im.I_LabelBackColor();
     if (IsFourWindowFamily(m.I_Style)) FourWindowBoxColours(m.I_Style & 0x7F, image, &text, &back);
-    dc->SetTextColor(G_BoxPalette[text]);
-    dc->SetBkColor(G_BoxPalette[back]);
+    dc->SetTextColor(BoxPaletteColour(text));
+    dc->SetBkColor(BoxPaletteColour(back));
 }
 
 void W_ImageWnd::PaintBand(CDC* dc, int w, int h) {
@@ -130,7 +131,7 @@ void W_ImageWnd::PaintBand(CDC* dc, int w, int h) {
         dc->PatBlt(0, 0, std::min(G_ScreenWidth, w), std::min(G_ScreenHeight, h), PATCOPY);
     }
     target->SelectObject(&m_TextFont);
-    SetBoxColours(target, m, m_Image);
+    SetBoxColours(target, m, m_Output, m_Image);
     const int y = TextLines(target, margin, margin);
     if ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) && (im.I_IsCrop & 1))
         target->TextOut(margin, y, "(Cropping)");
@@ -154,7 +155,7 @@ void W_ImageWnd::PaintBox(CDC* dc, int w, int h, POINT offset) {
         dc->SelectObject(&m_FramePen);
         dc->Rectangle(0, 0, w, h);
     }
-    SetBoxColours(dc, m, m_Image);
+    SetBoxColours(dc, m, m_Output, m_Image);
     int y = TextLines(dc, 4, 4 + kLineStep);
     if (im.I_IsCrop & 1) dc->TextOut(4, y, m_IsCropMode ? "(Cropping)" : "(Cropped)");
     if (G_LinkInUse[m_Link] == 1) {

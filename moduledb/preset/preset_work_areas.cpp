@@ -30,8 +30,14 @@ void SetPresetWord(BYTE* at, int value, bool littleEndian) {
     at[1] = littleEndian ? hi : lo;
 }
 
+bool ManualVModeDefined(int id, int entry) {
+    if (id < 0 || id >= kModuleIDs || entry < 0 || entry >= kManualVModeEntries) return false;
+    const BYTE kind = G_ManualVModeImage[id][4 + 32 * entry];
+    return kind == 0xFF || kind == 0xFE;
+}
+
 tsize ManualVModeSize(int id, int entry) {
-    if (id < 0 || id >= kModuleIDs || entry < 0 || entry >= kManualVModeEntries) return {0, 0};
+    if (!ManualVModeDefined(id, entry)) return {0, 0};
     const PresetFields f(G_ManualVModeImage[id] + 4 + 32 * entry, false);
     return {f.U16(5), f.U16(7)};
 }

@@ -49,7 +49,7 @@ void GetOutputModeName(std::string* out) {
         const PresetFields f(G_ManualVModeImage[id] + 4 + 32 * entry, false);
         char text[96];
         std::snprintf(text, sizeof text, "Custom define%d %dx%d (%dHz)", v - 50, size.width, size.height,
-                      (f.U16(11) + 9) / 10);
+                      ManualVModeDefined(id, entry) ? (f.U16(11) + 9) / 10 : 0);
         *out = text;
         return;
     }

@@ -36,6 +36,10 @@ class TraceCapture {
                 return 1;
             });
     }
+    std::vector<std::string> Lines() {
+        std::lock_guard lock(m_mutex);
+        return m_lines;
+    }
     bool Has(const std::string& text) {
         std::lock_guard lock(m_mutex);
         return std::any_of(m_lines.begin(), m_lines.end(),

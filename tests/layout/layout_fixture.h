@@ -56,9 +56,11 @@ class Geometry : public ::testing::Test {
         m.B_ImageCount[0] = static_cast<short>(images);
         return m;
     }
-    // Custom mode entry (mode index 51 + entry) of a module ID: width at byte 5, height at byte 7.
-    static void CustomMode(int id, int entry, int width, int height) {
+    // Custom mode entry (mode index 51 + entry) of a module ID: kind at byte 0 (0xFF standard CRT
+    // timing), width at byte 5, height at byte 7.
+    static void CustomMode(int id, int entry, int width, int height, BYTE kind = 0xFF) {
         BYTE* e = G_ManualVModeImage[id] + 4 + 32 * entry;
+        e[0] = kind;
         e[5] = static_cast<BYTE>(width >> 8);
         e[6] = static_cast<BYTE>(width & 0xFF);
         e[7] = static_cast<BYTE>(height >> 8);

@@ -128,6 +128,7 @@ struct SizeCase {
     taspect held; // the aspect the output held before
     tsize size;
     taspect aspect;
+    BYTE kind = 0xFF; // of the custom entry
 };
 
 const SizeCase kSizeCases[] = {
@@ -146,6 +147,11 @@ const SizeCase kSizeCases[] = {
     {"CustomWithoutHeight", 0, 0, 52, 1920, 0, {16, 9}, {1920, 0}, {16, 9}},
     {"ModeWithoutSize", 0, 0, 15, 0, 0, {16, 10}, {0, 0}, {16, 10}},
     {"NothingHeldIsSquare", 0, 0, 51, 0, 0, {0, 0}, {0, 0}, {1, 1}},
+    // The entry's kind byte: 0xFE (reduced blanking) holds a timing; any kind other than 0xFF and
+    // 0xFE is an empty entry whatever its size bytes say.
+    {"CustomReducedBlanking", 0, 0, 53, 1400, 1050, {5, 4}, {1400, 1050}, {4, 3}, 0xFE},
+    {"CustomKindZeroIsEmpty", 0, 0, 53, 1400, 1050, {16, 9}, {0, 0}, {16, 9}, 0x00},
+    {"CustomKindOtherIsEmpty", 0, 0, 53, 1400, 1050, {16, 9}, {0, 0}, {16, 9}, 0xFD},
 };
 
 void PrintTo(const SizeCase& c, std::ostream* os) {
@@ -160,7 +166,7 @@ TEST_P(OutputSize, FromTheModeIndex) {
     tmodule& m = Module(5, 17, c.mode, 2);
     m.B_SubType = c.subType;
     m.B_OutputAspect[0] = c.held;
-    if (c.customW > 0 || c.customH > 0) CustomMode(5, c.mode - 51, c.customW, c.customH);
+    if (c.customW > 0 || c.customH > 0) CustomMode(5, c.mode - 51, c.customW, c.customH, c.kind);
     m.B_Image[0][0].I_InputSize = {11, 12, 13, 14, 0.5};
     DeriveOutputGeometry(kLink, 5, 0, 0);
     EXPECT_EQ(m.B_OutputSize[0].width, c.size.width);

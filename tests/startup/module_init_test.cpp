@@ -346,6 +346,25 @@ TEST_F(OutputCheck, AMissingModuleGetsFourQuartersLabelledImage1To4) {
     EXPECT_EQ(m.B_OutputSize[0].width, 1024);
 }
 
+// The label colours a missing module's images get are the OSD palette indices their window boxes
+// are drawn in: font 39 (white) on 13 (blue) for families 13, 14 and 18, on 50 (the filter gray)
+// for the others.
+TEST_F(OutputCheck, AMissingModulesImagesGetTheDefaultLabelColours) {
+    struct Case {
+        int type, back;
+    };
+    for (const Case c : {Case{0x8D, 13}, Case{0x92, 13}, Case{0x8F, 50}, Case{0x91, 50}}) {
+        SCOPED_TRACE(c.type);
+        tmodule& m = Module(1, c.type, 4, false);
+        G_LatestMissing[1][1] = 1;
+        app.CheckOutputResolutions();
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(m.B_Image[0][i].I_LabelFontColor(), 39) << i;
+            EXPECT_EQ(m.B_Image[0][i].I_LabelBackColor(), c.back) << i;
+        }
+    }
+}
+
 TEST_F(OutputCheck, A1280WideOutputGivesFourByThreeTiles) {
     tmodule& m = Module(1, 0x8F, 4, false);
     G_LatestMissing[1][1] = 1;

@@ -1,5 +1,7 @@
 // The re-layout of a real control window: frame measurement and margins, the canvas by aspect and
 // display scale, the stored window rectangle and the image windows re-placed inside their limits.
+#include <QGuiApplication>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -15,74 +17,21 @@
 #include "moduledb/image_geometry.h"
 #include "moduledb/preset/preset_work_areas.h"
 #include "platform/win_gui_types.h"
+#include "relayout_fixture.h"
 #include "startup/startup_state.h"
 #include "zolemu/emulator.h"
 
 namespace relayout_test {
 namespace {
 
-using controlwnd_test::ControlWndTest;
-using controlwnd_test::kLink;
-
-template <class Case> std::string CaseName(const ::testing::TestParamInfo<Case>& p) {
-    return p.param.name;
-}
-
-constexpr int kModeFullHD = 13; // 1920 x 1080, 16:9
-constexpr int kModeXGA = 0;     // 1024 x 768, 4:3
-
-class Relayout : public ControlWndTest {
-  protected:
-    void SetUp() override {
-        ControlWndTest::SetUp();
-        savedIni = G_InitialDataIni;
-        G_InitialDataIni = dir.file("initial.ini");
-        G_ScreenWidth = 1920;
-        G_ScreenHeight = 1080;
-        G_GUI_DisplayNx = 2;
-    }
-    void TearDown() override {
-        ControlWndTest::TearDown();
-        G_InitialDataIni = savedIni;
-        G_ProductMode = 0;
-    }
-    // A family-13 module in window-size mode 1 (no signal query) on output mode `mode`, derived.
-    tmodule& Module(int id, int mode, int images = 4) {
-        tmodule& m = Add(id, 13, 1, images);
-        m.BoardVariant = 1;
-        m.B_OutputMode[0] = mode;
-        DeriveOutputGeometry(kLink, id, 0, 0);
-        return m;
-    }
-    void Run(W_ControlWnd& w, int id = 0, int forceSend = 0, int fill = 1) {
-        RelayoutControlWindow(&w, kLink, id, 255, forceSend, fill, 0);
-        guikit::ProcessEvents(5);
-    }
-    std::string IniValue(const char* section, const char* key) {
-        const std::string out = dir.file("value.txt");
-        const std::string cmd =
-            std::string(DEBIAN_PYTHON) +
-            " -c \"import configparser,sys; c=configparser.ConfigParser(); c.read(sys.argv[1]); "
-            "print(c['" +
-            section + "']['" + key + "'])\" " + G_InitialDataIni + " > " + out;
-        if (std::system(cmd.c_str()) != 0) return "?";
-        std::string v;
-        std::getline(std::ifstream(out), v);
-        return v;
-    }
-    static RECT Client(CWnd* w) {
-        RECT r;
-        w->GetClientRect(&r);
-        return r;
-    }
-
-    TempDir dir;
-    std::string savedIni;
-};
-
 // The frame comes from the layer's metrics: the margins follow, and ten re-layouts in a row leave the
-// window where the first put it (a frame measured larger than drawn crept a pixel each time).
+// window where the first put it (a frame measured larger than drawn crept a pixel each time). Run on
+// the offscreen platform and, by its own registration, on Xvfb.
 TEST_F(Relayout, FrameMeasurementSetsTheMarginsAndTenRelayoutsKeepTheRectangle) {
+    if (const char* expected = std::getenv("QUILLON_EXPECT_PLATFORM")) {
+        ASSERT_EQ(QGuiApplication::platformName().toStdString(), expected);
+    }
+    RecordProperty("platform", QGuiApplication::platformName().toStdString());
     Module(0, kModeFullHD);
     W_ControlWnd& w = Make();
     Run(w);
@@ -223,6 +172,7 @@ TEST_F(Relayout, CustomEntryAspectAgainstPython) {
     ASSERT_EQ(ax, 8);
     ASSERT_EQ(ay, 5);
     BYTE* e = G_ManualVModeImage[0] + 4 + 32 * 2; // mode index 53
+    e[0] = 0xFF;
     e[5] = 1920 >> 8;
     e[6] = 1920 & 0xFF;
     e[7] = 1200 >> 8;
@@ -395,21 +345,6 @@ TEST_F(Relayout, FullScreenGroupSelectsAndHidesEarlierClocks) {
 
 // Against an emulated board: a box taller and wider than its limits is cut to both and sent again; a
 // box inside them sends nothing.
-class RelayoutWire : public Relayout {
-  protected:
-    void SetUp() override {
-        Relayout::SetUp();
-        ASSERT_TRUE(emu.Start());
-        ASSERT_TRUE(ConnectDataLink(G_ZOLNet[kLink], emu, 3000));
-    }
-    void TearDown() override {
-        DisconnectDataLink(G_ZOLNet[kLink]);
-        emu.Stop();
-        Relayout::TearDown();
-    }
-    zolemu::Emulator emu;
-};
-
 TEST_F(RelayoutWire, ABoxPastItsLimitsIsCutAndSent) {
     tmodule& m = Module(0, kModeFullHD);
     G_ZOLNet[kLink].m_Style[0] = 13;

@@ -232,6 +232,41 @@ TEST_F(PresetBuild, ZeroSizeOutputModeBuildsWithoutDividing) {
     EXPECT_DOUBLE_EQ(Image(0, 0).I_CropSourceRightRate, 0.01) << "rates left alone";
 }
 
+// A custom output mode (code 58 + entry) is built on its entry's size; an entry whose kind byte is
+// neither 0xFF nor 0xFE has none, and builds as the mode without a size does.
+TEST_F(PresetBuild, CustomModeSizeByTheEntryKind) {
+    struct Case {
+        BYTE kind;
+        int width, height;
+    };
+    for (const Case c : {Case{0xFF, 800, 600}, Case{0xFE, 800, 600}, Case{0x00, 0, 0}, Case{0x80, 0, 0}}) {
+        SetUp();
+        tmodule& m = Module(17, 1);
+        BYTE* e = G_ManualVModeImage[kId] + 4 + 32 * 3;
+        e[0] = c.kind;
+        e[5] = 1600 >> 8;
+        e[6] = 1600 & 0xFF;
+        e[7] = 1200 >> 8;
+        e[8] = 1200 & 0xFF;
+        m.B_OutputMode[0] = 54; // code 61: custom entry 3
+        Place(0, 0, 0, 0.5, 0.5);
+        UpdataSaveIDImageData_ZOL8000(kLink, kId, 0, buffer_.data());
+        const PresetFields r(buffer_.data() + 104, false);
+        std::vector<BYTE> built(buffer_.begin() + 104, buffer_.begin() + 104 + 16);
+        SCOPED_TRACE(int(c.kind));
+        if (c.width > 0) {
+            EXPECT_EQ(r.U16(6), c.width);
+            EXPECT_EQ(r.U16(8), c.height);
+            continue;
+        }
+        SetUp();
+        Module(17, 1).B_OutputMode[0] = 15; // the mode without a size
+        Place(0, 0, 0, 0.5, 0.5);
+        UpdataSaveIDImageData_ZOL8000(kLink, kId, 0, buffer_.data());
+        EXPECT_EQ(built, std::vector<BYTE>(buffer_.begin() + 104, buffer_.begin() + 104 + 16));
+    }
+}
+
 TEST_F(PresetBuild, TeqFileFromTheMeterWindows) {
     HostLog log;
     tmodule& m = Module(19, 0);

@@ -35,15 +35,21 @@ class ZOL8000Preset : public PresetTest {
 };
 
 TEST_F(ZOL8000Preset, OutputModesByCodeAndCustomTable) {
-    // Custom entries 0 and 2 of module kId: 1920 x 1200 and an empty one.
+    // Custom entries of module kId: 0 holds 1920 x 1200; 1 holds a size under a kind that marks it
+    // empty (neither 0xFF nor 0xFE), so it has none; 2 is empty.
+    G_ManualVModeImage[kId][4] = 0xFF;
     PutBE(G_ManualVModeImage[kId] + 4 + 5, 1920);
     PutBE(G_ManualVModeImage[kId] + 4 + 7, 1200);
+    G_ManualVModeImage[kId][4 + 32] = 0x01;
+    PutBE(G_ManualVModeImage[kId] + 4 + 32 + 5, 1280);
+    PutBE(G_ManualVModeImage[kId] + 4 + 32 + 7, 1024);
     struct Row {
         int code, index, width, height, ax, ay;
     };
     const Row rows[] = {
         {2, 0, 1024, 768, 4, 3}, {16, 13, 1920, 1080, 16, 9}, {58, 51, 1920, 1200, 8, 5},
-        {60, 53, 0, 0, 16, 9},   {200, 0, 1024, 768, 4, 3},   {17, 15, 0, 0, 0, 0},
+        {59, 52, 0, 0, 16, 9},   {60, 53, 0, 0, 16, 9},       {200, 0, 1024, 768, 4, 3},
+        {17, 15, 0, 0, 0, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.code);

@@ -131,6 +131,8 @@ TEST_F(RecordNames, OutputModeNames) {
     };
     PutCustom(2, 1920, 1080, 599);
     PutCustom(9, 1280, 720, 500);
+    PutCustom(4, 1600, 1200, 600);
+    G_ManualVModeImage[kId][4 + 32 * 4] = 0x00; // a kind that marks the entry empty
     const Case cases[] = {
         {"list position 0", 0, 0, 0, "1024x768 (60Hz)"},
         {"list position 14 (code 1)", 0, 0, 14, "800x600 (60Hz)"},
@@ -140,6 +142,7 @@ TEST_F(RecordNames, OutputModeNames) {
         {"custom 3, refresh rounded up", 0, 0, 53, "Custom define3 1920x1080 (60Hz)"},
         {"custom 10, whole hertz", 0, 0, 60, "Custom define10 1280x720 (50Hz)"},
         {"custom 1, empty entry", 17, 0, 51, "Custom define1 0x0 (0Hz)"},
+        {"custom 5, sizes under an empty kind", 0, 0, 55, "Custom define5 0x0 (0Hz)"},
         {"SDI board TX", 121, 0, 2, G_SDIFormatName[0]},
         {"SDI board CA", 122, 0, 7, G_SDIFormatName[5]},
         {"SDI index below the table", 121, 0, 1, ""},

@@ -14,6 +14,9 @@ extern const COLORREF G_LabelPaletteMode3[9];
 
 // The VGA colour of an input; an input outside the table reads as entry 0.
 COLORREF VgaInputColour(int input);
+// A box colour by OSD palette index: 0-15 from G_BoxPalette, 16-52 the rest of the OSD palette
+// (39 white, 50 the filter gray); an index outside 0-52 reads as entry 0.
+COLORREF BoxPaletteColour(int index);
 // The two box palette indices (text, background) of an image of the four-window family: one
 // entry for the even images of family 11 (the VGA inputs), one per pair for the others.
 void FourWindowBoxColours(int family, int image, int* text, int* back);

@@ -72,5 +72,8 @@ void SetPresetWord(BYTE* at, int value, bool littleEndian);
 constexpr int kManualVModeSize = 324;
 constexpr int kManualVModeEntries = 10;
 extern BYTE G_ManualVModeImage[kModuleIDs][kManualVModeSize];
-// Panel width and height of custom mode entry (0..9) of a module ID.
+// Panel width and height of custom mode entry (0..9) of a module ID; 0 x 0 for an empty entry.
 tsize ManualVModeSize(int id, int entry);
+// True when custom mode entry (0..9) of a module ID holds a timing: kind byte 0xFF (standard CRT
+// timing) or 0xFE (reduced blanking); any other kind is an empty entry.
+bool ManualVModeDefined(int id, int entry);

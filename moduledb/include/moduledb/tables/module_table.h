@@ -189,6 +189,12 @@ struct timage {
     int ManualHeight() const { return I_ManualPos[1]; }
     int ManualLeft() const { return I_ManualPos[2]; }
     int ManualWidth() const { return I_ManualPos[3]; }
+    // The label's OSD palette indices (font, background), the two words after I_LabelSize; the
+    // image window draws its box texts in the same two colours.
+    int& I_LabelFontColor() { return I_LabelPos[0]; }
+    int& I_LabelBackColor() { return I_LabelPos[1]; }
+    int I_LabelFontColor() const { return I_LabelPos[0]; }
+    int I_LabelBackColor() const { return I_LabelPos[1]; }
 };
 
 // One module: type, outputs and their images, overlays, layout state and the Module.sys settings.
