@@ -70,7 +70,9 @@ TEST_P(OverlayDialog, OpensTheDialogOfTheTable) {
     G_ProductMode = c.productMode;
     ImageCommand(c.command);
     ExpectDialog(c.call, c.bracket);
-    EXPECT_TRUE(emu.Frames().empty());
+    if (c.type != 18) { // an Ostrell's panel refresh reads its parameter word
+        EXPECT_TRUE(emu.Frames().empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

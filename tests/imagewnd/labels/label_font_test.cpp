@@ -1,5 +1,6 @@
 // The label font by module line, the label preview width against ImageMagick, and a picture of
 // an 8-bit label.
+#include <QFontInfo>
 #include <QImage>
 #include <QRawFont>
 
@@ -122,14 +123,18 @@ TEST_F(LabelFont, PreviewWidthAgreesWithImageMagick) {
         std::strcpy(lf.lfFaceName, "Arial");
         CFont font;
         font.CreateFontIndirect(&lf);
-        const double em = font.GetCellFont() ? font.GetCellFont()->pixelSize() : font.GetQFont().pixelSize();
+        const double em =
+            font.GetCellFont() ? font.GetCellFont()->pixelSize() : QFontInfo(font.GetQFont()).pixelSize();
         char command[512];
         std::snprintf(command, sizeof command,
                       "/usr/bin/convert -density 72 -font %s -pointsize %.4f label:'%s' -format %%w info:",
                       kLiberationSans, em, c.text);
         const int magick = std::atoi(Shell(command).c_str());
         ASSERT_GT(magick, 0) << command << " -> " << Shell(command);
-        EXPECT_NEAR(ours, magick, 1) << c.text << " at cell " << c.cell << " (em " << em << ")";
+        // Qt places each glyph at a whole-pixel (hinted) advance, ImageMagick sums the unrounded
+        // advances: up to half a pixel per character apart.
+        const double bound = std::max(1.0, 0.5 * std::strlen(c.text));
+        EXPECT_NEAR(ours, magick, bound) << c.text << " at cell " << c.cell << " (em " << em << ")";
         TearDown();
         SetUp();
     }
