@@ -124,7 +124,7 @@ void W_ControlWnd::ApplyOutputMode(int link, int id, BOOL init, BOOL keepLayers,
                     net.PLOX_Open_Close_Image(id, i, 1);
                 } else {
                     const bool ownLabel = family == 13 || family == 15 || family == 16 || family == 17;
-                    if ((im.I_Flags & 1) == 0 && !ownLabel) RecordImageCall("SendLabelSettings", w);
+                    if ((im.I_Flags & 1) == 0 && !ownLabel && w) w->SendLabelSettings();
                     const bool noRaise = firstOnly && (family == 13 || family == 15 || family == 16 ||
                                                        family == 17 || family == 18 || family == 20);
                     if (w) {

@@ -40,12 +40,12 @@ bool RestoreSpecialLayout(W_ControlWnd& wnd, int link, int id, bool openAllFor13
     const int count = ImageCountOf(m, 0);
     if (family == 11 && m.I_IsVgaRouterLayout() == 1) {
         for (int i = 0; i < count; ++i)
-            RecordImageCall("SendLabelSettings", Window(link, id, 0, i));
+            if (W_ImageWnd* w = Window(link, id, 0, i)) w->SendLabelSettings();
         RaiseLayoutTop(link, id, m.I_VgaRouterLayoutImage, true);
         G_ZOLNet[link].PLOX_Ali_FadeLevel(id, static_cast<char>(m.I_FadeLevel));
     } else if (m.I_IsFullScreenLayout() == 1) {
         for (int i = 0; i < count; ++i)
-            RecordImageCall("SendLabelSettings", Window(link, id, 0, i));
+            if (W_ImageWnd* w = Window(link, id, 0, i)) w->SendLabelSettings();
         RaiseLayoutTop(link, id, m.I_FullScreenLayoutImage, m.I_FullScreenLayoutImage != 5);
     } else if (m.I_IsSplitScreenLayout() == 1) {
         for (int i = 0; i < count; ++i) {
@@ -53,8 +53,8 @@ bool RestoreSpecialLayout(W_ControlWnd& wnd, int link, int id, bool openAllFor13
             W_ImageWnd* w = Window(link, id, 0, i);
             if ((im.I_Flags & 1) && im.I_IsOpen) {
                 if (w) w->RefreshLabelPlacement(0);
-            } else {
-                RecordImageCall("SendLabelSettings", w);
+            } else if (w) {
+                w->SendLabelSettings();
             }
         }
     } else {
@@ -71,14 +71,15 @@ void RestorePairLabels(int link, int id, bool onlyOpen) {
     tmodule& m = G_Module[link][id];
     if (!IsFourWindowFamily(m.I_Style)) return;
     for (int i = 0; i < ImageCountOf(m, 0); ++i)
-        if ((m.B_Image[0][i].I_Flags & 1) == 0) RecordImageCall("SendLabelSettings", Window(link, id, 0, i));
+        if (W_ImageWnd* w = Window(link, id, 0, i); w && (m.B_Image[0][i].I_Flags & 1) == 0)
+            w->SendLabelSettings();
     const int fronts[2][2] = {{m.B_WndSeries_Slave1[1], 0}, {m.B_WndSeries_Slave2[1], 2}};
     for (const auto& [front, low] : fronts) {
         if (front != low && front != low + 1) continue;
         W_ImageWnd* w = Window(link, id, 0, front);
         const timage& im = m.B_Image[0][front];
         if (w && im.I_LabelDirty != 1 && (!onlyOpen || im.I_IsOpen)) w->RefreshLabelPlacement(0);
-        RecordImageCall("SendOSDText", w, link, id, front);
+        if (w) w->SendOSDText(link, id, front);
     }
 }
 

@@ -135,8 +135,8 @@ void W_ControlWnd::OnModuleReset() {
         };
         for (int i = 0; i < ImageCountOf(m, 0); ++i) {
             W_ImageWnd* w = G_pImageWnd[link][id][0][i];
-            if (m.B_Image[0][i].I_Flags == 0)
-                RecordImageCall("SendLabelSettings", w);
+            if (w && m.B_Image[0][i].I_Flags == 0)
+                w->SendLabelSettings();
             else if (w)
                 w->RefreshLabelPlacement(0);
             if (!oneTally) tally(i);

@@ -140,7 +140,6 @@ void W_ControlWnd::AllLabelsOn(int link, int id, int sid) {
                 BYTE kept[8];
                 std::memcpy(kept, m.B_LayerOrder, sizeof kept);
                 if (G_ProductMode == 2) m_NoDeviceIO = 1;
-                RecordContractCall("RefreshLabelPlacement", link, id, sid, image, 0);
                 wnd->RefreshLabelPlacement(0);
                 if (G_ProductMode == 2) m_NoDeviceIO = 0;
                 std::memcpy(m.B_LayerOrder, kept, sizeof kept);
@@ -157,7 +156,7 @@ void W_ControlWnd::AllLabelsOn(int link, int id, int sid) {
             const int n = std::clamp<int>(m.B_ImageCount[0], 0, kImagesPerOutput);
             for (int k = 0; k < n; ++k)
                 if (k == m.B_WndSeries_Slave1[1] || k == m.B_WndSeries_Slave2[1])
-                    RecordContractCall("SendOSDText", link, id, k);
+                    if (W_ImageWnd* wnd = ImageWnd(link, id, 0, k)) wnd->SendOSDText(link, id, k);
         }
         if (m.I_Style != 19)
             for (int k = 0; k < kImagesPerOutput; ++k)
@@ -198,7 +197,7 @@ void W_ControlWnd::AllLabelsOff(int link, int id, int sid) {
         im.I_Flags &= ~1;
         if (m.I_Style == 17 && m.B_BoardCode != kLabelKeepsTagBits) im.I_Flags = 0;
         if (G_ProductMode == 2) m_NoDeviceIO = 1;
-        RecordContractCall("SendLabelSettings", link, id, sid, image);
+        if (wnd) wnd->SendLabelSettings();
         if (G_ProductMode == 2) m_NoDeviceIO = 0;
         if (wnd) wnd->Invalidate(TRUE);
     });

@@ -22,6 +22,14 @@ namespace {
 
 constexpr UINT kImageWndIcon = 158;
 constexpr UINT kCmdOrderToBack = 32780;
+constexpr UINT kCmdSetUpOSD = 32838;
+constexpr UINT kCmdPanImage = 32839;
+constexpr UINT kCmdSetMeter = 32920;
+constexpr UINT kCmdSetBorder = 32921;
+constexpr UINT kCmdSafeArea = 32922;
+constexpr UINT kCmdUnderscan = 33040;
+constexpr UINT kCmdCrop1400x1050 = 33045;
+constexpr UINT kCmdSetAlarm = 33054;
 constexpr UINT kCmdBringOverlaysToTop = 33146;
 constexpr DWORD kLabelFontDate = 0x20060101;
 constexpr BYTE kFourWindowFamilies[] = {8, 9, 11};
@@ -170,6 +178,14 @@ const MessageMap* W_ImageWnd::GetMessageMap() const {
                                     OnMessage<WM_NCDESTROY, &W_ImageWnd::OnNcDestroy>(),
                                     OnCommand<&W_ImageWnd::OnOrderToBack>(kCmdOrderToBack),
                                     OnCommand<&W_ImageWnd::OnBringOverlaysToTop>(kCmdBringOverlaysToTop),
+                                    OnCommand<&W_ImageWnd::OnSetUpOSD>(kCmdSetUpOSD),
+                                    OnCommand<&W_ImageWnd::OnPanImage>(kCmdPanImage),
+                                    OnCommand<&W_ImageWnd::OnSetMeter>(kCmdSetMeter),
+                                    OnCommand<&W_ImageWnd::OnSetBorder>(kCmdSetBorder),
+                                    OnCommand<&W_ImageWnd::OnSafeArea>(kCmdSafeArea),
+                                    OnCommand<&W_ImageWnd::OnUnderscan>(kCmdUnderscan),
+                                    OnCommand<&W_ImageWnd::OnCrop1400x1050>(kCmdCrop1400x1050),
+                                    OnCommand<&W_ImageWnd::OnSetAlarm>(kCmdSetAlarm),
                                 }};
     return &map;
 }
@@ -258,14 +274,6 @@ void W_ImageWnd::OnPaint() {
 
 void W_ImageWnd::OnNcPaint() {
     Invalidate(FALSE);
-}
-
-void W_ImageWnd::SendLabel(RECT r) {
-    RecordContractCall("SendLabel", m_Link, m_ModuleID, m_Output, m_Image, r.left, r.top, r.right, r.bottom);
-}
-
-void W_ImageWnd::SendOSDText(int link, int id, int image) {
-    RecordContractCall("SendOSDText", link, id, image);
 }
 
 void W_ImageWnd::ToggleOutputFullScreen(int link, int id, int image) {

@@ -83,10 +83,10 @@ void LabelFontStep(D_Option& o, const Target& t) {
     for (int k = 0; k < Images(t.m, t.sid); ++k) {
         const LOGFONT lf = LabelFont(t, t.m.B_Image[t.sid][k]);
         o.m_PresetLabelFont = lf;
-        RecordContractCall("W_ImageWnd::SetLabelFont", t.link, t.id, t.sid, k, static_cast<int>(lf.lfHeight),
-                           0);
-        if (W_ImageWnd* w = ImageWnd(t, t.sid, k); w != nullptr && w->GetSafeHwnd() != nullptr)
+        if (W_ImageWnd* w = ImageWnd(t, t.sid, k); w != nullptr && w->GetSafeHwnd() != nullptr) {
+            w->SetLabelFont(lf, 0);
             w->Invalidate(TRUE);
+        }
     }
 }
 

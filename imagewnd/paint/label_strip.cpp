@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "imagewnd/image_wnd.h"
+#include "imagewnd/labels/label_text.h"
 #include "imagewnd/paint/image_colours.h"
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/globals.h"
@@ -80,7 +81,10 @@ void W_ImageWnd::PaintLabelStrip(CDC* dc, int w, POINT offset) {
     dc->FillSolidRect(strip, back);
     dc->SetTextColor(text);
     dc->SetBkColor(back);
-    if (!IsWideLabel(m_Link, m_ModuleID, m_Output, m_Image)) return;
+    if (!IsWideLabel(m_Link, m_ModuleID, m_Output, m_Image)) {
+        PaintLabelText8(dc, strip, LabelText8(im, 32));
+        return;
+    }
     const std::u16string label = WideLabelText(im);
     JRP_SetLabelName(label.c_str(), static_cast<BYTE>(label.size()), 0);
     dc->SelectObject(&m_LabelFont);
@@ -92,4 +96,17 @@ void W_ImageWnd::PaintLabelStrip(CDC* dc, int w, POINT offset) {
     TextOutW(dc, left, strip.top + (strip.Height() - extent.cy) / 2, label.c_str(),
              static_cast<int>(label.size()));
     dc->SelectObject(&m_TextFont);
+}
+
+void W_ImageWnd::PaintLabelText8(CDC* dc, const CRect& strip, const std::string& text) {
+    if (text.empty()) return;
+    const int width = DrawLabelPreview(text);
+    const std::u16string wide = Latin1Text(text);
+    CFont font;
+    CreateLabelPreviewFont(&font);
+    CFont* old = dc->SelectObject(&font);
+    const SIZE extent = dc->GetTextExtent(wide);
+    dc->TextOut(strip.left + CentredLeft(strip.Width(), width), strip.top + (strip.Height() - extent.cy) / 2,
+                wide);
+    dc->SelectObject(old);
 }

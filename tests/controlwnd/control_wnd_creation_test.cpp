@@ -120,11 +120,6 @@ TEST_F(ControlWndTest, ImageWindowsPerImageUpToTheFirstOutputNotInUse) {
         for (int i = 0; i < kImagesPerOutput; ++i)
             EXPECT_EQ(G_pImageWnd[kLink][0][s][i] != nullptr, s < 2 && i < 3) << s << " " << i;
     EXPECT_NE(G_pImageWnd[kLink][2][0][1], nullptr);
-    // Labels of the type-17 images (6), none for family 13.
-    const auto labels = CallsStarting("SendLabel");
-    ASSERT_EQ(labels.size(), 6u);
-    EXPECT_EQ(labels[0], "SendLabel 1 0 0 0 96 108 384 540"); // rates of output 0's 1920 x 1080
-    EXPECT_EQ(CallsStarting("SendLabel 1 2").size(), 0u);
     // The panel is every link's message target.
     EXPECT_EQ(G_ZOLNet[kLink].m_hOptionWnd.load(), G_pControlWnd->m_pOption->GetSafeHwnd());
 }

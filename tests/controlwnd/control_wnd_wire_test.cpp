@@ -1,5 +1,6 @@
 // What the control window's construction sends to the modules, on the wire of an emulated board:
 // each frame is compared with the frame the same library call makes on a twin link.
+#include <cstring>
 #include <functional>
 
 #include "common/twin_link.h"
@@ -33,17 +34,25 @@ class Wire : public ControlWndTest, public TwinLinks {
 };
 
 TEST_F(Wire, LabelsAndOpenAllImagesByFamily) {
-    Module(0, 17, 2);
+    tmodule& first = Module(0, 17, 2);
+    first.B_Image[0][0].I_Flags = 1; // a label: sent once, by the control window
+    std::memcpy(first.B_Image[0][0].I_LabelText, "CAM", 3);
     tmodule& old = Module(1, 8, 2);
-    old.B_Image[0][0].I_Flags = 1;  // label on: no OSD-1
-    old.B_Image[0][1].I_Source = 0; // OSD-1 values of input 0
-    Module(2, 13, 2);               // family 13: nothing per image
+    old.B_Image[0][0].I_Flags = 1;   // label on: its OSD lines, no OSD-1
+    old.B_Image[0][1].I_Source = 0;  // OSD-1 values of input 0
+    tmodule& ruv = Module(2, 13, 2); // family 13: nothing per image, its label neither
+    ruv.B_Image[0][0].I_Flags = 1;
     tmodule& odd = Module(3, 17, 1);
     odd.B_Image[0][0].I_Source = 9; // an input index outside the images: the image's own
     Make();
     ExpectSameFrames([](CZOL_Net& t) {
+        char cam[33] = "CAM", c[3] = {};
+        t.RUV_SetLabel_8000(0, 0, cam, 0, c, c, 0, 10, 0, 0, 1);
         t.PLOX_Set_OSD1(0, 0, 0, 0, 10, 20, 30, nullptr, nullptr, nullptr, nullptr, 1);
         t.PLOX_Set_OSD1(0, 1, 0, 0, 11, 21, 31, nullptr, nullptr, nullptr, nullptr, 1);
+        // The four-window creation and the control window each send the lines, at the window's corner.
+        for (int k = 0; k < 2; ++k)
+            t.PLOX_Set_OSD1(1, 0, 96, 108, 0, 10, 20, "", "", "", "", 0);
         t.PLOX_Set_OSD1(1, 1, 0, 0, 10, 20, 30, nullptr, nullptr, nullptr, nullptr, 1);
         t.PLOX_OpenCloseAllImage(1, 1);
         t.PLOX_Set_OSD1(3, 0, 0, 0, 10, 20, 30, nullptr, nullptr, nullptr, nullptr, 1);

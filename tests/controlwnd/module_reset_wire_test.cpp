@@ -1,5 +1,6 @@
 // Module Reset on the wire of an emulated board: the TEQ, newer and older ways, the special layouts
 // and the module layout window afterwards.
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -170,21 +171,25 @@ INSTANTIATE_TEST_SUITE_P(Kinds, NewerReset,
 TEST_F(ModuleReset, Family13ClosesTheOSDReinitialisesAndOpensAgain) {
     tmodule& m = Module(0, 13, 2);
     m.B_Image[0][1].I_Flags = 1;
+    std::memcpy(m.B_Image[0][1].I_LabelText, "CAM", 3);
     m.I_IsShow[0] = 1;
     m.B_TallyColor[0][0] = 2;
     W_ControlWnd& w = MakeQuiet();
     Command(w, kModuleReset);
+    // Image 0 without a label gets the switched-off settings, image 1 its label placed and sent.
+    char none[33] = {}, cam[33] = "CAM", c[3] = {};
     EXPECT_TRUE(ReceivedInOrder(FramesOf([&](CZOL_Net& t) {
         t.RUV_CloseAllOSD(0, 0, 0);
+        t.RUV_SetLabel(0, 0, none, 0, c, c, 0, 10, 0);
         t.RUV_Tally(0, 0, 1, 0, m.B_TallyColor[0], 0);
+        t.RUV_SetLabel(0, 1, cam, 0, c, c, 0, 11, 0);
         t.RUV_Tally(0, 1, 1, 0, m.B_TallyColor[0], 0);
         t.RUV_CloseAllOSD(0, 1, 0);
         t.PLOX_OpenCloseAllImage(0, 1);
     })));
     EXPECT_TRUE(LastFrameIs([](CZOL_Net& t) { t.PLOX_OpenCloseAllImage(0, 1); }));
     EXPECT_TRUE(Called("InitModuleOutput 1 0 0 1 0"));
-    EXPECT_TRUE(Called("SendLabelSettings 1 0 0 0"));
-    EXPECT_FALSE(Called("SendLabelSettings 1 0 0 1"));
+    EXPECT_EQ(Count([&](CZOL_Net& t) { t.RUV_SetLabel(0, 1, none, 0, c, c, 0, 11, 0); }), 0);
     EXPECT_EQ(w.m_bResetting, 0);
     EXPECT_EQ(w.m_pOption->m_bLoadingPreset, 0);
 }
@@ -203,7 +208,11 @@ TEST_F(ModuleReset, FullScreenLayoutImage5IsRaisedAndTheLayoutWindowTakesClicksA
         t.PLOX_OpenCloseAllImage(0, 1);
     })));
     // Step 5's labels of the images without one, then the layout's labels of every image.
-    EXPECT_EQ(CallsStarting("SendLabelSettings").size(), 12u);
+    for (int i = 0; i < 6; ++i) {
+        char none[33] = {}, c[3] = {};
+        EXPECT_EQ(Count([&](CZOL_Net& t) { t.RUV_SetLabel(0, i, none, 0, c, c, 0, char(10 + i), 0); }), 2)
+            << i;
+    }
     EXPECT_EQ(w.m_pOption->m_bLoadingPreset, 0);
     EXPECT_TRUE(PanelRefreshed());
 

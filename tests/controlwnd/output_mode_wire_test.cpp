@@ -280,7 +280,11 @@ TEST_F(SetOutputMode, RouterLayoutOfFamily11OpensAndClosesEachImageThenRaisesThe
     EXPECT_TRUE(ReceivedInOrder(expected));
     // The router keeps its stacking: no restore of the pair order sends a top image after the last frame.
     EXPECT_TRUE(LastFrameIs([](CZOL_Net& t) { t.PLOX_OpenCloseAllImage(0, 1); }));
-    EXPECT_EQ(CallsStarting("SendLabelSettings").size(), 4u);
+    // Each image's OSD switched off (its label is off), the layout's pass once more for every image.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_GE(
+            Count([&](CZOL_Net& t) { t.PLOX_Set_OSD1(0, i, 0, 0, 0, 10 + i, 20 + i, "", "", "", "", 1); }), 1)
+            << i;
 }
 
 // Families 15 and 18: the images placed again, the closed one hidden (also by the layer step and the
@@ -320,7 +324,12 @@ TEST_P(FamilySequence, OfTheSingleModule) {
     EXPECT_EQ(TopImageOf(&w, kLink, 0), 1) << "the top image brought up";
     EXPECT_EQ(m.B_WndTop_ZOL4x[0], 1);
     // Family 15 draws its own labels; family 18 gets the label settings of its open images.
-    EXPECT_EQ(CallsStarting("SendLabelSettings").size(), type == 18 ? 2u : 0u);
+    for (int i = 0; i < 3; ++i) {
+        char none[33] = {}, c[3] = {};
+        const int settings =
+            Count([&](CZOL_Net& t) { t.RUV_SetLabel_8000(0, i, none, 0, c, c, 0, char(10 + i), 0, 0, 0); });
+        EXPECT_EQ(settings, type == 18 && i < 2 ? 1 : 0) << i;
+    }
     EXPECT_EQ(w.m_bModeChanging, 0);
 }
 

@@ -1,6 +1,8 @@
 // Settings > System Parameter > All Labels over the groups: the label bits by family, the type-17
 // layer order, the label tag that keeps its bits, the TEQ sub-ID rule, an empty group, the label
 // frames that reach the board and the selection put back afterwards.
+#include <functional>
+
 #include "module_params_fixture.h"
 #include "moduledb/helpers.h"
 #include "startup/detection_state.h"
@@ -47,6 +49,30 @@ class SystemLabels : public ModuleParams {
         G_pTEQMeterWnd[kLink][0][0][w] = std::move(meter);
         return p;
     }
+    static RECT Pixels(const timage& im) {
+        RECT r{};
+        ModuleRateToRect(kLink, 0, im.I_CropGoalLeftRate, im.I_CropGoalTopRate, im.I_CropGoalRightRate,
+                         im.I_CropGoalBottomRate, 1920, 1080, &r);
+        return r;
+    }
+    // The label frames of `expected` reach the board in that order, the only label frames among
+    // whatever else the command sent.
+    void ExpectLabelFramesInOrder(const std::function<void(CZOL_Net&)>& expected) {
+        for (int id = 0; id < kModuleIDs; ++id) { // the label frame's form follows the firmware dates
+            twin.m_BIOSver[id] = G_ZOLNet[kLink].m_BIOSver[id];
+            twin.m_OSDBIOSver[id] = G_ZOLNet[kLink].m_OSDBIOSver[id];
+            twin.m_MBDBIOSver[id] = G_ZOLNet[kLink].m_MBDBIOSver[id];
+        }
+        expected(twin);
+        const auto labels = twinEmu.Frames();
+        ASSERT_FALSE(labels.empty());
+        ASSERT_FALSE(labels.front().data.empty());
+        std::vector<std::vector<uint8_t>> found;
+        for (const auto& f : emu.Frames())
+            if (!f.data.empty() && f.data[0] == labels.front().data[0] && f.group == labels.front().group)
+                found.push_back(f.raw);
+        EXPECT_EQ(found, Raw(twinEmu));
+    }
     void ExpectSelectionRestored() {
         EXPECT_EQ(CallsStarting("SelectModuleID"), std::vector<std::string>{"SelectModuleID 1"});
         EXPECT_EQ(CallsStarting("SelectSubID"), std::vector<std::string>{"SelectSubID 0 1"});
@@ -64,7 +90,8 @@ TEST_F(SystemLabels, Family8OddImagesEndOffEvenOnesOnAndOffSendsTheLabelsThatWer
     m.B_Image[0][2].I_IsOpen = 0;
     Window();
     Command(33083);
-    const int on[4] = {1, 0, 1, 0}, dirty[4] = {1, 0, 0, 0};
+    // Every open image is placed (odd images too, their label staying off); the closed one is not.
+    const int on[4] = {1, 0, 1, 0}, dirty[4] = {1, 1, 0, 1};
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(m.B_Image[0][k].I_Flags, on[k]) << k;
         EXPECT_EQ(m.B_Image[0][k].I_LabelDirty, dirty[k]) << k;
@@ -72,15 +99,13 @@ TEST_F(SystemLabels, Family8OddImagesEndOffEvenOnesOnAndOffSendsTheLabelsThatWer
     EXPECT_EQ(G_IsUseOSD, 1);
     EXPECT_EQ(CallsStarting("RefreshCanvasAndInputStatus"),
               std::vector<std::string>{"RefreshCanvasAndInputStatus 0"});
-    EXPECT_EQ(
-        CallsStarting("RefreshLabelPlacement"),
-        (std::vector<std::string>{"RefreshLabelPlacement 1 0 0 0 0", "RefreshLabelPlacement 1 0 0 1 0",
-                                  "RefreshLabelPlacement 1 0 0 2 0", "RefreshLabelPlacement 1 0 0 3 0"}));
-    EXPECT_EQ(CallsStarting("SendOSDText"),
-              (std::vector<std::string>{"SendOSDText 1 0 1", "SendOSDText 1 0 3"}));
+    // Only image 0 has its label on and open: its OSD lines (none set) go at its window's corner; the
+    // pair tops 1 and 3 have no label, so their OSD text sends nothing.
+    const RECT r0 = Pixels(m.B_Image[0][0]);
+    ExpectSameFrames(
+        [&](CZOL_Net& t) { t.PLOX_Set_OSD1(0, 0, r0.left, r0.top, 0, 10, 20, "", "", "", "", 0); });
     EXPECT_EQ(m.B_WndTop_ZOL4x[0], 0);
     ExpectSelectionRestored();
-    EXPECT_TRUE(emu.Frames().empty());
 
     ContractCalls().clear();
     Command(33084);
@@ -104,10 +129,14 @@ TEST_F(SystemLabels, Type17TakesItsLayerOrderFromTheBottomAndKeepsIt) {
     std::memcpy(m.B_LayerOrder, order, sizeof order);
     m.B_WndTop_ZOL4x[0] = 3;
     Command(33083);
-    EXPECT_EQ(
-        CallsStarting("RefreshLabelPlacement"),
-        (std::vector<std::string>{"RefreshLabelPlacement 1 0 0 1 0", "RefreshLabelPlacement 1 0 0 3 0",
-                                  "RefreshLabelPlacement 1 0 0 0 0", "RefreshLabelPlacement 1 0 0 2 0"}));
+    // The labels placed and sent from the bottom of the layer list: 1, 3, 0, 2.
+    char none[33] = {}, colour[3] = {};
+    ExpectLabelFramesInOrder([&](CZOL_Net& t) {
+        for (int k : {1, 3, 0, 2})
+            t.RUV_SetLabel_8000(0, k, none, 0, colour, colour, 0, static_cast<char>(10 + k), 0, 0, 1);
+    });
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(m.B_Image[0][k].I_LabelDirty, 1) << k;
     EXPECT_EQ(0, std::memcmp(m.B_LayerOrder, order, sizeof order));
     // The stored top image brought up without a device command: the windows in the kept layer order.
     EXPECT_EQ(m.B_WndTop_ZOL4x[0], 3);
@@ -119,11 +148,16 @@ TEST_F(SystemLabels, Type17TakesItsLayerOrderFromTheBottomAndKeepsIt) {
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(m.B_Image[0][k].I_Flags & 1, 1) << k;
 
-    ContractCalls().clear();
+    emu.ClearRecords();
+    twinEmu.ClearRecords();
     Command(33084);
-    EXPECT_EQ(CallsStarting("SendLabelSettings"),
-              (std::vector<std::string>{"SendLabelSettings 1 0 0 1", "SendLabelSettings 1 0 0 3",
-                                        "SendLabelSettings 1 0 0 0", "SendLabelSettings 1 0 0 2"}));
+    // The switched-off settings in the same order, the label word 0.
+    ExpectLabelFramesInOrder([&](CZOL_Net& t) {
+        for (int k : {1, 3, 0, 2})
+            t.RUV_SetLabel_8000(0, k, none, 0, colour, colour, 0, static_cast<char>(10 + k), 0, 0, 0);
+    });
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(m.B_Image[0][k].I_LabelDirty, 0) << k;
 }
 
 struct TagCase {
@@ -164,7 +198,7 @@ TEST_F(SystemLabels, TEQMemberOnAnotherSubIDIsLeftAlone) {
     m.B_TEQInNSid[0] = 1;
     Command(33083);
     EXPECT_EQ(first->ons + second->ons, 0);
-    EXPECT_TRUE(CallsStarting("RefreshLabelPlacement").empty());
+    EXPECT_TRUE(emu.Frames().empty());
 
     m.B_TEQInNSid[0] = 0;
     Command(33083);
@@ -210,16 +244,10 @@ TEST_F(SystemLabels, AFullScreenLayoutLabelsItsImageAtItsWindowRates) {
         m.B_Image[0][k].I_Flags = 0;
     Window();
     Command(33083);
-    const timage& im = m.B_Image[0][2];
-    RECT r{};
-    ModuleRateToRect(kLink, 0, im.I_CropGoalLeftRate, im.I_CropGoalTopRate, im.I_CropGoalRightRate,
-                     im.I_CropGoalBottomRate, 1920, 1080, &r);
-    EXPECT_EQ(CallsStarting("SendLabel "),
-              std::vector<std::string>{"SendLabel 1 0 0 2 " + std::to_string(r.left) + " " +
-                                       std::to_string(r.top) + " " + std::to_string(r.right) + " " +
-                                       std::to_string(r.bottom)});
-    EXPECT_TRUE(CallsStarting("RefreshLabelPlacement").empty());
-    EXPECT_TRUE(CallsStarting("SendOSDText").empty());
+    // Only the layout's image sends its label; the others are not placed.
+    char none[33] = {}, colour[3] = {};
+    ExpectLabelFramesInOrder(
+        [&](CZOL_Net& t) { t.RUV_SetLabel_8000(0, 2, none, 0, colour, colour, 0, 12, 0, 0, 1); });
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(m.B_Image[0][k].I_Flags & 1, 1) << k;
 }

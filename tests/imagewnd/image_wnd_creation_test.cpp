@@ -134,7 +134,6 @@ TEST_F(ImageWndTest, FourWindowFullScreenUnderLayout4IsClearedNotToggled) {
     Create(0);
     EXPECT_EQ(m.B_Image[0][1].I_IsFullScreen, 0);
     EXPECT_TRUE(Calls("ToggleOutputFullScreen").empty());
-    EXPECT_EQ(Calls("SendLabel").size(), 4u);
 }
 
 TEST_F(ImageWndTest, GroupFileFullScreenCoversTheCanvasFrameless) {

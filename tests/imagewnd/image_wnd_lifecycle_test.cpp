@@ -45,9 +45,24 @@ TEST_F(Lifecycle, FourWindowCreationHidesClosedImages) {
     tmodule& m = Add(0, 8, 3);
     m.B_VideoStandard[0] = 1;
     m.B_Image[0][1].I_IsOpen = 0;
+    for (int k = 0; k < 3; ++k) {
+        m.B_Image[0][k].I_Flags = 1;
+        m.B_Image[0][k].OSDString[0] = "CAM " + std::to_string(k);
+    }
     Create(0);
-    ExpectSameFrames([](CZOL_Net& t) { t.ZOL_HideVideo(0, 1, 1, 0); });
-    EXPECT_EQ(Calls("SendLabel").size(), 2u);
+    // The open images send their labels, the closed one is hidden.
+    ExpectSameFrames([&](CZOL_Net& t) {
+        for (int k = 0; k < 3; ++k) {
+            const timage& im = m.B_Image[0][k];
+            RECT d{};
+            ModuleRateToRect(kLink, 0, im.I_CropGoalLeftRate, im.I_CropGoalTopRate, im.I_CropGoalRightRate,
+                             im.I_CropGoalBottomRate, 1920, 1080, &d);
+            if (k == 1)
+                t.ZOL_HideVideo(0, 1, 1, 0);
+            else
+                t.PLOX_Set_OSD1(0, k, d.left, d.top, 0, 0, 0, im.OSDString[0].c_str(), "", "", "", 0);
+        }
+    });
 }
 
 TEST_F(Lifecycle, FourWindowGroupFileFullScreenToBack) {

@@ -60,9 +60,6 @@ class ModuleLoadedApplyTest : public PresetsTest {
     bool Refreshed() {
         return Panel().m_PanelBusy == 0 && Panel().m_IDRadio[0].GetIcon() == LoadIcon(D_Option::kFirstIDIcon);
     }
-    static int Count(const std::string& call) {
-        return static_cast<int>(std::count(ContractCalls().begin(), ContractCalls().end(), call));
-    }
 
     std::string savedIni_;
     CWnd sibling_;
@@ -170,18 +167,26 @@ TEST_F(ModuleLoadedApplyTest, LabelFontHeightsByTable) {
         int type;
         BYTE size;
         LONG height;
+        LONG windowHeight; // the image window's own height rule: older family-15 OSD and type 18
     };
     // Type 18: the five-entry table, a larger index taking its last; others the sixteen entries, 0 kept.
-    const Case cases[] = {{15, 5, 0}, {15, 11, 74}, {15, 15, 36}, {18, 2, 55}, {18, 6, 86}};
+    const Case cases[] = {
+        {15, 5, 0, 20}, {15, 11, 74, 20}, {15, 15, 36, 20}, {18, 2, 55, 46}, {18, 6, 86, 20}};
     for (const Case& c : cases) {
         Module(c.type, 0x20060105); // before the label size corrections of family 15
         G_PresetRUV8004.window[0][35] = c.size;
         G_PresetOstrell.window[0][37] = c.size;
-        ContractCalls().clear();
+        auto* window = new W_ImageWnd(G_pControlWnd, kLink, kId, 0, 0);
+        guikit::ProcessEvents();
+        window->m_LabelLogFont.lfHeight = -1;
         Panel().ApplyModuleLoadedPreset('M');
         EXPECT_EQ(Panel().m_PresetLabelFont.lfHeight, c.height) << c.type << " " << int(c.size);
         EXPECT_STREQ(Panel().m_PresetLabelFont.lfFaceName, "Arial");
-        EXPECT_EQ(Count("W_ImageWnd::SetLabelFont 1 2 0 0 " + std::to_string(c.height) + " 0"), 1);
+        EXPECT_EQ(window->m_LabelLogFont.lfHeight, c.windowHeight) << c.type << " " << int(c.size);
+        EXPECT_STREQ(window->m_LabelLogFont.lfFaceName, "Arial");
+        G_pImageWnd[kLink][kId][0][0] = nullptr;
+        delete window;
+        guikit::ProcessEvents();
     }
 }
 

@@ -22,6 +22,11 @@ extern const char* const kImageWndClass;
 // type 19 (G_WindowTextHeightTable, moduledb/tables/name_tables.h).
 extern const int G_ImageLabelFontHeight[4];
 
+// The extent of fitted OSD lines in output pixels.
+struct OSDFit {
+    int width = 0, height = 0;
+};
+
 class W_ImageWnd : public CWnd {
   public:
     // Creates and places the window, hidden, and registers it in G_pImageWnd. `parent` is the
@@ -60,10 +65,36 @@ class W_ImageWnd : public CWnd {
     // "Bring clock,  logo or TEQ UI Window to Top" in a group full screen.
     void OnBringOverlaysToTop();
 
-    // Operations of the label and full-screen code; they do nothing yet.
+    // Overlay commands of the image menu.
+    void OnSetUpOSD();
+    void OnSetMeter();
+    void OnSetBorder();
+    void OnSafeArea();
+    void OnUnderscan();
+    void OnCrop1400x1050();
+    void OnSetAlarm();
+    void OnPanImage();
+
+    // Labels. After a geometry change: the fit test, then the label sent (placementOnly 0).
+    void RefreshLabelPlacement(int placementOnly);
+    // Sends the label by module line; the rectangle is in output pixels.
     void SendLabel(RECT pixelRect);
+    // Sends the label settings: the whole label for the 8000 line, a switched-off one otherwise.
+    void SendLabelSettings();
+    // PLOX family: fits the four OSD lines of image [link][id][output][image] and sends them, or
+    // clears the OSD when another open window covers a corner of the text.
     void SendOSDText(int link, int id, int image);
-    void RefreshLabelPlacement(int) {}
+    // PLOX family: fits the lines to rectangle r (output pixels) and sends them with PLOX_Set_OSD1.
+    void LayoutOSDLines(int link, int id, int P, int sizeCode, int colour1, int colour2, int dx, int dy,
+                        std::string (&lines)[4], const RECT& r);
+    // Stores the label LOGFONT (unless keep) and sets its height by module line and size.
+    void SetLabelFont(LOGFONT lf, BYTE keep);
+    // Width in pixels of an 8-bit label text in the image's preview font.
+    int DrawLabelPreview(const std::string& text);
+    // PLOX family: the image's picture values with PLOX_Adjustment.
+    void SendPLOXAdjustment();
+    // Width of a text in the module's own OSD font of size code 2 to 6, in output pixels.
+    static int TextPixelWidth(std::string text, int sizeCode);
     int SendMeter(int) { return 0; }
     int DualMonitorPress(int, int, int) { return 0; }
     void ToggleOutputFullScreen(int link, int id, int image);
@@ -131,9 +162,16 @@ class W_ImageWnd : public CWnd {
     void PaintBand(CDC* dc, int w, int h);
     void PaintBox(CDC* dc, int w, int h, POINT offset);
     void PaintLabelStrip(CDC* dc, int w, POINT offset);
+    void PaintLabelText8(CDC* dc, const CRect& strip, const std::string& text);
     void PaintStatusTexts(CDC* dc, int w, int h);
     void PaintFrame();
     int TextLines(CDC* dc, int x, int y);
+    // Label steps.
+    bool LabelFitsWindow(const RECT& r) const;
+    void SendLabel8000(const std::string& text);
+    OSDFit FitOSDLines(int sizeCode, int dx, int dy, std::string (&lines)[4], const RECT& r);
+    int LabelPreviewHeight() const;
+    void CreateLabelPreviewFont(CFont* font) const;
 
     std::unique_ptr<CDC> m_MemDC;
     std::unique_ptr<CBitmap> m_BoxBitmap, m_StripBitmap, m_ScreenBitmap;

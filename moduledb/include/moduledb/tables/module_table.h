@@ -180,6 +180,8 @@ struct timage {
     int I_VgaInput;    // VGA input of the image (family 11), 0..9
     BYTE I_Use7114;    // 1: the image's input runs through the SAA7114 decoder
     BYTE B_ImageState; // 0x20: the module keeps the window parameters (read back on Halvard 4H)
+    // 1: "Crop ( 1400x1050(50Hz) )" checked.
+    int I_IsCrop1400x1050;
 
     int TrimTop() const { return I_Trim[0]; }
     int TrimBottom() const { return I_Trim[1]; }

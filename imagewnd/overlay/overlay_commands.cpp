@@ -1,0 +1,105 @@
+// Overlay commands of the image menu: each opens the settings dialog of its subsystem for this
+// window's image, or toggles one field. A dialog's parent is recorded as 1 (this window) or 0 (none).
+#include "controlwnd/dialog_contracts.h"
+#include "controlwnd/module_command_steps.h"
+#include "imagewnd/image_wnd.h"
+#include "moduledb/preset/preset_apply.h"
+#include "moduledb/tables/globals.h"
+
+namespace {
+
+constexpr int kThisWindow = 1, kNoParent = 0;
+constexpr DWORD kSafeAreaDialogBIOS = 0x20071030, kSafeAreaDialogUB = 0x20071029;
+constexpr DWORD kSafeAreaDialogType20 = 0x20080220;
+
+DWORD UBDate(int link, int id) {
+    if (link < 0 || link >= kLinkSlots || id < 0 || id >= kModuleIDs) return 0;
+    return G_ZOLNet[link].m_UBBIOSver[id];
+}
+
+} // namespace
+
+void W_ImageWnd::OnSetUpOSD() {
+    tmodule& m = G_Module[m_Link][m_ModuleID];
+    const timage& im = m.B_Image[m_Output][m_Image];
+    {
+        PanelBracket bracket;
+        if ((m.I_Style & 0x7F) == 11) {
+            const int source = m_Image % 2 == 0 ? im.I_VgaInput : m_Image / 2 + 8;
+            OpenDialogByName("D_RouterSourceOSD", kThisWindow, source);
+        } else {
+            OpenDialogByName("D_SettingOSD", kThisWindow, m_Image, 0, m_Output);
+        }
+    }
+    for (W_ImageWnd* w : G_pImageWnd[m_Link][m_ModuleID][m_Output])
+        if (w) {
+            w->Invalidate(TRUE);
+            w->Redraw();
+        }
+    UpdateOutputWindows(m_Link, m_ModuleID);
+}
+
+void W_ImageWnd::OnSetMeter() {
+    const tmodule& m = G_Module[m_Link][m_ModuleID];
+    PanelBracket bracket;
+    if ((m.I_Style & 0x7F) == 15 || G_ProductMode == 2 || G_ProductMode == 3)
+        OpenDialogByName("D_SetMeter", kThisWindow, m_Link, m_ModuleID, m_Image, 0);
+    else if (m.I_Style == 18)
+        OpenDialogByName("D_OstrellSetMeter", kThisWindow, m_Link, m_ModuleID, m_Image, 0);
+    else
+        OpenDialogByName("D_SetMeter8000", kNoParent, m_Link, m_ModuleID, m_Image, 0);
+}
+
+void W_ImageWnd::OnSetBorder() {
+    const tmodule& m = G_Module[m_Link][m_ModuleID];
+    const timage& im = m.B_Image[m_Output][m_Image];
+    PanelBracket bracket;
+    OpenDialogByName("D_SetBorder", kNoParent, m_Link, m_ModuleID, m_Image, 0, m_Output);
+    if ((m.I_Style & 0x7F) == 13 && im.I_MeterWordA == 1) SendMeter(im.I_Meter.Bytes[0]);
+}
+
+void W_ImageWnd::OnSafeArea() {
+    tmodule& m = G_Module[m_Link][m_ModuleID];
+    timage& im = m.B_Image[m_Output][m_Image];
+    const int family = m.I_Style & 0x7F;
+    const DWORD bios = ModuleBIOSDate(m_Link, m_ModuleID);
+    const bool cropDialog =
+        (family == 15 && bios >= kSafeAreaDialogBIOS && UBDate(m_Link, m_ModuleID) >= kSafeAreaDialogUB) ||
+        (m.I_Style == 20 && bios >= kSafeAreaDialogType20) || G_ProductMode == 3;
+    if (cropDialog) {
+        PanelBracket bracket;
+        OpenDialogByName("D_SettingCropSize", kNoParent, m_Image, 1, 0);
+    } else if (family == 15) {
+        im.I_SafeArea.I_Show43 = im.I_SafeArea.I_Show43 == 1 ? 0 : 1;
+        if (!NoDeviceIO())
+            G_ZOLNet[m_Link].RUV_SetSafeArea(m_ModuleID, m_Image, 0, 0,
+                                             static_cast<unsigned char>(im.I_SafeArea.I_Show43), 0, nullptr);
+    } else {
+        PanelBracket bracket;
+        OpenDialogByName("D_SetSafeArea", kNoParent, m_Link, m_ModuleID, m_Image);
+    }
+}
+
+void W_ImageWnd::OnUnderscan() {
+    OpenDialogByName("D_Underscan", kThisWindow, m_Image, 0);
+}
+
+void W_ImageWnd::OnCrop1400x1050() {
+    int& crop = G_Module[m_Link][m_ModuleID].B_Image[m_Output][m_Image].I_IsCrop1400x1050;
+    crop = crop == 1 ? 0 : 1;
+}
+
+void W_ImageWnd::OnSetAlarm() {
+    PanelBracket bracket;
+    // The Option panel's current module, not necessarily this window's.
+    OpenDialogByName("D_Alarm", kNoParent, G_V.G_nCom, G_V.G_nID, 0, m_Image, G_V.G_nSID);
+}
+
+void W_ImageWnd::OnPanImage() {
+    if (G_Module[m_Link][m_ModuleID].I_Style == 17) {
+        PanelBracket bracket;
+        OpenDialogByName("D_PanRegionOfInterest", kThisWindow);
+        return;
+    }
+    m_ismoveimage = m_ismoveimage == 1 ? 0 : 1;
+}

@@ -1,0 +1,185 @@
+// The overlay commands of the image menu sent to an image window of the control window: the dialog
+// each opens with its arguments (parent 1 = the image window, 0 = none), the panel bracket around it,
+// and the commands that only toggle a field or send one frame.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "imagewnd/image_wnd.h"
+#include "module_params_fixture.h"
+
+namespace controlwnd_test {
+namespace {
+
+// Each dialog opened: its recorded call and whether the panel was disabled while it ran.
+struct Opened {
+    std::string call;
+    bool panelDisabled;
+};
+
+std::vector<Opened>& OpenedDialogs() {
+    static std::vector<Opened> opened;
+    return opened;
+}
+
+DialogResult RecordOpened(const std::string& call) {
+    const bool busy = G_pControlWnd && G_pControlWnd->m_pOption && G_pControlWnd->m_pOption->m_PanelBusy == 1;
+    OpenedDialogs().push_back({call, busy});
+    return DialogResult{IDOK, 255};
+}
+
+class ImageOverlay : public ModuleParams {
+  protected:
+    void SetUp() override {
+        ModuleParams::SetUp();
+        G_DialogOpener = &RecordOpened;
+        OpenedDialogs().clear();
+    }
+    // Sends the command to image `image`'s window with a fresh panel.
+    void ImageCommand(UINT id, int image = 1) {
+        D_Option& p = *G_pControlWnd->m_pOption;
+        p.m_PanelBusy = 0;
+        p.m_IDRadio[0].SetIcon(nullptr);
+        G_pImageWnd[kLink][0][0][image]->SendMessage(WM_COMMAND, id, 0);
+        guikit::ProcessEvents();
+    }
+    // The one dialog the command opened, and whether the panel bracket was around it.
+    void ExpectDialog(const std::string& call, bool bracket) {
+        ASSERT_EQ(OpenedDialogs().size(), 1u) << call;
+        EXPECT_EQ(OpenedDialogs()[0].call, call);
+        EXPECT_EQ(OpenedDialogs()[0].panelDisabled, bracket) << call;
+        EXPECT_EQ(PanelRefreshed(), bracket) << call;
+        OpenedDialogs().clear();
+    }
+};
+
+struct DialogCase {
+    const char* name;
+    int type, productMode;
+    UINT command;
+    const char* call;
+    bool bracket;
+};
+
+class OverlayDialog : public ImageOverlay, public ::testing::WithParamInterface<DialogCase> {};
+
+TEST_P(OverlayDialog, OpensTheDialogOfTheTable) {
+    const DialogCase& c = GetParam();
+    Module(c.type, 0x20120101);
+    Window();
+    G_ProductMode = c.productMode;
+    ImageCommand(c.command);
+    ExpectDialog(c.call, c.bracket);
+    if (c.type != 18) { // an Ostrell's panel refresh reads its parameter word
+        EXPECT_TRUE(emu.Frames().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OverlayDialog,
+    ::testing::Values(DialogCase{"MeterFamily15", 15, 0, 32920, "D_SetMeter 1 1 0 1 0", true},
+                      DialogCase{"MeterProductMode2", 17, 2, 32920, "D_SetMeter 1 1 0 1 0", true},
+                      DialogCase{"MeterProductMode3", 13, 3, 32920, "D_SetMeter 1 1 0 1 0", true},
+                      DialogCase{"MeterType18", 18, 0, 32920, "D_OstrellSetMeter 1 1 0 1 0", true},
+                      DialogCase{"MeterType17", 17, 0, 32920, "D_SetMeter8000 0 1 0 1 0", true},
+                      DialogCase{"Border", 17, 0, 32921, "D_SetBorder 0 1 0 1 0 0", true},
+                      DialogCase{"Underscan", 15, 0, 33040, "D_Underscan 1 1 0", false},
+                      DialogCase{"SafeAreaFamily13", 13, 0, 32922, "D_SetSafeArea 0 1 0 1", true},
+                      DialogCase{"SafeAreaProductMode3", 13, 3, 32922, "D_SettingCropSize 0 1 1 0", true},
+                      DialogCase{"PanType17", 17, 0, 32839, "D_PanRegionOfInterest 1", true},
+                      DialogCase{"SetUpOSD", 17, 0, 32838, "D_SettingOSD 1 1 0 0", true}),
+    [](const ::testing::TestParamInfo<DialogCase>& c) { return std::string(c.param.name); });
+
+struct SafeAreaCase {
+    const char* name;
+    int type;
+    DWORD bios, ub;
+    bool cropDialog;
+};
+
+class SafeAreaGate : public ImageOverlay, public ::testing::WithParamInterface<SafeAreaCase> {};
+
+// Family 15 from 0x20071030 with UB from 0x20071029, type 20 from 0x20080220: the crop-size dialog
+// in its safe-area mode; an older family-15 module toggles the third switch on the module directly.
+TEST_P(SafeAreaGate, CropDialogFromTheFirmwareDates) {
+    const SafeAreaCase& c = GetParam();
+    tmodule& m = Module(c.type, c.bios);
+    G_ZOLNet[kLink].m_UBBIOSver[0] = twin.m_UBBIOSver[0] = c.ub;
+    Window();
+    timage& im = m.B_Image[0][1];
+    im.I_SafeArea.I_Show43 = 7;
+    ImageCommand(32922);
+    if (c.cropDialog) {
+        ExpectDialog("D_SettingCropSize 0 1 1 0", true);
+        EXPECT_EQ(im.I_SafeArea.I_Show43, 7);
+        return;
+    }
+    if (c.type == 20) {
+        ExpectDialog("D_SetSafeArea 0 1 0 1", true);
+        return;
+    }
+    EXPECT_TRUE(OpenedDialogs().empty());
+    EXPECT_EQ(im.I_SafeArea.I_Show43, 1) << "anything but 1 becomes 1";
+    ExpectSameFrames([](CZOL_Net& t) { t.RUV_SetSafeArea(0, 1, 0, 0, 1, 0, nullptr); });
+    emu.ClearRecords();
+    twinEmu.ClearRecords();
+    ImageCommand(32922);
+    EXPECT_EQ(im.I_SafeArea.I_Show43, 0);
+    ExpectSameFrames([](CZOL_Net& t) { t.RUV_SetSafeArea(0, 1, 0, 0, 0, 0, nullptr); });
+    EXPECT_FALSE(PanelRefreshed()) << "no bracket";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, SafeAreaGate,
+    ::testing::Values(SafeAreaCase{"Family15Both", 15, 0x20071030, 0x20071029, true},
+                      SafeAreaCase{"Family15BIOSOlder", 15, 0x2007102F, 0x20071029, false},
+                      SafeAreaCase{"Family15UBOlder", 15, 0x20071030, 0x20071028, false},
+                      SafeAreaCase{"Type20From20080220", 20, 0x20080220, 0, true},
+                      SafeAreaCase{"Type20Before", 20, 0x2008021F, 0, false}),
+    [](const ::testing::TestParamInfo<SafeAreaCase>& c) { return std::string(c.param.name); });
+
+TEST_F(ImageOverlay, Crop1400x1050TwiceLeavesTheFlagAndSendsNothing) {
+    tmodule& m = Module(15, 0x20120101);
+    Window();
+    ImageCommand(33045);
+    EXPECT_EQ(m.B_Image[0][1].I_IsCrop1400x1050, 1);
+    ImageCommand(33045);
+    EXPECT_EQ(m.B_Image[0][1].I_IsCrop1400x1050, 0);
+    guikit::ProcessEvents(100);
+    EXPECT_TRUE(emu.Frames().empty());
+    EXPECT_TRUE(OpenedDialogs().empty());
+}
+
+TEST_F(ImageOverlay, PanOutsideType17OnlyFlipsTheMoveMode) {
+    Module(15, 0x20120101);
+    Window();
+    W_ImageWnd* w = G_pImageWnd[kLink][0][0][1];
+    ImageCommand(32839);
+    EXPECT_EQ(w->m_ismoveimage, 1);
+    ImageCommand(32839);
+    EXPECT_EQ(w->m_ismoveimage, 0);
+    EXPECT_TRUE(OpenedDialogs().empty());
+    EXPECT_FALSE(PanelRefreshed());
+}
+
+TEST_F(ImageOverlay, SetAlarmActsOnThePanelsCurrentModule) {
+    Module(17, 0x20120101);
+    Add(3, 15);
+    Window();
+    G_V = {kLink, 3, 2};
+    ImageCommand(33054, 1);
+    ExpectDialog("D_Alarm 0 1 3 0 1 2", true);
+}
+
+TEST_F(ImageOverlay, RouterSourceOSDOfFamily11) {
+    tmodule& m = Module(11, 0x20120101);
+    m.B_Image[0][2].I_VgaInput = 6;
+    Window();
+    ImageCommand(32838, 2);
+    ExpectDialog("D_RouterSourceOSD 1 6", true); // an even image: its router source
+    ImageCommand(32838, 3);
+    ExpectDialog("D_RouterSourceOSD 1 9", true); // an odd one: image / 2 + 8
+}
+
+} // namespace
+} // namespace controlwnd_test
