@@ -48,8 +48,9 @@ class SystemLabels : public ModuleParams {
         return p;
     }
     void ExpectSelectionRestored() {
-        EXPECT_EQ(CallsStarting("SelectModuleID"), std::vector<std::string>{"SelectModuleID 1"});
-        EXPECT_EQ(CallsStarting("SelectSubID"), std::vector<std::string>{"SelectSubID 0 1"});
+        EXPECT_EQ(G_V.G_nID, 0);
+        EXPECT_EQ(G_V.G_nSID, 0);
+        EXPECT_EQ(G_pControlWnd->m_pOption->GetCheckedRadioButton(1700, 1703), 1700);
         EXPECT_TRUE(PanelRefreshed());
         EXPECT_EQ(G_pControlWnd->m_IsGroupBusy, 0);
     }

@@ -10,6 +10,8 @@ struct tpanelfields {
     BYTE B_SwitchLock;                             // bit 0x40: family 15 keeps image switches off
     std::string B_VideoName[kImagesPerOutput / 2]; // family 11: names of the video inputs
     int I_ColorIndex[kOutputs][kImagesPerOutput];  // family 11: frame colour index 0..9 per image
+    int I_ClickMarked;                             // an image window of output 0 carries the click mark
+    int I_ClickMarkImage;                          // that image; 5 none
 };
 
 extern tpanelfields G_ModulePanelFields[kLinkSlots][kModuleIDs];
