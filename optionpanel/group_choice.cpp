@@ -92,9 +92,11 @@ void WindowGroupPass(int link, int g, Entry entry) {
         for (int i = 0; i < Images(m, sid); ++i) {
             const bool open = m.B_Image[sid][i].I_IsOpen != 0;
             bool show = open;
+            // SelectGroup: in product mode 1 the third entry of the layer list stays hidden, and in
+            // product mode 3 every image.
             if (entry == Entry::SelectGroup)
-                show = (open && (G_ProductMode == 0 || G_ProductMode == 2)) ||
-                       (G_ProductMode == 1 && i != m.B_LayerOrder[2]);
+                show = open && (G_ProductMode == 0 || G_ProductMode == 2 ||
+                                (G_ProductMode == 1 && i != m.B_LayerOrder[2]));
             ShowWnd(G_pImageWnd[link][id][sid][i], show);
         }
         const int fs = m.B_FullScreenImage[sid];

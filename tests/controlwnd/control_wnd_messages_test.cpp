@@ -243,7 +243,9 @@ TEST_F(Sizing, RelayoutRaisesTheFullScreenImagesAndTheClocks) {
     EXPECT_EQ(order[0], clock(4));
     EXPECT_EQ(order[1], image(4, 0));
     logo.B_Clock[0].ClockFlags = 0;
-    EXPECT_EQ(tick(image(0, 0)).front(), image(0, 0)) << "no clock and no top image raised";
+    // No clock: the re-selection's group raise (SelectSubID in the group view) leaves the module's
+    // window on top.
+    EXPECT_EQ(tick(image(0, 0)).front(), image(4, 0)) << "no clock raised";
 
     // A current TEQ module: the meter windows of its answering sub-ID.
     G_V = {kLink, 7, 0};

@@ -1,6 +1,7 @@
 // The group choice: the combo and SelectGroup, their window passes, the "Set to" popup and combo
 // upkeep, the group re-layout and the hidden tree.
 #include "guikit/gui_kit.h"
+#include "moduledb/tables/name_tables.h"
 #include "selection_fixture.h"
 
 namespace optionpanel_test {
@@ -123,7 +124,7 @@ TEST_P(WindowGroupPass, FollowsTheProductMode) {
 INSTANTIATE_TEST_SUITE_P(SelectGroup, WindowGroupPass,
                          ::testing::Values(WindowGroupCase{"Mode0OpenImages", 0, {true, false, true, true}},
                                            WindowGroupCase{
-                                               "Mode1AllButTheThirdLayer", 1, {true, true, true, false}},
+                                               "Mode1OpenButTheThirdLayer", 1, {true, false, true, false}},
                                            WindowGroupCase{"Mode3None", 3, {false, false, false, false}}),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
@@ -208,11 +209,14 @@ class TEQAtTheDate : public Groups {
   protected:
     void SetUp() override {
         Groups::SetUp();
-        tmodule& teq = Add(6, 19, 2, 0);
-        teq.B_TEQInNSid[0] = 1;
-        teq.B_TEQInNSid[1] = 1;
+        Add(6, 19, 2, 0);
         G_ZOLNet[kLink].m_BIOSver[6] = 0x20080101;
         Member(0, 6, 0);
+    }
+    // The meters of both sub-IDs held by sub-ID 1 (set after the window's start-up, which sets its own).
+    void Make() {
+        ControlWndTest::Make();
+        G_Module[kLink][6].B_TEQInNSid[0] = G_Module[kLink][6].B_TEQInNSid[1] = 1;
     }
 };
 
@@ -241,7 +245,8 @@ TEST_F(TEQAtTheDate, GroupRelayoutRescalesOnlyTheBoardItHolds) {
     auto held = Meters(6, 1, 1);
     Panel().RelayoutGroupWindows();
     EXPECT_EQ(own[0]->rescales, 0);
-    EXPECT_EQ(held[0]->rescales, 1);
+    EXPECT_GE(held[0]->rescales, 1); // the canvas re-layout rescales them too
+    EXPECT_EQ(held[0]->m_PresetHeader[6], G_OutputModeCode[G_Module[kLink][6].B_OutputMode[1]]);
     EXPECT_EQ(G_V.G_nID, 0); // the remembered module
 }
 

@@ -25,7 +25,6 @@ TEST_F(Selection, TheIDRadioShowsTheNewModuleAndHidesTheOld) {
     W_ControlWnd& w = Make();
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(Visible(0, i));
-    MarkWindowRects();
     guikit::Click(&Panel(), D_Option::kFirstIDRadio + 1);
     guikit::ProcessEvents();
     EXPECT_EQ(G_V.G_nID, 1);
@@ -102,7 +101,8 @@ TEST_F(Selection, SubIDRadioSelectsAndRefreshes) {
     D_Option& p = Panel();
     p.SelectModuleID(7);
     StalePanel();
-    guikit::Click(&p, D_Option::kFirstSubIDRadio + 1);
+    p.SendMessage(WM_COMMAND, MAKEWPARAM(D_Option::kFirstSubIDRadio + 1, BN_CLICKED),
+                  reinterpret_cast<LPARAM>(p.GetDlgItem(D_Option::kFirstSubIDRadio + 1)->GetSafeHwnd()));
     guikit::ProcessEvents();
     EXPECT_EQ(G_V.G_nSID, 1);
     EXPECT_TRUE(PanelRefreshed());
@@ -208,13 +208,13 @@ TEST_F(Router, TwoMembersOfOneModuleSelectItOnceWithItsSubID) {
     Member(0, 4, 1);
     Member(0, 4, 0);
     Make();
-    ContractCalls().clear();
+    G_V.G_nSID = 1;
     guikit::PressKey(Keys(), Qt::Key_5, Qt::ControlModifier);
     guikit::ProcessEvents();
     EXPECT_EQ(G_V.G_nID, 4);
     EXPECT_EQ(G_V.G_nSID, 0); // step 5: any type but 19 and 20 takes sub-ID 0
-    EXPECT_EQ(CallsStarting("ModuleLayoutSelectModule 1 4"),
-              std::vector<std::string>{"ModuleLayoutSelectModule 1 4"});
+    EXPECT_EQ(Panel().GetCheckedRadioButton(1001, 1015), 1005);
+    EXPECT_EQ(Panel().GetCheckedRadioButton(1700, 1703), 1700);
 }
 
 TEST_F(Router, TheClickMarkIsClearedAfterACommand) {

@@ -45,6 +45,9 @@ class Layout7 : public GroupLayoutTest {
 TEST_F(Layout7, OnAndOffWritesEachSectionAndGivesTheImagesBack) {
     G_ZOLNet[kLink].m_BoardClass[1] = 1;
     W_ControlWnd& w = Make();
+    // Module 1 gets the size limits of the current module's images, as the start-up leaves them.
+    for (int i = 0; i < 4; ++i)
+        Image(1, i).I_InputSize = Image(0, i).I_InputSize;
     guikit::SaveScreenshot(&w, "layout7_before");
     Command(w);
     ASSERT_EQ(G_LinkInUse[kLink], 1);
