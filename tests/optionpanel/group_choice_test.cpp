@@ -24,6 +24,15 @@ class Groups : public SelectionTest {
         Member(2, 3, 0);
         G_Module[kLink][2].B_Image[0][1].I_IsOpen = 0;
     }
+    // The modules that are not current get the size limits of the current module's images, as the
+    // start-up leaves them.
+    W_ControlWnd& Make() {
+        W_ControlWnd& w = ControlWndTest::Make();
+        for (int id : {1, 2, 3})
+            for (int i = 0; i < 4; ++i)
+                G_Module[kLink][id].B_Image[0][i].I_InputSize = G_Module[kLink][0].B_Image[0][i].I_InputSize;
+        return w;
+    }
 };
 
 TEST_F(Groups, TheComboHidesTheOldMembersAndShowsTheNewOnes) {
@@ -215,7 +224,7 @@ class TEQAtTheDate : public Groups {
     }
     // The meters of both sub-IDs held by sub-ID 1 (set after the window's start-up, which sets its own).
     void Make() {
-        ControlWndTest::Make();
+        Groups::Make();
         G_Module[kLink][6].B_TEQInNSid[0] = G_Module[kLink][6].B_TEQInNSid[1] = 1;
     }
 };
