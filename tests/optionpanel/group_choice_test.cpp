@@ -1,5 +1,6 @@
 // The group choice: the combo and SelectGroup, their window passes, the "Set to" popup and combo
 // upkeep, the group re-layout and the hidden tree.
+#include "common/twin_link.h"
 #include "guikit/gui_kit.h"
 #include "moduledb/tables/name_tables.h"
 #include "selection_fixture.h"
@@ -284,6 +285,68 @@ TEST_F(Groups, TheTreeHandlersAreSafeOnTheirEmptyTable) {
     p.SendMessage(WM_COMMAND, D_Option::kTreeCollapse, 0);
     EXPECT_EQ(p.m_Tree.GetCount(), 0u);
 }
+
+} // namespace
+} // namespace optionpanel_test
+
+namespace optionpanel_test {
+namespace {
+
+// The group re-layout places the images of these families on the canvas alone: the board hears only
+// the signal-type reads of the window sizing, where a placement of its own sends the position.
+class GroupRelayoutWire : public SelectionTest, public TwinLinks, public ::testing::WithParamInterface<int> {
+  protected:
+    void SetUp() override {
+        SelectionTest::SetUp();
+        ASSERT_TRUE(OpenTwinLinks(G_ZOLNet[kLink], 3000));
+    }
+    void TearDown() override {
+        CloseTwinLinks(G_ZOLNet[kLink]);
+        SelectionTest::TearDown();
+    }
+    // Frames of the board that are neither signal-type nor parameter reads (the Ostrell's panel read).
+    std::vector<std::vector<uint8_t>> OtherFrames() {
+        twinEmu.ClearRecords();
+        unsigned char types[8] = {};
+        twin.RUV_Check_SignalType(0, types, 0);
+        twinEmu.WaitFrames(1, 500);
+        const auto reads = Raw(twinEmu);
+        emu.WaitFrames(emu.Frames().size() + 1, 300);
+        std::vector<std::vector<uint8_t>> out;
+        for (const auto& f : emu.Frames()) {
+            const bool parameterRead = f.valid && f.data.size() >= 2 && f.data[0] == 0x83 && f.data[1] == 'R';
+            if (!parameterRead && std::find(reads.begin(), reads.end(), f.raw) == reads.end())
+                out.push_back(f.raw);
+        }
+        return out;
+    }
+};
+
+TEST_P(GroupRelayoutWire, SendsNoPlacement) {
+    const int type = GetParam();
+    tmodule& m = Add(0, type);
+    m.B_OutputMode[0] = 2;
+    if (type == 18) m.B_SubType = 0x40; // an Ostrell that is told its window positions
+    G_ZOLNet[kLink].m_Style[0] = twin.m_Style[0] = static_cast<uint8_t>(type);
+    G_ZOLNet[kLink].m_BIOSver[0] = twin.m_BIOSver[0] = 0x20120101;
+    G_IsSystem_agi = 1;
+    G_LinkInUse[kLink] = 1;
+    Member(0, 0, 0);
+    W_ControlWnd& w = Make();
+    // The canvas re-layout sends what its fit changed unless the window keeps the resolutions; here
+    // it does, so that the group placement alone is heard.
+    w.m_KeepModuleResolution = 1;
+    emu.ClearRecords();
+    Panel().RelayoutGroupWindows();
+    w.m_KeepModuleResolution = 0;
+    EXPECT_TRUE(OtherFrames().empty());
+    emu.ClearRecords();
+    G_pImageWnd[kLink][0][0][0]->ApplyGeometry(kLink, 0, 0, 0, 0, 0);
+    EXPECT_FALSE(OtherFrames().empty()); // the same placement with sending
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, GroupRelayoutWire, ::testing::Values(15, 16, 18, 20),
+                         [](const auto& tc) { return "Type" + std::to_string(tc.param); });
 
 } // namespace
 } // namespace optionpanel_test
