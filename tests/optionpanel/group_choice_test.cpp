@@ -37,6 +37,8 @@ class Groups : public SelectionTest {
 };
 
 TEST_F(Groups, TheComboHidesTheOldMembersAndShowsTheNewOnes) {
+    for (int id : {0, 1, 2}) // ZOL-8000 boards: the offline link leaves their images a height
+        G_Module[kLink][id].I_Style = 17;
     W_ControlWnd& w = Make();
     D_Option& p = Panel();
     ASSERT_EQ(p.m_GroupCombo.GetCount(), 3);

@@ -22,7 +22,11 @@ class Selection : public SelectionTest {
 };
 
 TEST_F(Selection, TheIDRadioShowsTheNewModuleAndHidesTheOld) {
+    for (int id : {0, 1}) // ZOL-8000 boards: the offline link leaves their images a height
+        G_Module[kLink][id].I_Style = 17;
     W_ControlWnd& w = Make();
+    for (int i = 0; i < 4; ++i) // the size limits the start-up derives for every module
+        G_Module[kLink][1].B_Image[0][i].I_InputSize = G_Module[kLink][0].B_Image[0][i].I_InputSize;
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(Visible(0, i));
     guikit::Click(&Panel(), D_Option::kFirstIDRadio + 1);
