@@ -55,6 +55,7 @@ const MessageMap* W_ControlWnd::GetMessageMap() const {
                                     OnCommand<&W_ControlWnd::OnOpenOptionMenu>(32772),
                                     OnUpdateCommandUI<&W_ControlWnd::OnUpdateOpenOptionMenu>(32772),
                                     OnCommand<&W_ControlWnd::OnDockOptionMenu>(32808),
+                                    OnCommand<&W_ControlWnd::OnSpecialLayout7Group>(32916),
                                     OnCommand<&W_ControlWnd::OnNothing>(1732),
                                     OnCommand<&W_ControlWnd::OnNothing>(32870),
                                     OnCommand<&W_ControlWnd::OnNothing>(32930),

@@ -100,7 +100,7 @@ void W_ControlWnd::SetOutputModeOfGroup(int link, int id, int sid) {
                 }
         m_nModeChangeA = m_nModeChangeB = 1;
         m_StoredOutputSize = G_Module[link][id].B_OutputSize[sid];
-        RecordContractCall("RelayoutGroupWindows");
+        if (m_pOption) m_pOption->RelayoutGroupWindows();
         m_nModeChangeA = m_nModeChangeB = 0;
         m_bGroupLayoutBusy = 0;
         for (W_ClockWnd* c : switchedOff) {

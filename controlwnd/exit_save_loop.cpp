@@ -112,7 +112,7 @@ void W_ControlWnd::SaveModules(ExitSaveState& st) {
         if (!G_ZOLNet[link].IsOnline()) continue;
         const int groups = std::min<int>(G_GroupHeader.groupCount, kMaxGroups);
         for (int g = 0; g < groups; ++g) {
-            RecordContractCall("SelectGroup", g);
+            if (m_pOption) m_pOption->SelectGroup(g);
             for (int mi = 0; mi < std::clamp<int>(G_GroupHeader.memberCount[g], 0, kMaxGroupMembers); ++mi) {
                 const tgroupmember e = G_GroupMember[g][mi];
                 const int id = e.id, sid = e.sid;

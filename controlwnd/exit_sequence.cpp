@@ -231,7 +231,7 @@ void W_ControlWnd::OnClose() {
             G_Module[l][id].B_LayoutNumber = 0;
             SetCursor(LoadAppCursor(186));
             if (m_pOption) m_pOption->DisablePanel();
-            RecordContractCall("SaveGroupLayout", l, id);
+            SaveGroupLayout(l, id);
         });
     }
 

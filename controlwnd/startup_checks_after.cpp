@@ -146,10 +146,10 @@ void W_ControlWnd::AfterStartupComparison() {
                 G_ProgramName + " is now restoring the default display.",
             "WARNING", MB_ICONEXCLAMATION);
         for (int g : inconsistent) {
-            RecordContractCall("SelectGroup", g);
+            if (m_pOption) m_pOption->SelectGroup(g);
             RecordContractCall("OnSetDefaultLayout");
         }
-        RecordContractCall("SelectGroup", static_cast<int>(G_CurGroup.current));
+        if (m_pOption) m_pOption->SelectGroup(G_CurGroup.current);
     }
 
     // 9. Member-order lists: one byte per member in the 15 bytes of the group's name entry.

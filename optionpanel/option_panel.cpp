@@ -1,8 +1,8 @@
 // The Option panel's window: construction, control binding, message map and key translation.
 #include "optionpanel/option_panel.h"
 
-#include "controlwnd/contract_calls.h"
 #include "platform/ddx.h"
+#include "platform/notify.h"
 
 D_Option::D_Option(CWnd* parent) : CDialog(IDD, parent) {
     m_Menu.LoadMenu(kMenu);
@@ -62,6 +62,12 @@ const MessageMap* D_Option::GetMessageMap() const {
                                     OnCommand<&D_Option::OnRaiseButton<6>>(RaiseButtonId(6)),
                                     OnCommand<&D_Option::OnRaiseButton<7>>(RaiseButtonId(7)),
                                     OnCommand<&D_Option::OnRaiseButton<8>>(RaiseButtonId(8)),
+                                    OnCommand<&D_Option::OnSelchangeLink>(kLinkCombo, CBN_SELCHANGE),
+                                    OnCommand<&D_Option::OnGroupComboSelChange>(kGroupCombo, CBN_SELCHANGE),
+                                    OnCommand<&D_Option::OnDockControlWindow>(kDockControlWindow),
+                                    OnNotify<&D_Option::OnTreeRightClick>(kTree, NM_RCLICK),
+                                    OnCommand<&D_Option::OnTreeCollapse>(kTreeCollapse),
+                                    OnCommand<&D_Option::OnTreeExpand>(kTreeExpand),
                                 }};
     return &map;
 }
@@ -73,24 +79,4 @@ void D_Option::OnClose() {
 BOOL D_Option::PreTranslateMessage(MSG* msg) {
     if (m_hAccel && TranslateAccelerator(GetSafeHwnd(), m_hAccel, msg)) return TRUE;
     return CDialog::PreTranslateMessage(msg);
-}
-
-// Menu and accelerator commands come twice, the enable query (-1) and the command (0); each pass is
-// handed to the selection router.
-BOOL D_Option::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
-    if (code == CN_UPDATE_COMMAND_UI || code == CN_COMMAND) RecordContractCall("OnCmdMsg", id, code);
-    return CDialog::OnCmdMsg(id, code, extra, handlerInfo);
-}
-
-void D_Option::SelectModule(int id) {
-    RecordContractCall("SelectModule", id);
-}
-void D_Option::SelectModuleID(int idPlusOne) {
-    RecordContractCall("SelectModuleID", idPlusOne);
-}
-void D_Option::SelectSubID(int sid, int flag) {
-    RecordContractCall("SelectSubID", sid, flag);
-}
-void D_Option::RebuildGroupMenu() {
-    RecordContractCall("RebuildGroupMenu");
 }

@@ -70,18 +70,7 @@ void D_Option::FillGroupChoice() {
     for (int g = 1; g <= count; ++g)
         m_GroupCombo.AddString(std::to_string(g));
     m_GroupCombo.SetCurSel(G_CurGroup.current);
-    CMenu* setTo = m_pPopup ? m_pPopup->GetSubMenu(0) : nullptr;
-    if (!setTo) return;
-    if (count == 0) {
-        setTo->ModifyMenu(0, MF_BYPOSITION | MF_STRING, 32972, "New Group");
-        return;
-    }
-    setTo->ModifyMenu(0, MF_BYPOSITION | MF_STRING, 32972, "Group1");
-    for (int p = 1; p <= count; ++p) {
-        const std::string text = p < count ? "Group" + std::to_string(p + 1) : std::string("New Group");
-        setTo->InsertMenu(static_cast<UINT>(p), MF_BYPOSITION | MF_STRING, static_cast<UINT>(32972 + p),
-                          text.c_str());
-    }
+    RebuildGroupMenu();
 }
 
 // Slot i covers the name static of image i + 1, in the panel's client coordinates.

@@ -88,8 +88,7 @@ void ResetGroupTable() {
             ClearMember(m, 255, 255, m.kindCode);
 }
 
-void SetGroupMember(BYTE group, BYTE id, BYTE sid, int link) {
-    if (group >= kMaxGroups || link < 1 || link >= kLinkSlots || id >= kModuleIDs || sid >= kOutputs) return;
+tgroupmember MakeGroupMember(BYTE group, BYTE id, BYTE sid, int link) {
     const tmodule& module = G_Module[link][id];
     tgroupmember entry{};
     entry.length[0] = 0x00;
@@ -107,7 +106,21 @@ void SetGroupMember(BYTE group, BYTE id, BYTE sid, int link) {
     entry.type = static_cast<BYTE>(module.I_Style & 0xFF);
     entry.subType = module.B_SubType;
     entry.kindCode = GroupKindCode(entry.type, link, id, sid);
-    InsertMember(group, entry);
+    return entry;
+}
+
+void SetGroupMember(BYTE group, BYTE id, BYTE sid, int link) {
+    if (group >= kMaxGroups || link < 1 || link >= kLinkSlots || id >= kModuleIDs || sid >= kOutputs) return;
+    InsertMember(group, MakeGroupMember(group, id, sid, link));
+}
+
+void AppendGroupMember(BYTE group, BYTE id, BYTE sid, int link) {
+    if (group >= kMaxGroups || link < 1 || link >= kLinkSlots || id >= kModuleIDs || sid >= kOutputs) return;
+    const int count = GroupMemberCount(G_GroupHeader, group);
+    if (count >= kMaxGroupMembers) return;
+    G_GroupMember[group][count] = MakeGroupMember(group, id, sid, link);
+    G_GroupHeader.memberCount[group] = static_cast<signed char>(count + 1);
+    if (group >= G_GroupHeader.groupCount) G_GroupHeader.groupCount = static_cast<BYTE>(group + 1);
 }
 
 void RemoveGroupMember(BYTE group, BYTE id, BYTE sid, BYTE drop) {

@@ -138,7 +138,10 @@ TEST_F(Sizing, RelayoutAfterTheButtonIsReleased) {
     EXPECT_TRUE(RelaidOut(kLink, 0, 0));
     EXPECT_TRUE(RelaidOut(kLink, 3, 1));
     EXPECT_FALSE(RelaidOut(kLink, 3, 0));
-    EXPECT_EQ(CallsStarting("Select"), (std::vector<std::string>{"SelectModuleID 1", "SelectSubID 0 1"}));
+    // The selection made again: module 0, sub-ID 0 and its radios.
+    EXPECT_EQ(G_V.G_nID, 0);
+    EXPECT_EQ(G_V.G_nSID, 0);
+    EXPECT_EQ(w.m_pOption->GetCheckedRadioButton(1700, 1703), 1700);
     EXPECT_EQ(w.m_MainMenu.GetMenuState(32868, MF_BYCOMMAND), MF_CHECKED); // the menu was refreshed
     EXPECT_TRUE(PanelRefreshed());
 
@@ -240,7 +243,9 @@ TEST_F(Sizing, RelayoutRaisesTheFullScreenImagesAndTheClocks) {
     EXPECT_EQ(order[0], clock(4));
     EXPECT_EQ(order[1], image(4, 0));
     logo.B_Clock[0].ClockFlags = 0;
-    EXPECT_EQ(tick(image(0, 0)).front(), image(0, 0)) << "no clock and no top image raised";
+    // No clock: the re-selection's group raise (SelectSubID in the group view) leaves the module's
+    // window on top.
+    EXPECT_EQ(tick(image(0, 0)).front(), image(4, 0)) << "no clock raised";
 
     // A current TEQ module: the meter windows of its answering sub-ID.
     G_V = {kLink, 7, 0};

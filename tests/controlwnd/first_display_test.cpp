@@ -37,8 +37,14 @@ TEST_F(FirstDisplay, OpenImagesShownGroupComboAndSelection) {
     ASSERT_EQ(combo->GetCount(), 3);
     EXPECT_EQ(combo->GetLBText(2), "3");
     EXPECT_EQ(combo->GetCurSel(), 1);
-    EXPECT_EQ(CallsStarting("RebuildGroupMenu").size(), 1u);
-    EXPECT_EQ(CallsStarting("SelectModule "), std::vector<std::string>{"SelectModule 2"});
+    // The "Set to" popup holds the three groups and "New Group", once each.
+    CMenu* setTo = w.m_pOption->SetToMenu();
+    ASSERT_NE(setTo, nullptr);
+    ASSERT_EQ(setTo->GetMenuItemCount(), 4u);
+    EXPECT_EQ(setTo->GetMenuString(2, MF_BYPOSITION), "Group3");
+    EXPECT_EQ(setTo->GetMenuString(3, MF_BYPOSITION), "New Group");
+    EXPECT_EQ(setTo->GetMenuItemID(3), 32975u);
+    EXPECT_EQ(G_V.G_nID, 2); // the group's first member
     EXPECT_EQ(TopImageOf(&w, kLink, 2), 0);
     EXPECT_EQ(G_Module[kLink][2].B_WndTop_ZOL4x[0], 0);
     // The panel's own initialisation saw no group view yet; the refresh after the first display does.
@@ -55,7 +61,7 @@ TEST_F(FirstDisplay, FullScreenGroupShowsOnlyFullScreenImages) {
     EXPECT_FALSE(Visible(5, 0));
     EXPECT_TRUE(Visible(5, 1));
     // The display disables the panel; the refresh after it brings it back.
-    EXPECT_EQ(probe.BusyAt("SelectModule"), 1);
+    EXPECT_EQ(probe.BusyAt("Top Wnd"), 1);
     EXPECT_EQ(probe.BusyAt("W_ControlWnd Start"), 0);
 }
 
@@ -72,12 +78,12 @@ TEST_F(FirstDisplay, AnImageSentToBackShowsTheOpenImagesOfEveryMember) {
 
 TEST_F(FirstDisplay, WithoutGroupModeTheCurrentModulesOpenImages) {
     G_IsSystem_agi = 0;
-    Make();
+    W_ControlWnd& w = Make();
     EXPECT_TRUE(Visible(2, 0));
     EXPECT_FALSE(Visible(2, 2));
     EXPECT_FALSE(Visible(5, 0));
     EXPECT_EQ(G_LinkInUse[kLink], 0);
-    EXPECT_TRUE(CallsStarting("RebuildGroupMenu").empty());
+    EXPECT_EQ(w.m_pOption->SetToMenu()->GetMenuItemCount(), 1u); // the popup was not rebuilt
 }
 
 } // namespace

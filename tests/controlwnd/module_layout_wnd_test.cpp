@@ -207,15 +207,15 @@ TEST_F(ModuleLayoutTest, ClicksSelectTheModuleOfTheCell) {
         const char* name;
         std::function<void(W_ModuleLayoutWnd&)> setup;
         int column;
-        std::vector<std::string> calls;
+        int selected; // the current module ID after the click
     } cases[] = {
-        {"module 3", [](W_ModuleLayoutWnd&) {}, 2, {"SelectModuleID 3"}},
-        {"empty cell", [](W_ModuleLayoutWnd&) {}, 3, {}},
-        {"system agi", [](W_ModuleLayoutWnd&) { G_IsSystem_agi = 1; }, 2, {}},
-        {"dual monitor", [](W_ModuleLayoutWnd&) { G_Module[kLink][0].I_IsDualMonitor() = 1; }, 2, {}},
-        {"briefing", [](W_ModuleLayoutWnd&) { G_Module[kLink][0].I_IsBriefingLayout() = 1; }, 2, {}},
-        {"preset load", [](W_ModuleLayoutWnd&) { G_pControlWnd->m_pOption->m_bLoadingPreset = 1; }, 2, {}},
-        {"full-screen lock", [](W_ModuleLayoutWnd& w) { w.m_IsFullScreenLock = 1; }, 2, {}},
+        {"module 3", [](W_ModuleLayoutWnd&) {}, 2, 2},
+        {"empty cell", [](W_ModuleLayoutWnd&) {}, 3, 0},
+        {"system agi", [](W_ModuleLayoutWnd&) { G_IsSystem_agi = 1; }, 2, 0},
+        {"dual monitor", [](W_ModuleLayoutWnd&) { G_Module[kLink][0].I_IsDualMonitor() = 1; }, 2, 0},
+        {"briefing", [](W_ModuleLayoutWnd&) { G_Module[kLink][0].I_IsBriefingLayout() = 1; }, 2, 0},
+        {"preset load", [](W_ModuleLayoutWnd&) { G_pControlWnd->m_pOption->m_bLoadingPreset = 1; }, 2, 0},
+        {"full-screen lock", [](W_ModuleLayoutWnd& w) { w.m_IsFullScreenLock = 1; }, 2, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,7 +230,8 @@ TEST_F(ModuleLayoutTest, ClicksSelectTheModuleOfTheCell) {
         guikit::MousePress(&w, QPoint(p.x, p.y));
         guikit::MouseRelease(&w, QPoint(p.x, p.y));
         guikit::ProcessEvents(20);
-        EXPECT_EQ(CallsStarting("SelectModuleID"), c.calls);
+        EXPECT_EQ(G_V.G_nID, c.selected);
+        EXPECT_EQ(G_pControlWnd->m_pOption->GetCheckedRadioButton(1001, 1015), 1001 + c.selected);
         G_IsSystem_agi = 0;
         ControlWndTest::TearDown();
     }

@@ -221,7 +221,7 @@ TEST_F(ModuleReset, FullScreenLayoutImage5IsRaisedAndTheLayoutWindowTakesClicksA
     ContractCalls().clear();
     layout.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(96 * 1 + 40, 15));
     guikit::ProcessEvents(20);
-    EXPECT_EQ(CallsStarting("SelectModuleID"), std::vector<std::string>{"SelectModuleID 2"});
+    EXPECT_EQ(G_V.G_nID, 1);
 }
 
 TEST_F(ModuleReset, RouterLayoutOfFamily11SendsItsTopImageAndFadeLevel) {

@@ -69,9 +69,15 @@ class GroupOutputMode : public OutputModeWire {
 TEST_F(GroupOutputMode, BroadcastLoadFile1LeavesTheWorkToTheGroupRelayout) {
     G_UseBroadcastLoadFile = 1;
     W_ControlWnd& w = MakeGroup({{0, 0, 17}, {1, 0, 13}}, 2);
+    MarkWindowRects();
     Command(w, kSetOutputMode);
-    EXPECT_TRUE(Settled(emu).empty());
-    EXPECT_TRUE(Called("RelayoutGroupWindows"));
+    // No output mode is sent; the group re-layout only reads the signal types for the window sizes.
+    EXPECT_EQ(SetModes(0, 0), 0);
+    EXPECT_EQ(SetModes(1, 0), 0);
+    // The group re-layout placed both members on the canvas and ended with the group reset.
+    EXPECT_NE(G_Module[kLink][0].B_CanvasRect[0].right, kMarkedRect.right);
+    EXPECT_NE(G_Module[kLink][1].B_CanvasRect[0].right, kMarkedRect.right);
+    EXPECT_TRUE(Called("OnGroupReset"));
     EXPECT_EQ(w.m_nModeChangeA, 0);
     EXPECT_EQ(w.m_bGroupLayoutBusy, 0);
 }

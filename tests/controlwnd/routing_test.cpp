@@ -41,16 +41,14 @@ TEST_F(Routing, MemberKeysSelectTheMemberOfTheCurrentGroup) {
     const UINT ctrl0 = KeyCommand('0', true, false), ctrlAlt1 = KeyCommand('1', true, true);
     EXPECT_EQ(ctrl0, 33196u);
     EXPECT_EQ(ctrlAlt1, 33197u);
-    ContractCalls().clear();
     w.SendMessage(WM_COMMAND, ctrl0, 1);
-    EXPECT_EQ(CallsStarting("SelectModuleID"), std::vector<std::string>{"SelectModuleID 10"});
-    ContractCalls().clear();
+    EXPECT_EQ(G_V.G_nID, 9);
+    EXPECT_EQ(w.m_pOption->GetCheckedRadioButton(1001, 1015), 1010);
     w.SendMessage(WM_COMMAND, ctrlAlt1, 1);
-    EXPECT_EQ(CallsStarting("SelectModuleID"), std::vector<std::string>{"SelectModuleID 11"});
+    EXPECT_EQ(G_V.G_nID, 10);
     // ID 5 is not a member: nothing.
-    ContractCalls().clear();
     w.SendMessage(WM_COMMAND, KeyCommand('6', true, false), 1);
-    EXPECT_TRUE(CallsStarting("SelectModuleID").empty());
+    EXPECT_EQ(G_V.G_nID, 10);
 }
 
 // A member with that ID on another link is not taken: the key would select a module of this link.
@@ -61,9 +59,8 @@ TEST_F(Routing, MemberKeyIgnoresAMemberOfAnotherLink) {
     SetGroupMember(0, 9, 0, kLink + 1);
     G_IsSystem_agi = 1;
     W_ControlWnd& w = Make();
-    ContractCalls().clear();
     w.SendMessage(WM_COMMAND, 33196, 1);
-    EXPECT_TRUE(CallsStarting("SelectModuleID").empty());
+    EXPECT_EQ(G_V.G_nID, 0);
 }
 
 // Product mode 2: GUI View 100 % greyed when the output is wider than three quarters of the screen,
@@ -99,7 +96,7 @@ TEST_F(Routing, MemberKeyTakesTheFullScreenImageOutFirst) {
     w.SendMessage(WM_COMMAND, 33196, 1);
     ASSERT_EQ(ContractCalls().size() >= 2, true);
     EXPECT_EQ(CallsStarting("ToggleFullScreen"), std::vector<std::string>{"ToggleFullScreen 1 0 2 0"});
-    EXPECT_EQ(CallsStarting("SelectModuleID"), std::vector<std::string>{"SelectModuleID 10"});
+    EXPECT_EQ(G_V.G_nID, 9);
     // A slot that names no image indexes nothing.
     G_Module[kLink][0].B_FullScreenImage[0] = 99;
     ContractCalls().clear();

@@ -74,8 +74,9 @@ class SystemLabels : public ModuleParams {
         EXPECT_EQ(found, Raw(twinEmu));
     }
     void ExpectSelectionRestored() {
-        EXPECT_EQ(CallsStarting("SelectModuleID"), std::vector<std::string>{"SelectModuleID 1"});
-        EXPECT_EQ(CallsStarting("SelectSubID"), std::vector<std::string>{"SelectSubID 0 1"});
+        EXPECT_EQ(G_V.G_nID, 0);
+        EXPECT_EQ(G_V.G_nSID, 0);
+        EXPECT_EQ(G_pControlWnd->m_pOption->GetCheckedRadioButton(1700, 1703), 1700);
         EXPECT_TRUE(PanelRefreshed());
         EXPECT_EQ(G_pControlWnd->m_IsGroupBusy, 0);
     }
@@ -326,10 +327,12 @@ TEST_P(SystemLabelAspect, ReadsBackTheActiveAreaOfTheSelectedModule) {
     W_ImageWnd* wnd = G_pImageWnd[kLink][0][0][0];
     ASSERT_NE(wnd, nullptr);
     if (c.reads) {
-        EXPECT_DOUBLE_EQ(im.I_CropGoalLeftRate, 0.1);
-        EXPECT_DOUBLE_EQ(im.I_CropGoalTopRate, 0.1);
-        EXPECT_DOUBLE_EQ(im.I_CropGoalRightRate, 0.6);
-        EXPECT_DOUBLE_EQ(im.I_CropGoalBottomRate, 0.6);
+        // The re-selection at the end raises and repaints the group view, which fits the automatic
+        // aspect to the pixel grid: within a pixel of the area read back.
+        EXPECT_NEAR(im.I_CropGoalLeftRate, 0.1, 0.002);
+        EXPECT_NEAR(im.I_CropGoalTopRate, 0.1, 0.002);
+        EXPECT_NEAR(im.I_CropGoalRightRate, 0.6, 0.002);
+        EXPECT_NEAR(im.I_CropGoalBottomRate, 0.6, 0.002);
         EXPECT_EQ(wnd->m_DetectedAspectX, 16);
         EXPECT_EQ(wnd->m_DetectedAspectY, 9);
     } else {

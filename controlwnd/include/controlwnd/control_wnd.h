@@ -174,6 +174,19 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     // The current output's size, kept while the group windows are re-laid out.
     tsize m_StoredOutputSize{};
 
+    // Layout 7 (Group) and the group layout file of each link (layout/group_layout/).
+    // Writes module id's section of the link's file and "HadUseGroup".
+    void SaveGroupLayout(int link, int id);
+    // Reads module id's section into its records and windows, or tiles its images by default.
+    void LoadGroupLayout(int link, int id);
+    void OnSpecialLayout7Group();
+    // Module id's windows (current link and sub-ID) raised in their stored order; send tells the module
+    // which window is on top.
+    void RaiseGroupWindows(int id, BOOL send);
+    int m_TileColumn = 0, m_TileRow = 0; // default tiling, reset when the group view goes on
+    // The six window-series values of each module, kept when the group view goes on.
+    int m_SavedSeries[kLinkSlots][kModuleIDs][6] = {};
+
   private:
     // True when a special layout ended the command (the panel is refreshed).
     bool SetOutputModeOfModule(int link, int id, int sid);

@@ -38,6 +38,8 @@ class D_Option : public CDialog, public PresetFileHost {
     static constexpr int kSetCOMA = 1207;
     static constexpr int kAudioButton = 1366;
     static constexpr int kHDMIAudio = 2236;
+    static constexpr UINT kDockControlWindow = 32807;
+    static constexpr UINT kTreeCollapse = 33315, kTreeExpand = 33316;
     static constexpr UINT kFirstIDIcon = 387;    // + module ID: the ID radios
     static constexpr UINT kFirstChainIcon = 402; // + module ID: members of the current chain
     static constexpr int kSlots = 8;
@@ -86,6 +88,29 @@ class D_Option : public CDialog, public PresetFileHost {
     // Raises the partners of an image of output 0 that lies behind the others in full screen:
     // 0 when it raised them, 1 when there is no such image.
     BOOL RaiseFullScreenLayers(int image);
+
+    // Selection of the link, module and sub-ID, and what the canvas shows of it.
+    void HideCurrentWindows();
+    void ShowCurrentWindows();
+    void OnSelchangeLink();
+    void OnDockControlWindow();
+    // Families 8, 9 and 11: the stacking of the two image pairs sent again.
+    void ReapplyImageOrder();
+    // Group choice, the "Set to" popup and the group combo, and the group's re-layout.
+    void SelectGroup(int group);
+    void OnGroupComboSelChange();
+    void AddGroup();
+    void RemoveLastGroup();
+    void ClearGroups();
+    void RelayoutGroupWindows();
+    void OnTreeRightClick(NMHDR* header, LRESULT* result);
+    void OnTreeExpand();
+    void OnTreeCollapse();
+    HTREEITEM m_TreeModuleItem[60] = {}; // item of module ID i; nothing fills it
+    HTREEITEM m_hTreeHit = nullptr;      // the item last hit by a right click
+    void SelectGroupMemberByKey(int moduleId);
+    CMenu* SetToMenu();    // popup 0 of top-level popup 1
+    void FillGroupCombo(); // "1" .. group count
 
     // Member controls bound by DoDataExchange.
     CComboBox m_LinkCombo, m_GroupCombo;

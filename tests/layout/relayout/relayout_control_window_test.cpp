@@ -336,7 +336,7 @@ TEST_F(Relayout, FullScreenGroupSelectsAndHidesEarlierClocks) {
     G_V = {kLink, 0, 0};
     ContractCalls().clear();
     Run(w);
-    EXPECT_EQ(CallsStarting("SelectModuleID"), std::vector<std::string>{"SelectModuleID 6"});
+    EXPECT_EQ(G_V.G_nID, 5);
     EXPECT_FALSE(G_pClockWnd[kLink][4][0]->IsWindowVisible());
     EXPECT_FALSE(G_pClockWnd[kLink][6][0]->IsWindowVisible());
     EXPECT_TRUE(G_pClockWnd[kLink][5][0]->IsWindowVisible()); // beyond the member count

@@ -54,6 +54,11 @@ void ResetGroupTable();
 // Adds or rewrites the member (id, sid) of a group, for that link and its address. A full group
 // or a group index beyond the table is left unchanged.
 void SetGroupMember(BYTE group, BYTE id, BYTE sid, int link);
+// The same entry appended after the group's last member (discovery order).
+void AppendGroupMember(BYTE group, BYTE id, BYTE sid, int link);
+// The entry of member (id, sid) of a group: length 00 0E, link kind, link - 1, the link's address,
+// group, ID, sub-ID, type, sub-type and kind code.
+tgroupmember MakeGroupMember(BYTE group, BYTE id, BYTE sid, int link);
 void RemoveGroupMember(BYTE group, BYTE id, BYTE sid, BYTE drop);
 void RemoveGroupMemberEx(BYTE group, BYTE newGroup, BYTE id, BYTE sid);
 int IsInGroup(BYTE group, int link, BYTE id, BYTE sid);

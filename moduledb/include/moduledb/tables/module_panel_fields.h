@@ -11,6 +11,8 @@ struct tpanelfields {
     std::string B_VideoName[kImagesPerOutput / 2]; // family 11: names of the video inputs
     int I_ColorIndex[kOutputs][kImagesPerOutput];  // family 11: frame colour index 0..9 per image
     BYTE B_FullScreenSelector;                     // sub-types 64, 65: low two bits the full-screen image
+    int I_ClickMarked;                             // an image window of output 0 carries the click mark
+    int I_ClickMarkImage;                          // that image; 5 none
 };
 
 extern tpanelfields G_ModulePanelFields[kLinkSlots][kModuleIDs];

@@ -1,0 +1,106 @@
+// After an output resolution change: every window of the current group laid out again on the canvas
+// alone (nothing is sent to the modules), then the remembered selection made again.
+#include "controlwnd/clock_wnd.h"
+#include "controlwnd/contract_calls.h"
+#include "controlwnd/control_wnd.h"
+#include "controlwnd/module_layout_wnd.h"
+#include "controlwnd/system_walks.h"
+#include "imagewnd/image_wnd.h"
+#include "imagewnd/stacking/stacking_support.h"
+#include "layout/output_geometry.h"
+#include "moduledb/image_geometry.h"
+#include "moduledb/tables/name_tables.h"
+#include "optionpanel/option_panel.h"
+#include "selection_support.h"
+
+using namespace selection;
+
+namespace {
+
+constexpr int kMeterModeByte = 6; // the header's resolution code
+
+void RescaleMeters(int link, int id, int sid) {
+    const tmodule& m = G_Module[link][id];
+    if (BIOSDate(link, id) <= kTEQNewFirmware && m.B_TEQInNSid[sid] != sid) return;
+    const int ref =
+        G_pControlWnd ? std::clamp(G_pControlWnd->m_nOutputModeIndex, 0, kOutputModeCount - 1) : 0;
+    const BYTE code =
+        static_cast<BYTE>(G_OutputModeCode[std::clamp(m.B_OutputMode[sid], 0, kOutputModeCount - 1)]);
+    ForEachMeter(link, id, sid, [&](AnalogMeterWindow& w) {
+        w.m_PresetHeader[kMeterModeByte] = code;
+        w.RescaleMeterInfo(G_OutputModeSize[ref].width, G_OutputModeSize[ref].height, 0);
+    });
+}
+
+// Places one image on the canvas only: with the no-send flag set nothing goes to the module.
+void PlaceOnCanvas(int link, int id, int sid, int image) {
+    if (image < 0 || image >= kImagesPerOutput) return;
+    W_ImageWnd* w = G_pImageWnd[link][id][sid][image];
+    if (!w) return;
+    w->m_CanvasOnly = 1;
+    if (G_Module[link][id].B_Image[sid][image].I_IsOpen) w->ApplyGeometry(link, id, image, 0, sid, 0);
+    w->m_CanvasOnly = 0;
+}
+
+void PlaceImages(int link, int id, int sid) {
+    const tmodule& m = G_Module[link][id];
+    const int family = m.I_Style & 0x7F;
+    if (m.I_Style == 17) {
+        for (int k = kImagesPerOutput - 1; k >= 0; --k)
+            PlaceOnCanvas(link, id, sid, m.B_LayerOrder[k]);
+    } else if (family == 15 || family == 16 || family == 18 || family == 20) {
+        for (int i = 0; i < Images(m, sid); ++i)
+            PlaceOnCanvas(link, id, sid, i);
+    }
+    if (family == 15)
+        if (W_ClockWnd* clock = G_pClockWnd[link][id][sid]) {
+            const RECT& r = m.B_CanvasRect[sid];
+            const BYTE time[3] = {};
+            clock->Reposition(r.right - r.left - G_HorzMargin, r.bottom - r.top - G_VertMargin, 0, 0, time);
+        }
+}
+
+} // namespace
+
+void D_Option::RelayoutGroupWindows() {
+    const int link = G_V.G_nCom;
+    if (!ValidLink(link)) return;
+    const int rememberedID = G_V.G_nID, rememberedSID = G_V.G_nSID;
+    const int g = G_CurGroup.current;
+    for (int k = 0; k < Members(g); ++k) {
+        const tgroupmember& gm = G_GroupMember[g][k];
+        if (static_cast<signed char>(gm.id) < 0 || gm.id >= kModuleIDs || gm.sid >= kOutputs) continue;
+        const int id = gm.id, sid = gm.sid;
+        DeriveOutputGeometry(link, id, 0, sid);
+        Relayout(link, id, 255, 0, 0, sid);
+        DisablePanel();
+        const tmodule& m = G_Module[link][id];
+        if (m.I_Style == 19) {
+            RescaleMeters(link, id, sid);
+            continue;
+        }
+        PlaceImages(link, id, sid);
+        for (int i = 0; i < Images(m, sid); ++i)
+            if (W_ImageWnd* w = G_pImageWnd[link][id][sid][i]) w->Invalidate(TRUE);
+        if (G_ProductMode != 2 && G_ProductMode != 3 && G_pControlWnd && G_pControlWnd->m_pModuleLayoutWnd) {
+            G_pControlWnd->m_pModuleLayoutWnd->SelectModule(link, id);
+            G_pControlWnd->m_pModuleLayoutWnd->Invalidate(TRUE);
+        }
+    }
+    HideClocksBeforeCurrentInFullScreen();
+    RecordContractCall("OnGroupReset");
+    UpdateTitle();
+    MainWindowTitle();
+    SelectModuleID(rememberedID + 1);
+    SelectSubID(rememberedSID, 1);
+    for (int k = 0; k < Members(g); ++k) {
+        const tgroupmember& gm = G_GroupMember[g][k];
+        if (static_cast<signed char>(gm.id) < 0 || gm.id >= kModuleIDs || gm.sid >= kOutputs) continue;
+        if (G_Module[link][gm.id].I_Style != 17 || !ClockType17(link, gm.id)) continue;
+        const DWORD flags = G_Module[link][gm.id].B_Clock[0].ClockFlags;
+        const bool full = InFullScreenGroup(g);
+        if (((flags & 1) && !full) || ((flags & 3) == 3 && full))
+            if (W_ClockWnd* c = G_pClockWnd[link][gm.id][gm.sid]) c->BringWindowToTop();
+    }
+    RefreshPanel();
+}

@@ -1,0 +1,343 @@
+// The panel's selection of the module, sub-ID and link, its router and the dock command, on a real
+// control window.
+#include "common/twin_link.h"
+#include "guikit/gui_kit.h"
+#include "moduledb/tables/module_panel_fields.h"
+#include "moduledb/tables/name_tables.h"
+#include "selection_fixture.h"
+
+namespace optionpanel_test {
+namespace {
+
+class Selection : public SelectionTest {
+  protected:
+    void SetUp() override {
+        SelectionTest::SetUp();
+        for (int id : {0, 1, 2}) {
+            Add(id, 16);
+            Aspect169(kLink, id);
+        }
+        G_Module[kLink][1].B_Image[0][3].I_IsOpen = 0;
+    }
+};
+
+TEST_F(Selection, TheIDRadioShowsTheNewModuleAndHidesTheOld) {
+    for (int id : {0, 1}) // ZOL-8000 boards: the offline link leaves their images a height
+        G_Module[kLink][id].I_Style = 17;
+    W_ControlWnd& w = Make();
+    for (int i = 0; i < 4; ++i) // the size limits the start-up derives for every module
+        G_Module[kLink][1].B_Image[0][i].I_InputSize = G_Module[kLink][0].B_Image[0][i].I_InputSize;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(Visible(0, i));
+    guikit::Click(&Panel(), D_Option::kFirstIDRadio + 1);
+    guikit::ProcessEvents();
+    EXPECT_EQ(G_V.G_nID, 1);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FALSE(Visible(0, i)) << i;
+        EXPECT_EQ(Visible(1, i), i != 3) << i;
+    }
+    EXPECT_TRUE(RelaidOut(kLink, 1, 0));
+    EXPECT_EQ(Panel().GetCheckedRadioButton(1001, 1015), 1002);
+    EXPECT_EQ(Panel().m_PanelBusy, 0);
+    guikit::SaveScreenshot(&w, "selection_module_change");
+}
+
+TEST_F(Selection, SelectingTheCurrentModuleAgainDoesNothing) {
+    W_ControlWnd& w = Make();
+    w.SetWindowText("unchanged");
+    D_Option& p = StalePanel();
+    p.SelectModuleID(1);
+    p.SelectModule(0);
+    EXPECT_EQ(w.GetWindowText(), "unchanged");
+    EXPECT_EQ(p.m_PanelBusy, 1);
+    EXPECT_FALSE(PanelRefreshed());
+}
+
+struct SubIDCase {
+    const char* name;
+    int type;
+    DWORD bios;
+    BYTE mask;
+    int groupOf[4]; // iGroup of each sub-ID
+    int before, after;
+};
+
+class SubIDOfNewModule : public Selection, public ::testing::WithParamInterface<SubIDCase> {};
+
+TEST_P(SubIDOfNewModule, FollowsTheTypeAndFirmware) {
+    const SubIDCase& c = GetParam();
+    tmodule& m = Add(5, c.type, 4);
+    m.B_SubIdMask = c.mask;
+    for (int s = 0; s < 4; ++s)
+        m.B_GroupIndex[s] = BYTE(c.groupOf[s]);
+    G_ZOLNet[kLink].m_BIOSver[5] = c.bios;
+    G_CurGroup.current = 2;
+    Make();
+    G_V.G_nSID = c.before;
+    Panel().SelectModuleID(6);
+    EXPECT_EQ(G_V.G_nID, 5);
+    EXPECT_EQ(G_V.G_nSID, c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Step5, SubIDOfNewModule,
+    ::testing::Values(SubIDCase{"TEQNewFirstInGroup", 19, 0x20080102, 0x0F, {0, 1, 2, 2}, 0, 2},
+                      SubIDCase{"TEQNewSkipsTheGap", 19, 0x20080102, 0x0B, {0, 1, 1, 2}, 0, 3},
+                      SubIDCase{"TEQOldStopsAtTheGap", 19, 0x20080101, 0x0B, {0, 1, 1, 2}, 1, 1},
+                      SubIDCase{"RUV8001New", 20, 0x20080102, 0x0F, {2, 2, 0, 0}, 1, 0},
+                      SubIDCase{"RUV8001AtTheDateKeeps", 20, 0x20080101, 0x0F, {2, 2, 2, 2}, 1, 1},
+                      SubIDCase{"OtherTypeTakesZero", 17, 0x20120101, 0x0F, {2, 2, 2, 2}, 3, 0}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(Selection, SubIDInProductMode3OnlyStores) {
+    Make();
+    D_Option& p = StalePanel();
+    G_ProductMode = 3;
+    p.SelectSubID(2, 1);
+    EXPECT_EQ(G_V.G_nSID, 2);
+    EXPECT_EQ(p.m_PanelBusy, 1);
+    G_ProductMode = 0;
+}
+
+TEST_F(Selection, SubIDRadioSelectsAndRefreshes) {
+    Add(6, 17, 2);
+    Make();
+    D_Option& p = Panel();
+    p.SelectModuleID(7);
+    StalePanel();
+    p.SendMessage(WM_COMMAND, MAKEWPARAM(D_Option::kFirstSubIDRadio + 1, BN_CLICKED),
+                  reinterpret_cast<LPARAM>(p.GetDlgItem(D_Option::kFirstSubIDRadio + 1)->GetSafeHwnd()));
+    guikit::ProcessEvents();
+    EXPECT_EQ(G_V.G_nSID, 1);
+    EXPECT_TRUE(PanelRefreshed());
+}
+
+TEST_F(Selection, LinkComboBackOnTheCurrentLinkDoesNothing) {
+    W_ControlWnd& w = Make();
+    w.SetWindowText("unchanged");
+    D_Option& p = StalePanel();
+    p.OnSelchangeLink();
+    EXPECT_EQ(w.GetWindowText(), "unchanged");
+    EXPECT_EQ(p.m_PanelBusy, 1);
+}
+
+TEST_F(Selection, AnOfflineLinkKeepsTheSelectionAndTheComboOnTheCurrentLink) {
+    constexpr int kOther = 2;
+    G_LinkList[1] = kOther;
+    G_LinkCount = 2;
+    G_LinkAddressText[kOther] = "192.168.0.20";
+    G_FoundID[kOther][0] = 3;
+    G_FoundCount[kOther] = 1;
+    G_ZOLNet[kOther].m_IsOnline = 0;
+    Make();
+    D_Option& p = Panel();
+    ASSERT_EQ(p.m_LinkCombo.GetCount(), 2);
+    MarkWindowRects();
+    guikit::PickRow(&p, D_Option::kLinkCombo, 1);
+    guikit::ProcessEvents();
+    EXPECT_EQ(G_V.G_nCom, kLink);
+    EXPECT_EQ(G_V.G_nID, 0);
+    EXPECT_EQ(p.m_LinkCombo.GetCurSel(), 0);
+    for (int i = 0; i < 15; ++i)
+        EXPECT_FALSE(p.GetDlgItem(D_Option::kFirstIDRadio + i)->IsWindowEnabled()) << i;
+    EXPECT_TRUE(RelaidOut(kLink, 0, 0)); // the old selection laid out again
+    G_FoundCount[kOther] = 0;
+    G_LinkAddressText[kOther].clear();
+}
+
+TEST_F(Selection, DockingTwiceGivesTheSameRectangle) {
+    W_ControlWnd& w = Make();
+    D_Option& p = Panel();
+    p.MoveWindow(1200, 150, 300, 500);
+    guikit::ProcessEvents();
+    RECT panel = Rect(&p);
+    const RECT before = G_Module[kLink][0].B_CanvasRect[0];
+    const int width = before.right - before.left, height = before.bottom - before.top;
+    const RECT expected{panel.left - width, panel.top, panel.left, panel.top + height};
+    for (int round = 0; round < 2; ++round) {
+        p.SendMessage(WM_COMMAND, D_Option::kDockControlWindow, 0);
+        guikit::ProcessEvents();
+        const RECT stored = G_Module[kLink][0].B_CanvasRect[0];
+        EXPECT_EQ(std::vector<LONG>({stored.left, stored.top, stored.right, stored.bottom}),
+                  std::vector<LONG>({expected.left, expected.top, expected.right, expected.bottom}))
+            << "round " << round;
+        const RECT now = Rect(&w);
+        EXPECT_EQ(now.right, panel.left);
+        EXPECT_EQ(now.top, panel.top);
+    }
+}
+
+// ---- The router, driven by keys on the panel and by menu commands.
+
+class Router : public Selection {
+  protected:
+    void SetUp() override {
+        Selection::SetUp();
+        G_IsSystem_agi = 1;
+        G_LinkInUse[kLink] = 1;
+        Add(4, 17, 2);
+        Member(0, 0, 0);
+        Member(0, 1, 0);
+        Member(1, 4, 0);
+    }
+    QWidget* Keys() { return Panel().GetDlgItem(D_Option::kLinkCombo)->GetWidget(); }
+};
+
+TEST_F(Router, EveryCommandTracesOnBothPasses) {
+    Make();
+    Traces traces;
+    guikit::PressKey(Keys(), Qt::Key_F3, Qt::ControlModifier); // 33178
+    guikit::ProcessEvents(20);
+    EXPECT_TRUE(guikit::WaitFor([&] { return traces.Count("OWnd 33178") == 2; }));
+}
+
+TEST_F(Router, CtrlNSelectsTheGroupMemberWithThatID) {
+    Make();
+    guikit::PressKey(Keys(), Qt::Key_2, Qt::ControlModifier); // module ID 1
+    guikit::ProcessEvents();
+    EXPECT_EQ(G_V.G_nID, 1);
+    EXPECT_EQ(Panel().GetCheckedRadioButton(1001, 1015), 1002);
+}
+
+TEST_F(Router, CtrlNWithoutSuchAMemberDoesNothing) {
+    W_ControlWnd& w = Make();
+    w.SetWindowText("unchanged");
+    guikit::PressKey(Keys(), Qt::Key_3, Qt::ControlModifier); // ID 2 is found but in no member
+    guikit::ProcessEvents();
+    EXPECT_EQ(G_V.G_nID, 0);
+    EXPECT_EQ(w.GetWindowText(), "unchanged");
+}
+
+TEST_F(Router, TwoMembersOfOneModuleSelectItOnceWithItsSubID) {
+    Member(0, 4, 1);
+    Member(0, 4, 0);
+    Make();
+    G_V.G_nSID = 1;
+    guikit::PressKey(Keys(), Qt::Key_5, Qt::ControlModifier);
+    guikit::ProcessEvents();
+    EXPECT_EQ(G_V.G_nID, 4);
+    EXPECT_EQ(G_V.G_nSID, 0); // step 5: any type but 19 and 20 takes sub-ID 0
+    EXPECT_EQ(Panel().GetCheckedRadioButton(1001, 1015), 1005);
+    EXPECT_EQ(Panel().GetCheckedRadioButton(1700, 1703), 1700);
+}
+
+TEST_F(Router, TheClickMarkIsClearedAfterACommand) {
+    Make();
+    tpanelfields& f = G_ModulePanelFields[kLink][0];
+    f.I_ClickMarked = 1;
+    f.I_ClickMarkImage = 2;
+    G_pImageWnd[kLink][0][0][2]->m_ClickMark = 1;
+    guikit::PressKey(Keys(), Qt::Key_F4, Qt::ControlModifier);
+    guikit::ProcessEvents();
+    EXPECT_EQ(f.I_ClickMarked, 0);
+    EXPECT_EQ(f.I_ClickMarkImage, 5);
+    EXPECT_EQ(G_pImageWnd[kLink][0][0][2]->m_ClickMark, 0);
+}
+
+struct MoveCase {
+    const char* name;
+    BYTE systemAgi;
+    int linkInUse;
+    UINT command;
+    std::vector<std::string> moves;
+};
+
+class SetToCommand : public Router, public ::testing::WithParamInterface<MoveCase> {};
+
+// A menu command reaches the panel as the enable query and then as the command; the move runs once.
+TEST_P(SetToCommand, MovesOnTheEnablePassOnly) {
+    Make();
+    G_IsSystem_agi = GetParam().systemAgi;
+    G_LinkInUse[kLink] = GetParam().linkInUse;
+    ContractCalls().clear();
+    Panel().SendMessage(WM_COMMAND, GetParam().command, 0);
+    guikit::ProcessEvents();
+    EXPECT_EQ(CallsStarting("MoveModuleToGroup"), GetParam().moves);
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, SetToCommand,
+                         ::testing::Values(MoveCase{"GroupModeInUse", 1, 1, 32973, {"MoveModuleToGroup 1"}},
+                                           MoveCase{"NewGroupItem", 1, 1, 32974, {"MoveModuleToGroup 2"}},
+                                           MoveCase{"PastTheNewGroupItem", 1, 1, 32975, {}},
+                                           MoveCase{"NoGroupMode", 0, 1, 32973, {}},
+                                           MoveCase{"LinkNotInUse", 1, 0, 32973, {}}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+// ---- Z-order helpers of the four-window families.
+
+class FourWindowOrder : public SelectionTest, public TwinLinks {
+  protected:
+    void SetUp() override {
+        SelectionTest::SetUp();
+        ASSERT_TRUE(OpenTwinLinks(G_ZOLNet[kLink], 3000));
+        tmodule& m = Add(0, 8);
+        twin.m_Style[0] = G_ZOLNet[kLink].m_Style[0] = 8;
+        twin.m_BIOSver[0] = 0x20120101;
+        m.B_OutputMode[0] = 2;
+    }
+    void TearDown() override {
+        CloseTwinLinks(G_ZOLNet[kLink]);
+        SelectionTest::TearDown();
+    }
+};
+
+struct OrderCase {
+    const char* name;
+    int slave[2]; // B_SlaveSeries
+    int top1, top2;
+    std::vector<int> sent; // images brought to top, in order
+};
+
+class ReapplyOrder : public FourWindowOrder, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(ReapplyOrder, SendsThePairsInTheirOrder) {
+    const OrderCase& c = GetParam();
+    tmodule& m = G_Module[kLink][0];
+    m.B_SlaveSeries[0] = c.slave[0];
+    m.B_SlaveSeries[1] = c.slave[1];
+    m.B_WndSeries_Slave1[1] = c.top1;
+    m.B_WndSeries_Slave2[1] = c.top2;
+    Make();
+    emu.ClearRecords();
+    Panel().ReapplyImageOrder();
+    for (int image : c.sent)
+        twin.ZOL_BringToTop(0, G_OutputModeCode[2], image, 0);
+    twinEmu.WaitFrames(twinEmu.Frames().size(), 500);
+    emu.WaitFrames(twinEmu.Frames().size() + 1, c.sent.empty() ? 300 : 800);
+    EXPECT_EQ(Raw(emu), Raw(twinEmu));
+}
+
+INSTANTIATE_TEST_SUITE_P(Series, ReapplyOrder,
+                         ::testing::Values(OrderCase{"FirstPairFirst", {0, 1}, 1, 2, {0, 1, 3, 2}},
+                                           OrderCase{"SecondPairFirst", {1, 0}, 0, 3, {2, 3, 1, 0}},
+                                           OrderCase{"RecordOutsideItsPair", {0, 0}, 2, 3, {2, 3}},
+                                           OrderCase{"BothSet", {1, 1}, 1, 2, {}}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(FourWindowOrder, FullScreenLayersRaiseThePartners) {
+    tmodule& m = G_Module[kLink][0];
+    m.B_ImageCount[0] = 8;
+    m.B_WndSeries_Slave2[0] = 3;
+    m.B_WndSeries_Slave2[1] = 2;
+    W_ControlWnd& w = Make();
+    D_Option& p = Panel();
+    EXPECT_EQ(p.RaiseFullScreenLayers(1), TRUE); // no to-back image
+    m.B_FullScreen[0] = 1;
+    EXPECT_EQ(p.RaiseFullScreenLayers(1), TRUE);
+    m.B_Image[0][5].I_ToBack = 1;
+    G_pImageWnd[kLink][0][0][6]->BringWindowToTop();
+    EXPECT_EQ(p.RaiseFullScreenLayers(1), FALSE);
+    EXPECT_EQ(TopImageOf(&w, kLink, 0), 6); // nothing raised
+    m.B_Image[0][0].I_ToBack = 1;
+    EXPECT_EQ(p.RaiseFullScreenLayers(1), FALSE);
+    std::vector<int> order;
+    for (CWnd* c : guikit::ZOrder(&w))
+        for (int i = 0; i < 4; ++i)
+            if (c == G_pImageWnd[kLink][0][0][i]) order.push_back(i);
+    EXPECT_EQ(order.front(), 2); // window 1, then 3, then 2 on top
+    EXPECT_EQ(order[1], 3);
+    EXPECT_EQ(order[2], 1);
+}
+
+} // namespace
+} // namespace optionpanel_test
