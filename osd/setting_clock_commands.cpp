@@ -229,9 +229,10 @@ void D_SettingClock::OnScreenLogoCheck() {
             EnableIds({IDC_LABEL_FONT_COLOR, IDC_LABEL_BG_COLOR, IDC_LABEL_SIZE, IDC_BMP_LABEL_FONT,
                        IDC_LABEL_TEXT, IDC_BMP_LABEL},
                       TRUE);
-        EnableIds({IDC_TIME_ZONE, IDC_DAYLIGHT, 1716, 1717, 1718, 1719, 1720, 1721, IDC_LABEL,
-                   IDC_ANALOG_SIZE, IDC_LABEL_TEXT},
+        EnableIds({IDC_TIME_ZONE, IDC_DAYLIGHT, 1716, 1717, 1718, 1719, 1720, IDC_LABEL, IDC_ANALOG_SIZE,
+                   IDC_LABEL_TEXT},
                   TRUE);
+        EnableDlgItem(IDC_NTP, NTPSelectable(m_Gates));
         if (!m_bGroup && labelOn) {
             if (bmp)
                 JRP_ShowLabelDialog(1, kLabelEditor);

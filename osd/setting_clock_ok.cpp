@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "controlwnd/clock_wnd.h"
+#include "controlwnd/system_walks.h"
 #include "imagewnd/image_canvas.h"
 #include "moduledb/ansi_text.h"
 #include "moduledb/groups/group_layout_state.h"
@@ -259,5 +260,7 @@ void D_SettingClock::OkGroup() {
         }
         UploadModuleSys(m_nLink, id, sid, kModuleSysUploadBurn);
     }
+    HideClocksBeforeCurrentInFullScreen();
+    ShowChainOfCurrentGroup();
     CloseProgress(progress);
 }

@@ -51,6 +51,7 @@ class ClockDialog : public ::testing::Test {
         ClearModuleTable();
         ResetGroupTable();
         ResetGroupLayoutState();
+        std::memset(G_GroupName, 0, sizeof G_GroupName);
         G_CurGroup = {};
         root_ = fs::temp_directory_path() / ("clock_dialog_" + std::to_string(::getpid()));
         fs::remove_all(root_);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <set>
 
 #include "clock_dialog_fixture.h"
 
@@ -389,6 +390,154 @@ TEST_F(ClockDialog, ModuleOkTakesTheBitmapLabelFromTheEditor) {
     EXPECT_EQ(c.ClockLabelFlags, kLabelShown | kBmpLabel);
     EXPECT_EQ(link.store->BmpLabels().size(), 1u);
     EXPECT_EQ(ModuleSysBurns(), 1);
+}
+
+} // namespace
+} // namespace clock_dialog
+
+namespace clock_dialog {
+namespace {
+
+constexpr int kZ = kId + 1, kHalvard = kId + 2, kOther = kId + 3, kWide = kId + 4;
+
+class GroupClock : public ClockDialog {
+  protected:
+    // Group 2: the dialog's family-15 module, a 'z' module, a Halvard 4H (type 17, sub-type 0x40),
+    // a type-9 module; each with its own look.
+    void SetUp() override {
+        ClockDialog::SetUp();
+        tmodule& own = Module(15, {0x20080101});
+        own.B_ClockSetting = kGreenwichZone;
+        Look(own.B_Clock[0], 10, "own");
+        tmodule& z = Module(17, {0x20070601, 0x20070601}, kZ);
+        z.B_ModelCode = 'z';
+        Look(z.B_Clock[0], 20, "zed");
+        z.B_Clock[0].ClockFlags = 0x03 | 0x80 | WithClockSource(0, kSourceLTC);
+        tmodule& h = Module(17, {0x20080101}, kHalvard);
+        h.B_SubType = 0x40;
+        Look(h.B_Clock[0], 30, "hal");
+        Look(Module(9, {}, kOther).B_Clock[0], 40, "nine");
+        for (const int id : {kId, kZ, kHalvard, kOther})
+            SetGroupMember(2, BYTE(id), 0, kLink);
+        G_CurGroup.current = 2;
+    }
+    static void Look(tclock& c, BYTE base, const char* text) {
+        for (int i = 0; i < 3; ++i) {
+            c.ClockFontColor[i] = BYTE(base + i);
+            c.ClockLabelFore[i] = BYTE(base + 3 + i);
+        }
+        c.ClockLabelSize = BYTE(base / 10 % 5);
+        c.ClockBorder = 1;
+        c.ClockLabelFlags = kLabelShown;
+        std::memset(c.ClockText, 0, sizeof c.ClockText);
+        std::strcpy(reinterpret_cast<char*>(c.ClockText), text);
+    }
+    static void Utf16Label(tclock& c, const std::u16string& text) {
+        std::memset(c.ClockText, 0, sizeof c.ClockText);
+        std::memcpy(c.ClockText, text.data(), 2 * text.size());
+        c.ClockLabelFlags = kLabelShown | kBmpLabel;
+    }
+};
+
+// Group "Update" (1032): family 15 and 'z' members, each with its own look and the dialog's time;
+// the Halvard and type-9 members are skipped.
+TEST_F(GroupClock, TimeUpdateSendsEachMembersOwnClockWithTheDialogsTime) {
+    std::string hour;
+    Run(
+        [&](D& d) {
+            d.m_bOpening = TRUE;
+            d.SetDlgItemText(D::IDC_HOURS, "7");
+            d.SetDlgItemText(D::IDC_MINUTES, "8");
+            d.SetDlgItemText(D::IDC_SECONDS, "9");
+            d.m_bOpening = FALSE;
+            guikit::Click(&d, D::IDC_UPDATE_TIME);
+            guikit::Click(&d, IDCANCEL);
+        },
+        1);
+    std::vector<ClockFrame> frames;
+    for (const ClockFrame& f : Frames())
+        if (f.timeSet == 1) frames.push_back(f);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].id, kId);
+    EXPECT_EQ(frames[1].id, kZ);
+    for (const ClockFrame& f : frames) {
+        const int base = f.id == kId ? 10 : 20;
+        EXPECT_EQ(f.clockColours[0], base);
+        EXPECT_EQ(f.labelColours[0], base + 3);
+        EXPECT_EQ(f.size, base / 10 % 5);
+        EXPECT_EQ(f.border, 1);
+        EXPECT_EQ(f.Ascii(), f.id == kId ? "own" : "zed");
+        EXPECT_EQ(f.hour, 7);
+        EXPECT_EQ(f.minute, 8);
+        EXPECT_EQ(f.second, 9);
+        EXPECT_EQ(f.count, CountTypeByte(true, 0, false));
+    }
+    EXPECT_EQ(frames[0].state, kClockShown);
+    EXPECT_EQ(frames[1].state, 0x03); // 0x63 of the member's state, the dialog's source (Free run)
+}
+
+// Group OK without "BMP Label": an all-ASCII UTF-16 label narrowed, one with another character kept
+// as a bitmap label (and sent); every label-font member (the Halvard included) stored, re-placed and
+// its Module.sys uploaded and burnt.
+TEST_F(GroupClock, OkNarrowsLabelsThatAreAsciiAndKeepsTheOthers) {
+    Utf16Label(G_Module[kLink][kZ].B_Clock[0], u"Zulu");
+    tmodule& own = G_Module[kLink][kId];
+    tmodule& wide = Module(15, {0x20080101, 0x20080101}, kWide);
+    Utf16Label(wide.B_Clock[0], u"Uhr \u00e4\u6642");
+    SetGroupMember(2, BYTE(kWide), 0, kLink);
+    for (const int id : {kId, kZ, kHalvard, kWide})
+        ClockWindow(id);
+    // The group in full screen: a frame-locking family-15 member before the dialog's module in the
+    // cascade series has its clock hidden.
+    G_GroupFullScreen[2] = 1;
+    G_GroupName[2][0] = char(kWide);
+    G_GroupName[2][1] = char(kId);
+    G_GroupHeader.memberCount[2] = 5;
+    G_V.G_nID = kId;
+    wide.B_FullScreenFrameLock[0] = 1;
+    G_pClockWnd[kLink][kWide][0]->ShowWindow(SW_SHOW);
+    ASSERT_EQ(Run([&](D& d) { guikit::Click(&d, IDOK); }, 1), IDOK);
+    EXPECT_FALSE(G_pClockWnd[kLink][kWide][0]->IsWindowVisible());
+    const tclock& z = G_Module[kLink][kZ].B_Clock[0];
+    EXPECT_STREQ(reinterpret_cast<const char*>(z.ClockText), "Zulu");
+    EXPECT_EQ(z.ClockLabelFlags, kLabelShown);
+    const tclock& w = wide.B_Clock[0];
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(w.ClockText), 6), u"Uhr \u00e4\u6642");
+    EXPECT_TRUE(IsBmpLabelType(w.ClockLabelFlags));
+    EXPECT_EQ(link.store->BmpLabels().size(), 1u); // the kept bitmap label, sent again
+    EXPECT_EQ(link.store->BmpLabels()[0].id, kWide);
+    EXPECT_EQ(ModuleSysBurns(), 4); // own, 'z', Halvard, the wide member; not the type-9 module
+    for (const int id : {kId, kZ, kHalvard, kWide})
+        EXPECT_EQ(G_Module[kLink][id].B_Clock[0].ClockFontColor[0], own.B_Clock[0].ClockFontColor[0]) << id;
+    std::set<int> placed;
+    for (const ClockFrame& f : Frames())
+        placed.insert(f.id);
+    EXPECT_EQ(placed, (std::set<int>{kId, kZ, kHalvard, kWide}));
+}
+
+// Group OK with "BMP Label": a family-15 member's ASCII label widened into the 34-byte field, at
+// most 16 characters and the zero word.
+TEST_F(GroupClock, OkWithBmpLabelWidensAsciiLabelsOfFamily15) {
+    tmodule& own = G_Module[kLink][kId];
+    Utf16Label(own.B_Clock[0], u"Eigen");
+    tmodule& wide = Module(15, {0x20080101}, kWide);
+    Look(wide.B_Clock[0], 10, "");
+    std::memset(wide.B_Clock[0].ClockText, 'Q', 32); // the longest ASCII label
+    SetGroupMember(2, BYTE(kWide), 0, kLink);
+    ASSERT_EQ(Run(
+                  [&](D& d) {
+                      EXPECT_TRUE(Checked(d, D::IDC_BMP_LABEL));
+                      guikit::Click(&d, IDOK);
+                  },
+                  1),
+              IDOK);
+    const tclock& w = wide.B_Clock[0];
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(w.ClockText), 17),
+              std::u16string(16, u'Q') + u'\0');
+    EXPECT_EQ(w.ClockLabelFlags, kLabelShown | kBmpLabel);
+    EXPECT_EQ(w.ClockText[34], 0); // the bytes behind the field untouched
+    // The 'z' member keeps its ASCII label: only family 15 is widened.
+    EXPECT_STREQ(reinterpret_cast<const char*>(G_Module[kLink][kZ].B_Clock[0].ClockText), "zed");
 }
 
 } // namespace

@@ -299,6 +299,52 @@ TEST_F(ClockDialog, FontTypeCallsImageWindowSetLabelFontByName) {
     EXPECT_EQ(ContractCalls(),
               (std::vector<std::string>{a + " 0 0 -24 0", a + " 0 1 -24 0", a + " 0 0 0 0", a + " 0 1 0 0"}));
     images.clear();
+    for (const int id : {kId, kId + 1}) // the windows do not unregister themselves
+        for (auto& w : G_pImageWnd[kLink][id][0])
+            w = nullptr;
+}
+
+TEST_F(ClockDialog, OnScreenLogoDisablesTheClockAndLabelSettings) {
+    tmodule& m = Module(15, {0x20060401});
+    m.B_ClockFont = 1; // analog
+    m.B_Clock[0].ClockLabelFlags = kLabelShown;
+    const int offWithLogo[] = {D::IDC_TIME_ZONE,
+                               D::IDC_DAYLIGHT,
+                               1716,
+                               1717,
+                               1718,
+                               1719,
+                               1720,
+                               D::IDC_UP,
+                               D::IDC_LABEL,
+                               D::IDC_BMP_LABEL,
+                               D::IDC_ANALOG_SIZE,
+                               D::IDC_UPDATE_TIME,
+                               D::IDC_HOURS,
+                               D::IDC_PC_GMT_TIME,
+                               D::IDC_LABEL_FONT_COLOR,
+                               D::IDC_LABEL_SIZE};
+    Run([&](D& d) {
+        guikit::Click(&d, D::IDC_SCREEN_LOGO);
+        EXPECT_TRUE(d.m_bScreenLogo);
+        for (const int id : offWithLogo)
+            EXPECT_FALSE(Enabled(d, id)) << id;
+        EXPECT_FALSE(Visible(d, D::IDC_LABEL_TEXT));
+        EXPECT_TRUE(Enabled(d, D::IDC_UPDATE));
+        guikit::ProcessEvents(30);
+        EXPECT_FALSE(guikit::SaveScreenshot(&d, "setting_clock_logo_on").empty());
+        guikit::Click(&d, D::IDC_SCREEN_LOGO);
+        EXPECT_FALSE(d.m_bScreenLogo);
+        for (const int id :
+             std::initializer_list<int>{D::IDC_TIME_ZONE, 1716, D::IDC_LABEL, D::IDC_ANALOG_SIZE,
+                                        D::IDC_HOURS, D::IDC_LABEL_FONT_COLOR, D::IDC_LABEL_SIZE})
+            EXPECT_TRUE(Enabled(d, id)) << id;
+        EXPECT_FALSE(Enabled(d, D::IDC_BORDER));
+        EXPECT_FALSE(Checked(d, D::IDC_BORDER));
+        EXPECT_FALSE(Enabled(d, D::IDC_CLOCK_FONT_COLOR));
+        EXPECT_TRUE(Visible(d, D::IDC_LABEL_TEXT));
+        guikit::Click(&d, IDCANCEL);
+    });
 }
 
 // The transparency scroll bar: steps of 16, each new step stored and, in module mode, sent at once.
