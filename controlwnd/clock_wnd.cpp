@@ -24,7 +24,7 @@ const int G_ClockLabelFontHeightNew[5] = {20, 30, 46, 57, 69};
 namespace {
 
 constexpr DWORD kClockStyle = 0x44040000; // child, clip siblings, sizing frame
-constexpr int kClockMinWidth = 112, kLogoMinWidth = 32, kMinHeight = 17;
+constexpr int kClockMinWidth = 112, kLogoMinWidth = 32;
 
 int Width(const RECT& r) {
     return r.right - r.left;
@@ -37,16 +37,6 @@ RECT RatesTo(const tclock& c, int width, int height) {
     RECT r;
     RateToRect(c.ClockRate[0], c.ClockRate[1], c.ClockRate[2], c.ClockRate[3], width, height, &r);
     return r;
-}
-
-// The height rule of a box with the label band of `label` lines, or without the label.
-void KeepMinimumHeight(RECT* box, bool labelOn, int label) {
-    if (labelOn) {
-        if (box->bottom - box->top - label < kMinHeight) box->bottom = box->top + kMinHeight;
-        if (box->bottom - label < box->top) box->bottom += label;
-    } else if (Height(*box) < kMinHeight) {
-        box->bottom = box->top + kMinHeight;
-    }
 }
 
 LOGFONT ArialFont() {
@@ -175,8 +165,7 @@ void W_ClockWnd::Reposition(int canvasWidth, int canvasHeight, BYTE send, BYTE t
     if (LabelOn() && !IsLogo()) label = LabelHeight();
     // 3.
     const int minimum = IsLogo() ? kLogoMinWidth : kClockMinWidth;
-    if (Width(box) < minimum) box.left = box.right - minimum;
-    KeepMinimumHeight(&box, LabelOn(), label);
+    KeepClockBoxMinimum(&box, minimum, LabelOn(), label);
     // 4.
     if (NewType15()) {
         const int s = G_AnalogClockSize[AnalogSize()];

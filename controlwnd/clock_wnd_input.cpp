@@ -19,7 +19,7 @@ namespace {
 
 constexpr UINT kSetting = 33049, kAnalogClock = 33109, kScreenLogo = 33110, kUpdateLogo = 33106,
                kDownloadLogo = 33112, kRestoreLogoSize = 33111, kBringFullScreenUI = 33147;
-constexpr int kLogoMinWidth = 32, kMinHeight = 17; // kClockMinWidth: osd/clock_settings.h
+constexpr int kLogoMinWidth = 32; // kClockMinWidth: osd/clock_settings.h
 
 // Edge code of a sizing hit, 255 for any other.
 int EdgeCode(UINT hit) {
@@ -158,12 +158,7 @@ void W_ClockWnd::ApplyDrag() {
             box.right = box.left + minimum;
     }
     const int label = LabelHeight();
-    if (LabelOn()) {
-        if (box.bottom - box.top - label < kMinHeight) box.bottom = box.top + kMinHeight;
-        if (box.bottom - label < box.top) box.bottom += label;
-    } else if (box.bottom - box.top < kMinHeight) {
-        box.bottom = box.top + kMinHeight;
-    }
+    KeepClockBoxMinimum(&box, 0, LabelOn(), label);
     // f. The fixed analog size.
     if (!IsLogo() && NewType15()) {
         const int s = G_AnalogClockSize[AnalogSize()];

@@ -90,6 +90,7 @@ struct FlashStore::Impl {
     std::vector<std::string> texts, loaded;
     std::vector<uint8_t> uploaded; // memory writes since the last other command
     std::vector<TEQBlock> teqBlocks;
+    std::vector<BmpLabel> bmpLabels;
     std::vector<BankCommand> banks;
     std::vector<FirmwareRecord> firmware;
     std::vector<size_t> uploadPackets;
@@ -315,6 +316,7 @@ struct FlashStore::Impl {
             }
             model.SetMemory(pendingId, memChip, memPage, memAddress, bytes);
             Append(uploaded, bytes);
+            OnLabelBitmap(bytes);
             return Bytes(Ack(1, f));
         case Pending::Firmware: {
             record.packets.push_back(bytes.size());
@@ -360,6 +362,26 @@ struct FlashStore::Impl {
             return Expect(Reply{}, Pending::MemoryWrite, n);
         }
         return std::nullopt;
+    }
+
+    // RUV_BMPLabel's memory writes: the window's label memory behind its 10-byte head, or a glyph table.
+    void OnLabelBitmap(const std::vector<uint8_t>& bytes) {
+        static constexpr uint8_t kHead[] = {0x56, 0x78, 0x08, 0xF7};
+        BmpLabel b;
+        b.id = pendingId;
+        b.chip = memChip;
+        b.page = memPage;
+        b.address = static_cast<uint32_t>(memPage) << 16 | memAddress;
+        if (memChip == 0x08 && bytes.size() >= 10 && std::equal(kHead, kHead + 4, bytes.begin())) {
+            b.width = bytes[4] << 8 | bytes[5];
+            b.height = bytes[6] << 8 | bytes[7];
+            b.bits.assign(bytes.begin() + 10, bytes.end());
+        } else if (memChip == 0xFD) {
+            b.bits = bytes;
+        } else {
+            return;
+        }
+        bmpLabels.push_back(std::move(b));
     }
 
     // A block of label or meter records: the records are what was written to memory before it.
@@ -580,6 +602,16 @@ std::vector<TEQBlock> FlashStore::TEQBlocks() {
 void FlashStore::ClearTEQBlocks() {
     std::lock_guard lk(impl_->mu);
     impl_->teqBlocks.clear();
+}
+
+std::vector<BmpLabel> FlashStore::BmpLabels() {
+    std::lock_guard lk(impl_->mu);
+    return impl_->bmpLabels;
+}
+
+void FlashStore::ClearBmpLabels() {
+    std::lock_guard lk(impl_->mu);
+    impl_->bmpLabels.clear();
 }
 
 std::vector<std::string> FlashStore::Loaded() {

@@ -204,6 +204,18 @@ void RectMinusOffset(RECT* out, POINT origin, const RECT& in) {
     out->bottom = in.bottom - origin.y - G_TopOffset;
 }
 
+void KeepClockBoxMinimum(RECT* box, int minWidth, bool labelOn, int label) {
+    constexpr int kClockPartMinHeight = 17;
+    if (box->right - box->left < minWidth) box->left = box->right - minWidth;
+    if (labelOn) {
+        if (box->bottom - box->top - label < kClockPartMinHeight)
+            box->bottom = box->top + kClockPartMinHeight;
+        if (box->bottom - label < box->top) box->bottom += label;
+    } else if (box->bottom - box->top < kClockPartMinHeight) {
+        box->bottom = box->top + kClockPartMinHeight;
+    }
+}
+
 void KeepRectInside(RECT* rect, int maxX, int maxY) {
     const int w = rect->right - rect->left, h = rect->bottom - rect->top;
     if (rect->left < 0) {

@@ -2,7 +2,21 @@
 #include "osd/clock_settings.h"
 
 #include "moduledb/preset/preset_apply.h"
+#include "moduledb/tables/globals.h"
 #include "moduledb/tables/name_tables.h"
+
+ClockModule ClockModuleOf(int link, int id) {
+    const tmodule& m = G_Module[link][id];
+    unsigned long mainBoard = 0;
+    G_ZOLNet[link].GetMBDBIOSver(id, &mainBoard);
+    return {m.I_Style,
+            m.B_SubType,
+            m.B_ModelCode,
+            m.B_ClockFont,
+            ModuleBIOSDate(link, id),
+            static_cast<DWORD>(mainBoard),
+            ModuleOSDDate(link, id)};
+}
 
 bool IsClockModule(const ClockModule& m) {
     return m.Family() == 15 || m.type == 17;

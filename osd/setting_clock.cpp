@@ -17,12 +17,6 @@ namespace {
 constexpr int kSourceRadios[] = {1716, 1717, 1718, 1719, 1720, 1721};
 const char* const kAnalogSizes[] = {"192x192", "224x224", "256x256", "320x320", "384x384"};
 
-DWORD MainBoardDate(int link, int id) {
-    unsigned long date = 0;
-    if (link >= 0 && link < 15) G_ZOLNet[link].GetMBDBIOSver(id, &date);
-    return static_cast<DWORD>(date);
-}
-
 void Copy3(BYTE* to, const BYTE* from) {
     std::memcpy(to, from, 3);
 }
@@ -83,8 +77,7 @@ BOOL D_SettingClock::OnInitDialog() {
     tclock& c = m.B_Clock[m_nClock];
     m_BIOS = ModuleBIOSDate(m_nLink, m_nID);
     m_OSD = ModuleOSDDate(m_nLink, m_nID);
-    m_Gates = {m.I_Style, m.B_SubType, m.B_ModelCode, m.B_ClockFont, m_BIOS, MainBoardDate(m_nLink, m_nID),
-               m_OSD};
+    m_Gates = ClockModuleOf(m_nLink, m_nID);
     const ClockModule& g = m_Gates;
     const bool family15 = g.Family() == 15;
     const bool analog = g.IsAnalog();
@@ -251,6 +244,7 @@ BOOL D_SettingClock::OnInitDialog() {
 
     UpdateData(FALSE);
     m_OldLabelFont = m_LabelFont;
+    m_IniLabelFont = ReadLabelFontWithHeight(G_InitialDataIni);
     m_bOpening = FALSE;
 
     // 19.

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "controlwnd/contract_calls.h"
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/name_tables.h"
 #include "osd/setting_clock.h"
@@ -101,5 +100,5 @@ void D_SettingClock::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
     if (p / 16 == TransparencyStep(m_ExtendParameter)) return;
     m_ExtendParameter = BYTE((m_ExtendParameter & 0x07) | (p / 16) << 4);
     SetDlgItemText(IDC_TRANSPARENCY_TEXT, std::to_string(p));
-    if (!m_bGroup) RecordContractCall("D_SettingClock::OnUpdate");
+    if (!m_bGroup) OnUpdate();
 }

@@ -29,6 +29,15 @@ const MessageMap* D_SettingClock::GetMessageMap() const {
             OnCommand<&D_SettingClock::OnChangeSecond>(IDC_SECONDS, EN_CHANGE),
             OnCommand<&D_SettingClock::OnSelchangeAnalogSize>(IDC_ANALOG_SIZE, CBN_SELCHANGE),
             OnMessage<WM_HSCROLL, &D_SettingClock::OnHScroll>(),
+            OnCommand<&D_SettingClock::OnUpdate>(IDC_UPDATE),
+            OnCommand<&D_SettingClock::OnUpdateTime>(IDC_UPDATE_TIME),
+            OnCommand<&D_SettingClock::OnPCGMTTimeUpdate>(IDC_PC_GMT_TIME),
+            OnCommand<&D_SettingClock::OnClockFontColor>(IDC_CLOCK_FONT_COLOR),
+            OnCommand<&D_SettingClock::OnClockBGColor>(IDC_CLOCK_BG_COLOR),
+            OnCommand<&D_SettingClock::OnLabelFontColor>(IDC_LABEL_FONT_COLOR),
+            OnCommand<&D_SettingClock::OnLabelBGColor>(IDC_LABEL_BG_COLOR),
+            OnCommand<&D_SettingClock::OnBMPLabelFontType>(IDC_BMP_LABEL_FONT),
+            OnCommand<&D_SettingClock::OnNTPProperties>(IDC_NTP_PROPERTIES),
         }};
     return &map;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/clock_frames.h"
 #include "common/emulator_link.h"
 #include "control_wnd_fixture.h"
 #include "guikit/mouse.h"
@@ -83,15 +84,10 @@ class ClockWndTest : public ControlWndTest {
     }
     static std::vector<ClockFrame> ClockFrames() {
         std::vector<ClockFrame> out;
-        for (const auto& f : emu->Frames()) {
-            const auto& d = f.data;
-            if (d.size() < 25 || d[0] != 0x81) continue;
-            const auto le = [&](int i) { return d[i] | (d[i + 1] << 8); };
-            ClockFrame c{le(5), le(7), le(9), le(11), d[13], d[14], d[21], d[22], d[23], d[24], 0, {}, {}};
-            c.text.assign(d.begin() + 25, d.begin() + 25 + c.length);
-            c.colours.assign(d.begin() + 15, d.begin() + 21);
-            c.colours.insert(c.colours.end(), d.begin() + 25 + c.length, d.begin() + 31 + c.length);
-            c.border = d[31 + c.length];
+        for (const clock_frames::ClockFrame& f : clock_frames::ClockFrames(*emu)) {
+            ClockFrame c{f.left,      f.top,  f.width,  f.height, f.state,   f.count,       f.length,
+                         f.textFlags, f.size, f.extend, f.border, f.Ascii(), f.clockColours};
+            c.colours.insert(c.colours.end(), f.labelColours.begin(), f.labelColours.end());
             out.push_back(c);
         }
         return out;

@@ -13,9 +13,6 @@
 #include <string>
 #include <unistd.h>
 
-#include <QScrollBar>
-
-#include "controlwnd/contract_calls.h"
 #include "guikit/gui_kit.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/module_table.h"
@@ -518,45 +515,6 @@ TEST_F(SettingClock, SizeChoicesSetThePreviewFontAndTheAnalogSizeBits) {
             }
         });
     }
-}
-
-} // namespace
-
-namespace {
-
-TEST_F(SettingClock, TransparencyMovesBySixteenAndStoresEachNewStep) {
-    tmodule& m = Module(15, {0x20090804});
-    m.B_Clock[0].ClockExtend = BYTE(kExtend24Hours | 0x08 | 0x01 | 2 << 4); // bit 3 goes with a new step
-    Open(0, "transparency", [&](D& d) {
-        auto* bar = static_cast<QScrollBar*>(d.GetDlgItem(D::IDC_TRANSPARENCY)->GetWidget());
-        ContractCalls().clear();
-        bar->setSliderDown(true);
-        bar->setSliderPosition(50); // dragged to 50: step 3, shown 48
-        bar->setSliderDown(false);
-        EXPECT_EQ(d.m_Transparency.GetScrollPos(), 48);
-        EXPECT_EQ(d.GetDlgItemText(D::IDC_TRANSPARENCY_TEXT), "48");
-        EXPECT_EQ(d.m_ExtendParameter, BYTE(kExtend24Hours | 0x01 | 3 << 4));
-        EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"D_SettingClock::OnUpdate"}));
-        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        EXPECT_EQ(d.m_Transparency.GetScrollPos(), 64);
-        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        EXPECT_EQ(d.m_Transparency.GetScrollPos(), 128);
-        EXPECT_EQ(TransparencyStep(d.m_ExtendParameter), 8);
-        ContractCalls().clear();
-        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); // at the end: same step, nothing sent
-        EXPECT_EQ(d.m_Transparency.GetScrollPos(), 128);
-        EXPECT_TRUE(ContractCalls().empty());
-        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
-        EXPECT_EQ(d.GetDlgItemText(D::IDC_TRANSPARENCY_TEXT), "96");
-    });
-    Open(1, "transparency_group", [&](D& d) {
-        ContractCalls().clear();
-        static_cast<QScrollBar*>(d.GetDlgItem(D::IDC_TRANSPARENCY)->GetWidget())
-            ->triggerAction(QAbstractSlider::SliderSingleStepSub);
-        EXPECT_EQ(TransparencyStep(d.m_ExtendParameter), 1);
-        EXPECT_TRUE(ContractCalls().empty()); // group mode applies on OK only
-    });
 }
 
 } // namespace

@@ -36,6 +36,15 @@ struct TEQBlock { // a block of TEQ-8000 label (51-byte) or meter (17-byte) reco
     std::vector<std::vector<uint8_t>> records;
 };
 
+struct BmpLabel { // a label bitmap as RUV_BMPLabel wrote it into controller memory
+    int id = 0;
+    uint8_t chip = 0; // 0x08: the window's label memory; 0xFD: the glyph table of window `page`
+    uint8_t page = 0;
+    uint32_t address = 0;        // chip 0x08: page << 16 | the address bytes
+    int width = -1, height = -1; // from the chip-0x08 head (56 78 08 F7, big-endian sizes); -1 for 0xFD
+    std::vector<uint8_t> bits;   // the bitmap after the head, or the whole 0xFD block
+};
+
 class FlashStore {
   public:
     // Installs itself as the emulator's frame handler in front of `model`; both must outlive the store.
@@ -94,6 +103,8 @@ class FlashStore {
     std::vector<std::string> Loaded();   // "GL name", "CA name", "load name" of the load commands
     std::vector<TEQBlock> TEQBlocks();   // label and meter blocks (TEQ_SetLabel_8000, TEQ_SetMeter_8000)
     void ClearTEQBlocks();
+    std::vector<BmpLabel> BmpLabels(); // the label bitmaps in the order written
+    void ClearBmpLabels();
 
     std::optional<Reply> Answer(const ReceivedFrame& frame);
 

@@ -52,6 +52,10 @@ void RectMinusOffset(RECT* out, POINT origin, const RECT& in);
 // Moves the box back inside 0..maxX x 0..maxY, keeping its size.
 void KeepRectInside(RECT* rect, int maxX, int maxY);
 
+// The smallest clock box: at least minWidth wide, widened to the left (0: no minimum width); with the
+// label on, the clock part above its band of `label` lines at least 17 high, else the whole box.
+void KeepClockBoxMinimum(RECT* box, int minWidth, bool labelOn, int label);
+
 // Keeps an image box on a width x height output of the current module; 1 when the box changed.
 int ClampImageRect(RECT* rect, int width, int height);
 // The same for module id of a given link.

@@ -94,6 +94,9 @@ struct ClockModule {
     bool IsAnalog() const { return Family() == 15 && analogClock == 1; }
 };
 
+// The gates' view of module id on link, its dates from the link.
+ClockModule ClockModuleOf(int link, int id);
+
 bool IsClockModule(const ClockModule& m);
 // Sources, time zone and daylight saving.
 bool IsSourceCapable(const ClockModule& m);

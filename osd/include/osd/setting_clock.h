@@ -4,15 +4,17 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "osd/clock_settings.h"
+#include "osd/ntp_properties.h"
 #include "platform/controls.h"
 #include "platform/dc.h"
 #include "platform/dialog.h"
 
 struct tmodule;
 
-class D_SettingClock : public CDialog {
+class D_SettingClock : public CDialog, public NTPPropertiesParent {
   public:
     static constexpr UINT IDD = 344;
     enum : UINT {
@@ -59,7 +61,24 @@ class D_SettingClock : public CDialog {
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     const MessageMap* GetMessageMap() const override;
+    // The check boxes and radios, before the message map.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
+    void OnOK() override;
+    void OnCancel() override;
     void OnPaint();
+    // Sending: one clock without closing, the time, the bitmap label.
+    void OnUpdate();
+    void UpdateGroup();
+    void OnUpdateTime();
+    void OnPCGMTTimeUpdate();
+    bool SendClockBMPLabel(int link, int moduleId);
+    // Colours, the label font of the program, the NTP settings.
+    void OnClockFontColor();
+    void OnClockBGColor();
+    void OnLabelFontColor();
+    void OnLabelBGColor();
+    void OnBMPLabelFontType();
+    void OnNTPProperties();
     // Editing of the label and the time (the working copy only).
     void OnSelchangeLabelSize();
     void OnChangeLabel();
@@ -88,8 +107,9 @@ class D_SettingClock : public CDialog {
     double m_OldClockRate[4] = {};
 
     LOGFONT m_LabelFont{}, m_OldLabelFont{};
-    std::string m_strLabel;  // edit 1571, ASCII
-    BYTE m_wLabel[128] = {}; // the bitmap label, UTF-16LE
+    LOGFONT m_IniLabelFont{}; // the program's label font as the INI held it at opening
+    std::string m_strLabel;   // edit 1571, ASCII
+    BYTE m_wLabel[128] = {};  // the bitmap label, UTF-16LE
     std::string m_strHour, m_strMinute, m_strSecond;
 
     BOOL m_bChanged = FALSE, m_bTimeSetPending = FALSE, m_bPCTimePending = FALSE, m_bTimeSent = FALSE;
@@ -105,7 +125,47 @@ class D_SettingClock : public CDialog {
     int m_nTransparencyPos = 0; // the scroll bar's position, 0..128
     CEdit m_LabelEdit, m_HourEdit, m_MinuteEdit, m_SecondEdit;
 
+    // NTPPropertiesParent.
+    CWnd* NTPParentWindow() override { return this; }
+    BYTE* NTPGateway() override { return m_NTPGateway; }
+    BYTE* NTPServer() override { return m_NTPServer; }
+    WORD& NTPInterval() override { return m_NTPInterval; }
+    int NTPGroupFlag() const override { return m_bGroup; }
+    int NTPSource() const override { return m_nSource; }
+
   private:
+    struct Member {
+        int id, sid;
+    };
+    // The members of the current group on the dialog's link, in the table's order.
+    std::vector<Member> CurrentGroupMembers() const;
+    // The clock box of a module's clock in output pixels (label included) on its output of width
+    // *width and usable height *usable; *label the label band's height.
+    RECT ClockBox(int link, int id, int index, bool labelOn, BYTE labelSize, int* width, int* usable,
+                  int* label) const;
+    // The box stored as the clock's rates, as the module's kind asks (an analog clock's box becomes its
+    // square); `analogBorder` gives the size.
+    void StoreClockBox(int link, int id, int index, RECT* box, int width, int usable, int label,
+                       BYTE analogBorder) const;
+    BYTE StateByte(const ClockModule& g, DWORD stored) const;
+    // Time checks and the time of the edits.
+    bool TimeInRange();
+    void TimeFromEdits(BYTE* time);
+    void PcTimeToEdits(bool utc);
+    bool LabelTextIsAscii() const;
+    BYTE ZoneCountType(BYTE countType) const;
+    BYTE ZoneByte() const;
+    void OkGroup();
+    bool OkModule();
+    void SetColour(BYTE* rgb, bool labelColour);
+    void ApplyLabelFontEverywhere(const LOGFONT& lf);
+    void ReloadWorkingFont();
+    void OnSourceRadio(int source);
+    void OnLabelCheck();
+    void OnBmpLabelCheck();
+    void OnScreenLogoCheck();
+    void EndWithResult(int result);
+
     void FillSwatch(CDC& dc, int id, const BYTE* rgb, bool shown);
     void PaintPreview(CDC& dc);
     void RebuildPreviewFont();

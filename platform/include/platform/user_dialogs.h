@@ -60,6 +60,12 @@ class CFileDialog {
     CWnd* m_parent;
 };
 
+// Flags of the colour and font dialogs.
+constexpr DWORD CC_FULLOPEN = 0x00000002;
+constexpr DWORD CF_SCREENFONTS = 0x00000001;
+constexpr DWORD CF_INITTOLOGFONTSTRUCT = 0x00000040;
+constexpr DWORD CF_NOSCRIPTSEL = 0x00800000;
+
 class CColorDialog {
   public:
     explicit CColorDialog(COLORREF initial = 0, DWORD flags = 0, CWnd* parent = nullptr);
