@@ -23,6 +23,8 @@ namespace {
 constexpr UINT kImageWndIcon = 158;
 constexpr UINT kCmdOrderToBack = 32780;
 constexpr UINT kCmdBringOverlaysToTop = 33146;
+constexpr UINT kCmdFullScreen = 32779;
+constexpr UINT kCmdFullScreenToBack = 33162;
 constexpr DWORD kLabelFontDate = 0x20060101;
 constexpr BYTE kFourWindowFamilies[] = {8, 9, 11};
 
@@ -170,6 +172,8 @@ const MessageMap* W_ImageWnd::GetMessageMap() const {
                                     OnMessage<WM_NCDESTROY, &W_ImageWnd::OnNcDestroy>(),
                                     OnCommand<&W_ImageWnd::OnOrderToBack>(kCmdOrderToBack),
                                     OnCommand<&W_ImageWnd::OnBringOverlaysToTop>(kCmdBringOverlaysToTop),
+                                    OnCommand<&W_ImageWnd::OnFullScreen>(kCmdFullScreen),
+                                    OnCommand<&W_ImageWnd::OnFullScreenToBack>(kCmdFullScreenToBack),
                                 }};
     return &map;
 }
@@ -266,8 +270,4 @@ void W_ImageWnd::SendLabel(RECT r) {
 
 void W_ImageWnd::SendOSDText(int link, int id, int image) {
     RecordContractCall("SendOSDText", link, id, image);
-}
-
-void W_ImageWnd::ToggleOutputFullScreen(int link, int id, int image) {
-    RecordContractCall("ToggleOutputFullScreen", link, id, image);
 }

@@ -180,6 +180,7 @@ struct timage {
     int I_VgaInput;    // VGA input of the image (family 11), 0..9
     BYTE I_Use7114;    // 1: the image's input runs through the SAA7114 decoder
     BYTE B_ImageState; // 0x20: the module keeps the window parameters (read back on Halvard 4H)
+    int I_7114Rect[4]; // SAA7114 scaler window for the full screen through the decoder
 
     int TrimTop() const { return I_Trim[0]; }
     int TrimBottom() const { return I_Trim[1]; }
@@ -456,6 +457,8 @@ struct tmodule {
     BYTE I_CascadeSeriesFlags;
     BYTE I_CompositeBlack;
     BYTE I_ColorCorrect;
+    // Low 2 bits of the window select (B_AudioSetting[0].A) kept while an image is in full screen.
+    BYTE I_SavedWindowSelect;
 
     WORD ExtOutputWord() const { return GetWordLE(B_ExtOutput + 3); }
     void SetExtOutputWord(WORD v) { SetWordLE(B_ExtOutput + 3, v); }
