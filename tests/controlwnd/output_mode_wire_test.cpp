@@ -213,8 +213,9 @@ TEST_F(SetOutputMode, FullScreenIsLeftAndEnteredAgain) {
     EXPECT_EQ(m.B_Image[0][1].I_IsFullScreen, 1);
     RECT canvas{}, r{};
     w.GetClientRect(&canvas);
-    G_pImageWnd[kLink][0][0][1]->GetClientRect(&r);
+    G_pImageWnd[kLink][0][0][1]->GetWindowRect(&r);
     EXPECT_EQ(r.right - r.left, canvas.right - canvas.left);
+    EXPECT_EQ(r.bottom - r.top, canvas.bottom - canvas.top);
     EXPECT_EQ(G_pImageWnd[kLink][0][0][1]->GetStyle() & WS_THICKFRAME, 0u);
     EXPECT_TRUE(ReceivedInOrder(FramesOf([](CZOL_Net& t) {
         t.Overlay(0, 2);
