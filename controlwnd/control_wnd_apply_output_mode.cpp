@@ -151,7 +151,7 @@ void W_ControlWnd::ApplyOutputMode(int link, int id, BOOL init, BOOL keepLayers,
                 if (fourWindow && im.I_IsFullScreen) {
                     im.I_IsFullScreen = 0;
                     m_bModeChanging = 1;
-                    RecordImageCall("ApplyFullScreenState", G_pImageWnd[link][id][output][i], 1);
+                    if (W_ImageWnd* w = G_pImageWnd[link][id][output][i]) w->ApplyFullScreenState(1);
                     m_bModeChanging = 0;
                     if (im.I_ToBack) {
                         net.PLOX_BringToBottom(id, i, 1);

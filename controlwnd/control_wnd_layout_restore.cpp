@@ -104,7 +104,7 @@ void W_ControlWnd::RestoreImageOrder(BOOL device, int link, int id, int subID) {
             if (fourWindow && first.I_IsFullScreen) {
                 first.I_IsFullScreen = 0;
                 m_bResetting = 1;
-                RecordImageCall("ApplyFullScreenState", Window(link, id, 0, i), 1);
+                if (W_ImageWnd* w = Window(link, id, 0, i)) w->ApplyFullScreenState(1);
                 m_bResetting = 0;
                 if (first.I_ToBack) {
                     net.PLOX_BringToBottom(id, i, 1);

@@ -116,7 +116,7 @@ void W_ControlWnd::OnModuleReset() {
                 leftFullScreen =
                     G_pImageWnd[link][id][0]
                                [remembered >= 0 && remembered < kImagesPerOutput ? remembered : i];
-                RecordImageCall("OnFullScreen", G_pImageWnd[link][id][0][i]);
+                if (W_ImageWnd* w = G_pImageWnd[link][id][0][i]) w->OnFullScreen();
             }
     m_bAllFamily1314 = AllFoundOfFamily1314(link) ? 1 : 0;
     if (G_LinkInUse[link] == 1 && m_bAllFamily1314 && G_SetMonitorpos == 1)
@@ -161,7 +161,7 @@ void W_ControlWnd::OnModuleReset() {
     if (osdFamily) {
         if (leftFullScreen) {
             net.RUV_CloseAllOSD(id, 1, 0);
-            RecordImageCall("OnFullScreen", leftFullScreen);
+            leftFullScreen->OnFullScreen();
         }
         const int code = OutputModeCodeOf(m, 0);
         const int fsImage = m.B_FullScreenImage[0];

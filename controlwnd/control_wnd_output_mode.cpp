@@ -134,7 +134,7 @@ bool W_ControlWnd::SetOutputModeOfModule(int link, int id, int sid) {
     // a.
     if (m_pOption) m_pOption->m_PanelBusy = 1;
     W_ImageWnd* fullScreen = FirstFullScreenWindow(link, id, 0);
-    if (fullScreen) RecordImageCall("OnFullScreen", fullScreen);
+    if (fullScreen) fullScreen->OnFullScreen();
     // b, c.
     const bool modeChange = family == 13 || family == 14 || family == 18;
     if (modeChange) m_bModeChanging = 1;
@@ -152,7 +152,7 @@ bool W_ControlWnd::SetOutputModeOfModule(int link, int id, int sid) {
     if (IsFourWindowFamily(m.I_Style))
         RestorePairLabels(link, id, false);
     else if (fullScreen)
-        RecordImageCall("OnFullScreen", fullScreen);
+        fullScreen->OnFullScreen();
     if (m_pOption) m_pOption->m_PanelBusy = 0;
     net.PLOX_OpenCloseAllImage(id, 1);
     return false;

@@ -132,7 +132,7 @@ void W_ControlWnd::SetOutputModeOfMembers(int link, int, bool groupMembers) {
     if (fsMember >= 0) {
         const Member& u = members[fsMember];
         if (m_pOption) m_pOption->SelectModuleID(u.id + 1);
-        RecordImageCall("OnFullScreen", G_pImageWnd[u.link][u.id][u.sid][fsImage]);
+        if (W_ImageWnd* w = G_pImageWnd[u.link][u.id][u.sid][fsImage]) w->OnFullScreen();
     }
     for (const Member& u : members)
         ShowOpenWindows(u, false);
@@ -224,7 +224,7 @@ void W_ControlWnd::SetOutputModeOfMembers(int link, int, bool groupMembers) {
         tmodule& m = u.m();
         W_ImageWnd* w = G_pImageWnd[u.link][u.id][u.sid][fsImage];
         if (!groupMembers && m_pOption) m_pOption->SelectModuleID(u.id + 1);
-        RecordImageCall("OnFullScreen", w);
+        if (w) w->OnFullScreen();
         if (groupMembers) {
             if (m.B_Image[u.sid][fsImage].I_ToBack && w) w->OnOrderToBack();
         } else {

@@ -85,7 +85,7 @@ void W_ControlWnd::SelectGroupMemberKey(int moduleId) {
     tmodule& cur = G_Module[link][G_V.G_nID];
     const int slot = cur.B_FullScreenImage[0];
     if (cur.B_FullScreen[0] == 1 && slot >= 0 && slot < kImagesPerOutput && slot < cur.B_ImageCount[0])
-        RecordContractCall("ToggleFullScreen", link, G_V.G_nID, slot, 0);
+        if (W_ImageWnd* w = G_pImageWnd[link][G_V.G_nID][0][slot]) w->ToggleFullScreen(0);
     m_pOption->CheckRadioButton(1001, 1015, 1001 + moduleId);
     m_pOption->SelectModuleID(moduleId + 1);
 }

@@ -31,6 +31,8 @@ constexpr UINT kCmdUnderscan = 33040;
 constexpr UINT kCmdCrop1400x1050 = 33045;
 constexpr UINT kCmdSetAlarm = 33054;
 constexpr UINT kCmdBringOverlaysToTop = 33146;
+constexpr UINT kCmdFullScreen = 32779;
+constexpr UINT kCmdFullScreenToBack = 33162;
 constexpr DWORD kLabelFontDate = 0x20060101;
 constexpr BYTE kFourWindowFamilies[] = {8, 9, 11};
 
@@ -186,6 +188,8 @@ const MessageMap* W_ImageWnd::GetMessageMap() const {
                                     OnCommand<&W_ImageWnd::OnUnderscan>(kCmdUnderscan),
                                     OnCommand<&W_ImageWnd::OnCrop1400x1050>(kCmdCrop1400x1050),
                                     OnCommand<&W_ImageWnd::OnSetAlarm>(kCmdSetAlarm),
+                                    OnCommand<&W_ImageWnd::OnFullScreen>(kCmdFullScreen),
+                                    OnCommand<&W_ImageWnd::OnFullScreenToBack>(kCmdFullScreenToBack),
                                 }};
     return &map;
 }
@@ -276,6 +280,3 @@ void W_ImageWnd::OnNcPaint() {
     Invalidate(FALSE);
 }
 
-void W_ImageWnd::ToggleOutputFullScreen(int link, int id, int image) {
-    RecordContractCall("ToggleOutputFullScreen", link, id, image);
-}

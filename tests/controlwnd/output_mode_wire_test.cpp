@@ -205,7 +205,23 @@ TEST_F(SetOutputMode, FullScreenIsLeftAndEnteredAgain) {
     m.B_Image[0][1].I_IsFullScreen = 1;
     Choose(k1280x1024);
     Command(w, kSetOutputMode);
-    EXPECT_EQ(CallsStarting("OnFullScreen 1 0 0 1").size(), 2u);
+    // Image 1 left full screen before the new mode and entered it again after: the records hold it,
+    // its window covers the canvas and the board saw the leave (overlay mode 2) and the device
+    // full screen, in that order.
+    EXPECT_EQ(m.B_FullScreen[0], 1);
+    EXPECT_EQ(m.B_FullScreenImage[0], 1);
+    EXPECT_EQ(m.B_Image[0][1].I_IsFullScreen, 1);
+    RECT canvas{}, r{};
+    w.GetClientRect(&canvas);
+    G_pImageWnd[kLink][0][0][1]->GetWindowRect(&r);
+    EXPECT_EQ(r.right - r.left, canvas.right - canvas.left);
+    EXPECT_EQ(r.bottom - r.top, canvas.bottom - canvas.top);
+    EXPECT_EQ(G_pImageWnd[kLink][0][0][1]->GetStyle() & WS_THICKFRAME, 0u);
+    EXPECT_TRUE(ReceivedInOrder(FramesOf([](CZOL_Net& t) {
+        t.Overlay(0, 2);
+        t.Tessel_Set_FullScreen(0, 1, 0);
+        t.PLOX_OpenCloseAllImage(0, 1);
+    })));
     EXPECT_TRUE(LastFrameIs([](CZOL_Net& t) { t.PLOX_OpenCloseAllImage(0, 1); }));
     EXPECT_EQ(w.m_bModeChanging, 0);
 }

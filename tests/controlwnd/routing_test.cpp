@@ -92,16 +92,19 @@ TEST_F(Routing, MemberKeyTakesTheFullScreenImageOutFirst) {
     W_ControlWnd& w = MakeGroup();
     G_Module[kLink][0].B_FullScreen[0] = 1;
     G_Module[kLink][0].B_FullScreenImage[0] = 2;
-    ContractCalls().clear();
     w.SendMessage(WM_COMMAND, 33196, 1);
-    ASSERT_EQ(ContractCalls().size() >= 2, true);
-    EXPECT_EQ(CallsStarting("ToggleFullScreen"), std::vector<std::string>{"ToggleFullScreen 1 0 2 0"});
+    // The output left full screen (image 2 restored and framed) before the member is selected.
+    EXPECT_EQ(G_Module[kLink][0].B_FullScreen[0], 0);
+    EXPECT_EQ(G_Module[kLink][0].B_FullScreenImage[0], 99);
+    EXPECT_EQ(G_pImageWnd[kLink][0][0][2]->m_IsFullScreen, 0);
+    EXPECT_NE(G_pImageWnd[kLink][0][0][2]->GetStyle() & WS_THICKFRAME, 0u);
     EXPECT_EQ(G_V.G_nID, 9);
-    // A slot that names no image indexes nothing.
+    // A slot that names no image indexes nothing: the stored state is left as it is.
+    G_Module[kLink][0].B_FullScreen[0] = 1;
     G_Module[kLink][0].B_FullScreenImage[0] = 99;
-    ContractCalls().clear();
     w.SendMessage(WM_COMMAND, 33196, 1);
-    EXPECT_TRUE(CallsStarting("ToggleFullScreen").empty());
+    EXPECT_EQ(G_Module[kLink][0].B_FullScreen[0], 1);
+    EXPECT_EQ(G_V.G_nID, 9);
 }
 
 TEST_F(Routing, EveryCommandCancelsAPendingSwapAndIsTraced) {

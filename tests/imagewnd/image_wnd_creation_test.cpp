@@ -110,11 +110,20 @@ TEST_F(ImageWndTest, StoredFullScreenComesBackWithTheLastWindow) {
     m.B_WndTop_ZOL4x[0] = 2;
     for (int i = 0; i < 3; ++i)
         new W_ImageWnd(canvas.get(), kLink, 0, 0, i);
-    EXPECT_TRUE(Calls("ToggleOutputFullScreen").empty());
     EXPECT_EQ(m.B_FullScreen[0], 1);
+    EXPECT_EQ(m.B_FullScreenImage[0], kNoFullScreenImage) << "not re-entered before the last window";
+    EXPECT_EQ(G_pImageWnd[kLink][0][0][2]->m_IsFullScreen, 0);
     new W_ImageWnd(canvas.get(), kLink, 0, 0, 3);
-    EXPECT_EQ(Calls("ToggleOutputFullScreen"), std::vector<std::string>{"ToggleOutputFullScreen 1 0 2"});
-    EXPECT_EQ(m.B_FullScreen[0], 0); // cleared so that the toggle enters full screen again
+    // Re-entered for the stored top image: every open window covers the canvas without its frame.
+    EXPECT_EQ(m.B_FullScreen[0], 1);
+    EXPECT_EQ(m.B_FullScreenImage[0], 2);
+    EXPECT_EQ(G_pImageWnd[kLink][0][0][3]->m_IsFullScreen, 1);
+    for (int i = 0; i < 4; ++i) {
+        const RECT r = Rect(G_pImageWnd[kLink][0][0][i]);
+        EXPECT_EQ(r.right - r.left, kCanvasW) << i;
+        EXPECT_EQ(r.bottom - r.top, kCanvasH) << i;
+        EXPECT_EQ(G_pImageWnd[kLink][0][0][i]->GetStyle() & WS_THICKFRAME, 0u) << i;
+    }
     EXPECT_EQ(CanvasOrder(0).front(), 2) << "the stored top image raised";
     EXPECT_EQ(m.B_WndTop_ZOL4x[0], 2);
 }
@@ -133,7 +142,9 @@ TEST_F(ImageWndTest, FourWindowFullScreenUnderLayout4IsClearedNotToggled) {
     m.B_Image[0][1].I_IsFullScreen = 1;
     Create(0);
     EXPECT_EQ(m.B_Image[0][1].I_IsFullScreen, 0);
-    EXPECT_TRUE(Calls("ToggleOutputFullScreen").empty());
+    EXPECT_EQ(m.B_FullScreen[0], 0) << "not toggled";
+    EXPECT_EQ(m.B_FullScreenImage[0], kNoFullScreenImage);
+    EXPECT_EQ(G_pImageWnd[kLink][0][0][1]->m_IsFullScreen, 0);
 }
 
 TEST_F(ImageWndTest, GroupFileFullScreenCoversTheCanvasFrameless) {

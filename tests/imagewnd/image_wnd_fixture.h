@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,15 @@ namespace imagewnd_test {
 
 constexpr int kLink = 1;
 constexpr int kCanvasW = 816, kCanvasH = 465;
+
+// The picture values the link keeps per window (a hidden window's frame carries them) back to those of
+// a closed link, so that what one test sent does not show in the next one's frames.
+inline void ResetLinkPictureValues() {
+    for (auto& row : G_ZOLNet[kLink].m_AdjA)
+        std::fill(std::begin(row), std::end(row), 68);
+    for (auto& row : G_ZOLNet[kLink].m_AdjB)
+        std::fill(std::begin(row), std::end(row), 68);
+}
 
 class ImageWndTest : public ::testing::Test {
   protected:
@@ -47,6 +57,7 @@ class ImageWndTest : public ::testing::Test {
         guikit::ProcessEvents();
         for (int id = 0; id < kModuleIDs; ++id)
             G_ZOLNet[kLink].m_BIOSver[id] = G_ZOLNet[kLink].m_OSDBIOSver[id] = 0;
+        ResetLinkPictureValues();
     }
     // A module with one output of `images` images on 1920 x 1080, its canvas the whole test canvas.
     tmodule& Add(int id, int type, int images = 4, int subType = 0, DWORD bios = 0x20120101) {

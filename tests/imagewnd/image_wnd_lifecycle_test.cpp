@@ -115,12 +115,25 @@ TEST_F(Lifecycle, ShowAtStoredGeometryAfterAReset) {
     m.B_FullScreen[0] = 1; // stored by the reset's "Latest" load
     G_pImageWnd[kLink][0][0][3]->BringWindowToTop();
     ContractCalls().clear();
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 3; ++i)
         G_pImageWnd[kLink][0][0][i]->ShowAtStoredGeometry(kLink, 0);
-    EXPECT_EQ(CanvasOrder(0), (std::vector<int>{1, 0, 2, 3})) << "image 1 brought up in the layer list";
+    EXPECT_EQ(m.B_FullScreenImage[0], kNoFullScreenImage) << "re-entered only with image 3";
+    G_pImageWnd[kLink][0][0][3]->ShowAtStoredGeometry(kLink, 0);
+    // Image 1 brought up in the layer list, then the window of image 3 raised as it fills the output.
+    EXPECT_EQ(CanvasOrder(0), (std::vector<int>{3, 1, 0, 2}));
     EXPECT_EQ(m.B_WndTop_ZOL4x[0], 1);
-    EXPECT_EQ(Calls("ToggleOutputFullScreen"), std::vector<std::string>{"ToggleOutputFullScreen 1 0 3"});
-    EXPECT_EQ(m.B_FullScreen[0], 0);
+    EXPECT_EQ(m.B_FullScreen[0], 1);
+    EXPECT_EQ(m.B_FullScreenImage[0], 3);
+    const RECT r = Rect(G_pImageWnd[kLink][0][0][3]);
+    EXPECT_EQ(r.right - r.left, kCanvasW);
+    EXPECT_EQ(r.bottom - r.top, kCanvasH);
+    twin.Tessel_Set_FullScreen(0, 3, 0);
+    ASSERT_TRUE(twinEmu.WaitFrames(1, kWaitMs));
+    emu.WaitFrames(5, 800);
+    const auto sent = emu.Frames();
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [&](const auto& f) {
+        return f.raw == twinEmu.Frames().front().raw;
+    })) << "the module told to show image 3 full screen";
 }
 
 TEST_F(ImageWndTest, DestroyingLeavesTheObjectToItsOwner) {

@@ -106,10 +106,15 @@ TEST_F(RUV8004Latest, OpenWindowsArePlacedOnTheCanvasWithoutACommand) {
         link.emu->ClearRecords();
         EXPECT_TRUE(Panel().SaveLatestPreset(kId, 0, 1));
         frames.emplace_back();
-        for (const auto& f : link.emu->Frames())
-            if (f.valid && !f.rawData)
+        for (const auto& f : link.emu->Frames()) {
+            // Reads of the module's parameters (0x83 'R') ask, they command nothing.
+            const bool read = f.data.size() > 1 && f.data[0] == 0x83 && f.data[1] == 0x52;
+            if (f.valid && !f.rawData && !read)
                 frames.back().push_back(std::to_string(f.group) + " " +
                                         std::to_string(f.data.empty() ? -1 : f.data[0]));
+        }
+        // The last window made brought the stored full screen back, so that output is not placed.
+        EXPECT_EQ(m.B_FullScreen[0], fullScreen);
         for (size_t j = 0; j < windows.size(); ++j) {
             W_ImageWnd* w = windows[j];
             RECT r;

@@ -97,7 +97,18 @@ class W_ImageWnd : public CWnd {
     static int TextPixelWidth(std::string text, int sizeCode);
     int SendMeter(int) { return 0; }
     int DualMonitorPress(int, int, int) { return 0; }
-    void ToggleOutputFullScreen(int link, int id, int image);
+
+    // Full screen. "Full Screen" (32779) and the double click: toggles this image.
+    void OnFullScreen();
+    // The group-aware toggle; bKeepDevice leaves a group full screen without the device's off
+    // command and the module wait. Returns the closing menu refresh's result.
+    int ToggleFullScreen(BOOL bKeepDevice);
+    // Brings canvas and module to the full-screen state the record holds (after creation or reset).
+    int ToggleOutputFullScreen(int link, int id, int image);
+    // Applies the image's stored full-screen state after a preset; bRaise also raises.
+    void ApplyFullScreenState(BOOL bRaise);
+    // "Full Screen (To Back)" (33162): the image full screen behind the rest of its group.
+    void OnFullScreenToBack();
 
     // Identity.
     W_ControlWnd* m_pParent = nullptr;
@@ -158,6 +169,22 @@ class W_ImageWnd : public CWnd {
     void RestackLayerList(int skipImage);
     void BringToTopTail(int send);
     void SelectInLayoutWindow(int link, int id);
+    // Full-screen pieces.
+    void FourWindowLayerRecords();
+    void LeaveFourWindowFullScreen();
+    void EnterFourWindowFullScreen(int bRaise, bool keepSaved);
+    void SetFullScreenLock(int on);
+    void DisableOwnPanel();
+    void RefreshOwnPanel();
+    int RefreshOwnMenuState();
+    void InvalidateCanvas();
+    void GroupViewFullScreenTail();
+    void ToggleFullScreenFourWindow();
+    void LeaveFullScreenOfGroup(BOOL bKeepDevice);
+    void LeaveOwnOutputOfGroup(BOOL bKeepDevice);
+    void EnterFullScreenOfGroup();
+    void FullScreenToBackLinked();
+    void FullScreenToBackOfGroup();
     // Painter steps.
     void PaintBand(CDC* dc, int w, int h);
     void PaintBox(CDC* dc, int w, int h, POINT offset);

@@ -182,6 +182,7 @@ struct timage {
     BYTE B_ImageState; // 0x20: the module keeps the window parameters (read back on Halvard 4H)
     // 1: "Crop ( 1400x1050(50Hz) )" checked.
     int I_IsCrop1400x1050;
+    int I_7114Rect[4]; // SAA7114 scaler window for the full screen through the decoder
 
     int TrimTop() const { return I_Trim[0]; }
     int TrimBottom() const { return I_Trim[1]; }
@@ -465,6 +466,8 @@ struct tmodule {
     BYTE I_CascadeSeriesFlags;
     BYTE I_CompositeBlack;
     BYTE I_ColorCorrect;
+    // Low 2 bits of the window select (B_AudioSetting[0].A) kept while an image is in full screen.
+    BYTE I_SavedWindowSelect;
 
     WORD ExtOutputWord() const { return GetWordLE(B_ExtOutput + 3); }
     void SetExtOutputWord(WORD v) { SetWordLE(B_ExtOutput + 3, v); }
