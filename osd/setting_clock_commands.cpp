@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "controlwnd/clock_wnd.h"
-#include "controlwnd/contract_calls.h"
 #include "imagewnd/image_canvas.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/ansi_text.h"
@@ -277,8 +276,7 @@ void D_SettingClock::ApplyLabelFontEverywhere(const LOGFONT& lf) {
                 for (int out = 0; out < kOutputs; ++out)
                     for (int k = 0; k < kImagesPerOutput; ++k)
                         if (W_ImageWnd* w = G_pImageWnd[link][id][out][k]) {
-                            RecordContractCall("W_ImageWnd::SetLabelFont", link, id, out, k, int(lf.lfHeight),
-                                               0);
+                            w->SetLabelFont(lf, 0);
                             w->Invalidate(TRUE);
                         }
             if (!ClockTakesProgramFont(ClockModuleOf(link, id))) continue;

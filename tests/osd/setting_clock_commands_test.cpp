@@ -8,8 +8,8 @@
 #include <QScrollBar>
 
 #include "clock_dialog_fixture.h"
-#include "controlwnd/contract_calls.h"
 #include "imagewnd/image_wnd.h"
+#include "imagewnd/labels/label_tables.h"
 #include "osd/label_font.h"
 #include "osd/ntp_properties.h"
 #include "platform/profile_ini.h"
@@ -218,8 +218,7 @@ LOGFONT Font(const char* face, LONG height, LONG weight, BYTE italic) {
 }
 
 // "BMP Label Font Type" and Cancel: the INI keys, the clock windows' font, the rates, the bitmap label,
-// the windows re-placed and sent, Module.sys for an NTP source. The image windows' part is the call by
-// name of W_ImageWnd::SetLabelFont (its own work), asserted in the next test.
+// the windows re-placed and sent, Module.sys for an NTP source. The image windows' part is the next test.
 TEST_F(ClockDialog, FontTypeWritesTheIniAndCancelPutsEverythingBack) {
     const LOGFONT opening = Font("Verdana", -18, 400, 0);
     WriteLabelFont(G_InitialDataIni, opening);
@@ -277,27 +276,63 @@ TEST_F(ClockDialog, FontTypeWritesTheIniAndCancelPutsEverythingBack) {
     EXPECT_EQ(frames[1].timeSet, 0);
 }
 
-// Stand-in: W_ImageWnd::SetLabelFont is reached by name (its own work); every image window but those of
-// a type-19 module, on "BMP Label Font Type" and again on Cancel.
-TEST_F(ClockDialog, FontTypeCallsImageWindowSetLabelFontByName) {
-    Module(15, {0x20080101}).B_Clock[0].ClockLabelFlags = kLabelShown | kBmpLabel;
+// Every image window but those of a type-19 module takes the chosen face on "BMP Label Font Type" and
+// the opening one again on Cancel; the height stays the window's own.
+TEST_F(ClockDialog, FontTypeSetsTheImageWindowsLabelFont) {
+    WriteLabelFont(G_InitialDataIni, Font("Verdana", -18, 400, 0));
+    tmodule& m = Module(15, {0x20080101});
+    m.B_Clock[0].ClockLabelFlags = kLabelShown | kBmpLabel;
+    for (timage& im : m.B_Image[0]) {
+        im.I_Flags = 2; // a label kind that takes the program font
+        im.I_LabelSize = 1;
+    }
     Module(19, {0x20080101}, kId + 1);
     ClockWindow();
+    const LOGFONT own = Font("Liberation Serif", 77, 300, 0);
     std::vector<std::unique_ptr<W_ImageWnd>> images;
     for (const int id : {kId, kId + 1})
-        for (const int k : {0, 1})
+        for (const int k : {0, 1}) {
             images.push_back(std::make_unique<W_ImageWnd>(parent_.get(), kLink, id, 0, k));
-    ContractCalls().clear();
+            images.back()->m_LabelLogFont = own;
+        }
+    struct Seen {
+        std::string face;
+        LONG height, weight;
+        BYTE italic;
+    };
+    const auto seen = [&](const W_ImageWnd& w) {
+        const LOGFONT& lf = w.m_LabelLogFont;
+        return Seen{lf.lfFaceName, lf.lfHeight, lf.lfWeight, lf.lfItalic};
+    };
+    std::vector<Seen> afterOk;
     Run([&](D& d) {
         UserDialogAnswer font;
-        font.font = Font("DejaVu Sans", -24, 400, 0);
+        font.font = Font("DejaVu Sans", -24, 700, 1);
         answers.Push(font);
         guikit::Click(&d, D::IDC_BMP_LABEL_FONT);
+        for (const auto& w : images)
+            afterOk.push_back(seen(*w));
         guikit::Click(&d, IDCANCEL);
     });
-    const std::string a = "W_ImageWnd::SetLabelFont " + std::to_string(kLink) + " " + std::to_string(kId);
-    EXPECT_EQ(ContractCalls(),
-              (std::vector<std::string>{a + " 0 0 -24 0", a + " 0 1 -24 0", a + " 0 0 0 0", a + " 0 1 0 0"}));
+    const LONG height = G_PCFontHeightA[1];
+    for (const int k : {0, 1}) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(afterOk[k].face, "DejaVu Sans");
+        EXPECT_EQ(afterOk[k].height, height);
+        EXPECT_EQ(afterOk[k].weight, 700);
+        EXPECT_EQ(afterOk[k].italic, 1);
+        const Seen back = seen(*images[k]);
+        EXPECT_EQ(back.face, "Verdana");
+        EXPECT_EQ(back.height, height);
+        EXPECT_EQ(back.weight, 400);
+        EXPECT_EQ(back.italic, 0);
+        // Type 19: neither step touches the window's font.
+        for (const Seen& s : {afterOk[2 + k], seen(*images[2 + k])}) {
+            EXPECT_EQ(s.face, own.lfFaceName);
+            EXPECT_EQ(s.height, own.lfHeight);
+            EXPECT_EQ(s.weight, own.lfWeight);
+        }
+    }
     images.clear();
     for (const int id : {kId, kId + 1}) // the windows do not unregister themselves
         for (auto& w : G_pImageWnd[kLink][id][0])
