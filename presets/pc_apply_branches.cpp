@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "controlwnd/contract_calls.h"
-#include "controlwnd/output_reinit_calls.h"
 #include "moduledb/helpers.h"
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/name_tables.h"
@@ -104,7 +102,7 @@ void ImageWindowSteps(Run& r, int k, bool place) {
     if (w == nullptr || r.Image(k).I_IsOpen != 1) return;
     w->m_IsUpdating = 1;
     if (place) w->ApplyGeometry(r.link, r.id, k, 1, r.sid, 0);
-    if (!(r.Image(k).I_Flags & 1) && !r.o.m_bLabelOff[k]) SendLabelSettings(w);
+    if (!(r.Image(k).I_Flags & 1) && !r.o.m_bLabelOff[k]) w->SendLabelSettings();
     Front(w);
     w->UpdateOutputWindows(r.link, r.id);
     w->m_IsUpdating = 0;
@@ -118,7 +116,7 @@ void SendPairImage(Run& r, int k) {
             r.net.PLOX_Mcto_VGASelectSource(r.id, k, im.I_VgaInput);
         else
             r.net.PLOX_SelectSource(r.id, k, im.I_Source);
-        RecordImageCall("W_ImageWnd::SendPLOXAdjustment", r.Window(k));
+        if (W_ImageWnd* w = r.Window(k)) w->SendPLOXAdjustment();
     }
     if (!r.o.m_bAdjustSame[k]) {
         const int values[5] = {im.I_Adjust[0], im.I_Adjust[2], im.I_Adjust[1], im.I_Adjust[6],
@@ -155,7 +153,7 @@ void FullScreenWindows(Run& r) {
         if (r.Image(k).I_IsFullScreen) {
             m.B_FullScreen[r.sid] = 0;
             r.Image(k).I_IsFullScreen = 0;
-            RecordImageCall("W_ImageWnd::ApplyFullScreenState", r.Window(k));
+            if (W_ImageWnd* w = r.Window(k)) w->ApplyFullScreenState(1);
             break;
         }
     for (int k = 0; k < r.Images(); ++k)
@@ -192,7 +190,9 @@ void OtherBranch(Run& r) {
     const int top = m.B_WndTop_ZOL4x[sid];
     if (Family(r, {13, 15, 18}))
         for (int k = 0; k < r.Images(); ++k)
-            if ((r.Image(k).I_Flags & 1) && !o.m_bLabelTextSame[k]) RefreshLabelPlacement(r.Window(k));
+            if (W_ImageWnd* w = r.Window(k);
+                w != nullptr && (r.Image(k).I_Flags & 1) && !o.m_bLabelTextSame[k])
+                w->RefreshLabelPlacement(0);
     if (W_ImageWnd* w = r.Window(top)) w->BringToTop(0);
 
     const int state = m.B_OutputState[sid];
@@ -251,7 +251,7 @@ void PairsBranch(Run& r) {
     if (!o.m_bBottomSame)
         for (int k = 0; k < r.Images(); ++k)
             if (r.Image(k).I_ToBack == 1) {
-                RecordContractCall("D_Option::ReapplyImageOrder", r.link, r.id, r.sid);
+                o.ReapplyImageOrder();
                 r.net.PLOX_BringToBottom(r.id, k, 1);
             }
     for (int k = 0; k < r.Images(); ++k)
@@ -261,13 +261,14 @@ void PairsBranch(Run& r) {
         }
     if (!o.m_bHadBottom && r.AnyHeld() && r.fullScreen != kNone) {
         r.net.ZOL_BringToTop(r.id, code, r.fullScreen, 0);
-        RecordContractCall("D_Option::ReapplyImageOrder", r.link, r.id, r.sid);
+        o.ReapplyImageOrder();
     }
     o.PresetTitleStep();
     for (int k = 0; k < std::min(r.Images(), 4); ++k) {
         W_ImageWnd* w = r.Window(k);
-        if (!(r.Image(k).I_LabelDirty && o.m_bLabelWasDirty[k])) RefreshLabelPlacement(w);
-        RecordImageCall("W_ImageWnd::SendOSDText", w, r.link, r.id, k);
+        if (w == nullptr) continue;
+        if (!(r.Image(k).I_LabelDirty && o.m_bLabelWasDirty[k])) w->RefreshLabelPlacement(0);
+        w->SendOSDText(r.link, r.id, k);
     }
     if ((m.B_OutputState[r.sid] & 0x7F) == 3) {
         HideAllBut(r, -1);

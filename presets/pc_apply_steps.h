@@ -40,9 +40,4 @@ void FullScreenWindows(Run& r);
 void PairsBranch(Run& r);
 void OtherBranch(Run& r);
 
-// Calls into operations of the image windows that are reached by name.
-void SetLabelFont(W_ImageWnd* w);
-void SendLabelSettings(W_ImageWnd* w);
-void RefreshLabelPlacement(W_ImageWnd* w);
-
 } // namespace pc_apply

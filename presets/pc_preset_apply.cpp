@@ -7,7 +7,6 @@
 
 #include "controlwnd/clock_wnd.h"
 #include "controlwnd/control_wnd.h"
-#include "controlwnd/output_reinit_calls.h"
 #include "layout/output_geometry.h"
 #include "layout/relayout_control_window.h"
 #include "moduledb/preset/preset_apply.h"
@@ -35,18 +34,6 @@ int Run::ModeCode() const {
 
 bool Run::AnyHeld() const {
     return std::any_of(std::begin(held), std::end(held), [](bool h) { return h; });
-}
-
-void SetLabelFont(W_ImageWnd* w) {
-    RecordImageCall("W_ImageWnd::SetLabelFont", w, 1);
-}
-
-void SendLabelSettings(W_ImageWnd* w) {
-    RecordImageCall("W_ImageWnd::SendLabelSettings", w);
-}
-
-void RefreshLabelPlacement(W_ImageWnd* w) {
-    RecordImageCall("W_ImageWnd::RefreshLabelPlacement", w, 0);
 }
 
 } // namespace pc_apply
@@ -232,7 +219,7 @@ bool CommonPart(Run& r, const std::string& path) {
     r.m.B_LayoutNumber = G_LinkInUse[r.link] == 1 ? 8 : r.layout;
     for (int k = 0; k < r.Images(); ++k) {
         W_ImageWnd* w = r.Window(k);
-        pc_apply::SetLabelFont(w);
+        if (w != nullptr) w->SetLabelFont(LOGFONT{}, 1);
         if (w != nullptr && w->GetSafeHwnd() != nullptr) w->Invalidate(TRUE);
         r.Image(k).B_ImageState &= static_cast<BYTE>(~kImageStateSent);
         r.net.RUV_Insidevari(r.id, k, 0, r.Image(k).I_DisplayValue);

@@ -40,7 +40,7 @@ class ModuleSideLoad : public PresetLoadTest, public ::testing::WithParamInterfa
     }
     // The road the load took: the module-loaded forms by their traces, the PC apply by its commands.
     Road Taken(int type) {
-        if (CallsStartingWith("W_ImageWnd::SetLabelFont ") > 0) return kFormM;
+        if (LabelFontStepRan()) return kFormM;
         if (type == 19) return link.store->TEQBlocks().empty() ? kFormT : kPC;
         timage& im = G_Module[kLink][kId].B_Image[0][0];
         const int borders = Count([&](CZOL_Net& t) {
@@ -222,7 +222,7 @@ TEST_F(PresetLoadTest, Rule8AModuleBehindThePCConnectedOneLoadsWithOp7) {
     link.store->SetFile(kId, "A.GP1", Envelope(15));
     Panel().LoadPresetFile(Mirror(0) + "A.GP1", 1);
     EXPECT_EQ(Loaded(), (std::vector<std::string>{"GL A.GP1"}));
-    EXPECT_GT(CallsStartingWith("W_ImageWnd::SetLabelFont "), 0) << "form M";
+    EXPECT_TRUE(LabelFontStepRan()) << "form M";
 }
 
 TEST_F(PresetLoadTest, AFileOutsideTheMirrorIsNeverNamedToTheModule) {
@@ -233,7 +233,7 @@ TEST_F(PresetLoadTest, AFileOutsideTheMirrorIsNeverNamedToTheModule) {
     Panel().LoadPresetFile(path, 1);
     EXPECT_TRUE(Texts().empty());
     EXPECT_TRUE(Loaded().empty());
-    EXPECT_EQ(CallsStartingWith("W_ImageWnd::SetLabelFont "), 0) << "applied by the PC";
+    EXPECT_FALSE(LabelFontStepRan()) << "applied by the PC";
     timage& im = G_Module[kLink][kId].B_Image[0][0];
     EXPECT_GT(Count([&](CZOL_Net& t) {
                   t.RUV_SetBorder(kId, 0, static_cast<char>(im.I_Border & 0x3F), im.I_BorderColor[0], 0, 0);
@@ -335,7 +335,7 @@ TEST_F(PresetLoadTest, ThePanelIsTheHostOfBothPresetWriters) {
     link.store->SetFile(kId, "Latest", Envelope(17));
     ASSERT_TRUE(SavePresetFile(kLink, kId, 0, 2, "Latest"));
     EXPECT_EQ(Texts(), (std::vector<std::string>{"zp 010000 l \"Latest\""})) << "target 2 loads";
-    EXPECT_GT(CallsStartingWith("W_ImageWnd::SetLabelFont "), 0);
+    EXPECT_TRUE(LabelFontStepRan());
 
     // The audio module's "Latest" container, kind 2.
     link.emu->ClearRecords();

@@ -3,10 +3,13 @@
 // clearing, and the label texts fitted to the label strip.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 
 #include "imagewnd/image_wnd.h"
+#include "imagewnd/labels/label_tables.h"
 #include "moduledb/helpers.h"
+#include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/name_tables.h"
 #include "preset_load_fixture.h"
 #include "presets/label_text_fit.h"
@@ -448,24 +451,108 @@ TEST_F(PCPresetApply, FourWindowLabelTextsAreFittedToTheStrip) {
     EXPECT_EQ(m.RouterSourceOSD[3][1], std::string(25, 'i'));
 }
 
-// The image windows' operations that are reached by name: each call recorded with its window.
-TEST_F(PCPresetApply, WindowOperationsReachedByName) {
-    Older(8, 1);
+// An image window of output 0 for the length of a test.
+class ImageWindow {
+  public:
+    explicit ImageWindow(int k) : k_(k), w_(new W_ImageWnd(G_pControlWnd, kLink, kId, 0, k)) {
+        guikit::ProcessEvents();
+    }
+    ~ImageWindow() {
+        G_pImageWnd[kLink][kId][0][k_] = nullptr;
+        delete w_;
+        guikit::ProcessEvents();
+    }
+    ImageWindow(const ImageWindow&) = delete;
+    ImageWindow& operator=(const ImageWindow&) = delete;
+    W_ImageWnd* operator->() const { return w_; }
+
+  private:
+    int k_;
+    W_ImageWnd* w_;
+};
+
+// The window keeps its font and takes the height, sends its picture values after the source, then its
+// label settings; the placement refresh marks the label again.
+TEST_F(PCPresetApply, TheImageWindowTakesItsFontPictureValuesAndLabelSettings) {
+    tmodule& m = Older(8, 1);
     OlderPreset::Open(0, 0, 0, 0.5, 0.5);
-    auto* window = new W_ImageWnd(G_pControlWnd, kLink, kId, 0, 0);
-    guikit::ProcessEvents();
-    ContractCalls().clear();
+    OlderPreset::Adjust(0, 10, 20, 30, 40, 50);
+    OlderPreset::At(511) = 7;
+    OlderPreset::At(512) = 8;
+    OlderPreset::Image(0, 12) = 2; // label size
+    OlderPreset::Image(0, 13) = 5; // label colours
+    OlderPreset::Image(0, 14) = 6;
+    Panel().m_bAdjustSame[0] = 1; // the branch's own items 0-4 skipped
+    ImageWindow w(0);
+    std::strcpy(w->m_LabelLogFont.lfFaceName, "Kept");
+    w->m_LabelLogFont.lfHeight = -1;
     Apply();
-    const std::vector<std::string>& c = ContractCalls();
-    const auto has = [&](const std::string& line) { return std::find(c.begin(), c.end(), line) != c.end(); };
-    EXPECT_TRUE(has("W_ImageWnd::SetLabelFont 1 2 0 0 1"));
-    EXPECT_TRUE(has("W_ImageWnd::SendPLOXAdjustment 1 2 0 0"));
-    EXPECT_TRUE(has("W_ImageWnd::SendLabelSettings 1 2 0 0"));
-    EXPECT_TRUE(has("W_ImageWnd::RefreshLabelPlacement 1 2 0 0 0"));
-    EXPECT_TRUE(has("W_ImageWnd::SendOSDText 1 2 0"));
-    G_pImageWnd[kLink][kId][0][0] = nullptr;
-    delete window;
-    guikit::ProcessEvents();
+    EXPECT_STREQ(w->m_LabelLogFont.lfFaceName, "Kept") << "keep flag 1";
+    EXPECT_EQ(w->m_LabelLogFont.lfHeight, LabelHeight(G_PCFontHeightA, 2));
+    EXPECT_TRUE(ReceivedInOrder([](CZOL_Net& t) {
+        t.PLOX_SelectSource(kId, 0, 0);
+        for (int item = 0; item < 4; ++item)
+            t.PLOX_Adjustment(kId, 0, item, std::vector<int>{10, 20, 30, 40}[static_cast<size_t>(item)]);
+        t.PLOX_Adjustment(kId, 0, 5, 7);
+        t.PLOX_Adjustment(kId, 0, 6, 8);
+        t.PLOX_Adjustment(kId, 0, 5, 7); // the branch's extra bytes
+        t.PLOX_Adjustment(kId, 0, 6, 8);
+        t.PLOX_Set_OSD1(kId, 0, 0, 0, 2, 5, 6, "", "", "", "", 1);
+    }));
+    EXPECT_EQ(Count([](CZOL_Net& t) { t.PLOX_Adjustment(kId, 0, 0, 10); }), 1) << "the window's own";
+    EXPECT_EQ(m.B_Image[0][0].I_LabelDirty, 1) << "placement refreshed after the settings cleared it";
+}
+
+// An open image covering the corner of image 0's text: its OSD text is cleared.
+TEST_F(PCPresetApply, ACoveredOSDTextIsCleared) {
+    Older(8, 2);
+    OlderPreset::Open(0, 0.25, 0.25, 0.5, 0.5);
+    OlderPreset::Open(1, 0, 0, 1, 1);
+    OlderPreset::Image(0, 8) = 1; // label on
+    OlderPreset::Image(0, 12) = 2;
+    OlderPreset::Image(0, 13) = 5;
+    OlderPreset::Image(0, 14) = 6;
+    G_PresetZOL4.OSDString[0][0] = "Camera";
+    ImageWindow w(0);
+    Apply();
+    EXPECT_EQ(Count([](CZOL_Net& t) {
+                  t.PLOX_Set_OSD1(kId, 0, 0, 0, 2, 5, 6, nullptr, nullptr, nullptr, nullptr, 1);
+              }),
+              1);
+}
+
+// A full-screen image of the preset: its flags cleared, then the window brings the state back.
+TEST_F(PCPresetApply, AFullScreenImageIsBroughtBackByItsWindow) {
+    tmodule& m = Older(13, 1);
+    OlderPreset::Open(0, 0, 0, 0.5, 0.5);
+    OlderPreset::Image(0, 2) = 1; // full screen
+    ImageWindow w(0);
+    Apply();
+    EXPECT_EQ(m.B_Image[0][0].I_IsFullScreen, 1);
+    EXPECT_EQ(m.B_FullScreen[0], 1);
+    EXPECT_EQ(m.B_FullScreenImage[0], 0);
+    EXPECT_EQ(w->m_IsFullScreen, 1);
+    EXPECT_EQ(Count([](CZOL_Net& t) { t.Tessel_Set_FullScreen(kId, 0, 0); }), 1);
+}
+
+// The to-back image of a four-window preset: the pairs' order sent again before it goes to the back.
+TEST_F(PCPresetApply, TheToBackImageFollowsThePairOrderSentAgain) {
+    Older(8, 2);
+    OlderPreset::Open(0, 0, 0, 0.5, 0.5);
+    OlderPreset::Open(1, 0.5, 0, 1, 0.5);
+    OlderPreset::Image(0, 22) = 1; // to back
+    OlderPreset::Series(1, 0, 2, 3, 0, 1);
+    Panel().m_bBottomSame = 0;
+    Apply();
+    const int code = Code(k1920x1080);
+    EXPECT_TRUE(ReceivedInOrder([&](CZOL_Net& t) {
+        t.ZOL_BringToTop(kId, code, 1, 0);
+        t.ZOL_BringToTop(kId, code, 0, 0);
+        t.ZOL_BringToTop(kId, code, 2, 0);
+        t.ZOL_BringToTop(kId, code, 3, 0);
+        t.PLOX_BringToBottom(kId, 0, 1);
+    }));
+    EXPECT_EQ(Count([&](CZOL_Net& t) { t.ZOL_BringToTop(kId, code, 1, 0); }), 1);
 }
 
 } // namespace

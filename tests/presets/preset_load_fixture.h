@@ -39,6 +39,7 @@ class PresetLoadTest : public PresetsTest {
         G_UseBroadcastLoadFile = 1;
         G_V = {kLink, kId, 0};
         link.store->RefuseModes({});
+        Panel().m_PresetLabelFont = LOGFONT{};
         clock_.emplace();
     }
     void TearDown() override {
@@ -149,6 +150,8 @@ class PresetLoadTest : public PresetsTest {
                                               [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
     }
     std::vector<DWORD> Sleeps() const { return clock_->Sleeps(); }
+    // The label-font step of the module-loaded apply ran: the panel holds the font the last image got.
+    bool LabelFontStepRan() { return std::string(Panel().m_PresetLabelFont.lfFaceName) == "Arial"; }
 
     static inline zolemu::Emulator twinEmu{zolemu::EmulatorOptions{}};
     static inline CZOL_Net twin;
