@@ -5,7 +5,6 @@
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/module_layout_wnd.h"
 #include "controlwnd/output_mode_rules.h"
-#include "controlwnd/output_reinit_calls.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/tables/globals.h"
 #include "panel_rules.h"
@@ -56,17 +55,17 @@ void SelectInLayoutWindow(int link, int id) {
 
 void RefreshLabelPlacement(W_ImageWnd* w) {
     if (!w) return;
-    RecordImageCall("RefreshLabelPlacement", w, 0);
     w->RefreshLabelPlacement(0);
 }
 
 void SendLabelSettings(W_ImageWnd* w) {
-    RecordImageCall("SendLabelSettings", w);
+    if (w) w->SendLabelSettings();
 }
 
 void ApplyFullScreenState(W_ImageWnd* w) {
+    if (!w) return;
     if (G_pControlWnd) G_pControlWnd->m_bResetting = 1;
-    RecordImageCall("ApplyFullScreenState", w, 1);
+    w->ApplyFullScreenState(1);
     if (G_pControlWnd) G_pControlWnd->m_bResetting = 0;
 }
 

@@ -28,7 +28,8 @@ void SelectInLayoutWindow(int link, int id);
 // Operations of the image windows' label and full-screen code.
 void RefreshLabelPlacement(W_ImageWnd* w);
 void SendLabelSettings(W_ImageWnd* w);
-// Leaves full screen on the canvas and the module with the main window's reset flag raised.
+// The window's stored full-screen state applied with the raise, the main window's reset flag raised
+// around it.
 void ApplyFullScreenState(W_ImageWnd* w);
 
 } // namespace image_switch

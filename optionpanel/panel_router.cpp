@@ -63,7 +63,7 @@ void D_Option::SelectGroupMemberByKey(int moduleId) {
         const tmodule& cur = G_Module[link][id];
         const int slot = cur.B_FullScreenImage[out];
         if (cur.B_FullScreen[out] == 1 && slot >= 0 && slot < Images(cur, out))
-            RecordContractCall("ToggleFullScreen", link, id, slot, 0);
+            if (W_ImageWnd* w = G_pImageWnd[link][id][out][slot]) w->ToggleFullScreen(0);
         CheckRadioButton(kFirstIDRadio, kIDRadioLast, kFirstIDRadio + moduleId);
         SelectModuleID(moduleId + 1);
         return;

@@ -12,6 +12,7 @@
 #include "controlwnd/control_wnd.h"
 #include "guikit/mouse.h"
 #include "imagewnd/image_wnd.h"
+#include "moduledb/helpers.h"
 #include "moduledb/tables/name_tables.h"
 #include "moduledb/tables/swap_pending.h"
 #include "panel_refresh_fixture.h"
@@ -97,6 +98,30 @@ class ImageSwitchTest : public PanelRefreshTest, public TwinLinks {
     }
     static std::vector<double> Rates(const timage& im) {
         return {im.I_CropGoalLeftRate, im.I_CropGoalTopRate, im.I_CropGoalRightRate, im.I_CropGoalBottomRate};
+    }
+
+    // Image i of output 0 shows the one-line OSD text "CAM" (label bit 0), in the module's size 2.
+    static void ShowOSD(tmodule& m, int i) {
+        timage& im = m.B_Image[0][i];
+        im.I_Flags |= 1;
+        im.I_LabelSize = 2;
+        im.OSDString[0] = "CAM";
+    }
+    // The OSD text of image i as its window sends it: at the top-left corner of the image in output
+    // pixels, in the image's size and colours.
+    static void SendOSDOn(CZOL_Net& t, int id, int i) {
+        const timage& im = G_Module[kLink][id].B_Image[0][i];
+        RECT r{};
+        ModuleRateToRect(kLink, id, im.I_CropGoalLeftRate, im.I_CropGoalTopRate, im.I_CropGoalRightRate,
+                         im.I_CropGoalBottomRate, kW, kH, &r);
+        t.PLOX_Set_OSD1(id, i, r.left + im.I_LabelValues[0], r.top + im.I_LabelValues[1], im.I_LabelSize,
+                        im.I_LabelPos[0], im.I_LabelPos[1], im.OSDString[0].c_str(), im.OSDString[1].c_str(),
+                        im.OSDString[2].c_str(), im.OSDString[3].c_str(), 0);
+    }
+    // The switched-off label settings of image i of a four-window family: empty lines.
+    static void ClearOSDOn(CZOL_Net& t, int id, int i) {
+        const timage& im = G_Module[kLink][id].B_Image[0][i];
+        t.PLOX_Set_OSD1(id, i, 0, 0, im.I_LabelSize, im.I_LabelPos[0], im.I_LabelPos[1], "", "", "", "", 1);
     }
 
     // Every frame the link sent since the last check equals what `expected` sends on the twin.

@@ -100,9 +100,10 @@ INSTANTIATE_TEST_SUITE_P(Dates, OpenedRates, ::testing::Values(0x20130610u, 0x20
     return tc.param > 0x20130610u ? "After20130610" : "UpTo20130610";
 });
 
-// Opening an image still flagged full screen leaves full screen instead of placing the window: the
-// full-screen operation runs with the main window's reset flag raised, and nothing goes to the module.
-TEST_F(ImageSwitches, OpeningAFullScreenImageLeavesFullScreen) {
+// Opening an image still flagged full screen takes it back into full screen instead of placing the
+// window: the flag is cleared and the stored state applied with the raise, under the main window's
+// reset flag (seen when the device's full-screen command goes out).
+TEST_F(ImageSwitches, OpeningAFullScreenImageReappliesItsFullScreen) {
     tmodule& m = Module(0, 17, 4);
     m.B_Image[0][1].I_IsOpen = 0;
     m.B_Image[0][1].I_IsFullScreen = 1;
@@ -112,22 +113,24 @@ TEST_F(ImageSwitches, OpeningAFullScreenImageLeavesFullScreen) {
     D_Option& p = *G_pControlWnd->m_pOption;
     int resetting = -1;
     TraceCapture traces([&](const std::string& line) {
-        if (line.rfind("ApplyFullScreenState", 0) == 0) resetting = G_pControlWnd->m_bResetting;
+        if (resetting < 0 && line.rfind("Tessel_Set_FullScreen", 0) == 0)
+            resetting = G_pControlWnd->m_bResetting;
     });
     p.RefreshPanel();
     EXPECT_FALSE(p.GetDlgItem(D::WindowSwitchId(2))->IsWindowEnabled()) << "a full-screen image's switch";
     p.EnableDlgItem(D::WindowSwitchId(2), TRUE);
     ClearFrames();
-    ContractCalls().clear();
     guikit::Click(&p, D::WindowSwitchId(2));
-    EXPECT_EQ(CallsStarting("ApplyFullScreenState"),
-              (std::vector<std::string>{"ApplyFullScreenState 1 0 0 1 1"}));
+    ExpectFramesOfKind([](CZOL_Net& t) { t.Tessel_Set_FullScreen(0, 1, 0); });
     EXPECT_EQ(resetting, 1);
     EXPECT_EQ(G_pControlWnd->m_bResetting, 0);
-    EXPECT_EQ(m.B_Image[0][1].I_IsFullScreen, 0);
+    EXPECT_EQ(m.B_Image[0][1].I_IsFullScreen, 1);
+    EXPECT_EQ(m.B_FullScreen[0], 1);
+    EXPECT_EQ(m.B_FullScreenImage[0], 1);
     EXPECT_EQ(m.B_Image[0][1].I_IsOpen, 1);
-    EXPECT_TRUE(G_pImageWnd[kLink][0][0][1]->IsWindowVisible());
-    ExpectFrames([](CZOL_Net&) {});
+    W_ImageWnd* w = G_pImageWnd[kLink][0][0][1];
+    EXPECT_EQ(w->m_IsFullScreen, 1);
+    EXPECT_TRUE(w->IsWindowVisible());
 }
 
 // A pending swap whose source is the closed image is cancelled; another image's close keeps it.
@@ -182,6 +185,7 @@ TEST_P(OlderLayerLists, FollowTheSwitchTable) {
         m.I_FadeLevel = 9;
     };
     reset();
+    ShowOSD(m, c.n - 1);
     Press(c.n);
     EXPECT_EQ(m.B_Image[0][c.n - 1].I_IsOpen, 0);
     EXPECT_EQ(lists(), c.lists) << "closing";
@@ -191,11 +195,12 @@ TEST_P(OlderLayerLists, FollowTheSwitchTable) {
     EXPECT_EQ(m.B_Image[0][c.n - 1].I_IsOpen, 1);
     EXPECT_EQ(lists(), c.lists) << "opening";
     EXPECT_EQ(m.I_FadeLevel, c.fade);
-    if (c.n <= 4) {
-        ExpectFramesOfKind([&](CZOL_Net& t) { t.ZOL_BringToTop(0, code, c.n - 1, 0); });
-    }
-    EXPECT_EQ(CallsStarting("SendOSDText"),
-              (std::vector<std::string>{"SendOSDText 1 0 " + std::to_string(c.n - 1)}));
+    // The placement sends the reopened image's OSD text, and the OSD text goes again after the raise.
+    ExpectFramesOfKind([&](CZOL_Net& t) {
+        SendOSDOn(t, 0, c.n - 1);
+        if (c.n <= 4) t.ZOL_BringToTop(0, code, c.n - 1, 0);
+        SendOSDOn(t, 0, c.n - 1);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -107,11 +107,15 @@ TEST_F(RaiseButtons, OlderFamilyToBackImageIsBroughtBackThenRaised) {
     m.B_WndSeries_Slave1[1] = 1;
     m.B_SlaveSeries[0] = 0;
     m.B_SlaveSeries[1] = 1;
+    ShowOSD(m, 0);
     Wnd(0, 3)->BringWindowToTop();
     Press(1);
+    // The label placement and then the OSD text each send the text of image 1.
     ExpectFrames([&](CZOL_Net& t) {
         t.PLOX_BringToBottom(0, 0, 0);
         t.ZOL_BringToTop(0, code, 0, 0);
+        SendOSDOn(t, 0, 0);
+        SendOSDOn(t, 0, 0);
     });
     EXPECT_EQ(m.B_Image[0][0].I_ToBack, 0);
     EXPECT_EQ((std::vector<int>{m.B_WndSeries_Slave1[0], m.B_WndSeries_Slave1[1], m.B_SlaveSeries[0],
@@ -120,9 +124,7 @@ TEST_F(RaiseButtons, OlderFamilyToBackImageIsBroughtBackThenRaised) {
     const std::vector<int> order = CanvasOrder(0);
     EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + 2), (std::vector<int>{0, 1}));
     EXPECT_EQ(m.I_FadeLevel, 32);
-    EXPECT_EQ(CallsStarting("RefreshLabelPlacement"),
-              (std::vector<std::string>{"RefreshLabelPlacement 1 0 0 0 0"}));
-    EXPECT_EQ(CallsStarting("SendOSDText"), (std::vector<std::string>{"SendOSDText 1 0 0"}));
+    EXPECT_EQ(m.B_Image[0][0].I_LabelDirty, 1);
     EXPECT_FALSE(guikit::SaveScreenshot(canvas.get(), "raise_button_older_pair").empty());
 }
 
@@ -132,17 +134,21 @@ TEST_F(RaiseButtons, FullScreenLayoutTakesThePressedImage) {
     tmodule& m = Module(0, 9, 4);
     m.I_IsFullScreenLayout() = 1;
     m.I_FullScreenLayoutImage = 0;
+    m.B_Image[0][0].I_LabelDirty = 1;
+    ShowOSD(m, 2);
     D_Option& p = Make();
     p.EnableDlgItem(D::RaiseButtonId(3), TRUE);
-    ContractCalls().clear();
     Press(3);
-    ExpectFramesOfKind([&](CZOL_Net& t) { t.ZOL_BringToTop(0, code, 2, 0); });
+    // The old image's label switched off, the new one raised, its label placed once: no OSD text.
+    ExpectFramesOfKind([&](CZOL_Net& t) {
+        ClearOSDOn(t, 0, 0);
+        t.ZOL_BringToTop(0, code, 2, 0);
+        SendOSDOn(t, 0, 2);
+    });
     EXPECT_EQ(m.I_FullScreenLayoutImage, 2);
     EXPECT_EQ(CanvasOrder(0).front(), 2);
-    EXPECT_EQ(CallsStarting("SendLabelSettings"), (std::vector<std::string>{"SendLabelSettings 1 0 0 0"}));
-    EXPECT_EQ(CallsStarting("RefreshLabelPlacement"),
-              (std::vector<std::string>{"RefreshLabelPlacement 1 0 0 2 0"}));
-    EXPECT_TRUE(CallsStarting("SendOSDText").empty());
+    EXPECT_EQ(m.B_Image[0][0].I_LabelDirty, 0);
+    EXPECT_EQ(m.B_Image[0][2].I_LabelDirty, 1);
 }
 
 // The layer lists and fade level of buttons 1 to 4 on an older family, without a to-back image.

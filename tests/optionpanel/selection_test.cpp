@@ -199,6 +199,25 @@ TEST_F(Router, CtrlNSelectsTheGroupMemberWithThatID) {
     EXPECT_EQ(Panel().GetCheckedRadioButton(1001, 1015), 1002);
 }
 
+// With the current output in full screen, Ctrl+n first takes its full-screen image out of full
+// screen on its own window, then selects the member.
+TEST_F(Router, CtrlNLeavesTheCurrentFullScreenFirst) {
+    tmodule& m = G_Module[kLink][0];
+    m.B_FullScreen[0] = 1;
+    m.B_FullScreenImage[0] = 1;
+    m.B_Image[0][1].I_IsFullScreen = 1;
+    Make();
+    W_ImageWnd* w = G_pImageWnd[kLink][0][0][1];
+    w->m_IsFullScreen = 1;
+    guikit::PressKey(Keys(), Qt::Key_2, Qt::ControlModifier); // module ID 1
+    guikit::ProcessEvents();
+    EXPECT_EQ(m.B_FullScreen[0], 0);
+    EXPECT_EQ(m.B_FullScreenImage[0], kNoFullScreenImage);
+    EXPECT_EQ(m.B_Image[0][1].I_IsFullScreen, 0);
+    EXPECT_EQ(w->m_IsFullScreen, 0);
+    EXPECT_EQ(G_V.G_nID, 1);
+}
+
 TEST_F(Router, CtrlNWithoutSuchAMemberDoesNothing) {
     W_ControlWnd& w = Make();
     w.SetWindowText("unchanged");
