@@ -279,4 +279,3 @@ void W_ImageWnd::OnPaint() {
 void W_ImageWnd::OnNcPaint() {
     Invalidate(FALSE);
 }
-

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "common/twin_link.h"
 #include "../image_wnd_fixture.h"
+#include "common/twin_link.h"
 #include "moduledb/helpers.h"
 #include "zolemu/emulator.h"
 
