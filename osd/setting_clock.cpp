@@ -70,6 +70,31 @@ void D_SettingClock::EnableIds(std::initializer_list<int> ids, BOOL enable) {
         EnableDlgItem(id, enable);
 }
 
+// What a screen logo leaves no use for: time, count, label and analog size.
+void D_SettingClock::GreyForScreenLogo() {
+    EnableIds({1716,
+               1717,
+               1718,
+               1719,
+               1720,
+               IDC_UP,
+               IDC_DOWN,
+               IDC_LABEL_TEXT,
+               IDC_LABEL,
+               IDC_BMP_LABEL_FONT,
+               IDC_BMP_LABEL,
+               IDC_ANALOG_SIZE,
+               IDC_UPDATE_TIME,
+               IDC_HOURS,
+               IDC_MINUTES,
+               IDC_SECONDS,
+               IDC_PC_GMT_TIME,
+               IDC_LABEL_SIZE,
+               IDC_TIME_ZONE,
+               IDC_DAYLIGHT},
+              FALSE);
+}
+
 BOOL D_SettingClock::OnInitDialog() {
     m_bOpening = TRUE; // the edits' change notifications while they are filled
     CDialog::OnInitDialog();
@@ -300,26 +325,6 @@ void D_SettingClock::InitSources(tmodule& m) {
     } else if (c.ClockFlags & kClockLogo) {
         m_bScreenLogo = TRUE;
         CheckDlgButton(IDC_SCREEN_LOGO, BST_CHECKED);
-        EnableIds({1716,
-                   1717,
-                   1718,
-                   1719,
-                   1720,
-                   IDC_UP,
-                   IDC_DOWN,
-                   IDC_LABEL_TEXT,
-                   IDC_LABEL,
-                   IDC_BMP_LABEL_FONT,
-                   IDC_BMP_LABEL,
-                   IDC_ANALOG_SIZE,
-                   IDC_UPDATE_TIME,
-                   IDC_HOURS,
-                   IDC_MINUTES,
-                   IDC_SECONDS,
-                   IDC_PC_GMT_TIME,
-                   IDC_LABEL_SIZE,
-                   IDC_TIME_ZONE,
-                   IDC_DAYLIGHT},
-                  FALSE);
+        GreyForScreenLogo();
     }
 }

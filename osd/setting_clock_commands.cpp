@@ -193,29 +193,8 @@ void D_SettingClock::OnScreenLogoCheck() {
     const bool labelOn = IsDlgButtonChecked(IDC_LABEL) == BST_CHECKED;
     const bool bmp = IsDlgButtonChecked(IDC_BMP_LABEL) == BST_CHECKED;
     if (m_bScreenLogo) {
-        EnableIds({IDC_TIME_ZONE,
-                   IDC_DAYLIGHT,
-                   1716,
-                   1717,
-                   1718,
-                   1719,
-                   1720,
-                   IDC_UP,
-                   IDC_DOWN,
-                   IDC_LABEL_TEXT,
-                   IDC_LABEL,
-                   IDC_BMP_LABEL_FONT,
-                   IDC_BMP_LABEL,
-                   IDC_ANALOG_SIZE,
-                   IDC_UPDATE_TIME,
-                   IDC_HOURS,
-                   IDC_MINUTES,
-                   IDC_SECONDS,
-                   IDC_PC_GMT_TIME,
-                   IDC_LABEL_FONT_COLOR,
-                   IDC_LABEL_BG_COLOR,
-                   IDC_LABEL_SIZE},
-                  FALSE);
+        GreyForScreenLogo();
+        EnableIds({IDC_LABEL_FONT_COLOR, IDC_LABEL_BG_COLOR}, FALSE);
         ShowDlgItem(IDC_LABEL_TEXT, SW_HIDE);
         JRP_ShowLabelDialog(0, kLabelEditor);
     } else {

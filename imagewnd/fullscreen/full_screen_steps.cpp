@@ -200,6 +200,23 @@ W_ImageWnd* SlotWindow(int link, int id, int out, int slot) {
     return G_pImageWnd[link][id][out][slot];
 }
 
+void SendBehindInLayerList(int link, int id, int out, int image, int count) {
+    tmodule& m = G_Module[link][id];
+    BYTE* order = m.B_LayerOrder;
+    const BYTE b = order[1], c = order[2], d = order[3];
+    order[0] = c;
+    order[1] = d;
+    order[2] = b;
+    order[3] = static_cast<BYTE>(image);
+    for (int k = count - 1; k >= 0; --k) {
+        W_ImageWnd* w = SlotWindow(link, id, out, order[k]);
+        if (!w || !m.B_Image[out][order[k]].I_IsOpen) continue;
+        w->ShowWindow(SW_SHOW);
+        RaiseAndRedraw(w);
+    }
+    if (W_ImageWnd* w = SlotWindow(link, id, out, b)) w->ShowWindow(SW_HIDE);
+}
+
 FullScreenScope::FullScreenScope(W_ImageWnd& wnd) : m_Wnd(wnd), m_Cursor(GetCursor()) {
     ShowWaitCursor();
     m_Wnd.m_IsSizeTracking = 0;

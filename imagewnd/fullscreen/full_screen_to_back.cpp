@@ -97,18 +97,7 @@ void W_ImageWnd::FullScreenToBackLinked() {
             SetGroupToBack(g, 1);
             im.I_ToBack = 1;
             m.B_FullScreenToBack[out] = 1;
-            const BYTE b = order[1], c = order[2], d = order[3];
-            order[0] = c;
-            order[1] = d;
-            order[2] = b;
-            order[3] = static_cast<BYTE>(m_Image);
-            for (int k = count - 1; k >= 0; --k) {
-                W_ImageWnd* w = SlotWindow(m_Link, m_ModuleID, out, order[k]);
-                if (!w || !m.B_Image[out][order[k]].I_IsOpen) continue;
-                w->ShowWindow(SW_SHOW);
-                RaiseAndRedraw(w);
-            }
-            if (W_ImageWnd* w = SlotWindow(m_Link, m_ModuleID, out, b)) w->ShowWindow(SW_HIDE);
+            SendBehindInLayerList(m_Link, m_ModuleID, out, m_Image, count);
         }
         net.RUV_ANY(m_ModuleID, kTypeFullScreenToBack, &m.B_FullScreenToBack[out], 0);
         RelayoutControlWindow(m_pParent, m_Link, m_ModuleID, 255, 0, 1, out);

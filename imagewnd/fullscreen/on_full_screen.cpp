@@ -214,18 +214,7 @@ void W_ImageWnd::GroupViewFullScreenTail() {
             if (m.B_FullScreenToBack[out]) {
                 if (inGroup) G_GroupLayoutFullScreen[g] = 1;
                 m.B_Image[out][m_Image].I_ToBack = 1;
-                const BYTE b = order[1], c = order[2], d = order[3];
-                order[0] = c;
-                order[1] = d;
-                order[2] = b;
-                order[3] = static_cast<BYTE>(m_Image);
-                for (int k = count - 1; k >= 0; --k) {
-                    W_ImageWnd* w = SlotWindow(m_Link, m_ModuleID, out, order[k]);
-                    if (!w || !m.B_Image[out][order[k]].I_IsOpen) continue;
-                    w->ShowWindow(SW_SHOW);
-                    RaiseAndRedraw(w);
-                }
-                if (W_ImageWnd* w = SlotWindow(m_Link, m_ModuleID, out, b)) w->ShowWindow(SW_HIDE);
+                SendBehindInLayerList(m_Link, m_ModuleID, out, m_Image, count);
             } else {
                 if (inGroup) G_GroupLayoutFullScreen[g] = 0;
                 m.B_Image[out][m_Image].I_ToBack = 0;

@@ -171,5 +171,6 @@ class D_SettingClock : public CDialog, public NTPPropertiesParent {
     void RebuildPreviewFont();
     void ClampTime(int id, int high);
     void EnableIds(std::initializer_list<int> ids, BOOL enable);
+    void GreyForScreenLogo();
     void InitSources(tmodule& m);
 };

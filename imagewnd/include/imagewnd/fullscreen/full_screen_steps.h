@@ -58,6 +58,9 @@ void ReadBackWindowRect(int link, int id, int out, int i);
 bool MarkedForReadBack(const timage& im);
 // The window of a stored slot (0..7, below the image count, with a window), or null.
 W_ImageWnd* SlotWindow(int link, int id, int out, int slot);
+// The image sent behind the rest of the full-screen output: the layer list becomes c, d, b, image,
+// the open windows are restacked from the bottom up and the old second entry's window is hidden.
+void SendBehindInLayerList(int link, int id, int out, int image, int count);
 
 // The wait cursor and the window's size tracking held off for the length of an operation and given
 // back on every way out.
