@@ -26,7 +26,9 @@ TEST_F(PCApplyEnd, TheLastHeldImageIsRaisedAfterTheLabelsWithItsFade) {
     for (int k = 0; k < 4; ++k)
         OlderPreset::Open(k, 0.5 * (k % 2), 0.5 * (k / 2), 0.5 * (k % 2) + 0.5, 0.5 * (k / 2) + 0.5);
     OlderPreset::Series(0, 1, 2, 3, 0, 1);
-    OlderPreset::At(42) = 5; // fade time
+    for (int k = 0; k < 4; ++k)
+        OlderPreset::Image(k, 1) = 3 + k; // sources
+    OlderPreset::At(42) = 5;              // fade time
     m.B_WndSeries_Slave1[0] = 0, m.B_WndSeries_Slave1[1] = 1;
     m.B_WndSeries_Slave2[0] = 2, m.B_WndSeries_Slave2[1] = 3;
     m.B_SlaveSeries[0] = m.B_SlaveSeries[1] = 0;
@@ -40,11 +42,16 @@ TEST_F(PCApplyEnd, TheLastHeldImageIsRaisedAfterTheLabelsWithItsFade) {
         t.ZOL_BringToTop(kId, code, 2, 0);
         t.PLOX_Ali_FadeTime(kId, 5);
     }));
-    // The branch's own full-screen image is still the first pair's (the saved series is 0).
+    // The branch's own full-screen image is still the first pair's (the saved series is 0): its source
+    // goes after the overlay, once, and it is raised last.
     EXPECT_TRUE(ReceivedInOrder([&](CZOL_Net& t) {
         t.ZOL_BringToTop(kId, code, 2, 0);
+        t.PLOX_SelectSource(kId, 1, 4);
+        t.Overlay(kId, 0);
+        t.PLOX_SelectSource(kId, 0, 3);
         t.ZOL_BringToTop(kId, code, 0, 0);
     }));
+    EXPECT_EQ(Count([](CZOL_Net& t) { t.PLOX_SelectSource(kId, 0, 3); }), 1);
 }
 
 // A held image that the preset keeps in full screen stays there; one it does not keep leaves full
