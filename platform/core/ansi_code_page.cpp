@@ -58,6 +58,14 @@ int UnicodeToAnsi(char32_t ch) {
     return -1;
 }
 
+std::u16string AnsiToUtf16(std::string_view ansi) {
+    std::u16string out;
+    out.reserve(ansi.size());
+    for (const char b : ansi)
+        out.push_back(static_cast<char16_t>(AnsiToUnicode(static_cast<unsigned char>(b))));
+    return out;
+}
+
 std::string AnsiToText(std::string_view ansi) {
     std::string out;
     out.reserve(ansi.size() * 3);

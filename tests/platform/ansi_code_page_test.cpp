@@ -67,6 +67,7 @@ TEST(AnsiCodePage, BytesAndTheirCharacters) {
         EXPECT_EQ(AnsiToUnicode(c.byte), c.ch) << int(c.byte);
         EXPECT_EQ(UnicodeToAnsi(c.ch), c.byte) << int(c.byte);
         EXPECT_EQ(AnsiToText(ansi), c.utf8) << int(c.byte);
+        EXPECT_EQ(AnsiToUtf16(ansi), std::u16string(1, char16_t(c.ch))) << int(c.byte);
         EXPECT_EQ(TextToAnsi(c.utf8), ansi) << int(c.byte);
     }
 }

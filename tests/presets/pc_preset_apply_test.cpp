@@ -371,6 +371,14 @@ TEST(LabelTextFit, WidthsAgreeWithFreeType) {
     }
 }
 
+// An 8-bit text is measured in its code-page characters.
+TEST(LabelTextFit, CodePageTextsAreMeasuredInTheirCharacters) {
+    const std::string ansi = "Caf\xE9 \x80\x99 \x8A";
+    const int pillow = PillowWidth("Caf\xC3\xA9 \xE2\x82\xAC\xE2\x84\xA2 \xC5\xA0", 32); // Café €™ Š
+    ASSERT_GT(pillow, 0) << "python3-pil";
+    EXPECT_NEAR(LabelTextWidth(ansi, 32), pillow, 2);
+}
+
 TEST(LabelTextFit, CutTo25ThenShortenedWhileTooWide) {
     std::string narrow(40, 'i');
     FitLabelText(&narrow, 20);

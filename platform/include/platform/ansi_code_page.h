@@ -13,6 +13,8 @@ char32_t AnsiToUnicode(unsigned char byte);
 // The byte of one character, or -1 when the code page has none.
 int UnicodeToAnsi(char32_t ch);
 
+// An 8-bit text as UTF-16, one unit per byte (the wide-text drawing and measuring of the DC).
+std::u16string AnsiToUtf16(std::string_view ansi);
 // An 8-bit text as the layer's UTF-8 text.
 std::string AnsiToText(std::string_view ansi);
 // The layer's UTF-8 text as 8-bit: '?' for a character the code page lacks or a malformed sequence.
