@@ -9,6 +9,7 @@
 #include "moduledb/text_helpers.h"
 #include "optionpanel/option_panel.h"
 #include "panel_rules.h"
+#include "platform/ansi_code_page.h"
 #include "platform/image_list.h"
 #include "platform/tagwright.h"
 #include "startup/detection_state.h"
@@ -116,7 +117,8 @@ void D_Option::RefreshRUV8001() {
     CheckItem(LabelSwitchId(1), first.I_Flags & 1);
     EnableItem(kAdjustment, true);
     if (first.I_LabelText[0])
-        SetDlgItemText(ImageNameId(1), reinterpret_cast<const char*>(EscapeMenuText(first.I_LabelText, 0)));
+        SetDlgItemText(ImageNameId(1),
+                       AnsiToText(reinterpret_cast<const char*>(EscapeMenuText(first.I_LabelText, 0))));
     if (m.B_SubType == 1 || m.B_SubType == 3)
         for (int s = 0; s < SubIDCount(m); ++s)
             if (m.B_GroupIndex[s] == G_CurGroup.current) EnableItem(kFirstSubIDRadio + s, true);

@@ -6,6 +6,7 @@
 #include "moduledb/text_helpers.h"
 #include "optionpanel/option_panel.h"
 #include "panel_rules.h"
+#include "platform/ansi_code_page.h"
 #include "platform/tagwright.h"
 
 using namespace panel_rules;
@@ -41,7 +42,7 @@ void D_Option::RefreshImageControls(int fwInt) {
         const timage& im = images[i];
         const int n = i + 1;
         if (im.I_LabelText[0]) {
-            SetDlgItemText(ImageNameId(n), Escaped(im.I_LabelText, 0));
+            SetDlgItemText(ImageNameId(n), AnsiToText(Escaped(im.I_LabelText, 0)));
             const bool bitmap = (family == 15 && (im.I_Flags & 0xFE)) ||
                                 (m.I_Style == 17 && m.B_BoardCode == 0x6730 && (im.I_Flags & 2));
             if (bitmap) {

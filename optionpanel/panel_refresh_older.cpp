@@ -5,6 +5,7 @@
 #include "controlwnd/shared_bitmaps.h"
 #include "optionpanel/option_panel.h"
 #include "panel_rules.h"
+#include "platform/ansi_code_page.h"
 #include "startup/detection_state.h"
 #include "startup/output_resolutions.h"
 
@@ -58,7 +59,8 @@ void D_Option::RefreshOlderFamilies() {
     const int count = ImageCount(m, 0);
     const timage* images = m.B_Image[0];
     for (int i = 0; i < count; ++i)
-        SetDlgItemText(ImageNameId(i + 1), family == 8 && i % 2 ? std::string() : OlderImageName(m, i));
+        SetDlgItemText(ImageNameId(i + 1),
+                       family == 8 && i % 2 ? std::string() : AnsiToText(OlderImageName(m, i)));
     EnableItem(kFaderControl, true);
     if (family == 8)
         for (int n : {2, 4}) {

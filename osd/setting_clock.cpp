@@ -55,7 +55,7 @@ void D_SettingClock::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_HOURS, m_HourEdit);
     DDX_Control(pDX, IDC_MINUTES, m_MinuteEdit);
     DDX_Control(pDX, IDC_SECONDS, m_SecondEdit);
-    DDX_Text(pDX, IDC_LABEL_TEXT, m_strLabel);
+    DDX_TextAnsi(pDX, IDC_LABEL_TEXT, m_strLabel);
     DDV_MaxChars(pDX, m_strLabel, 32);
     DDX_Text(pDX, IDC_HOURS, m_strHour);
     DDV_MaxChars(pDX, m_strHour, 2);

@@ -12,6 +12,7 @@
 #include "moduledb/tables/module_sys.h"
 #include "osd/label_font.h"
 #include "osd/setting_clock.h"
+#include "platform/ansi_code_page.h"
 #include "platform/tagwright.h"
 #include "platform/user_dialogs.h"
 #include "startup/progress_window.h"
@@ -148,7 +149,7 @@ void D_SettingClock::OnBmpLabelCheck() {
                 m_strLabel.assign(reinterpret_cast<const char*>(ansi),
                                   strnlen(reinterpret_cast<const char*>(ansi), 32));
                 m_bOpening = TRUE; // the edit's change notification
-                SetDlgItemText(IDC_LABEL_TEXT, m_strLabel);
+                SetDlgItemText(IDC_LABEL_TEXT, AnsiToText(m_strLabel));
                 m_bOpening = FALSE;
             }
         }

@@ -7,6 +7,7 @@
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/name_tables.h"
 #include "osd/setting_clock.h"
+#include "platform/ansi_code_page.h"
 
 void D_SettingClock::RebuildPreviewFont() {
     m_PreviewFont.DeleteObject();
@@ -32,7 +33,7 @@ void D_SettingClock::OnChangeLabel() {
     const bool type17 = m_Gates.type == 17;
     if (type17 && m_strLabel.size() > 31) {
         m_strLabel.resize(31);
-        m_LabelEdit.SetWindowText(m_strLabel); // the caret goes to the end
+        m_LabelEdit.SetWindowText(AnsiToText(m_strLabel)); // the caret goes to the end
     }
     char line[48];
     std::snprintf(line, sizeof line, "Total Characters: %d / %d", type17 ? 31 : 32, int(m_strLabel.size()));

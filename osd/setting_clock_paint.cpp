@@ -4,6 +4,7 @@
 
 #include "moduledb/tables/globals.h"
 #include "osd/setting_clock.h"
+#include "platform/ansi_code_page.h"
 #include "platform/tagwright.h"
 
 namespace {
@@ -104,7 +105,8 @@ void D_SettingClock::PaintPreview(CDC& dc) {
     dc.SetTextColor(Colour(m_LabelFontColor));
     dc.SetBkMode(TRANSPARENT);
     RECT box = r;
-    const UINT align = dc.GetTextExtent(m_strLabel).cx > width ? DT_LEFT : DT_CENTER;
-    dc.DrawText(m_strLabel, &box, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    const std::string shown = AnsiToText(m_strLabel);
+    const UINT align = dc.GetTextExtent(shown).cx > width ? DT_LEFT : DT_CENTER;
+    dc.DrawText(shown, &box, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     dc.SelectObject(oldFont);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/ansi_code_page.h"
 #include "platform/dc.h"
 
 int LabelTextWidth(const std::string& text, int height) {
@@ -13,7 +14,7 @@ int LabelTextWidth(const std::string& text, int height) {
     CDC dc;
     dc.CreateCompatibleDC(nullptr);
     CFont* old = dc.SelectObject(&font);
-    const int width = dc.GetTextExtent(text).cx;
+    const int width = dc.GetTextExtent(AnsiToUtf16(text)).cx;
     if (old != nullptr) dc.SelectObject(old);
     return width;
 }

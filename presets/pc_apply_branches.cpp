@@ -91,6 +91,15 @@ void BorderAndSafeArea(Run& r, int k) {
     }
 }
 
+// Closed image k lies behind its pair's raised image: the pairs were raised and that image is its
+// open partner.
+bool PairHides(const Run& r, int k, bool pairsRaised) {
+    if (!pairsRaised || k < 0 || k > 3) return false;
+    const int raised = k < 2 ? r.m.B_WndSeries_Slave1[1] : r.m.B_WndSeries_Slave2[1];
+    const int partner = k ^ 1;
+    return raised == partner && r.Image(partner).I_IsOpen == 1;
+}
+
 void PlaceHeldWindow(Run& r, int k) {
     if (W_ImageWnd* w = r.Window(k)) w->ApplyGeometry(r.link, r.id, k, 0, r.sid, 0);
 }
@@ -142,7 +151,8 @@ void FullScreenWindows(Run& r) {
         timage& im = r.Image(k);
         W_ImageWnd* w = r.Window(k);
         const bool closedMarked = im.I_IsOpen != 1 && w != nullptr && w->m_IsFullScreen;
-        const bool heldOpen = im.I_IsOpen == 1 && !im.I_IsFullScreen && IsHeld(r, k);
+        // Held before the load and not kept in full screen by the preset (the change detection's mark).
+        const bool heldOpen = im.I_IsOpen == 1 && IsHeld(r, k) && !r.o.m_bKeepFullScreen[k];
         if (!closedMarked && !heldOpen) continue;
         if (w != nullptr) w->m_IsFullScreen = 0;
         m.B_FullScreenImage[r.sid] = 99;
@@ -254,9 +264,9 @@ void PairsBranch(Run& r) {
                 o.ReapplyImageOrder();
                 r.net.PLOX_BringToBottom(r.id, k, 1);
             }
-    for (int k = 0; k < r.Images(); ++k)
+    for (int k = 0; k < std::min(r.Images(), D_Option::kSlots); ++k)
         if (r.Image(k).I_IsOpen != 1 && !IsHeld(r, k) && !o.m_bClosedSame[k]) {
-            Sleep(FadeWait(m.B_FadeTime));
+            if (!PairHides(r, k, !fullScreen)) Sleep(FadeWait(m.B_FadeTime));
             r.net.ZOL_HideVideo(r.id, k, m.B_VideoStandard[0], 0);
         }
     if (!o.m_bHadBottom && r.AnyHeld() && r.fullScreen != kNone) {

@@ -154,8 +154,15 @@ void FitLabelTexts(const Run& r) {
     Repaint(r, false);
 }
 
+// The image raised after the labels: the last image held in full screen.
+int LastHeldImage(const Run& r) {
+    for (int k = r.Images() - 1; k >= 0; --k)
+        if (r.held[k]) return k;
+    return kNone;
+}
+
 void RaiseHeldImage(const Run& r) {
-    const int fs = r.fullScreen;
+    const int fs = LastHeldImage(r);
     if (fs == kNone) return;
     const bool fade = (r.series == 0 && (fs == 2 || fs == 3)) || (r.series == 1 && (fs == 0 || fs == 1));
     if (fade) r.net.PLOX_Ali_FadeTime(r.id, 10);

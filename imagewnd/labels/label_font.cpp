@@ -3,10 +3,10 @@
 
 #include "imagewnd/image_wnd.h"
 #include "imagewnd/labels/label_tables.h"
-#include "imagewnd/labels/label_text.h"
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/name_tables.h"
+#include "platform/ansi_code_page.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ int W_ImageWnd::DrawLabelPreview(const std::string& text) {
     CFont font;
     CreateLabelPreviewFont(&font);
     CFont* old = dc.SelectObject(&font);
-    const int width = dc.GetTextExtent(Latin1Text(text)).cx;
+    const int width = dc.GetTextExtent(AnsiToUtf16(text)).cx;
     dc.SelectObject(old);
     return width;
 }

@@ -57,13 +57,6 @@ std::string LabelText8(const timage& im, size_t limit) {
     return std::string(begin, end);
 }
 
-std::u16string Latin1Text(const std::string& text) {
-    std::u16string out;
-    for (char c : text)
-        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
-    return out;
-}
-
 bool W_ImageWnd::LabelFitsWindow(const RECT& r) const {
     const tmodule& m = G_Module[m_Link][m_ModuleID];
     if (m.I_Style != 17) return false;

@@ -5,9 +5,9 @@
 
 #include "imagewnd/image_wnd.h"
 #include "imagewnd/labels/label_tables.h"
-#include "imagewnd/labels/label_text.h"
 #include "moduledb/helpers.h"
 #include "moduledb/tables/globals.h"
+#include "platform/ansi_code_page.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ OSDFit W_ImageWnd::FitOSDLines(int sizeCode, int dx, int dy, std::string (&lines
     CFont pcFont, measure;
     CFont* old = SelectArial(dc, pcFont, PloxFontHeightA(S));
     for (std::string& line : lines)
-        while (!line.empty() && dc.GetTextExtent(Latin1Text(line)).cx > kLineWidthLimit)
+        while (!line.empty() && dc.GetTextExtent(AnsiToUtf16(line)).cx > kLineWidthLimit)
             line.pop_back();
     SelectArial(dc, measure, kMeasureHeight[S]);
     const int room = r.right - r.left - dx - 4;
@@ -62,7 +62,7 @@ OSDFit W_ImageWnd::FitOSDLines(int sizeCode, int dx, int dy, std::string (&lines
     }
     int h[4], sum = 0;
     for (int k = 0; k < 4; ++k)
-        h[k] = dc.GetTextExtent(Latin1Text(lines[k])).cy - kHeightCorrection[S];
+        h[k] = dc.GetTextExtent(AnsiToUtf16(lines[k])).cy - kHeightCorrection[S];
     const int v = r.bottom - r.top - dy;
     for (int k = 3; k >= 0; --k) {
         int need = 0;

@@ -9,6 +9,7 @@
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/name_tables.h"
+#include "platform/ansi_code_page.h"
 #include "platform/tagwright.h"
 
 namespace {
@@ -101,7 +102,7 @@ void W_ImageWnd::PaintLabelStrip(CDC* dc, int w, POINT offset) {
 void W_ImageWnd::PaintLabelText8(CDC* dc, const CRect& strip, const std::string& text) {
     if (text.empty()) return;
     const int width = DrawLabelPreview(text);
-    const std::u16string wide = Latin1Text(text);
+    const std::u16string wide = AnsiToUtf16(text);
     CFont font;
     CreateLabelPreviewFont(&font);
     CFont* old = dc->SelectObject(&font);

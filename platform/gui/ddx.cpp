@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/ansi_code_page.h"
 #include "platform/user_dialogs.h"
 
 namespace {
@@ -90,6 +91,15 @@ void DDX_Text(CDataExchange* pDX, int id, std::string& value) {
         value = c->GetWindowText();
     else
         c->SetWindowText(value);
+}
+
+void DDX_TextAnsi(CDataExchange* pDX, int id, std::string& value) {
+    if (pDX->Failed()) return;
+    CWnd* c = pDX->PrepareEditCtrl(id);
+    if (pDX->m_bSaveAndValidate)
+        value = TextToAnsi(c->GetWindowText());
+    else
+        c->SetWindowText(AnsiToText(value));
 }
 
 void DDX_Text(CDataExchange* pDX, int id, int& value) {

@@ -49,6 +49,18 @@ const std::vector<RefreshCase>& Cases() {
           D::kFirstSubIDRadio + 2, D::kSaveFile, D::kLoadFile, D::kLinkCombo, D::kFirstIDRadio},
          {{D::LabelSwitchId(1), 1, 1}, {D::ImageNameId(1), 1, -1, "Desk&&1"}},
          0},
+        {"ImageNamesShowTheirCodePageCharacters",
+         [] { std::memcpy(Board(0, 17, 4).B_Image[0][0].I_LabelText, "Caf\xE9 \x80", 7); },
+         nullptr,
+         {},
+         {{D::ImageNameId(1), -1, -1, "Caf\xC3\xA9 \xE2\x82\xAC"}},
+         0},
+        {"OlderImageNamesShowTheirCodePageCharacters",
+         [] { Board(0, 8, 4).B_Image[0][0].OSDString[0] = "Gr\xFC\xDF"; },
+         nullptr,
+         {},
+         {{D::ImageNameId(1), -1, -1, "Gr\xC3\xBC\xC3\x9F"}},
+         0},
         {"OutputInFullScreenOutsideGroupModeLeavesNoIDRadio",
          [] {
              Board(0, 17, 4).B_FullScreen[0] = 1;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include <QLineEdit>
 #include <QScrollBar>
 
 #include "clock_dialog_fixture.h"
@@ -117,6 +118,59 @@ TEST_F(ClockDialog, BmpLabelOffAndOnPassesTheTextThroughTheCodePage) {
         EXPECT_TRUE(Enabled(d, D::IDC_BMP_LABEL_FONT));
         EXPECT_FALSE(Visible(d, D::IDC_LABEL_TEXT));
         EXPECT_FALSE(d.m_bBmpLabelSent);
+        guikit::Click(&d, IDCANCEL);
+    });
+}
+
+// The code-page label shown in the label edit after "BMP Label" is turned off: its characters in the
+// edit, its bytes kept through every exchange (the OK refused for a non-ASCII label among them), and
+// the record's label unchanged after "BMP Label" on again and OK.
+TEST_F(ClockDialog, ACodePageLabelSurvivesTheLabelEditAndOK) {
+    tmodule& m = Module(15, {0x20080101});
+    tclock& c = m.B_Clock[0];
+    c.ClockLabelFlags = kLabelShown | kBmpLabel;
+    const char16_t text[] = u"Caf\u00e9 \u20ac \u0160\u2122";
+    std::memset(c.ClockText, 0, sizeof c.ClockText);
+    std::memcpy(c.ClockText, text, sizeof text);
+    const std::vector<uint8_t> stored(c.ClockText, c.ClockText + sizeof c.ClockText);
+    const std::vector<uint8_t> ansi =
+        Iconv("UTF-16LE", "CP1252", std::vector<uint8_t>(stored.begin(), stored.begin() + 18));
+    ASSERT_EQ(ansi, (std::vector<uint8_t>{'C', 'a', 'f', 0xE9, ' ', 0x80, ' ', 0x8A, 0x99}));
+    const INT_PTR result = Run([&](D& d) {
+        guikit::Click(&d, D::IDC_BMP_LABEL); // off
+        auto* edit = qobject_cast<QLineEdit*>(d.GetDlgItem(D::IDC_LABEL_TEXT)->GetWidget());
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text(), QString::fromUtf16(text));
+        guikit::ProcessEvents(30);
+        EXPECT_FALSE(guikit::SaveScreenshot(&d, "setting_clock_label_code_page").empty());
+        d.UpdateData(TRUE);
+        EXPECT_EQ(std::vector<uint8_t>(d.m_strLabel.begin(), d.m_strLabel.end()), ansi);
+        guikit::Click(&d, IDOK); // refused: the label is not ASCII
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        EXPECT_EQ(answers.Asked()[0].text, "Font Error!! Please Input ASCII Character!! ");
+        EXPECT_EQ(std::vector<uint8_t>(d.m_strLabel.begin(), d.m_strLabel.end()), ansi);
+        EXPECT_EQ(std::vector<uint8_t>(c.ClockText, c.ClockText + sizeof c.ClockText), stored);
+        guikit::Click(&d, D::IDC_BMP_LABEL); // on again
+        EXPECT_EQ(LabelEditorName(D::kLabelEditor), text);
+        guikit::Click(&d, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(std::vector<uint8_t>(c.ClockText, c.ClockText + sizeof c.ClockText), stored);
+    EXPECT_EQ(c.ClockLabelFlags, kLabelShown | kBmpLabel);
+}
+
+// Typed characters reach the label as their code-page bytes, one count each; one the code page
+// lacks reads '?'.
+TEST_F(ClockDialog, TypedLabelCharactersBecomeCodePageBytes) {
+    tmodule& m = Module(15, {0x20080101});
+    m.B_Clock[0].ClockLabelFlags = kLabelShown;
+    Run([&](D& d) {
+        guikit::TypeText(&d, D::IDC_LABEL_TEXT,
+                         "Gr\xC3\xBC\xC3\x9F"
+                         "e \xE2\x82\xAC \xC4\x80"); // Grüße € Ā
+        EXPECT_EQ(d.m_strLabel, "Gr\xFC\xDF"
+                                "e \x80 ?");
+        EXPECT_EQ(d.GetDlgItemText(D::IDC_TOTAL_CHARACTERS), "Total Characters: 32 / 9");
         guikit::Click(&d, IDCANCEL);
     });
 }

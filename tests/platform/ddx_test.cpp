@@ -30,6 +30,15 @@ dialog 9201
   control 1 defbutton "OK" 90 100 50 14 group
   control 2 button "Cancel" 144 100 50 14
 end
+dialog 9202
+  size 200 60
+  caption "Code page"
+  style popup caption sysmenu modalframe
+  font 8 "MS Sans Serif"
+  control 10 edit "" 7 7 180 12
+  control 1 defbutton "OK" 90 40 50 14 group
+  control 2 button "Cancel" 144 40 50 14
+end
 )";
 
 struct Exchange : CDialog {
@@ -61,6 +70,13 @@ struct Exchange : CDialog {
     double ratio = 1.25;
     int check = BST_CHECKED, radio = 2, index = 1, level = 12, scroll = 40;
     std::string item = "Beta";
+};
+
+// An 8-bit text of the code page in an edit.
+struct AnsiExchange : CDialog {
+    AnsiExchange() : CDialog(9202) {}
+    void DoDataExchange(CDataExchange* pDX) override { DDX_TextAnsi(pDX, 10, text); }
+    std::string text;
 };
 
 void LoadOnce() {
@@ -167,6 +183,44 @@ TEST(DataExchange, DDVChecksOnlyWhileSaving) {
         guikit::Click(&dlg, IDCANCEL);
     });
     EXPECT_TRUE(answers.Asked().empty());
+}
+
+// Every byte but the terminator shows as its character in the edit and comes back unchanged, the
+// code page's 0x80-0x9F and its five undefined bytes among them; a typed character the code page
+// lacks reads '?'.
+TEST(DataExchange, AnAnsiTextKeepsItsBytesThroughTheEdit) {
+    LoadOnce();
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        all.push_back(char(b));
+    const struct {
+        std::string ansi;
+        QString shown;
+        const char* typed; // UTF-8, or null to leave the edit as it is
+        std::string saved;
+    } cases[] = {
+        {"Caf\xE9 \x80", QString::fromUtf16(u"Caf\u00e9 \u20ac"), nullptr, "Caf\xE9 \x80"},
+        {"\x81\x8D\x8F\x90\x9D", QString::fromUtf16(u"\u0081\u008d\u008f\u0090\u009d"), nullptr,
+         "\x81\x8D\x8F\x90\x9D"},
+        {"\x8A\x9F", QString::fromUtf16(u"\u0160\u0178"), nullptr, "\x8A\x9F"},
+        {all, QString(), nullptr, all},
+        {"", QString(), "\xC3\xBC \xC4\x80 \xE2\x84\xA2", "\xFC ? \x99"}, // ü, U+0100, trade mark
+    };
+    for (const auto& c : cases) {
+        AnsiExchange d;
+        d.text = c.ansi;
+        QString shown;
+        guikit::RunModal(d, [&](CDialog& dlg) {
+            shown = qobject_cast<QLineEdit*>(dlg.GetDlgItem(10)->GetWidget())->text();
+            if (c.typed) guikit::TypeText(&dlg, 10, c.typed);
+            guikit::Click(&dlg, IDOK);
+        });
+        if (!c.shown.isEmpty()) {
+            EXPECT_EQ(shown, c.shown) << c.saved;
+        }
+        EXPECT_EQ(shown.size(), qsizetype(c.ansi.size())) << "one character per byte";
+        EXPECT_EQ(d.text, c.saved);
+    }
 }
 
 // A control looked up by id that is missing or of another kind ends the program naming both.

@@ -108,7 +108,7 @@ class D_SettingClock : public CDialog, public NTPPropertiesParent {
 
     LOGFONT m_LabelFont{}, m_OldLabelFont{};
     LOGFONT m_IniLabelFont{}; // the program's label font as the INI held it at opening
-    std::string m_strLabel;   // edit 1571, ASCII
+    std::string m_strLabel;   // edit 1571, 8-bit (the code page)
     BYTE m_wLabel[128] = {};  // the bitmap label, UTF-16LE
     std::string m_strHour, m_strMinute, m_strSecond;
 

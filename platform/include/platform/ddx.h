@@ -58,6 +58,9 @@ void DDX_Text(CDataExchange* pDX, int id, std::string& value);
 void DDX_Text(CDataExchange* pDX, int id, int& value);
 void DDX_Text(CDataExchange* pDX, int id, UINT& value);
 void DDX_Text(CDataExchange* pDX, int id, double& value);
+// An 8-bit text of the module's code page (see ansi_code_page.h): the control shows its characters
+// and gives their bytes back, '?' for a typed character the code page lacks.
+void DDX_TextAnsi(CDataExchange* pDX, int id, std::string& value);
 // Check box state: BST_UNCHECKED or BST_CHECKED.
 void DDX_Check(CDataExchange* pDX, int id, int& value);
 // Index of the checked radio button in the group that starts at `id`; -1 for none.

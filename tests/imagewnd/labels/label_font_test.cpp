@@ -103,17 +103,21 @@ TEST_F(LabelFont, FaceKeptOrClearedToArialByTheLabelKind) {
 }
 
 // The preview measures in "Arial" (Liberation Sans here) at the module line's height; ImageMagick
-// draws the same face at the pixel size the layer gives that cell height.
+// draws the same face at the pixel size the layer gives that cell height. An 8-bit text is measured
+// in its code-page characters.
 TEST_F(LabelFont, PreviewWidthAgreesWithImageMagick) {
     struct Case {
         int type, size;
         LONG cell;
         const char* text;
+        const char* utf8 = nullptr; // the text as ImageMagick takes it, when not ASCII
     };
-    const Case cases[] = {{18, 2, 55, "Camera 12"},
-                          {17, 1, 30, "Studio A/B"},
-                          {15, 0, 20, "Hello World"},
-                          {9, 4, 59, "WIDE wide 0123"}};
+    const Case cases[] = {
+        {18, 2, 55, "Camera 12"},
+        {17, 1, 30, "Studio A/B"},
+        {15, 0, 20, "Hello World"},
+        {9, 4, 59, "WIDE wide 0123"},
+        {17, 1, 30, "Caf\xE9 \x80\x99\x8A", "Caf\xC3\xA9 \xE2\x82\xAC\xE2\x84\xA2\xC5\xA0"}};
     for (const Case& c : cases) {
         W_ImageWnd* w = Make(c.type);
         Image().I_LabelSize = c.size;
@@ -128,7 +132,7 @@ TEST_F(LabelFont, PreviewWidthAgreesWithImageMagick) {
         char command[512];
         std::snprintf(command, sizeof command,
                       "/usr/bin/convert -density 72 -font %s -pointsize %.4f label:'%s' -format %%w info:",
-                      kLiberationSans, em, c.text);
+                      kLiberationSans, em, c.utf8 ? c.utf8 : c.text);
         const int magick = std::atoi(Shell(command).c_str());
         ASSERT_GT(magick, 0) << command << " -> " << Shell(command);
         // Qt places each glyph at a whole-pixel (hinted) advance, ImageMagick sums the unrounded

@@ -7,5 +7,3 @@
 
 // I_LabelText as an 8-bit text: up to its first zero byte, at most `limit` bytes.
 std::string LabelText8(const timage& im, size_t limit);
-// An 8-bit text as UTF-16, each byte one character (Latin-1).
-std::u16string Latin1Text(const std::string& text);
