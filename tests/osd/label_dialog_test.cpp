@@ -1,6 +1,12 @@
 // The Label dialog driven by real input over an emulated link: a TEQ meter window's label edited and
 // sent (window mode), and size and colours given to the labels of a group (group mode).
+#include <QFont>
+#include <QRawFont>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
 
 #include <array>
 #include <cstring>
@@ -424,3 +430,59 @@ INSTANTIATE_TEST_SUITE_P(Limits, LabelBitmapLimit,
                                            LimitCase{"Family15Kind2", 15, 0, 2, 0, 896},
                                            LimitCase{"Family16Kind1", 16, 0, 1, 0, 1792}),
                          [](const auto& row) { return std::string(row.param.name); });
+
+namespace {
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        while (size_t n = fread(buf, 1, sizeof buf, p))
+            out.append(buf, n);
+        if (pclose(p) != 0) out = "failed: " + command;
+    }
+    return out;
+}
+
+} // namespace
+
+// The preview draws the text in the preview font (Arial, the layer's Liberation Sans), centred and
+// on the bottom edge; its ink is as wide as FreeType draws the same face at the same size.
+TEST_F(LabelDialog, PreviewTextIsCentredBottomAlignedAndAsWideAsFreeTypeDrawsIt) {
+    RecordingMeters& w = Meters(0x20090101, 0x20070723, 400, 100, 600, 3);
+    std::strcpy(w.Label().text, "Mic 1 Left");
+    Run(w, 0, [&](D& d) {
+        RECT r;
+        d.GetDlgItem(D::IDC_PREVIEW)->GetWindowRect(&r);
+        d.ScreenToClient(&r);
+        const QImage shot = guikit::Grab(&d);
+        int left = r.right, right = r.left - 1, bottom = r.top - 1;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const COLORREF c = guikit::PixelAt(shot, x, y);
+                if (GetRValue(c) > 128 && GetGValue(c) > 128 && GetBValue(c) < 100) { // yellow ink on navy
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        ASSERT_LT(left, right);
+        EXPECT_NEAR((left + right + 1) / 2.0, (r.left + r.right) / 2.0, 1.5);
+        const QRawFont* cell = d.m_PreviewFont.GetCellFont();
+        const double size = cell ? cell->pixelSize() : double(d.m_PreviewFont.GetQFont().pixelSize());
+        std::istringstream ft(Shell(std::string("/usr/bin/python3 ") + QUILLON_SOURCE_DIR +
+                                    "/tests/osd/font_extents.py "
+                                    "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf " +
+                                    std::to_string(size) + " 'Mic 1 Left'"));
+        int length = 0, ascent = 0, descent = 0, inkLeft = 0, inkTop = 0, inkRight = 0, inkBottom = 0;
+        ft >> length >> ascent >> descent >> inkLeft >> inkTop >> inkRight >> inkBottom;
+        ASSERT_TRUE(ft);
+        EXPECT_NEAR(right + 1 - left, inkRight - inkLeft, 2);
+        // The text cell ends at the bottom edge: below the baseline only the descent remains.
+        EXPECT_NEAR(r.bottom - 1 - bottom, descent, 2);
+        EXPECT_EQ(d.m_PreviewFontDesc.lfHeight, 48);
+        EXPECT_STREQ(d.m_PreviewFontDesc.lfFaceName, "Arial");
+        EXPECT_FALSE(guikit::SaveScreenshot(&d, "label_dialog_preview").empty());
+        guikit::Click(&d, IDCANCEL);
+    });
+}
