@@ -1,10 +1,10 @@
 // The clock OSD builder's OK: the paths and mode kept, each size built, the bundle combined.
 #include <filesystem>
-#include <thread>
 
 #include "moduledb/bitmap/octree_quantizer.h"
 #include "moduledb/tables/globals.h"
 #include "osd/build_clock_osd.h"
+#include "osd/clock_reduction.h"
 #include "platform/controls.h"
 #include "platform/profile_ini.h"
 #include "platform/user_dialogs.h"
@@ -75,26 +75,17 @@ bool D_BuildClockOSD::ReduceTo256Colors(int index) {
         return false;
     }
     // 3.
-    m_pReduceImage->SetProgress(0);
-    m_bReduced.store(false, std::memory_order_release);
     std::fill(std::begin(m_Palette), std::end(m_Palette), RGBQUAD{0, 0, 0, 0});
     quantizer.AddImageColors(m_pReduceImage->GetDib());
     quantizer.BuildPalette(m_Palette);
-    // 4. The image and palette are the worker's until it raises the finished flag.
-    CBmpImage* image = m_pReduceImage.get();
-    std::thread worker([this, image] {
-        image->ReduceColorDepth(8, true, m_Palette, 256);
-        m_bReduced.store(true, std::memory_order_release);
-    });
-    // 5. The progress runs to 99 only: the finished flag ends the wait.
-    while (!m_bReduced.load(std::memory_order_acquire)) {
-        SetProgressBar(0, image->GetProgress());
+    // 4, 5. The image and palette are the worker's until it has finished; the dialog keeps painting.
+    const bool reduced = ReduceOnWorker(*m_pReduceImage, m_Palette, [this](int progress) {
+        SetProgressBar(0, progress);
         PumpWaitingMessages(5);
-    }
-    worker.join();
+    });
     SetProgressBar(0, 100);
     // 6.
-    const bool saved = m_pReduceImage->Save(ClockTempPath(ClockPaletteName(index)), 0);
+    const bool saved = reduced && m_pReduceImage->Save(ClockTempPath(ClockPaletteName(index)), 0);
     m_pReduceImage.reset();
     return saved && EncodeClockOSD(index);
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <memory>
 #include <string>
 
@@ -87,8 +86,7 @@ class D_BuildClockOSD : public CDialog {
     CDC m_Canvas[kClockSizeCount];
     CBitmap m_CanvasBitmap[kClockSizeCount];
     bool m_bCanvases = false;
-    // The running reduction: the worker owns the image until it raises m_bReduced.
+    // The running reduction: the worker's until it has finished.
     std::unique_ptr<CBmpImage> m_pReduceImage;
     RGBQUAD m_Palette[256] = {};
-    std::atomic<bool> m_bReduced{false};
 };
