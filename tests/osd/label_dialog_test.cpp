@@ -486,3 +486,54 @@ TEST_F(LabelDialog, PreviewTextIsCentredBottomAlignedAndAsWideAsFreeTypeDrawsIt)
         guikit::Click(&d, IDCANCEL);
     });
 }
+
+TEST_F(LabelDialog, GroupModeSizeRulesByFamilyAndOlderTeqMembersOnlyOnTheirOwnOutput) {
+    constexpr int kOldTEQ = 7, kType17 = 8, kFamily13 = 9;
+    RecordingMeters& w = Meters(0x20090101, 0x20070101, 400, 100, 600); // five sizes
+    link.Module(kOldTEQ, 19);
+    link.Module(kType17, 17);
+    link.Module(kFamily13, 13);
+    link.Module(kTEQ, 19);
+    // An older TEQ member whose output 0 is served by sub-ID 1: left alone.
+    tmodule& old = G_Module[kLink][kOldTEQ];
+    old.I_Style = 19;
+    old.B_OutputSize[0] = {kOutW, kOutH};
+    old.B_TEQInNSid[0] = 1;
+    G_ZOLNet[kLink].m_BIOSver[kOldTEQ] = 0x20070101;
+    auto oldWnd = std::make_unique<W_AnalogMeterWnd>(canvas_.get(), kLink, kOldTEQ, 0, 0);
+    oldWnd->Header().WindowCount = 1;
+    oldWnd->Header().MetersPerWindow[0] = 1;
+    oldWnd->Label().FontSize = 1;
+    oldWnd->InitWindow();
+    G_pTEQMeterWnd[kLink][kOldTEQ][0][0] = std::move(oldWnd);
+    for (const int id : {kType17, kFamily13}) {
+        tmodule& m = G_Module[kLink][id];
+        m.I_Style = id == kType17 ? 17 : 13;
+        m.B_ImageCount[0] = 1;
+        m.B_Image[0][0].I_Flags = 1;
+        m.B_Image[0][0].I_LabelSize = 1;
+    }
+    G_IsSystem_agi = 1;
+    G_Module[kLink][kTEQ].B_GroupIndex[0] = 0;
+    G_GroupHeader.memberCount[0] = 3;
+    Member(0, kOldTEQ, 0);
+    Member(1, kType17, 0);
+    Member(2, kFamily13, 0);
+    link.emu->ClearRecords();
+    Run(w, 1, [&](D& d) {
+        EXPECT_EQ(d.m_SizeCombo.GetCount(), 5);
+        guikit::PickRow(&d, D::IDC_SIZE, 4);
+        guikit::Click(&d, IDOK);
+    });
+    G_IsSystem_agi = 0;
+    EXPECT_EQ(static_cast<W_AnalogMeterWnd&>(*G_pTEQMeterWnd[kLink][kOldTEQ][0][0]).FontSize(), 1);
+    G_pTEQMeterWnd[kLink][kOldTEQ][0][0].reset();
+    EXPECT_EQ(G_Module[kLink][kType17].B_Image[0][0].I_LabelSize, 1); // keeps its size for 4 and above
+    EXPECT_EQ(G_Module[kLink][kFamily13].B_Image[0][0].I_LabelSize, 4);
+    EXPECT_TRUE(LabelFrames().empty());
+    // Family 13 sends its label settings; type 17 without a bitmap label sends nothing.
+    std::vector<int> addressed;
+    for (const auto& f : Frames(0x64))
+        addressed.push_back(f.raw[2] >> 4);
+    EXPECT_EQ(addressed, std::vector<int>{kFamily13});
+}
