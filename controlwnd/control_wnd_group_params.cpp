@@ -1,6 +1,7 @@
 // Settings > Group Parameter: the dialog commands and the switches sent to each member.
 #include <algorithm>
 
+#include "audio/analog_meter_wnd.h"
 #include "controlwnd/contract_calls.h"
 #include "controlwnd/control_window_title.h"
 #include "controlwnd/control_wnd.h"
@@ -15,6 +16,7 @@
 #include "moduledb/preset/preset_host.h"
 #include "moduledb/tables/globals.h"
 #include "optionpanel/option_panel.h"
+#include "osd/label_dialog.h"
 #include "osd/setting_clock.h"
 #include "startup/detection_state.h"
 #include "startup/serial_port_mode.h"
@@ -86,8 +88,11 @@ void W_ControlWnd::OnGroupLabel() {
     const int link = G_V.G_nCom, id = G_V.G_nID, sid = G_V.G_nSID;
     if (Cur().I_Style == 19) {
         const int t = ModuleBIOSDate(link, id) >= 0x20080101u ? sid : Cur().B_TEQInNSid[sid];
-        if (t >= 0 && t < kOutputs && G_pTEQMeterWnd[link][id][t][0])
-            OpenDialogByName("D_Label", link, id, t, 1);
+        if (t < 0 || t >= kOutputs) return;
+        if (auto* wnd = dynamic_cast<W_AnalogMeterWnd*>(G_pTEQMeterWnd[link][id][t][0].get())) {
+            D_Label dialog(wnd, wnd->m_LabelInfo.data(), 1);
+            dialog.DoModal();
+        }
         return;
     }
     OpenDialogByName("D_SettingOSD", ChosenImage(), 1, sid);

@@ -14,7 +14,8 @@
 #include "moduledb/image_geometry.h"
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/globals.h"
-#include "osd/label_render.h"
+#include "osd/bmp_label_send.h"
+#include "osd/label_text_check.h"
 #include "osd/setting_clock.h"
 #include "osd/time_zones.h"
 #include "platform/tagwright.h"
@@ -111,7 +112,7 @@ void D_SettingClock::PcTimeToEdits(bool utc) {
 
 // The text's own characters (at most the 32 of the edit).
 bool D_SettingClock::LabelTextIsAscii() const {
-    return std::all_of(m_strLabel.begin(), m_strLabel.end(), [](char ch) { return BYTE(ch) <= 0x7F; });
+    return IsAsciiLabelText(m_strLabel);
 }
 
 BYTE D_SettingClock::ZoneCountType(BYTE countType) const {
@@ -151,7 +152,7 @@ void D_SettingClock::OnUpdate() {
     if (m_bLabelCheck) {
         const bool empty = bmp ? (m_wLabel[0] | m_wLabel[1]) == 0 : m_strLabel.empty();
         if (empty) {
-            MessageBox(this, "Please input label string!! ", "WARNING", MB_OK | MB_ICONEXCLAMATION);
+            MessageBox(this, kEmptyLabelMessage, "WARNING", MB_OK | MB_ICONEXCLAMATION);
             return;
         }
     }
@@ -160,8 +161,7 @@ void D_SettingClock::OnUpdate() {
     // 3.
     UpdateData(TRUE);
     if (!bmp && !LabelTextIsAscii()) {
-        MessageBox(this, "Font Error!! Please Input ASCII Character!! ", "WARNING",
-                   MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(this, kNonAsciiLabelMessage, "WARNING", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     // 4, 5.
@@ -247,13 +247,12 @@ void D_SettingClock::OnUpdate() {
 void D_SettingClock::UpdateGroup() {
     // 1.
     if (m_bLabelCheck && m_strLabel.empty()) {
-        MessageBox(this, "Please input label string!! ", "WARNING", MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(this, kEmptyLabelMessage, "WARNING", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     UpdateData(TRUE);
     if (IsDlgButtonChecked(IDC_BMP_LABEL) != BST_CHECKED && !LabelTextIsAscii()) {
-        MessageBox(this, "Font Error!! Please Input ASCII Character!! ", "WARNING",
-                   MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(this, kNonAsciiLabelMessage, "WARNING", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     if (m_bPCTimePending) PcTimeToEdits(true);
@@ -312,20 +311,12 @@ void D_SettingClock::UpdateGroup() {
 }
 
 bool D_SettingClock::SendClockBMPLabel(int link, int moduleId) {
-    std::array<BYTE, LABEL_BITMAP_BYTES> bits{};
     std::u16string text;
     for (int i = 0; i < 16; ++i) {
         const char16_t u = char16_t(m_wLabel[2 * i] | m_wLabel[2 * i + 1] << 8);
         if (u == 0) break;
         text.push_back(u);
     }
-    text.push_back(0);
-    int width = 0, height = 0;
-    const int type = G_Module[link][moduleId].I_Style;
-    const BYTE mode = type == 17 || type == 18 ? 1 : 0;
-    RenderLabelBitmap(this, m_LabelFont, LabelBits(bits), std::span<char16_t>(text.data(), text.size()),
-                      &width, &height, mode, 0);
-    G_ZOLNet[link].RUV_BMPLabel(moduleId, 0, 4, 0, static_cast<unsigned short>(width),
-                                static_cast<unsigned short>(height), bits.data());
+    UploadBmpLabel(this, link, moduleId, kClockLabelWindow, m_LabelFont, text, 0);
     return true;
 }

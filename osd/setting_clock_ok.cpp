@@ -12,6 +12,7 @@
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/module_sys.h"
 #include "osd/label_font.h"
+#include "osd/label_text_check.h"
 #include "osd/setting_clock.h"
 #include "platform/tagwright.h"
 #include "platform/user_dialogs.h"
@@ -102,17 +103,17 @@ bool D_SettingClock::OkModule() {
         return false;
     };
     // a, b. The label text.
-    if (!bmp && !LabelTextIsAscii()) return refuse("Font Error!! Please Input ASCII Character!! ");
+    if (!bmp && !LabelTextIsAscii()) return refuse(kNonAsciiLabelMessage);
     if (bmp) {
         BYTE units[2 * 64] = {};
         BYTE count = 0;
         JRP_GetLabelName(units, 64, &count, kLabelEditor);
-        if (count == 0) return refuse("Please input label string!! ");
+        if (count == 0) return refuse(kEmptyLabelMessage);
         count = std::min<BYTE>(count, kBmpChars);
         std::memset(c.ClockText, 0, kTextField);
         std::memcpy(c.ClockText, units, 2 * count);
     } else {
-        if (m_strLabel.empty()) return refuse("Please input label string!! ");
+        if (m_strLabel.empty()) return refuse(kEmptyLabelMessage);
         std::memset(c.ClockText, 0, kTextField);
         std::memcpy(c.ClockText, m_strLabel.c_str(),
                     std::min<std::size_t>(m_strLabel.size(), kTextField - 1));

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 #include "bridge.h"
 #include "platform/dc.h"
 #include "wnd_impl.h"
@@ -111,6 +113,10 @@ void WaitExposed(QWidget* w) {
     t.start();
     while (!window->isExposed() && t.elapsed() < 2000)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+}
+
+void PumpWaitingMessages(int maxMs) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, std::max(0, maxMs));
 }
 
 void ShowOnScreenNow(QWidget* w) {

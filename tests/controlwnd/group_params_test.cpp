@@ -7,9 +7,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "audio/analog_meter_wnd.h"
 #include "controlwnd/control_window_title.h"
 #include "module_params_fixture.h"
 #include "moduledb/tables/module_sys.h"
+#include "osd/label_dialog.h"
 #include "osd/setting_clock.h"
 #include "panel_bracket_probe.h"
 
@@ -380,6 +382,32 @@ TEST_F(GroupParams, ClockOpensTheGroupSettingClockDialogOfTheFirstOutput) {
     EXPECT_TRUE(PanelRefreshed());
     EXPECT_TRUE(emu.Frames().empty());
     EXPECT_TRUE(store.Texts().empty());
+}
+
+TEST_F(GroupParams, LabelOpensTheGroupLabelDialogOnTheFirstMeterWindowOfATeqModule) {
+    Mem(0, 19, 0x20090101);
+    W_ControlWnd& w = GroupWindow();
+    auto& slot = G_pTEQMeterWnd[kLink][0][0][0];
+    slot = std::make_unique<W_AnalogMeterWnd>(&w, kLink, 0, 0, 0);
+    auto* meters = static_cast<W_AnalogMeterWnd*>(slot.get());
+    bool opened = false;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        auto* label = dynamic_cast<D_Label*>(&d);
+        ASSERT_NE(label, nullptr);
+        opened = true;
+        EXPECT_EQ(label->m_pWnd, meters);
+        EXPECT_EQ(label->m_pLabel, meters->m_LabelInfo.data());
+        EXPECT_EQ(label->m_bGroup, 1);
+        EXPECT_EQ(d.GetParent(), &meters->m_Wnd);
+        EXPECT_EQ(d.GetWindowText(), "Label");
+        EXPECT_TRUE(ContractCalls().empty());
+        guikit::Click(&d, IDCANCEL);
+    });
+    Command(33061);
+    CDialog::SetModalObserver(nullptr);
+    slot.reset();
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(PanelRefreshed());
 }
 
 TEST_F(GroupParams, PanelIsHeldWhileTheGroupTimingRuns) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -119,6 +120,27 @@ TEST(Window, SendFromAnotherThreadWaitsForTheUiThread) {
     worker.join();
     EXPECT_EQ(result.load(std::memory_order_acquire), 42);
     EXPECT_TRUE(w.onUiThread);
+}
+
+TEST(Window, PumpingWaitingMessagesRunsAWorkersPostsAndTimersDuringAWait) {
+    ProbeWnd w;
+    ASSERT_TRUE(MakeTopLevel(w));
+    const HWND h = w.GetSafeHwnd();
+    w.SetTimer(7, 1);
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int i = 0; i < 5; ++i)
+            PostMessage(h, WM_USER + 1, WPARAM(i), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        done.store(true, std::memory_order_release);
+    });
+    // The user-interface thread waits on the worker as a long operation does.
+    while (!done.load(std::memory_order_acquire))
+        PumpWaitingMessages(5);
+    worker.join();
+    w.KillTimer(7);
+    EXPECT_EQ(w.pings, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_GT(w.ticks[0], 0);
 }
 
 TEST(Window, MessagesToAGoneWindowGoNowhere) {

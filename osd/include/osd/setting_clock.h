@@ -52,7 +52,8 @@ class D_SettingClock : public CDialog, public NTPPropertiesParent {
         IDC_PC_GMT_TIME = 1580,
         IDC_UPDATE = 1349,
     };
-    static constexpr int kLabelEditor = 1; // the label editor's slot
+    static constexpr int kLabelEditor = 1;      // the label editor's slot
+    static constexpr int kClockLabelWindow = 4; // the label window of the clock's bitmap label
     static constexpr int kPreviewWidth = 512, kPreviewHeight = 256;
 
     D_SettingClock(CWnd* parent, int link, int moduleId, int clockIndex, int groupFlag);

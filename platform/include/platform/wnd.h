@@ -175,6 +175,10 @@ class CWaitCursor {
     CWaitCursor& operator=(const CWaitCursor&) = delete;
 };
 
+// Lets waiting messages, timers and paints run for at most maxMs milliseconds while the user-interface
+// thread waits on other work; input from the window system stays queued until the wait ends.
+void PumpWaitingMessages(int maxMs);
+
 // Handle forms, safe from any thread: a message to a window that no longer exists goes nowhere.
 BOOL PostMessage(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam);
 // From another thread this waits until the user-interface thread has handled the message.
