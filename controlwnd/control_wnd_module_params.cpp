@@ -8,6 +8,7 @@
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/globals.h"
 #include "osd/gpi_definitions.h"
+#include "presets/preset_time.h"
 
 namespace {
 
@@ -252,7 +253,8 @@ void W_ControlWnd::OnGPIDefinitions() {
 void W_ControlWnd::OnPresetTime() {
     if (!CurrentValid()) return;
     PanelBracket bracket;
-    OpenDialogByName("D_PresetTime", G_V.G_nCom, G_V.G_nID, 0);
+    D_PresetTime dialog(this, G_V.G_nCom, G_V.G_nID, 0);
+    dialog.DoModal();
 }
 
 void W_ControlWnd::OnTally() {

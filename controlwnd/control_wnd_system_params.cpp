@@ -16,6 +16,7 @@
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/name_tables.h"
 #include "optionpanel/option_panel.h"
+#include "presets/preset_to_ascii.h"
 #include "startup/tsl_address_table.h"
 
 namespace {
@@ -150,5 +151,6 @@ void W_ControlWnd::OnHalvardProperties() {
 
 void W_ControlWnd::OnPresetToASCII() {
     PanelBracket bracket;
-    OpenDialogByName("D_PresetToASCII");
+    D_PresetToASCII dialog(nullptr);
+    dialog.DoModal();
 }

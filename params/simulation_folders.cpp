@@ -7,8 +7,10 @@
 
 #include "moduledb/mirror/pc_folders.h"
 #include "moduledb/tables/globals.h"
+#include "platform/data_root.h"
 #include "platform/profile_ini.h"
 #include "platform/user_dialogs.h"
+#include "presets/select_directory.h"
 
 namespace fs = std::filesystem;
 
@@ -132,9 +134,13 @@ void D_Simulation::OnCmdMsg(WPARAM wParam, LPARAM) {
 }
 
 std::string D_Simulation::ChooseFolder(const std::string& start) {
-    std::string path = start;
-    if (!BrowseForFolder(this, "Select directory", &path) || path.empty()) return {};
-    if (path.back() == '/') path.pop_back();
+    D_SelectDirectory browser(this);
+    std::string from = DriveDataPath(start); // a folder outside the data root starts at its root
+    if (!from.empty()) browser.m_szPath = from.back() == '\\' ? from : from + '\\';
+    if (browser.DoModal() != IDOK) return {};
+    std::string path = DataPath(browser.m_szPath);
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
     return path;
 }
 

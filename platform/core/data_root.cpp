@@ -72,6 +72,26 @@ std::string DataPath(std::string_view windowsPath) {
     return p;
 }
 
+std::string DriveDataPath(std::string_view localPath) {
+    const std::string p = WithSlashes(localPath);
+    const std::string root = GetDataRoot();
+    if (p.compare(0, root.size(), root) != 0) return {};
+    std::string rest = p.substr(root.size());
+    if (!rest.empty() && rest[0] != '/') return {}; // "/srv/qx" is not inside "/srv/q"
+    if (!rest.empty()) rest.erase(0, 1);
+    for (auto& c : rest)
+        if (c == '/') c = '\\';
+    return "C:\\" + rest;
+}
+
+std::uint32_t GetLogicalDrives() {
+    return 1u << ('C' - 'A');
+}
+
+std::vector<std::string> GetLogicalDriveStrings() {
+    return {"C:\\"};
+}
+
 bool IsSafeNameComponent(std::string_view name) {
     if (name.empty() || name == "." || name == "..") return false;
     for (const char c : name)

@@ -458,6 +458,31 @@ void CEdit::SetLimitText(UINT max) {
     if (auto* e = As<QLineEdit>(this)) e->setMaxLength(max ? int(max) : 32767);
 }
 
+void CEdit::SetSel(int start, int end) {
+    auto* e = As<QLineEdit>(this);
+    if (!e) return;
+    const int length = int(e->text().size());
+    if (start < 0) {
+        e->deselect();
+        return;
+    }
+    if (end < 0 || end > length) end = length;
+    start = std::min(start, length);
+    e->setSelection(start, end - start); // the caret follows to `end`; the edit keeps it in view
+}
+
+void CEdit::GetSel(int& start, int& end) const {
+    start = end = 0;
+    auto* e = As<QLineEdit>(this);
+    if (!e) return;
+    if (e->hasSelectedText()) {
+        start = e->selectionStart();
+        end = start + int(e->selectedText().size());
+    } else {
+        start = end = e->cursorPosition();
+    }
+}
+
 // ---- combo box
 
 int CComboBox::AddString(const std::string& text) {
@@ -637,6 +662,7 @@ int CListCtrl::InsertColumn(int column, const std::string& heading, int, int wid
 int CListCtrl::InsertItem(int index, const std::string& text) {
     auto* w = ListTree(this);
     if (!w) return -1;
+    if (w->columnCount() == 0) w->setColumnCount(1); // the label column exists without InsertColumn
     const int at = std::clamp(index, 0, w->topLevelItemCount());
     auto* item = new QTreeWidgetItem(QStringList{FromText(text)});
     w->insertTopLevelItem(at, item);
@@ -681,6 +707,17 @@ int CListCtrl::GetColumnWidth(int column) const {
     return w ? w->columnWidth(column) : 0;
 }
 
+BOOL CListCtrl::SetColumnWidth(int column, int width) {
+    auto* box = WidgetAs<ListViewBox>(this);
+    if (!box || column < 0 || width < 0) return FALSE;
+    if (column < box->tree->columnCount()) box->tree->setColumnWidth(column, width);
+    if (box->View() == LV_VIEW_SMALLICON || box->View() == LV_VIEW_LIST) {
+        const int row = std::max(box->icons->iconSize().height(), box->icons->fontMetrics().height()) + 4;
+        box->icons->setGridSize(QSize(width, row));
+    }
+    return TRUE;
+}
+
 std::string CListCtrl::GetColumnHeading(int column) const {
     auto* w = ListTree(this);
     return w && column < w->columnCount() ? ToText(w->headerItem()->text(column)) : std::string();
@@ -696,9 +733,21 @@ BOOL CListCtrl::SetItemState(int item, BOOL selected) {
     auto* w = ListTree(this);
     QTreeWidgetItem* it = w ? w->topLevelItem(item) : nullptr;
     if (!it) return FALSE;
+    // A single-selection list keeps one selected row, as Windows does.
+    if (selected && w->selectionMode() == QAbstractItemView::SingleSelection) w->clearSelection();
     it->setSelected(selected != 0);
     if (selected) w->setCurrentItem(it);
     return TRUE;
+}
+
+UINT CListCtrl::GetItemState(int item, UINT mask) const {
+    auto* w = ListTree(this);
+    QTreeWidgetItem* it = w ? w->topLevelItem(item) : nullptr;
+    if (!it) return 0;
+    UINT state = 0;
+    if (it->isSelected()) state |= LVIS_SELECTED;
+    if (w->currentItem() == it) state |= LVIS_FOCUSED;
+    return state & mask;
 }
 
 BOOL CListCtrl::GetItemRect(int item, RECT* r) const {

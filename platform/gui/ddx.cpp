@@ -67,6 +67,10 @@ CWnd* CDataExchange::PrepareEditCtrl(int id) {
     return c;
 }
 
+CWnd* CDataExchange::LastControl() const {
+    return m_idLastControl ? m_pDlgWnd->GetDlgItem(m_idLastControl) : nullptr;
+}
+
 void CDataExchange::Fail(const std::string& prompt) {
     AfxMessageBox(prompt, MB_ICONEXCLAMATION);
     Fail();
@@ -238,7 +242,12 @@ void DDV_MinMaxDouble(CDataExchange* pDX, double value, double minVal, double ma
 }
 
 void DDV_MaxChars(CDataExchange* pDX, const std::string& value, int maxChars) {
-    if (pDX->Failed() || !pDX->m_bSaveAndValidate) return;
+    if (pDX->Failed()) return;
+    if (!pDX->m_bSaveAndValidate) { // the edit takes no more characters than the check allows
+        CWnd* c = pDX->LastControl();
+        if (auto* e = c ? qobject_cast<QLineEdit*>(c->GetWidget()) : nullptr) e->setMaxLength(maxChars);
+        return;
+    }
     if (static_cast<int>(value.size()) > maxChars)
         pDX->Fail("Please enter no more than " + std::to_string(maxChars) + " characters.");
 }

@@ -14,6 +14,7 @@
 #include "moduledb/tables/name_tables.h"
 #include "osd/gpi_definitions.h"
 #include "panel_bracket_probe.h"
+#include "presets/preset_time.h"
 
 namespace controlwnd_test {
 namespace {
@@ -431,9 +432,11 @@ TEST_F(ModuleParams, DialogCommandsOpenTheirDialogsInTheirBrackets) {
         bool bracketed; // the panel is off while the dialog runs and refreshed after it
     };
     const Expect expects[] = {
-        {33048, {"D_SDIStatus"}, false},        {33128, {"D_PresetTime 1 0 0"}, true},
-        {32954, {"D_TallyAlarm 1 0 0"}, true},  {33215, {"D_LineLock"}, false},
-        {33217, {"D_BMPLabelResources"}, true}, {33346, {"D_BackgroundPicture 0 4660"}, true},
+        {33048, {"D_SDIStatus"}, false},
+        {32954, {"D_TallyAlarm 1 0 0"}, true},
+        {33215, {"D_LineLock"}, false},
+        {33217, {"D_BMPLabelResources"}, true},
+        {33346, {"D_BackgroundPicture 0 4660"}, true},
         {33374, {"D_FlipImage"}, false},
     };
     for (const Expect& e : expects) {
@@ -493,6 +496,40 @@ TEST_F(ModuleParams, GPIDefinitionsOpensTheGPIDialogOverTheMainWindow) {
         unsigned char status = 0;
         t.RUV_GetGPIOStatus(0, &status, 0);
     });
+    EXPECT_TRUE(PanelRefreshed());
+    EXPECT_TRUE(boxes.empty());
+}
+
+// Preset Time opens the Preset Time dialog of the current module modally over the main window,
+// inside the panel bracket; OK stores the times and sends them to the board.
+TEST_F(ModuleParams, PresetTimeOpensThePresetTimeDialogOverTheMainWindow) {
+    tmodule& m = Module(15, 0x20120101, 4, 2);
+    W_ControlWnd& w = Window();
+    G_V.G_nSID = 1;
+    BYTE* times = &m.B_KeypadPresetTimes[0].hour;
+    for (int i = 0; i < 24; ++i)
+        times[i] = static_cast<BYTE>(i);
+    bool opened = false;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        auto* dialog = dynamic_cast<D_PresetTime*>(&d);
+        ASSERT_NE(dialog, nullptr);
+        opened = true;
+        EXPECT_EQ(d.GetParent(), &w);
+        EXPECT_EQ(dialog->m_nLink, kLink);
+        EXPECT_EQ(dialog->m_nID, 0);
+        EXPECT_EQ(dialog->m_nUnused, 0);
+        EXPECT_EQ(d.GetWindowText(), "Preset Time");
+        EXPECT_EQ(w.m_pOption->m_PanelBusy, 1); // the panel is off while the dialog runs
+        EXPECT_EQ(d.GetDlgItemText(D_PresetTime::kFirstEdit + 4), "4");
+        guikit::TypeText(&d, D_PresetTime::kFirstEdit + 4, "30");
+        guikit::SaveScreenshot(&d, "preset_time_from_control_window");
+        guikit::Click(&d, IDOK);
+    });
+    Command(33128);
+    CDialog::SetModalObserver(nullptr);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(m.B_KeypadPresetTimes[1].minute, 30);
+    ExpectSameFrames([&m](CZOL_Net& t) { t.RUV_ANY(0, 8, &m.B_KeypadPresetTimes[0].hour, 0); });
     EXPECT_TRUE(PanelRefreshed());
     EXPECT_TRUE(boxes.empty());
 }

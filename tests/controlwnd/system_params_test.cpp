@@ -7,6 +7,7 @@
 #include "moduledb/tables/module_sys.h"
 #include "moduledb/tables/name_tables.h"
 #include "panel_bracket_probe.h"
+#include "presets/preset_to_ascii.h"
 
 namespace controlwnd_test {
 namespace {
@@ -144,7 +145,7 @@ TEST_F(SystemParams, SystemDialogsOpenInTheirBrackets) {
     const Expect expects[] = {
         {33163, "D_ModuleCascadeSeries", true}, {33170, "D_SoftwareParameter", false},
         {33175, "D_SpeakerID", true},           {33244, "D_SetupGroup", true},
-        {33314, "D_HalvardProperties", true},   {33210, "D_PresetToASCII", true},
+        {33314, "D_HalvardProperties", true},
     };
     for (const Expect& e : expects) {
         ContractCalls().clear();
@@ -156,6 +157,30 @@ TEST_F(SystemParams, SystemDialogsOpenInTheirBrackets) {
         EXPECT_EQ(probe.BusyAt(e.dialog), e.bracketed ? 1 : 0) << e.command;
         EXPECT_EQ(PanelRefreshed(), e.bracketed) << e.command;
     }
+    EXPECT_TRUE(emu.Frames().empty());
+}
+
+// Preset to ASCII opens the export dialog without a parent, inside the panel bracket.
+TEST_F(SystemParams, PresetToASCIIOpensTheExportDialogWithoutAParent) {
+    Other(0, 15, 0x20120101);
+    W_ControlWnd& w = Window();
+    bool opened = false;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        CDialog::SetModalObserver(nullptr);
+        ASSERT_NE(dynamic_cast<D_PresetToASCII*>(&d), nullptr);
+        opened = true;
+        EXPECT_EQ(d.GetParent(), nullptr);
+        EXPECT_EQ(d.GetWindowText(), "Preset File to ASCII");
+        EXPECT_EQ(w.m_pOption->m_PanelBusy, 1); // the panel is off while the dialog runs
+        guikit::SaveScreenshot(&d, "preset_to_ascii_from_control_window");
+        guikit::Click(&d, IDOK);
+    });
+    StalePanel().m_PanelBusy = 0;
+    G_pControlWnd->SendMessage(WM_COMMAND, 33210, 0);
+    guikit::ProcessEvents();
+    CDialog::SetModalObserver(nullptr);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(PanelRefreshed());
     EXPECT_TRUE(emu.Frames().empty());
 }
 

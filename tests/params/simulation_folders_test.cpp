@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "moduledb/tables/globals.h"
 #include "params/simulation_folders.h"
 #include "platform/data_root.h"
+#include "presets/select_directory.h"
 
 namespace {
 
@@ -98,34 +100,62 @@ class SimulationDialog : public ::testing::Test {
             keys[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
         return keys;
     }
-    // A folder of the test's own with the given sub-folders.
+    // A folder of the test's own, inside the data root, with the given sub-folders.
     std::string Folder(const std::string& name, std::initializer_list<const char*> subs = {}) const {
-        const std::string path = dir.file(name);
+        const std::string path = data + "/" + name;
         fs::create_directories(path);
         for (const char* s : subs)
             fs::create_directories(path + "/" + s);
         return path;
     }
-    // The next folder chooser or file dialog answers OK with this path.
+    // The next file dialog answers OK with this path.
     void Answer(const std::string& path) {
         UserDialogAnswer a;
         a.path = path;
         answers.Push(a);
     }
+    // The next folder browser goes to this folder (inside the data root) and answers OK; with none
+    // queued it is cancelled. Where each one started is kept in browserStarts.
+    void Choose(const std::string& path) { choices.push_back(path); }
     INT_PTR Run(D_Simulation& d, const std::function<void(CDialog&)>& script) {
         bool leftOpen = false;
-        const INT_PTR result = guikit::RunModal(d, script, &leftOpen);
+        const INT_PTR result = guikit::RunModal(
+            d,
+            [&](CDialog& dlg) {
+                CDialog::SetModalObserver([this](CDialog& opened) { AnswerBrowser(opened); });
+                script(dlg);
+            },
+            &leftOpen);
         EXPECT_FALSE(leftOpen);
         return result;
+    }
+    void AnswerBrowser(CDialog& opened) {
+        auto* browser = dynamic_cast<D_SelectDirectory*>(&opened);
+        ASSERT_NE(browser, nullptr) << "only the folder browser opens from here";
+        browserStarts.push_back(browser->m_szPath);
+        if (choices.empty()) {
+            guikit::Click(browser, IDCANCEL);
+            return;
+        }
+        std::string to = DriveDataPath(choices.front());
+        choices.pop_front();
+        ASSERT_FALSE(to.empty()) << "a choice inside the data root";
+        if (to.back() != '\\') to += '\\';
+        browser->m_szPath = to;
+        browser->RefreshFolderList(); // shown, nothing selected
+        guikit::Click(browser, IDOK);
     }
 
     TempDir dir;
     std::string program, data;
     guikit::DialogAnswers answers;
+    std::deque<std::string> choices;
+    std::vector<std::string> browserStarts;
 };
 
 TEST_F(SimulationDialog, EachModeStartsInItsOwnStateAndOkReportsIt) {
-    const std::string saved = Folder("saved");
+    const std::string saved = dir.file("saved"); // outside the data root: approved only by Save's OK
+    fs::create_directories(saved);
     WriteIni("[SimulationFolder]\r\nFolder0=" + saved + "/a\r\nFolder1=" + saved +
              "/b\r\nSimulatorcsvPath=" + saved + "/set1/cfg.csv\r\n");
     struct Case {
@@ -218,9 +248,9 @@ TEST_F(SimulationDialog, DeletingOneOfThreeLeavesTheThirdKeyEmpty) {
 TEST_F(SimulationDialog, NewPathAddsAFolderOnceWhateverItsLetterCase) {
     const std::string root = SimulationRoot();
     WriteIni("[SimulationFolder]\r\nFolder0=" + root + "/Set1\r\n");
-    Answer(root + "/SET1/");
+    Choose(root + "/SET1/");
     answers.Push(IDOK); // the refusal
-    Answer(root + "/set2/");
+    Choose(root + "/set2/");
     D_Simulation d(nullptr, 0);
     Run(d, [](CDialog& dlg) {
         guikit::Click(&dlg, 1995);
@@ -231,11 +261,10 @@ TEST_F(SimulationDialog, NewPathAddsAFolderOnceWhateverItsLetterCase) {
         EXPECT_EQ(dlg.Control<CListBox>(2082)->GetCurSel(), 1);
         guikit::Click(&dlg, IDOK);
     });
-    ASSERT_EQ(answers.Asked().size(), 4u);
-    const UserDialogRequest& chooser = answers.Asked()[0];
-    EXPECT_EQ(chooser.kind, UserDialogRequest::Folder);
-    EXPECT_EQ(chooser.folder, root + "/") << "New Path starts at the simulation root";
-    const UserDialogRequest& refused = answers.Asked()[1];
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    ASSERT_EQ(browserStarts.size(), 3u);
+    EXPECT_EQ(browserStarts[0], DriveDataPath(root) + "\\") << "New Path starts at the simulation root";
+    const UserDialogRequest& refused = answers.Asked()[0];
     EXPECT_EQ(refused.text, "Folder alreadly exists!!");
     EXPECT_EQ(refused.caption, "WARNING");
     EXPECT_EQ(refused.flags & MB_ICONMASK, MB_ICONEXCLAMATION);
@@ -261,7 +290,7 @@ TEST_F(SimulationDialog, RestoreNewPathNeedsTheLinkBackupFolder) {
         G_LinkIP[1] = 0xC0A80005;
         const std::string candidate = Folder("candidate" + std::to_string(n++));
         if (c.sub) fs::create_directories(candidate + "/" + c.sub);
-        Answer(candidate);
+        Choose(candidate);
         const size_t asked = answers.Asked().size();
         D_Simulation d(nullptr, 2);
         Run(d, [&](CDialog& dlg) {
@@ -270,7 +299,7 @@ TEST_F(SimulationDialog, RestoreNewPathNeedsTheLinkBackupFolder) {
             EXPECT_EQ(Rows(dlg), c.accepted ? 1 : 0);
             guikit::Click(&dlg, IDCANCEL);
         });
-        ASSERT_EQ(answers.Asked().size(), asked + (c.accepted ? 1 : 2));
+        ASSERT_EQ(answers.Asked().size(), asked + (c.accepted ? 0 : 1));
         if (!c.accepted) {
             EXPECT_EQ(answers.Asked().back().text, kNoBackup);
             EXPECT_EQ(answers.Asked().back().caption, "Error");
@@ -281,7 +310,7 @@ TEST_F(SimulationDialog, RestoreNewPathNeedsTheLinkBackupFolder) {
     const std::string withFile = Folder("with_file");
     std::ofstream(withFile + "/COM_3") << "x";
     G_CommMode = 0;
-    Answer(withFile);
+    Choose(withFile);
     D_Simulation d(nullptr, 2);
     Run(d, [](CDialog& dlg) {
         guikit::Click(&dlg, 2084);
@@ -297,9 +326,9 @@ TEST_F(SimulationDialog, RestoreBrowseReplacesTheOpenersBackupPathAtOnce) {
     const std::string bad = Folder("bad", {"COM_2"});
     const std::string good = Folder("good", {"COM_3"});
     std::string backup = old + "/";
-    Answer(bad);
+    Choose(bad);
     answers.Push(IDOK); // the refusal
-    Answer(good + "/");
+    Choose(good + "/");
     D_Simulation d(nullptr, 2, &backup);
     EXPECT_EQ(Run(d,
                   [&](CDialog& dlg) {
@@ -312,9 +341,11 @@ TEST_F(SimulationDialog, RestoreBrowseReplacesTheOpenersBackupPathAtOnce) {
                   }),
               IDCANCEL);
     EXPECT_EQ(backup, good + "/") << "Cancel does not undo Browse";
-    ASSERT_EQ(answers.Asked().size(), 3u);
-    EXPECT_EQ(answers.Asked()[0].folder, old) << "the chooser opens on the current backup folder";
-    EXPECT_EQ(answers.Asked()[1].text, kNoBackup);
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    ASSERT_EQ(browserStarts.size(), 2u);
+    EXPECT_EQ(browserStarts[0], DriveDataPath(old) + "\\")
+        << "the browser opens on the current backup folder";
+    EXPECT_EQ(answers.Asked()[0].text, kNoBackup);
     EXPECT_FALSE(fs::exists(SimulationFolderIni()));
 }
 
@@ -376,7 +407,7 @@ TEST_F(SimulationDialog, PathModeResultsFromTheLastSeparators) {
 TEST_F(SimulationDialog, CancelWritesNothing) {
     const std::string text = "; simulation folders\r\n[SimulationFolder]\r\nFolder0=/s/a\r\n\r\n";
     WriteIni(text);
-    Answer(SimulationRoot() + "/new");
+    Choose(SimulationRoot() + "/new");
     D_Simulation save(nullptr, 0);
     Run(save, [](CDialog& dlg) {
         guikit::Click(&dlg, 1995);
@@ -404,7 +435,7 @@ TEST_F(SimulationDialog, TheListHoldsAtMost256Folders) {
     for (int i = 0; i <= 256; ++i)
         text += "Folder" + std::to_string(i) + "=/s/" + std::to_string(i) + "\n";
     WriteIni(text);
-    Answer(SimulationRoot() + "/more");
+    Choose(SimulationRoot() + "/more");
     D_Simulation d(nullptr, 0);
     Run(d, [](CDialog& dlg) {
         EXPECT_EQ(Rows(dlg), 256);
@@ -416,6 +447,7 @@ TEST_F(SimulationDialog, TheListHoldsAtMost256Folders) {
         guikit::Click(&dlg, IDCANCEL);
     });
     EXPECT_TRUE(answers.Asked().empty());
+    EXPECT_TRUE(browserStarts.empty()) << "no browser opened";
 }
 
 } // namespace

@@ -23,6 +23,29 @@ TEST(DataRoot, WindowsFoldersLandBelowTheRoot) {
     SetDataRoot(saved);
 }
 
+TEST(DataRoot, LocalPathsInsideTheRootGetTheirDriveForm) {
+    const std::string saved = GetDataRoot();
+    SetDataRoot("/srv/quillon");
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"/srv/quillon", "C:\\"},
+        {"/srv/quillon/", "C:\\"},
+        {"/srv/quillon/Data/", "C:\\Data\\"},
+        {"/srv/quillon/Korvane_ZOL/Simulation", "C:\\Korvane_ZOL\\Simulation"},
+        {"/srv/quillonx/Data", ""},
+        {"/srv", ""},
+        {"relative/x", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DriveDataPath(c.in), c.out) << c.in;
+    EXPECT_EQ(DataPath(DriveDataPath("/srv/quillon/Data/")), "/srv/quillon/Data/");
+    EXPECT_EQ(GetLogicalDrives(), 4u);
+    EXPECT_EQ(GetLogicalDriveStrings(), std::vector<std::string>{"C:\\"});
+    SetDataRoot(saved);
+}
+
 TEST(DataRoot, OutsideNamesAreCheckedAsComponents) {
     for (const char* good : {"Latest", "ZOL-8000_ID3", "Module.sys", "a b"})
         EXPECT_TRUE(IsSafeNameComponent(good));

@@ -1,6 +1,7 @@
 // Data exchange: conversions both ways, the standard prompts, the end of an exchange at the first
 // failure, and loud failures of control lookups.
 #include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "guikit/gui_kit.h"
@@ -221,6 +222,39 @@ TEST(DataExchange, AnAnsiTextKeepsItsBytesThroughTheEdit) {
         EXPECT_EQ(shown.size(), qsizetype(c.ansi.size())) << "one character per byte";
         EXPECT_EQ(d.text, c.saved);
     }
+}
+
+// A length check also limits what the edit takes while the dialog shows it; the edit's selection
+// puts the caret at its end.
+TEST(DataExchange, MaxCharsLimitsTheEditAndTheSelectionCarriesTheCaret) {
+    LoadOnce();
+    struct Limited : Exchange {
+        void DoDataExchange(CDataExchange* pDX) override {
+            DDX_Text(pDX, 10, text);
+            DDV_MaxChars(pDX, text, 2);
+        }
+    } d;
+    d.text = "7";
+    guikit::RunModal(d, [](CDialog& dlg) {
+        auto* line = qobject_cast<QLineEdit*>(dlg.GetDlgItem(10)->GetWidget());
+        ASSERT_NE(line, nullptr);
+        line->setFocus();
+        line->setCursorPosition(1);
+        QTest::keyClicks(line, "59"); // the second key finds the edit full
+        EXPECT_EQ(dlg.GetDlgItemText(10), "75");
+        auto* edit = dlg.Control<CEdit>(10);
+        edit->SetSel(0, -1);
+        int start = -1, end = -1;
+        edit->GetSel(start, end);
+        EXPECT_EQ(start, 0);
+        EXPECT_EQ(end, 2);
+        EXPECT_EQ(line->cursorPosition(), 2);
+        edit->SetSel(-1, 0);
+        edit->GetSel(start, end);
+        EXPECT_EQ(start, end);
+        guikit::Click(&dlg, IDOK);
+    });
+    EXPECT_EQ(d.text, "75");
 }
 
 // A control looked up by id that is missing or of another kind ends the program naming both.

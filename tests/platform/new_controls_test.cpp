@@ -449,6 +449,19 @@ TEST(NewControls, TheTreeDrawsItsLabelsItselfAndOwnerDrawControlsAreDrawnByTheir
     }
     EXPECT_EQ(d.m_Files.GetItemImage(0), 1);
     EXPECT_EQ(d.m_Files.GetItemData(0), DWORD_PTR(-1));
+    // Selection and focus states of the rows.
+    d.m_Files.SetColumnWidth(0, 120); // small icons: cells of that width
+    auto* cells = WidgetOf(d, D_NewControls::IDC_FILES)->findChild<QListView*>();
+    ASSERT_NE(cells, nullptr);
+    EXPECT_EQ(cells->gridSize().width(), 120);
+    EXPECT_EQ(d.m_Files.GetColumnWidth(0), 120);
+    d.m_Files.SetItemState(3, TRUE);
+    EXPECT_EQ(d.m_Files.GetItemState(3, LVIS_SELECTED | LVIS_FOCUSED), LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_EQ(d.m_Files.GetItemState(3, LVIS_SELECTED), LVIS_SELECTED);
+    EXPECT_EQ(d.m_Files.GetItemState(2, LVIS_SELECTED | LVIS_FOCUSED), 0u);
+    d.m_Files.SetItemState(3, FALSE);
+    EXPECT_EQ(d.m_Files.GetItemState(3, LVIS_SELECTED), 0u);
+    EXPECT_EQ(d.m_Files.GetItemState(9, LVIS_SELECTED | LVIS_FOCUSED), 0u);
     guikit::SaveScreenshot(&d, "platform_new_controls" + Suffix());
     d.DestroyWindow();
 }
@@ -511,6 +524,39 @@ end
     EXPECT_EQ(line->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(multi->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     EXPECT_EQ(d.GetDlgItemText(100), "80");
+    d.DestroyWindow();
+}
+
+// A small-icon list without columns shows its rows' labels, and a single-selection list keeps one
+// row selected.
+TEST(NewControls, ASmallIconListNeedsNoColumnsAndSelectsOneRow) {
+    std::string error;
+    AddDialogTemplates(ParseDialogTemplates(R"(
+dialog 9303
+  size 120 80
+  caption "Folders"
+  style popup caption
+  font 8 "MS Sans Serif"
+  control 100 listview "" 7 7 100 60 smallicon singlesel border
+end
+)",
+                                            &error));
+    ASSERT_EQ(error, "");
+    CDialog d(9303);
+    ASSERT_TRUE(d.Create(9303));
+    d.ShowWindow(SW_SHOW);
+    auto* list = d.Control<CListCtrl>(100);
+    list->InsertItem(0, "Alpha", 1);
+    list->InsertItem(1, "Beta", 1);
+    guikit::ProcessEvents();
+    auto* view = WidgetOf(d, 100)->findChild<QListView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->model()->index(1, 0).data().toString(), "Beta");
+    EXPECT_TRUE(view->visualRect(view->model()->index(1, 0)).isValid());
+    list->SetItemState(0, TRUE);
+    list->SetItemState(1, TRUE);
+    EXPECT_EQ(list->GetItemState(0, LVIS_SELECTED), 0u);
+    EXPECT_EQ(list->GetItemState(1, LVIS_SELECTED | LVIS_FOCUSED), LVIS_SELECTED | LVIS_FOCUSED);
     d.DestroyWindow();
 }
 

@@ -41,7 +41,8 @@ class D_Simulation : public CDialog {
     void OnDeletePath();
     void OnBrowse();
     void SetListMode(bool list);
-    // Asks for a folder starting at `start`; the choice without one trailing '/', empty when none.
+    // Asks for a folder below the data root in the program's folder browser, starting at `start`;
+    // the choice without a trailing '/', empty when none.
     std::string ChooseFolder(const std::string& start);
     // Restore mode: the folder holds the link's backup folder; otherwise the user is told.
     bool HoldsLinkBackup(const std::string& folder);

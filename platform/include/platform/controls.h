@@ -144,6 +144,10 @@ class CEdit : public CControl {
     std::string GetWindowText() const override;
     void SetReadOnly(BOOL readOnly = TRUE);
     void SetLimitText(UINT max);
+    // Characters start up to end selected, the caret at end and scrolled into view; (0, -1) selects
+    // everything, a start of -1 removes the selection.
+    void SetSel(int start, int end);
+    void GetSel(int& start, int& end) const;
 };
 
 class CComboBox : public CControl {
@@ -185,9 +189,13 @@ class CListCtrl : public CControl {
     BOOL DeleteAllItems();
     int GetItemCount() const;
     int GetColumnWidth(int column) const;
+    // Report view: the column's width; list and small-icon views: the width of every item's cell.
+    BOOL SetColumnWidth(int column, int width);
     std::string GetColumnHeading(int column) const;
     int GetSelectionMark() const;
     BOOL SetItemState(int item, BOOL selected);
+    // LVIS_SELECTED and LVIS_FOCUSED (the current item) of a row, under `mask`; 0 for no such row.
+    UINT GetItemState(int item, UINT mask) const;
     // Label rectangle of a row in client pixels; FALSE when the row does not exist.
     BOOL GetItemRect(int item, RECT* r) const;
     int GetTopIndex() const;
@@ -213,6 +221,8 @@ class CListCtrl : public CControl {
     void ShowImages(); // the rows' icons from the image list of the view
 };
 
+constexpr UINT LVIS_FOCUSED = 0x0001;
+constexpr UINT LVIS_SELECTED = 0x0002;
 constexpr DWORD LV_VIEW_ICON = 0;
 constexpr DWORD LV_VIEW_DETAILS = 1;
 constexpr DWORD LV_VIEW_SMALLICON = 2;

@@ -25,6 +25,8 @@ class CDataExchange {
     // Ends the exchange: the focus goes to the control last prepared, its text selected when an edit.
     void Fail();
     bool Failed() const { return m_bFailed; }
+    // The control last prepared, null before the first.
+    CWnd* LastControl() const;
 
   private:
     int m_idLastControl = 0;
