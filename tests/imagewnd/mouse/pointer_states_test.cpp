@@ -60,6 +60,31 @@ TEST_F(Pointer, SwapHandleCursorOnlyInsideTheCorner) {
     }
 }
 
+TEST_F(Pointer, MeterCornerOfAFamily15Image) {
+    tmodule& m = Module(0, 15);
+    m.I_MetersEnabled = 1;
+    Show(0);
+    W_ImageWnd* w = Wnd(0, 2);
+    guikit::MouseMove(w, ClientAt(w, 5, 5));
+    EXPECT_EQ(CursorNow(), 30989u);
+    EXPECT_EQ(w->m_MeterCornerHit, 1);
+    guikit::MouseMove(w, ClientAt(w, 12, 5));
+    EXPECT_EQ(CursorNow(), 390u);
+    EXPECT_EQ(w->m_MeterCornerHit, 0);
+}
+
+TEST_F(Pointer, RightPressClearsTheMouseModeOfTheOutput) {
+    Module(0, 17);
+    Show(0);
+    for (int i = 0; i < 4; ++i)
+        Wnd(0, i)->m_MouseMode = 1;
+    const QPoint p = ClientAt(Wnd(0, 1), 40, 40);
+    guikit::MousePress(Wnd(0, 1), p, Qt::RightButton);
+    guikit::MouseRelease(Wnd(0, 1), p, Qt::RightButton);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Wnd(0, i)->m_MouseMode, 0) << i;
+}
+
 TEST_F(Pointer, PressOnTheHandleArmsTheSwapAndOnTheSourceCancelsIt) {
     tmodule& m = Module(0, 17, 8);
     Show(0);
@@ -101,7 +126,7 @@ TEST_F(Pointer, PressOnAnotherImageCarriesTheSwapOut) {
 
 TEST_F(Pointer, HoverBlinksFourPhasesThenStops) {
     G_IsFlashWnd = 1;
-    Module(0, 17);
+    Module(0, 9); // rings in the image colours, gray in the blink's on phase
     Show(0);
     W_ImageWnd* w = Wnd(0, 1);
     QElapsedTimer clock;
