@@ -76,6 +76,8 @@ TEST_F(MouseTest, AZeroOutputSizeKeepsTheLimits) {
     EXPECT_EQ((std::vector<int>{lim.I_WD2, lim.I_HD2, lim.I_MinWD, lim.I_MinHD}),
               (std::vector<int>{2000, 2000, 0, 0}));
     EXPECT_NEAR(Rect(w).right, r.right + 30, 1) << "nothing clamped without an output size";
+    EXPECT_EQ(w->m_IsSizeTracking, 1) << "the commit that ends early tracks again";
+    EXPECT_TRUE(Settled(emu).empty());
 }
 
 // Limits set by hand (a family-17 module keeps them); each step is clamped on the dragged edges.
