@@ -2,6 +2,9 @@
 // double click that toggles full screen in pan mode; with screenshots of a drag and a blink.
 #include <QElapsedTimer>
 
+#include <utility>
+#include <vector>
+
 #include "controlwnd/swap_state.h"
 #include "controlwnd/trace_capture.h"
 #include "moduledb/tables/swap_pending.h"
@@ -130,21 +133,28 @@ TEST_F(Pointer, HoverBlinksFourPhasesThenStops) {
     Show(0);
     W_ImageWnd* w = Wnd(0, 1);
     QElapsedTimer clock;
+    clock.start(); // before the hover arms the timer
     guikit::MouseMove(w, ClientAt(w, 50, 50));
-    clock.start();
     EXPECT_EQ(w->m_BlinkOn, 1);
     EXPECT_EQ(w->m_BlinkArmed, 1);
     EXPECT_EQ(w->m_BlinkPhase, 0);
-    ASSERT_TRUE(guikit::WaitFor([&] { return w->m_BlinkCount == 1; }, 2000));
-    EXPECT_GE(clock.elapsed(), 95);
-    EXPECT_EQ(w->m_BlinkPhase, 1);
-    guikit::SaveScreenshot(canvas.get(), "image_wnd_blinking");
-    for (int count = 2; count <= 4; ++count) {
-        ASSERT_TRUE(guikit::WaitFor([&] { return w->m_BlinkCount == count; }, 2000)) << count;
-        EXPECT_EQ(w->m_BlinkPhase, count % 2);
+    // The phase at each tick, until the blink has disarmed itself.
+    std::vector<std::pair<int, int>> ticks;
+    qint64 first = -1, fourth = -1;
+    while (w->m_BlinkArmed == 1 && clock.elapsed() < 10000) {
+        guikit::ProcessEvents(2);
+        if (w->m_BlinkCount != 0 && (ticks.empty() || ticks.back().first != w->m_BlinkCount)) {
+            ticks.emplace_back(w->m_BlinkCount, w->m_BlinkPhase);
+            if (w->m_BlinkCount == 1) {
+                first = clock.elapsed();
+                guikit::SaveScreenshot(canvas.get(), "image_wnd_blinking");
+            }
+            if (w->m_BlinkCount == 4) fourth = clock.elapsed();
+        }
     }
-    EXPECT_GE(clock.elapsed(), 95 + 3 * 390);
-    ASSERT_TRUE(guikit::WaitFor([&] { return w->m_BlinkArmed == 0; }, 2000));
+    EXPECT_EQ(ticks, (std::vector<std::pair<int, int>>{{1, 1}, {2, 0}, {3, 1}, {4, 0}}));
+    EXPECT_GE(first, 98);
+    EXPECT_GE(fourth - first, 3 * 390);
     EXPECT_EQ(w->m_BlinkOn, 0);
     EXPECT_EQ(w->m_BlinkPhase, 0);
     EXPECT_EQ(w->m_BlinkCount, 0);
