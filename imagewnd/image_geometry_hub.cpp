@@ -78,7 +78,10 @@ int W_ImageWnd::ApplyGeometry(int link, int id, int image, int bRaise, int outpu
         return 0;
     }
     if (wnd && (G_ProductMode != 2 || bRaise == 1)) wnd->BringToTop(0);
-    if (m.I_IsDualMonitor() == 1) return DualMonitorPress(0, 0, 0);
+    if (m.I_IsDualMonitor() == 1) {
+        DualMonitorPress(0, 0, 0);
+        return 0;
+    }
 
     const bool fourWindow = IsFourWindowFamily(type);
     RECT client{};

@@ -22,7 +22,8 @@ double Factor(float k, int n) {
 
 } // namespace
 
-void ComputeImageSizeLimits(tmodule& m, int output, int image, int sw, int sh, int t) {
+void ComputeImageSizeLimits(tmodule& m, int output, int image, int sw, int sh, int t, SizeLimitList list) {
+    const bool drag = list == SizeLimitList::FrameDrag;
     tinputsize& lim = m.B_Image[output][image].I_InputSize;
     const int W = m.B_OutputSize[output].width, H = m.B_OutputSize[output].height;
     const int sub = m.B_SubType;
@@ -59,10 +60,10 @@ void ComputeImageSizeLimits(tmodule& m, int output, int image, int sw, int sh, i
         G = sub == 0x40 ? 300.0 : 270.0;
         standard |= 0x80;
     }
-    if (type18 && (t == 1 || t == 2)) standard |= 0x40;
+    if (type18 && !drag && (t == 1 || t == 2)) standard |= 0x40;
     if (W == 800)
         lim.I_WD2 = sw;
-    else if (OneOf(W, {1024, 1280, 1360, 1366, 1392, 1440, 1600, 1680, 1920}))
+    else if (OneOf(W, {1024, 1280, 1360, 1366, 1392, 1440, 1600, 1680, 1920}) || (drag && W == 2048))
         lim.I_WD2 = Rnd(w * Q * Factor(2.0f, W));
     if (OneOf(H, {600, 720, 768, 800, 900, 1024, 1050, 1080, 1200})) lim.I_HD2 = Rnd(h * G * Factor(2.0f, H));
 }

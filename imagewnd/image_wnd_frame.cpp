@@ -8,13 +8,13 @@ namespace {
 
 constexpr DWORD kFrameFeatureDate = 0x20070628;
 
-bool FeatureFrameless(int link, int id) {
+} // namespace
+
+bool FixedWindowLayout(int link, int id) {
     const tmodule& m = G_Module[link][id];
     return (m.I_Style & 0x7F) == 15 && ModuleBIOSDate(link, id) >= kFrameFeatureDate &&
            (m.ModuleOptionBits() & 0x40);
 }
-
-} // namespace
 
 bool ImageWndSizableAtCreation(int link, int id, int) {
     const tmodule& m = G_Module[link][id];
@@ -22,7 +22,7 @@ bool ImageWndSizableAtCreation(int link, int id, int) {
     if (m.I_Style == 18 && !(sub & 0x80)) return false;
     if (m.I_Style == 20 && (sub == 0 || sub == 1 || sub == 3)) return false;
     if (m.I_Style == 17 && sub == 'x') return false;
-    return !FeatureFrameless(link, id);
+    return !FixedWindowLayout(link, id);
 }
 
 bool ImageWndSizableAfterCreation(int link, int id, int, int image, bool sizable) {
@@ -30,7 +30,7 @@ bool ImageWndSizableAfterCreation(int link, int id, int, int image, bool sizable
     const int sub = m.B_SubType;
     if (m.I_Style == 18 && (sub & 0x80) && image == 4 && (m.B_OstrellOption & 1)) sizable = false;
     if (m.I_Style == 20 && sub == 0) sizable = false;
-    if (FeatureFrameless(link, id)) sizable = false;
+    if (FixedWindowLayout(link, id)) sizable = false;
     if (G_ProductMode == 3 && m.B_Image[0][0].I_ROI.on && (sub == 'y' || sub == 'z')) return true;
     if ((m.I_Style == 18 && !(sub & 0x80)) || (m.I_Style == 20 && sub == 0) || G_ProductMode == 3)
         return false;

@@ -230,7 +230,7 @@ void D_Option::OnGroupComboSelChange() {
     }
     ShowWaitCursor();
     CancelPendingSwap(link, G_V.G_nID);
-    G_SetSwapWndFromWnd = 5;
+    G_SetSwapWndFromWnd = kSwapSourceNone;
 
     HidePass(link, G_CurGroup.current, Entry::Combo);
     G_CurGroup.current = static_cast<BYTE>(sel);

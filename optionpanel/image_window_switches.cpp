@@ -2,6 +2,7 @@
 // the module and on the canvas.
 #include <algorithm>
 
+#include "controlwnd/swap_state.h"
 #include "image_switch_support.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/preset/preset_apply.h"
@@ -117,7 +118,7 @@ void CloseImage(D_Option& panel, const Switch& s) {
     }
     if (G_SwapPending[s.link] == 1 && G_SetSwapWndFromWnd == s.i && G_SwapFromModule[s.link] == s.id) {
         G_SwapPending[s.link] = 0;
-        G_SetSwapWndFromWnd = 5;
+        G_SetSwapWndFromWnd = kSwapSourceNone;
         if (s.w) s.w->m_SwapArmed = 0;
     }
 }

@@ -1,5 +1,6 @@
 // The image window switches: closing and opening images of the current output on the module and on
 // the canvas, at the emulator.
+#include "controlwnd/swap_state.h"
 #include "controlwnd/trace_capture.h"
 #include "image_switch_fixture.h"
 
@@ -145,7 +146,7 @@ TEST_F(ImageSwitches, ClosingTheSwapSourceCancelsTheSwap) {
     EXPECT_EQ(G_SetSwapWndFromWnd, 1);
     Press(2);
     EXPECT_EQ(G_SwapPending[kLink], 0);
-    EXPECT_EQ(G_SetSwapWndFromWnd, 5);
+    EXPECT_EQ(G_SetSwapWndFromWnd, kSwapSourceNone);
     EXPECT_EQ(Wnd(0, 1)->m_SwapArmed, 0);
 }
 

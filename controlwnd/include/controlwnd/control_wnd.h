@@ -122,6 +122,8 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     CMenu m_ClockMenu;
     BYTE m_bGroupLayoutBusy = 0;
     int m_NoDeviceIO = 0, m_IsApplyingPreset = 0, m_IsAdjustDialogOpen = 0, m_DeferWindowSend = 0;
+    // Dual-monitor layout: 1 where image [0..3] is shown by module ID [0..14].
+    int m_DualVisible[kModuleIDs][4] = {};
     BYTE m_IsGroupBusy = 0;
     BYTE m_bPanelLocked = 0;
     BYTE m_bDefaultLayoutBusy = 0;

@@ -96,7 +96,16 @@ class W_ImageWnd : public CWnd {
     // Width of a text in the module's own OSD font of size code 2 to 6, in output pixels.
     static int TextPixelWidth(std::string text, int sizeCode);
     int SendMeter(int) { return 0; }
-    int DualMonitorPress(int, int, int) { return 0; }
+
+    // Commits of the mouse gestures: the tail of a body move, the release of a frame drag, the
+    // dual-monitor press (and its release with zeros), the crop band release and one pan step.
+    void CommitMove();
+    void CommitResize();
+    void DualMonitorPress(UINT nFlags, int x, int y);
+    // The rectangles of image i for the window's own module (left half) and the link's second one.
+    void SplitDualMonitor(int image);
+    void CommitCropBand();
+    void PanCrop(int x, int y);
 
     // Full screen. "Full Screen" (32779) and the double click: toggles this image.
     void OnFullScreen();
@@ -134,6 +143,12 @@ class W_ImageWnd : public CWnd {
     int m_BlinkPhase = 0, m_BlinkArmed = 0, m_IsCropMode = 0, m_MeterCornerHit = 0, m_BlinkCount = 0;
     POINT m_BandStart{}, m_BandEnd{}, m_PanStart{};
     int m_SavedMoveImage = 0;
+    // 1 from a press on the frame until the release commits it: only then does a size step clamp.
+    int m_IsFrameDrag = 0;
+    // Dual-monitor halves of each image as rates (left, top, right, bottom): the source and goal
+    // shown by the window's own module (left) and by the link's second module (right).
+    double m_DualLeftSource[kImagesPerOutput][4] = {}, m_DualLeftGoal[kImagesPerOutput][4] = {};
+    double m_DualRightSource[kImagesPerOutput][4] = {}, m_DualRightGoal[kImagesPerOutput][4] = {};
     // Members of the wall layouts: placed and placing flags, the default size and the click mark.
     int m_IsPlaced = 0, m_IsPlacing = 0;
     int m_DefaultWidth = 816, m_DefaultHeight = 465;
@@ -161,6 +176,30 @@ class W_ImageWnd : public CWnd {
     void OnNcPaint();
     void OnClose() { Default(); }
     void OnNcDestroy() { Default(); }
+    // Mouse and timers.
+    void OnNcLButtonDown(UINT hit, CPoint point);
+    void OnSize(UINT type, int cx, int cy);
+    void OnTimer(UINT_PTR id);
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
+    void OnMouseMove(UINT nFlags, CPoint point);
+    void OnNcMouseMove(UINT hit, CPoint point);
+    void OnRButtonDown(UINT nFlags, CPoint point);
+    BOOL OnSetCursor(CWnd* wnd, UINT hit, UINT message);
+    void OnLButtonDblClk(UINT nFlags, CPoint point);
+    void DragSizeLimits();
+    void ClampSizeStep();
+    void ClampFourWindowStep();
+    bool PressRefused() const;
+    bool SwapPress(CPoint point);
+    void StartCropBand(CPoint point);
+    void MoveBody();
+    void HoverBlinkStep();
+    void EndFrameDrag();
+    RECT CanvasRectOfWindow() const;
+    SIZE CanvasExtent() const;
+    void SelectOwnModuleInPanel();
+    void MoveCommitDevice(int image);
     void LoadLabelFont();
     void ApplyCreationFrameRules();
     void RestoreOutputState();

@@ -128,6 +128,7 @@ class D_Option : public CDialog, public PresetFileHost {
     CMenu* m_pPopup = nullptr; // position 1 of m_Menu: the holder of "Set to"
     HACCEL m_hAccel = nullptr; // table 289
     int m_PanelBusy = 0;       // 1 between DisablePanel and RefreshPanel
+    int m_CropFlag = 0;        // quick crop running: cleared with the module's crop mode
     BYTE m_MoveID = 255;       // move source; 255 none
     BYTE m_MoveSubID = 255;    // 255 the whole module
     // Timed play.
