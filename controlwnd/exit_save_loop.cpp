@@ -139,12 +139,12 @@ void W_ControlWnd::SaveModules(ExitSaveState& st) {
                 if (m_ExitAfterRestore == 0 && type == 18 && (m.B_OutputModeOption & 1) &&
                     m.B_SubType < 0x80) {
                     SetCursor(LoadAppCursor(186));
-                    RecordContractCall("ReflashSystemFiles", id, 0, 2, 0);
+                    RefitOstrellPresets(id, 0, 2, 0);
                 }
                 if (m_ExitAfterRestore == 0 && type == 17 && !(m.BrennicOptions() & 0x20) &&
                     m.AudioStateBit7 == 1) {
                     SetCursor(LoadAppCursor(186));
-                    RecordContractCall("RetrieveResolution", id, 0, 4, 0, 0);
+                    RetrieveResolution(id, 0, 4, 0, 0);
                 }
 
                 // e. The normal layout.

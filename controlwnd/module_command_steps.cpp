@@ -62,7 +62,8 @@ int WriteLatestOfSubID(int link, int id, int sid) {
                                              static_cast<unsigned char>(sid));
 }
 
-bool ProbeWait(int link, int id, int maxProbes, int timeout, int hitsNeeded, bool clearBit7) {
+bool ProbeWait(int link, int id, int maxProbes, int timeout, int hitsNeeded, bool clearBit7,
+               const std::function<void()>& onMiss) {
     if (!Valid(link, id)) return false;
     const BYTE want = G_Module[link][id].B_SubType;
     int hits = 0;
@@ -73,6 +74,7 @@ bool ProbeWait(int link, int id, int maxProbes, int timeout, int hitsNeeded, boo
         if (answered && (G_SimulationMode != 0 || answer == want)) {
             if (++hits >= hitsNeeded) return true;
         } else {
+            if (onMiss) onMiss();
             Sleep(kMissSleepMs);
         }
     }

@@ -50,7 +50,7 @@ void HideWindowsOutsideGroup(int group) {
     });
 }
 
-void ShowGroupWindows(int group) {
+void ShowRestoredGroupWindows(int group) {
     const bool fullScreen = group >= 0 && group < kMaxGroups && G_GroupFullScreen[group];
     const unsigned clockBits = fullScreen ? 3 : 1;
     ForEachGroupMember(group, [&](int link, int id, int sid) {

@@ -303,7 +303,7 @@ void W_ControlWnd::RestoreFromBackup(const std::string& linkFolder, const WORD* 
         m_pProgress->ShowWindow(SW_SHOW);
         m_pProgress->BringWindowToTop();
     }
-    ShowGroupWindows(G_CurGroup.current);
+    ShowRestoredGroupWindows(G_CurGroup.current);
     CloseProgress();
     MessageBox(this, "Information restored successfully, \nplease restart " + G_ProgramName + "!!", "WARNING",
                MB_ICONEXCLAMATION);

@@ -14,6 +14,7 @@ constexpr uint8_t kTextAddress = 0xF8;
 constexpr uint8_t kSubFile = 0x10;
 constexpr uint8_t kSubBurn = 0x16;
 constexpr uint8_t kSubAny = 0x82;
+constexpr uint8_t kAnyRefitPresets = 34;
 constexpr uint8_t kSubParameter = 0x83;
 constexpr uint8_t kSubTEQLabel = 0x86;
 constexpr uint8_t kSubTEQMeter = 0x87;
@@ -28,6 +29,17 @@ Reply Bytes(std::vector<uint8_t> bytes) {
     Reply r;
     r.bytes = std::move(bytes);
     return r;
+}
+
+// CRC-16/ARC (reflected 0xA001, initial 0), the files' own check.
+uint16_t Crc16Arc(const uint8_t* data, size_t n) {
+    uint16_t crc = 0;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= data[i];
+        for (int b = 0; b < 8; ++b)
+            crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
+    }
+    return crc;
 }
 
 void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) {
@@ -79,6 +91,8 @@ struct FlashStore::Impl {
     int refuseData = 0;
     int refuseMemory = 0;
     int refuseBurn = 0;
+    int refuseRefit = 0;
+    std::vector<uint8_t> refitCodes;
     std::vector<uint8_t> refusedModes;
     struct Replacement {
         int reads = 0;
@@ -396,6 +410,26 @@ struct FlashStore::Impl {
         teqBlocks.push_back(std::move(b));
     }
 
+    // RUV_ANY type 34: the module refits its stored presets and "Latest" to the mode code itself; its
+    // copies carry the code and nothing else changes, so a refit on the PC looks different.
+    std::optional<Reply> OnRefitPresets(const ReceivedFrame& f) {
+        const auto& d = f.data;
+        if (refuseRefit > 0) {
+            --refuseRefit;
+            return Bytes(Ack(0, f));
+        }
+        for (auto& [name, bytes] : files[Key(f.id, d.size() >= 4 ? d[3] : 0)]) {
+            if (name == "System.agi" || name == "Module.sys" || name == "Software.inf" || bytes.size() < 8)
+                continue;
+            bytes[7] = d[2];
+            const uint16_t crc = Crc16Arc(bytes.data() + 4, bytes.size() - 4);
+            bytes[2] = static_cast<uint8_t>(crc >> 8);
+            bytes[3] = static_cast<uint8_t>(crc & 0xFF);
+        }
+        refitCodes.push_back(d[2]);
+        return Bytes(Ack(1, f));
+    }
+
     void OnAny(const ReceivedFrame& f) {
         const auto& d = f.data;
         if (d.size() < 3 || (d[1] != 2 && d[1] != 3)) return;
@@ -556,6 +590,16 @@ void FlashStore::RefuseBurn(int times) {
     impl_->refuseBurn = times;
 }
 
+void FlashStore::RefuseRefit(int times) {
+    std::lock_guard lk(impl_->mu);
+    impl_->refuseRefit = times;
+}
+
+std::vector<uint8_t> FlashStore::RefitCodes() {
+    std::lock_guard lk(impl_->mu);
+    return impl_->refitCodes;
+}
+
 void FlashStore::AnswerReads(int id, const std::string& name, std::vector<bool> answered) {
     std::lock_guard lk(impl_->mu);
     if (answered.empty())
@@ -650,6 +694,7 @@ std::optional<Reply> FlashStore::Impl::Handle(const ReceivedFrame& f) {
             if (auto r = OnParameter(f)) return r;
             break;
         case kSubAny:
+            if (f.data.size() >= 3 && f.data[1] == kAnyRefitPresets) return OnRefitPresets(f);
             OnAny(f);
             break;
         case kSubBurn:

@@ -71,9 +71,9 @@ bool W_ControlWnd::IsInModuleFileList(int id, int subID, const std::string& name
     return false;
 }
 
-void W_ControlWnd::SyncModuleFileList(int id, int subID) {
+bool W_ControlWnd::DeleteStrayModuleFiles(int id, int subID) {
     const int link = G_V.G_nCom;
-    if (!ValidOutput(link, id, subID) || G_FileListDirty[link][id][subID] == 0) return;
+    if (!ValidOutput(link, id, subID)) return false;
     // Strays go on the module only; a listed name is never a path on the PC.
     const ListingEnd end = WalkModuleListing(link, id, subID, [&](const std::string& name) {
         if (!name.empty() && name != "Latest" && !IsSystemFileName(name) &&
@@ -81,7 +81,13 @@ void W_ControlWnd::SyncModuleFileList(int id, int subID) {
             DeleteOnModule(link, id, name, subID);
         return true;
     });
-    if (end == ListingEnd::Failed || end == ListingEnd::Stopped) return;
+    return end != ListingEnd::Failed && end != ListingEnd::Stopped;
+}
+
+void W_ControlWnd::SyncModuleFileList(int id, int subID) {
+    const int link = G_V.G_nCom;
+    if (!ValidOutput(link, id, subID) || G_FileListDirty[link][id][subID] == 0) return;
+    if (!DeleteStrayModuleFiles(id, subID)) return;
 
     const std::string folder = Folder(id, subID);
     bool allWritten = true;

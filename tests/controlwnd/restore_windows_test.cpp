@@ -49,7 +49,7 @@ TEST_F(RestoreWindows, OtherGroupsHiddenOwnGroupLeftAlone) {
 
 TEST_F(RestoreWindows, NormalGroupShowsItsOpenImages) {
     ShowAll();
-    ShowGroupWindows(1);
+    ShowRestoredGroupWindows(1);
     EXPECT_TRUE(Visible(1, 0));
     EXPECT_FALSE(Visible(1, 1));
     EXPECT_TRUE(Visible(0, 1)) << "another group's windows are not touched";
@@ -58,7 +58,7 @@ TEST_F(RestoreWindows, NormalGroupShowsItsOpenImages) {
 TEST_F(RestoreWindows, FullScreenGroupShowsItsFullScreenImagesOnly) {
     ShowAll();
     G_GroupFullScreen[0] = 1;
-    ShowGroupWindows(0);
+    ShowRestoredGroupWindows(0);
     EXPECT_FALSE(Visible(0, 0));
     EXPECT_TRUE(Visible(0, 1));
 }
@@ -73,7 +73,7 @@ TEST_F(RestoreWindows, OstrellCascadeWindowStaysHidden) {
     W_ImageWnd* cascade = Wnd(0, 4);
     ASSERT_NE(cascade, nullptr);
     cascade->ShowWindow(SW_SHOW);
-    ShowGroupWindows(0);
+    ShowRestoredGroupWindows(0);
     EXPECT_FALSE(cascade->IsWindowVisible());
     EXPECT_TRUE(Visible(0, 0));
 }

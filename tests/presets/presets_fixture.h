@@ -144,6 +144,7 @@ class PresetsTest : public ::testing::Test {
         link.store->RefuseStore(0);
         link.store->RefuseWriteData(0);
         link.store->FailListingStep(0);
+        link.store->RefuseRefit(0);
     }
 
     void TearDown() override {

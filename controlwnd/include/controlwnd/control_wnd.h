@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "moduledb/groups/group_table.h"
 #include "moduledb/preset/preset_host.h"
 #include "osd/label_bitmap.h"
 #include "platform/dialog.h"
@@ -67,6 +68,9 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     // list does not name and writes every listed file to the module.
     void SyncModuleFileList(int id, int subID);
     bool IsInModuleFileList(int id, int subID, const std::string& name);
+    // On the current link: deletes every file of the module's output that is neither a system file,
+    // "Latest" nor in the output's list; false when the listing failed.
+    bool DeleteStrayModuleFiles(int id, int subID);
     // After a reconnect, on the current link: the output's list brought to the module, then its "Latest"
     // and file list read back into the mirror (presets/read_module_file_list.cpp).
     void ReadModuleFileList(int id, int subID);
@@ -77,6 +81,27 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     // Sends every TEQ-8000 label and meter number that no meter window of the current group shows as
     // switched off (presets/idle_teq_items.cpp).
     void SwitchOffIdleTEQItems();
+
+    // Output resolution changes (presets/).
+    // An Ostrell module's listed presets rewritten for its output mode: mode 0 reads the mode from
+    // "Latest" and reloads it, 2 reads it without the reload, 1 takes modeCode.
+    void RefitOstrellPresets(int id, int subID, int mode, int modeCode);
+    // Fills m_GroupLatestMode from the "Latest" of each group's last member (all 0: every group of
+    // header, 1: only `group`); false after the first failed read.
+    bool ReadGroupLatest(int all, int group, const tgroupheader& header, const tgroupmembers& members);
+    // Shows, hides and raises the image windows of group g by their open, full-screen and to-back states.
+    void ShowGroupWindows(int group);
+    // After the current group's modules were told to reload: waits until they answer again.
+    void WaitForModules();
+    // A ZOL-8000 output's record, "Latest" and stored presets follow its output mode (modes 0, 2, 3, 4
+    // read "Latest"; 3 takes modeCode; 4 does not re-lay out; 1 only refits the stored presets to
+    // modeCode). False after "Retrieve resolution failure!!".
+    bool RetrieveResolution(int id, int subID, int mode, int modeCode, int extra);
+    // An RUV-8004 output's "Latest" (modes 0, 2, 3) and stored presets refitted to modeCode within the
+    // image windows' canvas limits; modes 0 and 3 reload "Latest".
+    void RetrieveResolution2(int id, int subID, int mode, int modeCode);
+    // Per group {module ID, output mode code}; 0xFF in both: nothing recorded.
+    BYTE m_GroupLatestMode[128][2] = {};
 
     // Start-up checks against the backup, and the exit-and-save sequence (WM_CLOSE).
     void RunStartupChecks();

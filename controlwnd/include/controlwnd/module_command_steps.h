@@ -24,8 +24,9 @@ int WriteLatestOfSubID(int link, int id, int sid);
 
 // Probe waits on NewCheckZOL8000Module. A probe hits when it answers and, unless simulating, the
 // answer (bit 7 cleared when clearBit7) equals the module's sub-type; each miss sleeps 500 ms.
-// True when the hits came before the probes ran out.
-bool ProbeWait(int link, int id, int maxProbes, int timeout, int hitsNeeded, bool clearBit7);
+// True when the hits came before the probes ran out. onMiss, when given, runs before each miss's sleep.
+bool ProbeWait(int link, int id, int maxProbes, int timeout, int hitsNeeded, bool clearBit7,
+               const std::function<void()>& onMiss = nullptr);
 // At most 20 probes of 1500 ms up to the first hit (answer bit 7 cleared); worst 40 s.
 bool Type17Wait(int link, int id);
 // At most 20 probes of 1200 ms up to the first hit; worst 34 s.

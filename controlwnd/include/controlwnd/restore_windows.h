@@ -5,4 +5,4 @@
 // Hides the meter, image and clock windows of every member output whose group is not `group`.
 void HideWindowsOutsideGroup(int group);
 // Shows the windows of the members of `group` and switches their family-15 clocks on.
-void ShowGroupWindows(int group);
+void ShowRestoredGroupWindows(int group);

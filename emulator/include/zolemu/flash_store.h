@@ -90,13 +90,15 @@ class FlashStore {
     void RefuseModes(std::vector<uint8_t> codes);
     void RefuseMemoryWrites(int times); // the next `times` controller memory writes: status 0, nothing stored
     void FailListingStep(int step);     // step `step` (from 1) of the next listing is answered with 0
+    void RefuseRefit(int times); // the next `times` preset refits (RUV_ANY type 34) are answered with 0
     // The next reads of the file are answered (true) or refused as for a missing file (false), in order.
     void AnswerReads(int id, const std::string& name, std::vector<bool> answered);
     // Once the file has been read `reads` more times, the module holds `bytes` under that name instead.
     void ReplaceFileAfterReads(int id, const std::string& name, int reads, std::vector<uint8_t> bytes);
 
     // Records.
-    std::vector<std::string> Texts(); // broadcast text commands, without marker and terminator
+    std::vector<uint8_t> RefitCodes(); // the mode codes of the preset refits taken (RUV_ANY type 34)
+    std::vector<std::string> Texts();  // broadcast text commands, without marker and terminator
     std::vector<BankCommand> BankCommands();
     std::vector<FirmwareRecord> FirmwareRecords();
     std::vector<size_t> UploadPackets(); // packet sizes of the packet uploads

@@ -1,0 +1,47 @@
+// The output mode each group's last member keeps in its "Latest".
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "controlwnd/control_wnd.h"
+#include "moduledb/helpers.h"
+#include "moduledb/tables/globals.h"
+#include "resolution_io.h"
+
+namespace {
+
+constexpr std::size_t kModeByte = 7; // header byte 3
+constexpr BYTE kNotDetecting = 2;
+
+} // namespace
+
+bool W_ControlWnd::ReadGroupLatest(int all, int group, const tgroupheader& header,
+                                   const tgroupmembers& members) {
+    std::memset(m_GroupLatestMode, 0xFF, sizeof m_GroupLatestMode);
+    const int link = G_V.G_nCom;
+    if (link < 1 || link >= kLinkSlots) return true;
+    const int groups = std::min<int>(header.groupCount, kMaxGroups);
+    for (int g = 0; g < groups; ++g) {
+        if (all == 1 && g != group) continue;
+        const int count = std::min<int>(header.memberCount[g], kMaxGroupMembers);
+        if (count <= 0) continue;
+        const tgroupmember& last = members[g][count - 1];
+        if (last.id >= kModuleIDs || last.sid >= kOutputs) continue;
+        const tmodule& m = G_Module[link][last.id];
+        BYTE code = kNotDetecting;
+        if (m.I_Style == 17 && m.B_GroupPerOutput == 1) {
+            std::vector<BYTE> latest;
+            if (!ReadFromModule(last.id, "Latest", last.sid, &latest) || latest.size() <= kModeByte) {
+                char line[40];
+                std::snprintf(line, sizeof line, "ID %d Read Latest failure", int(last.id));
+                TraceDataEx(0, line, 0, nullptr, 0);
+                return false;
+            }
+            code = latest[kModeByte];
+        }
+        m_GroupLatestMode[g][0] = last.id;
+        m_GroupLatestMode[g][1] = code;
+    }
+    return true;
+}
