@@ -1,6 +1,8 @@
 // Controls over Qt widgets: creation by kind, state by id, notifications to the parent.
 #include "platform/controls.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -638,6 +640,7 @@ int CListCtrl::InsertItem(int index, const std::string& text) {
     auto* w = ListTree(this);
     if (!w) return -1;
     const int at = std::clamp(index, 0, w->topLevelItemCount());
+    if (w->columnCount() == 0) w->setColumnCount(1); // the icon views need no column of their own
     auto* item = new QTreeWidgetItem(QStringList{FromText(text)});
     w->insertTopLevelItem(at, item);
     return at;
@@ -690,6 +693,14 @@ int CListCtrl::GetSelectionMark() const {
     auto* w = ListTree(this);
     if (!w || !w->currentItem()) return -1;
     return w->indexOfTopLevelItem(w->currentItem());
+}
+
+int CListCtrl::GetNextItem(int item, UINT flags) const {
+    auto* w = ListTree(this);
+    if (!w) return -1;
+    for (int i = std::max(item + 1, 0); i < w->topLevelItemCount(); ++i)
+        if (!(flags & LVNI_SELECTED) || w->topLevelItem(i)->isSelected()) return i;
+    return -1;
 }
 
 BOOL CListCtrl::SetItemState(int item, BOOL selected) {

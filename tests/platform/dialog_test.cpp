@@ -234,6 +234,15 @@ TEST(Dialog, RowsRangesAndNotifications) {
     view->Scroll({0, 2 * r1.Height()});
     EXPECT_EQ(view->GetTopIndex(), 2);
     EXPECT_FALSE(view->GetItemRect(30, &r0));
+    EXPECT_EQ(view->GetNextItem(-1, LVNI_SELECTED), -1);
+    EXPECT_EQ(view->GetNextItem(-1, LVNI_ALL), 0);
+    EXPECT_EQ(view->GetNextItem(29, LVNI_ALL), -1);
+    view->SetItemState(7, TRUE);
+    EXPECT_EQ(view->GetNextItem(-1, LVNI_SELECTED), 7);
+    EXPECT_EQ(view->GetNextItem(7, LVNI_SELECTED), -1);
+    view->SetItemState(12, TRUE); // one row at a time in this view
+    EXPECT_EQ(view->GetNextItem(-1, LVNI_SELECTED), 12);
+    EXPECT_EQ(view->GetNextItem(3, LVNI_ALL), 4);
 
     auto* bar = d.Control<CProgressCtrl>(40);
     bar->SetRange32(0, 500);

@@ -188,6 +188,9 @@ class CListCtrl : public CControl {
     std::string GetColumnHeading(int column) const;
     int GetSelectionMark() const;
     BOOL SetItemState(int item, BOOL selected);
+    // The first row after `item` (-1: from the first row) with the state of flags (LVNI_SELECTED), or
+    // any row (LVNI_ALL); -1 when there is none.
+    int GetNextItem(int item, UINT flags) const;
     // Label rectangle of a row in client pixels; FALSE when the row does not exist.
     BOOL GetItemRect(int item, RECT* r) const;
     int GetTopIndex() const;
@@ -213,6 +216,8 @@ class CListCtrl : public CControl {
     void ShowImages(); // the rows' icons from the image list of the view
 };
 
+constexpr UINT LVNI_ALL = 0x0000;
+constexpr UINT LVNI_SELECTED = 0x0002;
 constexpr DWORD LV_VIEW_ICON = 0;
 constexpr DWORD LV_VIEW_DETAILS = 1;
 constexpr DWORD LV_VIEW_SMALLICON = 2;
