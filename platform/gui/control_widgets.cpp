@@ -114,11 +114,14 @@ void ListViewBox::SetView(DWORD view) {
         icons->setViewMode(QListView::IconMode);
         icons->setFlow(QListView::LeftToRight);
         icons->setWrapping(true);
+        // Room for two lines of label below the icon, wrapped at word breaks as the system list does.
+        icons->setWordWrap(true);
         icons->setGridSize(
-            QSize(std::max(64, icons->iconSize().width() + 32), icons->iconSize().height() + 36));
+            QSize(std::max(72, icons->iconSize().width() + 40), icons->iconSize().height() + 36));
     } else {
         // Small icons and the list: rows top to bottom, wrapping into columns.
         icons->setViewMode(QListView::ListMode);
+        icons->setWordWrap(false);
         icons->setFlow(view == LV_VIEW_LIST ? QListView::TopToBottom : QListView::LeftToRight);
         icons->setWrapping(true);
         icons->setGridSize(QSize());

@@ -796,6 +796,7 @@ void CListCtrl::ShowImages() {
     const SIZE size = list ? list->GetImageSize() : SIZE{16, 16};
     box->icons->setIconSize(QSize(size.cx, size.cy));
     box->tree->setIconSize(QSize(size.cx, size.cy));
+    if (box->View() == LV_VIEW_ICON) box->SetView(LV_VIEW_ICON); // the grid follows the icon size
     for (int i = 0; i < box->tree->topLevelItemCount(); ++i) {
         QTreeWidgetItem* it = box->tree->topLevelItem(i);
         const QVariant image = it->data(0, kImageRole);

@@ -17,6 +17,7 @@
 #include "moduledb/mirror/temp_folder.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/name_tables.h"
+#include "moduledb/text_helpers.h"
 #include "platform/data_root.h"
 #include "startup/detection_state.h"
 
@@ -57,10 +58,13 @@ inline Bytes NewerPreset(const Bytes& header, const std::vector<Bytes>& records,
     return file;
 }
 
-// The output mode list position of a size, and its code.
+// The output mode list position of a size whose name shows that size.
 inline int ModeIndexOf(int width, int height) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
     for (int i = 0; i < kOutputModeCount; ++i)
-        if (G_OutputModeSize[i].width == width && G_OutputModeSize[i].height == height) return i;
+        if (G_OutputModeSize[i].width == width && G_OutputModeSize[i].height == height &&
+            G_ResolutionName[G_ModeNameIndex[i]].find(size) != std::string::npos)
+            return i;
     return 0;
 }
 

@@ -339,8 +339,9 @@ TEST_F(GroupPresetPreview, ScreenshotOfAGroupOfSeveralFamilies) {
     std::copy(green, green + 9, b.c);
     WriteBytes(Mirror(0) + "Studio.GP1", ZolPreset(G_OutputModeCode[hd_], {a, b}, [](Bytes& h) {
                    h[28] = 1;
-                   Put16(h, 20, 1400), Put16(h, 22, 60), Put16(h, 24, 1860), Put16(h, 26, 160);
+                   Put16(h, 20, 1380), Put16(h, 22, 40), Put16(h, 24, 1880), Put16(h, 26, 200);
                    h[30] = h[31] = h[32] = 255;
+                   h[33] = 40, h[34] = 40, h[35] = 40;
                }));
     WriteBytes(Mirror(1) + "Studio.GP1", TeqPreset(G_OutputModeCode[hd_], 0x80, 1));
     Bytes h(kRUV8004HeaderSize, 0);
