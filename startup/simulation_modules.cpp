@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <strings.h>
 #include <vector>
 
 #include "moduledb/groups/group_table.h"
@@ -19,6 +17,7 @@
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/module_sys.h"
 #include "moduledb/tables/name_tables.h"
+#include "platform/data_root.h"
 #include "startup/detection_state.h"
 #include "startup/glimmerly_app.h"
 #include "startup/module_sys_decode.h"
@@ -210,14 +209,6 @@ void ListPresetFiles(int link, BYTE type, BYTE id, BYTE sid) {
     Imbeded_nFile[link][id][sid] = ListModuleFiles(link, id, sid, type, folder);
 }
 
-// A file of the folder by its name in any case (the restored files keep the case they were saved with).
-std::string FindFileNoCase(const std::string& folder, const char* name) {
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-        if (::strcasecmp(entry.path().filename().c_str(), name) == 0) return entry.path().string();
-    return folder + name;
-}
-
 } // namespace
 
 void CGlimmerlyApp::LoadSimulatedModuleFiles(BYTE id, BYTE sid, int group, int member, int firstID) {
@@ -269,10 +260,10 @@ BOOL CGlimmerlyApp::LoadSimulatedModuleSys(BYTE id, BYTE sid, int group, int mem
     GetModuleTempFolder(static_cast<BYTE>(type), id, sid, &folder);
 
     if (type == 17) {
-        std::ifstream vmode(FindFileNoCase(folder, "ManualVMode.inf"), std::ios::binary);
+        std::ifstream vmode(PathInAnyCase(folder, "ManualVMode.inf"), std::ios::binary);
         if (vmode) vmode.read(reinterpret_cast<char*>(G_ManualVModeImage[id]), kManualVModeSize);
     }
-    std::ifstream sys(FindFileNoCase(folder, "module.sys"), std::ios::binary);
+    std::ifstream sys(PathInAnyCase(folder, "module.sys"), std::ios::binary);
     if (!sys) return 0;
     std::vector<BYTE> image(kModuleSysImageSize);
     sys.read(reinterpret_cast<char*>(image.data()), kModuleSysImageSize);

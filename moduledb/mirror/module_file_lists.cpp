@@ -7,6 +7,7 @@
 
 #include "moduledb/mirror/file_list.h"
 #include "moduledb/mirror/temp_folder.h"
+#include "moduledb/preset/model_preset_extension.h"
 #include "moduledb/tables/default_module_sys.h"
 #include "moduledb/tables/globals.h"
 
@@ -161,8 +162,8 @@ std::string PresetFilePattern(int link, int id, int sid, int type, const std::st
     const bool ownModuleSys =
         ((family == 13 || family == 15) && (type & 0x80) != 0) || (type >= 17 && type <= 20);
     if (ownModuleSys) return GroupPattern(grouped ? GroupFromOwnModuleSys(link, sid, type, m, folder) : link);
-    if (family == 13) return OptionFlagPattern(m.B_BoardOption);
-    return "*.N04";
+    const std::string ext = ModelPresetExtension(type, m.B_BoardOption);
+    return ext.empty() ? std::string() : "*." + ext;
 }
 
 int ListModuleFiles(int link, int id, int sid, int type, const std::string& folder) {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "moduledb/mirror/module_file_lists.h"
+#include "moduledb/preset/model_preset_extension.h"
 #include "moduledb/preset/preset_zol4.h"
 #include "moduledb/tables/globals.h"
 #include "platform/profile_ini.h"
@@ -48,18 +48,13 @@ const char* SkipBlanks(const char* s) {
     return s;
 }
 
-// The model extension of families 13 and 18 from the option-flag file pattern ("*.N2D" gives ".N2D");
-// family 13 takes ".ZOL4" where the pattern falls back to "*.N04", family 18 ignores k7 and ends in 'I'.
-std::string OptionExtension(const tmodule& m, int family) {
-    BYTE flags[8];
-    std::memcpy(flags, m.B_BoardOption, sizeof flags);
-    if (family == 18) flags[7] = 0;
-    std::string ext = OptionFlagPattern(flags);
+// The model extension of families 13 and 18 with its dot; family 13 takes ".ZOL4" where its option
+// flags fall back to "N04".
+std::string OptionExtension(int link, int id) {
+    const std::string ext = GetModelPresetExtension(link, id);
     if (ext.empty()) return ext;
-    ext.erase(0, 1);
-    if (ext == ".N04") return ".ZOL4";
-    if (family == 18) ext.back() = 'I';
-    return ext;
+    if (ext == "N04") return ".ZOL4";
+    return "." + ext;
 }
 
 } // namespace
@@ -116,7 +111,7 @@ bool PresetINIExtensions(int link, int id, std::string* generic, std::string* mo
     if ((family == 13 && boardClass == 2) || (family == 15 && boardClass == 3)) {
         *model = ".GP" + std::to_string(link);
     } else if (family == 13 || family == 18) {
-        *model = OptionExtension(m, family);
+        *model = OptionExtension(link, id);
     } else {
         *model = ".ZOL4";
     }

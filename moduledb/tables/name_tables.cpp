@@ -46,6 +46,17 @@ const std::string G_SDIFormatName[30] = {"SD_525",
                                          "",
                                          ""};
 
+const std::string G_BrennicModeName[24] = {
+    "SD_525",        "SD_625",        "720p 23.98Hz", "720p 24Hz",     "720p 25Hz",        "720p 29.97Hz",
+    "720p 30Hz",     "720p 50Hz",     "720p 59.94Hz", "720p 60Hz",     "1080 psf 23.98Hz", "1080 psf 24Hz",
+    "1080i 50Hz",    "1080i 59.94Hz", "1080i 60Hz",   "1080p 23.98Hz", "1080p 24Hz",       "1080p 25Hz",
+    "1080p 29.97Hz", "1080p 30Hz",    "1080p 50Hz",   "1080p 59.94Hz", "1080p 60Hz",       "Unknown"};
+
+const std::string* BrennicModeNameOf(int v) {
+    if (v < 0 || v > 25) return nullptr;
+    return &G_BrennicModeName[v < 2 ? 0 : v - 2];
+}
+
 const std::string G_AudioSourceKindName[2] = {"AES", "SDI"};
 const std::string G_AudioGroupName[5] = {"Group 1", "Group 2", "Group 3", "Group 4", "AES / AA"};
 const std::string G_AudioChannelNumber[4] = {"1", "2", "3", "4"};

@@ -36,6 +36,17 @@ std::string LatestModeName(int link, int id) {
 
 } // namespace
 
+std::string CustomModeName(int id, int v) {
+    if (id < 0 || id >= kModuleIDs || v < 51 || v > 60) return {};
+    const int entry = v - 51;
+    const tsize size = ManualVModeSize(id, entry);
+    const PresetFields f(G_ManualVModeImage[id] + 4 + 32 * entry, false);
+    char text[96];
+    std::snprintf(text, sizeof text, "Custom define%d %dx%d (%dHz)", v - 50, size.width, size.height,
+                  ManualVModeDefined(id, entry) ? (f.U16(11) + 9) / 10 : 0);
+    return text;
+}
+
 void GetOutputModeName(std::string* out) {
     if (!out) return;
     out->clear();
@@ -44,13 +55,7 @@ void GetOutputModeName(std::string* out) {
     const tmodule& m = G_Module[link][id];
     const int v = m.B_OutputMode[sid];
     if (v >= 51 && v <= 60) {
-        const int entry = v - 51;
-        const tsize size = ManualVModeSize(id, entry);
-        const PresetFields f(G_ManualVModeImage[id] + 4 + 32 * entry, false);
-        char text[96];
-        std::snprintf(text, sizeof text, "Custom define%d %dx%d (%dHz)", v - 50, size.width, size.height,
-                      ManualVModeDefined(id, entry) ? (f.U16(11) + 9) / 10 : 0);
-        *out = text;
+        *out = CustomModeName(id, v);
         return;
     }
     switch (m.B_SubType) {

@@ -98,3 +98,17 @@ bool IsSafeNameComponent(std::string_view name) {
         if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20) return false;
     return true;
 }
+
+std::string PathInAnyCase(const std::string& folder, const std::string& name) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (entry.size() != name.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; same && i < name.size(); ++i)
+            same = std::tolower(static_cast<unsigned char>(entry[i])) ==
+                   std::tolower(static_cast<unsigned char>(name[i]));
+        if (same) return folder + entry;
+    }
+    return folder + name;
+}

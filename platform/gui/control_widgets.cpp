@@ -2,6 +2,7 @@
 #include "control_widgets.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionSlider>
 
@@ -93,6 +94,8 @@ ListViewBox::ListViewBox(DWORD style, QWidget* parent)
     tree->setSelectionMode(selection);
     icons->setModel(tree->model());
     icons->setSelectionModel(tree->selectionModel());
+    tree->viewport()->installEventFilter(this);
+    icons->viewport()->installEventFilter(this);
     icons->setSelectionMode(selection);
     icons->setResizeMode(QListView::Adjust);
     icons->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -111,15 +114,31 @@ void ListViewBox::SetView(DWORD view) {
         icons->setViewMode(QListView::IconMode);
         icons->setFlow(QListView::LeftToRight);
         icons->setWrapping(true);
+        // Room for two lines of label below the icon, wrapped at word breaks as the system list does.
+        icons->setWordWrap(true);
         icons->setGridSize(
-            QSize(std::max(64, icons->iconSize().width() + 32), icons->iconSize().height() + 36));
+            QSize(std::max(72, icons->iconSize().width() + 40), icons->iconSize().height() + 36));
     } else {
         // Small icons and the list: rows top to bottom, wrapping into columns.
         icons->setViewMode(QListView::ListMode);
+        icons->setWordWrap(false);
         icons->setFlow(view == LV_VIEW_LIST ? QListView::TopToBottom : QListView::LeftToRight);
         icons->setWrapping(true);
         icons->setGridSize(QSize());
     }
+}
+
+bool ListViewBox::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::MouseButtonRelease) return QWidget::eventFilter(watched, event);
+    const auto* e = static_cast<QMouseEvent*>(event);
+    CWnd* control = WindowOf(this);
+    if (e->button() != Qt::RightButton || !control) return false;
+    const QPoint g = e->globalPosition().toPoint();
+    const LPARAM at = MAKELPARAM(unsigned(g.x()), unsigned(g.y()));
+    const auto self = reinterpret_cast<WPARAM>(control->GetSafeHwnd());
+    if (!DispatchMapped(control, WM_CONTEXTMENU, self, at))
+        if (CWnd* parent = control->GetParent()) parent->SendMessage(WM_CONTEXTMENU, self, at);
+    return false;
 }
 
 QAbstractItemView* ListViewBox::Current() const {

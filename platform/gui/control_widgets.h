@@ -41,6 +41,8 @@ class ListViewBox : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent* e) override;
+    // A right-button release on a view: WM_CONTEXTMENU to the control, else to its parent.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     DWORD m_view;

@@ -1,6 +1,8 @@
 // Controls over Qt widgets: creation by kind, state by id, notifications to the parent.
 #include "platform/controls.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -729,6 +731,14 @@ int CListCtrl::GetSelectionMark() const {
     return w->indexOfTopLevelItem(w->currentItem());
 }
 
+int CListCtrl::GetNextItem(int item, UINT flags) const {
+    auto* w = ListTree(this);
+    if (!w) return -1;
+    for (int i = std::max(item + 1, 0); i < w->topLevelItemCount(); ++i)
+        if (!(flags & LVNI_SELECTED) || w->topLevelItem(i)->isSelected()) return i;
+    return -1;
+}
+
 BOOL CListCtrl::SetItemState(int item, BOOL selected) {
     auto* w = ListTree(this);
     QTreeWidgetItem* it = w ? w->topLevelItem(item) : nullptr;
@@ -834,6 +844,7 @@ void CListCtrl::ShowImages() {
     const SIZE size = list ? list->GetImageSize() : SIZE{16, 16};
     box->icons->setIconSize(QSize(size.cx, size.cy));
     box->tree->setIconSize(QSize(size.cx, size.cy));
+    if (box->View() == LV_VIEW_ICON) box->SetView(LV_VIEW_ICON); // the grid follows the icon size
     for (int i = 0; i < box->tree->topLevelItemCount(); ++i) {
         QTreeWidgetItem* it = box->tree->topLevelItem(i);
         const QVariant image = it->data(0, kImageRole);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 TEST(DataRoot, WindowsFoldersLandBelowTheRoot) {
     const std::string saved = GetDataRoot();
     SetDataRoot("/srv/quillon/");
@@ -59,4 +62,15 @@ TEST(Clock, SleepAdvancesTheTick) {
     const DWORD elapsed = GetTickCount() - start;
     EXPECT_GE(elapsed, 19u);
     EXPECT_LT(elapsed, 2000u);
+}
+
+TEST(DataRoot, AFileIsFoundInAnyCaseBeforeANewOneIsNamed) {
+    const std::string folder = (std::filesystem::temp_directory_path() / "quillon-anycase-test/").string();
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "Show_3.N04") << "x";
+    EXPECT_EQ(PathInAnyCase(folder, "show_3.n04"), folder + "Show_3.N04");
+    EXPECT_EQ(PathInAnyCase(folder, "SHOW_3.N04"), folder + "Show_3.N04");
+    EXPECT_EQ(PathInAnyCase(folder, "Show_4.N04"), folder + "Show_4.N04") << "none yet: the name as given";
+    EXPECT_EQ(PathInAnyCase(folder + "missing/", "a"), folder + "missing/a");
+    std::filesystem::remove_all(folder);
 }

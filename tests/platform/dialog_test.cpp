@@ -1,10 +1,14 @@
 #include <QAbstractSlider>
 #include <QDialog>
 #include <QLabel>
+#include <QListView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "guikit/gui_kit.h"
 #include "platform/dialog.h"
+#include "platform/image_list.h"
+#include "platform/notify.h"
 
 namespace {
 
@@ -36,6 +40,39 @@ dialog 9001
   control 2 button "Cancel" 202 154 50 14
 end
 )";
+
+const char* kIconList = R"(
+dialog 9003
+  size 200 120
+  caption "Icons"
+  style popup caption sysmenu modalframe
+  font 8 "MS Sans Serif"
+  control 50 listview "" 7 7 186 90 icon singlesel border
+  control 2 button "Cancel" 143 101 50 14
+end
+)";
+
+// An icon-view list as the group preset dialog uses it: rows without a column, clicks, the popup.
+class IconListDialog : public CDialog {
+  public:
+    IconListDialog() : CDialog(9003) {}
+    const MessageMap* GetMessageMap() const override {
+        static const MessageMap map{CDialog::GetMessageMap(),
+                                    {
+                                        OnNotify<&IconListDialog::OnClickList>(50, NM_CLICK),
+                                        OnMessage<WM_CONTEXTMENU, &IconListDialog::OnContextMenu>(),
+                                    }};
+        return &map;
+    }
+    void OnClickList(NMHDR*, LRESULT*) { clicked = Control<CListCtrl>(50)->GetNextItem(-1, LVNI_SELECTED); }
+    void OnContextMenu(CWnd* wnd, CPoint point) {
+        menuFrom = wnd;
+        menuAt = point;
+    }
+    int clicked = -2;
+    CWnd* menuFrom = nullptr;
+    CPoint menuAt{-1, -1};
+};
 
 class ProbeDialog : public CDialog {
   public:
@@ -71,6 +108,8 @@ struct TemplatesOnce {
         const auto t = ParseDialogTemplates(kAllControls, &error);
         EXPECT_EQ(error, "");
         AddDialogTemplates(t);
+        AddDialogTemplates(ParseDialogTemplates(kIconList, &error));
+        EXPECT_EQ(error, "");
     }
 };
 
@@ -234,6 +273,15 @@ TEST(Dialog, RowsRangesAndNotifications) {
     view->Scroll({0, 2 * r1.Height()});
     EXPECT_EQ(view->GetTopIndex(), 2);
     EXPECT_FALSE(view->GetItemRect(30, &r0));
+    EXPECT_EQ(view->GetNextItem(-1, LVNI_SELECTED), -1);
+    EXPECT_EQ(view->GetNextItem(-1, LVNI_ALL), 0);
+    EXPECT_EQ(view->GetNextItem(29, LVNI_ALL), -1);
+    view->SetItemState(7, TRUE);
+    EXPECT_EQ(view->GetNextItem(-1, LVNI_SELECTED), 7);
+    EXPECT_EQ(view->GetNextItem(7, LVNI_SELECTED), -1);
+    view->SetItemState(12, TRUE); // one row at a time in this view
+    EXPECT_EQ(view->GetNextItem(-1, LVNI_SELECTED), 12);
+    EXPECT_EQ(view->GetNextItem(3, LVNI_ALL), 4);
 
     auto* bar = d.Control<CProgressCtrl>(40);
     bar->SetRange32(0, 500);
@@ -301,4 +349,32 @@ TEST(Dialog, ModalEndsWithTheCodeItWasGiven) {
 
     ProbeDialog missing(4242);
     EXPECT_EQ(missing.DoModal(), -1);
+}
+
+TEST(Dialog, AnIconListWithoutColumnsIsClickedAndAsksForItsPopup) {
+    LoadTemplates();
+    IconListDialog d;
+    ASSERT_TRUE(d.Create(9003));
+    d.ShowWindow(SW_SHOW);
+    auto* list = d.Control<CListCtrl>(50);
+    CImageList icons;
+    icons.Create(32, 32, ILC_COLOR16, 0, 1);
+    icons.Add(LoadIcon(332));
+    list->SetImageList(&icons, LVSIL_NORMAL);
+    for (int i = 0; i < 3; ++i)
+        list->InsertItem(i, "Group file " + std::to_string(i) + ".N0G", 0);
+    guikit::ProcessEvents(20);
+    auto* view = list->GetWidget()->findChild<QListView*>();
+    ASSERT_NE(view, nullptr);
+    const QRect r = view->visualRect(view->model()->index(1, 0));
+    ASSERT_FALSE(r.isEmpty()) << "rows without a column still have their place";
+    EXPECT_GE(r.height(), 32 + 12) << "the icon and its label";
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(d.clicked, 1);
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, r.center());
+    EXPECT_EQ(d.menuFrom, list);
+    const QPoint global = view->viewport()->mapToGlobal(r.center());
+    EXPECT_EQ(d.menuAt.x, global.x());
+    EXPECT_EQ(d.menuAt.y, global.y());
+    d.DestroyWindow();
 }

@@ -18,3 +18,8 @@ extern const int G_ModeNameIndex[65];
 // TX and CA boards, the mode of the module's "Latest" file on a Brennic RX board that takes its
 // mode from the module, else the resolution name of the list position.
 void GetOutputModeName(std::string* out);
+
+// "Custom define%d %dx%d (%dHz)" of output mode list position v (51 to 60) of module id: the size and
+// the refresh, rounded up to whole hertz, of entry v - 51 of the module's manual video mode image.
+// Empty for any other position or ID.
+std::string CustomModeName(int id, int v);

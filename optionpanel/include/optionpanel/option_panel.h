@@ -189,6 +189,9 @@ class D_Option : public CDialog, public PresetFileHost {
     void LoadPresetFile(const std::string& path, int mode) override;
     // Sends every setting of the preset at `path` to the current module (presets/pc_preset_apply*.cpp).
     void ApplyPresetFromPC(const std::string& path);
+    // 1 when the extension of `path` fits module `id` of the current link, by the model extension or,
+    // for the modules keeping group presets, the group tag "GP%d" (presets/group/).
+    static int PresetExtensionFits(int id, const std::string& path);
 
   private:
     void EnableItem(int id, bool on) { EnableDlgItem(id, on ? TRUE : FALSE); }

@@ -196,6 +196,9 @@ class CListCtrl : public CControl {
     BOOL SetItemState(int item, BOOL selected);
     // LVIS_SELECTED and LVIS_FOCUSED (the current item) of a row, under `mask`; 0 for no such row.
     UINT GetItemState(int item, UINT mask) const;
+    // The first row after `item` (-1: from the first row) with the state of flags (LVNI_SELECTED), or
+    // any row (LVNI_ALL); -1 when there is none.
+    int GetNextItem(int item, UINT flags) const;
     // Label rectangle of a row in client pixels; FALSE when the row does not exist.
     BOOL GetItemRect(int item, RECT* r) const;
     int GetTopIndex() const;
@@ -223,6 +226,8 @@ class CListCtrl : public CControl {
 
 constexpr UINT LVIS_FOCUSED = 0x0001;
 constexpr UINT LVIS_SELECTED = 0x0002;
+constexpr UINT LVNI_ALL = 0x0000;
+constexpr UINT LVNI_SELECTED = 0x0002;
 constexpr DWORD LV_VIEW_ICON = 0;
 constexpr DWORD LV_VIEW_DETAILS = 1;
 constexpr DWORD LV_VIEW_SMALLICON = 2;

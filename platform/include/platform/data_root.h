@@ -32,3 +32,8 @@ std::vector<std::string> GetLogicalDriveStrings();
 // True when a name that came from outside (a module reply, a file) is safe as one path component:
 // not empty, no separators, not "." or "..", no control characters.
 bool IsSafeNameComponent(std::string_view name);
+
+// The path of name inside folder (which ends in '/') as it is stored there: the first entry whose
+// name equals name without regard to ASCII case (Windows names one file by either case), else
+// folder + name for a file still to be created.
+std::string PathInAnyCase(const std::string& folder, const std::string& name);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/file_attributes.h"
 #include "platform/win_gui_types.h"
 
 class QPixmap;
@@ -89,7 +90,6 @@ constexpr UINT SHGFI_ICON = 0x000000100;
 constexpr UINT SHGFI_SYSICONINDEX = 0x000004000;
 constexpr UINT SHGFI_SMALLICON = 0x000000001;
 constexpr UINT SHGFI_USEFILEATTRIBUTES = 0x000000010;
-constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
 
 struct SHFILEINFO {
     HICON hIcon = nullptr;

@@ -8,11 +8,7 @@
 #include <vector>
 
 #include "ctrl_zol/win_types.h"
-
-constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;
-constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x02;
-constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
-constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
+#include "platform/file_attributes.h"
 
 // What a directory search reports of one entry.
 struct tfinddata {

@@ -14,6 +14,11 @@ extern const std::string G_VGAInputName[8];
 extern const std::string G_ImageName[4];
 extern const std::string G_ModuleFamilyName[21]; // by type code & 0x7F
 extern const std::string G_SDIFormatName[30];
+// The Brennic output modes by name index 0..22, then "Unknown".
+extern const std::string G_BrennicModeName[24];
+// The Brennic name of mode value v: 0 and 1 name entry 0, v names entry v - 2, 25 "Unknown"; null
+// for a value outside 0..25.
+const std::string* BrennicModeNameOf(int v);
 extern const std::string G_AudioSourceKindName[2];
 extern const std::string G_AudioGroupName[5];
 extern const std::string G_AudioChannelNumber[4];

@@ -1,0 +1,3 @@
+#include "moduledb/groups/group_preset_applied.h"
+
+BYTE G_GroupPresetApplied[kMaxGroups];
