@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "controlwnd/about_box.h"
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/swap_state.h"
 #include "ctrl_zol/czol_net.h"
@@ -39,7 +38,7 @@ void CancelPendingSwap(int link, int id) {
     if (m.B_SwapImages[kSwapPending] != 1) return;
     const int slot = m.B_SwapImages[kSwapSource];
     if (slot >= 0 && slot < kImagesPerOutput && slot < m.B_ImageCount[0] && G_pImageWnd[link][id][0][slot])
-        RecordContractCall("ClearSwapArmed", link, id, slot);
+        G_pImageWnd[link][id][0][slot]->m_SwapArmed = 0;
     m.B_SwapImages[kSwapPending] = 0;
     m.B_SwapImages[kSwapSource] = kSwapSourceNone;
 }

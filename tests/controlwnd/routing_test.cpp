@@ -114,11 +114,16 @@ TEST_F(Routing, EveryCommandCancelsAPendingSwapAndIsTraced) {
     for (UINT id : {32870u, 32930u, 32931u, 33159u, 33160u, 33176u, 33180u, 33184u, 1732u, 32868u}) {
         G_Module[kLink][0].B_SwapImages[kSwapPending] = 1;
         G_Module[kLink][0].B_SwapImages[kSwapSource] = 2;
-        ContractCalls().clear();
+        W_ImageWnd* source = G_pImageWnd[kLink][0][0][2];
+        ASSERT_NE(source, nullptr);
+        source->m_SwapArmed = 1;
+        G_pImageWnd[kLink][0][0][1]->m_SwapArmed = 1;
         w.SendMessage(WM_COMMAND, id, 1);
         EXPECT_EQ(G_Module[kLink][0].B_SwapImages[kSwapPending], 0) << id;
         EXPECT_EQ(G_Module[kLink][0].B_SwapImages[kSwapSource], kSwapSourceNone) << id;
-        EXPECT_EQ(CallsStarting("ClearSwapArmed"), std::vector<std::string>{"ClearSwapArmed 1 0 2"}) << id;
+        EXPECT_EQ(source->m_SwapArmed, 0) << id;
+        EXPECT_EQ(G_pImageWnd[kLink][0][0][1]->m_SwapArmed, 1) << "only the source's flag " << id;
+        G_pImageWnd[kLink][0][0][1]->m_SwapArmed = 0;
         const std::string line = "MWnd " + std::to_string(id);
         EXPECT_TRUE(guikit::WaitFor([&] { return trace.Has(line); })) << line;
     }
