@@ -6,9 +6,9 @@
 #include "controlwnd/control_wnd.h"
 #include "imagewnd/image_wnd.h"
 #include "layout/image_size_limits.h"
+#include "layout/module_windows.h"
 #include "moduledb/groups/group_table.h"
 #include "moduledb/helpers.h"
-#include "moduledb/image_geometry.h"
 #include "moduledb/tables/globals.h"
 
 namespace {
@@ -39,25 +39,11 @@ bool OneOf(int v, std::initializer_list<int> values) {
     return std::find(values.begin(), values.end(), v) != values.end();
 }
 
-W_ImageWnd* Window(int link, int id, int output, int image) {
-    return G_pImageWnd[link][id][output][image];
-}
-
 void SetDefaultSize(int link, int id, int output, int image, int w, int h) {
-    if (W_ImageWnd* wnd = Window(link, id, output, image)) {
+    if (W_ImageWnd* wnd = ModuleImageWnd(link, id, output, image)) {
         wnd->m_DefaultWidth = w;
         wnd->m_DefaultHeight = h;
     }
-}
-
-// The main window's client rectangle on the screen, snapped to the aspect of output 0 of `id`.
-RECT SnappedClient(CWnd* window, int link, int id) {
-    RECT r{};
-    window->GetClientRect(&r);
-    window->ClientToScreen(&r);
-    const taspect& a = G_Module[link][id].B_OutputAspect[0];
-    SnapRectToGrid30(kHandleBottomRight, a.x, a.y, &r, G_ScreenWidth, G_ScreenHeight);
-    return r;
 }
 
 // Steps 1 to 6 for output `o` of module `id`; group tells the group operation from the single one.
@@ -122,7 +108,7 @@ void W_ControlWnd::RefreshCanvasAndInputStatus(int group) {
     if (group < 0 || group >= kMaxGroups) return;
     const int link = G_V.G_nCom, cur = G_V.G_nID, sid = G_V.G_nSID;
     if (link < 1 || link >= kLinkSlots || cur < 0 || cur >= kModuleIDs || sid < 0 || sid >= kOutputs) return;
-    const RECT canvas = SnappedClient(this, link, cur);
+    const RECT canvas = SnappedClientRect(this, link, cur);
     const tmodule& current = G_Module[link][cur];
     const int oddW = current.B_CanvasOddWidth[sid], oddH = current.B_CanvasOddHeight[sid];
     const int count = std::clamp<int>(G_GroupHeader.memberCount[group], 0, kMaxGroupMembers);
@@ -137,7 +123,7 @@ void W_ControlWnd::RefreshInputStatusForImageAdjust(int module) {
     const int link = G_V.G_nCom;
     if (link < 1 || link >= kLinkSlots || module < 0 || module >= kModuleIDs) return;
     const int cur = G_V.G_nID >= 0 && G_V.G_nID < kModuleIDs ? G_V.G_nID : module;
-    const RECT canvas = SnappedClient(this, link, cur);
+    const RECT canvas = SnappedClientRect(this, link, cur);
     const tmodule& m = G_Module[link][module];
     SizeModuleBySignal(link, module, 0, canvas, m.B_CanvasOddWidth[0], m.B_CanvasOddHeight[0], false);
 }

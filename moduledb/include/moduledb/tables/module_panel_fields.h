@@ -1,5 +1,5 @@
-// Module record fields that only the option panel reads so far, kept beside G_Module by link and
-// module ID and cleared with the module table.
+// Module record fields that no file carries (the option panel's and the layouts'), kept beside G_Module
+// by link and module ID and cleared with the module table.
 #pragma once
 
 #include <string>
@@ -13,6 +13,7 @@ struct tpanelfields {
     BYTE B_FullScreenSelector;                     // sub-types 64, 65: low two bits the full-screen image
     int I_ClickMarked;                             // an image window of output 0 carries the click mark
     int I_ClickMarkImage;                          // that image; 5 none
+    int I_LastPlacedImage = 5;                     // the last image a layout sent; 5 none
 };
 
 extern tpanelfields G_ModulePanelFields[kLinkSlots][kModuleIDs];
