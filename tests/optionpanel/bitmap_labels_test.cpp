@@ -395,4 +395,22 @@ TEST_F(LabelCheckBoxes, ProductMode2ReadBackRePlacesTheWindowAndSkipsAFailedRead
     EXPECT_DOUBLE_EQ(im.I_CropGoalRightRate, 0.6);
 }
 
+TEST_F(LabelCheckBoxes, UnderTheVgaRouterLayoutBoxFivePlacesImageFiveOnlyWhenItIsTheRoutersImage) {
+    tmodule& m = Module(17, 0x20120101, 8);
+    m.I_IsVgaRouterLayout() = 1;
+    for (int i = 0; i < 8; ++i)
+        Label(m, 0, i, u"V", 0, 1);
+    Window();
+    for (int routerImage : {3, 4}) {
+        SCOPED_TRACE(routerImage);
+        m.I_VgaRouterLayoutImage = routerImage;
+        m.B_Image[0][4].I_Flags = 0;
+        emu.ClearRecords();
+        Box(5);
+        EXPECT_EQ(m.B_Image[0][4].I_Flags, 1);
+        // Box 5 compares the router's image with its own index, 4.
+        EXPECT_EQ(emu.Frames().empty(), routerImage != 4);
+    }
+}
+
 } // namespace
