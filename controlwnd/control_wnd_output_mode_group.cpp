@@ -184,7 +184,7 @@ void W_ControlWnd::SetOutputModeOfMembers(int link, int, bool groupMembers) {
     }
     for (const Member& u : members) {
         const tmodule& m = u.m();
-        if (m.I_Style == 18 && !(m.B_SubType & 0x80)) RecordContractCall("ShowModuleWindows", u.id);
+        if (m.I_Style == 18 && !(m.B_SubType & 0x80)) ShowModuleWindows(u.id);
         if (m.I_Style == 15 && BiosOf(u.link, u.id) > 0x20070628u && (m.ModuleOptionBits() & 0x40)) {
             if (m_pOption) m_pOption->SelectModuleID(u.id + 1);
             RecordContractCall("OnSpecialLayout1Default2x2");

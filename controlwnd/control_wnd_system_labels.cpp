@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "controlwnd/clock_wnd.h"
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/group_walk.h"
 #include "controlwnd/module_command_steps.h"
@@ -217,7 +216,7 @@ void W_ControlWnd::SetAllLabels(bool on) {
     G_IsUseOSD = on ? 1 : 0;
     const int groups = std::min<int>(G_GroupHeader.groupCount, kMaxGroups);
     for (int g = 0; g < groups; ++g) {
-        if (G_GroupHeader.memberCount[g] > 0) RecordContractCall("RefreshCanvasAndInputStatus", g);
+        if (G_GroupHeader.memberCount[g] > 0) RefreshCanvasAndInputStatus(g);
         m_IsGroupBusy = 1;
         ForEachGroupMember(g, [this, on](int link, int mid, int s) {
             if (on)

@@ -1,15 +1,20 @@
-// The crop source rates of an image.
 #include "layout/crop_source_rates.h"
 
-#include "moduledb/tables/module_table.h"
+#include "moduledb/tables/globals.h"
 
-void SetCropSourceRates(int link, int ID, int imageIndex, int left, int top, int right, int bottom, int W,
-                        int H) {
-    if (link < 0 || link >= kLinkSlots || ID < 0 || ID >= kModuleIDs) return;
-    if (imageIndex < 0 || imageIndex >= kOutputs * kImagesPerOutput || W <= 0 || H <= 0) return;
-    timage& im = G_Module[link][ID].B_Image[imageIndex / kImagesPerOutput][imageIndex % kImagesPerOutput];
-    im.I_CropSourceLeftRate = static_cast<double>(left) / W;
-    im.I_CropSourceTopRate = static_cast<double>(top) / H;
-    im.I_CropSourceRightRate = static_cast<double>(right) / W;
-    im.I_CropSourceBottomRate = static_cast<double>(bottom) / H;
+void SetCropSourceRates(int link, int module, int imageSlot, int left, int top, int right, int bottom,
+                        int width, int height) {
+    if (link < 0 || link >= kLinkSlots || module < 0 || module >= kModuleIDs || imageSlot < 0 ||
+        imageSlot >= kOutputs * kImagesPerOutput || width <= 0 || height <= 0)
+        return;
+    timage& im = G_Module[link][module].B_Image[imageSlot / kImagesPerOutput][imageSlot % kImagesPerOutput];
+    im.I_CropSourceLeftRate = static_cast<double>(left) / width;
+    im.I_CropSourceTopRate = static_cast<double>(top) / height;
+    im.I_CropSourceRightRate = static_cast<double>(right) / width;
+    im.I_CropSourceBottomRate = static_cast<double>(bottom) / height;
+}
+
+RECT* RectAssign(RECT* target, const RECT* source) {
+    if (target && source) *target = *source;
+    return target;
 }

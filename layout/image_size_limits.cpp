@@ -165,12 +165,16 @@ int HalfSizeRule(int link, int module) {
 
 tcanvasscale OutputCanvasScale(int link, int module, int output, const RECT& canvas) {
     const tmodule& m = G_Module[link][module];
+    return CanvasScale(canvas, m.B_CanvasOddWidth[output], m.B_CanvasOddHeight[output],
+                       m.B_OutputSize[output].width, m.B_OutputSize[output].height);
+}
+
+tcanvasscale CanvasScale(const RECT& canvas, int oddWidth, int oddHeight, int W, int H) {
     tcanvasscale c;
     c.Rw = canvas.Width();
     c.Rh = canvas.Height();
-    c.cw = c.Rw - m.B_CanvasOddWidth[output];
-    c.ch = c.Rh - m.B_CanvasOddHeight[output];
-    const int W = m.B_OutputSize[output].width, H = m.B_OutputSize[output].height;
+    c.cw = c.Rw - oddWidth;
+    c.ch = c.Rh - oddHeight;
     const int halfW = W == 1360 || W == 1366 ? 683 : W / 2;
     if (halfW > 0) c.kW = 1.0 / halfW;
     if (H / 2 > 0) c.kH = 1.0 / (H / 2);

@@ -69,12 +69,16 @@ void DeriveSignalSizeLimits(int link, int module, int output, const RECT& canvas
         }
         if (type18 && (code == 1 || code == 2)) flag |= 0x40;
 
-        tinputsize& lim = m.B_Image[output][i].I_InputSize;
-        if (W == 800)
-            lim.I_WD2 = widthOf800;
-        else if (OneOf(W, {1024, 1280, 1360, 1366, 1392, 1440, 1600, 1680, 1920, 2048}))
-            lim.I_WD2 = CanvasScaled(Ws * c.cw, c.kW);
-        if (OneOf(H, {600, 720, 768, 800, 900, 1024, 1050, 1080, 1200}))
-            lim.I_HD2 = CanvasScaled(Hs * c.ch, c.kH);
+        SetSignalSizeLimits(m.B_Image[output][i].I_InputSize, W, H, c, widthOf800, Ws, Hs);
     }
+}
+
+void SetSignalSizeLimits(tinputsize& lim, int W, int H, const tcanvasscale& c, int widthOf800, double Ws,
+                         double Hs) {
+    if (W == 800)
+        lim.I_WD2 = widthOf800;
+    else if (OneOf(W, {1024, 1280, 1360, 1366, 1392, 1440, 1600, 1680, 1920, 2048}))
+        lim.I_WD2 = CanvasScaled(Ws * c.cw, c.kW);
+    if (OneOf(H, {600, 720, 768, 800, 900, 1024, 1050, 1080, 1200}))
+        lim.I_HD2 = CanvasScaled(Hs * c.ch, c.kH);
 }

@@ -70,10 +70,8 @@ bool D_Option::SaveLatestPreset(int id, int subID, int mode) {
 
     if (mode == 2 && (family == 15 || family == 16)) {
         for (int i = 0; i < images; ++i)
-            if (bitmapClock && (m.B_Image[subID][i].I_Flags & 0xFF) >= 2)
-                RecordContractCall("D_Option::SendBmpLabel", link, id, subID, i);
-        if (bitmapClock && (clock & 0xFF) >= 2)
-            RecordContractCall("D_Option::ApplyLabelFont", link, id, subID);
+            if (bitmapClock && (m.B_Image[subID][i].I_Flags & 0xFF) >= 2) SendBmpLabel(link, id, subID, i);
+        if (bitmapClock && (clock & 0xFF) >= 2) ApplyLabelFont(link, id, subID);
     }
     return true;
 }

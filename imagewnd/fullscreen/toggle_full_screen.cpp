@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "controlwnd/clock_wnd.h"
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/group_walk.h"
 #include "controlwnd/module_command_steps.h"
@@ -371,7 +370,7 @@ void W_ImageWnd::LeaveOwnOutputOfGroup(BOOL bKeepDevice) {
     }
     if (family == 15 && bios >= kFamily15OptionDate && m.B_FullScreen[out] == 0 &&
         (m.ModuleOptionBits() & kFamily15KeepFrameBit))
-        RecordContractCall("ShowModuleWindows", m_Link, m_ModuleID);
+        if (G_pControlWnd) G_pControlWnd->ShowModuleWindows(m_ModuleID);
     if (subTypeTrack)
         m.B_AudioSetting[0].A =
             static_cast<BYTE>((m.B_AudioSetting[0].A & 0xFC) | (m.I_SavedWindowSelect & 3));

@@ -61,12 +61,12 @@ TEST_F(RUV8004Latest, ShownBitmapClockIsSavedHiddenAndSentAgain) {
     EXPECT_EQ(f["crc"], "ok");
     EXPECT_NE(f["clock"].find(" flags 2 "), std::string::npos) << f["clock"];
 
-    EXPECT_EQ(Calls("D_Option::"),
-              (std::vector<std::string>{"D_Option::SendBmpLabel 1 2 0 0", "D_Option::ApplyLabelFont 1 2 0"}));
+    // The bitmap labels of image 0 and of the clock are uploaded again.
+    EXPECT_EQ(link.store->BmpLabels().size(), 2u);
     // Mode 1 sends nothing again.
-    ContractCalls().clear();
+    link.store->ClearBmpLabels();
     EXPECT_TRUE(Panel().SaveLatestPreset(kId, 0, 1));
-    EXPECT_TRUE(Calls("D_Option::").empty());
+    EXPECT_TRUE(link.store->BmpLabels().empty());
 }
 
 TEST_F(RUV8004Latest, FailedWriteLeavesTheClockHiddenAndSendsNothing) {

@@ -214,6 +214,20 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     // The six window-series values of each module, kept when the group view goes on.
     int m_SavedSeries[kLinkSlots][kModuleIDs][6] = {};
 
+    // One module's windows on the canvas and their signal-dependent sizes (layout/module_windows/).
+    // Default window sizes, signal flags and I_WD2 / I_HD2 of every member of a group (current link), by
+    // the signal of each input; also the trace line of the input formats.
+    void RefreshCanvasAndInputStatus(int group);
+    // The same for output 0 of one module of the current link (the image adjustment dialog).
+    void RefreshInputStatusForImageAdjust(int module);
+    // The module's default layout over output 0: its open images 2 x 2, sent window by window.
+    void ShowModuleWindows(int module);
+    // The centred 2 x 2 of an output: sizeMode 0 native, 1 4:3, 2 16:9, 3 native for every image; the
+    // counter is the running quadrant, shared by the modules that fill the four quadrants in turn.
+    void PlaceQuadAroundCentre(int module, int output, int sizeMode, int* counter);
+    BYTE m_TwoByTwoAspect = 0;  // 0 native, 1 4:3, 2 16:9 (the 2x2 commands)
+    BYTE m_IsDefaultLayout = 0; // 1 while Set Default Layout applies its grid
+
   private:
     // True when a special layout ended the command (the panel is refreshed).
     bool SetOutputModeOfModule(int link, int id, int sid);

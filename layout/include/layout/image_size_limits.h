@@ -16,6 +16,8 @@ struct tcanvasscale {
     double kW = 0, kH = 0;
 };
 tcanvasscale OutputCanvasScale(int link, int module, int output, const RECT& canvas);
+// The same for a canvas with the given odd flags and an output of W x H.
+tcanvasscale CanvasScale(const RECT& canvas, int oddWidth, int oddHeight, int W, int H);
 
 // An output-pixel value v on the canvas: v x k in floating point, + 0.5, truncated.
 inline int CanvasScaled(double v, double k) {
@@ -36,6 +38,12 @@ void DeriveImageSizeLimits(int link, int module, int output, const RECT& canvas,
 // an 800-wide output.
 void DeriveSignalSizeLimits(int link, int module, int output, const RECT& canvas,
                             LimitVariant variant = LimitVariant::Derivation, const RECT& reread = {});
+
+struct tinputsize;
+// Steps B6 and B7 for one image: I_WD2 from the signal width Ws on the canvas for the listed output
+// widths (widthOf800 for W = 800), I_HD2 from the signal height Hs for the listed heights.
+void SetSignalSizeLimits(tinputsize& lim, int W, int H, const tcanvasscale& c, int widthOf800, double Ws,
+                         double Hs);
 
 // Signal-type classes of an input: NTSC-like, PAL-like and the HD codes.
 bool NTSCLike(int code);

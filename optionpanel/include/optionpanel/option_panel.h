@@ -82,9 +82,15 @@ class D_Option : public CDialog, public PresetFileHost {
     void ShowChainWindows(int id);
     // The caption and the status line for the current selection and link state.
     void UpdateTitle();
+    // Bitmap labels (newer families): the clock label of one output, and the label of one image, rendered
+    // with the INI label font, uploaded and followed by their settings; the canvas window takes the font.
+    void ApplyLabelFont(int link, int ID, int subID);
+    int SendBmpLabel(int link, int ID, int subID, int image);
     // Image window switch and raise button of image n (1 to 8) of the current output.
     template <int N> void OnImageWindowSwitch() { SwitchImageWindow(N); }
     template <int N> void OnRaiseButton() { RaiseImage(N); }
+    // Label check box of image n: 1 to 4 of the current output, 5 to 8 of output 0.
+    template <int N> void OnLabelCheckBox() { SwitchLabel(N); }
     // Raises the partners of an image of output 0 that lies behind the others in full screen:
     // 0 when it raised them, 1 when there is no such image.
     BOOL RaiseFullScreenLayers(int image);
@@ -213,7 +219,11 @@ class D_Option : public CDialog, public PresetFileHost {
     void LayOutCompact();
     void SwitchImageWindow(int n);
     void RaiseImage(int n);
+    void SwitchLabel(int n);
 };
+
+// The width limit in pixels of a bitmap label of module (link, id) with width index k (0 to 3).
+WORD BmpLabelWidthLimit(int link, int id, int k);
 
 // The panel caption, the status line and the main window title for the current selection (G_V).
 std::string PanelCaption();

@@ -1,5 +1,5 @@
-// Module record fields that only the option panel and the preset text export read so far, kept beside
-// G_Module by link and module ID and cleared with the module table.
+// Module record fields that no file carries (the option panel's, the layouts' and the preset text
+// export's), kept beside G_Module by link and module ID and cleared with the module table.
 #pragma once
 
 #include <string>
@@ -14,6 +14,7 @@ struct tpanelfields {
     int I_ClickMarked;                             // an image window of output 0 carries the click mark
     int I_ClickMarkImage;                          // that image; 5 none
     BYTE B_OptionFlag;                             // family 15: 1 adds a line to the text export
+    int I_LastPlacedImage = 5;                     // the last image a layout sent; 5 none
 };
 
 extern tpanelfields G_ModulePanelFields[kLinkSlots][kModuleIDs];
