@@ -6,6 +6,7 @@
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/group_walk.h"
 #include "imagewnd/image_wnd.h"
+#include "imagewnd/mouse/mouse_support.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/helpers.h"
 #include "moduledb/image_geometry.h"
@@ -20,30 +21,6 @@ namespace {
 constexpr UINT kSetting = 33049, kAnalogClock = 33109, kScreenLogo = 33110, kUpdateLogo = 33106,
                kDownloadLogo = 33112, kRestoreLogoSize = 33111, kBringFullScreenUI = 33147;
 constexpr int kLogoMinWidth = 32; // kClockMinWidth: osd/clock_settings.h
-
-// Edge code of a sizing hit, 255 for any other.
-int EdgeCode(UINT hit) {
-    switch (hit) {
-    case HTLEFT:
-        return kHandleLeft;
-    case HTRIGHT:
-        return kHandleRight;
-    case HTTOP:
-        return kHandleTop;
-    case HTTOPLEFT:
-        return kHandleTopLeft;
-    case HTTOPRIGHT:
-        return kHandleTopRight;
-    case HTBOTTOM:
-        return kHandleBottom;
-    case HTBOTTOMLEFT:
-        return kHandleBottomLeft;
-    case HTBOTTOMRIGHT:
-        return kHandleBottomRight;
-    default:
-        return kHandleNone;
-    }
-}
 
 bool MovesLeftSide(int edge) {
     return edge == kHandleLeft || edge == kHandleTop || edge == kHandleTopLeft || edge == kHandleBottomLeft;
@@ -102,7 +79,7 @@ void W_ClockWnd::OnLButtonDown(UINT, CPoint point) {
 }
 
 void W_ClockWnd::OnNcLButtonDown(UINT hit, CPoint point) {
-    m_nSizeEdge = EdgeCode(hit);
+    m_nSizeEdge = HandleOfHit(hit);
     if (m_nSizeEdge != kHandleNone) m_bSizing = 1;
     CWnd::OnNcLButtonDown(hit, point);
 }

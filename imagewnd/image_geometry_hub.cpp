@@ -9,6 +9,7 @@
 #include "imagewnd/image_canvas.h"
 #include "imagewnd/image_size_limits.h"
 #include "imagewnd/image_wnd.h"
+#include "imagewnd/old_firmware_caps.h"
 #include "moduledb/helpers.h"
 #include "moduledb/image_geometry.h"
 #include "moduledb/preset/preset_apply.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr DWORD kType20PlacedDate = 0x20071127;
 constexpr DWORD kOSDLabelDate = 0x20070723;
-constexpr DWORD kOldFirmwareDate = 0x20060401;
 
 int Rnd(double x) {
     return static_cast<int>(x + 0.5);
@@ -194,29 +194,7 @@ int W_ImageWnd::ApplyGeometry(int link, int id, int image, int bRaise, int outpu
             }
         }
         if (v.right - v.left <= static_cast<int>(336.0 * cw / W)) {
-            double f = 0;
-            switch (H) {
-            case 720:
-                f = 0.638888;
-                break;
-            case 768:
-                f = 0.5;
-                break;
-            case 1024:
-                f = 0.44921;
-                break;
-            case 1050:
-                f = 0.438095;
-                break;
-            case 1080:
-                f = 0.4259;
-                break;
-            case 1200:
-                f = 0.38;
-                break;
-            default:
-                break;
-            }
+            const double f = OldFirmwareHeightCap(H);
             if (f > 0 && v.bottom - v.top > ch * f) {
                 im.I_CropGoalBottomRate = im.I_CropGoalTopRate + f;
                 v = GoalRect(im, cw, ch);

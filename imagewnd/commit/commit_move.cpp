@@ -11,6 +11,7 @@
 #include "imagewnd/fullscreen/full_screen_steps.h"
 #include "imagewnd/image_canvas.h"
 #include "imagewnd/image_wnd.h"
+#include "imagewnd/old_firmware_caps.h"
 #include "imagewnd/stacking/stacking_support.h"
 #include "moduledb/helpers.h"
 #include "moduledb/image_geometry.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr DWORD kHalfLimitDate = 0x20050819;
-constexpr DWORD kOldFirmwareDate = 0x20060401;
 constexpr DWORD kOSDLabelDate = 0x20070723;
 constexpr char kChipWindowRect = static_cast<char>(130);
 
@@ -252,29 +252,7 @@ void W_ImageWnd::CommitResize() {
             if (v.right - v.left > cw * f) v.right = v.left + static_cast<int>(cw * f + 0.5);
         }
         if (v.right - v.left <= static_cast<int>(336.0 * cw / W)) {
-            double f = 0;
-            switch (H) {
-            case 720:
-                f = 0.638888;
-                break;
-            case 768:
-                f = 0.5;
-                break;
-            case 1024:
-                f = 0.44921;
-                break;
-            case 1050:
-                f = 0.438095;
-                break;
-            case 1080:
-                f = 0.4259;
-                break;
-            case 1200:
-                f = 0.38;
-                break;
-            default:
-                break;
-            }
+            const double f = OldFirmwareHeightCap(H);
             if (f > 0 && v.bottom - v.top > ch * f) v.bottom = v.top + static_cast<int>(ch * f + 0.5);
         }
     }

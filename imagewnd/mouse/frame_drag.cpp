@@ -23,29 +23,6 @@ int Rnd(double x) {
     return static_cast<int>(x + 0.5);
 }
 
-int HandleOfHit(UINT hit) {
-    switch (hit) {
-    case HTLEFT:
-        return kHandleLeft;
-    case HTRIGHT:
-        return kHandleRight;
-    case HTTOP:
-        return kHandleTop;
-    case HTTOPLEFT:
-        return kHandleTopLeft;
-    case HTTOPRIGHT:
-        return kHandleTopRight;
-    case HTBOTTOM:
-        return kHandleBottom;
-    case HTBOTTOMLEFT:
-        return kHandleBottomLeft;
-    case HTBOTTOMRIGHT:
-        return kHandleBottomRight;
-    default:
-        return kHandleNone;
-    }
-}
-
 // The edges a handle drags.
 struct MovingEdges {
     bool left, right, top, bottom;

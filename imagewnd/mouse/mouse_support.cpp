@@ -1,7 +1,10 @@
-// Arithmetic of the crop band, the pan step and the dual-monitor split.
+// Arithmetic of the crop band, the pan step, the dual-monitor split and the sizing handles.
 #include "imagewnd/mouse/mouse_support.h"
 
 #include <algorithm>
+
+#include "moduledb/image_geometry.h"
+#include "platform/win_gui_types.h"
 
 bool FitCropBand(POINT a, POINT b, int w, int h, int W, int H, tcropband* out) {
     if (w <= 6 || h <= 6 || W <= 0 || H <= 0) return false;
@@ -90,4 +93,27 @@ tdualsplit SplitDualRates(double l, double t, double r, double b) {
         set(s.rightSource, f, 0, 1, 1);
     }
     return s;
+}
+
+int HandleOfHit(UINT hit) {
+    switch (hit) {
+    case HTLEFT:
+        return kHandleLeft;
+    case HTRIGHT:
+        return kHandleRight;
+    case HTTOP:
+        return kHandleTop;
+    case HTTOPLEFT:
+        return kHandleTopLeft;
+    case HTTOPRIGHT:
+        return kHandleTopRight;
+    case HTBOTTOM:
+        return kHandleBottom;
+    case HTBOTTOMLEFT:
+        return kHandleBottomLeft;
+    case HTBOTTOMRIGHT:
+        return kHandleBottomRight;
+    default:
+        return kHandleNone;
+    }
 }

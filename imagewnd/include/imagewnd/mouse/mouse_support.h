@@ -20,6 +20,10 @@ constexpr UINT kCursorSwap = 234;
 constexpr UINT kCursorCanvas = 390;
 constexpr UINT kCursorMeterCorner = 30989;
 
+// The drag handle (kHandle*) of a sizing hit-test code (HTLEFT .. HTBOTTOMRIGHT); kHandleNone for
+// any other code.
+int HandleOfHit(UINT hit);
+
 // The band and minimum crop of a crop band commit, in window pixels: the band corners as drawn
 // (start, end), the window size w x h and the output size W x H. False when the window is too
 // small for a crop (6 pixels or less) or the output has no size.
