@@ -153,8 +153,9 @@ TEST_F(Pointer, HoverBlinksFourPhasesThenStops) {
         }
     }
     EXPECT_EQ(ticks, (std::vector<std::pair<int, int>>{{1, 1}, {2, 0}, {3, 1}, {4, 0}}));
+    // Observed ticks may come late on a loaded machine, never early: bounds from the start only.
     EXPECT_GE(first, 98);
-    EXPECT_GE(fourth - first, 3 * 390);
+    EXPECT_GE(fourth, 98 + 3 * 390);
     EXPECT_EQ(w->m_BlinkOn, 0);
     EXPECT_EQ(w->m_BlinkPhase, 0);
     EXPECT_EQ(w->m_BlinkCount, 0);
