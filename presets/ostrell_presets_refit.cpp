@@ -59,9 +59,7 @@ void W_ControlWnd::RefitOstrellPresets(int id, int subID, int mode, int modeCode
     const int windows = std::clamp<int>(m.B_ImageCount[subID], 0, kImagesPerOutput);
     const int recordLength = (m.B_SubType & 0x40) ? 111 : 112;
     const tsize size = G_OutputModeSize[x];
-    const int rows = std::clamp(Imbeded_nFile[link][id][subID], 0, kPresetFileRows);
-    const std::vector<std::string> names(G_PresetFileNames[link][id][subID],
-                                         G_PresetFileNames[link][id][subID] + rows);
+    const std::vector<std::string> names = RefitFileNames(id, subID, false);
     for (const std::string& name : names) {
         std::string path;
         std::vector<BYTE> file;

@@ -1,11 +1,13 @@
 // File transfers of the output resolution refits.
 #include "resolution_io.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "ctrl_zol/czol_net.h"
+#include "moduledb/mirror/module_file_lists.h"
 #include "moduledb/mirror/temp_folder.h"
 #include "moduledb/tables/globals.h"
 #include "startup/progress_window.h"
@@ -45,6 +47,14 @@ bool ReadPcPreset(const std::string& path, std::vector<BYTE>* out) {
     out->resize(std::fread(out->data(), 1, kPresetFileMax, in));
     std::fclose(in);
     return true;
+}
+
+std::vector<std::string> RefitFileNames(int id, int sid, bool withLatest) {
+    const int link = G_V.G_nCom;
+    const int rows = std::clamp(Imbeded_nFile[link][id][sid], 0, kPresetFileRows);
+    std::vector<std::string> names(G_PresetFileNames[link][id][sid], G_PresetFileNames[link][id][sid] + rows);
+    if (withLatest) names.push_back("Latest");
+    return names;
 }
 
 void WritePcPreset(const std::string& path, const std::vector<BYTE>& data) {

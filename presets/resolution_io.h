@@ -21,6 +21,8 @@ bool ReadFromModule(int id, const std::string& name, int sid, std::vector<BYTE>*
 void WriteToModule(int id, const std::string& name, const std::vector<BYTE>& data, int sid);
 // At most kPresetFileMax bytes; false when it does not open.
 bool ReadPcPreset(const std::string& path, std::vector<BYTE>* out);
+// The preset file names of the module's output sid, then "Latest" when withLatest.
+std::vector<std::string> RefitFileNames(int id, int sid, bool withLatest);
 // Create, truncate.
 void WritePcPreset(const std::string& path, const std::vector<BYTE>& data);
 // The second line of the progress window.

@@ -81,10 +81,7 @@ void W_ControlWnd::RetrieveResolution2(int id, int subID, int mode, int modeCode
         return;
     }
     // 4.
-    const int rows = std::clamp(Imbeded_nFile[link][id][subID], 0, kPresetFileRows);
-    std::vector<std::string> names(G_PresetFileNames[link][id][subID],
-                                   G_PresetFileNames[link][id][subID] + rows);
-    if (mode == 3) names.push_back("Latest");
+    const std::vector<std::string> names = RefitFileNames(id, subID, mode == 3);
     for (const std::string& name : names) {
         std::string path;
         std::vector<BYTE> file;

@@ -189,11 +189,7 @@ bool W_ControlWnd::RetrieveResolution(int id, int subID, int mode, int modeCode,
         if (!own && date >= kRefitCommandFrom && fixed && G_SimulationMode == 0)
             own = G_ZOLNet[link].RUV_ANY(id, kRefitPresets, &header[3], 0) != 0;
         if (own) {
-            const int rows = std::clamp(Imbeded_nFile[link][id][subID], 0, kPresetFileRows);
-            std::vector<std::string> names(G_PresetFileNames[link][id][subID],
-                                           G_PresetFileNames[link][id][subID] + rows);
-            names.push_back("Latest");
-            for (const std::string& name : names) {
+            for (const std::string& name : RefitFileNames(id, subID, true)) {
                 std::string path;
                 std::vector<BYTE> copy;
                 if (MirrorFilePath(folder, name, &path) && ReadFromModule(id, name, subID, &copy))
@@ -211,10 +207,7 @@ bool W_ControlWnd::RetrieveResolution(int id, int subID, int mode, int modeCode,
         return true;
     }
     const tsize targetSize = ModeSize(id, target);
-    const int rows = std::clamp(Imbeded_nFile[link][id][subID], 0, kPresetFileRows);
-    std::vector<std::string> names(G_PresetFileNames[link][id][subID],
-                                   G_PresetFileNames[link][id][subID] + rows);
-    if (mode == 3) names.push_back("Latest");
+    const std::vector<std::string> names = RefitFileNames(id, subID, mode == 3);
     for (const std::string& name : names) {
         std::string path;
         std::vector<BYTE> file;

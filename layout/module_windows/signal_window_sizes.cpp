@@ -1,9 +1,11 @@
 // Default window sizes and the largest image sizes by the signal each input carries.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 #include "controlwnd/control_wnd.h"
+#include "controlwnd/signal_type_text.h"
 #include "imagewnd/image_wnd.h"
 #include "layout/image_size_limits.h"
 #include "layout/module_windows.h"
@@ -15,24 +17,11 @@ namespace {
 
 constexpr int kSignalInputs = 4;
 
-struct tsignalname {
-    int code;
-    const char* name;
-};
-constexpr tsignalname kSignalNames[] = {
-    {0, "No_Signal"},           {1, "SD_SDI_NTSC"},        {2, "SD_SDI_PAL"},
-    {4, "1080i_60Hz/59.94Hz"},  {8, "1080i_50Hz"},         {12, "1080i_24sF/23.97sF"},
-    {16, "1080p_30Hz/29.97Hz"}, {20, "1080p_25Hz"},        {24, "1080p_24Hz/23.97Hz"},
-    {28, "720P_60Hz/59.94Hz"},  {32, "720P_50Hz"},         {36, "720P_30Hz/29.97Hz"},
-    {40, "720P_25Hz"},          {44, "720P_24Hz/23.97Hz"}, {64, "Composite_NTSC"},
-    {128, "Composite_PAL"},     {48, "1035i_60Hz"},        {129, "1035i_60Hz"},
-};
-
-// The group operation names an unknown code like the last entry; the single-module one "Null".
+// The group operation names an unknown code like the table's last entry; the single-module one
+// "Null".
 const char* SignalName(int code, bool group) {
-    for (const tsignalname& s : kSignalNames)
-        if (s.code == code) return s.name;
-    return group ? kSignalNames[17].name : "Null";
+    const char* name = SignalTypeName(code);
+    return group && std::strcmp(name, "Null") == 0 ? "1035i_60Hz" : name;
 }
 
 bool OneOf(int v, std::initializer_list<int> values) {
