@@ -5,6 +5,7 @@
 #include "program.h"
 #include "zolemu/board.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -23,7 +24,7 @@ long MsSince(Clock::time_point t) {
 
 struct FaultCase {
     const char* name;
-    std::vector<std::string> options;
+    std::vector<std::string> options;    // with --module, the board greets the data link
     std::function<void(CZOL_Net&)> seen; // what the library sees
 };
 
@@ -98,7 +99,9 @@ TEST_P(Faults, TheLibrarySeesTheFault) {
     CZOL_Net net;
     net.SetOption_m_hWnd(kOptionWnd);
     net.m_Style[2] = 17;
-    ASSERT_TRUE(zolemu_test::OpenDataLink(net, address));
+    const auto& options = GetParam().options;
+    const bool greeted = std::find(options.begin(), options.end(), "--module") != options.end();
+    ASSERT_TRUE(zolemu_test::OpenDataLink(net, address, greeted));
     GetParam().seen(net);
 }
 

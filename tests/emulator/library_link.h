@@ -18,14 +18,16 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr int kLinkCom = 11;
 
-inline bool OpenDataLink(CZOL_Net& net, const std::string& address) {
+// A board with a module greets each data connection with its identification; `greeted` takes it first,
+// as a connect does, so it is never read as the reply to the first command.
+inline bool OpenDataLink(CZOL_Net& net, const std::string& address, bool greeted) {
     net.m_IP = address;
     if (!net.m_DataSocket.Connect(net.m_IP.c_str(), ctrl_zol::kDataPort)) return false;
-    net.m_DataSocket.SetReplyType(kReceiveFixed, 5);
+    net.m_DataSocket.SetReplyType(kReceiveFixed, greeted ? 7 : 5);
     net.m_DataSocket.StartThread(&net);
     net.m_LinkMode = 1;
     net.m_IsOnline = 1;
-    return true;
+    return !greeted || net.Check_Return(kReplyIdentify, 255, 10000) != 0;
 }
 
 inline bool OpenSerialLink(CZOL_Net& net, const std::string& path) {

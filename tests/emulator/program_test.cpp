@@ -64,7 +64,7 @@ TEST(Program, AModuleOfEveryStyleEndsItsListingAtOnce) {
         const std::string address = AddressIn(p.LineWith("listening on", kStartMs));
         CZOL_Net net;
         net.m_Style[0] = static_cast<unsigned char>(std::stoi(style, nullptr, 0));
-        ASSERT_TRUE(OpenDataLink(net, address));
+        ASSERT_TRUE(OpenDataLink(net, address, true));
         const auto start = std::chrono::steady_clock::now();
         bool ended = false;
         EXPECT_TRUE(ListFiles(net, 0, ended).empty());
