@@ -20,6 +20,8 @@
 #include "console_process.h"
 #include "trace_viewer.h"
 
+namespace console_binary_tests {
+
 namespace {
 
 class ConsoleRun {
@@ -101,3 +103,5 @@ TEST(ConsoleBinary, RunsInANetworkNamespaceWithLoopbackOnly) {
         }
     EXPECT_EQ(interfaces, std::vector<std::string>{"lo"});
 }
+
+} // namespace console_binary_tests

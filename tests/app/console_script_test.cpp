@@ -26,6 +26,8 @@
 #include "console_process.h"
 #include "trace_viewer.h"
 
+namespace console_script_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -250,3 +252,5 @@ TEST_F(ConsoleScript, XvfbColourDepthWarning) {
     EXPECT_TRUE(Traced("G_monitorinfo w "));
     EXPECT_TRUE(fs::is_directory(data.path() + "/Korvane_ZOL/Temporary"));
 }
+
+} // namespace console_script_tests

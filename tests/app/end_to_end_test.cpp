@@ -24,6 +24,8 @@
 #include "zolemu/module_model.h"
 #include "zolemu/serial_module.h"
 
+namespace end_to_end_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -166,3 +168,5 @@ TEST_F(EndToEnd, ComPortReachesTheControlWindow) {
 }
 
 } // namespace
+
+} // namespace end_to_end_tests

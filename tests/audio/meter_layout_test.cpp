@@ -4,7 +4,7 @@
 
 #include "meter_fixture.h"
 
-namespace audio_test {
+namespace audio_test::meter_layout_tests {
 namespace {
 
 // Canvas 960 x 540 over a 1920 x 1080 output: two bar meters at X 200, Y 101, H 301; label X 195,
@@ -430,4 +430,4 @@ TEST_F(MeterTest, SetLabelStyleByDate) {
 }
 
 } // namespace
-} // namespace audio_test
+} // namespace audio_test::meter_layout_tests

@@ -9,7 +9,7 @@
 #include "moduledb/groups/group_table.h"
 #include "platform/menu.h"
 
-namespace audio_test {
+namespace audio_test::meter_menu_tests {
 namespace {
 
 struct MenuRow {
@@ -157,4 +157,4 @@ TEST_F(MeterTest, MenuSelectsTheModuleInGroupModeAndRoutesSizes) {
 }
 
 } // namespace
-} // namespace audio_test
+} // namespace audio_test::meter_menu_tests

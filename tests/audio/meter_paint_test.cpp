@@ -4,7 +4,7 @@
 
 #include "meter_fixture.h"
 
-namespace audio_test {
+namespace audio_test::meter_paint_tests {
 namespace {
 
 constexpr COLORREF kGreen = RGB(0, 255, 0), kRed = RGB(255, 0, 0), kYellow = RGB(255, 255, 0);
@@ -173,4 +173,4 @@ TEST_F(MeterPaint, IdentificationOffsetsByOSVersion) {
 }
 
 } // namespace
-} // namespace audio_test
+} // namespace audio_test::meter_paint_tests

@@ -9,7 +9,7 @@
 #include "zolemu/flash_store.h"
 #include "zolemu/module_model.h"
 
-namespace audio_test {
+namespace audio_test::meter_wire_tests {
 namespace {
 
 constexpr uint32_t kWindowBase = 0x10000;
@@ -137,4 +137,4 @@ TEST_F(MeterWire, AWindowOf256MetersIsRefusedAndTraced) {
 }
 
 } // namespace
-} // namespace audio_test
+} // namespace audio_test::meter_wire_tests

@@ -9,7 +9,7 @@
 
 #include "moduledb/preset/teq_records.h"
 
-namespace audio_test {
+namespace audio_test::teq_records_tests {
 namespace {
 
 std::string Hex(const BYTE* p, int n) {
@@ -112,4 +112,4 @@ TEST(TEQRecords, FieldsLieAtTheirOffsetsHighByteFirst) {
 }
 
 } // namespace
-} // namespace audio_test
+} // namespace audio_test::teq_records_tests

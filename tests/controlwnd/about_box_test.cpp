@@ -8,6 +8,8 @@
 #include "controlwnd/about_box.h"
 #include "guikit/gui_kit.h"
 
+namespace about_box_tests {
+
 namespace {
 
 // Runs the About box in a folder holding (or not) "BMPLOGO.bmp"; `check` sees it open.
@@ -113,3 +115,5 @@ TEST_F(AboutBox, AFileThePictureLoaderRejectsShowsOnlyTheTexts) {
         EXPECT_FALSE(d.HasPicture());
     });
 }
+
+} // namespace about_box_tests

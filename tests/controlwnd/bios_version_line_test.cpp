@@ -10,7 +10,7 @@
 
 #include "controlwnd/bios_version_line.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::bios_version_line_tests {
 namespace {
 
 // A board text slot of 20 bytes: the text and zeros.
@@ -319,4 +319,4 @@ TEST(LineSlots, CutTo19Characters) {
 }
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::bios_version_line_tests

@@ -13,7 +13,7 @@
 #include "platform/tagwright.h"
 #include "trace_capture.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::clock_wnd_tests {
 namespace {
 
 TEST_F(ClockWndTest, ConstructionResetsRatesAndDropsTheFrameOfAnAnalogClock) {
@@ -566,9 +566,9 @@ TEST_F(ClockWndTest, PaintRingsIdentityAndLabelBand) {
 }
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::clock_wnd_tests
 
-namespace controlwnd_test {
+namespace controlwnd_test::clock_wnd_tests {
 namespace {
 
 TEST_F(ClockWndTest, ScreenshotOfACanvasWithClockWindows) {
@@ -587,4 +587,4 @@ TEST_F(ClockWndTest, ScreenshotOfACanvasWithClockWindows) {
 }
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::clock_wnd_tests

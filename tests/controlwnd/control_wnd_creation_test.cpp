@@ -7,7 +7,7 @@
 #include "moduledb/tables/name_tables.h"
 #include "moduledb/text_helpers.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::control_wnd_creation_tests {
 namespace {
 
 struct MenuCase {
@@ -247,4 +247,4 @@ TEST_F(ControlWndTest, ScreenshotsOfProductModes) {
 }
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::control_wnd_creation_tests

@@ -10,7 +10,7 @@
 #include "platform/clock.h"
 #include "platform/input.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::control_wnd_messages_tests {
 namespace {
 
 constexpr int VK_LBUTTON_ = 0x01;
@@ -530,4 +530,4 @@ TEST_F(ControlWndTest, CloseDestroysTheWindowAndItsSatellites) {
 }
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::control_wnd_messages_tests

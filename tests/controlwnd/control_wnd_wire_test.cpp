@@ -7,7 +7,7 @@
 #include "control_wnd_fixture.h"
 #include "zolemu/emulator.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::control_wnd_wire_tests {
 namespace {
 
 constexpr int kWaitMs = 3000;
@@ -92,4 +92,4 @@ INSTANTIATE_TEST_SUITE_P(Firmware, SignalReads, ::testing::Values(0x20140212u, 0
                          });
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::control_wnd_wire_tests

@@ -23,7 +23,7 @@
 #include "zolemu/flash_store.h"
 #include "zolemu/module_model.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::exit_sequence_tests {
 namespace {
 
 // CRC-16/ARC, written apart from the program's.
@@ -522,4 +522,4 @@ TEST_F(ExitSequence, AfterARestoreNothingIsAskedOrWritten) {
 }
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::exit_sequence_tests

@@ -6,7 +6,7 @@
 #include "startup/detection_state.h"
 #include "zolemu/serial_module.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::exit_serial_wire_tests {
 namespace {
 
 TEST_F(ControlWndTest, ExitClosesTheSerialLinkAfterTheDisconnect) {
@@ -42,4 +42,4 @@ TEST_F(ControlWndTest, ExitClosesTheSerialLinkAfterTheDisconnect) {
 }
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::exit_serial_wire_tests

@@ -10,7 +10,7 @@
 #include "params/simulation_folders.h"
 #include "startup/simulation.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::exit_simulation_save_tests {
 namespace {
 
 namespace fs = std::filesystem;
@@ -102,4 +102,4 @@ TEST_F(SimulationSave, AFailedBackupKeepsTheWindow) {
 }
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::exit_simulation_save_tests

@@ -3,7 +3,7 @@
 #include "control_wnd_fixture.h"
 #include "panel_bracket_probe.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::first_display_tests {
 namespace {
 
 class FirstDisplay : public ControlWndTest {
@@ -87,4 +87,4 @@ TEST_F(FirstDisplay, WithoutGroupModeTheCurrentModulesOpenImages) {
 }
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::first_display_tests

@@ -6,7 +6,7 @@
 #include "control_wnd_fixture.h"
 #include "controlwnd/group_layout_popup.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::group_layout_popup_tests {
 namespace {
 
 constexpr int kOtherLink = 2;
@@ -187,4 +187,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<MeterCase>& row) { return std::string(row.param.name); });
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::group_layout_popup_tests

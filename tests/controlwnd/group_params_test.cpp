@@ -15,7 +15,7 @@
 #include "osd/setting_clock.h"
 #include "panel_bracket_probe.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::group_params_tests {
 namespace {
 
 constexpr int kGroup = 2;
@@ -482,4 +482,4 @@ TEST_F(GroupParams, TEQGroupAlarmEnableAndDisable) {
 }
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::group_params_tests

@@ -8,7 +8,7 @@
 #include "imagewnd/image_wnd.h"
 #include "module_params_fixture.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::image_overlay_commands_tests {
 namespace {
 
 // Each dialog opened: its recorded call and whether the panel was disabled while it ran.
@@ -182,4 +182,4 @@ TEST_F(ImageOverlay, RouterSourceOSDOfFamily11) {
 }
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::image_overlay_commands_tests

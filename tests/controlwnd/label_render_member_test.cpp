@@ -5,7 +5,7 @@
 #include "control_wnd_fixture.h"
 #include "osd/label_render.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::label_render_member_tests {
 namespace {
 
 LOGFONT LabelFont(LONG height) {
@@ -37,4 +37,4 @@ TEST_F(ControlWndTest, LabelBitmapsThroughTheWindowEqualTheRenderersOwn) {
 }
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::label_render_member_tests

@@ -21,7 +21,7 @@
 #include "zolemu/serial_module.h"
 #include "zolemu/status_answers.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::maintenance_wire_tests {
 namespace {
 
 constexpr UINT kFrameStore = 32925, kBypassIn = 32926, kBypassOut = 32941, kAutoScanOn = 32939,
@@ -574,4 +574,4 @@ TEST_F(ReconnectCOM, FailureIsReportedAndTheOnlineLinksAreReadAllTheSame) {
 }
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::maintenance_wire_tests

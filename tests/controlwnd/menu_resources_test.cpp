@@ -8,6 +8,8 @@
 #include "platform/dc.h"
 #include "platform/menu.h"
 
+namespace menu_resources_tests {
+
 namespace {
 
 // Windows virtual-key codes.
@@ -233,3 +235,5 @@ TEST(Bitmaps, SwatchesAndLayoutPictures) {
 }
 
 } // namespace
+
+} // namespace menu_resources_tests

@@ -14,7 +14,7 @@
 #include "startup/detection_state.h"
 #include "startup/output_resolutions.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::menu_state_tests {
 namespace {
 
 // A BCD date word 0xYYYYMMDD.
@@ -1050,4 +1050,4 @@ TEST_F(ControlWndTest, SettingsMenuScreenshotProductMode0) {
 }
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::menu_state_tests

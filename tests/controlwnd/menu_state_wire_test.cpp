@@ -12,7 +12,7 @@
 #include "zolemu/emulator.h"
 #include "zolemu/module_model.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::menu_state_wire_tests {
 namespace {
 
 constexpr int kWaitMs = 3000;
@@ -131,4 +131,4 @@ TEST_F(MenuWire, VideoChannelSendsTheBlockWithType41) {
 }
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::menu_state_wire_tests

@@ -11,7 +11,7 @@
 #include "moduledb/preset/preset_host.h"
 #include "startup/startup_state.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::module_layout_wnd_tests {
 namespace {
 
 class ModuleLayoutTest : public ControlWndTest {
@@ -331,4 +331,4 @@ TEST_F(ModuleLayoutTest, Screenshots) {
 }
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::module_layout_wnd_tests

@@ -4,7 +4,7 @@
 
 #include "module_params_fixture.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::module_params_wire_tests {
 namespace {
 
 struct OneCall {
@@ -193,4 +193,4 @@ TEST_F(ModuleParams, ColorBarOfBrennicKindsYAndZOpensThePatternDialog) {
 }
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::module_params_wire_tests

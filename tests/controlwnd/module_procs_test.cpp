@@ -16,7 +16,7 @@
 #include "panel_bracket_probe.h"
 #include "presets/preset_time.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::module_procs_tests {
 namespace {
 
 void Member(int g, int k, int id, int sid, int type, int subType) {
@@ -608,4 +608,4 @@ TEST_F(GroupWait, NoSuchMemberSleepsASecondAndSimulationReturnsAtOnce) {
 }
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::module_procs_tests

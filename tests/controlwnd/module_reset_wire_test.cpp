@@ -14,7 +14,7 @@
 #include "output_mode_fixture.h"
 #include "zolemu/flash_store.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::module_reset_wire_tests {
 namespace {
 
 constexpr UINT kModuleReset = 32828;
@@ -240,4 +240,4 @@ TEST_F(ModuleReset, RouterLayoutOfFamily11SendsItsTopImageAndFadeLevel) {
 }
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::module_reset_wire_tests

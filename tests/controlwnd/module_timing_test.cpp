@@ -7,7 +7,7 @@
 #include "module_params_fixture.h"
 #include "moduledb/preset/preset_build.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::module_timing_tests {
 namespace {
 
 void Timing(CZOL_Net& t, int v, int sid = 0, int extra = -1) {
@@ -300,4 +300,4 @@ INSTANTIATE_TEST_SUITE_P(
 #undef ENTRY
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::module_timing_tests

@@ -10,7 +10,7 @@
 #include "output_mode_fixture.h"
 #include "startup/startup_state.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::output_mode_group_wire_tests {
 namespace {
 
 constexpr UINT kSetOutputMode = 32817, kNTSC = 32824, kPAL = 32825;
@@ -321,4 +321,4 @@ TEST_F(VideoStandard, FullScreenInGroupModeSkipsThePanelRefreshButStillOpensAllI
 }
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::output_mode_group_wire_tests

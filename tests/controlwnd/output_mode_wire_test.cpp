@@ -5,7 +5,7 @@
 #include "output_mode_fixture.h"
 #include "panel_bracket_probe.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::output_mode_wire_tests {
 namespace {
 
 struct ModeRow {
@@ -420,4 +420,4 @@ TEST_F(SetOutputMode, CancelChangesNothingAndRefreshesThePanel) {
 }
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::output_mode_wire_tests

@@ -11,7 +11,7 @@
 
 #include "common/serial_line.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::read_bios_version_wire_tests {
 namespace {
 
 constexpr int kWaitMs = 3000;
@@ -238,4 +238,4 @@ TEST_F(ReadBIOSVersionSerial, ABaudIndexOutsideTheTableRestoresTheRateBefore) {
 }
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::read_bios_version_wire_tests

@@ -6,7 +6,7 @@
 #include "imagewnd/image_wnd.h"
 #include "moduledb/groups/group_layout_state.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::restore_windows_tests {
 namespace {
 
 class RestoreWindows : public ControlWndTest {
@@ -79,4 +79,4 @@ TEST_F(RestoreWindows, OstrellCascadeWindowStaysHidden) {
 }
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::restore_windows_tests

@@ -13,7 +13,7 @@
 #include "startup/startup_state.h"
 #include "trace_capture.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::routing_tests {
 namespace {
 
 UINT KeyCommand(UINT vk, bool ctrl, bool alt) {
@@ -282,4 +282,4 @@ TEST_F(Popup, TEQModuleEnablesTheTEQLayout) {
 }
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::routing_tests

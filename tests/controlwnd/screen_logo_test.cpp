@@ -13,7 +13,7 @@
 #include "startup/progress_window.h"
 #include "zolemu/flash_store.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::screen_logo_tests {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -562,4 +562,4 @@ TEST_F(ScreenLogo, DownloadPathLengthAndFailures) {
 }
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::screen_logo_tests

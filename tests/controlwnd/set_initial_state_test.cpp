@@ -7,7 +7,7 @@
 #include "control_wnd_fixture.h"
 #include "moduledb/tables/initial_state.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::set_initial_state_tests {
 namespace {
 
 class SetInitialState : public ControlWndTest {
@@ -92,4 +92,4 @@ TEST_F(SetInitialState, MarkerTwoReadsNothing) {
 }
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::set_initial_state_tests

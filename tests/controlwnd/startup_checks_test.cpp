@@ -13,7 +13,7 @@
 #include "moduledb/tables/model_names.h"
 #include "startup/set_ip_address.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::startup_checks_tests {
 namespace {
 
 // CRC-16/ARC, written apart from the program's.
@@ -364,4 +364,4 @@ TEST_F(StartupChecks, AChangedMasterAddressIsNoticed) {
 }
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::startup_checks_tests

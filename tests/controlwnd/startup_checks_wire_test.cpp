@@ -5,7 +5,7 @@
 #include "control_wnd_fixture.h"
 #include "startup/set_ip_address.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::startup_checks_wire_tests {
 namespace {
 
 class StartupWire : public ControlWndTest, public TwinLinks {
@@ -88,4 +88,4 @@ TEST_F(StartupWire, FrameLockTakesTheGroupsMajority) {
 }
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::startup_checks_wire_tests

@@ -8,7 +8,7 @@
 #include "moduledb/helpers.h"
 #include "startup/detection_state.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::system_clocks_tests {
 namespace {
 
 class SystemClocks : public ModuleParams {
@@ -184,4 +184,4 @@ TEST_F(SystemClocks, AnOfflineLinkIsPassedOver) {
 }
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::system_clocks_tests

@@ -7,7 +7,7 @@
 #include "moduledb/helpers.h"
 #include "startup/detection_state.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::system_labels_tests {
 namespace {
 
 // A meter window that counts its label switches.
@@ -350,4 +350,4 @@ INSTANTIATE_TEST_SUITE_P(Gates, SystemLabelAspect,
                          });
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::system_labels_tests

@@ -3,7 +3,7 @@
 #include "module_params_fixture.h"
 #include "startup/detection_state.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::system_meters_tests {
 namespace {
 
 struct MeterCase {
@@ -110,4 +110,4 @@ TEST_F(SystemMeterWalk, OnlyModulesOfTheMeterRuleChange) {
 }
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::system_meters_tests

@@ -9,7 +9,7 @@
 #include "panel_bracket_probe.h"
 #include "presets/preset_to_ascii.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::system_params_tests {
 namespace {
 
 class SystemParams : public ModuleParams {
@@ -217,4 +217,4 @@ TEST_F(SystemParams, CopyModulePresetCancelledAfterACopyEndsTheProgram) {
 }
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::system_params_tests

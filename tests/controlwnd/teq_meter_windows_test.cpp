@@ -10,7 +10,7 @@
 #include "moduledb/mirror/temp_folder.h"
 #include "trace_capture.h"
 
-namespace controlwnd_test {
+namespace controlwnd_test::teq_meter_windows_tests {
 namespace {
 
 namespace fs = std::filesystem;
@@ -187,4 +187,4 @@ TEST_F(TEQWindows, OversizedPresetsAreCutAndTraced) {
 }
 
 } // namespace
-} // namespace controlwnd_test
+} // namespace controlwnd_test::teq_meter_windows_tests

@@ -3,7 +3,7 @@
 #include "flash_fixture.h"
 #include "overlay_test_support.h"
 
-namespace devlink_test {
+namespace devlink_test::audio_tally_tests {
 namespace {
 
 #define COMMAND_TABLE(Suite, cases)                                                                          \
@@ -410,4 +410,4 @@ TEST_P(TeqUpload, FailedUploadTriedTwiceThenRefused) {
 INSTANTIATE_TEST_SUITE_P(Link, TeqUpload, ::testing::Values(false), LinkName);
 
 } // namespace
-} // namespace devlink_test
+} // namespace devlink_test::audio_tally_tests

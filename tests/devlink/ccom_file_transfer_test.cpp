@@ -8,7 +8,7 @@
 #include "ctrl_zol/ccom.h"
 #include "flash_fixture.h"
 
-namespace devlink_test {
+namespace devlink_test::ccom_file_transfer_tests {
 namespace {
 
 constexpr int kCcomCom = 5;
@@ -112,4 +112,4 @@ TEST_F(CcomFlash, FirmwareImageGoesRecordByRecord) {
 }
 
 } // namespace
-} // namespace devlink_test
+} // namespace devlink_test::ccom_file_transfer_tests

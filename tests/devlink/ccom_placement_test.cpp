@@ -7,7 +7,7 @@
 
 #include "ccom_fixture.h"
 
-namespace serial_test {
+namespace serial_test::ccom_placement_tests {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -199,4 +199,4 @@ TEST_F(CcomPlacement, RaiseLowerAdjustAndSelect) {
 }
 
 } // namespace
-} // namespace serial_test
+} // namespace serial_test::ccom_placement_tests

@@ -12,7 +12,7 @@
 #include "ctrl_zol/host_hooks.h"
 #include "ctrl_zol/trace.h"
 
-namespace serial_test {
+namespace serial_test::ccom_queries_tests {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -261,4 +261,4 @@ TEST_F(CcomLine, ReadDataReturnsWhatArrivedAtOnce) {
 }
 
 } // namespace
-} // namespace serial_test
+} // namespace serial_test::ccom_queries_tests

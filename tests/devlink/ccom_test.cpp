@@ -14,7 +14,7 @@
 #include "ctrl_zol/private_messages.h"
 #include "serial_fixture.h"
 
-namespace serial_test {
+namespace serial_test::ccom_tests {
 namespace {
 
 using zolemu::RateChange;
@@ -537,4 +537,4 @@ TEST_F(Ccom, ProbesOfTheLineDevices) {
 }
 
 } // namespace
-} // namespace serial_test
+} // namespace serial_test::ccom_tests

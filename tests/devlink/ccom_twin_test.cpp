@@ -19,7 +19,7 @@
 #include "ctrl_zol/ccom.h"
 #include "zolemu/serial_module.h"
 
-namespace devlink_test {
+namespace devlink_test::ccom_twin_tests {
 namespace {
 
 constexpr int kCom = 7;
@@ -439,4 +439,4 @@ TEST_F(CcomTwin, TraceLinesNameThePort) {
 }
 
 } // namespace
-} // namespace devlink_test
+} // namespace devlink_test::ccom_twin_tests

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <map>
 
-namespace devlink_test {
+namespace devlink_test::chip_registers_tests {
 namespace {
 
 char kFpga[3] = {1, 2, 3};
@@ -190,4 +190,4 @@ TEST_F(ParallelPort, NoDeviceFailsCleanly) {
 }
 
 } // namespace
-} // namespace devlink_test
+} // namespace devlink_test::chip_registers_tests

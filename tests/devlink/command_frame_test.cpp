@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace command_frame_tests {
+
 using namespace ctrl_zol;
 
 TEST(CommandFrame, ExtendedFrameCarriesComplementsAndTrailingZero) {
@@ -26,3 +28,5 @@ TEST(CommandFrame, AckMarkNeedsAllFourBytes) {
     const uint8_t other[] = {0x00, 0xFF, 0x5A, 0xA4};
     EXPECT_FALSE(IsAckMark(other, 4));
 }
+
+} // namespace command_frame_tests

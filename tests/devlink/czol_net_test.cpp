@@ -2,7 +2,7 @@
 #include "alloc_counter.h"
 #include "link_fixture.h"
 
-namespace devlink_test {
+namespace devlink_test::czol_net_tests {
 namespace {
 
 TEST(CZOL_NetObject, FreshObjectDefaults) {
@@ -103,4 +103,4 @@ TEST_F(NetLink, TraceLinesOnlyWithATraceWindow) {
 }
 
 } // namespace
-} // namespace devlink_test
+} // namespace devlink_test::czol_net_tests

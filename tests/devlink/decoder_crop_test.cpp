@@ -4,7 +4,7 @@
 
 #include "command_table.h"
 
-namespace devlink_test {
+namespace devlink_test::decoder_crop_tests {
 namespace {
 
 Bytes Dec(int P, const Bytes& pairs) {
@@ -361,4 +361,4 @@ TEST_P(DecoderCropFrames, SentAndAcknowledged) {
 INSTANTIATE_TEST_SUITE_P(ReCrop, DecoderCropFrames, ::testing::ValuesIn(kReCropCases), CaseName);
 
 } // namespace
-} // namespace devlink_test
+} // namespace devlink_test::decoder_crop_tests

@@ -2,7 +2,7 @@
 // (the sub-ID form on styles 19 and 20 and for "KV-ZOL8000-EEPROM" on style 17), on old and new firmware.
 #include "command_table.h"
 
-namespace devlink_test {
+namespace devlink_test::file_resend_tests {
 namespace {
 
 // A header of module 2: 10 wire (name length) b9 b10 name [sid], N and the trailing 0 around it.
@@ -176,4 +176,4 @@ INSTANTIATE_TEST_SUITE_P(Rows, FileResend, ::testing::ValuesIn(kResends),
                          [](const ::testing::TestParamInfo<ResendCase>& p) { return p.param.name; });
 
 } // namespace
-} // namespace devlink_test
+} // namespace devlink_test::file_resend_tests

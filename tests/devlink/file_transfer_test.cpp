@@ -6,7 +6,7 @@
 
 #include "flash_fixture.h"
 
-namespace devlink_test {
+namespace devlink_test::file_transfer_tests {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -268,4 +268,4 @@ TEST_P(SerialFileRead, LengthAskedAgainWithTheHeaderAsBuilt) {
 INSTANTIATE_TEST_SUITE_P(Links, SerialFileRead, ::testing::Values(true), LinkName);
 
 } // namespace
-} // namespace devlink_test
+} // namespace devlink_test::file_transfer_tests

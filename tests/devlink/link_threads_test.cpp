@@ -3,7 +3,7 @@
 
 #include "link_fixture.h"
 
-namespace devlink_test {
+namespace devlink_test::link_threads_tests {
 namespace {
 
 using std::chrono::steady_clock;
@@ -280,4 +280,4 @@ TEST_F(NetLink, FailedConnectGivesZero) {
 }
 
 } // namespace
-} // namespace devlink_test
+} // namespace devlink_test::link_threads_tests

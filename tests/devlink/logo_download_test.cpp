@@ -9,7 +9,7 @@
 #include "ctrl_zol/private_messages.h"
 #include "flash_fixture.h"
 
-namespace devlink_test {
+namespace devlink_test::logo_download_tests {
 namespace {
 
 constexpr uint8_t kLogoBank = 56;
@@ -165,4 +165,4 @@ TEST_P(LogoDownload, SizesThatDoNotFitAreRefused) {
 INSTANTIATE_TEST_SUITE_P(Links, LogoDownload, ::testing::Values(false), LinkName);
 
 } // namespace
-} // namespace devlink_test
+} // namespace devlink_test::logo_download_tests

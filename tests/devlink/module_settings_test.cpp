@@ -5,7 +5,7 @@
 
 #include <memory>
 
-namespace devlink_test {
+namespace devlink_test::module_settings_tests {
 namespace {
 
 Board Style(uint8_t style, uint32_t bios = 0, uint8_t boardClass = 1) {
@@ -464,4 +464,4 @@ TEST_F(SerialStatusQueries, StateBlockSignalTypesAndSettings) {
 }
 
 } // namespace
-} // namespace devlink_test
+} // namespace devlink_test::module_settings_tests

@@ -2,7 +2,7 @@
 #include "command_table.h"
 #include "ctrl_zol/output_mode.h"
 
-namespace devlink_test {
+namespace devlink_test::output_mode_tests {
 namespace {
 
 struct ModeSize {
@@ -162,4 +162,4 @@ TEST_F(SetmodeTiming, SilentStyle20ModuleSentTwiceThenZero) {
 }
 
 } // namespace
-} // namespace devlink_test
+} // namespace devlink_test::output_mode_tests

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-namespace devlink_test {
+namespace devlink_test::overlay_commands_tests {
 namespace {
 
 #define COMMAND_TABLE(Suite, cases)                                                                          \
@@ -578,4 +578,4 @@ TEST_F(OverlayTiming, SafeAreaAndLabelTraceChannel) {
 }
 
 } // namespace
-} // namespace devlink_test
+} // namespace devlink_test::overlay_commands_tests

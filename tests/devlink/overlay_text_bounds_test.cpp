@@ -4,7 +4,7 @@
 
 #include "command_table.h"
 
-namespace devlink_test {
+namespace devlink_test::overlay_text_bounds_tests {
 namespace {
 
 // Two pages, the second unreadable; Place puts a text so that its last byte ends the first page.
@@ -89,4 +89,4 @@ TEST_F(OverlayTextBounds, WideFlagOnSingleByteTextsStaysInsideThem) {
 }
 
 } // namespace
-} // namespace devlink_test
+} // namespace devlink_test::overlay_text_bounds_tests

@@ -1,7 +1,7 @@
 // Picture adjustment commands on the wire, per board family and firmware form.
 #include "command_table.h"
 
-namespace devlink_test {
+namespace devlink_test::picture_adjust_tests {
 namespace {
 
 constexpr uint8_t kTessel = 3;
@@ -244,4 +244,4 @@ TEST_F(PictureAdjust, VideoAdjRetriesASilentModule) {
 }
 
 } // namespace
-} // namespace devlink_test
+} // namespace devlink_test::picture_adjust_tests

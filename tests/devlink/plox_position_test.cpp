@@ -2,7 +2,7 @@
 // crop pair, and the ZOL-8000 source crop per board.
 #include "command_table.h"
 
-namespace devlink_test {
+namespace devlink_test::plox_position_tests {
 namespace {
 
 void Words(Bytes& d, std::initializer_list<int> values) {
@@ -239,4 +239,4 @@ INSTANTIATE_TEST_SUITE_P(Crop, PloxPositionFrames, ::testing::ValuesIn(kCropCase
 INSTANTIATE_TEST_SUITE_P(Crop8000, PloxPositionFrames, ::testing::ValuesIn(kCrop8000Cases), CaseName);
 
 } // namespace
-} // namespace devlink_test
+} // namespace devlink_test::plox_position_tests

@@ -2,7 +2,7 @@
 // addressing of the text and position frames.
 #include "command_table.h"
 
-namespace devlink_test {
+namespace devlink_test::plox_text_tests {
 namespace {
 
 // The text frame: sub-command, P % 2, X, Y, attribute, two colour codes, the text.
@@ -146,4 +146,4 @@ INSTANTIATE_TEST_SUITE_P(Text, PloxTextFrames, ::testing::ValuesIn(kTextCases), 
 INSTANTIATE_TEST_SUITE_P(Position, PloxTextFrames, ::testing::ValuesIn(kTextPosCases), CaseName);
 
 } // namespace
-} // namespace devlink_test
+} // namespace devlink_test::plox_text_tests

@@ -14,6 +14,8 @@
 #include "ctrl_zol/port/tcp_socket.h"
 #include "ctrl_zol/port/udp_socket.h"
 
+namespace port_tests {
+
 namespace {
 
 using namespace ctrl_zol::port;
@@ -222,3 +224,5 @@ TEST(PortSerial, WaitingOnAClosedPortStillTakesTheTime) {
 }
 
 } // namespace
+
+} // namespace port_tests

@@ -6,7 +6,7 @@
 
 #include "serial_fixture.h"
 
-namespace serial_test {
+namespace serial_test::probes_tests {
 namespace {
 
 using zolemu::ChainModule;
@@ -216,4 +216,4 @@ TEST_F(ProbeNet, MasterIdentifyOverTheNetwork) {
 }
 
 } // namespace
-} // namespace serial_test
+} // namespace serial_test::probes_tests

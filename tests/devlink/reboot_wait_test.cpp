@@ -4,7 +4,7 @@
 #include "ctrl_zol/private_messages.h"
 #include "serial_fixture.h"
 
-namespace serial_test {
+namespace serial_test::reboot_wait_tests {
 namespace {
 
 using zolemu::LineRole;
@@ -65,4 +65,4 @@ TEST_F(RebootWait, FullCountdownOf15Seconds) {
 }
 
 } // namespace
-} // namespace serial_test
+} // namespace serial_test::reboot_wait_tests

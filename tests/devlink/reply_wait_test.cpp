@@ -3,7 +3,7 @@
 
 #include "link_fixture.h"
 
-namespace devlink_test {
+namespace devlink_test::reply_wait_tests {
 namespace {
 
 struct ReplyCase {
@@ -229,9 +229,9 @@ TEST_F(NetLink, ReadDataExOnNetworkIsADataWait) {
 }
 
 } // namespace
-} // namespace devlink_test
+} // namespace devlink_test::reply_wait_tests
 
-namespace devlink_test {
+namespace devlink_test::reply_wait_tests {
 namespace {
 
 TEST_F(NetLink, AcknowledgementIsReleasedAfterTheFiveMillisecondPause) {
@@ -256,4 +256,4 @@ TEST_F(NetLink, UnknownKindWaitsOutItsTimeOut) {
 }
 
 } // namespace
-} // namespace devlink_test
+} // namespace devlink_test::reply_wait_tests

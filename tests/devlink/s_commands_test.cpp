@@ -13,7 +13,7 @@
 #include "serial_fixture.h"
 #include "zolemu/s_command_device.h"
 
-namespace serial_test {
+namespace serial_test::s_commands_tests {
 namespace {
 
 using zolemu::ReceivedFrame;
@@ -338,4 +338,4 @@ TEST_F(NetLine, SCommandsGoOutOnTheDataLinkAndFailAtOnce) {
 }
 
 } // namespace
-} // namespace serial_test
+} // namespace serial_test::s_commands_tests

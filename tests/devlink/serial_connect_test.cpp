@@ -4,7 +4,7 @@
 
 #include "serial_fixture.h"
 
-namespace serial_test {
+namespace serial_test::serial_connect_tests {
 namespace {
 
 using zolemu::ChainModule;
@@ -161,4 +161,4 @@ TEST_F(SerialConnect, DallasPromptAfterTheReset) {
 }
 
 } // namespace
-} // namespace serial_test
+} // namespace serial_test::serial_connect_tests

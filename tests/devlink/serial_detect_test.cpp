@@ -9,7 +9,7 @@
 #include "serial_fixture.h"
 #include "test_support.h"
 
-namespace serial_test {
+namespace serial_test::serial_detect_tests {
 namespace {
 
 using zolemu::ChainModule;
@@ -287,4 +287,4 @@ TEST_F(Detect, NoIoStateDetectsWithoutAPort) {
 }
 
 } // namespace
-} // namespace serial_test
+} // namespace serial_test::serial_detect_tests

@@ -6,7 +6,7 @@
 #include "common/serial_line.h"
 #include "link_fixture.h"
 
-namespace devlink_test {
+namespace devlink_test::serial_wait_tests {
 namespace {
 
 using std::chrono::steady_clock;
@@ -205,4 +205,4 @@ TEST_F(SerialLink, ByteWiseWritesCountTheBytes) {
 }
 
 } // namespace
-} // namespace devlink_test
+} // namespace devlink_test::serial_wait_tests

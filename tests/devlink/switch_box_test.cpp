@@ -7,7 +7,7 @@
 
 #include "serial_fixture.h"
 
-namespace serial_test {
+namespace serial_test::switch_box_tests {
 namespace {
 
 using zolemu::LineRole;
@@ -117,4 +117,4 @@ TEST_F(SwitchBox, RgbhvSendCommandAlwaysSends30Bytes) {
 }
 
 } // namespace
-} // namespace serial_test
+} // namespace serial_test::switch_box_tests

@@ -3,7 +3,7 @@
 
 #include "flash_fixture.h"
 
-namespace devlink_test {
+namespace devlink_test::text_commands_tests {
 namespace {
 
 class TextCommands : public FlashLink {
@@ -91,4 +91,4 @@ TEST_P(TextCommands, FlashCommandsFollowTheBoardStyle) {
 INSTANTIATE_TEST_SUITE_P(Links, TextCommands, ::testing::Bool(), LinkName);
 
 } // namespace
-} // namespace devlink_test
+} // namespace devlink_test::text_commands_tests

@@ -5,7 +5,7 @@
 
 #include "test_support.h"
 
-namespace devlink_test {
+namespace devlink_test::trace_channel_tests {
 namespace {
 
 TEST(TraceChannel, NoViewerNoSend) {
@@ -92,4 +92,4 @@ TEST(OutsideWindow, ListenerAnswersPerMessage) {
 }
 
 } // namespace
-} // namespace devlink_test
+} // namespace devlink_test::trace_channel_tests

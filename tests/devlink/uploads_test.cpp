@@ -4,7 +4,7 @@
 #include "ctrl_zol/private_messages.h"
 #include "flash_fixture.h"
 
-namespace devlink_test {
+namespace devlink_test::uploads_tests {
 namespace {
 
 const HWND kProgressWnd = FakeWindow(0x7105);
@@ -141,4 +141,4 @@ TEST_P(Uploads, BankCommandsAndResetFrames) {
 INSTANTIATE_TEST_SUITE_P(Links, Uploads, ::testing::Bool(), LinkName);
 
 } // namespace
-} // namespace devlink_test
+} // namespace devlink_test::uploads_tests

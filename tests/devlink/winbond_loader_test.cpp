@@ -8,7 +8,7 @@
 #include "ctrl_zol/winbond_blocks.h"
 #include "serial_fixture.h"
 
-namespace serial_test {
+namespace serial_test::winbond_loader_tests {
 namespace {
 
 using zolemu::LineRole;
@@ -160,4 +160,4 @@ TEST(WinbondBlocks, ParserRejectsWrongSizesAndBadBytes) {
 }
 
 } // namespace
-} // namespace serial_test
+} // namespace serial_test::winbond_loader_tests

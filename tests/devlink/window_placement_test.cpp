@@ -2,7 +2,7 @@
 // mode offsets and hide rule; ZOL_HideVideo per family; Cadrane_Pos.
 #include "command_table.h"
 
-namespace devlink_test {
+namespace devlink_test::window_placement_tests {
 namespace {
 
 struct Geometry {
@@ -308,4 +308,4 @@ TEST_F(WindowPlacement, TraceChannelLinesAndCommandNames) {
 }
 
 } // namespace
-} // namespace devlink_test
+} // namespace devlink_test::window_placement_tests

@@ -2,7 +2,7 @@
 // video standard and the serial pass-through port, per board family.
 #include "command_table.h"
 
-namespace devlink_test {
+namespace devlink_test::window_state_tests {
 namespace {
 
 constexpr uint8_t kTessel = 3;
@@ -362,4 +362,4 @@ TEST_F(WindowState, ColorKeyRetriesASilentModule) {
 }
 
 } // namespace
-} // namespace devlink_test
+} // namespace devlink_test::window_state_tests

@@ -9,7 +9,7 @@
 #include "board_fixture.h"
 #include "ctrl_zol/port/tcp_socket.h"
 
-namespace netconn_test {
+namespace netconn_test::connect_tests {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -393,4 +393,4 @@ TEST_F(Board, ReleaseCommandForms) {
 }
 
 } // namespace
-} // namespace netconn_test
+} // namespace netconn_test::connect_tests

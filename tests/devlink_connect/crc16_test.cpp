@@ -5,6 +5,8 @@
 
 #include "ctrl_zol/crc16.h"
 
+namespace crc16_tests {
+
 namespace {
 
 TEST(LibraryCrc16, CatalogueAndKnownValues) {
@@ -20,3 +22,5 @@ TEST(LibraryCrc16, CatalogueAndKnownValues) {
 }
 
 } // namespace
+
+} // namespace crc16_tests

@@ -4,7 +4,7 @@
 #include "board_fixture.h"
 #include "ctrl_zol/firmware_date.h"
 
-namespace netconn_test {
+namespace netconn_test::date_gates_tests {
 namespace {
 
 // "MM/DD/YYYY" of a date word 0xYYYYMMDD.
@@ -161,4 +161,4 @@ TEST_F(Gate, ZolVersionBlockLengthAndOsdWord) {
 }
 
 } // namespace
-} // namespace netconn_test
+} // namespace netconn_test::date_gates_tests

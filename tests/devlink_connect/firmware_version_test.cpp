@@ -3,7 +3,7 @@
 
 #include "board_fixture.h"
 
-namespace netconn_test {
+namespace netconn_test::firmware_version_tests {
 namespace {
 
 using Version = LinkedBoard;
@@ -262,4 +262,4 @@ TEST_F(BoardState, NoIoStateTakesTheSubStyle) {
 }
 
 } // namespace
-} // namespace netconn_test
+} // namespace netconn_test::firmware_version_tests

@@ -4,7 +4,7 @@
 
 #include "board_fixture.h"
 
-namespace netconn_test {
+namespace netconn_test::generic_setting_tests {
 namespace {
 
 class Settings : public LinkedBoard {
@@ -214,4 +214,4 @@ TEST_F(Settings, FirmwarePacketFrames) {
 }
 
 } // namespace
-} // namespace netconn_test
+} // namespace netconn_test::generic_setting_tests

@@ -3,7 +3,7 @@
 
 #include "board_fixture.h"
 
-namespace netconn_test {
+namespace netconn_test::parameter_block_tests {
 namespace {
 
 using Parameter = LinkedBoard;
@@ -229,4 +229,4 @@ TEST_F(Parameter, LabelBitmapOnBrennicAndOlderBoards) {
 }
 
 } // namespace
-} // namespace netconn_test
+} // namespace netconn_test::parameter_block_tests

@@ -5,7 +5,7 @@
 #include "board_fixture.h"
 #include "ctrl_zol/host_hooks.h"
 
-namespace netconn_test {
+namespace netconn_test::watchdog_failure_tests {
 namespace {
 
 // The data socket still carries frames to the board (the link object, offline, sends nothing itself).
@@ -61,4 +61,4 @@ TEST_F(Board, WatchdogLostInItsFirstExchangeLeavesTheDataLink) {
 }
 
 } // namespace
-} // namespace netconn_test
+} // namespace netconn_test::watchdog_failure_tests

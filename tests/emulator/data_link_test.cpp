@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+namespace data_link_tests {
+
 using namespace zolemu;
 using namespace zolemu_test;
 using Clock = std::chrono::steady_clock;
@@ -219,3 +221,5 @@ TEST_F(DataLink, PeerCloseInsideAFrameRecordsItInvalid) {
     EXPECT_EQ(client.Read(5, kWaitMs), Ack(1));
     EXPECT_EQ(emu.DataConnectionCount(), 2);
 }
+
+} // namespace data_link_tests

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <functional>
 
+namespace faults_tests {
+
 namespace {
 
 using devlink_test::HookLog;
@@ -140,3 +142,5 @@ TEST(WatchdogFault, TheKeepAliveStopsAfterItsCountAndTheLinkStaysOpen) {
 }
 
 } // namespace
+
+} // namespace faults_tests

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <iterator>
 
+namespace flash_answers_tests {
+
 namespace {
 
 using devlink_test::FlashLink;
@@ -92,3 +94,5 @@ TEST(FlashReadRefusal, OnTheWireTheRefusalIsAnEmptyReadReply) {
 }
 
 } // namespace
+
+} // namespace flash_answers_tests

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <random>
 
+namespace frame_parser_tests {
+
 using namespace zolemu;
 using zolemu_test::Bytes;
 using zolemu_test::Frame;
@@ -205,3 +207,5 @@ TEST(FrameParser, SCommandFramesAreCutOnlyWhenTaken) {
     EXPECT_FALSE(frames[1].sCommand);
     EXPECT_EQ(frames[2].raw, after);
 }
+
+} // namespace frame_parser_tests

@@ -6,6 +6,8 @@
 #include <sys/resource.h>
 #include <thread>
 
+namespace lifecycle_tests {
+
 using namespace zolemu;
 using namespace zolemu_test;
 using Clock = std::chrono::steady_clock;
@@ -179,3 +181,5 @@ TEST(Lifecycle, RefusesAddressesOutsideLoopback) {
         EXPECT_FALSE(emu.Start()) << address;
     }
 }
+
+} // namespace lifecycle_tests

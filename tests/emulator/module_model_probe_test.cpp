@@ -4,6 +4,8 @@
 #include "zolemu/emulator.h"
 #include "zolemu/module_model.h"
 
+namespace module_model_probe_tests {
+
 namespace {
 
 zolemu::ReceivedFrame BoardStateQuery(uint8_t id) {
@@ -40,3 +42,5 @@ TEST(ModuleModelProbes, AnswerTheEarlyStateForTheFirstProbesThenTheModulesOwn) {
 }
 
 } // namespace
+
+} // namespace module_model_probe_tests

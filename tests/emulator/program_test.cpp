@@ -7,6 +7,8 @@
 #include <csignal>
 #include <string>
 
+namespace program_tests {
+
 using namespace zolemu_test;
 
 TEST(Program, AnswersWithTheChosenStatusAndEndsOnSignals) {
@@ -72,3 +74,5 @@ TEST(Program, AModuleOfEveryStyleEndsItsListingAtOnce) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     }
 }
+
+} // namespace program_tests

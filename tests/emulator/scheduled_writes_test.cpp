@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+namespace scheduled_writes_tests {
+
 using namespace zolemu_test;
 
 namespace {
@@ -110,3 +112,5 @@ INSTANTIATE_TEST_SUITE_P(Devices, ScheduledWrites, ::testing::ValuesIn(kKinds),
                          [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace
+
+} // namespace scheduled_writes_tests

@@ -4,6 +4,8 @@
 #include <sys/resource.h>
 #include <thread>
 
+namespace serial_link_tests {
+
 using namespace zolemu;
 using namespace zolemu_test;
 
@@ -73,3 +75,5 @@ TEST(SerialLink, SendRawPrefersTheDataLinkWhenConnected) {
     EXPECT_EQ(tcp.Read(1, kWaitMs), Bytes{0x02});
     EXPECT_TRUE(tty.ReadSome(kQuietMs / 2).empty());
 }
+
+} // namespace serial_link_tests

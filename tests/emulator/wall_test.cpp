@@ -9,6 +9,8 @@
 #include <memory>
 #include <set>
 
+namespace wall_tests {
+
 namespace {
 
 using zolemu_test::Bytes;
@@ -185,3 +187,5 @@ TEST(DefaultWall, EveryBoardAnswersTheLibraryAndItsModulesHoldTheGroup) {
 }
 
 } // namespace
+
+} // namespace wall_tests

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <chrono>
 
+namespace watchdog_link_tests {
+
 using namespace zolemu;
 using namespace zolemu_test;
 
@@ -67,3 +69,5 @@ TEST(WatchdogLinkAbsent, KeepAliveNeedsAConnection) {
     EXPECT_FALSE(emu.SendKeepAlive(0, 17));
     EXPECT_FALSE(emu.WaitCheckConnection(50));
 }
+
+} // namespace watchdog_link_tests

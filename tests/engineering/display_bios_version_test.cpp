@@ -16,6 +16,8 @@
 #include "zolemu/emulator.h"
 #include "zolemu/module_model.h"
 
+namespace display_bios_version_tests {
+
 namespace {
 
 class BIOSVersionList : public ::testing::Test {
@@ -120,3 +122,5 @@ TEST_F(BIOSVersionList, NetworkSitesAndTheHYDRowsOfTheConnectedModule) {
 }
 
 } // namespace
+
+} // namespace display_bios_version_tests

@@ -13,7 +13,7 @@
 #include "moduledb/tables/name_tables.h"
 #include "zolemu/emulator.h"
 
-namespace imagewnd_test {
+namespace imagewnd_test::image_geometry_wire_tests {
 namespace {
 
 constexpr int kWaitMs = 3000;
@@ -211,9 +211,9 @@ TEST_F(Hub, DeriveWidthMakesASquareOfTheHeight) {
 }
 
 } // namespace
-} // namespace imagewnd_test
+} // namespace imagewnd_test::image_geometry_wire_tests
 
-namespace imagewnd_test {
+namespace imagewnd_test::image_geometry_wire_tests {
 namespace {
 
 // Product mode 2: a canvas-only pass still sends when the label minimum height had to grow the box.
@@ -250,9 +250,9 @@ INSTANTIATE_TEST_SUITE_P(Mode2, CanvasOnlyFit, ::testing::Bool(),
                          [](const auto& p) { return p.param ? "BelowTheLabelMinimum" : "TallEnough"; });
 
 } // namespace
-} // namespace imagewnd_test
+} // namespace imagewnd_test::image_geometry_wire_tests
 
-namespace imagewnd_test {
+namespace imagewnd_test::image_geometry_wire_tests {
 namespace {
 
 // The special-layout flags reach the windows from the bytes of an older-family preset file.
@@ -302,4 +302,4 @@ INSTANTIATE_TEST_SUITE_P(OlderFile, PresetLayoutFlag,
                          [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace
-} // namespace imagewnd_test
+} // namespace imagewnd_test::image_geometry_wire_tests

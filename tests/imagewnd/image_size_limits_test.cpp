@@ -7,7 +7,7 @@
 #include "image_wnd_fixture.h"
 #include "imagewnd/image_size_limits.h"
 
-namespace imagewnd_test {
+namespace imagewnd_test::image_size_limits_tests {
 namespace {
 
 // (W, H, sw, sh, t, NoSignalSize_Referto) -> the WD2 and HD2 Python expects for family 15, no HD board.
@@ -87,4 +87,4 @@ TEST_F(ImageWndTest, CascadeWindowOfType18) {
 }
 
 } // namespace
-} // namespace imagewnd_test
+} // namespace imagewnd_test::image_size_limits_tests

@@ -7,7 +7,7 @@
 #include "image_wnd_fixture.h"
 #include "imagewnd/image_wnd_frame.h"
 
-namespace imagewnd_test {
+namespace imagewnd_test::image_wnd_creation_tests {
 namespace {
 
 struct CreationCase {
@@ -236,9 +236,9 @@ TEST_F(ImageWndTest, CanvasScreenshot) {
 }
 
 } // namespace
-} // namespace imagewnd_test
+} // namespace imagewnd_test::image_wnd_creation_tests
 
-namespace imagewnd_test {
+namespace imagewnd_test::image_wnd_creation_tests {
 namespace {
 
 TEST_F(ImageWndTest, OutputsShareTitlesEachOnItsOwnCanvas) {
@@ -264,4 +264,4 @@ TEST_F(ImageWndTest, OutputsShareTitlesEachOnItsOwnCanvas) {
 }
 
 } // namespace
-} // namespace imagewnd_test
+} // namespace imagewnd_test::image_wnd_creation_tests

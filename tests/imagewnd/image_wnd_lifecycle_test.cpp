@@ -9,7 +9,7 @@
 #include "moduledb/tables/name_tables.h"
 #include "zolemu/emulator.h"
 
-namespace imagewnd_test {
+namespace imagewnd_test::image_wnd_lifecycle_tests {
 namespace {
 
 constexpr int kWaitMs = 3000;
@@ -161,4 +161,4 @@ TEST_F(ImageWndTest, VideoTypesMakeNoWholeScreenSurface) {
 }
 
 } // namespace
-} // namespace imagewnd_test
+} // namespace imagewnd_test::image_wnd_lifecycle_tests

@@ -4,6 +4,8 @@
 #include "layout/crop_source_rates.h"
 #include "moduledb/tables/module_table.h"
 
+namespace crop_source_rates_tests {
+
 namespace {
 
 constexpr int kLink = 1;
@@ -33,3 +35,5 @@ TEST(CropSourceRates, AnEmptyAreaOrASlotOutsideTheTableChangesNothing) {
 }
 
 } // namespace
+
+} // namespace crop_source_rates_tests

@@ -4,7 +4,7 @@
 #include "layout/image_size_limits.h"
 #include "moduledb/groups/group_layout_state.h"
 
-namespace layout_test {
+namespace layout_test::image_size_limits_relayout_tests {
 namespace {
 
 struct Limits {
@@ -314,4 +314,4 @@ TEST_F(RelayoutSignalLimits, HighDefinitionSubTypes) {
 }
 
 } // namespace
-} // namespace layout_test
+} // namespace layout_test::image_size_limits_relayout_tests

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace layout_test {
+namespace layout_test::image_size_limits_tests {
 namespace {
 
 // Canvases on the 1920 x 1080 screen (see the canvas table), cw x ch and the scales used below:
@@ -125,4 +125,4 @@ TEST_P(ImageLimits, ByFamilyOnTheFirstCanvas) {
 INSTANTIATE_TEST_SUITE_P(Table, ImageLimits, ::testing::ValuesIn(kCases), CaseName<LimitCase>);
 
 } // namespace
-} // namespace layout_test
+} // namespace layout_test::image_size_limits_tests

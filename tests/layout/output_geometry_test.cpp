@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace layout_test {
+namespace layout_test::output_geometry_tests {
 namespace {
 
 struct tframes {
@@ -231,4 +231,4 @@ TEST_F(Geometry, ArgumentsOutsideTheTablesChangeNothing) {
 }
 
 } // namespace
-} // namespace layout_test
+} // namespace layout_test::output_geometry_tests

@@ -8,7 +8,7 @@
 #include "zolemu/emulator.h"
 #include "zolemu/status_answers.h"
 
-namespace layout_test {
+namespace layout_test::signal_size_limits_tests {
 namespace {
 
 constexpr int kWaitMs = 3000;
@@ -143,4 +143,4 @@ TEST_F(Geometry, AnOutputOutsideTheSizeListsKeepsTheFamilyLimits) {
 }
 
 } // namespace
-} // namespace layout_test
+} // namespace layout_test::signal_size_limits_tests

@@ -8,6 +8,8 @@
 
 #include "moduledb/ansi_text.h"
 
+namespace ansi_text_tests {
+
 namespace {
 
 // What `iconv -f from -t to` makes of the bytes.
@@ -70,3 +72,5 @@ TEST(AnsiText, NarrowingStopsAtTheZeroWordTheFieldAndTheText) {
 }
 
 } // namespace
+
+} // namespace ansi_text_tests

@@ -5,6 +5,8 @@
 #include "ccitt_reference.h"
 #include "moduledb/helpers.h"
 
+namespace crc16_tests {
+
 namespace {
 
 const BYTE* Bytes(const char* text) {
@@ -37,3 +39,5 @@ TEST(Crc16, ProgramAndLibraryShareOneImplementation) {
 }
 
 } // namespace
+
+} // namespace crc16_tests

@@ -4,6 +4,8 @@
 #include "moduledb/mirror/temp_folder.h"
 #include "moduledb/tables/globals.h"
 
+namespace folder_and_geometry_tests {
+
 namespace {
 
 class LinkStateTest : public ::testing::Test {
@@ -64,3 +66,5 @@ TEST_F(LinkStateTest, OldFirmwareMapsXRatesOntoWidth1366) {
 }
 
 } // namespace
+
+} // namespace folder_and_geometry_tests

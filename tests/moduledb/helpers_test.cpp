@@ -3,6 +3,8 @@
 #include "moduledb/helpers.h"
 #include "moduledb/tables/globals.h"
 
+namespace helpers_tests {
+
 namespace {
 
 struct ProductModeGuard {
@@ -59,3 +61,5 @@ TEST(ByteSwap32, ReversesTheFourBytes) {
 }
 
 } // namespace
+
+} // namespace helpers_tests

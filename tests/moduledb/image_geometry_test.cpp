@@ -7,6 +7,8 @@
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/module_table.h"
 
+namespace image_geometry_tests {
+
 namespace {
 
 constexpr int kLink = 1;
@@ -376,3 +378,5 @@ TEST_F(GeometryTest, CanvasFitWithinTheModuleLimits) {
 }
 
 } // namespace
+
+} // namespace image_geometry_tests

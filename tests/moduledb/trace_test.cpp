@@ -12,6 +12,8 @@
 #include "ctrl_zol/outside_window.h"
 #include "moduledb/helpers.h"
 
+namespace trace_tests {
+
 namespace {
 
 // A trace viewer in a runtime folder of this test alone.
@@ -109,3 +111,5 @@ TEST_F(TraceDataExTest, NothingHappensWithoutAViewer) {
 }
 
 } // namespace
+
+} // namespace trace_tests

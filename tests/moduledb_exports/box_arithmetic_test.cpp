@@ -3,6 +3,8 @@
 
 #include "moduledb/exported_helpers.h"
 
+namespace box_arithmetic_tests {
+
 namespace {
 
 WRect Box(int left, int right, int top, int bottom, int width, int height) {
@@ -131,3 +133,5 @@ TEST(WindowSizes, FractionsToPixels) {
 }
 
 } // namespace
+
+} // namespace box_arithmetic_tests

@@ -15,6 +15,8 @@
 #include "ctrl_zol/outside_window.h"
 #include "moduledb/exported_helpers.h"
 
+namespace exported_library_tests {
+
 namespace {
 
 std::string Output(const std::string& command) {
@@ -182,3 +184,5 @@ TEST_F(TraceViewer, NothingHappensWithoutTheViewer) {
 }
 
 } // namespace
+
+} // namespace exported_library_tests

@@ -9,6 +9,8 @@
 #include "guikit/gui_kit.h"
 #include "moduledb/mirror/pc_folders.h"
 
+namespace folder_dialogs_tests {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -124,3 +126,5 @@ TEST_F(FolderDialogs, BrowserRefusals) {
 }
 
 } // namespace
+
+} // namespace folder_dialogs_tests

@@ -11,6 +11,8 @@
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/module_table.h"
 
+namespace import_preset_ini_tests {
+
 namespace {
 
 constexpr int kLink = 3;
@@ -126,3 +128,5 @@ TEST_F(ImportPreset, PathShorterThanTheExtensionNeverMatches) {
 }
 
 } // namespace
+
+} // namespace import_preset_ini_tests

@@ -5,6 +5,8 @@
 #include "module_fixture.h"
 #include "w_3dbutton.h"
 
+namespace w_3dbutton_tests {
+
 namespace {
 
 constexpr COLORREF kColours[6] = {RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(0, 0, 255),
@@ -117,3 +119,5 @@ TEST(W3DButton, PressedAndFocusedGetsThePressedEdgeAndAFocusRectangle) {
     guikit::SaveScreenshot(&h.parent, "w3dbutton_pressed_focus");
     widget->setDown(false);
 }
+
+} // namespace w_3dbutton_tests

@@ -18,6 +18,8 @@
 #include "moduledb/tables/name_tables.h"
 #include "osd/label_render.h"
 
+namespace bitmap_labels_tests {
+
 namespace {
 
 using controlwnd_test::kLink;
@@ -414,3 +416,5 @@ TEST_F(LabelCheckBoxes, UnderTheVgaRouterLayoutBoxFivePlacesImageFiveOnlyWhenItI
 }
 
 } // namespace
+
+} // namespace bitmap_labels_tests

@@ -4,7 +4,7 @@
 #include "moduledb/groups/group_layout_state.h"
 #include "panel_refresh_fixture.h"
 
-namespace optionpanel_test {
+namespace optionpanel_test::cascade_chain_tests {
 namespace {
 
 constexpr int A = 1, B = 2, C = 3, D = 4, E = 5;
@@ -239,4 +239,4 @@ TEST_F(ChainWindows, ClockWindowsFollowTheChain) {
 }
 
 } // namespace
-} // namespace optionpanel_test
+} // namespace optionpanel_test::cascade_chain_tests

@@ -2,7 +2,7 @@
 // Unicode label texts in the statics.
 #include "option_panel_fixture.h"
 
-namespace optionpanel_test {
+namespace optionpanel_test::compact_panel_tests {
 namespace {
 
 class CompactPanel : public OptionPanelTest {
@@ -186,4 +186,4 @@ INSTANTIATE_TEST_SUITE_P(Modes, PanelScreenshot,
                          [](const auto& tc) { return std::string(tc.param.name); });
 
 } // namespace
-} // namespace optionpanel_test
+} // namespace optionpanel_test::compact_panel_tests

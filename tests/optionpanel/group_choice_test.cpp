@@ -5,7 +5,7 @@
 #include "moduledb/tables/name_tables.h"
 #include "selection_fixture.h"
 
-namespace optionpanel_test {
+namespace optionpanel_test::group_choice_tests {
 namespace {
 
 class Groups : public SelectionTest {
@@ -289,9 +289,9 @@ TEST_F(Groups, TheTreeHandlersAreSafeOnTheirEmptyTable) {
 }
 
 } // namespace
-} // namespace optionpanel_test
+} // namespace optionpanel_test::group_choice_tests
 
-namespace optionpanel_test {
+namespace optionpanel_test::group_choice_tests {
 namespace {
 
 // The group re-layout places the images of these families on the canvas alone: the board hears only
@@ -351,4 +351,4 @@ INSTANTIATE_TEST_SUITE_P(Families, GroupRelayoutWire, ::testing::Values(15, 16, 
                          [](const auto& tc) { return "Type" + std::to_string(tc.param); });
 
 } // namespace
-} // namespace optionpanel_test
+} // namespace optionpanel_test::group_choice_tests

@@ -4,7 +4,7 @@
 #include "controlwnd/trace_capture.h"
 #include "image_switch_fixture.h"
 
-namespace optionpanel_test {
+namespace optionpanel_test::image_switch_tests {
 namespace {
 
 using D = D_Option;
@@ -262,4 +262,4 @@ TEST_F(ImageSwitches, WindowGroupRaisesTheTopLayer) {
 }
 
 } // namespace
-} // namespace optionpanel_test
+} // namespace optionpanel_test::image_switch_tests

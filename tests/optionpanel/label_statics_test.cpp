@@ -2,7 +2,7 @@
 // bounded UTF-16 text.
 #include "option_panel_fixture.h"
 
-namespace optionpanel_test {
+namespace optionpanel_test::label_statics_tests {
 namespace {
 
 class LabelStatics : public OptionPanelTest {
@@ -135,4 +135,4 @@ TEST_F(LabelStatics, TheParentsEndEmptiesTheSlot) {
 }
 
 } // namespace
-} // namespace optionpanel_test
+} // namespace optionpanel_test::label_statics_tests

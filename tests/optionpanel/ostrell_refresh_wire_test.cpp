@@ -4,7 +4,7 @@
 #include "panel_refresh_fixture.h"
 #include "zolemu/module_model.h"
 
-namespace optionpanel_test {
+namespace optionpanel_test::ostrell_refresh_wire_tests {
 namespace {
 
 class OstrellRefresh : public PanelRefreshTest {
@@ -97,4 +97,4 @@ TEST_F(OstrellRefresh, AnOfflineLinkSendsNothing) {
 }
 
 } // namespace
-} // namespace optionpanel_test
+} // namespace optionpanel_test::ostrell_refresh_wire_tests

@@ -3,7 +3,7 @@
 #include "option_panel_fixture.h"
 #include "trace_lines.h"
 
-namespace optionpanel_test {
+namespace optionpanel_test::panel_keys_tests {
 namespace {
 
 struct KeyCase {
@@ -80,4 +80,4 @@ TEST_F(OptionPanelTest, CtrlShiftF1DoesNothing) {
 }
 
 } // namespace
-} // namespace optionpanel_test
+} // namespace optionpanel_test::panel_keys_tests

@@ -6,7 +6,7 @@
 #include "moduledb/groups/group_layout_state.h"
 #include "panel_refresh_fixture.h"
 
-namespace optionpanel_test {
+namespace optionpanel_test::panel_refresh_tests {
 namespace {
 
 using D = D_Option;
@@ -332,4 +332,4 @@ TEST_F(PanelRefreshTest, DisableTurnsEveryControlOff) {
 }
 
 } // namespace
-} // namespace optionpanel_test
+} // namespace optionpanel_test::panel_refresh_tests

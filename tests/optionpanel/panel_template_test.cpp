@@ -3,7 +3,7 @@
 
 #include "option_panel_fixture.h"
 
-namespace optionpanel_test {
+namespace optionpanel_test::panel_template_tests {
 namespace {
 
 struct ControlRow {
@@ -118,4 +118,4 @@ TEST(PanelMenu, PopupsByPositionAndTheSetToPopup) {
 }
 
 } // namespace
-} // namespace optionpanel_test
+} // namespace optionpanel_test::panel_template_tests

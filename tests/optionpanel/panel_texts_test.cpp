@@ -5,7 +5,7 @@
 #include "panel_refresh_fixture.h"
 #include "platform/image_list.h"
 
-namespace optionpanel_test {
+namespace optionpanel_test::panel_texts_tests {
 namespace {
 
 using D = D_Option;
@@ -83,4 +83,4 @@ TEST_F(PanelTexts, IDRadiosGetTheirNumbersAndTheChainItsOwn) {
 }
 
 } // namespace
-} // namespace optionpanel_test
+} // namespace optionpanel_test::panel_texts_tests

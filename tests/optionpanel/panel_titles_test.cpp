@@ -7,7 +7,7 @@
 #include "moduledb/text_helpers.h"
 #include "option_panel_fixture.h"
 
-namespace optionpanel_test {
+namespace optionpanel_test::panel_titles_tests {
 namespace {
 
 struct CaptionCase {
@@ -175,4 +175,4 @@ TEST_F(OptionPanelTest, MainTitleLiteralShapes) {
 }
 
 } // namespace
-} // namespace optionpanel_test
+} // namespace optionpanel_test::panel_titles_tests

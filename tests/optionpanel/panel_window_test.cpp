@@ -3,7 +3,7 @@
 #include "option_panel_fixture.h"
 #include "platform/image_list.h"
 
-namespace optionpanel_test {
+namespace optionpanel_test::panel_window_tests {
 namespace {
 
 using Panel = OptionPanelTest;
@@ -161,4 +161,4 @@ TEST_F(Panel, EightLabelStaticsCoverTheImageNames) {
 }
 
 } // namespace
-} // namespace optionpanel_test
+} // namespace optionpanel_test::panel_window_tests

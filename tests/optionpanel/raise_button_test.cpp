@@ -2,7 +2,7 @@
 // layer-lock pulse and the pair state of the older families.
 #include "image_switch_fixture.h"
 
-namespace optionpanel_test {
+namespace optionpanel_test::raise_button_tests {
 namespace {
 
 using D = D_Option;
@@ -242,4 +242,4 @@ TEST_F(RaiseButtons, RaiseFullScreenLayers) {
 }
 
 } // namespace
-} // namespace optionpanel_test
+} // namespace optionpanel_test::raise_button_tests

@@ -6,7 +6,7 @@
 #include "moduledb/tables/name_tables.h"
 #include "selection_fixture.h"
 
-namespace optionpanel_test {
+namespace optionpanel_test::selection_tests {
 namespace {
 
 class Selection : public SelectionTest {
@@ -359,4 +359,4 @@ TEST_F(FourWindowOrder, FullScreenLayersRaiseThePartners) {
 }
 
 } // namespace
-} // namespace optionpanel_test
+} // namespace optionpanel_test::selection_tests

@@ -2,7 +2,7 @@
 // pixels, with a screenshot per case.
 #include "panel_refresh_fixture.h"
 
-namespace optionpanel_test {
+namespace optionpanel_test::switch_colors_tests {
 namespace {
 
 constexpr COLORREF kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255),
@@ -113,4 +113,4 @@ TEST_F(SwitchColors, AnOstrellWithFiveImagesShowsYellowOnButton5) {
 }
 
 } // namespace
-} // namespace optionpanel_test
+} // namespace optionpanel_test::switch_colors_tests

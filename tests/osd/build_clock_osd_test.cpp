@@ -15,6 +15,8 @@
 #include "osd/update_bios_clock.h"
 #include "platform/profile_ini.h"
 
+namespace build_clock_osd_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -327,3 +329,5 @@ TEST_F(BuildClock, TheUpdateBiosBuildButtonTakesTheBundleOnOkOnly) {
     EXPECT_TRUE(fs::exists(ClockBundlePath()));
     EXPECT_EQ(slot_, nullptr);
 }
+
+} // namespace build_clock_osd_tests

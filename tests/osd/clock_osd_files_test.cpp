@@ -13,6 +13,8 @@
 #include "moduledb/tables/globals.h"
 #include "osd/clock_osd_files.h"
 
+namespace clock_osd_files_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -228,3 +230,5 @@ INSTANTIATE_TEST_SUITE_P(Bounds, ClockPaletteFile,
                                            FileCase{"ZeroWidth", 1078, 0, 3, 8, 16, false},
                                            FileCase{"TwentyFourBits", 54, 4, 4, 24, 48, false}),
                          [](const auto& row) { return std::string(row.param.name); });
+
+} // namespace clock_osd_files_tests

@@ -9,6 +9,8 @@
 #include "moduledb/bitmap/octree_quantizer.h"
 #include "osd/clock_reduction.h"
 
+namespace clock_reduction_tests {
+
 namespace {
 
 void Face(CBmpImage& image, int n) {
@@ -57,3 +59,5 @@ TEST(ClockReduction, AnImageThatCannotBeReducedEndsTheWaitWithFalse) {
     EXPECT_FALSE(ReduceOnWorker(image, palette, [&](int) { ++waits; }));
     EXPECT_EQ(image.GetBitCount(), 1);
 }
+
+} // namespace clock_reduction_tests

@@ -13,6 +13,8 @@
 #include "osd/label_font.h"
 #include "platform/profile_ini.h"
 
+namespace clock_settings_tests {
+
 namespace {
 
 TEST(ClockRecord, FieldsInOrderWithTheirWidthsFourBeforeTheImages) {
@@ -250,3 +252,5 @@ TEST(LabelFont, APresentFaceReadsTheEightKeys) {
 }
 
 } // namespace
+
+} // namespace clock_settings_tests

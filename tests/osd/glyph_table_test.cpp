@@ -5,6 +5,8 @@
 
 #include "grid_surface.h"
 
+namespace glyph_table_tests {
+
 namespace {
 
 struct Ink {
@@ -242,3 +244,5 @@ TEST(GlyphTableCell, RowsBelowTheSurfaceAreBlank) {
 }
 
 } // namespace
+
+} // namespace glyph_table_tests

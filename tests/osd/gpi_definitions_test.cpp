@@ -17,6 +17,8 @@
 #include "moduledb/tables/module_table.h"
 #include "osd/gpi_definitions.h"
 
+namespace gpi_definitions_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -291,3 +293,5 @@ TEST_F(GPIDefinitions, Screenshots) {
 }
 
 } // namespace
+
+} // namespace gpi_definitions_tests

@@ -21,6 +21,8 @@
 #include "moduledb/tables/globals.h"
 #include "osd/label_dialog.h"
 
+namespace label_dialog_tests {
+
 namespace {
 
 using D = D_Label;
@@ -537,3 +539,5 @@ TEST_F(LabelDialog, GroupModeSizeRulesByFamilyAndOlderTeqMembersOnlyOnTheirOwnOu
         addressed.push_back(f.raw[2] >> 4);
     EXPECT_EQ(addressed, std::vector<int>{kFamily13});
 }
+
+} // namespace label_dialog_tests

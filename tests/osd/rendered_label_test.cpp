@@ -17,6 +17,8 @@
 #include "osd/label_render.h"
 #include "platform/wnd.h"
 
+namespace rendered_label_tests {
+
 namespace {
 
 const char* kLiberationSans = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
@@ -317,3 +319,5 @@ TEST(RendererSetUp, TheWindowsClientContextIsOnlyTheReference) {
 }
 
 } // namespace
+
+} // namespace rendered_label_tests

@@ -9,7 +9,7 @@
 
 #include "clock_dialog_fixture.h"
 
-namespace clock_dialog {
+namespace clock_dialog::setting_clock_apply_tests {
 namespace {
 
 // The box rule: the stored box (output pixels on 1920 x H') and the box the frame carries.
@@ -161,9 +161,9 @@ INSTANTIATE_TEST_SUITE_P(Boxes, ClockBoxRule,
                          });
 
 } // namespace
-} // namespace clock_dialog
+} // namespace clock_dialog::setting_clock_apply_tests
 
-namespace clock_dialog {
+namespace clock_dialog::setting_clock_apply_tests {
 namespace {
 
 // The time `date` prints under TZ, "+%-H %-M".
@@ -393,9 +393,9 @@ TEST_F(ClockDialog, ModuleOkTakesTheBitmapLabelFromTheEditor) {
 }
 
 } // namespace
-} // namespace clock_dialog
+} // namespace clock_dialog::setting_clock_apply_tests
 
-namespace clock_dialog {
+namespace clock_dialog::setting_clock_apply_tests {
 namespace {
 
 constexpr int kZ = kId + 1, kHalvard = kId + 2, kOther = kId + 3, kWide = kId + 4;
@@ -541,4 +541,4 @@ TEST_F(GroupClock, OkWithBmpLabelWidensAsciiLabelsOfFamily15) {
 }
 
 } // namespace
-} // namespace clock_dialog
+} // namespace clock_dialog::setting_clock_apply_tests

@@ -15,7 +15,7 @@
 #include "osd/ntp_properties.h"
 #include "platform/profile_ini.h"
 
-namespace clock_dialog {
+namespace clock_dialog::setting_clock_commands_tests {
 namespace {
 
 // The bytes `iconv` makes of `in`.
@@ -484,4 +484,4 @@ TEST_F(ClockDialog, TransparencyMovesBySixteenAndSendsEachNewStep) {
 }
 
 } // namespace
-} // namespace clock_dialog
+} // namespace clock_dialog::setting_clock_commands_tests

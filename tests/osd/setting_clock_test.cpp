@@ -19,6 +19,8 @@
 #include "osd/setting_clock.h"
 #include "platform/tagwright.h"
 
+namespace setting_clock_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -518,3 +520,5 @@ TEST_F(SettingClock, SizeChoicesSetThePreviewFontAndTheAnalogSizeBits) {
 }
 
 } // namespace
+
+} // namespace setting_clock_tests

@@ -9,6 +9,8 @@
 #include "osd/clock_settings.h"
 #include "osd/time_zones.h"
 
+namespace time_zones_tests {
+
 namespace {
 
 TEST(ClockTimeZones, SeventyFourEntriesGreenwichAt25) {
@@ -81,3 +83,5 @@ TEST(ClockTimeZones, EveryEntryIsAZoneWhoseStandardOffsetItsNameGives) {
 }
 
 } // namespace
+
+} // namespace time_zones_tests

@@ -6,6 +6,8 @@
 
 #include "grid_surface.h"
 
+namespace whole_text_tests {
+
 namespace {
 
 // The caller's buffer is the whole 2174 bytes: a smaller one does not compile.
@@ -161,3 +163,5 @@ TEST(OtherModes, WriteNothing) {
 }
 
 } // namespace
+
+} // namespace whole_text_tests

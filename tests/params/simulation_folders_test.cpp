@@ -20,6 +20,8 @@
 #include "platform/data_root.h"
 #include "presets/select_directory.h"
 
+namespace simulation_folders_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -451,3 +453,5 @@ TEST_F(SimulationDialog, TheListHoldsAtMost256Folders) {
 }
 
 } // namespace
+
+} // namespace simulation_folders_tests

@@ -8,6 +8,8 @@
 
 #include "platform/ansi_code_page.h"
 
+namespace ansi_code_page_tests {
+
 namespace {
 
 // The bytes the code page leaves undefined.
@@ -110,3 +112,5 @@ TEST(AnsiCodePage, CharactersWithoutAByteReadAsQuestionMarks) {
     EXPECT_EQ(UnicodeToAnsi(0x0100), -1);
     EXPECT_EQ(UnicodeToAnsi(0x0080), -1);
 }
+
+} // namespace ansi_code_page_tests

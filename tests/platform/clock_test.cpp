@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+namespace clock_tests {
+
 namespace {
 
 // A sleep-and-poll loop as the console writes them: poll every `step` ms until `limit` ms passed.
@@ -44,3 +46,5 @@ TEST(Clock, TickCountWrapsLikeWindows) {
     EXPECT_EQ(PollUntil(100, 10), 10); // unsigned differences survive the wrap
     EXPECT_EQ(clock.Ticks(), 0x54u);   // 0xFFFFFFF0 + 100, wrapped
 }
+
+} // namespace clock_tests

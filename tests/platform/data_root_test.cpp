@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace data_root_tests {
+
 TEST(DataRoot, WindowsFoldersLandBelowTheRoot) {
     const std::string saved = GetDataRoot();
     SetDataRoot("/srv/quillon/");
@@ -74,3 +76,5 @@ TEST(DataRoot, AFileIsFoundInAnyCaseBeforeANewOneIsNamed) {
     EXPECT_EQ(PathInAnyCase(folder + "missing/", "a"), folder + "missing/a");
     std::filesystem::remove_all(folder);
 }
+
+} // namespace data_root_tests

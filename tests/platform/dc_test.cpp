@@ -7,6 +7,8 @@
 #include "platform/dc.h"
 #include "platform/picture_file.h"
 
+namespace dc_tests {
+
 namespace {
 
 struct MemoryCanvas {
@@ -131,3 +133,5 @@ TEST(DeviceContext, PictureDrawnOnASurfaceOfTheGivenSize) {
     EXPECT_EQ(bitmap->GetSize().cy, 768);
     EXPECT_FALSE(LoadPictureIntoMemoryDC(std::vector<char>{'B', 'M', 0, 0}, 7, 3, &picture, &dc, &bitmap));
 }
+
+} // namespace dc_tests

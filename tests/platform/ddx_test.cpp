@@ -7,6 +7,8 @@
 #include "guikit/gui_kit.h"
 #include "platform/ddx.h"
 
+namespace ddx_tests {
+
 namespace {
 
 const char* kExchange = R"(
@@ -285,3 +287,5 @@ TEST(DataExchangeDeathTest, AWrongControlLookupNamesTheTemplateAndTheId) {
         },
         "dialog template 9201: control 32 is a scrollbar, not a CSliderCtrl");
 }
+
+} // namespace ddx_tests

@@ -10,6 +10,8 @@
 #include "platform/image_list.h"
 #include "platform/notify.h"
 
+namespace dialog_tests {
+
 namespace {
 
 const char* kAllControls = R"(# every control kind once
@@ -378,3 +380,5 @@ TEST(Dialog, AnIconListWithoutColumnsIsClickedAndAsksForItsPopup) {
     EXPECT_EQ(d.menuAt.y, global.y());
     d.DestroyWindow();
 }
+
+} // namespace dialog_tests

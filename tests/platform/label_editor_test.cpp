@@ -8,6 +8,8 @@
 #include "platform/tagwright.h"
 #include "platform/wnd.h"
 
+namespace label_editor_tests {
+
 namespace {
 
 std::vector<BYTE> Utf16(const std::u16string& s) {
@@ -68,3 +70,5 @@ TEST(LabelEditor, TextStopsAtNulAndReadsBackWithinTheCapacity) {
 }
 
 } // namespace
+
+} // namespace label_editor_tests

@@ -15,6 +15,8 @@
 #include "platform/menu.h"
 #include "platform/wnd.h"
 
+namespace menu_bar_tests {
+
 namespace {
 
 constexpr UINT kMenu = 60143;
@@ -213,3 +215,5 @@ TEST_F(MenuBarTest, ScreenshotsOfTheMenuBarAndAnOpenPopup) {
 }
 
 } // namespace
+
+} // namespace menu_bar_tests

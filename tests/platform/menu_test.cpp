@@ -7,6 +7,8 @@
 #include "guikit/gui_kit.h"
 #include "platform/menu.h"
 
+namespace menu_tests {
+
 namespace {
 
 const char* kMenus = R"(menu 9100
@@ -217,3 +219,5 @@ TEST(Accelerators, PreTranslateMessageSeesEachKeyOnceAndATranslatedKeyStops) {
         (std::vector<TranslatingOwner::Seen>{
             {c, WM_KEYDOWN, 0x7A}, {c, WM_KEYUP, 0x7A}, {c, WM_SYSKEYDOWN, 0x7A}, {o, WM_KEYDOWN, 0x7A}}));
 }
+
+} // namespace menu_tests

@@ -19,6 +19,8 @@
 #include "platform/property_page.h"
 #include "platform/window_class.h"
 
+namespace new_controls_tests {
+
 namespace {
 
 const char* kNewControls = R"(
@@ -599,3 +601,5 @@ TEST(NewControls, AButtonPictureTallerThanTheButtonIsShownAtItsHeight) {
     EXPECT_EQ(qobject_cast<QAbstractButton*>(small.GetWidget())->iconSize(), QSize(14, 14));
     EXPECT_EQ(qobject_cast<QAbstractButton*>(large.GetWidget())->iconSize(), QSize(32, 32));
 }
+
+} // namespace new_controls_tests

@@ -13,6 +13,8 @@
 #include "platform/input.h"
 #include "platform/wnd.h"
 
+namespace nonclient_tests {
+
 void PrintTo(const CRect& r, std::ostream* os) {
     *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
 }
@@ -431,3 +433,5 @@ TEST(TopLevelFrame, CaptionDragMovesATopLevelWindowOfTheLayer) {
 }
 
 } // namespace
+
+} // namespace nonclient_tests

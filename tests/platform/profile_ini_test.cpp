@@ -8,6 +8,8 @@
 
 #include "common/temp_dir.h"
 
+namespace profile_ini_tests {
+
 namespace {
 
 std::string ReadAll(const std::string& path) {
@@ -227,3 +229,5 @@ TEST(ProfileIni, WindowsEdgeCasesInOneTable) {
     }
     EXPECT_EQ(ReadAll(file), "[AllDVI]\r\nS_Use_Fast=0\r\nS_Use_IP2=\r\n");
 }
+
+} // namespace profile_ini_tests

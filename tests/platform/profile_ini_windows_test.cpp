@@ -11,6 +11,8 @@
 
 #include "common/temp_dir.h"
 
+namespace profile_ini_windows_tests {
+
 namespace {
 
 std::string ReadAll(const std::string& path) {
@@ -213,3 +215,5 @@ TEST(ProfileIniLists, CutAtANameBoundaryWhenTheBufferIsFull) {
 }
 
 } // namespace
+
+} // namespace profile_ini_windows_tests

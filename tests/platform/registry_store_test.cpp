@@ -7,6 +7,8 @@
 
 #include "common/temp_dir.h"
 
+namespace registry_store_tests {
+
 TEST(RegistryStore, KeepsEntriesUnderTheProgramKey) {
     TempDir dir;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(dir.path()));
@@ -22,3 +24,5 @@ TEST(RegistryStore, KeepsEntriesUnderTheProgramKey) {
     EXPECT_TRUE(WriteProfileString("Settings", nullptr, nullptr));
     EXPECT_EQ(GetProfileInt("Settings", "Count", 5), 5u);
 }
+
+} // namespace registry_store_tests

@@ -17,6 +17,8 @@
 #include "platform/image_list.h"
 #include "platform/menu.h"
 
+namespace resource_tests {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -137,3 +139,5 @@ TEST(Resources, ABrokenTemplateNamesItsFileAndLine) {
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].number, 9500u);
 }
+
+} // namespace resource_tests

@@ -5,6 +5,8 @@
 
 #include "platform/tagwright.h"
 
+namespace tagwright_tests {
+
 namespace {
 
 TEST(LabelEditorName, KeepsTheTextUpToItsCountTheFirstNulOr32Units) {
@@ -37,3 +39,5 @@ TEST(LabelEditorName, EditorsOutside0To8KeepNothing) {
 }
 
 } // namespace
+
+} // namespace tagwright_tests

@@ -3,6 +3,8 @@
 #include "guikit/gui_kit.h"
 #include "platform/user_dialogs.h"
 
+namespace user_dialogs_tests {
+
 TEST(UserDialogs, MessageBoxesAnswerFromTheQueueAndAreRecorded) {
     guikit::DialogAnswers answers;
     answers.Push(IDNO);
@@ -75,3 +77,5 @@ TEST(UserDialogs, WindowsFileFiltersShowTheirTextAsGiven) {
           Case{"Images (*.bmp;*.png)|*.bmp;*.png||", "Images (*.bmp *.png)"}})
         EXPECT_EQ(QtFileFilter(c.windows).toStdString(), c.qt) << c.windows;
 }
+
+} // namespace user_dialogs_tests

@@ -23,6 +23,8 @@
 #include "platform/window_class.h"
 #include "platform/wnd.h"
 
+namespace window_paint_tests {
+
 namespace {
 
 class PaintWnd : public CWnd {
@@ -435,3 +437,5 @@ TEST(Cursors, OwnCursorsLoadByNumberWithTheirHotSpots) {
 }
 
 } // namespace
+
+} // namespace window_paint_tests

@@ -11,6 +11,8 @@
 #include "platform/console_hooks.h"
 #include "platform/wnd.h"
 
+namespace window_tests {
+
 namespace {
 
 class BaseWnd : public CWnd {
@@ -223,3 +225,5 @@ TEST(Window, PlacementVisibilityEnableAndZOrder) {
     top.DestroyWindow();
     EXPECT_EQ(child.GetSafeHwnd(), nullptr); // children go with their parent
 }
+
+} // namespace window_tests

@@ -16,6 +16,8 @@
 #include "platform/menu.h"
 #include "platform/wnd.h"
 
+namespace xvfb_tests {
+
 namespace {
 
 class SolidWnd : public CWnd {
@@ -121,3 +123,5 @@ TEST(Xvfb, FramedChildWindowAndMenuBarOnTheScreen) {
 }
 
 } // namespace
+
+} // namespace xvfb_tests

@@ -7,7 +7,7 @@
 #include "presets/preset_layout.h"
 #include "presets_fixture.h"
 
-namespace presets_test {
+namespace presets_test::group_output_modes_tests {
 namespace {
 
 void Member(int g, int id, int type, int subType = 0, int sid = 0) {
@@ -302,4 +302,4 @@ TEST_F(ModuleWait, OtherGroupsWaitOneAndAHalfSeconds) {
 }
 
 } // namespace
-} // namespace presets_test
+} // namespace presets_test::group_output_modes_tests

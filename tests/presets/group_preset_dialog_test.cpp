@@ -13,6 +13,8 @@
 #include "platform/profile_ini.h"
 #include "presets/group/open_save_group_file.h"
 
+namespace group_preset_dialog_tests {
+
 namespace {
 
 using namespace group_preset_test;
@@ -344,3 +346,5 @@ TEST_F(GroupPresetDialog, TheFolderButtonListsTheChosenFolder) {
 }
 
 } // namespace
+
+} // namespace group_preset_dialog_tests

@@ -17,6 +17,8 @@
 #include "platform/profile_ini.h"
 #include "presets/group/open_save_group_file.h"
 
+namespace group_preset_preview_tests {
+
 namespace {
 
 using namespace group_preset_test;
@@ -367,3 +369,5 @@ TEST_F(GroupPresetPreview, ScreenshotOfAGroupOfSeveralFamilies) {
 }
 
 } // namespace
+
+} // namespace group_preset_preview_tests

@@ -3,7 +3,7 @@
 #include "moduledb/groups/group_table.h"
 #include "presets_fixture.h"
 
-namespace presets_test {
+namespace presets_test::idle_teq_items_tests {
 namespace {
 
 class IdleTEQItems : public PresetsTest {
@@ -103,4 +103,4 @@ TEST_F(IdleTEQItems, OlderFirmwareSwitchesOffLabelsPerOutputAndMetersOfTheModule
 }
 
 } // namespace
-} // namespace presets_test
+} // namespace presets_test::idle_teq_items_tests

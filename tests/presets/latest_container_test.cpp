@@ -7,7 +7,7 @@
 #include "presets/latest_container.h"
 #include "presets_fixture.h"
 
-namespace presets_test {
+namespace presets_test::latest_container_tests {
 namespace {
 
 namespace fs = std::filesystem;
@@ -270,4 +270,4 @@ TEST_F(LatestContainer, SaveLatestToModuleChoosesTheWriter) {
 }
 
 } // namespace
-} // namespace presets_test
+} // namespace presets_test::latest_container_tests

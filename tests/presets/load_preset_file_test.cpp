@@ -6,7 +6,7 @@
 #include "preset_load_fixture.h"
 #include "presets/latest_container.h"
 
-namespace presets_test {
+namespace presets_test::load_preset_file_tests {
 namespace {
 
 enum Road { kFormM, kFormT, kFormB, kPC };
@@ -359,4 +359,4 @@ TEST_F(PresetLoadTest, ThePanelRegistersWhileItExists) {
 }
 
 } // namespace
-} // namespace presets_test
+} // namespace presets_test::load_preset_file_tests

@@ -6,7 +6,7 @@
 #include "common/serial_line.h"
 #include "presets_fixture.h"
 
-namespace presets_test {
+namespace presets_test::module_file_sync_tests {
 namespace {
 
 namespace fs = std::filesystem;
@@ -219,4 +219,4 @@ TEST_F(DeletePresets, OlderTEQWalksTheOutputsThatAnswerForThemselves) {
 }
 
 } // namespace
-} // namespace presets_test
+} // namespace presets_test::module_file_sync_tests

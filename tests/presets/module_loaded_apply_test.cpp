@@ -15,7 +15,7 @@
 #include "platform/image_list.h"
 #include "presets_fixture.h"
 
-namespace presets_test {
+namespace presets_test::module_loaded_apply_tests {
 namespace {
 
 class ModuleLoadedApplyTest : public PresetsTest {
@@ -380,4 +380,4 @@ TEST_F(ModuleLoadedApplyTest, CanvasGeometryIsDerivedOnlyWhenTheModeChanged) {
 }
 
 } // namespace
-} // namespace presets_test
+} // namespace presets_test::module_loaded_apply_tests

@@ -7,7 +7,7 @@
 #include "presets/preset_layout.h"
 #include "presets_fixture.h"
 
-namespace presets_test {
+namespace presets_test::ostrell_refit_tests {
 namespace {
 
 namespace fs = std::filesystem;
@@ -245,4 +245,4 @@ TEST_F(OstrellRefit, AMalformedPresetIsLeftAloneAndTheNextOneRefitted) {
 }
 
 } // namespace
-} // namespace presets_test
+} // namespace presets_test::ostrell_refit_tests

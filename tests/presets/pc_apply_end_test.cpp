@@ -7,7 +7,7 @@
 #include "controlwnd/clock_wnd.h"
 #include "pc_apply_fixture.h"
 
-namespace presets_test {
+namespace presets_test::pc_apply_end_tests {
 namespace {
 
 class PCApplyEnd : public PCPresetApply {
@@ -181,4 +181,4 @@ TEST_F(PCApplyEnd, TheFamily15ClockWindowFollowsItsFlagsAndIsSent) {
 }
 
 } // namespace
-} // namespace presets_test
+} // namespace presets_test::pc_apply_end_tests

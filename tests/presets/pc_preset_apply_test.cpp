@@ -14,7 +14,7 @@
 #include "pc_apply_fixture.h"
 #include "presets/label_text_fit.h"
 
-namespace presets_test {
+namespace presets_test::pc_preset_apply_tests {
 namespace {
 
 TEST_F(PCPresetApply, AnUnchangedModeIsNotSent) {
@@ -492,9 +492,9 @@ TEST_F(PCPresetApply, TheToBackImageFollowsThePairOrderSentAgain) {
 }
 
 } // namespace
-} // namespace presets_test
+} // namespace presets_test::pc_preset_apply_tests
 
-namespace presets_test {
+namespace presets_test::pc_preset_apply_tests {
 namespace {
 
 // Unlike the loader, which reads a type-20 file with its sub-ID, the PC apply reloads it with sub-ID 0
@@ -521,4 +521,4 @@ TEST_F(PCPresetApply, Type20IsReloadedWithSubID0InTheOlderForm) {
 }
 
 } // namespace
-} // namespace presets_test
+} // namespace presets_test::pc_preset_apply_tests

@@ -2,6 +2,8 @@
 
 #include "presets/plain_ascii_name.h"
 
+namespace plain_ascii_name_tests {
+
 TEST(PlainAsciiName, OnlyCodesFrom32To127Pass) {
     struct Case {
         std::string text;
@@ -15,3 +17,5 @@ TEST(PlainAsciiName, OnlyCodesFrom32To127Pass) {
     for (const auto& c : cases)
         EXPECT_EQ(IsPlainAsciiName(c.text), c.plain) << c.text;
 }
+
+} // namespace plain_ascii_name_tests

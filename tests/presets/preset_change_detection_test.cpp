@@ -16,6 +16,8 @@
 #include "moduledb/tables/name_tables.h"
 #include "optionpanel/option_panel.h"
 
+namespace preset_change_detection_tests {
+
 namespace {
 
 constexpr int kLink = 1;
@@ -346,3 +348,5 @@ TEST_F(PresetChangeTest, Types18And20UseTheirOwnHeaderAndSendTheRest) {
 }
 
 } // namespace
+
+} // namespace preset_change_detection_tests

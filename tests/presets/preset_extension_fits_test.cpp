@@ -7,6 +7,8 @@
 #include "group_preset_fixture.h"
 #include "optionpanel/option_panel.h"
 
+namespace preset_extension_fits_tests {
+
 namespace {
 
 using namespace group_preset_test;
@@ -59,3 +61,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FitsRow>& p) { return p.param.name; });
 
 } // namespace
+
+} // namespace preset_extension_fits_tests

@@ -5,6 +5,8 @@
 
 #include "presets/preset_file_kind.h"
 
+namespace preset_file_kind_tests {
+
 namespace {
 
 struct KindCase {
@@ -61,3 +63,5 @@ TEST(PresetLatestPath, LatestAtTheEndOrBeforeAFourCharacterExtension) {
 }
 
 } // namespace
+
+} // namespace preset_file_kind_tests

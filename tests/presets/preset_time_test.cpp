@@ -13,6 +13,8 @@
 #include "moduledb/tables/globals.h"
 #include "presets/preset_time.h"
 
+namespace preset_time_tests {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -132,3 +134,5 @@ TEST_F(PresetTime, OKStoresAndSendsAllEightRowsCancelLeavesTheRecord) {
 }
 
 } // namespace
+
+} // namespace preset_time_tests

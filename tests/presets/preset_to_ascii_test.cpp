@@ -28,6 +28,8 @@
 #include "platform/data_root.h"
 #include "presets/preset_to_ascii.h"
 
+namespace preset_to_ascii_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -587,3 +589,5 @@ TEST_F(PresetToASCII, TheExportFolderComesFromBrowseOrAValidPath) {
 }
 
 } // namespace
+
+} // namespace preset_to_ascii_tests

@@ -5,7 +5,7 @@
 
 #include "presets_fixture.h"
 
-namespace presets_test {
+namespace presets_test::read_module_file_list_tests {
 namespace {
 
 namespace fs = std::filesystem;
@@ -83,4 +83,4 @@ TEST_F(ReadModuleFileList, AListTheModuleRefusedStaysAsThePCHasIt) {
 }
 
 } // namespace
-} // namespace presets_test
+} // namespace presets_test::read_module_file_list_tests

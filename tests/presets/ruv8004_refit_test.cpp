@@ -5,7 +5,7 @@
 #include "presets/ruv8004_refit.h"
 #include "presets_fixture.h"
 
-namespace presets_test {
+namespace presets_test::ruv8004_refit_tests {
 namespace {
 
 std::vector<BYTE> Record(int left, int top, int right, int bottom, BYTE label = 0, BYTE size = 0,
@@ -202,4 +202,4 @@ TEST_F(RuvResolution, ASizeOf0OrABrokenFileIsLeftAlone) {
 }
 
 } // namespace
-} // namespace presets_test
+} // namespace presets_test::ruv8004_refit_tests

@@ -4,7 +4,7 @@
 #include "moduledb/preset/preset_file_reader.h"
 #include "presets_fixture.h"
 
-namespace presets_test {
+namespace presets_test::save_latest_preset_tests {
 namespace {
 
 using SaveLatestPreset = PresetsTest;
@@ -195,4 +195,4 @@ TEST_F(IsModulePresetFile, ListStateTypeAndName) {
 }
 
 } // namespace
-} // namespace presets_test
+} // namespace presets_test::save_latest_preset_tests

@@ -20,6 +20,8 @@
 #include "presets/folder_name.h"
 #include "presets/select_directory.h"
 
+namespace select_directory_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -235,3 +237,5 @@ TEST_F(SelectDirectory, DeleteFolderAsksOnceAndRemovesTheWholeTree) {
 }
 
 } // namespace
+
+} // namespace select_directory_tests

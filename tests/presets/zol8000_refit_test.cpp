@@ -10,6 +10,8 @@
 #include "presets/preset_layout.h"
 #include "presets/zol8000_refit.h"
 
+namespace zol8000_refit_tests {
+
 namespace {
 
 struct ClockCase {
@@ -251,3 +253,5 @@ TEST(StoredPresetRescaleBounds, ABrokenFileOrASizeOf0IsLeftAlone) {
 }
 
 } // namespace
+
+} // namespace zol8000_refit_tests

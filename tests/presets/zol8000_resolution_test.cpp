@@ -6,7 +6,7 @@
 #include "presets/preset_layout.h"
 #include "presets_fixture.h"
 
-namespace presets_test {
+namespace presets_test::zol8000_resolution_tests {
 namespace {
 
 struct Box {
@@ -203,4 +203,4 @@ TEST_F(ZolResolution, ABrennicBlockGivesItsModeFromByte28) {
 }
 
 } // namespace
-} // namespace presets_test
+} // namespace presets_test::zol8000_resolution_tests

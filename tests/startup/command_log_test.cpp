@@ -10,6 +10,8 @@
 #include "startup/command_log.h"
 #include "startup/startup_trace.h"
 
+namespace command_log_tests {
+
 namespace {
 
 HWND g_traceWindow[15];
@@ -129,3 +131,5 @@ TEST(CommandLog, TheLinkObjectsTraceLinesArriveThroughTheInstalledHooks) {
     guikit::ProcessEvents(20);
     ctrl_zol::SetHostHooks({});
 }
+
+} // namespace command_log_tests

@@ -18,6 +18,8 @@
 #include "startup/connection_mode.h"
 #include "startup/startup_trace.h"
 
+namespace connection_mode_tests {
+
 namespace {
 
 class ConnectionDialogs : public ::testing::Test {
@@ -381,3 +383,5 @@ TEST_F(ConnectionDialogs, SetIpRefusesAnIncompleteAddressWithAMessage) {
     EXPECT_EQ(G_LinkIP[2], 0u);
     EXPECT_EQ(Stored("S_Use_IP1"), std::to_string(0x0A010203));
 }
+
+} // namespace connection_mode_tests

@@ -10,7 +10,7 @@
 #include "moduledb/groups/group_table.h"
 #include "startup/detection_state.h"
 
-namespace detection_test {
+namespace detection_test::detection_commands_tests {
 namespace {
 
 using ::testing::ElementsAre;
@@ -178,4 +178,4 @@ TEST_F(RepeatedSync, APassThatFindsNothingKeepsTheCount) {
 }
 
 } // namespace
-} // namespace detection_test
+} // namespace detection_test::detection_commands_tests

@@ -14,7 +14,7 @@
 #include "startup/detection_state.h"
 #include "startup/progress_window.h"
 
-namespace detection_test {
+namespace detection_test::detection_tests {
 namespace {
 
 using ::testing::ElementsAre;
@@ -139,9 +139,9 @@ TEST_F(OneLink, TheMajorityTableIsLoadedAndFittedToTheModulesPresent) {
 }
 
 } // namespace
-} // namespace detection_test
+} // namespace detection_test::detection_tests
 
-namespace detection_test {
+namespace detection_test::detection_tests {
 namespace {
 
 // Two boards on links 1 and 3, and on link 2 an address where nothing listens.
@@ -281,4 +281,4 @@ TEST_F(Detection, TheBaudReportListsChangedModules) {
 }
 
 } // namespace
-} // namespace detection_test
+} // namespace detection_test::detection_tests

@@ -11,6 +11,8 @@
 #include "simulation_fixture.h"
 #include "startup/latest_presets.h"
 
+namespace latest_presets_tests {
+
 namespace {
 
 // Links in their no-input/output state, open, with the records that detection would have left.
@@ -312,3 +314,5 @@ TEST_F(LatestLoad, AModuleWithoutLatestGetsItsTallyAndDCLKDefaults) {
 }
 
 } // namespace
+
+} // namespace latest_presets_tests

@@ -11,7 +11,7 @@
 #include "startup/identification.h"
 #include "startup/module_sys_decode.h"
 
-namespace detection_test {
+namespace detection_test::module_identity_tests {
 namespace {
 
 using ::testing::ElementsAre;
@@ -244,4 +244,4 @@ TEST_F(Identity, ValuesOutsideTheirTablesAndShortFilesAreBounded) {
 }
 
 } // namespace
-} // namespace detection_test
+} // namespace detection_test::module_identity_tests

@@ -19,6 +19,8 @@
 #include "startup/output_resolutions.h"
 #include "zolemu/serial_module.h"
 
+namespace module_init_tests {
+
 namespace {
 
 using detection_test::EmulatedBoard;
@@ -429,3 +431,5 @@ TEST(OSDEntryTexts, CutToTheirShareOfFortyTwo) {
 }
 
 } // namespace
+
+} // namespace module_init_tests

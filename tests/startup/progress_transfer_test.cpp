@@ -6,6 +6,8 @@
 #include "platform/user_dialogs.h"
 #include "startup/progress_transfer.h"
 
+namespace progress_transfer_tests {
+
 namespace {
 
 TEST(ProgressTransfer, TextsBarAndMessagesReachTheWindow) {
@@ -42,3 +44,5 @@ TEST(ProgressTransfer, TextsBarAndMessagesReachTheWindow) {
 }
 
 } // namespace
+
+} // namespace progress_transfer_tests

@@ -8,6 +8,8 @@
 #include "platform/clock.h"
 #include "startup/progress_window.h"
 
+namespace progress_window_tests {
+
 namespace {
 
 RECT InDialog(CWnd& dialog, int id) {
@@ -179,3 +181,5 @@ TEST(InitializingNotice, TextByKind) {
     guikit::SaveScreenshot(&init, "initializing_notice");
     guikit::SaveScreenshot(&version, "initializing_notice_version");
 }
+
+} // namespace progress_window_tests

@@ -10,7 +10,7 @@
 #include "startup/detection_state.h"
 #include "zolemu/serial_module.h"
 
-namespace detection_test {
+namespace detection_test::serial_detection_tests {
 namespace {
 
 using ::testing::ElementsAre;
@@ -122,4 +122,4 @@ TEST_F(SerialScan, TheParallelScanProbesEveryPortAndKeepsItsBound) {
 }
 
 } // namespace
-} // namespace detection_test
+} // namespace detection_test::serial_detection_tests

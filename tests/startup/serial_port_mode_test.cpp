@@ -21,6 +21,8 @@
 #include "zolemu/emulator.h"
 #include "zolemu/serial_module.h"
 
+namespace serial_port_mode_tests {
+
 namespace {
 
 using ::testing::ElementsAre;
@@ -761,3 +763,5 @@ TEST_F(SerialPortMode, Screenshot) {
 }
 
 } // namespace
+
+} // namespace serial_port_mode_tests

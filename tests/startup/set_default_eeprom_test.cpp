@@ -13,6 +13,8 @@
 #include "startup/set_default_eeprom.h"
 #include "zolemu/serial_module.h"
 
+namespace set_default_eeprom_tests {
+
 namespace {
 
 constexpr int kCom = 6;
@@ -108,3 +110,5 @@ TEST_F(SetDefaultEeprom, ANonNumericEntryKeepsTheLastValues) {
     EXPECT_EQ(Resets(), (std::vector<int>{0}));
 }
 } // namespace
+
+} // namespace set_default_eeprom_tests

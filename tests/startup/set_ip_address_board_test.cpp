@@ -19,6 +19,8 @@
 #include "zolemu/emulator.h"
 #include "zolemu/module_model.h"
 
+namespace set_ip_address_board_tests {
+
 namespace {
 
 using Bytes = std::vector<BYTE>;
@@ -219,3 +221,5 @@ TEST_F(BoardAddress, OlderBoardsAreReadAndWrittenByTheDeviceCommand) {
     EXPECT_EQ(Boxes().back(), "Success!! Please Close Quillon-G and Restart Module!!");
     G_ZOLNet[kLink].CloseNet();
 }
+
+} // namespace set_ip_address_board_tests

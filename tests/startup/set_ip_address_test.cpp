@@ -3,6 +3,8 @@
 #include "guikit/gui_kit.h"
 #include "startup/set_ip_address.h"
 
+namespace set_ip_address_tests {
+
 TEST(SetIPAddress, EditsTheThreeAddressesItIsGiven) {
     D_SetIPAddress d(nullptr, 1);
     const BYTE in[12] = {192, 168, 0, 100, 255, 255, 255, 0, 192, 168, 0, 1};
@@ -50,3 +52,5 @@ TEST(SetIPAddress, CancelKeepsTheAddresses) {
               IDCANCEL);
     EXPECT_EQ(d.m_Address[0], 172);
 }
+
+} // namespace set_ip_address_tests

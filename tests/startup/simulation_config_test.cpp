@@ -6,6 +6,8 @@
 
 #include "simulation_fixture.h"
 
+namespace simulation_config_tests {
+
 namespace {
 
 struct RowCase {
@@ -194,3 +196,5 @@ TEST_F(SimulatorCsv, ConfigurationFromTheFileOrFolderChosenInTheDialog) {
 }
 
 } // namespace
+
+} // namespace simulation_config_tests

@@ -24,6 +24,8 @@
 #include "simulation_fixture.h"
 #include "startup/latest_presets.h"
 
+namespace simulation_files_tests {
+
 namespace {
 
 std::vector<unsigned char> ReadBytes(const std::string& path) {
@@ -374,3 +376,5 @@ TEST_F(SimulatorBoards, BoardStatesDecodeAsDetectionDoesAndNameTheGroup) {
 }
 
 } // namespace
+
+} // namespace simulation_files_tests

@@ -10,6 +10,8 @@
 #include "moduledb/preset/preset_work_areas.h"
 #include "simulation_fixture.h"
 
+namespace simulation_startup_tests {
+
 namespace {
 
 // ---- Mode 1 -------------------------------------------------------------------------------
@@ -285,3 +287,5 @@ TEST_F(SimulatorFolder, AMissingBackupEndsStartUpAfterTheRetry) {
 }
 
 } // namespace
+
+} // namespace simulation_startup_tests

@@ -28,6 +28,8 @@
 #include "startup/splash.h"
 #include "startup/startup_state.h"
 
+namespace startup_sequence_tests {
+
 namespace {
 
 constexpr int kSeenExit = kProgramExitCode & 0xFF; // 34
@@ -288,3 +290,5 @@ TEST_F(StartupRun, TheTablesAreResetBeforeTheConnectionChoice) {
         },
         ::testing::ExitedWithCode(kSeenExit), "dialog 270.*tables reset");
 }
+
+} // namespace startup_sequence_tests

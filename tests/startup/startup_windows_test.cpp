@@ -34,6 +34,8 @@
 #include "startup/glimmerly_app.h"
 #include "startup/startup_state.h"
 
+namespace startup_windows_tests {
+
 namespace {
 
 using detection_test::EmulatedBoard;
@@ -257,3 +259,5 @@ TEST(StartupWindows, SubTypes40And41HaveAClockWindow) {
 }
 
 } // namespace
+
+} // namespace startup_windows_tests

@@ -22,6 +22,8 @@
 #include "netns_pair.h"
 #include "startup/ax11015_boot.h"
 
+namespace boot_service_tests {
+
 using netns_test::kPcAddressValue;
 using netns_test::NetnsPair;
 
@@ -350,3 +352,5 @@ TEST_F(BootService, NoAcknowledgementWithinSevenSeconds) {
     EXPECT_GE(ms, 6900);
     EXPECT_LT(ms, 12000);
 }
+
+} // namespace boot_service_tests

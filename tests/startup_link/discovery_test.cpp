@@ -16,6 +16,8 @@
 #include "netns_pair.h"
 #include "startup/discovery.h"
 
+namespace discovery_tests {
+
 using netns_test::NetnsPair;
 
 namespace {
@@ -287,3 +289,5 @@ TEST_F(Discovery, TheSearchLeavesTheEntriesOfOtherAddresses) {
     EXPECT_NE(table.find("10.9.0.60 "), std::string::npos) << table;
     EXPECT_EQ(table.find("10.9.0.61 "), std::string::npos) << table;
 }
+
+} // namespace discovery_tests

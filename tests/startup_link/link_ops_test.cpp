@@ -11,6 +11,8 @@
 #include "devlink_connect/board_fixture.h"
 #include "startup/net_wrappers.h"
 
+namespace link_ops_tests {
+
 using netconn_test::Board;
 using netconn_test::Bytes;
 using netconn_test::LinkedBoard;
@@ -190,3 +192,5 @@ TEST_F(ProgramCommands, TextIsNotSentOnANetworkLink) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_TRUE(emu.Frames().empty());
 }
+
+} // namespace link_ops_tests

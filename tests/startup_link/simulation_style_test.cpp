@@ -3,6 +3,8 @@
 
 #include "ctrl_zol/czol_net.h"
 
+namespace simulation_style_tests {
+
 TEST(SimulationStyle, SimulationStylesSetSubStyleAndBoardClass) {
     struct Row {
         int style;
@@ -24,3 +26,5 @@ TEST(SimulationStyle, SimulationStylesSetSubStyleAndBoardClass) {
     net.SetStyle_OnSimulation(16, 17, 1); // out of range: nothing
     net.SetStyle_OnSimulation(-1, 17, 1);
 }
+
+} // namespace simulation_style_tests

@@ -7,6 +7,8 @@
 #include "ctrl_zol/czol_net.h"
 #include "zolemu/serial_module.h"
 
+namespace tsl_detect_tests {
+
 namespace {
 
 constexpr int kCom = 7;
@@ -95,3 +97,5 @@ TEST_F(SerialPort, TextGoesOutByteByByte) {
     EXPECT_EQ(std::string(sent.begin(), sent.end()), "VER?\r");
     EXPECT_EQ(net.ASCIISendData("x", 0), 0);
 }
+
+} // namespace tsl_detect_tests

@@ -14,7 +14,7 @@
 #include "moduledb/helpers.h"
 #include "moduledb/tables/name_tables.h"
 
-namespace imagewnd_test {
+namespace imagewnd_test::group_full_screen_tests {
 namespace {
 
 using Frames = std::vector<std::vector<uint8_t>>;
@@ -460,4 +460,4 @@ TEST_F(GroupFullScreen, ToBackInProductMode0DrivesTheOverlayModes) {
 }
 
 } // namespace
-} // namespace imagewnd_test
+} // namespace imagewnd_test::group_full_screen_tests

@@ -14,7 +14,7 @@
 #include "platform/clock.h"
 #include "zolemu/emulator.h"
 
-namespace imagewnd_test {
+namespace imagewnd_test::single_view_wire_tests {
 namespace {
 
 constexpr int kWaitMs = 3000;
@@ -276,4 +276,4 @@ TEST_F(FullScreenWire, ClosedImagesAreHiddenOnLeaving) {
 }
 
 } // namespace
-} // namespace imagewnd_test
+} // namespace imagewnd_test::single_view_wire_tests

@@ -14,7 +14,7 @@
 #include "imagewnd/labels/label_tables.h"
 #include "platform/dc.h"
 
-namespace imagewnd_test {
+namespace imagewnd_test::label_font_tests {
 namespace {
 
 const char* kLiberationSans = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
@@ -178,4 +178,4 @@ TEST_F(LabelFont, EightBitLabelDrawnCentredInThePreviewFont) {
 }
 
 } // namespace
-} // namespace imagewnd_test
+} // namespace imagewnd_test::label_font_tests

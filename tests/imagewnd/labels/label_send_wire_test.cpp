@@ -5,7 +5,7 @@
 #include "label_wire_fixture.h"
 #include "moduledb/tables/name_tables.h"
 
-namespace imagewnd_test {
+namespace imagewnd_test::label_send_wire_tests {
 namespace {
 
 const char kLong[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefgh"; // 44 characters, no terminator needed
@@ -163,4 +163,4 @@ TEST_F(LabelWire, AFullScreenImageSendsItsLabelAtTheOrigin) {
 }
 
 } // namespace
-} // namespace imagewnd_test
+} // namespace imagewnd_test::label_send_wire_tests

@@ -6,7 +6,7 @@
 #include "label_wire_fixture.h"
 #include "platform/dc.h"
 
-namespace imagewnd_test {
+namespace imagewnd_test::osd_layout_wire_tests {
 namespace {
 
 class OSDLayout : public LabelWire {
@@ -233,4 +233,4 @@ TEST_F(OSDLayout, PloxWindowShowsItsFittedOSDLines) {
 }
 
 } // namespace
-} // namespace imagewnd_test
+} // namespace imagewnd_test::osd_layout_wire_tests

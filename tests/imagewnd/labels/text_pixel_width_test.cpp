@@ -6,7 +6,7 @@
 #include "imagewnd/image_wnd.h"
 #include "imagewnd/labels/label_tables.h"
 
-namespace imagewnd_test {
+namespace imagewnd_test::text_pixel_width_tests {
 namespace {
 
 TEST(TextPixelWidth, RowSumsOverTheTableCharacters) {
@@ -60,4 +60,4 @@ TEST(PCFontHeightA, SizeCodesPastTheTableTakeItsLastEntry) {
 }
 
 } // namespace
-} // namespace imagewnd_test
+} // namespace imagewnd_test::text_pixel_width_tests

@@ -7,7 +7,7 @@
 #include "moduledb/tables/name_tables.h"
 #include "mouse_fixture.h"
 
-namespace imagewnd_test {
+namespace imagewnd_test::body_drag_wire_tests {
 namespace {
 
 class BodyDrag : public MouseTest {
@@ -205,4 +205,4 @@ TEST_F(BodyDrag, OldFirmwareWidthCapAlsoForFamily15) {
 }
 
 } // namespace
-} // namespace imagewnd_test
+} // namespace imagewnd_test::body_drag_wire_tests

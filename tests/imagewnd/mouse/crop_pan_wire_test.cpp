@@ -4,7 +4,7 @@
 #include "moduledb/helpers.h"
 #include "mouse_fixture.h"
 
-namespace imagewnd_test {
+namespace imagewnd_test::crop_pan_wire_tests {
 namespace {
 
 struct BandCase {
@@ -219,4 +219,4 @@ TEST_F(CropPan, ProductMode3PanStopsAtTheInputEdgesOfTheOwnModule) {
 }
 
 } // namespace
-} // namespace imagewnd_test
+} // namespace imagewnd_test::crop_pan_wire_tests

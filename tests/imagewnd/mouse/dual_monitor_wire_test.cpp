@@ -4,7 +4,7 @@
 #include "mouse_fixture.h"
 #include "startup/detection_state.h"
 
-namespace imagewnd_test {
+namespace imagewnd_test::dual_monitor_wire_tests {
 namespace {
 
 struct SplitCase {
@@ -140,4 +140,4 @@ TEST_F(DualMonitor, ALinkWithoutExactlyTwoModulesSendsNothing) {
 }
 
 } // namespace
-} // namespace imagewnd_test
+} // namespace imagewnd_test::dual_monitor_wire_tests

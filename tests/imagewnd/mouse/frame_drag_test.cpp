@@ -6,7 +6,7 @@
 #include "moduledb/tables/name_tables.h"
 #include "mouse_fixture.h"
 
-namespace imagewnd_test {
+namespace imagewnd_test::frame_drag_tests {
 namespace {
 
 // Expected limits made by drag_limits_table.py (Debian's Python, single-precision factors) over the
@@ -187,4 +187,4 @@ TEST_F(MouseTest, ResizeCommitsOnlyAfterTheRelease) {
 }
 
 } // namespace
-} // namespace imagewnd_test
+} // namespace imagewnd_test::frame_drag_tests

@@ -11,7 +11,7 @@
 #include "mouse_fixture.h"
 #include "startup/output_resolutions.h"
 
-namespace imagewnd_test {
+namespace imagewnd_test::pointer_states_tests {
 namespace {
 
 class Pointer : public MouseTest {
@@ -209,4 +209,4 @@ TEST_F(Pointer, ScreenshotMidDrag) {
 }
 
 } // namespace
-} // namespace imagewnd_test
+} // namespace imagewnd_test::pointer_states_tests

@@ -12,7 +12,7 @@
 #include "moduledb/preset/preset_text_ini.h"
 #include "painter_fixture.h"
 
-namespace imagewnd_test {
+namespace imagewnd_test::box_colours_tests {
 namespace {
 
 // The colour of a pixel of a PNG as ImageMagick reads it, as a COLORREF (~0u when unread).
@@ -154,4 +154,4 @@ TEST_F(BoxColours, FilledByAnOlderFamilyTextPreset) {
 }
 
 } // namespace
-} // namespace imagewnd_test
+} // namespace imagewnd_test::box_colours_tests

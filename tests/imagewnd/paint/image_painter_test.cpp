@@ -16,7 +16,7 @@
 #include "platform/input.h"
 #include "platform/tagwright.h"
 
-namespace imagewnd_test {
+namespace imagewnd_test::image_painter_tests {
 namespace {
 
 TEST_F(Painter, ColoursAreBGR) {
@@ -341,4 +341,4 @@ TEST_F(Painter, UpdateOutputWindowsPaintsOpenWindowsAtOnce) {
 }
 
 } // namespace
-} // namespace imagewnd_test
+} // namespace imagewnd_test::image_painter_tests

@@ -11,7 +11,7 @@
 #include "moduledb/tables/name_tables.h"
 #include "zolemu/emulator.h"
 
-namespace imagewnd_test {
+namespace imagewnd_test::bring_to_top_wire_tests {
 namespace {
 
 constexpr int kWaitMs = 3000;
@@ -192,4 +192,4 @@ TEST_F(StackWire, BottomRuleSendsEveryImageAndRestacksTheGroup) {
 }
 
 } // namespace
-} // namespace imagewnd_test
+} // namespace imagewnd_test::bring_to_top_wire_tests

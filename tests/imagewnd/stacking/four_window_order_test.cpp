@@ -10,7 +10,7 @@
 #include "startup/detection_state.h"
 #include "zolemu/emulator.h"
 
-namespace imagewnd_test {
+namespace imagewnd_test::four_window_order_tests {
 namespace {
 
 constexpr int kWaitMs = 3000;
@@ -161,4 +161,4 @@ TEST_F(FourWindow, RaiseOutputImagesRestacksThePairs) {
 }
 
 } // namespace
-} // namespace imagewnd_test
+} // namespace imagewnd_test::four_window_order_tests

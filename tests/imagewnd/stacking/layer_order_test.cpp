@@ -7,7 +7,7 @@
 #include "guikit/mouse.h"
 #include "moduledb/groups/group_layout_state.h"
 
-namespace imagewnd_test {
+namespace imagewnd_test::layer_order_tests {
 namespace {
 
 enum class Op { Up, Down };
@@ -137,4 +137,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, LayerOrder, ::testing::ValuesIn(kCases),
                          });
 
 } // namespace
-} // namespace imagewnd_test
+} // namespace imagewnd_test::layer_order_tests

@@ -7,7 +7,7 @@
 #include "moduledb/groups/group_table.h"
 #include "moduledb/preset/preset_host.h"
 
-namespace imagewnd_test {
+namespace imagewnd_test::overlay_raise_tests {
 namespace {
 
 // A meter window that counts its raises.
@@ -109,4 +109,4 @@ TEST_F(OverlayRaise, MissingClockWindowIsPassedOver) {
 }
 
 } // namespace
-} // namespace imagewnd_test
+} // namespace imagewnd_test::overlay_raise_tests

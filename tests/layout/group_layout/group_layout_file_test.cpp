@@ -3,7 +3,7 @@
 #include "group_layout_fixture.h"
 #include "platform/profile_ini.h"
 
-namespace layout_group_test {
+namespace layout_group_test::group_layout_file_tests {
 namespace {
 
 class GroupLayoutFile : public GroupLayoutTest {
@@ -168,4 +168,4 @@ TEST_F(GroupLayoutTest, TheNinthTileStartsTheSecondRow) {
 }
 
 } // namespace
-} // namespace layout_group_test
+} // namespace layout_group_test::group_layout_file_tests

@@ -5,7 +5,7 @@
 #include "platform/profile_ini.h"
 #include "platform/user_dialogs.h"
 
-namespace layout_group_test {
+namespace layout_group_test::layout7_group_tests {
 namespace {
 
 constexpr UINT kLayout7 = 32916;
@@ -199,4 +199,4 @@ TEST_F(RaiseWithSend, TellsTheModuleItsTopWindow) {
 }
 
 } // namespace
-} // namespace layout_group_test
+} // namespace layout_group_test::layout7_group_tests

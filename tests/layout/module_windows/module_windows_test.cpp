@@ -9,7 +9,7 @@
 #include "moduledb/tables/module_panel_fields.h"
 #include "moduledb/tables/name_tables.h"
 
-namespace module_windows_test {
+namespace module_windows_test::module_windows_tests {
 namespace {
 
 struct Rates {
@@ -229,4 +229,4 @@ INSTANTIATE_TEST_SUITE_P(Families, ResolutionChange, ::testing::Values(15, 16, 1
                          [](const auto& p) { return "Type" + std::to_string(p.param); });
 
 } // namespace
-} // namespace module_windows_test
+} // namespace module_windows_test::module_windows_tests

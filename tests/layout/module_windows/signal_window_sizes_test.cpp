@@ -5,7 +5,7 @@
 #include "../../optionpanel/trace_lines.h"
 #include "module_windows_fixture.h"
 
-namespace module_windows_test {
+namespace module_windows_test::signal_window_sizes_tests {
 namespace {
 
 // A signal size v on a canvas side of `side` pixels over an output side of `output` pixels: v x side /
@@ -155,4 +155,4 @@ TEST_F(ModuleWindows, GroupEndsFamily17AndFamily15InModeOneAtTheirFixedSizes) {
 }
 
 } // namespace
-} // namespace module_windows_test
+} // namespace module_windows_test::signal_window_sizes_tests

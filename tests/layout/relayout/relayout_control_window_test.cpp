@@ -21,7 +21,7 @@
 #include "startup/startup_state.h"
 #include "zolemu/emulator.h"
 
-namespace relayout_test {
+namespace relayout_test::relayout_control_window_tests {
 namespace {
 
 // The frame comes from the layer's metrics: the margins follow, and ten re-layouts in a row leave the
@@ -381,4 +381,4 @@ TEST_F(RelayoutWire, ABoxPastItsLimitsIsCutAndSent) {
 }
 
 } // namespace
-} // namespace relayout_test
+} // namespace relayout_test::relayout_control_window_tests

@@ -17,7 +17,7 @@
 #include "moduledb/preset/preset_host.h"
 #include "relayout_fixture.h"
 
-namespace relayout_test {
+namespace relayout_test::replacement_paths_tests {
 namespace {
 
 // ---- Type 17: the windows are re-placed in layer order, from the bottom in a window group ----------
@@ -223,4 +223,4 @@ TEST_P(MeterRescale, ByTheFirmwareRule) {
 INSTANTIATE_TEST_SUITE_P(Table, MeterRescale, ::testing::ValuesIn(kMeterCases), CaseName<MeterCase>);
 
 } // namespace
-} // namespace relayout_test
+} // namespace relayout_test::replacement_paths_tests

@@ -10,6 +10,8 @@
 #include "fuzz_bmp_reader.h"
 #include "moduledb/bitmap/bitmap_image.h"
 
+namespace bitmap_fuzz_tests {
+
 namespace {
 
 std::vector<uint8_t> Encode(CBmpImage& image) {
@@ -129,3 +131,5 @@ TEST(BmpReaderFuzz, MutatedFilesAreHandled) {
 }
 
 } // namespace
+
+} // namespace bitmap_fuzz_tests

@@ -8,6 +8,8 @@
 #include "common/temp_dir.h"
 #include "moduledb/bitmap/bitmap_image.h"
 
+namespace bitmap_image_tests {
+
 using namespace bmptest;
 
 namespace {
@@ -349,3 +351,5 @@ TEST(BmpImage, SharedDibIsNotFreedByTheSharerAndTakeOverEmptiesTheGiver) {
 }
 
 } // namespace
+
+} // namespace bitmap_image_tests

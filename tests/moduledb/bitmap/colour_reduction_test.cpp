@@ -9,6 +9,8 @@
 #include "moduledb/bitmap/bitmap_image.h"
 #include "moduledb/bitmap/octree_quantizer.h"
 
+namespace colour_reduction_tests {
+
 using namespace bmptest;
 
 namespace {
@@ -346,3 +348,5 @@ TEST(OctreeQuantizer, ManyColoursMergeDownToTheMaximum) {
 }
 
 } // namespace
+
+} // namespace colour_reduction_tests

@@ -4,7 +4,7 @@
 #include "../mirror/mirror_fixture.h"
 #include "moduledb/groups/group_file_upload.h"
 
-namespace mirror_test {
+namespace mirror_test::group_file_upload_tests {
 namespace {
 
 class GroupUpload : public MirrorLink {
@@ -60,4 +60,4 @@ TEST_F(GroupUpload, ADeletionAloneDoesNotBurnAndTwoFailedWritesStillDo) {
 }
 
 } // namespace
-} // namespace mirror_test
+} // namespace mirror_test::group_file_upload_tests

@@ -5,6 +5,8 @@
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/module_table.h"
 
+namespace group_files_tests {
+
 namespace {
 
 TEST(SetBitInByteTest, SetsClearsAndIgnoresLargeBits) {
@@ -47,3 +49,5 @@ TEST(GroupHasFamilyTest, ComparesTheWholeTypeCodeOnTheCurrentLink) {
 }
 
 } // namespace
+
+} // namespace group_files_tests

@@ -13,6 +13,8 @@
 #include "moduledb/tables/globals.h"
 #include "platform/data_root.h"
 
+namespace group_preset_files_tests {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -151,3 +153,5 @@ TEST_F(GroupFiles, N1GMemberNamesFollowTheMirrorRule) {
 }
 
 } // namespace
+
+} // namespace group_preset_files_tests

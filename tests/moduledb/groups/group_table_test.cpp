@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+namespace group_table_tests {
+
 namespace {
 
 TEST_F(GroupTableTest, ResetLeavesAnEmptyTable) {
@@ -226,3 +228,5 @@ TEST_F(GroupTableTest, OverlongNameLengthsStayInsideTheirBuffers) {
 }
 
 } // namespace
+
+} // namespace group_table_tests

@@ -9,6 +9,8 @@
 #include "moduledb/groups/new_group_file.h"
 #include "moduledb/tables/globals.h"
 
+namespace new_group_file_device_tests {
+
 namespace {
 
 constexpr int kLink = 3;
@@ -64,3 +66,5 @@ TEST_F(NewGroupFileUpload, ModuleWithoutOutputsGetsAnEmptyContainer) {
 }
 
 } // namespace
+
+} // namespace new_group_file_device_tests

@@ -16,6 +16,8 @@
 #include "moduledb/mirror/temp_folder.h"
 #include "moduledb/tables/globals.h"
 
+namespace new_group_file_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -143,3 +145,5 @@ TEST_F(NewGroupFileTest, NoOutputsAndOtherModesMakeNothing) {
 }
 
 } // namespace
+
+} // namespace new_group_file_tests

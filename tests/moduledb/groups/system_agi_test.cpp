@@ -14,6 +14,8 @@
 #include "fuzz_system_agi.h"
 #include "moduledb/helpers.h"
 
+namespace system_agi_tests {
+
 namespace {
 
 struct ttable {
@@ -261,3 +263,5 @@ TEST(SystemAgiFuzzReplay, RandomAndMutatedImagesAreHandled) {
 }
 
 } // namespace
+
+} // namespace system_agi_tests

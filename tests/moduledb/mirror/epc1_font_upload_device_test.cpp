@@ -10,6 +10,8 @@
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/module_table.h"
 
+namespace epc1_font_upload_device_tests {
+
 namespace {
 
 constexpr int kLink = 6;
@@ -134,3 +136,5 @@ TEST_F(EPC1FontUpload, BitmapLabelFullHeightLogoAndWideModes) {
 }
 
 } // namespace
+
+} // namespace epc1_font_upload_device_tests

@@ -10,6 +10,8 @@
 #include "moduledb/tables/name_tables.h"
 #include "moduledb/text_helpers.h"
 
+namespace file_list_tests {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -166,3 +168,5 @@ TEST(ModeNames, IndexTableReachesTheNamedEntries) {
 }
 
 } // namespace
+
+} // namespace file_list_tests

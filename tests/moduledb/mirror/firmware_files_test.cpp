@@ -7,7 +7,7 @@
 #include "mirror_fixture.h"
 #include "moduledb/mirror/firmware_files.h"
 
-namespace mirror_test {
+namespace mirror_test::firmware_files_tests {
 namespace {
 
 class FirmwareFiles : public MirrorLink {
@@ -118,4 +118,4 @@ TEST_F(FirmwareFiles, BiosFileIsReadAndSentRecordByRecord) {
 }
 
 } // namespace
-} // namespace mirror_test
+} // namespace mirror_test::firmware_files_tests

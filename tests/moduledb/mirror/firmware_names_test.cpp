@@ -3,6 +3,8 @@
 
 #include "moduledb/mirror/firmware_files.h"
 
+namespace firmware_names_tests {
+
 namespace {
 
 TEST(FlashFileName, RowsRenameInOrderWithTheirSlots) {
@@ -44,3 +46,5 @@ TEST(FlashFileName, RowsRenameInOrderWithTheirSlots) {
 }
 
 } // namespace
+
+} // namespace firmware_names_tests

@@ -18,6 +18,8 @@
 #include "moduledb/tables/module_table.h"
 #include "platform/data_root.h"
 
+namespace folder_delete_tests {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -273,3 +275,5 @@ TEST_F(FolderDelete, ModuleFoldersOfABackupLink) {
 }
 
 } // namespace
+
+} // namespace folder_delete_tests

@@ -10,7 +10,7 @@
 #include "moduledb/mirror/mirror_download.h"
 #include "moduledb/preset/preset_work_areas.h"
 
-namespace mirror_test {
+namespace mirror_test::mirror_download_tests {
 namespace {
 
 class Download : public MirrorLink {
@@ -240,4 +240,4 @@ TEST_F(Download, ADroppedLinkEndsTheDownloadAndKeepsWhatWasComplete) {
 }
 
 } // namespace
-} // namespace mirror_test
+} // namespace mirror_test::mirror_download_tests

@@ -25,7 +25,7 @@
 #include "mirror_fixture.h"
 #include "moduledb/mirror/mirror_download.h"
 
-namespace mirror_test {
+namespace mirror_test::mirror_pc_error_tests {
 namespace {
 
 constexpr int kId = 2;
@@ -362,4 +362,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BrokenCase>& c) { return std::string(c.param.name); });
 
 } // namespace
-} // namespace mirror_test
+} // namespace mirror_test::mirror_pc_error_tests

@@ -16,6 +16,8 @@
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/module_table.h"
 
+namespace module_file_lists_tests {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -266,3 +268,5 @@ TEST(MirrorFileNames, OnlySafeWindowsNamesBecomePaths) {
 }
 
 } // namespace
+
+} // namespace module_file_lists_tests

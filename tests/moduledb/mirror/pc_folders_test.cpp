@@ -10,6 +10,8 @@
 #include "moduledb/mirror/temp_folder.h"
 #include "moduledb/tables/globals.h"
 
+namespace pc_folders_tests {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -282,3 +284,5 @@ TEST_F(StoredChecksums, BackupReadersFindEachLinksCopyOfTheMirrorOnTwoLinks) {
 }
 
 } // namespace
+
+} // namespace pc_folders_tests

@@ -3,6 +3,8 @@
 #include "moduledb/mirror/path_names.h"
 #include "moduledb/mirror/temp_folder.h"
 
+namespace temp_folder_tests {
+
 namespace {
 
 struct FolderCase {
@@ -70,3 +72,5 @@ TEST(PathNames, OutsideNamesAreCheckedBeforeUse) {
 }
 
 } // namespace
+
+} // namespace temp_folder_tests

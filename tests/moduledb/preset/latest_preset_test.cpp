@@ -16,6 +16,8 @@
 #include "moduledb/preset/preset_file_io.h"
 #include "preset_fixture.h"
 
+namespace latest_preset_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -216,3 +218,5 @@ TEST_F(LatestPreset, OldTeqGroupFile) {
 }
 
 } // namespace
+
+} // namespace latest_preset_tests

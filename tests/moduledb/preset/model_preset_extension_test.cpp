@@ -9,6 +9,8 @@
 #include "moduledb/preset/preset_text_ini.h"
 #include "moduledb/tables/globals.h"
 
+namespace model_preset_extension_tests {
+
 namespace {
 
 constexpr int kLink = 2;
@@ -85,3 +87,5 @@ TEST(ModelExtensionUsers, ListingAndTextPresetNamesTakeTheTable) {
 }
 
 } // namespace
+
+} // namespace model_preset_extension_tests

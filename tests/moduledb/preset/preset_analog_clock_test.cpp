@@ -9,7 +9,7 @@
 #include "zolemu/emulator.h"
 #include "zolemu/module_model.h"
 
-namespace preset_test {
+namespace preset_test::preset_analog_clock_tests {
 namespace {
 
 constexpr int kWaitMs = 3000;
@@ -99,4 +99,4 @@ TEST_F(AnalogClockPreset, OlderFirmwareAsksNothing) {
 }
 
 } // namespace
-} // namespace preset_test
+} // namespace preset_test::preset_analog_clock_tests

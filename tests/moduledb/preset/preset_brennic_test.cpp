@@ -1,7 +1,7 @@
 // Brennic preset block (product mode 3): one flat block for image 0 and the output's own fields.
 #include "preset_fixture.h"
 
-namespace preset_test {
+namespace preset_test::preset_brennic_tests {
 namespace {
 
 class BrennicPreset : public PresetTest {
@@ -140,4 +140,4 @@ TEST_F(BrennicPreset, OutputFieldsFollowTheSubID) {
 }
 
 } // namespace
-} // namespace preset_test
+} // namespace preset_test::preset_brennic_tests

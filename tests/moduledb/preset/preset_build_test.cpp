@@ -11,6 +11,8 @@
 #include "preset_file_reader.h"
 #include "preset_fixture.h"
 
+namespace preset_build_tests {
+
 namespace {
 
 using namespace preset_test;
@@ -329,3 +331,5 @@ TEST_F(PresetBuild, BrennicBlock) {
 }
 
 } // namespace
+
+} // namespace preset_build_tests

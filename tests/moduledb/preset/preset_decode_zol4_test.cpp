@@ -9,6 +9,8 @@
 #include "moduledb/tables/module_table.h"
 #include "moduledb/tables/name_tables.h"
 
+namespace preset_decode_zol4_tests {
+
 namespace {
 
 constexpr int kLink = 2;
@@ -271,3 +273,5 @@ TEST_F(DecodeZOL4Test, DamagedImagesStayInsideTheBuffers) {
 }
 
 } // namespace
+
+} // namespace preset_decode_zol4_tests

@@ -21,6 +21,8 @@
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/module_table.h"
 
+namespace preset_export_zol4_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -293,3 +295,5 @@ TEST_F(PresetExportZOL4, WritesToTheMirrorFolderOrTheDataFolder) {
 }
 
 } // namespace
+
+} // namespace preset_export_zol4_tests

@@ -20,6 +20,8 @@
 #include "moduledb/preset/preset_zol4.h"
 #include "preset_fixture.h"
 
+namespace preset_file_io_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -532,3 +534,5 @@ TEST_F(PresetFileIO, ConvertCopiesEachWindowRecordUpToItsOwnLength) {
 }
 
 } // namespace
+
+} // namespace preset_file_io_tests

@@ -8,6 +8,8 @@
 #include "fuzz_preset_files.h"
 #include "moduledb/tables/module_table.h"
 
+namespace preset_fuzz_replay_tests {
+
 namespace {
 
 std::vector<uint8_t> Mutated(std::mt19937& rng, std::vector<uint8_t> bytes) {
@@ -46,3 +48,5 @@ TEST(PresetFuzzReplay, LoaderAndDecoderStayInsideTheirBuffers) {
 }
 
 } // namespace
+
+} // namespace preset_fuzz_replay_tests

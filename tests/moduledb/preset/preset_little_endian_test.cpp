@@ -2,7 +2,7 @@
 // own byte order.
 #include "preset_fixture.h"
 
-namespace preset_test {
+namespace preset_test::preset_little_endian_tests {
 namespace {
 
 class OstrellPreset : public PresetTest {
@@ -247,9 +247,9 @@ TEST_F(PresetTest, ByteOrdersOfTheFamiliesDecodeTheSameValues) {
 }
 
 } // namespace
-} // namespace preset_test
+} // namespace preset_test::preset_little_endian_tests
 
-namespace preset_test {
+namespace preset_test::preset_little_endian_tests {
 namespace {
 
 TEST_F(PresetTest, TargetsOutsideTheTableAreLeftAlone) {
@@ -273,4 +273,4 @@ TEST_F(PresetTest, TargetsOutsideTheTableAreLeftAlone) {
 }
 
 } // namespace
-} // namespace preset_test
+} // namespace preset_test::preset_little_endian_tests

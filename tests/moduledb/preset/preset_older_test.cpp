@@ -9,7 +9,7 @@
 #include "moduledb/preset/preset_zol4.h"
 #include "preset_fixture.h"
 
-namespace preset_test {
+namespace preset_test::preset_older_tests {
 namespace {
 
 int* D() {
@@ -412,4 +412,4 @@ TEST_F(OlderPreset, TextPresetAppliedToTheRecord) {
 }
 
 } // namespace
-} // namespace preset_test
+} // namespace preset_test::preset_older_tests

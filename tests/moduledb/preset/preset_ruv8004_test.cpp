@@ -18,7 +18,7 @@
 #include "zolemu/emulator.h"
 #include "zolemu/module_model.h"
 
-namespace preset_test {
+namespace preset_test::preset_ruv8004_tests {
 namespace {
 
 constexpr BYTE kQuadFlagForTest = 0x40; // quad mode in the model flag byte
@@ -688,4 +688,4 @@ TEST_F(RUV8004LinkPreset, AnalogClockSizeFromTheModule) {
 }
 
 } // namespace
-} // namespace preset_test
+} // namespace preset_test::preset_ruv8004_tests

@@ -14,6 +14,8 @@
 #include "moduledb/preset/preset_file_io.h"
 #include "moduledb/tables/globals.h"
 
+namespace preset_save_device_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -109,3 +111,5 @@ TEST_F(PresetSave, SecondRefusalIsReported) {
 }
 
 } // namespace
+
+} // namespace preset_save_device_tests

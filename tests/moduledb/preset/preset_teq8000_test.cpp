@@ -1,7 +1,7 @@
 // TEQ-8000 presets: the analog meter windows of the output follow the preset's label items.
 #include "preset_fixture.h"
 
-namespace preset_test {
+namespace preset_test::preset_teq8000_tests {
 namespace {
 
 class TEQ8000Preset : public PresetTest {
@@ -168,4 +168,4 @@ TEST_F(TEQ8000Preset, CountsBoundedToTheTableAndItems) {
 }
 
 } // namespace
-} // namespace preset_test
+} // namespace preset_test::preset_teq8000_tests

@@ -12,6 +12,8 @@
 #include "moduledb/preset/preset_zol4.h"
 #include "moduledb/tables/globals.h"
 
+namespace preset_text_ini_tests {
+
 namespace {
 
 class TextPreset : public ::testing::Test {
@@ -128,3 +130,5 @@ TEST(PresetTextNumbers, LeadingDigitsAsAtoiAndAtof) {
 }
 
 } // namespace
+
+} // namespace preset_text_ini_tests

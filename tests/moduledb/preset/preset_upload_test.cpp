@@ -8,7 +8,7 @@
 #include "moduledb/groups/group_table.h"
 #include "moduledb/preset/preset_upload.h"
 
-namespace mirror_test {
+namespace mirror_test::preset_upload_tests {
 namespace {
 
 class Upload : public MirrorLink {
@@ -231,4 +231,4 @@ TEST_F(Upload, TeqSendsItsSystemFilesAndBurnsOnlyForItsLastOutput) {
 }
 
 } // namespace
-} // namespace mirror_test
+} // namespace mirror_test::preset_upload_tests

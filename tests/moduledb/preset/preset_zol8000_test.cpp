@@ -1,7 +1,7 @@
 // ZOL-8000 preset application: header, window records, layer order and the clock window.
 #include "preset_fixture.h"
 
-namespace preset_test {
+namespace preset_test::preset_zol8000_tests {
 namespace {
 
 class ZOL8000Preset : public PresetTest {
@@ -473,9 +473,9 @@ TEST_F(ZOL8000Preset, ImageCountBoundsTheRecordsRead) {
 }
 
 } // namespace
-} // namespace preset_test
+} // namespace preset_test::preset_zol8000_tests
 
-namespace preset_test {
+namespace preset_test::preset_zol8000_tests {
 namespace {
 
 TEST_F(ZOL8000Preset, ApplyingTwiceGivesTheSameRecordButCountsAgain) {
@@ -509,4 +509,4 @@ TEST_F(ZOL8000Preset, ApplyingTwiceGivesTheSameRecordButCountsAgain) {
 }
 
 } // namespace
-} // namespace preset_test
+} // namespace preset_test::preset_zol8000_tests

@@ -16,6 +16,8 @@
 #include "moduledb/tables/factory_settings.h"
 #include "moduledb/tables/globals.h"
 
+namespace default_module_sys_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -165,3 +167,5 @@ TEST_F(DefaultModuleSys, DottedAddressParsing) {
 }
 
 } // namespace
+
+} // namespace default_module_sys_tests

@@ -9,6 +9,8 @@
 #include "moduledb/tables/default_preset_blocks.h"
 #include "moduledb/tables/globals.h"
 
+namespace default_preset_blocks_tests {
+
 namespace {
 
 const char* const kZOLHeader =
@@ -179,3 +181,5 @@ TEST_F(DefaultPresetBlocks, TEQ8000ForSubID2) {
 }
 
 } // namespace
+
+} // namespace default_preset_blocks_tests

@@ -5,6 +5,8 @@
 #include "moduledb/tables/model_names.h"
 #include "moduledb/tables/name_tables.h"
 
+namespace model_names_tests {
+
 namespace {
 
 std::string Name(const tmodelfields& m, int sid = 0, const std::string& prefix = "") {
@@ -116,3 +118,5 @@ TEST(ModelName, VariantRulesPerSubId) {
 }
 
 } // namespace
+
+} // namespace model_names_tests

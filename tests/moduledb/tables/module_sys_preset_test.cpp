@@ -7,6 +7,8 @@
 #include "moduledb/tables/module_sys.h"
 #include "moduledb/tables/module_table.h"
 
+namespace module_sys_preset_tests {
+
 namespace {
 
 constexpr int kLink = 5;
@@ -55,3 +57,5 @@ TEST(ModuleSysForPresetUpload, KeepsTheProcessCountAndTakesItsOwnFirmwareRules) 
 }
 
 } // namespace
+
+} // namespace module_sys_preset_tests

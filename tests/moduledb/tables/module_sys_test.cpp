@@ -22,6 +22,8 @@
 #include "zolemu/flash_store.h"
 #include "zolemu/module_model.h"
 
+namespace module_sys_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -337,3 +339,5 @@ TEST_F(ModuleSysUpload, FailuresAreReported) {
 }
 
 } // namespace
+
+} // namespace module_sys_tests

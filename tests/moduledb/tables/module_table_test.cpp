@@ -4,6 +4,8 @@
 
 #include "moduledb/tables/module_table.h"
 
+namespace module_table_tests {
+
 namespace {
 
 TEST(ModuleTable, BlocksThatTravelAsTheyLieAreContiguous) {
@@ -54,3 +56,5 @@ TEST(ModuleTable, ClearAndEmptyEveryRecord) {
 }
 
 } // namespace
+
+} // namespace module_table_tests

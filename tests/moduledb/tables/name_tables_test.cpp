@@ -6,6 +6,8 @@
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/name_tables.h"
 
+namespace name_tables_tests {
+
 namespace {
 
 TEST(NameTables, FamiliesWithoutANameOfTheirOwnRepeatOthers) {
@@ -95,3 +97,5 @@ TEST(BaudRates, CodesAndNamesMeetThroughTheRate) {
 }
 
 } // namespace
+
+} // namespace name_tables_tests

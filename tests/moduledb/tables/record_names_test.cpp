@@ -20,6 +20,8 @@
 #include "zolemu/flash_store.h"
 #include "zolemu/module_model.h"
 
+namespace record_names_tests {
+
 namespace {
 
 constexpr int kLink = 3;
@@ -207,3 +209,5 @@ TEST_F(LatestModeName, TheModulesLatestFileNamesTheMode) {
 }
 
 } // namespace
+
+} // namespace record_names_tests
