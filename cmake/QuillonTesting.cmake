@@ -13,6 +13,8 @@ function(quillon_test)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   quillon_warnings(${T_NAME})
+  # Line tables only in the test code: backtraces keep their lines, and the suites compile far quicker.
+  target_compile_options(${T_NAME} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
   if(QUILLON_UNITY_TESTS)
     # The test files share their headers' parse: several per translation unit.
     # Only the *_test.cpp files, each inside its own namespace; support files keep their own units.
