@@ -81,6 +81,7 @@ const MessageMap* D_OpenSaveGroupFile::GetMessageMap() const {
                                     OnMessage<WM_PAINT, &D_OpenSaveGroupFile::OnPaint>(),
                                     OnCommand<&D_OpenSaveGroupFile::OnUseModuleFiles>(IDC_USE_MODULE_FILES),
                                     OnMessage<WM_CONTEXTMENU, &D_OpenSaveGroupFile::OnContextMenu>(),
+                                    OnCommand<&D_OpenSaveGroupFile::OnUpdateModuleFlash>(IDC_UPDATE_FLASH),
                                 }};
     return &map;
 }

@@ -24,6 +24,7 @@ struct AskedBox {
     UINT flags = 0;
     std::string status, file; // the progress window's two lines at the time; empty without one
     int pos = -1;             // its bar
+    int captionIndex = -1;    // its caption index
 };
 
 inline std::vector<AskedBox>& GroupBoxes() {
@@ -32,12 +33,13 @@ inline std::vector<AskedBox>& GroupBoxes() {
 }
 
 inline AskedBox SnapshotBox(const std::string& caption, const std::string& text, UINT flags) {
-    AskedBox b{caption, text, flags, {}, {}, -1};
+    AskedBox b{caption, text, flags, {}, {}, -1, -1};
     if (G_pControlWnd && G_pControlWnd->m_pProgress) {
         D_Progress* p = G_pControlWnd->m_pProgress;
         if (p->m_Status) b.status = p->m_Status->GetWindowText();
         if (p->m_Second) b.file = p->m_Second->GetWindowText();
         if (p->m_Progress) b.pos = p->m_Progress->GetPos();
+        b.captionIndex = p->m_nCaption;
     }
     return b;
 }
@@ -163,14 +165,25 @@ class GroupSaveTest : public PresetsTest {
         return result == IDOK && !leftOpen;
     }
 
+    // Opens the dialog in mode, runs script on it and cancels it.
+    void Open(int mode, const std::function<void(D&)>& script) {
+        D d(nullptr, mode);
+        guikit::RunModal(d, [&](CDialog& dlg) {
+            guikit::ProcessEvents(20);
+            script(static_cast<D&>(dlg));
+            guikit::Click(&dlg, IDCANCEL);
+        });
+    }
+
     // "kind id/sid name" of every file event at the emulator (W write, D delete, S setting stored, B burn),
     // "!" after a refused one.
-    std::vector<std::string> Events() {
+    std::vector<std::string> Events(int id = -1) {
         std::vector<std::string> out;
         for (const zolemu::FileEvent& e : link.store->FileEvents())
-            out.push_back(std::string(1, "WDSB"[e.kind]) + " " + std::to_string(e.id) + "/" +
-                          std::to_string(e.sid) + (e.name.empty() ? "" : " " + e.name) +
-                          (e.done ? "" : " !"));
+            if (id < 0 || e.id == id)
+                out.push_back(std::string(1, "WDSB"[e.kind]) + " " + std::to_string(e.id) + "/" +
+                              std::to_string(e.sid) + (e.name.empty() ? "" : " " + e.name) +
+                              (e.done ? "" : " !"));
         return out;
     }
 
