@@ -98,6 +98,7 @@ class D_OpenSaveGroupFile : public CDialog {
     bool SkipOnFirstListing(const std::string& name) const;
     bool SkipLatest(const std::string& name) const;
     bool SkipNothing(const std::string&) const { return false; }
+    bool SkipLatestOnTEQ(const std::string& name) const;
     // The module-side listing goes into the link's group file table.
     void RecordGroupFiles(int hits);
     void FillList();
