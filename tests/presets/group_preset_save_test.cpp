@@ -162,8 +162,14 @@ TEST_F(GroupSave, StatusLinesFailuresAndTheBarByType) {
     link.store->RefuseStore(2);
     link.store->RefuseWriteData(100);
     link.store->ClearFileEvents();
+    std::string shot;
+    onBox_ = [&] {
+        if (shot.empty() && Wnd().m_pProgress)
+            shot = guikit::SaveScreenshot(Wnd().m_pProgress, "group_save_progress");
+    };
 
     EXPECT_TRUE(Run("Show"));
+    EXPECT_FALSE(shot.empty());
     std::vector<std::string> seen;
     for (const AskedBox& b : GroupBoxes())
         seen.push_back(b.caption + "|" + b.text + "|" + b.status + "|" + b.file + "|" +

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,7 @@ class GroupSaveTest : public PresetsTest {
         SetUserDialogAnswerer([this](const UserDialogRequest& r) {
             UserDialogAnswer a;
             GroupBoxes().push_back(SnapshotBox(r.caption, r.text, r.flags));
+            if (onBox_) onBox_();
             if (!replies_.empty()) {
                 a.result = replies_.front();
                 replies_.pop_front();
@@ -190,6 +192,7 @@ class GroupSaveTest : public PresetsTest {
     std::string DataFolder() const { return root_.path() + "/Korvane_ZOL/"; }
 
     std::deque<int> replies_;
+    std::function<void()> onBox_; // runs at each message box of the dialog, before it is answered
     std::string savedRoot_;
     std::string lastResultPath_;
 };
