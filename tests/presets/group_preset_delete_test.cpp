@@ -215,6 +215,40 @@ TEST_F(GroupDelete, OlderBoardsDropTheGroupFileEntryWithItsMirrorCopy) {
     EXPECT_TRUE(Events().empty()) << "the older boards get their files at exit";
 }
 
+TEST_F(GroupDelete, DeleteAllOnOlderBoardsFollowsTheGroupFilesTheListsName) {
+    G_LinkInUse[kLink] = 0;
+    WritePrivateProfileString("Group Info", "IsUseFTPFile", "1", G_InitialDataIni.c_str());
+    Member(0, 0x88, 0, 0, 0x20090101, 1);
+    Member(3, 0x88, 0, 0, 0x20090101, 1);
+    Member(4, 0x8F, 0, 0, 0x20090101, 1);
+    std::vector<BYTE> group(500, 0);
+    auto name = [&](int id, const std::string& n) {
+        std::copy(n.begin(), n.end(), group.begin() + 37 + 30 * id);
+    };
+    name(0, "Wall_0.N08");
+    name(3, "Wall_3.N08");
+    WriteFile(MirrorOf(0, 0) + "Wall.N1G", group);
+    Files(0, 0, {"Latest", "Wall.N1G", "Wall_0.N08"});
+    WriteFile(MirrorOf(0, 0) + "Wall.N1G", group);
+    Files(3, 0, {"Wall.N1G", "Wall_3.N08"});
+    Files(4, 0, {"Show.GP1", "Latest"});
+    replies_ = {D::ID_DELETE_ALL, IDOK};
+    Open(1, [&](D& d) {
+        ClickRow(d, "Wall.N1G", Qt::RightButton);
+        EXPECT_TRUE(ListedIn(d).empty());
+    });
+    EXPECT_FALSE(fs::exists(MirrorOf(0, 0) + "Wall_0.N08"));
+    EXPECT_FALSE(fs::exists(MirrorOf(3, 0) + "Wall_3.N08"));
+    EXPECT_FALSE(fs::exists(MirrorOf(0, 0) + "Wall.N1G")) << "the group file table's mirror copy";
+    EXPECT_EQ(G_GroupFileCount[kLink], 0);
+    EXPECT_EQ(Rows(0, 0), (std::vector<std::string>{"Latest", "Wall.N1G"}));
+    EXPECT_EQ(Rows(3, 0), std::vector<std::string>{"Wall.N1G"});
+    EXPECT_EQ(Rows(4, 0), std::vector<std::string>{"Latest"}) << "a family-15 module's own names";
+    EXPECT_FALSE(fs::exists(MirrorOf(4, 0) + "Show.GP1"));
+    EXPECT_TRUE(fs::exists(MirrorOf(4, 0) + "Latest"));
+    EXPECT_TRUE(Events().empty());
+}
+
 TEST_F(GroupDelete, APcGroupFileDeletesOnlyItsOwnMemberFiles) {
     Member(0, 8, 0, 0, 0x20090101, 0);
     Member(3, 17, 0, 0, 0x20090101, 0);
