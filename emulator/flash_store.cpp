@@ -67,6 +67,9 @@ struct FlashStore::Impl {
     std::map<int, bool> perSubId;
     std::map<std::pair<int, std::string>, std::vector<uint8_t>> written;
     int refuseStore = 0;
+    int refuseDeletes = 0;
+    int refuseSetting = 0;
+    std::vector<FileEvent> events;
     int failStepAt = 0; // 1-based step of the next listing that fails; 0 none
     int listingSteps = 0;
 
@@ -77,6 +80,7 @@ struct FlashStore::Impl {
     int pendingId = 0;
     int pendingKey = 0;
     int pendingChannel = 0;
+    int pendingSid = 0;
     std::string pendingName;
     std::vector<uint8_t> received;
     size_t expected = 0;
@@ -157,6 +161,7 @@ struct FlashStore::Impl {
         pendingId = f.id;
         pendingKey = key;
         pendingChannel = f.channel;
+        pendingSid = sid;
         pendingName = name;
         received.clear();
 
@@ -184,6 +189,7 @@ struct FlashStore::Impl {
             if (length == 0) {
                 // Nothing follows: the data acknowledgement comes once the PC waits for it.
                 store[name].clear();
+                Record(FileEvent::Write, f.id, sid, name, true);
                 Reply r = Bytes(Ack(1, f));
                 Append(r.bytes, Ack(1, f));
                 r.chunks = {r.bytes.size() / 2};
@@ -218,7 +224,10 @@ struct FlashStore::Impl {
         case 2:
         case 12: {
             auto it = store.find(name);
-            if (it == store.end()) return Bytes(Ack(0, f));
+            const bool refused = refuseDeletes > 0;
+            if (refused) --refuseDeletes;
+            Record(FileEvent::Delete, f.id, sid, name, it != store.end() && !refused);
+            if (it == store.end() || refused) return Bytes(Ack(0, f));
             // A listing in progress goes on with the file after the deleted one.
             const auto at = static_cast<size_t>(std::distance(store.begin(), it));
             size_t& c = cursor[key];
@@ -253,8 +262,12 @@ struct FlashStore::Impl {
             Append(out, Ack(c < store.size() ? 1 : 0, f));
             return Bytes(std::move(out));
         }
-        case 7:
-            return Bytes(Ack(1, f));
+        case 7: {
+            const bool refused = refuseSetting > 0;
+            if (refused) --refuseSetting;
+            Record(FileEvent::StoreSetting, f.id, sid, name, !refused);
+            return Bytes(Ack(refused ? 0 : 1, f));
+        }
         case 8: {
             // Store the file the audio module holds in controller memory: a length word, then the file.
             const uint32_t base = WindowBase(f.id);
@@ -284,6 +297,16 @@ struct FlashStore::Impl {
         default:
             return Reply{};
         }
+    }
+
+    void Record(FileEvent::Kind kind, int id, int sid, const std::string& name, bool done) {
+        FileEvent e;
+        e.kind = kind;
+        e.id = id;
+        e.sid = sid;
+        e.name = name;
+        e.done = done;
+        events.push_back(std::move(e));
     }
 
     // Whether this read of the file is answered: the next entry of its list, else yes.
@@ -317,9 +340,11 @@ struct FlashStore::Impl {
             }
             if (refuseData > 0) {
                 --refuseData;
+                Record(FileEvent::Write, pendingId, pendingSid, pendingName, false);
                 return Bytes(Ack(0, f));
             }
             files[pendingKey][pendingName] = bytes;
+            Record(FileEvent::Write, pendingId, pendingSid, pendingName, true);
             return Bytes(Ack(1, f));
         }
         case Pending::MemoryWrite:
@@ -585,6 +610,26 @@ void FlashStore::RefuseWriteData(int times) {
     impl_->refuseData = times;
 }
 
+void FlashStore::RefuseDeletes(int times) {
+    std::lock_guard lk(impl_->mu);
+    impl_->refuseDeletes = times;
+}
+
+void FlashStore::RefuseStoreSetting(int times) {
+    std::lock_guard lk(impl_->mu);
+    impl_->refuseSetting = times;
+}
+
+std::vector<FileEvent> FlashStore::FileEvents() {
+    std::lock_guard lk(impl_->mu);
+    return impl_->events;
+}
+
+void FlashStore::ClearFileEvents() {
+    std::lock_guard lk(impl_->mu);
+    impl_->events.clear();
+}
+
 void FlashStore::RefuseBurn(int times) {
     std::lock_guard lk(impl_->mu);
     impl_->refuseBurn = times;
@@ -697,12 +742,16 @@ std::optional<Reply> FlashStore::Impl::Handle(const ReceivedFrame& f) {
             if (f.data.size() >= 3 && f.data[1] == kAnyRefitPresets) return OnRefitPresets(f);
             OnAny(f);
             break;
-        case kSubBurn:
+        case kSubBurn: {
+            const int sid = f.data.size() >= 3 ? f.data[2] : 0;
             if (refuseBurn > 0) {
                 --refuseBurn;
+                Record(FileEvent::Burn, f.id, sid, "", false);
                 return Bytes(Ack(0, f));
             }
+            Record(FileEvent::Burn, f.id, sid, "", true);
             break;
+        }
         default:
             break;
         }

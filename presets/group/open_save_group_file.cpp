@@ -81,6 +81,9 @@ const MessageMap* D_OpenSaveGroupFile::GetMessageMap() const {
                                     OnMessage<WM_PAINT, &D_OpenSaveGroupFile::OnPaint>(),
                                     OnCommand<&D_OpenSaveGroupFile::OnUseModuleFiles>(IDC_USE_MODULE_FILES),
                                     OnMessage<WM_CONTEXTMENU, &D_OpenSaveGroupFile::OnContextMenu>(),
+                                    OnCommand<&D_OpenSaveGroupFile::OnUpdateModuleFlash>(IDC_UPDATE_FLASH),
+                                    OnCommand<&D_OpenSaveGroupFile::OnDeleteFile>(IDC_DELETE),
+                                    OnCommand<&D_OpenSaveGroupFile::OnDeleteAllFiles>(ID_DELETE_ALL),
                                 }};
     return &map;
 }
@@ -238,6 +241,10 @@ bool D_OpenSaveGroupFile::SkipOnFirstListing(const std::string& name) const {
         for (const char* layout : {"Layout1", "Layout2", "Layout3"})
             if (strcasecmp(name.c_str(), (layout + m_strExt).c_str()) == 0) return true;
     return false;
+}
+
+bool D_OpenSaveGroupFile::SkipLatestOnTEQ(const std::string& name) const {
+    return CurrentType() == 19 && name.compare(0, 6, "Latest") == 0;
 }
 
 bool D_OpenSaveGroupFile::SkipLatest(const std::string& name) const {

@@ -78,6 +78,37 @@ TEST_P(FlashAnswers, AListingEndsForEveryStyle) {
     }
 }
 
+// What the group preset save, flash update and delete check at the module: writes, deletes, the
+// "store the current setting" command and burns, each with its module and sub-ID, and their refusals.
+TEST_P(FlashAnswers, FileOperationsAreRecordedByModuleAndSubId) {
+    using zolemu::FileEvent;
+    Module(4, 20, 0x20090101); // sends its sub-ID with every file frame and burn
+    store.KeepFilesPerSubId(4);
+    ASSERT_EQ(zolemu_test::WriteFile(net, 4, "A.GP2", ModuleFile(60), 2), 1);
+    ASSERT_EQ(zolemu_test::WriteFile(net, 2, "B.GP1", ModuleFile(60)), 1);
+    std::string a = "A.GP2", b = "B.GP1", latest = "Latest";
+    store.RefuseDeletes(1);
+    EXPECT_EQ(net.PLOX_ReadWriteFile(4, 2, a.data(), nullptr, nullptr, 2), 0) << "refused on request";
+    EXPECT_EQ(store.FileNames(4, 2), (std::vector<std::string>{"A.GP2"})) << "and kept";
+    EXPECT_EQ(net.PLOX_ReadWriteFile(4, 2, a.data(), nullptr, nullptr, 2), 1);
+    EXPECT_NE(net.PLOX_ReadWriteFile(2, 9, latest.data(), nullptr, nullptr, 0), 0);
+    store.RefuseStoreSetting(1);
+    EXPECT_EQ(net.PLOX_ReadWriteFile(2, 9, b.data(), nullptr, nullptr, 0), 0);
+    EXPECT_NE(net.PLOX_WriteTempFileToFlash(4, 1, 2), 0);
+    store.RefuseBurn(1);
+    EXPECT_EQ(net.PLOX_WriteTempFileToFlash(4, 1, 3), 0);
+
+    std::vector<std::string> seen;
+    for (const FileEvent& e : store.FileEvents())
+        seen.push_back(std::to_string(e.kind) + " " + std::to_string(e.id) + "/" + std::to_string(e.sid) +
+                       " " + e.name + (e.done ? " ok" : " refused"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"0 4/2 A.GP2 ok", "0 2/0 B.GP1 ok", "1 4/2 A.GP2 refused",
+                                              "1 4/2 A.GP2 ok", "2 2/0 Latest ok", "2 2/0 B.GP1 refused",
+                                              "3 4/2  ok", "3 4/3  refused"}));
+    store.ClearFileEvents();
+    EXPECT_TRUE(store.FileEvents().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, FlashAnswers, ::testing::Bool(), devlink_test::LinkName);
 
 TEST(FlashReadRefusal, OnTheWireTheRefusalIsAnEmptyReadReply) {

@@ -36,6 +36,14 @@ struct TEQBlock { // a block of TEQ-8000 label (51-byte) or meter (17-byte) reco
     std::vector<std::vector<uint8_t>> records;
 };
 
+struct FileEvent { // a file operation or burn a module took, by module and sub-ID
+    enum Kind { Write, Delete, StoreSetting, Burn } kind = Write;
+    int id = 0;
+    int sid = 0;       // the frame's sub-ID byte; 0 when it carries none
+    std::string name;  // empty for a burn
+    bool done = false; // answered with success
+};
+
 struct BmpLabel { // a label bitmap as RUV_BMPLabel wrote it into controller memory
     int id = 0;
     uint8_t chip = 0; // 0x08: the window's label memory; 0xFD: the glyph table of window `page`
@@ -86,6 +94,8 @@ class FlashStore {
     void RefuseWriteData(int times); // the next `times` data blocks are answered with status 0
     void RefuseBurn(int times);      // the next `times` burns of the written files are answered with 0
     void RefuseStore(int times);     // the next `times` audio-module stores from memory are answered with 0
+    void RefuseDeletes(int times);   // the next `times` file deletes are answered with 0, the file kept
+    void RefuseStoreSetting(int times); // the next `times` "store the current setting" commands: status 0
     // Output-mode commands (short video group, a code below 0x80) with these codes are answered with 0.
     void RefuseModes(std::vector<uint8_t> codes);
     void RefuseMemoryWrites(int times); // the next `times` controller memory writes: status 0, nothing stored
@@ -103,7 +113,11 @@ class FlashStore {
     std::vector<FirmwareRecord> FirmwareRecords();
     std::vector<size_t> UploadPackets(); // packet sizes of the packet uploads
     std::vector<std::string> Loaded();   // "GL name", "CA name", "load name" of the load commands
-    std::vector<TEQBlock> TEQBlocks();   // label and meter blocks (TEQ_SetLabel_8000, TEQ_SetMeter_8000)
+    // File writes (as their data arrived), deletes, "store the current setting" commands (the file
+    // frame's operation 7 without 'G','L' or 'C','A') and burns, in order.
+    std::vector<FileEvent> FileEvents();
+    void ClearFileEvents();
+    std::vector<TEQBlock> TEQBlocks(); // label and meter blocks (TEQ_SetLabel_8000, TEQ_SetMeter_8000)
     void ClearTEQBlocks();
     std::vector<BmpLabel> BmpLabels(); // the label bitmaps in the order written
     void ClearBmpLabels();

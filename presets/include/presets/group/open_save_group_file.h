@@ -46,6 +46,17 @@ class D_OpenSaveGroupFile : public CDialog {
     void OnPaint();
     void OnUseModuleFiles();
     void OnContextMenu(CWnd* wnd, CPoint point);
+    // Saves (mode 1), loads (mode 0) or picks (mode 2) the named group preset; stays open on a refusal.
+    void OnOK() override;
+    void OnUpdateModuleFlash();
+    void OnDeleteFile();
+    void OnDeleteAllFiles();
+
+    // 1 when the extension of fileName is the one module id, sub-ID sid of the current link uses for
+    // preset files.
+    int FileFitsModule(int id, int sid, const std::string& fileName);
+    // 0 nothing to replace, 1 the user agreed to replace, 2 only some members hold the file, 3 cancelled.
+    int ConfirmReplace(const std::string& title);
 
     // Draws the preview of the selected file into dc, whose origin is the dialog's client origin.
     void DrawPreview(CDC* dc);
@@ -87,6 +98,7 @@ class D_OpenSaveGroupFile : public CDialog {
     bool SkipOnFirstListing(const std::string& name) const;
     bool SkipLatest(const std::string& name) const;
     bool SkipNothing(const std::string&) const { return false; }
+    bool SkipLatestOnTEQ(const std::string& name) const;
     // The module-side listing goes into the link's group file table.
     void RecordGroupFiles(int hits);
     void FillList();
@@ -95,6 +107,21 @@ class D_OpenSaveGroupFile : public CDialog {
     std::string GroupPattern(int sid) const; // "*.GP%d" of the sub-ID's group
     void ShowResolution(const std::string& title);
     void InvalidatePreview();
+
+    // The save's refusals in their order; false when one refused (its message shown).
+    bool SaveNameAccepted(const std::string& name);
+    bool ProbeFileCreated(const std::string& name) const;
+    // Module-side group presets for the members of group g; false when a capacity check refused.
+    bool SaveGroupMembers(const std::string& name, int group, bool replace);
+    // One preset per found module of the link, with a PC group file (m_isUseFtp 0) or without;
+    // false when the file limit refused.
+    bool SaveLinkModules(const std::string& name, bool replace);
+    // The mirror file of a deleted group preset removed from one member's list and flash.
+    void DeleteMemberFile(int id, int sid, const std::string& fileName);
+    void DeleteFoundModuleFile(int id);
+    // The member files a PC group file names, each only when it is that group's own member file.
+    void DeletePcMemberFile(int id);
+    void RelistAfterDelete();
 
     bool m_bAllType17 = false; // every member of the current sub-ID's group is a type-17 module
 };
