@@ -62,6 +62,8 @@ TEST_P(SwapPair, ExchangesRatesAndAspectsAndEndsIdle) {
     const PairCase& c = GetParam();
     tmodule& m = Member(0, 17, c.images);
     m.B_Image[0][c.source].I_CropGoalBottomRate = 0.9; // a taller source, to see the exchange
+    for (int i = 0; i < c.images; ++i)
+        m.B_Image[0][i].OSDString[0] = "Image " + std::to_string(i + 1);
     View();
     if (c.source == 1) guikit::SaveScreenshot(G_pControlWnd, "image_wnd_swap_before");
     timage& s = m.B_Image[0][c.source];
@@ -162,7 +164,7 @@ TEST_F(Swap, AcrossTwoModulesTracesAndRewritesBothLatestFiles) {
     Aspect(b.B_Image[0][2], 16, 9, 0x40);
     for (timage& im : b.B_Image[0]) { // module 2 on a lower row of the group canvas
         im.I_CropGoalTopRate = 0.55;
-        im.I_CropGoalBottomRate = 0.95;
+        im.I_CropGoalBottomRate = 0.85;
     }
     View(true);
     guikit::SaveScreenshot(G_pControlWnd, "image_wnd_swap_across_before");
