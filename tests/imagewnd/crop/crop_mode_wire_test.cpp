@@ -87,6 +87,18 @@ TEST_F(QuickCrop, EntersCropModeEndsItOnTheOthersAndMovesThePanelAside) {
     guikit::SaveScreenshot(G_pControlWnd, "image_wnd_cropping");
 }
 
+TEST_F(QuickCrop, BehindTheGroupRaisesTheWindowOnTheCanvasOnly) {
+    Member(0, 16);
+    View();
+    G_GroupLayoutFullScreen[kGroup] = 1;
+    Wnd(0, 3)->BringWindowToTop();
+    ASSERT_EQ(controlwnd_test::TopImageOf(G_pControlWnd, kLink, 0), 3);
+    emu.ClearRecords();
+    Send(Wnd(0, 1), kQuickCrop);
+    EXPECT_EQ(controlwnd_test::TopImageOf(G_pControlWnd, kLink, 0), 1);
+    EXPECT_TRUE(Settled(emu).empty());
+}
+
 TEST_F(QuickCrop, PanelSharingOnlyAnEdgeStays) {
     Member(0, 17);
     View();
