@@ -52,11 +52,23 @@ PanelBracket::~PanelBracket() {
     if (G_pControlWnd && G_pControlWnd->m_pOption) G_pControlWnd->m_pOption->RefreshPanel();
 }
 
+bool LatestImageFits(const BYTE* image, int size, int* length) {
+    *length = (image[0] << 8) | image[1];
+    return *length <= size;
+}
+
 int WriteLatestOfSubID(int link, int id, int sid) {
     if (!Valid(link, id) || sid < 0 || sid >= kOutputs) return 0;
     std::vector<BYTE> buffer(kLatestSize, 0);
     UpdataSaveIDImageData_ZOL8000(link, id, sid, buffer.data());
-    int length = std::min((buffer[0] << 8) | buffer[1], kLatestSize);
+    int length = 0;
+    if (!LatestImageFits(buffer.data(), kLatestSize, &length)) {
+        char line[96];
+        std::snprintf(line, sizeof line, "Latest of ID %d: %d bytes exceed the %d-byte buffer, not written",
+                      id, length, kLatestSize);
+        TraceDataEx(0, line, 0, nullptr, 0);
+        return 0;
+    }
     char name[] = "Latest";
     return G_ZOLNet[link].PLOX_ReadWriteFile(id, 0, name, reinterpret_cast<char*>(buffer.data()), &length,
                                              static_cast<unsigned char>(sid));

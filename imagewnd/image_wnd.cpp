@@ -33,6 +33,9 @@ constexpr UINT kCmdSetAlarm = 33054;
 constexpr UINT kCmdBringOverlaysToTop = 33146;
 constexpr UINT kCmdFullScreen = 32779;
 constexpr UINT kCmdFullScreenToBack = 33162;
+constexpr UINT kCmdQuickCrop = 32835;
+constexpr UINT kCmdCropImageBoxSize = 32887;
+constexpr UINT kCmdRestoreCrop = 32888;
 constexpr DWORD kLabelFontDate = 0x20060101;
 constexpr BYTE kFourWindowFamilies[] = {8, 9, 11};
 
@@ -200,6 +203,9 @@ const MessageMap* W_ImageWnd::GetMessageMap() const {
                                     OnCommand<&W_ImageWnd::OnSetAlarm>(kCmdSetAlarm),
                                     OnCommand<&W_ImageWnd::OnFullScreen>(kCmdFullScreen),
                                     OnCommand<&W_ImageWnd::OnFullScreenToBack>(kCmdFullScreenToBack),
+                                    OnCommand<&W_ImageWnd::OnQuickCropImageBoxSize>(kCmdQuickCrop),
+                                    OnCommand<&W_ImageWnd::OnCropImageBoxSize>(kCmdCropImageBoxSize),
+                                    OnCommand<&W_ImageWnd::OnRestoreCrop>(kCmdRestoreCrop),
                                 }};
     return &map;
 }

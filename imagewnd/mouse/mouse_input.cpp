@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/group_walk.h"
 #include "controlwnd/swap_state.h"
@@ -13,6 +12,7 @@
 #include "imagewnd/mouse/mouse_support.h"
 #include "imagewnd/stacking/stacking_support.h"
 #include "moduledb/groups/group_table.h"
+#include "moduledb/helpers.h"
 #include "moduledb/image_geometry.h"
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/globals.h"
@@ -166,7 +166,7 @@ bool W_ImageWnd::SwapPress(CPoint point) {
             G_SwapToModule[m_Link] = m_ModuleID;
             G_SetSwapWndToIDWnd = m_Image;
         }
-        RecordContractCall("SwapImages", m_Link, m_ModuleID, m_Output, m_Image);
+        SwapImages();
         return true;
     }
     return false;

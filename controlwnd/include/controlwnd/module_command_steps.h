@@ -19,8 +19,11 @@ class PanelBracket {
     PanelBracket& operator=(const PanelBracket&) = delete;
 };
 
-// Writes the module's preset image of output sid to it as "Latest" (PLOX_ReadWriteFile op 0).
+// Writes the module's preset image of output sid to it as "Latest" (PLOX_ReadWriteFile op 0). An
+// image whose length says more than the 10240-byte buffer holds is not written (traced; result 0).
 int WriteLatestOfSubID(int link, int id, int sid);
+// The big-endian length at the start of a preset image into *length; whether it fits `size` bytes.
+bool LatestImageFits(const BYTE* image, int size, int* length);
 
 // Probe waits on NewCheckZOL8000Module. A probe hits when it answers and, unless simulating, the
 // answer (bit 7 cleared when clearBit7) equals the module's sub-type; each miss sleeps 500 ms.

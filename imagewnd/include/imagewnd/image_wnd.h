@@ -119,6 +119,17 @@ class W_ImageWnd : public CWnd {
     // "Full Screen (To Back)" (33162): the image full screen behind the rest of its group.
     void OnFullScreenToBack();
 
+    // Crop mode. "Quick Crop Image Box Size" (32835): this image into crop mode, the output's other
+    // images out of it; nothing for an image already cropped. The layouts call it too.
+    void OnQuickCropImageBoxSize();
+    // "Crop Image Box Size" (32887): the crop dialog for this image.
+    void OnCropImageBoxSize();
+    // "Restore" (32888): crop mode left and the whole input shown again.
+    void OnRestoreCrop();
+    // The second click of a two-click swap landed on this window: this image and the first chosen one
+    // exchange their rectangles, aspect terms and full-screen state.
+    void SwapImages();
+
     // Identity.
     W_ControlWnd* m_pParent = nullptr;
     int m_Link, m_ModuleID, m_Output, m_Image;
@@ -224,6 +235,16 @@ class W_ImageWnd : public CWnd {
     void EnterFullScreenOfGroup();
     void FullScreenToBackLinked();
     void FullScreenToBackOfGroup();
+    // Crop and swap pieces. The crop-mode flag m_IsCropMode is also the crop box the painter shows;
+    // m_BlinkOn is the highlight; m_IsUpdating is set while a swap re-applies the window.
+    void LeaveCropMode();
+    void RestoreBrennicCrop();
+    void RestoreInputCrop();
+    void SwapInModule();
+    void SwapAcrossGroup();
+    int ReapplyImage(int id, int image);
+    void SwapStacking(W_ImageWnd* other, bool thisBehind, bool otherBehind);
+    void SwapReadBack(int id, int image, DWORD fw);
     // Painter steps.
     void PaintBand(CDC* dc, int w, int h);
     void PaintBox(CDC* dc, int w, int h, POINT offset);

@@ -121,10 +121,17 @@ TEST_F(Pointer, PressOnAnotherImageCarriesTheSwapOut) {
     EXPECT_EQ(G_SwapPending[kLink], 1);
     EXPECT_EQ(G_SetSwapWndFromWnd, 0);
     EXPECT_EQ(G_SwapFromModule[kLink], 0);
+    const double left0 = G_Module[kLink][0].B_Image[0][0].I_CropGoalLeftRate;
+    const double left3 = G_Module[kLink][0].B_Image[0][3].I_CropGoalLeftRate;
     Press(Wnd(0, 3), 50, 50);
     EXPECT_EQ(loops, 0) << "the target press moves nothing";
     EXPECT_EQ(G_SetSwapWndToIDWnd, 3);
-    EXPECT_EQ(Calls("SwapImages"), (std::vector<std::string>{"SwapImages 1 0 0 3"}));
+    EXPECT_EQ(G_SwapToModule[kLink], 0);
+    // The swap ran: the two images exchanged their places and the swap is idle again.
+    EXPECT_NEAR(G_Module[kLink][0].B_Image[0][3].I_CropGoalLeftRate, left0, 0.01);
+    EXPECT_NEAR(G_Module[kLink][0].B_Image[0][0].I_CropGoalLeftRate, left3, 0.01);
+    EXPECT_EQ(G_SwapPending[kLink], 0);
+    EXPECT_EQ(G_SetSwapWndFromWnd, kSwapSourceNone);
 }
 
 TEST_F(Pointer, HoverBlinksFourPhasesThenStops) {
