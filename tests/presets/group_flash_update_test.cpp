@@ -4,7 +4,7 @@
 
 #include "group_save_fixture.h"
 
-namespace presets_test {
+namespace presets_test::group_flash_update_tests {
 namespace {
 
 using GroupFlash = GroupSaveTest;
@@ -88,4 +88,4 @@ TEST_F(GroupFlash, NothingHappensOnOtherBoards) {
 }
 
 } // namespace
-} // namespace presets_test
+} // namespace presets_test::group_flash_update_tests

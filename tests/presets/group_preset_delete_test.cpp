@@ -12,7 +12,7 @@
 #include "moduledb/mirror/temp_folder.h"
 #include "platform/profile_ini.h"
 
-namespace presets_test {
+namespace presets_test::group_preset_delete_tests {
 namespace {
 
 namespace fs = std::filesystem;
@@ -277,4 +277,4 @@ TEST_F(GroupDelete, APcGroupFileDeletesOnlyItsOwnMemberFiles) {
 }
 
 } // namespace
-} // namespace presets_test
+} // namespace presets_test::group_preset_delete_tests

@@ -15,7 +15,7 @@
 #include "platform/clock.h"
 #include "platform/profile_ini.h"
 
-namespace presets_test {
+namespace presets_test::group_preset_save_tests {
 namespace {
 
 namespace fs = std::filesystem;
@@ -388,4 +388,4 @@ TEST_F(GroupSave, PickModeNamesTheFileInTheModesFolder) {
 }
 
 } // namespace
-} // namespace presets_test
+} // namespace presets_test::group_preset_save_tests

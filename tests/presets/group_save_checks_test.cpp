@@ -10,6 +10,8 @@
 #include "presets/group/open_save_group_file.h"
 #include "startup/startup_state.h"
 
+namespace group_save_checks_tests {
+
 namespace {
 
 using namespace group_preset_test;
@@ -156,3 +158,5 @@ TEST_F(ConfirmReplace, CancelGivesThreeAndLeavesTheLabelsAlone) {
 }
 
 } // namespace
+
+} // namespace group_save_checks_tests

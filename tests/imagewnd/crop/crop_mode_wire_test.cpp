@@ -6,7 +6,7 @@
 #include "imagewnd/stacking/stacking_support.h"
 #include "optionpanel/option_panel.h"
 
-namespace imagewnd_test {
+namespace imagewnd_test::crop_mode_wire_tests {
 namespace {
 
 constexpr UINT kQuickCrop = 32835, kCropBox = 32887, kRestore = 32888;
@@ -274,4 +274,4 @@ TEST_F(Restore, BehindTheGroupShowsTheMembersByProductMode) {
 }
 
 } // namespace
-} // namespace imagewnd_test
+} // namespace imagewnd_test::crop_mode_wire_tests

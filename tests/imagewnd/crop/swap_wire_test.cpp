@@ -7,7 +7,7 @@
 #include "crop_swap_fixture.h"
 #include "moduledb/preset/preset_build.h"
 
-namespace imagewnd_test {
+namespace imagewnd_test::swap_wire_tests {
 namespace {
 
 class Swap : public CropSwap {
@@ -282,4 +282,4 @@ TEST(LatestImage, FitsOnlyWithinTheBuffer) {
 }
 
 } // namespace
-} // namespace imagewnd_test
+} // namespace imagewnd_test::swap_wire_tests
