@@ -213,18 +213,13 @@ TEST_P(ModulePresetSetting, IsReadAtStartAndWrittenByOkAndCancel) {
         EXPECT_EQ(d.m_isUseFtp, 0);
         guikit::Click(&d, IDCANCEL);
     });
-    const std::string read = "import configparser,sys\nc=configparser.ConfigParser()\nc.optionxform=str\n"
-                             "c.read(sys.argv[1])\nprint(c['" +
-                             row.section + "']['" + row.key + "'])\n";
-    const std::string script = dir_.path() + "/read_ini.py";
-    std::ofstream(script) << read;
-    EXPECT_EQ(Shell("python3 " + script + " '" + G_InitialDataIni + "'"), "0\n") << "Cancel writes it";
+    EXPECT_EQ(GetProfileText(G_InitialDataIni, row.section, row.key), "0") << "Cancel writes it";
     Run(0, row.type, [&](D& d) {
         EXPECT_EQ(d.m_isUseFtp, 0);
         guikit::Click(&d, D::IDC_USE_MODULE_FILES);
         guikit::Click(&d, IDOK);
     });
-    EXPECT_EQ(Shell("python3 " + script + " '" + G_InitialDataIni + "'"), "1\n") << "OK writes it";
+    EXPECT_EQ(GetProfileText(G_InitialDataIni, row.section, row.key), "1") << "OK writes it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, ModulePresetSetting,
@@ -237,6 +232,32 @@ INSTANTIATE_TEST_SUITE_P(Families, ModulePresetSetting,
                          [](const ::testing::TestParamInfo<SettingRow>& p) {
                              return p.param.section + "_" + std::to_string(p.param.type & 0x7F);
                          });
+
+TEST_F(ModulePresetDialog, TheSettingsAreKeysOfAnIniFile) {
+    const SettingRow rows[] = {{0x88, "Duxel", "S_Duxel_IsUseFTPFile"},
+                               {0x89, "Pravo", "S_Pravo_IsUseFTPFile"},
+                               {0x8B, "Marcato", "S_Marcato_IsUseFTPFile"},
+                               {0x8D, "RUV", "S_RUV_IsUseFTPFile"},
+                               {0x92, "Sorel", "S_Sorel_IsUseFTPFile"}};
+    std::string expected, read = "import configparser,sys\nc=configparser.ConfigParser()\nc.optionxform=str\n"
+                                 "c.read(sys.argv[1])\n";
+    int value = 0;
+    for (const SettingRow& row : rows) {
+        ClearModuleTable();
+        G_FoundCount[kLink] = 0;
+        Current(row.type);
+        value ^= 1;
+        Run(0, row.type, [&](D& d) {
+            if (value) guikit::Click(&d, D::IDC_USE_MODULE_FILES);
+            guikit::Click(&d, IDCANCEL);
+        });
+        expected += std::to_string(value) + "\n";
+        read += "print(c['" + row.section + "']['" + row.key + "'])\n";
+    }
+    const std::string script = dir_.path() + "/read_ini.py";
+    std::ofstream(script) << read;
+    EXPECT_EQ(Shell("python3 " + script + " '" + G_InitialDataIni + "'"), expected);
+}
 
 TEST_F(ModulePresetDialog, BrowseKeepsTheChoiceAndIsRememberedRefreshClearsIt) {
     Current(8);
