@@ -291,3 +291,36 @@ TEST_F(ModulePresetActions, LoadLatestStateFileChoosesTheMirrorsLatest) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace module_preset_test;
+
+// On link 2 the list, the writer and the dialog name one mirror folder: the one of the module's own link.
+TEST_F(ModulePresetActions, OnLinkTwoTheListAndTheWriterShareTheLinksMirrorFolder) {
+    constexpr int kLink2 = 2;
+    tmodule& m = G_Module[kLink2][kMaster];
+    m.I_Style = 0x88;
+    m.B_SubIdCount = 1;
+    G_V.G_nCom = kLink2;
+    G_V.G_nID = kMaster;
+    std::string folder;
+    GetModuleTempFolder(0x88, kMaster, 0, &folder);
+    ASSERT_NE(folder.find("ZOL82_1"), std::string::npos) << folder;
+    SetModuleMode("Duxel", "S_Duxel_IsUseFTPFile", "1");
+    Imbeded_nFile[kLink2][kMaster][0] = 0;
+    Run(1, 0x88, [&](D& d) { EXPECT_TRUE(SaveAs(d, "Two")); });
+    EXPECT_EQ(Imbeded_nFile[kLink2][kMaster][0], 1);
+    EXPECT_EQ(G_PresetFilePaths[kLink2][kMaster][0][0], folder + "Two.N08");
+    EXPECT_EQ(StoredName(folder + "Two.N08"), "Two.N08");
+    Run(0, 0x88, [&](D& d) {
+        d.OnLoadLatest(); // the box is offered only when that file exists
+        EXPECT_EQ(d.m_strSelectedPath, folder + "Latest.N08");
+    });
+    Imbeded_nFile[kLink2][kMaster][0] = 0;
+    G_PresetFileNames[kLink2][kMaster][0][0].clear();
+    G_PresetFilePaths[kLink2][kMaster][0][0].clear();
+    G_PresetFileState[kLink2][kMaster][0][0] = 0;
+}
+
+} // namespace

@@ -153,14 +153,26 @@ INSTANTIATE_TEST_SUITE_P(
                       LevelRow{"sorel_top_out_of_range", 12, {1, 1, 3, 3}, {1, 1}, 7, -1, {-1, -1, -1, -1}}),
     [](const ::testing::TestParamInfo<LevelRow>& p) { return p.param.name; });
 
-TEST_F(ModulePresetPreview, RuvImagesDrawThreeFramesInTheirBorderColours) {
+class ModulePresetBorderFrames : public ModulePresetPreview, public ::testing::WithParamInterface<int> {};
+
+// Families 13 and 18 keep image blocks: three nested frames in the image's border colours. The family-18
+// file is the family-13 export with its family byte changed (the export writes that block for 13 only).
+TEST_P(ModulePresetBorderFrames, AreDrawnInTheImagesBorderColours) {
+    const int family = GetParam();
     Current(13);
     timage& im = OpenImage(0, {0.25, 0.25, 0.75, 0.75});
     const BYTE colours[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
     for (int f = 0; f < 3; ++f)
         std::memcpy(im.I_BorderColor[f], colours[f], 3);
-    WritePreset(DataFolder() + "Ruv.N0D");
-    Run(0, 13, [&](D& d) {
+    const std::string path = DataFolder() + "Ruv.N0D";
+    WritePreset(path);
+    if (family != 13) {
+        Bytes b(G_PresetFileImage, G_PresetFileImage + BuildPresetZOL4(kLink, kMaster, "Ruv.N0D"));
+        b[35] = static_cast<BYTE>(family);
+        WriteBytes(path, b);
+        G_Module[kLink][kMaster].I_Style = family;
+    }
+    Run(0, family, [&](D& d) {
         d.m_strPattern = "*.N0D";
         d.m_FileItems.RemoveAll();
         d.m_FileItems.Scan(DataFolder(), "*.N0D", false, kSortNameUp, false, nullptr, nullptr);
@@ -174,6 +186,11 @@ TEST_F(ModulePresetPreview, RuvImagesDrawThreeFramesInTheirBorderColours) {
         EXPECT_EQ(StripPixel(d, x + 3, y), kBlack);
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Families, ModulePresetBorderFrames, ::testing::Values(13, 18),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             return "family_" + std::to_string(p.param);
+                         });
 
 TEST(ModulePresetTexts, ResolutionModelAndSources) {
     tpresetzol4& p = G_PresetZOL4;
