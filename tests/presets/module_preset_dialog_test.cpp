@@ -1,5 +1,6 @@
 // The module preset dialog: the strip (size, grid, paging), choosing a cell with the mouse, the PC and
 // module-file modes with their INI setting, Browse and Refresh, and screenshots.
+#include <algorithm>
 #include <cstdio>
 
 #include "module_preset_fixture.h"
@@ -60,6 +61,12 @@ TEST_P(ModulePresetStrip, CellsGridAndPagingFollowTheFileCount) {
         EXPECT_EQ(StripPixel(d, cw / 2, H / 2), kWhite);
         EXPECT_EQ(StripPixel(d, cw / 2, H - 4), kWhite);
         EXPECT_EQ(StripPixel(d, cw / 2 + 3, 1), kGray);
+        // File i in column i / 2, odd ones in the bottom row; cells past the files stay empty.
+        const int ch = H / 2;
+        for (int i = 0; i < std::max(row.files, 8); ++i) {
+            const int x = (i / 2) * cw + cw / 2 + cw / 8, y = (i % 2) * ch + ch / 2 + ch / 8 - 4;
+            EXPECT_EQ(StripPixel(d, x, y), i < row.files ? RGB(0, 0, 0) : kGray) << "cell " << i;
+        }
         EXPECT_FALSE(Enabled(d, D::IDC_PAGE_LEFT));
         EXPECT_EQ(Enabled(d, D::IDC_PAGE_RIGHT), row.nextPage);
         guikit::SaveScreenshot(&d, "module_preset_" + row.name);
