@@ -236,7 +236,7 @@ TEST_F(ModulePresetActions, DeleteRemovesTheEntryAndTheFile) {
     EXPECT_TRUE(std::filesystem::exists(Mirror(kMaster) + "One.N08"));
 }
 
-TEST_F(ModulePresetActions, DeleteGuardsLatestAndAskesAboutAnEmptyPcName) {
+TEST_F(ModulePresetActions, DeleteGuardsLatestAndAsksAboutAnEmptyPcName) {
     Current(0x88);
     SetModuleMode("Duxel", "S_Duxel_IsUseFTPFile", "1");
     AddModuleFile("One.N08");
