@@ -8,6 +8,16 @@ const std::string G_SourceName[4] = {"Source1", "Source2", "Source3", "Source4"}
 const std::string G_VideoInputName[3] = {"CV", "Y/C", "Y/Cb/Cr"};
 const std::string G_ComputerInputName[3] = {"Analog Vga", "DVI", "YUV"};
 const std::string G_VGAInputName[8] = {"VGA1", "VGA2", "VGA3", "VGA4", "VGA5", "VGA6", "VGA7", "VGA8"};
+const int G_VideoInputIndex[3] = {1, 0, 2};
+namespace {
+constexpr DWORD Rgb(DWORD r, DWORD g, DWORD b) {
+    return r | (g << 8) | (b << 16);
+}
+} // namespace
+const DWORD G_ImageColour[4] = {Rgb(255, 0, 0), Rgb(0, 255, 0), Rgb(0, 0, 255), Rgb(255, 255, 0)};
+const DWORD G_SourceColour[10] = {Rgb(255, 0, 0),     Rgb(255, 0, 255),   Rgb(0, 0, 255),   Rgb(0, 128, 0),
+                                  Rgb(192, 192, 192), Rgb(128, 128, 128), Rgb(0, 255, 255), Rgb(128, 0, 128),
+                                  Rgb(0, 255, 0),     Rgb(255, 255, 0)};
 const std::string G_ImageName[4] = {"Image1", "Image2", "Image3", "Image4"};
 
 const std::string G_ModuleFamilyName[21] = {

@@ -11,6 +11,11 @@ extern const std::string G_SourceName[4];
 extern const std::string G_VideoInputName[3];
 extern const std::string G_ComputerInputName[3];
 extern const std::string G_VGAInputName[8];
+// The entry of G_VideoInputName that video source 0..2 shows.
+extern const int G_VideoInputIndex[3];
+// Drawing colours, 0x00BBGGRR: of images 0..3, and of input numbers 0..9.
+extern const DWORD G_ImageColour[4];
+extern const DWORD G_SourceColour[10];
 extern const std::string G_ImageName[4];
 extern const std::string G_ModuleFamilyName[21]; // by type code & 0x7F
 extern const std::string G_SDIFormatName[30];
