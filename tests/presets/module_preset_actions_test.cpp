@@ -4,6 +4,8 @@
 #include "moduledb/preset/preset_zol4.h"
 #include "presets/preset_name_check.h"
 
+namespace module_preset_actions_tests {
+
 namespace {
 
 using namespace module_preset_test;
@@ -324,3 +326,5 @@ TEST_F(ModulePresetActions, OnLinkTwoTheListAndTheWriterShareTheLinksMirrorFolde
 }
 
 } // namespace
+
+} // namespace module_preset_actions_tests

@@ -6,6 +6,8 @@
 #include "module_preset_fixture.h"
 #include "platform/profile_ini.h"
 
+namespace module_preset_dialog_tests {
+
 namespace {
 
 using namespace module_preset_test;
@@ -311,3 +313,5 @@ TEST_F(ModulePresetDialog, TheLatestBoxIsOfferedOnlyForAFileThatNamesItself) {
 }
 
 } // namespace
+
+} // namespace module_preset_dialog_tests

@@ -4,6 +4,8 @@
 #include "moduledb/text_helpers.h"
 #include "presets/module/preset_preview_data.h"
 
+namespace module_preset_preview_tests {
+
 namespace {
 
 using namespace module_preset_test;
@@ -334,3 +336,5 @@ TEST_F(ModulePresetPreview, AnInputOutOfTheColourTableDrawsNoFrameAndNoAspectNoO
 }
 
 } // namespace
+
+} // namespace module_preset_preview_tests
