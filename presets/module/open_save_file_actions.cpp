@@ -155,8 +155,11 @@ void D_OpenSaveFile::OnDeleteFile() {
     }
     const std::string question = "Are you sure you want to delete '" + text + "'?";
     if (MessageBox(this, question, "File Delete", MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) return;
-    if (m_isUseFtp && !m_strSelectedPath.empty() && CurrentModuleValid())
+    if (m_isUseFtp && !m_strSelectedPath.empty() && CurrentModuleValid()) {
         RemovePresetFileRow(G_V.G_nCom, G_V.G_nID, 0, m_nSelected);
+        // The module still holds the file: the next sync of the list removes it there.
+        G_FileListDirty[G_V.G_nCom][G_V.G_nID][0] = 1;
+    }
     if (!m_strSelectedPath.empty()) {
         std::error_code ec;
         std::filesystem::remove(m_strSelectedPath, ec);

@@ -234,6 +234,7 @@ TEST_F(ModulePresetActions, DeleteRemovesTheEntryAndTheFile) {
     EXPECT_EQ(G_PresetFileNames[kLink][kMaster][0][1], "Three.N08");
     EXPECT_EQ(G_PresetFileState[kLink][kMaster][0][1], 2);
     EXPECT_EQ(G_PresetFileNames[kLink][kMaster][0][2], "");
+    EXPECT_EQ(G_FileListDirty[kLink][kMaster][0], 1) << "the module's copy goes with the next sync";
     EXPECT_FALSE(std::filesystem::exists(Mirror(kMaster) + "Two.N08"));
     EXPECT_TRUE(std::filesystem::exists(Mirror(kMaster) + "One.N08"));
 }

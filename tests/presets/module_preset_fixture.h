@@ -53,6 +53,7 @@ class ModulePresetFixture : public GroupPresetFixture {
             G_PresetFilePaths[kLink][kMaster][0][i].clear();
             G_PresetFileState[kLink][kMaster][0][i] = 0;
         }
+        G_FileListDirty[kLink][kMaster][0] = 0;
     }
 
     // The current module: ID 0 of the link, of that type, output 0 in mode index `mode`.
