@@ -133,6 +133,8 @@ QWidget* ControlFactory::Make(ControlKind kind, const std::string& caption, DWOR
         auto* w = new QLabel(type == SS_ICON ? QString() : StaticText(caption), parent);
         w->setProperty(kRawText, text);
         w->setAlignment(StaticAlignment(style));
+        // Left, centred and right texts break between words; the simple and no-wrap kinds keep one line.
+        w->setWordWrap(type <= SS_RIGHT);
         if (style & SS_SUNKEN) w->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         return w;
     }

@@ -162,6 +162,8 @@ const std::map<std::string, DWORD> kControlStyles = {
     {"left", SS_LEFT},
     {"center", SS_CENTER},
     {"right", SS_RIGHT},
+    {"simple", SS_SIMPLE},
+    {"leftnowordwrap", SS_LEFTNOWORDWRAP},
     {"sunken", SS_SUNKEN},
     {"disabled", WS_DISABLED},
     {"group", WS_GROUP},

@@ -54,6 +54,18 @@ dialog 9003
 end
 )";
 
+// Two narrow statics with the same two words: one breaks between them, one keeps its line.
+const char* kNarrowStatics = R"(
+dialog 9004
+  size 80 60
+  caption "Statics"
+  style popup caption sysmenu modalframe
+  font 8 "MS Sans Serif"
+  control 60 static "Image Order" 7 7 28 16 left
+  control 61 static "Image Order" 7 30 28 16 leftnowordwrap
+end
+)";
+
 // An icon-view list as the group preset dialog uses it: rows without a column, clicks, the popup.
 class IconListDialog : public CDialog {
   public:
@@ -111,6 +123,8 @@ struct TemplatesOnce {
         EXPECT_EQ(error, "");
         AddDialogTemplates(t);
         AddDialogTemplates(ParseDialogTemplates(kIconList, &error));
+        EXPECT_EQ(error, "");
+        AddDialogTemplates(ParseDialogTemplates(kNarrowStatics, &error));
         EXPECT_EQ(error, "");
     }
 };
@@ -181,6 +195,27 @@ TEST(Dialog, ControlsAreScaledFromDialogUnitsByTheFont) {
     EXPECT_EQ(d.GetDlgItemText(20), "&Name");
     EXPECT_EQ(qobject_cast<QLabel*>(d.GetDlgItem(20)->GetWidget())->text().toStdString(), "Name");
     guikit::SaveScreenshot(&d, "platform_all_controls");
+    d.DestroyWindow();
+}
+
+// Text pixels (darker than the face) in the lower half of a control.
+int DarkPixelsInLowerHalf(const QImage& image, const RECT& r) {
+    int dark = 0;
+    for (int y = (r.top + r.bottom) / 2; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (qGray(image.pixel(x, y)) < 100) ++dark;
+    return dark;
+}
+
+TEST(Dialog, LeftStaticsBreakBetweenWordsAndTheNoWrapKindKeepsOneLine) {
+    LoadTemplates();
+    CDialog d(9004);
+    ASSERT_TRUE(d.Create(9004));
+    d.ShowWindow(SW_SHOW);
+    const QImage image = guikit::Grab(&d);
+    EXPECT_GT(DarkPixelsInLowerHalf(image, ChildRect(d, 60)), 10) << "\"Order\" on the second line";
+    EXPECT_EQ(DarkPixelsInLowerHalf(image, ChildRect(d, 61)), 0);
+    guikit::SaveScreenshot(&d, "platform_narrow_statics");
     d.DestroyWindow();
 }
 
