@@ -171,5 +171,28 @@ TEST_F(LargeGrids, MainPathWritesLatestAfterTheClockBoxFollowedTheLayout) {
     ExpectIdle(w);
 }
 
+TEST_F(LargeGrids, StripOutputsWiderThanTheTableTakeItsLastColumnCount) {
+    tmodule& s = Join(0, 13, 2048, 1080);
+    s.B_AudioChannel[0][3] = 1;
+    tmodule& m = JoinSecondOutput(1, 13, 2048, 1080);
+    Window();
+    Post(k8x8);
+    // Seven columns: counter 7 (member 1's image 3) opens the second row of 0.166666.
+    EXPECT_DOUBLE_EQ(m.B_Image[1][2].I_CropGoalRightRate, 7 * 0.142857);
+    EXPECT_DOUBLE_EQ(m.B_Image[1][3].I_CropGoalLeftRate, 0);
+    EXPECT_DOUBLE_EQ(m.B_Image[1][3].I_CropGoalTopRate, 0.166666);
+}
+
+TEST_F(LargeGrids, DefaultGridRunsTheChosenGrid) {
+    Join(0, 13);
+    tmodule& m = JoinSecondOutput(1, 13, 1920, 1080);
+    W_ControlWnd& w = Window();
+    w.ApplyDefaultGroupGrid();
+    // m = 124 on 1080 lines: 8x8, plain path, counter 4 to 7 on member 1.
+    EXPECT_DOUBLE_EQ(m.B_Image[1][0].I_CropGoalLeftRate, 0.5);
+    EXPECT_DOUBLE_EQ(m.B_Image[1][3].I_CropGoalRightRate, 1.0);
+    ExpectIdle(w);
+}
+
 } // namespace
 } // namespace group_grids_test

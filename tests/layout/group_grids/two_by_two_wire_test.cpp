@@ -68,8 +68,19 @@ TEST_F(TwoByTwo, UnlistedOstrellKeepsItsRatesAndSavesLatest) {
     Post(k2x2);
     EXPECT_EQ(o.B_Image[0][1].I_CropGoalLeftRate, before);
     EXPECT_EQ(CadraneCount(), 1);
-    EXPECT_TRUE(CallsStarting("RefitOstrellPresets").empty());
+    // The save of this branch ran (it re-shows the module's windows by name).
+    EXPECT_EQ(CallsStarting("W_ControlWnd::ShowModuleWindows").size(), 1u);
     ExpectIdle(w);
+}
+
+TEST_F(TwoByTwo, UnlistedOstrellDetectingItsResolutionIsRefittedInstead) {
+    tmodule& o = Join(0, 18, 1920, 1080, 0x00);
+    o.B_OutputModeOption = 1;
+    Window();
+    Post(k2x2);
+    // The refit reads the module's "Latest" back; the save of the other branch does not run.
+    EXPECT_GT(LatestFrames(), 0);
+    EXPECT_TRUE(CallsStarting("W_ControlWnd::ShowModuleWindows").empty());
 }
 
 } // namespace
