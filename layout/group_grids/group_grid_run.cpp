@@ -262,10 +262,12 @@ void GroupGridRun::FinishMember(int id, int sid, const GridFinish& steps) {
         w.m_DeferWindowSend = 0;
     }
     if (steps.clock) ClockBox(id, sid);
+    const bool fade = steps.fade && G_ProductMode == 2 && cur >= 0 && cur < kModuleIDs;
+    // The early four-window send puts the fade time before "Latest", the others after it.
+    if (fade && steps.fourWindowEarly) net.PLOX_Ali_FadeTime(cur, 10);
     if (steps.latest && cur >= 0 && cur < kModuleIDs && G_Module[link][cur].I_Style == 17)
         WriteLatestOfSubID(link, cur, 0);
-    const bool fade = steps.fade && G_ProductMode == 2 && cur >= 0 && cur < kModuleIDs;
-    if (fade) net.PLOX_Ali_FadeTime(cur, 10);
+    if (fade && !steps.fourWindowEarly) net.PLOX_Ali_FadeTime(cur, 10);
     if (four) w.m_DeferWindowSend = 1;
 
     const int W = m.B_OutputSize[sid].width, H = m.B_OutputSize[sid].height;
