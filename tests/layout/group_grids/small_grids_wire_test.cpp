@@ -1,5 +1,8 @@
 // The small grids posted to a real control window: the member walk, its filters and the member
 // finishing steps, as frames at the emulated boards.
+#include <sstream>
+#include <utility>
+
 #include "group_grids_fixture.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "preset_file_reader.h"
@@ -128,6 +131,7 @@ TEST_F(SmallGrids, CurrentZOL8000WritesLatestOncePerMemberAndItHoldsTheLayout) {
     tmodule& cur = Join(0, 17);
     cur.B_ModelCode = 'z';
     cur.B_Clock[0].ClockFlags = 1;
+    cur.B_OutputMode[0] = 13; // 1920 x 1080, the size the file is built for
     G_ZOLNet[kLink].m_BIOSver[0] = G_ZOLNet[kLink].m_MBDBIOSver[0] = 0x20120101;
     Join(1, 13);
     Join(2, 9, 1024, 768);
@@ -153,8 +157,19 @@ TEST_F(SmallGrids, CurrentZOL8000WritesLatestOncePerMemberAndItHoldsTheLayout) {
     const double H = 1080;
     const timage& im = cur.B_Image[0][0];
     EXPECT_NEAR(cur.B_Clock[0].ClockRate[3], im.I_CropGoalTopRate + 80 / H, 1e-9);
-    ASSERT_TRUE(read.count("rec1"));
-    EXPECT_NE(read.at("rec0"), read.at("rec1"));
+    // Its records hold the 3 x 3: image 1 in the second column, image 3 on the second row.
+    const auto geo = [&](const std::string& rec) {
+        std::istringstream in(read.count(rec) ? read.at(rec) : "");
+        std::string word;
+        int length = 0, x = -1, y = -1;
+        in >> word >> length >> word >> x >> y;
+        return std::pair<int, int>{x, y};
+    };
+    EXPECT_NEAR(geo("rec0").first, 0, 16);
+    EXPECT_NEAR(geo("rec1").first, 640, 16);
+    EXPECT_NEAR(geo("rec1").second, 0, 8);
+    EXPECT_NEAR(geo("rec3").first, 0, 16);
+    EXPECT_NEAR(geo("rec3").second, 360, 8);
 }
 
 TEST_F(SmallGrids, PendingLabelStatesAreSentInProductMode2) {
