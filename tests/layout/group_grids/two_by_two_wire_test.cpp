@@ -83,5 +83,25 @@ TEST_F(TwoByTwo, UnlistedOstrellDetectingItsResolutionIsRefittedInstead) {
     EXPECT_TRUE(CallsStarting("W_ControlWnd::ShowModuleWindows").empty());
 }
 
+TEST_F(TwoByTwo, AspectWindowsContinueTheQuadrantCounterOfTheMemberBefore) {
+    Join(0, 13);
+    tmodule& m = JoinSecondOutput(1, 17, 1920, 1080);
+    W_ControlWnd& w = Window();
+    Post(k2x2Aspect43);
+    // Member 0 took counter 0 to 3; 816 x 465 windows at 4:3 are 608 x 456, image 0 upper left.
+    const timage& a = m.B_Image[1][0];
+    EXPECT_DOUBLE_EQ(a.I_CropGoalLeftRate, 0.5 - 608.0 / 1920);
+    EXPECT_DOUBLE_EQ(a.I_CropGoalTopRate, 0.5 - 456.0 / 1080);
+    EXPECT_DOUBLE_EQ(a.I_CropGoalRightRate, 0.5);
+    EXPECT_DOUBLE_EQ(a.I_CropGoalBottomRate, 0.5);
+    Post(k2x2Aspect169);
+    const timage& d = m.B_Image[1][3];
+    EXPECT_DOUBLE_EQ(d.I_CropGoalLeftRate, 0.5);
+    EXPECT_DOUBLE_EQ(d.I_CropGoalRightRate, 0.5 + 816.0 / 1920);
+    EXPECT_DOUBLE_EQ(d.I_CropGoalBottomRate, 0.5 + 459.0 / 1080);
+    EXPECT_EQ(G_V.G_nID, 0);
+    ExpectIdle(w);
+}
+
 } // namespace
 } // namespace group_grids_test
