@@ -51,7 +51,7 @@ class GroupGridRun {
     // The placement steps for each image of output sid of module id; rule gives the rates of an
     // image from the counter, which moves on once per placed image. A 0 x 0 output places nothing.
     void PlaceImages(int id, int sid, const GridRule& rule, bool skipOdd8);
-    // The finishing steps of Part order.
+    // The member finishing steps, in their order; `steps` says which run.
     void FinishMember(int id, int sid, const GridFinish& steps);
     void SendFourWindows(int id, int sid);
 
