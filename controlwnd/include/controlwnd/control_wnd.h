@@ -228,6 +228,24 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     BYTE m_TwoByTwoAspect = 0;  // 0 native, 1 4:3, 2 16:9 (the 2x2 commands)
     BYTE m_IsDefaultLayout = 0; // 1 while Set Default Layout applies its grid
 
+    // The group grid layouts of the current group (layout/group_grids/): each member's open images
+    // tiled on its own output and sent, then finished (clock box, "Latest", fade time, the four-window
+    // position, the series windows). m_bGroupLayoutBusy is 1 while one runs.
+    void OnGroupLayout2x2();
+    void OnGroupLayout2x2Aspect4x3();
+    void OnGroupLayout2x2Aspect16x9();
+    void OnGroupLayout3x3();
+    void OnGroupLayout3x4();
+    void OnGroupLayout4x3();
+    void OnGroupLayout4x4();
+    void OnGroupLayout5x5();
+    void OnGroupLayout6x6();
+    void OnGroupLayout7x7();
+    void OnGroupLayout8x8();
+    void OnGroupLayout10x10();
+    // Runs the densest grid whose rows stay as high as the group's labels need.
+    void ApplyDefaultGroupGrid();
+
   private:
     // True when a special layout ended the command (the panel is refreshed).
     bool SetOutputModeOfModule(int link, int id, int sid);
