@@ -172,7 +172,7 @@ void GroupGridRun::PlaceImages(int id, int sid, const GridRule& rule, bool skipO
             continue;
         }
         W_ImageWnd* wnd = ModuleImageWnd(link, id, sid, i);
-        if (wnd && wnd->m_IsCropMode) QuickCropImageBoxSize(wnd);
+        if (wnd && wnd->m_IsCropMode) wnd->OnQuickCropImageBoxSize();
         im.I_AspectMode &= 0x7F;
         GridCell cell = Cell(id, sid);
         cell.image = i;

@@ -11,9 +11,6 @@ class W_ControlWnd;
 class W_ImageWnd;
 struct tmodule;
 
-// The image window's quick crop to its box (W_ImageWnd::OnQuickCropImageBoxSize).
-void QuickCropImageBoxSize(W_ImageWnd* wnd);
-
 // A module of a type-17 clock board, or of family 15 or 16: it may show a clock window.
 bool GridClockCapable(int link, int id);
 

@@ -8,6 +8,8 @@
 #include "moduledb/groups/group_table.h"
 #include "moduledb/tables/module_table.h"
 
+namespace default_grid_tests {
+
 namespace {
 
 constexpr int kLink = 1;
@@ -117,3 +119,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ChooserCase>& row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace default_grid_tests

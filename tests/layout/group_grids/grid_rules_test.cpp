@@ -8,6 +8,8 @@
 #include "layout/group_grid_rules.h"
 #include "moduledb/tables/globals.h"
 
+namespace grid_rules_tests {
+
 namespace {
 
 struct RuleCase {
@@ -241,3 +243,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RuleCase>& row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace grid_rules_tests

@@ -4,7 +4,7 @@
 #include "group_grids_fixture.h"
 #include "preset_file_reader.h"
 
-namespace group_grids_test {
+namespace group_grids_test::large_grids_wire_tests {
 namespace {
 
 constexpr UINT k5x5 = 33308, k8x8 = 33037, k10x10 = 33085;
@@ -195,4 +195,4 @@ TEST_F(LargeGrids, DefaultGridRunsTheChosenGrid) {
 }
 
 } // namespace
-} // namespace group_grids_test
+} // namespace group_grids_test::large_grids_wire_tests

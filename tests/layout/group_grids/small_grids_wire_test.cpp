@@ -7,7 +7,7 @@
 #include "moduledb/groups/group_layout_state.h"
 #include "preset_file_reader.h"
 
-namespace group_grids_test {
+namespace group_grids_test::small_grids_wire_tests {
 namespace {
 
 constexpr UINT k4x4 = 33036, k3x3 = 33104;
@@ -38,6 +38,23 @@ TEST_F(SmallGrids, TwoMembersFillRowsZeroAndOneOfOneGrid) {
     ExpectIdle(w);
     EXPECT_TRUE(PanelRefreshed());
     guikit::SaveScreenshot(&w, "group_grid_4x4");
+}
+
+TEST_F(SmallGrids, AWindowInCropModeReentersItAndTheOutputsOthersLeaveIt) {
+    tmodule& a = Join(0, 13);
+    Join(1, 13);
+    Window();
+    for (int i : {0, 1})
+        Wnd(0, i).m_IsCropMode = Wnd(0, i).m_IsCropWnd = 1;
+    a.B_Image[0][0].I_IsCrop = 0;
+    a.B_Image[0][1].I_IsCrop = 1;
+    Post(k4x4);
+    EXPECT_EQ(Wnd(0, 0).m_IsCropMode, 1);
+    EXPECT_EQ(a.B_Image[0][0].I_IsCrop, 1);
+    EXPECT_EQ(a.B_QuickCropMode, 1);
+    EXPECT_EQ(Wnd(0, 1).m_IsCropMode, 0) << "the first window's quick crop ended it";
+    EXPECT_EQ(Wnd(0, 1).m_IsCropWnd, 0);
+    EXPECT_EQ(a.B_Image[0][1].I_IsCrop & 1, 0);
 }
 
 TEST_F(SmallGrids, Family8OddImagesAreSkippedAndClosed) {
@@ -216,4 +233,4 @@ TEST_F(SmallGrids, AnOutputWithoutSizeIsNotPlacedButStillFinished) {
 }
 
 } // namespace
-} // namespace group_grids_test
+} // namespace group_grids_test::small_grids_wire_tests

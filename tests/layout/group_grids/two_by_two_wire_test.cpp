@@ -2,7 +2,7 @@
 // placement shared, the Ostrell branch, and the selection given back.
 #include "group_grids_fixture.h"
 
-namespace group_grids_test {
+namespace group_grids_test::two_by_two_wire_tests {
 namespace {
 
 constexpr UINT k2x2 = 33035, k2x2Aspect43 = 33204, k2x2Aspect169 = 33205;
@@ -104,4 +104,4 @@ TEST_F(TwoByTwo, AspectWindowsContinueTheQuadrantCounterOfTheMemberBefore) {
 }
 
 } // namespace
-} // namespace group_grids_test
+} // namespace group_grids_test::two_by_two_wire_tests
