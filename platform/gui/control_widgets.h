@@ -29,6 +29,23 @@ class FrameStatic : public QLabel {
     DWORD m_type;
 };
 
+// A text static. Left, centred and right texts break between words when the static is at least two
+// lines high; a one-line static keeps its line whole (the fonts here run wider than the templates' own).
+class TextStatic : public QLabel {
+  public:
+    TextStatic(const QString& text, bool breaksWords, QWidget* parent)
+        : QLabel(text, parent), m_breaksWords(breaksWords) {}
+
+  protected:
+    void resizeEvent(QResizeEvent* e) override {
+        setWordWrap(m_breaksWords && height() >= 2 * fontMetrics().height());
+        QLabel::resizeEvent(e);
+    }
+
+  private:
+    bool m_breaksWords;
+};
+
 // A list view: the report view is a tree widget, the icon views a list view on the same model.
 class ListViewBox : public QWidget {
   public:

@@ -130,11 +130,10 @@ QWidget* ControlFactory::Make(ControlKind kind, const std::string& caption, DWOR
         if ((type >= SS_BLACKRECT && type <= SS_WHITEFRAME) || type == SS_OWNERDRAW ||
             (type >= SS_ETCHEDHORZ && type <= SS_ETCHEDFRAME))
             return new FrameStatic(type, parent);
-        auto* w = new QLabel(type == SS_ICON ? QString() : StaticText(caption), parent);
+        // The simple and no-wrap kinds never break their text.
+        auto* w = new TextStatic(type == SS_ICON ? QString() : StaticText(caption), type <= SS_RIGHT, parent);
         w->setProperty(kRawText, text);
         w->setAlignment(StaticAlignment(style));
-        // Left, centred and right texts break between words; the simple and no-wrap kinds keep one line.
-        w->setWordWrap(type <= SS_RIGHT);
         if (style & SS_SUNKEN) w->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         return w;
     }

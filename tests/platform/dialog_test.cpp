@@ -54,7 +54,8 @@ dialog 9003
 end
 )";
 
-// Two narrow statics with the same two words: one breaks between them, one keeps its line.
+// Two narrow statics with the same two words: one breaks between them, one keeps its line; a one-line
+// static keeps its line too.
 const char* kNarrowStatics = R"(
 dialog 9004
   size 80 60
@@ -63,6 +64,7 @@ dialog 9004
   font 8 "MS Sans Serif"
   control 60 static "Image Order" 7 7 28 16 left
   control 61 static "Image Order" 7 30 28 16 leftnowordwrap
+  control 62 static "Display Resolution :" 7 48 60 8 left
 end
 )";
 
@@ -215,6 +217,8 @@ TEST(Dialog, LeftStaticsBreakBetweenWordsAndTheNoWrapKindKeepsOneLine) {
     const QImage image = guikit::Grab(&d);
     EXPECT_GT(DarkPixelsInLowerHalf(image, ChildRect(d, 60)), 10) << "\"Order\" on the second line";
     EXPECT_EQ(DarkPixelsInLowerHalf(image, ChildRect(d, 61)), 0);
+    EXPECT_TRUE(qobject_cast<QLabel*>(d.GetDlgItem(60)->GetWidget())->wordWrap());
+    EXPECT_FALSE(qobject_cast<QLabel*>(d.GetDlgItem(62)->GetWidget())->wordWrap()) << "one line high";
     guikit::SaveScreenshot(&d, "platform_narrow_statics");
     d.DestroyWindow();
 }
