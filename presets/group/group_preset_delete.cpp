@@ -168,20 +168,28 @@ void D_OpenSaveGroupFile::DeletePcMemberFile(int id) {
     std::remove(PathInAnyCase(path.substr(0, slash + 1), path.substr(slash + 1)).c_str());
 }
 
+// The current output's group, once a TEQ-8000 member's flash delete is agreed to; -1 otherwise.
+int D_OpenSaveGroupFile::GroupToDeleteFrom() {
+    SetCursor(LoadAppCursor(kBusyCursor));
+    const int link = G_V.G_nCom, id = G_V.G_nID, sid = G_V.G_nSID;
+    if (link < 1 || link >= kLinkSlots || id < 0 || id >= kModuleIDs || sid < 0 || sid >= kOutputs) return -1;
+    const int group = G_Module[link][id].B_GroupIndex[sid];
+    if (GroupHasFamily(group, 19) &&
+        MessageBox(this, "TEQ8000 preset file will delete from flash!! Are you continuing?", "WARNING",
+                   MB_OKCANCEL | MB_ICONEXCLAMATION) == IDCANCEL)
+        return -1;
+    return group;
+}
+
 void D_OpenSaveGroupFile::OnDeleteFile() {
     const std::string name = GetDlgItemText(IDC_FILE_NAME);
     if (name.empty()) return;
     if (MessageBox(this, "Are you sure delete '" + name + "'?", "File Delete",
                    MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
         return;
-    SetCursor(LoadAppCursor(kBusyCursor));
-    const int link = G_V.G_nCom, id = G_V.G_nID, sid = G_V.G_nSID;
-    if (link < 1 || link >= kLinkSlots || id < 0 || id >= kModuleIDs || sid < 0 || sid >= kOutputs) return;
-    const int group = G_Module[link][id].B_GroupIndex[sid];
-    if (GroupHasFamily(group, 19) &&
-        MessageBox(this, "TEQ8000 preset file will delete from flash!! Are you continuing?", "WARNING",
-                   MB_OKCANCEL | MB_ICONEXCLAMATION) == IDCANCEL)
-        return;
+    const int group = GroupToDeleteFrom();
+    if (group < 0) return;
+    const int link = G_V.G_nCom;
 
     const int boardClass = LinkBoardClass(link);
     if (Grouped(boardClass)) {
@@ -222,14 +230,9 @@ void D_OpenSaveGroupFile::OnDeleteAllFiles() {
     if (MessageBox(this, "Are you sure delete all preset file?", "File Delete",
                    MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
         return;
-    SetCursor(LoadAppCursor(kBusyCursor));
+    const int group = GroupToDeleteFrom();
+    if (group < 0) return;
     const int link = G_V.G_nCom, id = G_V.G_nID, sid = G_V.G_nSID;
-    if (link < 1 || link >= kLinkSlots || id < 0 || id >= kModuleIDs || sid < 0 || sid >= kOutputs) return;
-    const int group = G_Module[link][id].B_GroupIndex[sid];
-    if (GroupHasFamily(group, 19) &&
-        MessageBox(this, "TEQ8000 preset file will delete from flash!! Are you continuing?", "WARNING",
-                   MB_OKCANCEL | MB_ICONEXCLAMATION) == IDCANCEL)
-        return;
 
     const int boardClass = LinkBoardClass(link);
     if (Grouped(boardClass)) {

@@ -122,6 +122,7 @@ class D_OpenSaveGroupFile : public CDialog {
     // The member files a PC group file names, each only when it is that group's own member file.
     void DeletePcMemberFile(int id);
     void RelistAfterDelete();
+    int GroupToDeleteFrom();
 
     bool m_bAllType17 = false; // every member of the current sub-ID's group is a type-17 module
 };
