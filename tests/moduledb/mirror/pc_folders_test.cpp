@@ -157,14 +157,20 @@ TEST(BackupFolders, LinkFolderByConnectionMode) {
     const int savedMode = G_CommMode;
     const DWORD savedIp = G_LinkIP[1];
     const tselection savedSel = G_V;
+    const DWORD savedIp2 = G_LinkIP[2];
     G_CommMode = 2;
+    G_V.G_nCom = 1;
     G_LinkIP[1] = 0xC0A8010A;
+    G_LinkIP[2] = 0x7F000002;
     EXPECT_EQ(BackupLinkFolderName(), "IP192.168.1.10");
+    G_V.G_nCom = 2; // each link by its own address
+    EXPECT_EQ(BackupLinkFolderName(), "IP127.0.0.2");
     G_CommMode = 0;
-    G_V.G_nCom = 3;
+    G_V.G_nCom = 3; // the link with index 2
     EXPECT_EQ(BackupLinkFolderName(), "COM_3");
     G_CommMode = savedMode;
     G_LinkIP[1] = savedIp;
+    G_LinkIP[2] = savedIp2;
     G_V = savedSel;
 }
 
