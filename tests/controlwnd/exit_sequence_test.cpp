@@ -359,10 +359,13 @@ TEST_F(ExitSequence, NewConfigurationWritesSystemAgiEverywhere) {
 TEST_F(ExitSequence, YesUploadsAndBurnsEveryMembersLatest) {
     Member(0, 17);
     Member(1, 18);
+    std::filesystem::create_directories(G_DefaultBackupPath);
     Make();
     answers.Push(IDYES);
     Close();
     EXPECT_EQ(G_pControlWnd, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(G_DefaultBackupPath + "IP127.0.0.1"))
+        << "no backup with AutoBKInfo 0";
     for (int id : {0, 1}) {
         SCOPED_TRACE(id);
         EXPECT_TRUE(store->File(id, "Latest").has_value());

@@ -239,5 +239,20 @@ TEST_F(Backup, LinksOutOfTheTreeAreNeitherFollowedNorCopiedInto) {
     EXPECT_TRUE(fs::exists(LinkFolder() + "ZOLH1_4/Module.sys")) << "the rest is copied";
 }
 
+TEST_F(Backup, ACopyThatSucceedsTheSecondTimeEndsWithoutAMessage) {
+    TempDir outside;
+    fs::create_directories(outside.path() + "/sentinel");
+    fs::create_directories(LinkFolder() + "ZOL82_12");
+    fs::create_directory_symlink(outside.path() + "/sentinel", LinkFolder() + "ZOL82_12/Sid1");
+    WriteFile(Temp() + "/ZOL82_12/Sid1/Latest", {4, 4});
+    FakeClock clock;
+    clock.OnSleep([&](DWORD) { fs::remove(LinkFolder() + "ZOL82_12/Sid1"); });
+    EXPECT_EQ(Wnd().BackupInformation(0), TRUE);
+    EXPECT_EQ(clock.Sleeps(), std::vector<DWORD>{2000});
+    EXPECT_TRUE(answers_.Asked().empty()) << testing::PrintToString(Boxes());
+    EXPECT_TRUE(fs::exists(LinkFolder() + "ZOL82_12/Sid1/Latest"));
+    ExpectCopyOfTheTree();
+}
+
 } // namespace
 } // namespace presets_test
