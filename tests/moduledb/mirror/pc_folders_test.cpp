@@ -254,13 +254,15 @@ TEST_F(StoredChecksums, BackupReadersFindEachLinksCopyOfTheMirrorOnTwoLinks) {
             WriteFile(folder + "System.agi", image(link, k));
         }
     }
-    // The backup: the mirror copied into the folder named for link 1's address.
+    // Each link's backup: the mirror copied into the folder named for that link's own address.
     const std::string backup = m_root.path() + "/Backup/";
-    const std::string linkFolder = backup + "IP10.0.0.1/";
-    fs::create_directories(linkFolder);
-    ASSERT_EQ(CopyFolderTree(G_DataRoot + G_TempFolder, linkFolder, "", 0), 1);
+    for (const char* name : {"IP10.0.0.1/", "IP10.0.0.2/"}) {
+        fs::create_directories(backup + name);
+        ASSERT_EQ(CopyFolderTree(G_DataRoot + G_TempFolder, backup + name, "", 0), 1);
+    }
     for (int link = 1; link <= 2; ++link) {
         G_V.G_nCom = link;
+        const std::string linkFolder = backup + (link == 1 ? "IP10.0.0.1/" : "IP10.0.0.2/");
         G_V.G_nSID = 1; // not the sub-ID read
         for (int k = 0; k < 3; ++k) {
             const std::string expected = image(link, k);
