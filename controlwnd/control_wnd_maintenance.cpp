@@ -127,7 +127,7 @@ void W_ControlWnd::OnBackupAllInformation() {
         IDCANCEL)
         return;
     CWaitCursor wait;
-    RecordContractCall("BackupInformation", 0);
+    BackupInformation(0);
     G_NewConfiguration = 0;
 }
 

@@ -93,6 +93,7 @@ const MessageMap* W_ControlWnd::GetMessageMap() const {
                                     OnCommand<&W_ControlWnd::OnReconnectCOMPort>(32949),
                                     OnCommand<&W_ControlWnd::OnIPAddress>(32950),
                                     OnCommand<&W_ControlWnd::OnBackupAllInformation>(33033),
+                                    OnCommand<&W_ControlWnd::OnSaveSystemFilesToFlash>(33038),
                                     OnCommand<&W_ControlWnd::OnRestoreModuleInformation>(33034),
                                     // Module Parameter commands.
                                     OnCommand<&W_ControlWnd::OnYDelay>(33043),

@@ -15,6 +15,7 @@ constexpr uint8_t kSubFile = 0x10;
 constexpr uint8_t kSubBurn = 0x16;
 constexpr uint8_t kSubAny = 0x82;
 constexpr uint8_t kAnyRefitPresets = 34;
+constexpr uint8_t kAnyGroupResolution = 26;
 constexpr uint8_t kSubParameter = 0x83;
 constexpr uint8_t kSubTEQLabel = 0x86;
 constexpr uint8_t kSubTEQMeter = 0x87;
@@ -96,6 +97,7 @@ struct FlashStore::Impl {
     int refuseMemory = 0;
     int refuseBurn = 0;
     int refuseRefit = 0;
+    int refuseResolution = 0;
     std::vector<uint8_t> refitCodes;
     std::vector<uint8_t> refusedModes;
     struct Replacement {
@@ -640,6 +642,11 @@ void FlashStore::RefuseRefit(int times) {
     impl_->refuseRefit = times;
 }
 
+void FlashStore::RefuseGroupResolution(int times) {
+    std::lock_guard lk(impl_->mu);
+    impl_->refuseResolution = times;
+}
+
 std::vector<uint8_t> FlashStore::RefitCodes() {
     std::lock_guard lk(impl_->mu);
     return impl_->refitCodes;
@@ -740,6 +747,10 @@ std::optional<Reply> FlashStore::Impl::Handle(const ReceivedFrame& f) {
             break;
         case kSubAny:
             if (f.data.size() >= 3 && f.data[1] == kAnyRefitPresets) return OnRefitPresets(f);
+            if (f.data.size() >= 2 && f.data[1] == kAnyGroupResolution && refuseResolution > 0) {
+                --refuseResolution;
+                return Bytes(Ack(0, f));
+            }
             OnAny(f);
             break;
         case kSubBurn: {

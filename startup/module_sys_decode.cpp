@@ -2,8 +2,12 @@
 #include "startup/module_sys_decode.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "moduledb/groups/group_table.h"
+#include "moduledb/helpers.h"
+#include "moduledb/preset/latest_preset.h"
 #include "moduledb/tables/default_module_sys.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/module_sys.h"
@@ -42,8 +46,9 @@ void TakeSerialMode(tmodule& m, BYTE mode) {
     m.B_SerialPortValues[1] = mode;
 }
 
+// An output has 8 image slots; a larger count is read as the default 4.
 void TakeImageCount(tmodule& m, BYTE count) {
-    m.B_ImageCount[0] = count > 16 ? 4 : count;
+    m.B_ImageCount[0] = count > kImagesPerOutput ? 4 : count;
 }
 
 void TakeTSL(const Reader& r, int at, tmodule& m) {
@@ -191,9 +196,9 @@ void DecodeOstrell(const Reader& r, tmodule& m, int link, int id) {
     r.Get(90, m.B_CustomOutputModes, 240);
 }
 
-void DecodeRUV8001(const Reader& r, tmodule& m, int s) {
+void DecodeRUV8001(const Reader& r, tmodule& m, int s, bool folder) {
     r.Get(5, m.B_ColorKey[s], 3);
-    m.B_ImageCount[s] = r.Byte(8);
+    m.B_ImageCount[s] = folder ? 1 : (r.Byte(8) > kImagesPerOutput ? 4 : r.Byte(8));
     m.I_IsShow[s] = r.Byte(19);
     r.Get(20, m.B_TallyColor[s], 2);
     TakeBaudCode(m, r.Byte(25));
@@ -292,6 +297,31 @@ void ConvertOldTally(tmodule& m, int family) {
     }
 }
 
+// Where each layout keeps the module's system value (the record's B_BaudRateIndex).
+int SystemValueAt(int type) {
+    switch (type) {
+    case 17:
+        return 19;
+    case 18:
+        return 11;
+    case 19:
+        return 79;
+    case 20:
+        return 25;
+    default:
+        return 78;
+    }
+}
+
+// A group number outside the group table leaves the record's group.
+bool TakeGroup(BYTE group, int link, int id) {
+    if (group < kMaxGroups) return true;
+    char text[64];
+    std::snprintf(text, sizeof text, "Module.sys link %d ID %d: group %d not taken", link, id, group);
+    TraceDataEx(0, text, 0, nullptr, 0);
+    return false;
+}
+
 void SendTally(int link, int id) {
     tmodule& m = G_Module[link][id];
     G_ZOLNet[link].RUV_Tally_8000(id, static_cast<BYTE>(m.I_IsShow[0]), m.B_IsFlash[0], m.B_TallyColor[0],
@@ -301,7 +331,8 @@ void SendTally(int link, int id) {
 
 } // namespace
 
-int DecodeModuleSys(int link, int id, int sub, const BYTE* image, int length, BYTE groups[4]) {
+int DecodeModuleSys(int link, int id, int sub, const BYTE* image, int length, BYTE groups[4],
+                    ModuleSysReader reader) {
     BYTE unused[4];
     if (!groups) groups = unused;
     std::memset(groups, 0, 4);
@@ -320,15 +351,16 @@ int DecodeModuleSys(int link, int id, int sub, const BYTE* image, int length, BY
     const bool brennic = type == 17 && G_ProductMode == 3;
     const bool newer =
         family == 13 || family == 15 || family == 16 || family == 17 || family == 18 || family == 19;
-    const bool ruvBlock = newer && type != 17 && type != 18 && type != 19;
+    const bool folder = reader == ModuleSysReader::kFolder;
+    const bool ruvBlock = (newer || folder) && type != 17 && type != 18 && type != 19;
     if ((ruvBlock || type == 18) && IsConnected(link, id)) std::memset(G_SystemUsedTSLAddressIndex, 0, 16);
 
     int group = 0;
     const int groupByteSub = sub;
     if (type == 20) {
-        block[141] = 12;
+        if (!folder) block[141] = 12;
         lay(147);
-        DecodeRUV8001(Reader{block, true}, m, sub);
+        DecodeRUV8001(Reader{block, true}, m, sub, folder);
         group = block[18];
         std::memcpy(m.B_Tally_Table[sub], block + 27, 20);
     } else if (type == 18) {
@@ -338,7 +370,7 @@ int DecodeModuleSys(int link, int id, int sub, const BYTE* image, int length, BY
         group = block[10];
         if (block[4] <= 2) {
             ConvertOldTally(m, family);
-            SendTally(link, id);
+            if (!folder) SendTally(link, id);
         }
     } else if (brennic) {
         BYTE regular[kBlockSize] = {};
@@ -353,13 +385,14 @@ int DecodeModuleSys(int link, int id, int sub, const BYTE* image, int length, BY
         DecodeZOL8000(Reader{block, false}, m, fw);
         group = block[18];
         if (block[4] < 4) ConvertOldTally(m, family);
-        if (G_ProductMode == 0) SendTally(link, id);
+        if (G_ProductMode == 0 && !folder) SendTally(link, id);
     } else if (type == 19) {
-        SetDefaultModuleBlock_TEQ8000(block, 0);
+        if (!folder) SetDefaultModuleBlock_TEQ8000(block, 0);
         lay(121);
         DecodeTEQ(Reader{block, false}, m, link, id);
         std::memcpy(groups, block + 75, 4);
-        std::memcpy(m.B_GroupIndex, block + 75, 4);
+        for (int s = 0; s < 4; ++s)
+            if (TakeGroup(block[75 + s], link, id)) m.B_GroupIndex[s] = block[75 + s];
         return groups[0];
     } else if (!ruvBlock) {
         SetDefaultModuleBlock_RUV8004(block);
@@ -375,11 +408,14 @@ int DecodeModuleSys(int link, int id, int sub, const BYTE* image, int length, BY
         group = block[60];
         if (block[4] <= 1) {
             ConvertOldTally(m, family);
-            if (family == 15 && fw > 0x20070319u) SendTally(link, id);
+            if (family == 15 && fw > 0x20070319u && !folder) SendTally(link, id);
         }
     }
-    m.B_GroupIndex[groupByteSub] = static_cast<BYTE>(group);
-    m.B_DefaultGroupIndex[groupByteSub] = static_cast<BYTE>(group);
+    if (folder) G_StartupBaudCode[link][id] = static_cast<signed char>(block[SystemValueAt(type)]);
+    if (TakeGroup(static_cast<BYTE>(group), link, id)) {
+        m.B_GroupIndex[groupByteSub] = static_cast<BYTE>(group);
+        m.B_DefaultGroupIndex[groupByteSub] = static_cast<BYTE>(group);
+    }
     groups[0] = static_cast<BYTE>(group);
     return group;
 }

@@ -220,7 +220,8 @@ int CopyFolderTree(std::string source, std::string destination, std::string name
 
 std::string BackupLinkFolderName() {
     if (G_CommMode == 1 || G_CommMode == 2) {
-        const DWORD ip = G_LinkIP[1];
+        const int link = G_V.G_nCom;
+        const DWORD ip = link >= 0 && link < static_cast<int>(std::size(G_LinkIP)) ? G_LinkIP[link] : 0;
         char text[32];
         std::snprintf(text, sizeof text, "IP%u.%u.%u.%u", (ip >> 24) & 0xFF, (ip >> 16) & 0xFF,
                       (ip >> 8) & 0xFF, ip & 0xFF);

@@ -13,9 +13,14 @@ std::atomic<FakeClock*> g_fake{nullptr};
 
 void Sleep(DWORD ms) {
     if (FakeClock* fake = g_fake.load(std::memory_order_acquire)) {
-        std::lock_guard lock(fake->m_mutex);
-        fake->m_sleeps.push_back(ms);
-        fake->m_ticks += ms;
+        std::function<void(DWORD)> action;
+        {
+            std::lock_guard lock(fake->m_mutex);
+            fake->m_sleeps.push_back(ms);
+            fake->m_ticks += ms;
+            action = fake->m_onSleep;
+        }
+        if (action) action(ms);
         return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -51,6 +56,11 @@ DWORD FakeClock::Ticks() const {
 std::vector<DWORD> FakeClock::Sleeps() const {
     std::lock_guard lock(m_mutex);
     return m_sleeps;
+}
+
+void FakeClock::OnSleep(std::function<void(DWORD)> action) {
+    std::lock_guard lock(m_mutex);
+    m_onSleep = std::move(action);
 }
 
 DWORD FakeClock::TotalSleep() const {

@@ -326,6 +326,7 @@ TEST_F(ExitSequence, NewConfigurationWritesSystemAgiEverywhere) {
     Member(0, 17);
     Member(1, 17);
     G_SystemAgiState = 1;
+    std::filesystem::create_directories(G_DefaultBackupPath);
     Make();
     answers.Push(IDNO);
     Close();
@@ -345,7 +346,12 @@ TEST_F(ExitSequence, NewConfigurationWritesSystemAgiEverywhere) {
         EXPECT_EQ((*agi)[4 + 2], 1); // one group
         EXPECT_EQ((*agi)[4 + 3], 2); // of two members
     }
-    EXPECT_EQ(CallsStarting("BackupInformation"), std::vector<std::string>{"BackupInformation 1"});
+    // The backup of the link, as the mirror holds its modules (without a mirror copy of Module.sys
+    // there is none to rebuild).
+    for (const char* folder : {"ZOLH1_1", "ZOLH1_2"})
+        for (const char* name : {"System.agi", "Software.inf", "Latest"})
+            EXPECT_TRUE(std::filesystem::exists(G_DefaultBackupPath + "IP127.0.0.1/" + folder + "/" + name))
+                << folder << "/" << name;
 }
 
 // Yes: every member's "Latest" is saved, marked, uploaded with the Software.inf and burned; no
@@ -353,10 +359,13 @@ TEST_F(ExitSequence, NewConfigurationWritesSystemAgiEverywhere) {
 TEST_F(ExitSequence, YesUploadsAndBurnsEveryMembersLatest) {
     Member(0, 17);
     Member(1, 18);
+    std::filesystem::create_directories(G_DefaultBackupPath);
     Make();
     answers.Push(IDYES);
     Close();
     EXPECT_EQ(G_pControlWnd, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(G_DefaultBackupPath + "IP127.0.0.1"))
+        << "no backup with AutoBKInfo 0";
     for (int id : {0, 1}) {
         SCOPED_TRACE(id);
         EXPECT_TRUE(store->File(id, "Latest").has_value());

@@ -6,7 +6,6 @@
 
 #include "common/temp_dir.h"
 #include "control_wnd_fixture.h"
-#include "controlwnd/backup_calls.h"
 #include "params/simulation_folders.h"
 #include "startup/simulation.h"
 
@@ -36,6 +35,9 @@ class SimulationSave : public ControlWndTest {
             G_SimModule[id].moduleID = static_cast<BYTE>(id);
             G_SimModule[id].type = 17;
         }
+        // The simulated modules' mirror folders.
+        for (const char* module : {"ZOLH1_1", "ZOLH1_3"})
+            fs::create_directories(dir.path() + "/Korvane_ZOL/Temporary/" + module);
         // The chosen folder holds an older save with a link to a file outside it.
         folder = dir.path() + "/saves/one";
         fs::create_directories(folder + "/IP127.0.0.1/ZOLH1_1");
@@ -51,7 +53,6 @@ class SimulationSave : public ControlWndTest {
     }
     void TearDown() override {
         CDialog::SetModalObserver(nullptr);
-        SetBackupInformationHook(nullptr);
         G_SimulationMode = 0;
         ControlWndTest::TearDown();
         G_InitialDataIni.clear();
@@ -62,20 +63,18 @@ class SimulationSave : public ControlWndTest {
 };
 
 TEST_F(SimulationSave, ReplacesTheLinkFolderAndWritesSimulatorIni) {
-    std::string backupRoot;
-    SetBackupInformationHook([&](int mode) {
-        EXPECT_EQ(mode, 1);
-        backupRoot = G_DefaultBackupPath;
-        return 1;
-    });
     Make();
     G_pControlWnd->SendMessage(WM_CLOSE);
     guikit::ProcessEvents(20);
     EXPECT_EQ(G_pControlWnd, nullptr);
     EXPECT_TRUE(answers.Asked().empty()); // no question in simulation
-    EXPECT_EQ(backupRoot, folder + "/");
-    EXPECT_FALSE(fs::exists(folder + "/IP127.0.0.1"));
+    // The older save is gone, the backup of the modules is in its place.
+    EXPECT_FALSE(fs::exists(folder + "/IP127.0.0.1/old.txt"));
+    EXPECT_FALSE(fs::is_symlink(folder + "/IP127.0.0.1/link"));
     EXPECT_TRUE(fs::exists(dir.file("sentinel")));
+    for (const char* module : {"ZOLH1_1", "ZOLH1_3"})
+        for (const char* name : {"System.agi", "Software.inf", "Latest"})
+            EXPECT_TRUE(fs::exists(folder + "/IP127.0.0.1/" + module + "/" + name)) << module << "/" << name;
     // Python's struct: the header's first word, each entry's first word and its group byte.
     std::ofstream(dir.file("p.py")) << "import struct\nb = open('" << folder
                                     << "/Simulator.ini', 'rb').read()\n"
@@ -91,7 +90,7 @@ TEST_F(SimulationSave, ReplacesTheLinkFolderAndWritesSimulatorIni) {
 }
 
 TEST_F(SimulationSave, AFailedBackupKeepsTheWindow) {
-    SetBackupInformationHook([](int) { return 0; });
+    folder = dir.path() + "/saves/a|b"; // not a folder name
     Make();
     G_pControlWnd->SendMessage(WM_CLOSE);
     guikit::ProcessEvents(20);
@@ -99,6 +98,8 @@ TEST_F(SimulationSave, AFailedBackupKeepsTheWindow) {
     EXPECT_EQ(G_pControlWnd->m_pProgress, nullptr);
     EXPECT_EQ(G_pControlWnd->m_Exiting, 0);
     EXPECT_FALSE(fs::exists(folder + "/Simulator.ini"));
+    ASSERT_FALSE(answers.Asked().empty());
+    EXPECT_EQ(answers.Asked().back().caption, "WARNING");
 }
 
 } // namespace

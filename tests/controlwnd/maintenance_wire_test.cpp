@@ -10,9 +10,11 @@
 #include "common/temp_dir.h"
 #include "controlwnd/latest_copy.h"
 #include "controlwnd/signal_type_text.h"
+#include "moduledb/mirror/pc_folders.h"
 #include "moduledb/mirror/temp_folder.h"
 #include "moduledb/preset/latest_preset.h"
 #include "moduledb/preset/preset_file_image.h"
+#include "moduledb/tables/module_sys.h"
 #include "output_mode_fixture.h"
 #include "startup/detection_state.h"
 #include "startup/set_ip_address.h"
@@ -393,18 +395,32 @@ TEST_F(Maintenance, IPAddressOpensTheAddressDialogAndWritesTheTypedAddress) {
 
 TEST_F(Maintenance, BackupAllInformationAsksFirst) {
     Module(0, 17, 1);
+    TempDir dir;
+    const std::string savedRoot = G_DataRoot;
+    G_DataRoot = dir.path();
+    G_DefaultBackupPath = dir.path() + "/Backup/";
+    std::filesystem::create_directories(G_DefaultBackupPath);
+    SetGroupMember(0, 0, 0, kLink);
+    UploadModuleSys(kLink, 0, 0, kModuleSysFromNothing);
     W_ControlWnd& w = MakeQuiet();
     guikit::DialogAnswers answers;
     answers.Push(IDCANCEL);
     G_NewConfiguration = 1;
     Command(w, kBackup);
-    EXPECT_TRUE(CallsStarting("BackupInformation").empty());
     EXPECT_EQ(G_NewConfiguration, 1);
+    EXPECT_TRUE(w.m_WorkFolder.empty()) << "no backup after Cancel";
+    answers.Push(IDOK);
     answers.Push(IDOK);
     Command(w, kBackup);
-    EXPECT_TRUE(Called("BackupInformation 0"));
     EXPECT_EQ(G_NewConfiguration, 0);
     EXPECT_EQ(answers.Asked()[0].text, "Old information will be deleted!!");
+    // The backup of mode 0: the link's folder, the module's files, the success message.
+    EXPECT_EQ(w.m_WorkFolder, G_DefaultBackupPath + BackupLinkFolderName() + "/");
+    EXPECT_TRUE(std::filesystem::exists(w.m_WorkFolder + "ZOLH1_1/Software.inf"));
+    EXPECT_TRUE(std::filesystem::exists(w.m_WorkFolder + "ZOLH1_1/Module.sys"));
+    EXPECT_EQ(answers.Asked().back().text, "Backup successfully!!");
+    G_DataRoot = savedRoot;
+    G_DefaultBackupPath.clear();
 }
 
 int RestoreOK() {

@@ -72,13 +72,13 @@ class SimulationDialog : public ::testing::Test {
         G_CommMode = 0;
         G_V = tselection{};
         G_V.G_nCom = 3;
-        G_LinkIP[1] = 0;
+        G_LinkIP[1] = G_LinkIP[3] = 0;
         ClearApprovedFolders();
     }
     void TearDown() override {
         G_CommMode = 0;
         G_V = tselection{};
-        G_LinkIP[1] = 0;
+        G_LinkIP[1] = G_LinkIP[3] = 0;
         G_DefaultBackupPath.clear();
         ClearApprovedFolders();
     }
@@ -289,7 +289,7 @@ TEST_F(SimulationDialog, RestoreNewPathNeedsTheLinkBackupFolder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.commMode) + " " + (c.sub ? c.sub : "no sub-folder"));
         G_CommMode = c.commMode;
-        G_LinkIP[1] = 0xC0A80005;
+        G_LinkIP[G_V.G_nCom] = 0xC0A80005; // the current link's own address
         const std::string candidate = Folder("candidate" + std::to_string(n++));
         if (c.sub) fs::create_directories(candidate + "/" + c.sub);
         Choose(candidate);

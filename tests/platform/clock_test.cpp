@@ -47,4 +47,16 @@ TEST(Clock, TickCountWrapsLikeWindows) {
     EXPECT_EQ(clock.Ticks(), 0x54u);   // 0xFFFFFFF0 + 100, wrapped
 }
 
+TEST(Clock, FakeClockRunsTheSleepActionAfterEachSleep) {
+    FakeClock clock;
+    std::vector<DWORD> seen;
+    clock.OnSleep([&](DWORD ms) { seen.push_back(clock.Ticks() - 1000 + ms); });
+    Sleep(300);
+    Sleep(200);
+    EXPECT_EQ(seen, (std::vector<DWORD>{600, 700})) << "ticks already advanced when the action runs";
+    clock.OnSleep(nullptr);
+    Sleep(1);
+    EXPECT_EQ(seen.size(), 2u);
+}
+
 } // namespace clock_tests

@@ -108,8 +108,19 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     void OnClose();
     // Restores one module from its backup folder (ID, sub-ID, folder, label); true on success.
     bool RestoreInformation(int id, int sid, const std::string& folder, const std::string& label);
-    // Backs every link's module files up to the PC; 0 when the backup folder could not be made.
+    // Backs the current link's module files up to the PC (mode 0 shows the success message); 0 when
+    // the base or the link folder could not be made (presets/backup_information.cpp).
     BYTE BackupInformation(int mode);
+    // The backup folder of the current link, set by BackupInformation and reused by the restore.
+    std::string m_WorkFolder;
+    // The mirror folder's "Module.sys" read into the record of (current link, id), and its
+    // "Software.inf" into G_SoftwareInfImage and the group names; no module traffic
+    // (presets/system_files_readback.cpp).
+    void ParseModuleSys(int id, int subID);
+    void ReadSoftwareInf(int id, int subID);
+    // Save System Files to Flash (33038): every member of the current link stores its system files and
+    // "Latest" in flash, then the group resolutions are aligned (presets/save_system_files.cpp).
+    void OnSaveSystemFilesToFlash();
 
     // Timer ids.
     static constexpr UINT_PTR kRelayoutTimer = 0xE01;

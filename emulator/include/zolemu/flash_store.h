@@ -101,6 +101,8 @@ class FlashStore {
     void RefuseMemoryWrites(int times); // the next `times` controller memory writes: status 0, nothing stored
     void FailListingStep(int step);     // step `step` (from 1) of the next listing is answered with 0
     void RefuseRefit(int times); // the next `times` preset refits (RUV_ANY type 34) are answered with 0
+    // The next `times` group resolution commands (RUV_ANY type 26) are answered with 0.
+    void RefuseGroupResolution(int times);
     // The next reads of the file are answered (true) or refused as for a missing file (false), in order.
     void AnswerReads(int id, const std::string& name, std::vector<bool> answered);
     // Once the file has been read `reads` more times, the module holds `bytes` under that name instead.

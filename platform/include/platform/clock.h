@@ -2,6 +2,7 @@
 // the ticks by their length, and each sleep is recorded.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -22,6 +23,8 @@ class FakeClock {
     DWORD Ticks() const;
     std::vector<DWORD> Sleeps() const; // every sleep so far, in order
     DWORD TotalSleep() const;
+    // Runs after each sleep is recorded, on the sleeping thread (a test changes the world meanwhile).
+    void OnSleep(std::function<void(DWORD ms)> action);
 
   private:
     friend void Sleep(DWORD);
@@ -29,4 +32,5 @@ class FakeClock {
     mutable std::mutex m_mutex;
     DWORD m_ticks;
     std::vector<DWORD> m_sleeps;
+    std::function<void(DWORD)> m_onSleep;
 };

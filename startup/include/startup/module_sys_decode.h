@@ -12,4 +12,14 @@ extern const BYTE kTallyPalette[8][3];
 // its record and returns the group number the file names for that sub-unit. groups receives the four
 // group bytes of a TEQ-8000 file (for the other families: the one group number in entry 0). A short file
 // leaves the family defaults in place; indices from the file are bounded to their tables.
-int DecodeModuleSys(int link, int id, int sub, const BYTE* image, int length, BYTE groups[4]);
+//
+// Image counts above 8 are stored as 4, group numbers of 100 or more are not stored (traced).
+enum class ModuleSysReader {
+    kStartup, // start-up: converted old tallies are sent to the module
+    // Read back from the PC folder: no frame is sent; the TEQ-8000 and RUV-8001 images start from zeros,
+    // every family but 17 to 20 reads the RUV layout from byte 0, and each family's system value goes to
+    // G_StartupBaudCode.
+    kFolder,
+};
+int DecodeModuleSys(int link, int id, int sub, const BYTE* image, int length, BYTE groups[4],
+                    ModuleSysReader reader = ModuleSysReader::kStartup);

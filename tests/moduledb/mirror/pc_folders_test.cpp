@@ -159,14 +159,20 @@ TEST(BackupFolders, LinkFolderByConnectionMode) {
     const int savedMode = G_CommMode;
     const DWORD savedIp = G_LinkIP[1];
     const tselection savedSel = G_V;
+    const DWORD savedIp2 = G_LinkIP[2];
     G_CommMode = 2;
+    G_V.G_nCom = 1;
     G_LinkIP[1] = 0xC0A8010A;
+    G_LinkIP[2] = 0x7F000002;
     EXPECT_EQ(BackupLinkFolderName(), "IP192.168.1.10");
+    G_V.G_nCom = 2; // each link by its own address
+    EXPECT_EQ(BackupLinkFolderName(), "IP127.0.0.2");
     G_CommMode = 0;
-    G_V.G_nCom = 3;
+    G_V.G_nCom = 3; // the link with index 2
     EXPECT_EQ(BackupLinkFolderName(), "COM_3");
     G_CommMode = savedMode;
     G_LinkIP[1] = savedIp;
+    G_LinkIP[2] = savedIp2;
     G_V = savedSel;
 }
 
@@ -250,13 +256,15 @@ TEST_F(StoredChecksums, BackupReadersFindEachLinksCopyOfTheMirrorOnTwoLinks) {
             WriteFile(folder + "System.agi", image(link, k));
         }
     }
-    // The backup: the mirror copied into the folder named for link 1's address.
+    // Each link's backup: the mirror copied into the folder named for that link's own address.
     const std::string backup = m_root.path() + "/Backup/";
-    const std::string linkFolder = backup + "IP10.0.0.1/";
-    fs::create_directories(linkFolder);
-    ASSERT_EQ(CopyFolderTree(G_DataRoot + G_TempFolder, linkFolder, "", 0), 1);
+    for (const char* name : {"IP10.0.0.1/", "IP10.0.0.2/"}) {
+        fs::create_directories(backup + name);
+        ASSERT_EQ(CopyFolderTree(G_DataRoot + G_TempFolder, backup + name, "", 0), 1);
+    }
     for (int link = 1; link <= 2; ++link) {
         G_V.G_nCom = link;
+        const std::string linkFolder = backup + (link == 1 ? "IP10.0.0.1/" : "IP10.0.0.2/");
         G_V.G_nSID = 1; // not the sub-ID read
         for (int k = 0; k < 3; ++k) {
             const std::string expected = image(link, k);

@@ -37,8 +37,8 @@ void SetFolderCopyProgress(std::function<void(int count)> progress);
 // root and the approved folders).
 int CopyFolderTree(std::string source, std::string destination, std::string name, BYTE mode);
 
-// The backup tree's link folder: "IP%d.%d.%d.%d" of link 1's address in the network modes (the name of
-// the run's mirror folder), "COM_%d" of the current link in the serial modes. Inside it the backup
+// The backup tree's link folder of the current link: "IP%d.%d.%d.%d" of its own address in the
+// network modes, "COM_%d" in the serial modes. Inside it the backup
 // keeps the mirror's model folders (ModuleTempFolderName, link number included), as it copies the
 // mirror.
 std::string BackupLinkFolderName();

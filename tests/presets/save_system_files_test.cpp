@@ -1,0 +1,196 @@
+// Save System Files to Flash over the emulated link: nothing on a board of class 1; per counted member
+// Module.sys, System.agi (module and PC), "Latest" and the burn, a refused burn reported and passed; the
+// member entries rewritten; trailing empty groups dropped; the group resolution alignment (types 24 and
+// 26) and its failure.
+#include "moduledb/mirror/temp_folder.h"
+#include "moduledb/tables/module_sys.h"
+#include "platform/clock.h"
+#include "presets_fixture.h"
+#include "zolemu/module_model.h"
+
+namespace presets_test::save_system_files_tests {
+namespace {
+
+constexpr UINT kSaveSystemFiles = 33038;
+constexpr DWORD kDate = 0x20100101;
+
+// "id:type" of every RUV_ANY frame of type 24 or 26, with the payload of type 26.
+std::vector<std::string> AnyFrames(zolemu::Emulator& emu) {
+    std::vector<std::string> out;
+    for (const auto& f : emu.Frames()) {
+        if (!f.valid || f.rawData || f.data.size() < 2 || f.data[0] != 0x82) continue;
+        if (f.data[1] == 24) out.push_back(std::to_string(f.id) + ":24");
+        if (f.data[1] == 26 && f.data.size() >= 4)
+            out.push_back(std::to_string(f.id) + ":26 " + std::to_string(f.data[2]) + " " +
+                          std::to_string(f.data[3]));
+    }
+    return out;
+}
+
+// The module IDs of the burns, in order.
+std::vector<int> Burns(zolemu::Emulator& emu) {
+    std::vector<int> ids;
+    for (const auto& f : emu.Frames())
+        if (f.valid && !f.rawData && !f.data.empty() && f.data[0] == 0x16) ids.push_back(f.id);
+    return ids;
+}
+
+class SaveSystemFiles : public PresetsTest {
+  protected:
+    void SetUp() override {
+        PresetsTest::SetUp();
+        G_LinkIP[kLink] = 0x7F000001;
+        G_LinkAddressText[kLink] = "127.0.0.1";
+        G_MasterID[kLink] = 0;
+    }
+    void TearDown() override {
+        for (int id = 0; id < kModuleIDs; ++id)
+            G_ZOLNet[kLink].m_Style[id] = 0;
+        PresetsTest::TearDown();
+    }
+    // A module at the emulator and in the record, a member of group g (stale link fields).
+    tmodule& Member(int g, int id, int sid, int type, DWORD date = kDate, int outputs = 1) {
+        link.store->SetStyle(id, static_cast<uint8_t>(type & 0x7F));
+        link.store->SetWindowBase(id, 0x10000);
+        G_ZOLNet[kLink].m_Style[id] = static_cast<unsigned char>(type);
+        zolemu::ModuleSetup setup;
+        setup.style = static_cast<uint8_t>(type);
+        link.model->SetModule(id, setup);
+        tmodule& m = G_Module[kLink][id];
+        m.I_Style = type;
+        m.B_SubIdCount = static_cast<BYTE>(outputs);
+        m.B_SubIdMask = static_cast<BYTE>((1 << outputs) - 1);
+        for (int s = 0; s < kOutputs; ++s) {
+            m.B_ImageCount[s] = 1;
+            m.B_OutputSize[s] = {1920, 1080};
+            m.B_TEQInNSid[s] = static_cast<BYTE>(s);
+            m.B_GroupIndex[s] = static_cast<BYTE>(g);
+        }
+        G_ZOLNet[kLink].m_BIOSver[id] = date;
+        G_ZOLNet[kLink].m_BoardClass[id] = 3;
+        UploadModuleSys(kLink, id, sid, kModuleSysFromNothing);
+        SetGroupMember(static_cast<BYTE>(g), static_cast<BYTE>(id), static_cast<BYTE>(sid), kLink);
+        tgroupmember& e = G_GroupMember[g][G_GroupHeader.memberCount[g] - 1];
+        e.linkKind = 0, e.linkIndex = 5, e.ip[0] = 10, e.ip[3] = 9;
+        return m;
+    }
+    void Command() {
+        link.emu->ClearRecords();
+        Wnd().SendMessage(WM_COMMAND, kSaveSystemFiles, 0);
+        guikit::ProcessEvents(20);
+    }
+    std::vector<std::string> Boxes() const {
+        std::vector<std::string> out;
+        for (const auto& r : answers_.Asked())
+            out.push_back(r.caption + "|" + r.text);
+        return out;
+    }
+};
+
+TEST_F(SaveSystemFiles, ABoardOfClassOneDoesNothing) {
+    Member(0, 0, 0, 17);
+    G_ZOLNet[kLink].m_BoardClass[0] = 1;
+    Command();
+    EXPECT_TRUE(link.emu->Frames().empty());
+    EXPECT_EQ(G_GroupMember[0][0].linkIndex, 5);
+    EXPECT_EQ(Wnd().m_pProgress, nullptr);
+}
+
+TEST_F(SaveSystemFiles, EveryCountedMemberStoresItsFilesAndBurnsThem) {
+    G_ProductMode = 2; // ends after the files
+    Member(0, kId, 0, 19, kDate, 2);
+    Member(0, kId, 1, 19, kDate, 2);
+    Member(0, 0, 0, 17);
+    Member(1, 3, 0, 18);
+    G_GroupHeader.groupCount = 4; // two empty groups at the end
+    link.store->RefuseBurn(2);    // both burns of ID 0
+    FakeClock clock;
+    Command();
+
+    EXPECT_EQ(G_GroupHeader.groupCount, 2) << "trailing empty groups dropped";
+    for (int g = 0; g < 2; ++g)
+        for (int k = 0; k < G_GroupHeader.memberCount[g]; ++k) {
+            const tgroupmember& e = G_GroupMember[g][k];
+            EXPECT_EQ(e.length[0] + e.length[1], 14) << "14 in the byte order of the last build";
+            EXPECT_EQ(e.linkKind, 1);
+            EXPECT_EQ(e.linkIndex, 0);
+            EXPECT_EQ(std::vector<BYTE>(e.ip, e.ip + 4), (std::vector<BYTE>{127, 0, 0, 1}));
+        }
+    // Per member: Module.sys, System.agi, "Latest", the burn; the TEQ-8000 once.
+    const auto ops = FileOps(*link.emu);
+    EXPECT_EQ(ops, (std::vector<std::string>{"0 Module.sys", "0 System.agi", "0 Latest", "8 Module.sys",
+                                             "8 System.agi", "0 Module.sys", "0 System.agi", "0 Latest"}))
+        << "in table order; the TEQ-8000 stores from memory";
+    EXPECT_EQ(Burns(*link.emu), (std::vector<int>{0, 0, kId, 3}))
+        << "the preset writer burns ID 0's Latest itself";
+    for (int id : {0, kId, 3}) {
+        SCOPED_TRACE(id);
+        const auto agi = link.store->File(id, "System.agi");
+        ASSERT_TRUE(agi.has_value());
+        const bool little = G_Module[kLink][id].I_Style == 18;
+        const int length = little ? (*agi)[0] | ((*agi)[1] << 8) : ((*agi)[0] << 8) | (*agi)[1];
+        EXPECT_EQ(length, static_cast<int>(agi->size()));
+        EXPECT_EQ((*agi)[4 + 2], 2) << "two groups";
+        std::string folder;
+        GetModuleTempFolder(static_cast<BYTE>(G_Module[kLink][id].I_Style), static_cast<BYTE>(id), 0,
+                            &folder);
+        EXPECT_TRUE(link.store->File(id, "Module.sys").has_value());
+        if (id == kId) continue; // no meter windows: no "Latest"; the store from memory keeps its own form
+        EXPECT_EQ(ReadFile(folder + "System.agi"), *agi);
+        EXPECT_TRUE(link.store->File(id, "Latest").has_value());
+    }
+    const auto boxes = Boxes();
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Error|ID 1 Burn file to flash Error..."), 1)
+        << testing::PrintToString(boxes);
+    EXPECT_TRUE(AnyFrames(*link.emu).empty()) << "product mode 2 stops after the files";
+    EXPECT_EQ(Wnd().m_pProgress, nullptr);
+}
+
+// A group of three type-17 members with extension settings, the PC board first.
+class Alignment : public SaveSystemFiles {
+  protected:
+    void SetUp() override {
+        SaveSystemFiles::SetUp();
+        for (int id : {0, 1, 3}) {
+            tmodule& m = Member(0, id, 0, 17);
+            m.B_GroupPerOutput = 1;
+            m.BrennicOptions() = id == 3 ? 0x21 : 0x01;
+        }
+    }
+};
+
+TEST_F(Alignment, MembersTakeTheLastMembersResolutionAndThePCBoardTheGroups) {
+    FakeClock clock;
+    const size_t before = link.store->Texts().size();
+    Command();
+    const auto any = AnyFrames(*link.emu);
+    ASSERT_GE(any.size(), 3u) << testing::PrintToString(any);
+    EXPECT_EQ(std::vector<std::string>(any.begin(), any.begin() + 3),
+              (std::vector<std::string>{"1:24", "0:24", "0:26 0 33"}));
+    for (int id : {0, 1, 3})
+        EXPECT_EQ(G_Module[kLink][id].BrennicOptions() & 0x20, 0x20) << id;
+    auto texts = link.store->Texts();
+    texts.erase(texts.begin(), texts.begin() + static_cast<long>(before));
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](const std::string& t) {
+                                return t.rfind("zp ", 0) == 0 && t.find(" l \"Latest\"") != t.npos;
+                            }),
+              1)
+        << "every module loads its Latest: " << testing::PrintToString(texts);
+    EXPECT_EQ(Wnd().m_pProgress, nullptr);
+    EXPECT_EQ(G_V.G_nID, 0);
+}
+
+TEST_F(Alignment, ARefusedGroupResolutionEndsWithItsMessage) {
+    link.store->RefuseGroupResolution(1);
+    const size_t texts = link.store->Texts().size();
+    FakeClock clock;
+    Command();
+    EXPECT_EQ(Boxes().back(), "Error|Detect Display Resolution failure!!");
+    EXPECT_EQ(link.store->Texts().size(), texts) << "no reload";
+    EXPECT_EQ(AnyFrames(*link.emu).back(), "0:26 0 33");
+    EXPECT_EQ(Wnd().m_pProgress, nullptr);
+}
+
+} // namespace
+} // namespace presets_test::save_system_files_tests
