@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "common/emulator_link.h"
@@ -26,6 +27,22 @@ struct TwinLinks {
         std::vector<std::vector<uint8_t>> out;
         for (const auto& f : e.Frames())
             out.push_back(f.raw);
+        return out;
+    }
+
+    // Every frame a board received once no new one came for `quietMs`.
+    static std::vector<std::vector<uint8_t>> Settled(zolemu::Emulator& e, int quietMs = 100) {
+        for (size_t n = e.Frames().size(); e.WaitFrames(n + 1, quietMs); n = e.Frames().size()) {
+        }
+        return Raw(e);
+    }
+    // The frames the same library calls send on the twin.
+    std::vector<std::vector<uint8_t>> FramesOf(const std::function<void(CZOL_Net&)>& calls,
+                                               int quietMs = 100) {
+        twinEmu.ClearRecords();
+        calls(twin);
+        auto out = Settled(twinEmu, quietMs);
+        twinEmu.ClearRecords();
         return out;
     }
 

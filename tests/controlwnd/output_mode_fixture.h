@@ -64,19 +64,6 @@ class OutputModeWire : public ControlWndTest, public TwinLinks {
     }
     // Every frame a board received once no more arrive (commands without a reply are recorded
     // after the call returns).
-    static Frames Settled(zolemu::Emulator& e) {
-        for (size_t n = e.Frames().size(); e.WaitFrames(n + 1, 100); n = e.Frames().size()) {
-        }
-        return Raw(e);
-    }
-    // The frames the library calls make on the twin.
-    Frames FramesOf(const std::function<void(CZOL_Net&)>& calls) {
-        twinEmu.ClearRecords();
-        calls(twin);
-        Frames out = Settled(twinEmu);
-        twinEmu.ClearRecords();
-        return out;
-    }
     // Every expected frame was received, in this order (other frames may come between).
     ::testing::AssertionResult ReceivedInOrder(const Frames& expected) {
         const Frames got = Settled(emu);

@@ -68,18 +68,6 @@ class CropSwap : public controlwnd_test::ModuleParams {
         w->SendMessage(WM_COMMAND, command, 0);
         guikit::ProcessEvents();
     }
-    static Frames Settled(zolemu::Emulator& e) {
-        for (size_t n = e.Frames().size(); e.WaitFrames(n + 1, 100); n = e.Frames().size()) {
-        }
-        return Raw(e);
-    }
-    Frames FramesOf(const std::function<void(CZOL_Net&)>& calls) {
-        twinEmu.ClearRecords();
-        calls(twin);
-        Frames out = Settled(twinEmu);
-        twinEmu.ClearRecords();
-        return out;
-    }
     // How often the first frame of `call` reached the board.
     int Count(const std::function<void(CZOL_Net&)>& call) {
         const Frames one = FramesOf(call), got = Settled(emu);

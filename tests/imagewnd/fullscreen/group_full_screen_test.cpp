@@ -63,18 +63,6 @@ class GroupFullScreen : public controlwnd_test::ModuleParams {
         std::memcpy(twin.m_AdjB, G_ZOLNet[kLink].m_AdjB, sizeof twin.m_AdjB);
         std::memcpy(twin.m_SourceMap, G_ZOLNet[kLink].m_SourceMap, sizeof twin.m_SourceMap);
     }
-    static Frames Settled(zolemu::Emulator& e) {
-        for (size_t n = e.Frames().size(); e.WaitFrames(n + 1, 100); n = e.Frames().size()) {
-        }
-        return Raw(e);
-    }
-    Frames FramesOf(const std::function<void(CZOL_Net&)>& calls) {
-        twinEmu.ClearRecords();
-        calls(twin);
-        Frames out = Settled(twinEmu);
-        twinEmu.ClearRecords();
-        return out;
-    }
     // Every expected frame was received, in this order (others may come between).
     ::testing::AssertionResult ReceivedInOrder(const std::function<void(CZOL_Net&)>& calls) {
         const Frames expected = FramesOf(calls), got = Settled(emu);

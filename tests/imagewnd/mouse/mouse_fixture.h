@@ -88,18 +88,9 @@ class MouseTest : public ImageWndTest, public TwinLinks {
         canvas->ClientToScreen(&s);
         return QPoint(s.x, s.y);
     }
-    static Frames Settled(zolemu::Emulator& e) {
-        for (size_t n = e.Frames().size(); e.WaitFrames(n + 1, 150); n = e.Frames().size()) {
-        }
-        return Raw(e);
-    }
-    Frames FramesOf(const std::function<void(CZOL_Net&)>& calls) {
-        twinEmu.ClearRecords();
-        calls(twin);
-        Frames out = Settled(twinEmu);
-        twinEmu.ClearRecords();
-        return out;
-    }
+    // A longer quiet spell before the frames count as settled.
+    static Frames Settled(zolemu::Emulator& e) { return TwinLinks::Settled(e, 150); }
+    Frames FramesOf(const std::function<void(CZOL_Net&)>& calls) { return TwinLinks::FramesOf(calls, 150); }
     // Every expected frame was received, in this order (others may come between).
     ::testing::AssertionResult ReceivedInOrder(const std::function<void(CZOL_Net&)>& calls) {
         const Frames expected = FramesOf(calls), got = Settled(emu);
