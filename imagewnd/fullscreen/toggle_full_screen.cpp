@@ -356,7 +356,7 @@ void W_ImageWnd::LeaveOwnOutputOfGroup(BOOL bKeepDevice) {
         const bool skip = i == m_Image && ((family == 18 && !(m.B_SubType & 0x80)) || keepFrame15);
         if (w && !skip) w->ModifyStyle(0, WS_THICKFRAME);
     }
-    RestoreFullScreenRect(im);
+    // The group view never saved this rectangle: the goal rates kept it.
     RECT canvas = CanvasClientRect(*this);
     RECT r2{};
     RateToRect(im.I_CropGoalLeftRate, im.I_CropGoalTopRate, im.I_CropGoalRightRate, im.I_CropGoalBottomRate,

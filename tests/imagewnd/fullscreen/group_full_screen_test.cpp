@@ -100,6 +100,8 @@ TEST_F(GroupFullScreen, TwoMembersEnterAndLeaveWithTheirOverlayModes) {
     GroupView();
     guikit::ProcessEvents(20);
     guikit::SaveScreenshot(G_pControlWnd, "full_screen_group_before");
+    RECT before{};
+    Wnd(0, 1)->GetWindowRect(&before);
     emu.ClearRecords();
     Wnd(0, 1)->OnFullScreen();
     guikit::ProcessEvents(20);
@@ -130,6 +132,12 @@ TEST_F(GroupFullScreen, TwoMembersEnterAndLeaveWithTheirOverlayModes) {
     }));
     guikit::ProcessEvents(20);
     guikit::SaveScreenshot(G_pControlWnd, "full_screen_group_after");
+    RECT after{};
+    Wnd(0, 1)->GetWindowRect(&after);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(after.right, before.right);
+    EXPECT_EQ(after.bottom, before.bottom);
     EXPECT_TRUE(Wnd(1, 0)->IsWindowVisible());
     EXPECT_NE(Wnd(0, 1)->GetStyle() & WS_THICKFRAME, 0u);
     // Family 15 gives the module a second after the device's full-screen off.
