@@ -1,5 +1,6 @@
 # quillon_test(NAME name SOURCES ... LIBS ... [GUI] [LABELS ...] [FILTER gtest-filter])
-# One GoogleTest executable, registered test by test with CTest (those FILTER lets through).
+# One GoogleTest executable, registered with CTest in batches of one suite's tests (those FILTER
+# lets through).
 # GUI tests run on Qt's offscreen platform. Executables labelled device also join the target
 # device_tests, which the ThreadSanitizer stage builds alone.
 if(NOT TARGET device_tests)
@@ -8,7 +9,6 @@ endif()
 function(quillon_test)
   cmake_parse_arguments(T "GUI" "NAME;TIMEOUT;FILTER" "SOURCES;LIBS;LABELS" ${ARGN})
   find_package(GTest REQUIRED)
-  include(GoogleTest)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -32,18 +32,31 @@ function(quillon_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  set(props TIMEOUT ${T_TIMEOUT})
-  if(T_LABELS)
-    list(APPEND props LABELS "${T_LABELS}")
-  endif()
-  if("device" IN_LIST T_LABELS)
-    add_dependencies(device_tests ${T_NAME})
-  endif()
+  set(env "")
   if(T_GUI)
-    list(APPEND props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    set(env "QT_QPA_PLATFORM=offscreen")
   endif()
-  if(T_FILTER)
-    set(filter TEST_FILTER ${T_FILTER})
+  list(JOIN T_LABELS "," labels)
+  # Registered in batches of up to eight tests of one suite, one process each; each batch's
+  # GoogleTest report (skips with their reasons) goes to gtest-results/ of the build tree, and its
+  # data root is a fresh folder in test-data/.
+  set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_batches.cmake")
+  set(batcher "${PROJECT_SOURCE_DIR}/cmake/QuillonBatchTests.cmake")
+  add_custom_command(OUTPUT ${tests_file}
+    COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${T_NAME}> -D OUT=${tests_file} -D BATCH=8
+            -D TIMEOUT=${T_TIMEOUT} -D LABELS=${labels} -D ENV=${env} -D "FILTER=${T_FILTER}"
+            -D XML_DIR=${PROJECT_BINARY_DIR}/gtest-results -D XML_PREFIX=${T_NAME}_
+            -D DATA_DIR=${PROJECT_BINARY_DIR}/test-data -P ${batcher}
+    DEPENDS ${T_NAME} ${batcher}
+    COMMENT "Listing the tests of ${T_NAME}"
+    VERBATIM)
+  add_custom_target(${T_NAME}_batches ALL DEPENDS ${tests_file})
+  if("device" IN_LIST T_LABELS)
+    add_dependencies(device_tests ${T_NAME}_batches)
   endif()
-  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 ${filter} PROPERTIES ${props})
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_include.cmake")
+  file(WRITE ${include_file}
+    "if(EXISTS [=[${tests_file}]=])\n  include([=[${tests_file}]=])\nelse()\n"
+    "  add_test([=[${T_NAME}_NOT_BUILT]=] [=[${T_NAME}_NOT_BUILT]=])\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()

@@ -1,5 +1,6 @@
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/swap_pending.h"
+#include "platform/data_root.h"
 
 tselection G_V;
 CZOL_Net G_ZOLNet[15];
@@ -33,7 +34,9 @@ const std::string G_ControllerVersionText = "Korvane ZOL Module Controller Versi
 std::string G_TempFolder = "/Korvane_ZOL/Temporary";
 const std::string G_DataFolder = "/Korvane_ZOL";
 
-std::string G_DataRoot;
+// Start-up sets it again (the software folder may replace it); until then the default data root,
+// never the file system's root.
+std::string G_DataRoot = GetDataRoot();
 std::string G_SoftwareDir;
 std::string G_InitialDataIni;
 std::string G_DefaultBackupPath;

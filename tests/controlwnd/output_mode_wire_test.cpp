@@ -82,7 +82,7 @@ const ModeRow kModeRows[] = {
     {64, 4, 720, 576, 5, 4, "720x576 (50Hz)"},
 };
 
-TEST(OutputModeTable, AgreesRowByRowWithTheModuleTables) {
+TEST(OutputModeRows, AgreesRowByRowWithTheModuleTables) {
     ASSERT_EQ(std::size(kModeRows), size_t(kOutputModeCount));
     for (const ModeRow& r : kModeRows) {
         SCOPED_TRACE(r.index);

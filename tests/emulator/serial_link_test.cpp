@@ -20,7 +20,7 @@ double CpuMs() {
 
 } // namespace
 
-TEST(SerialLink, FrameAndAcknowledgementOverAPseudoTerminal) {
+TEST(EmulatorSerialLink, FrameAndAcknowledgementOverAPseudoTerminal) {
     Emulator emu; // no TCP listener needed
     const std::string path = emu.OpenSerial();
     ASSERT_FALSE(path.empty());
@@ -42,7 +42,7 @@ TEST(SerialLink, FrameAndAcknowledgementOverAPseudoTerminal) {
     EXPECT_EQ(tty.Read(6, kWaitMs), (Bytes{0xCC, 0x00, 0xFF, 0x5A, 0xA5, 0x01}));
 }
 
-TEST(SerialLink, SurvivesTheSlaveBeingClosedAndReopenedWithoutSpinning) {
+TEST(EmulatorSerialLink, SurvivesTheSlaveBeingClosedAndReopenedWithoutSpinning) {
     Emulator emu;
     const std::string path = emu.OpenSerial();
     ASSERT_FALSE(path.empty());
@@ -62,7 +62,7 @@ TEST(SerialLink, SurvivesTheSlaveBeingClosedAndReopenedWithoutSpinning) {
     ASSERT_TRUE(emu.WaitFrames(2, kWaitMs));
 }
 
-TEST(SerialLink, SendRawPrefersTheDataLinkWhenConnected) {
+TEST(EmulatorSerialLink, SendRawPrefersTheDataLinkWhenConnected) {
     Emulator emu;
     ASSERT_TRUE(emu.Start());
     RawClient tty, tcp;

@@ -209,7 +209,7 @@ std::string Python(const std::string& script) {
     return out;
 }
 
-TEST(LabelFont, AbsentOrEmptyFaceGivesArialAndNothingElse) {
+TEST(LabelFontSection, AbsentOrEmptyFaceGivesArialAndNothingElse) {
     TempDir dir;
     const std::string ini = dir.file("JRPInitialdata.ini");
     for (const char* face : {static_cast<const char*>(nullptr), ""}) {
@@ -229,7 +229,7 @@ TEST(LabelFont, AbsentOrEmptyFaceGivesArialAndNothingElse) {
     }
 }
 
-TEST(LabelFont, APresentFaceReadsTheEightKeys) {
+TEST(LabelFontSection, APresentFaceReadsTheEightKeys) {
     TempDir dir;
     const std::string ini = dir.file("JRPInitialdata.ini");
     Python(

@@ -161,7 +161,7 @@ TEST_F(Layouts, QuadAroundCentreSkipsAudioModulesAndEmptyOutputs) {
     ExpectRates(none.B_Image[0][0], noneBefore, "0 x 0");
 }
 
-TEST(CropSourceRates, SlotOfAnOutputTakesTheFractions) {
+TEST(WindowCropSourceRates, SlotOfAnOutputTakesTheFractions) {
     ClearModuleTable();
     SetCropSourceRates(kLink, 2, 8 + 3, 0, 0, 360, 288, 720, 576);
     const timage& im = G_Module[kLink][2].B_Image[1][3];
