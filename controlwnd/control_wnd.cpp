@@ -112,8 +112,8 @@ W_ControlWnd::W_ControlWnd() {
     }
     m_bOptionShown = 1;
     m_MainMenu.CheckMenuItem(32772, MF_BYCOMMAND | MF_CHECKED);
-    if (cur.B_LayoutNumber == 2) RecordContractCall("ShowSpecialScreenLayoutDlg", link, id);
-    if (cur.B_LayoutNumber == 4) RecordContractCall("ShowVGARouterDlg", link, id);
+    if (cur.B_LayoutNumber == 2) ShowSpecialScreenLayoutDlg(link, id);
+    if (cur.B_LayoutNumber == 4) ShowVGARouterDlg(link, id);
     RefreshMenuState(link, id, sid);
 
     // 10. The title.

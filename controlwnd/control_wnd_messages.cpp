@@ -1,5 +1,5 @@
 // The control window's messages: creation and destruction, accelerators, the progress relay, the
-// menu hook, the rubber band's start and drawing, and the Option panel commands.
+// menu hook and the Option panel commands.
 #include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/shared_bitmaps.h"
@@ -194,6 +194,27 @@ const MessageMap* W_ControlWnd::GetMessageMap() const {
                                     OnCommand<&W_ControlWnd::OnAllLabelsOff>(33084),
                                     // Copy Module Preset.
                                     OnCommand<&W_ControlWnd::OnCopyModulePreset>(33216),
+                                    // Special Screen Layout, the half-screen split, aspect and TEQ layouts.
+                                    OnCommand<&W_ControlWnd::OnSpecialLayout1Default2x2>(32861),
+                                    OnCommand<&W_ControlWnd::OnSpecialLayout2Default16x9>(32889),
+                                    OnCommand<&W_ControlWnd::OnSpecialLayout2DefaultOthers>(32879),
+                                    OnCommand<&W_ControlWnd::OnSpecialLayout3SplitScreen>(32848),
+                                    OnCommand<&W_ControlWnd::OnSpecialLayout4FullScreen>(32860),
+                                    OnCommand<&W_ControlWnd::OnSpecialLayout5VgaRouter>(32847),
+                                    OnCommand<&W_ControlWnd::OnSpecialLayout6Briefing>(32862),
+                                    OnCommand<&W_ControlWnd::OnSpecialLayout8DualMonitor>(32915),
+                                    OnCommand<&W_ControlWnd::OnLayout1Image1LeftImage3Right>(32840),
+                                    OnCommand<&W_ControlWnd::OnLayout1Image3LeftImage1Right>(32841),
+                                    OnCommand<&W_ControlWnd::OnLayout1Restore>(32842),
+                                    OnCommand<&W_ControlWnd::OnSetAspectRatio4x3>(33235),
+                                    OnCommand<&W_ControlWnd::OnSetAspectRatio16x9>(33236),
+                                    OnCommand<&W_ControlWnd::OnLockAspectRatioOn>(33238),
+                                    OnCommand<&W_ControlWnd::OnLockAspectRatioOff>(33239),
+                                    OnCommand<&W_ControlWnd::OnTEQLayoutNx4>(33142),
+                                    OnCommand<&W_ControlWnd::OnNudgeLeft>(33155),
+                                    OnCommand<&W_ControlWnd::OnNudgeUp>(33156),
+                                    OnCommand<&W_ControlWnd::OnNudgeRight>(33157),
+                                    OnCommand<&W_ControlWnd::OnNudgeDown>(33158),
                                 }};
     return &map;
 }
@@ -265,22 +286,6 @@ void W_ControlWnd::OnInitMenu(CMenu*) {
     Default();
     RefreshMenuState(G_V.G_nCom, G_V.G_nID, G_V.G_nSID);
     if (G_IsSystem_agi == 1 && !m_Exiting) DeselectGroupMeters();
-}
-
-void W_ControlWnd::OnLButtonDown(UINT, CPoint point) {
-    m_bBandActive = 1;
-    m_ptBand[0] = m_ptBand[2] = point.x;
-    m_ptBand[1] = m_ptBand[3] = point.y;
-    SetTimer(kBandTimer, 1);
-}
-
-void W_ControlWnd::OnPaint() {
-    CPaintDC dc(this);
-    if (!m_bBandActive) return;
-    RECT band{std::min(m_ptBand[0], m_ptBand[2]), std::min(m_ptBand[1], m_ptBand[3]),
-              std::max(m_ptBand[0], m_ptBand[2]), std::max(m_ptBand[1], m_ptBand[3])};
-    dc.DrawFocusRect(band);
-    m_bBandActive = 0;
 }
 
 void W_ControlWnd::OnOpenOptionMenu() {

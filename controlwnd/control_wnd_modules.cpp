@@ -79,7 +79,7 @@ void W_ControlWnd::CreateModuleWindows(int link, int id) {
     if (!IsOldFamily(family)) return;
     switch (m.B_LayoutNumber) {
     case 2:
-        RecordContractCall("ShowSpecialScreenLayoutDlg", link, id);
+        ShowSpecialScreenLayoutDlg(link, id);
         HideOutput0Images(link, id);
         break;
     case 3:
@@ -87,7 +87,7 @@ void W_ControlWnd::CreateModuleWindows(int link, int id) {
         HideOutput0Images(link, id);
         break;
     case 4:
-        RecordContractCall("ShowVGARouterDlg", link, id);
+        ShowVGARouterDlg(link, id);
         HideOutput0Images(link, id);
         break;
     default:

@@ -187,7 +187,7 @@ void W_ControlWnd::SetOutputModeOfMembers(int link, int, bool groupMembers) {
         if (m.I_Style == 18 && !(m.B_SubType & 0x80)) ShowModuleWindows(u.id);
         if (m.I_Style == 15 && BiosOf(u.link, u.id) > 0x20070628u && (m.ModuleOptionBits() & 0x40)) {
             if (m_pOption) m_pOption->SelectModuleID(u.id + 1);
-            RecordContractCall("OnSpecialLayout1Default2x2");
+            OnSpecialLayout1Default2x2();
         }
         ShowOpenWindows(u, true);
     }

@@ -96,12 +96,12 @@ void W_ControlWnd::ReloadLatestFromPC(int link, int id) {
         m.B_SlaveSeries[0] = image < 2 ? 1 : 0;
         m.B_SlaveSeries[1] = image < 2 ? 0 : 1;
     }
-    if (kind == 2) RecordContractCall("ShowSpecialScreenLayoutDlg", link, id);
+    if (kind == 2) ShowSpecialScreenLayoutDlg(link, id);
     if (kind == 3) {
         m.I_FullScreenLayoutImage = m.I_PresetFullScreenImage;
         RecordContractCall("RelayoutAndRepaint", link, id);
     }
-    if (kind == 4) RecordContractCall("ShowVGARouterDlg", link, id);
+    if (kind == 4) ShowVGARouterDlg(link, id);
     for (W_ImageWnd* w : G_pImageWnd[link][id][0])
         if (w) w->ShowWindow(SW_HIDE);
 }

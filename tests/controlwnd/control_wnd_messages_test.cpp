@@ -495,6 +495,130 @@ TEST_F(Band, FrameClickDeselectsAllButTheMemberDated20080101) {
     EXPECT_EQ(M(4, 0).m_bSelected, 1);
 }
 
+// A click on the canvas in group mode deselects the members' meter windows and starts the band with
+// cursor 390; dragged past the window, the band is clamped to the client area; after the release,
+// the paint and the next tick select with cursor 149.
+TEST_F(Band, ClickStartsTheBandWhichTracksClampsAndSelects) {
+    W_ControlWnd& w = *G_pControlWnd;
+    SetTestKeyState(VK_LBUTTON_, std::nullopt);
+    M(4, 0).m_bSelected = 1;
+    ContractCalls().clear();
+    const QPoint start(clientOrigin.x + 5, clientOrigin.y + 5);
+    SetCursorPos(start.x(), start.y());
+    guikit::MousePress(&w, start);
+    EXPECT_EQ(M(4, 0).m_bSelected, 0);
+    EXPECT_EQ(w.m_bBandActive, 1);
+    EXPECT_EQ(CursorId(GetCursor()), 390u);
+    EXPECT_EQ(w.m_ptBand[0], 5);
+    EXPECT_EQ(w.m_ptBand[1], 5);
+    RECT client;
+    w.GetClientRect(&client);
+    const RECT me = Rect(&w);
+    SetCursorPos(me.right + 200, me.bottom + 200);
+    ASSERT_TRUE(
+        guikit::WaitFor([&] { return w.m_ptBand[2] == client.right && w.m_ptBand[3] == client.bottom; }));
+    EXPECT_EQ(w.m_bBandActive, 1);
+    guikit::MouseRelease(&w, QPoint(me.right - 2, me.bottom - 2));
+    SetTestKeyState(VK_LBUTTON_, false);
+    ASSERT_TRUE(guikit::WaitFor([&] { return w.m_bBandActive == 0 && CursorId(GetCursor()) == 149; }));
+    guikit::ProcessEvents(20);
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(M(4, k).m_bSelected, 1) << k;
+        EXPECT_EQ(M(5, k).m_bSelected, 0) << "dated 0x20080101, " << k;
+    }
+}
+
+// A click without movement gives a band without area: nothing is selected.
+TEST_F(Band, ClickWithoutMovementSelectsNothing) {
+    W_ControlWnd& w = *G_pControlWnd;
+    SetTestKeyState(VK_LBUTTON_, std::nullopt);
+    const QPoint at(clientOrigin.x + 5, clientOrigin.y + 5);
+    SetCursorPos(at.x(), at.y());
+    guikit::MousePress(&w, at);
+    guikit::MouseRelease(&w, at);
+    SetTestKeyState(VK_LBUTTON_, false);
+    ASSERT_TRUE(guikit::WaitFor([&] { return w.m_bBandActive == 0 && CursorId(GetCursor()) == 149; }));
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(M(4, k).m_bSelected, 0) << k;
+}
+
+TEST_F(Band, OutsideGroupModeAClickDoesNothing) {
+    W_ControlWnd& w = *G_pControlWnd;
+    G_IsSystem_agi = 0;
+    M(4, 0).m_bSelected = 1;
+    const QPoint at(clientOrigin.x + 5, clientOrigin.y + 5);
+    guikit::MousePress(&w, at);
+    EXPECT_EQ(M(4, 0).m_bSelected, 1);
+    EXPECT_EQ(w.m_bBandActive, 0);
+    guikit::MouseRelease(&w, at);
+    // And every paint clears the band flag.
+    w.m_bBandActive = 1;
+    w.Invalidate(FALSE);
+    guikit::ProcessEvents(20);
+    EXPECT_EQ(w.m_bBandActive, 0);
+}
+
+// Right and bottom edges are exclusive: a band that only shares an edge with a window's rectangle
+// does not select it; one pixel over does.
+TEST_F(Band, SharedEdgeDoesNotSelect) {
+    W_ControlWnd& w = *G_pControlWnd;
+    const W_AnalogMeterWnd& m = M(4, 1);
+    RECT client;
+    w.GetClientRect(&client);
+    const tsize out = G_Module[kLink][4].B_OutputSize[0];
+    const double mx = double(client.right) / out.width, my = double(client.bottom) / out.height;
+    const int right = static_cast<int>((m.MeterX(0) + m.MeterW(0)) * mx);
+    const int top = static_cast<int>(m.MeterY(0) * my);
+    for (const int overlap : {0, 1}) {
+        M(4, 1).m_bSelected = 0;
+        SetCursor(LoadCursor(nullptr, IDC_ARROW)); // 149 again only when the band ends
+        SetTestKeyState(VK_LBUTTON_, false);
+        SetCursorPos(clientOrigin.x + right + 20, clientOrigin.y + top + 20);
+        w.m_ptBand[0] = right - overlap;
+        w.m_ptBand[1] = top;
+        w.m_ptBand[2] = right + 20;
+        w.m_ptBand[3] = top + 20;
+        w.m_bBandActive = 1;
+        w.SetTimer(W_ControlWnd::kBandTimer, 1);
+        ASSERT_TRUE(guikit::WaitFor([&] { return w.m_bBandActive == 0 && CursorId(GetCursor()) == 149; }));
+        EXPECT_EQ(M(4, 1).m_bSelected, overlap) << overlap;
+    }
+}
+
+// While the button is down the paint fills the client area black and outlines the band in grey.
+TEST_F(Band, PaintIsBlackWithAGreyOutline) {
+    W_ControlWnd& w = *G_pControlWnd;
+    SetTestKeyState(VK_LBUTTON_, true);
+    w.m_ptBand[0] = 5, w.m_ptBand[1] = 5, w.m_ptBand[2] = 60, w.m_ptBand[3] = 40;
+    w.m_bBandActive = 1;
+    w.Invalidate(FALSE);
+    const QImage shot = guikit::Grab(&w);
+    EXPECT_FALSE(guikit::SaveScreenshot(&w, "control_wnd_band").empty());
+    const int ox = G_LeftOffset, oy = G_TopOffset;
+    const COLORREF grey = RGB(128, 128, 128);
+    EXPECT_EQ(guikit::PixelAt(shot, ox + 30, oy + 20), RGB(0, 0, 0));
+    EXPECT_EQ(guikit::PixelAt(shot, ox + 2, oy + 2), RGB(0, 0, 0));
+    for (const auto& [x, y] : {std::pair{5, 20}, {60, 20}, {30, 5}, {30, 40}, {5, 5}, {60, 40}})
+        EXPECT_EQ(guikit::PixelAt(shot, ox + x, oy + y), grey) << x << ", " << y;
+    EXPECT_EQ(guikit::PixelAt(shot, ox + 61, oy + 20), RGB(0, 0, 0));
+    EXPECT_EQ(w.m_bBandActive, 1);
+}
+
+// An arrow key moves the selection one step: one call of the meter routine, which walks the members.
+TEST_F(Band, ArrowKeysNudgeTheSelectionOncePerPress) {
+    W_ControlWnd& w = *G_pControlWnd;
+    ContractCalls().clear();
+    const std::pair<Qt::Key, int> keys[] = {
+        {Qt::Key_Left, 0}, {Qt::Key_Up, 1}, {Qt::Key_Right, 2}, {Qt::Key_Down, 3}};
+    for (const auto& [key, direction] : keys) {
+        guikit::PressKey(w.GetWidget(), key);
+        guikit::ProcessEvents();
+        EXPECT_EQ(CallsStarting("MoveSelectedMeters"),
+                  std::vector<std::string>{"MoveSelectedMeters 1 4 0 " + std::to_string(direction) + " 0"});
+        ContractCalls().clear();
+    }
+}
+
 TEST_F(ControlWndTest, HoverEndsWhenTheCursorLeavesTheWindow) {
     Add(0, 17);
     W_ControlWnd& w = Make();

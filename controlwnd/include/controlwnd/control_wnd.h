@@ -257,8 +257,43 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     // Runs the densest grid whose rows stay as high as the group's labels need.
     void ApplyDefaultGroupGrid();
 
+    // The Special Screen Layout menu on the current output (layout/special_layouts/): Layout 1, the
+    // layout dialogs of Layouts 2, 3, 5 and 6, the snapshot layouts 4 and 8 and the half-screen split.
+    void OnSpecialLayout1Default2x2();
+    void OnSpecialLayout2DefaultOthers();
+    void OnSpecialLayout2Default16x9();
+    void OnSpecialLayout3SplitScreen();
+    void OnSpecialLayout4FullScreen();
+    void OnSpecialLayout5VgaRouter();
+    void OnSpecialLayout6Briefing();
+    void OnSpecialLayout8DualMonitor();
+    void OnLayout1Image1LeftImage3Right();
+    void OnLayout1Image3LeftImage1Right();
+    void OnLayout1Restore();
+    // The module's Special Screen Layout or VGA Router dialog created hidden (start-up, reload).
+    void ShowSpecialScreenLayoutDlg(int link, int id);
+    void ShowVGARouterDlg(int link, int id);
+    // Per module record, B_WndSeries_Slave1, B_WndSeries_Slave2 and B_SlaveSeries while Layout 4 or 8 holds
+    // it.
+    int m_LayoutSeriesStore[kLinkSlots][kModuleIDs][6] = {};
+    // The aspect commands on the group of the current output, and the TEQ meter layout of the group.
+    void OnSetAspectRatio4x3();
+    void OnSetAspectRatio16x9();
+    void OnLockAspectRatioOn();
+    void OnLockAspectRatioOff();
+    void OnTEQLayoutNx4();
+    // The arrow keys: the selected meter windows of the group one step left, up, right or down.
+    void OnNudgeLeft();
+    void OnNudgeUp();
+    void OnNudgeRight();
+    void OnNudgeDown();
+
   private:
     // True when a special layout ended the command (the panel is refreshed).
+    void SplitHalves(bool image1Left);
+    void EnterDualMonitor(int link, int a, int b);
+    void LeaveDualMonitor(int link, int a, int b);
+    void NudgeSelectedMeters(int direction);
     bool SetOutputModeOfModule(int link, int id, int sid);
     void SetOutputModeOfGroup(int link, int id, int sid);
     void SetOutputModeOfMembers(int link, int id, bool groupMembers);

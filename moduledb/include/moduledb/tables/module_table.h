@@ -149,6 +149,13 @@ struct timage {
     double I_CropGoalRightRate;
     double I_CropGoalBottomRate;
     double I_SavedRate[4];
+    // Layout snapshot that the full-screen, dual-monitor and half-screen split layouts take on entry and
+    // restore on exit; its window rates are I_SavedRate.
+    int I_SavedIsOpen;
+    int I_SavedIsCrop;
+    int I_SavedIsCropWnd;
+    int I_SavedMoveImage;
+    double I_SavedCropRate[4];
     int I_LayoutRect[10];
     BYTE I_LabelDirty;
     BYTE I_ClockOSDByte;
@@ -447,6 +454,8 @@ struct tmodule {
     // Top images of the Full Screen and VGA router layouts, the router's fade level, and the gate
     // that keeps the OSD closed after a reset of an output in full screen.
     int I_FullScreenLayoutImage;
+    int I_LayerOrderCode;   // Layout 4: 32 with image 0 or 1 in front, else 0
+    int I_HalfSplitSide[2]; // half-screen split: image 1 left, image 3 left
     int I_VgaRouterLayoutImage;
     BYTE I_FadeLevel;
     BYTE I_FullScreenOSDGate;

@@ -1,0 +1,106 @@
+// Layouts 2, 3, 5 and 6 of the Special Screen Layout menu: the layout dialogs that arrange the
+// current module's output, modal (Layout 2, Briefing) or modeless and kept with the module (Split
+// Screen, VGA Router).
+#include "controlwnd/control_wnd.h"
+#include "controlwnd/dialog_contracts.h"
+#include "controlwnd/module_command_steps.h"
+#include "controlwnd/module_layout_wnd.h"
+#include "layout/teq_setting_layout.h"
+#include "moduledb/tables/globals.h"
+#include "optionpanel/option_panel.h"
+#include "startup/detection_state.h"
+
+namespace {
+
+constexpr UINT kSplitTemplate = 222, kRouterTemplate = 213;
+constexpr int kSplitKind = 2, kRouterKind = 4;
+
+bool LayoutWindowShown() {
+    return G_ProductMode != 2 && G_ProductMode != 3;
+}
+
+} // namespace
+
+void W_ControlWnd::OnSpecialLayout2DefaultOthers() {
+    if (G_Module[G_V.G_nCom][G_V.G_nID].I_Style == 19) {
+        D_TEQSettingLayout dialog(this);
+        dialog.DoModal();
+        return;
+    }
+    OpenDialogByName("D_SettingLayout", 295);
+}
+
+void W_ControlWnd::OnSpecialLayout2Default16x9() {
+    OpenDialogByName("D_SettingLayout16x9", 296);
+}
+
+void W_ControlWnd::OnSpecialLayout3SplitScreen() {
+    const int link = G_V.G_nCom, id = G_V.G_nID;
+    tmodule& m = G_Module[link][id];
+    ShowWaitCursor();
+    if (!m_bStartingUp) G_ZOLNet[link].PLOX_OpenCloseAllImage(id, 0);
+    m.B_LayoutNumber = kSplitKind;
+    if (!m.B_LayoutValues[5]) {
+        if (m_pOption) m_pOption->DisablePanel();
+        m.B_LayoutValues[5] = 1;
+        m.I_IsSplitScreenLayout() = 1;
+        RecordContractCall("D_SpecialScreenLayout", link, id, kSplitTemplate, SW_SHOW);
+    } else if (!m.I_IsSplitScreenLayout()) {
+        m.B_LayoutValues[7] = 1;
+        if (m_pOption) m_pOption->DisablePanel();
+        m.I_IsSplitScreenLayout() = 1;
+        RecordContractCall("ResetSplitLayout", link, id);
+    }
+}
+
+void W_ControlWnd::OnSpecialLayout5VgaRouter() {
+    const int link = G_V.G_nCom, id = G_V.G_nID;
+    tmodule& m = G_Module[link][id];
+    ShowWaitCursor();
+    if (!m_bStartingUp) G_ZOLNet[link].PLOX_OpenCloseAllImage(id, 0);
+    m.B_LayoutNumber = kRouterKind;
+    if (!m.B_LayoutValues[6]) {
+        m.B_LayoutValues[6] = 1;
+        m.I_IsVgaRouterLayout() = 1;
+        RecordContractCall("D_VGARouter", link, id, kRouterTemplate, SW_SHOW);
+    } else if (!m.I_IsVgaRouterLayout()) {
+        m.B_LayoutValues[8] = 1;
+        m.I_IsVgaRouterLayout() = 1;
+        RecordContractCall("InitRouterLayout", link, id);
+    }
+}
+
+void W_ControlWnd::ShowSpecialScreenLayoutDlg(int link, int id) {
+    tmodule& m = G_Module[link][id];
+    ShowWaitCursor();
+    m.B_LayoutNumber = kSplitKind;
+    if (m.B_LayoutValues[5]) return;
+    m_nLayoutDlgLink = link, m_nLayoutDlgID = id;
+    m.B_LayoutValues[5] = 1;
+    m.I_IsSplitScreenLayout() = 1;
+    RecordContractCall("D_SpecialScreenLayout", link, id, kSplitTemplate, SW_HIDE);
+}
+
+void W_ControlWnd::ShowVGARouterDlg(int link, int id) {
+    tmodule& m = G_Module[link][id];
+    ShowWaitCursor();
+    m.B_LayoutNumber = kRouterKind;
+    if (m.B_LayoutValues[6]) return;
+    m_nLayoutDlgLink = link, m_nLayoutDlgID = id;
+    m.B_LayoutValues[6] = 1;
+    m.I_IsVgaRouterLayout() = 1;
+    RecordContractCall("D_VGARouter", link, id, kRouterTemplate, SW_HIDE);
+}
+
+void W_ControlWnd::OnSpecialLayout6Briefing() {
+    const int link = G_V.G_nCom;
+    if (G_LinkInUse[link] == 1) {
+        ForEachFoundModule(link, [](int id) { G_Module[G_V.G_nCom][id].I_IsBriefingLayout() = 1; });
+    } else {
+        G_Module[link][G_V.G_nID].I_IsBriefingLayout() = 1;
+    }
+    if (m_pOption) m_pOption->RefreshPanel();
+    if (LayoutWindowShown() && m_pModuleLayoutWnd) m_pModuleLayoutWnd->EnableLayoutMenu(0);
+    OpenDialogByName("D_Briefing", 235);
+    if (LayoutWindowShown() && m_pModuleLayoutWnd) m_pModuleLayoutWnd->EnableLayoutMenu(1);
+}

@@ -1,0 +1,121 @@
+// The layout snapshot of an output's images and the steps the snapshot layouts share.
+#include "layout_snapshot.h"
+
+#include <algorithm>
+
+#include "controlwnd/control_wnd.h"
+#include "controlwnd/output_mode_rules.h"
+#include "imagewnd/image_wnd.h"
+#include "moduledb/tables/globals.h"
+
+W_ImageWnd* LayoutWindow(int link, int id, int s, int i) {
+    if (i < 0 || i >= kImagesPerOutput || s < 0 || s >= kOutputs) return nullptr;
+    return G_pImageWnd[link][id][s][i];
+}
+
+int LayoutImageCount(const tmodule& m, int s) {
+    return std::clamp<int>(m.B_ImageCount[s], 0, kImagesPerOutput);
+}
+
+void TakeSnapshot(int link, int id, int s, int i) {
+    timage& im = G_Module[link][id].B_Image[s][i];
+    W_ImageWnd* w = LayoutWindow(link, id, s, i);
+    im.I_SavedIsOpen = im.I_IsOpen;
+    im.I_SavedIsCrop = im.I_IsCrop;
+    im.I_SavedIsCropWnd = w ? w->m_IsCropWnd : 0;
+    im.I_SavedMoveImage = w ? w->m_ismoveimage : 0;
+    im.I_SavedRate[0] = im.I_CropGoalLeftRate, im.I_SavedRate[1] = im.I_CropGoalTopRate;
+    im.I_SavedRate[2] = im.I_CropGoalRightRate, im.I_SavedRate[3] = im.I_CropGoalBottomRate;
+    im.I_SavedCropRate[0] = im.I_CropSourceLeftRate, im.I_SavedCropRate[1] = im.I_CropSourceTopRate;
+    im.I_SavedCropRate[2] = im.I_CropSourceRightRate, im.I_SavedCropRate[3] = im.I_CropSourceBottomRate;
+}
+
+void RestoreSnapshot(int link, int id, int s, int i) {
+    timage& im = G_Module[link][id].B_Image[s][i];
+    im.I_IsOpen = im.I_SavedIsOpen;
+    im.I_IsCrop = im.I_SavedIsCrop;
+    if (W_ImageWnd* w = LayoutWindow(link, id, s, i)) {
+        w->m_IsCropWnd = im.I_SavedIsCropWnd;
+        w->m_ismoveimage = im.I_SavedMoveImage;
+    }
+    im.I_CropGoalLeftRate = im.I_SavedRate[0], im.I_CropGoalTopRate = im.I_SavedRate[1];
+    im.I_CropGoalRightRate = im.I_SavedRate[2], im.I_CropGoalBottomRate = im.I_SavedRate[3];
+    im.I_CropSourceLeftRate = im.I_SavedCropRate[0], im.I_CropSourceTopRate = im.I_SavedCropRate[1];
+    im.I_CropSourceRightRate = im.I_SavedCropRate[2], im.I_CropSourceBottomRate = im.I_SavedCropRate[3];
+}
+
+void TakeSnapshotLeavingCrop(int link, int id, int s, int i) {
+    if (W_ImageWnd* w = LayoutWindow(link, id, s, i); w && w->m_IsCropMode) w->OnQuickCropImageBoxSize();
+    TakeSnapshot(link, id, s, i);
+}
+
+void StoreSeries(W_ControlWnd& wnd, int link, int id) {
+    const tmodule& m = G_Module[link][id];
+    int* store = wnd.m_LayoutSeriesStore[link][id];
+    std::copy(m.B_WndSeries_Slave1, m.B_WndSeries_Slave1 + 2, store);
+    std::copy(m.B_WndSeries_Slave2, m.B_WndSeries_Slave2 + 2, store + 2);
+    std::copy(m.B_SlaveSeries, m.B_SlaveSeries + 2, store + 4);
+}
+
+void RestoreSeries(W_ControlWnd& wnd, int link, int id) {
+    tmodule& m = G_Module[link][id];
+    const int* store = wnd.m_LayoutSeriesStore[link][id];
+    std::copy(store, store + 2, m.B_WndSeries_Slave1);
+    std::copy(store + 2, store + 4, m.B_WndSeries_Slave2);
+    std::copy(store + 4, store + 6, m.B_SlaveSeries);
+}
+
+void RestoreStackAndLabels(int link, int id, int s) {
+    tmodule& m = G_Module[link][id];
+    const int family = m.I_Style & 0x7F;
+    const bool pairs = family == 8 || family == 9 || family == 11;
+    CZOL_Net& net = G_ZOLNet[link];
+    const int code = OutputModeCodeOf(m, s);
+    const int front1 = m.B_WndSeries_Slave1[1], front2 = m.B_WndSeries_Slave2[1];
+    auto raise1 = [&] {
+        if (front1 == 0 || front1 == 1) net.ZOL_BringToTop(id, code, front1, 0);
+    };
+    auto raise2 = [&] {
+        if (front2 == 2 || front2 == 3) net.ZOL_BringToTop(id, code, front2, 0);
+    };
+    if (pairs) {
+        if (m.B_SlaveSeries[0] == 0) {
+            raise1();
+            raise2();
+        } else if (m.B_SlaveSeries[1] == 0) {
+            raise2();
+            raise1();
+        }
+    }
+    if (W_ImageWnd* w = LayoutWindow(link, id, s, 3)) w->RaiseOutputImages(link, id, 3, 1);
+    if (!pairs || m.I_IsVgaRouterLayout() || m.I_IsFullScreenLayout() || m.I_IsSplitScreenLayout()) return;
+    for (int i = 0; i < LayoutImageCount(m, s); ++i) {
+        const timage& im = m.B_Image[s][i];
+        if (!im.I_IsOpen || (i != front1 && i != front2)) continue;
+        W_ImageWnd* w = LayoutWindow(link, id, s, i);
+        if (!w) continue;
+        if ((im.I_Flags & 1) && im.I_LabelDirty == 0) w->RefreshLabelPlacement(0);
+        w->SendOSDText(link, id, i);
+    }
+}
+
+void LeaveSnapshotLayout(int link, int id, int s) {
+    tmodule& m = G_Module[link][id];
+    const int count = LayoutImageCount(m, s);
+    for (int i = 0; i < count; ++i) {
+        W_ImageWnd* w = LayoutWindow(link, id, s, i);
+        if (!w) continue;
+        w->ModifyStyle(0, WS_THICKFRAME);
+        timage& im = m.B_Image[s][i];
+        if (im.I_IsOpen) {
+            im.I_IsFullScreen = 0;
+            w->m_IsFullScreen = 0;
+            w->ApplyGeometry(link, id, i, 1, s, 0);
+            w->Redraw();
+            w->UpdateWindow();
+            w->Invalidate(TRUE);
+        } else {
+            w->SendLabelSettings();
+        }
+    }
+}

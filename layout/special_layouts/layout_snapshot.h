@@ -1,0 +1,26 @@
+// The layout snapshot of an output's images and the steps the snapshot layouts share.
+#pragma once
+
+#include "moduledb/tables/module_table.h"
+
+class W_ImageWnd;
+class W_ControlWnd;
+
+// The image window of image i of output s of module (link, id), or null.
+W_ImageWnd* LayoutWindow(int link, int id, int s, int i);
+// Images of output s, bounded to the table.
+int LayoutImageCount(const tmodule& m, int s);
+// Open, crop, crop-window and move flags and the window and crop rates of image i into its snapshot,
+// and back.
+void TakeSnapshot(int link, int id, int s, int i);
+void RestoreSnapshot(int link, int id, int s, int i);
+// Leaves crop mode of a window in it, then takes the snapshot (Layouts 4 and 8).
+void TakeSnapshotLeavingCrop(int link, int id, int s, int i);
+// The three series of the module into the window's series store, and back.
+void StoreSeries(W_ControlWnd& wnd, int link, int id);
+void RestoreSeries(W_ControlWnd& wnd, int link, int id);
+// Restacks the pairs of families 8, 9 and 11 from the series, raises image 3's output images and
+// refreshes the pair front images' labels and OSD texts.
+void RestoreStackAndLabels(int link, int id, int s);
+// Every image of output s back from its snapshot and laid out again, windows shown by their open flag.
+void LeaveSnapshotLayout(int link, int id, int s);

@@ -1,0 +1,99 @@
+// The aspect commands on the group of the current output, on a real control window against an
+// emulated board: the aspect byte and pair of every image, the re-fit of the open ones.
+#include "special_layouts_fixture.h"
+
+namespace special_layouts_test::aspect_commands_wire_tests {
+namespace {
+
+constexpr UINT k4x3 = 33235, k16x9 = 33236, kLockOn = 33238, kLockOff = 33239;
+
+class AspectCommands : public SpecialLayouts {
+  protected:
+    void SetUp() override {
+        SpecialLayouts::SetUp();
+        G_IsSystem_agi = 1;
+        G_LinkInUse[kLink] = 1;
+        for (const auto& [id, type] : {std::pair{0, 16}, {1, 19}, {2, 20}, {3, 17}}) {
+            tmodule& m = Plain(id, type);
+            m.B_GroupIndex[0] = 0;
+            Member(0, id);
+            for (timage& im : m.B_Image[0])
+                im.I_AspectMode = 0x31;
+        }
+        G_Module[kLink][0].B_Image[0][3].I_IsOpen = 0;
+    }
+    void TearDown() override {
+        G_IsSystem_agi = 0;
+        SpecialLayouts::TearDown();
+    }
+    static BYTE AspectOf(int id, int i) { return G_Module[kLink][id].B_Image[0][i].I_AspectMode; }
+};
+
+TEST_F(AspectCommands, RatioCommandsKeepOnlyTheLock) {
+    Window();
+    G_Module[kLink][0].B_Image[0][0].I_AspectMode = 0xB0;
+    Command(k16x9);
+    EXPECT_EQ(AspectOf(0, 0), 0x81);
+    EXPECT_EQ(AspectOf(0, 1), 0x01);
+    EXPECT_EQ(G_Module[kLink][0].B_Image[0][1].I_AspectX, 16);
+    EXPECT_EQ(G_Module[kLink][0].B_Image[0][1].I_AspectY, 9);
+    Command(k4x3);
+    EXPECT_EQ(AspectOf(0, 0), 0x80) << "4:3 after 16:9 clears bit 0 and keeps the lock";
+    EXPECT_EQ(AspectOf(0, 1), 0x00);
+    EXPECT_EQ(G_Module[kLink][0].B_Image[0][1].I_AspectX, 4);
+    EXPECT_EQ(G_Module[kLink][0].B_Image[0][1].I_AspectY, 3);
+    // The closed image has the pair and the byte too.
+    EXPECT_EQ(AspectOf(0, 3), 0x00);
+    EXPECT_EQ(G_Module[kLink][0].B_Image[0][3].I_AspectX, 4);
+}
+
+TEST_F(AspectCommands, LockOnSetsOnlyTheLockAndLockOffClearsBits4To7) {
+    Window();
+    Command(kLockOn);
+    EXPECT_EQ(AspectOf(0, 0), 0xB1);
+    Command(kLockOff);
+    EXPECT_EQ(AspectOf(0, 0), 0x01);
+}
+
+// The open images are fitted and sent; the closed one is not, nor are the TEQ and type-20 members.
+TEST_F(AspectCommands, OpenImagesAreRefittedAndSent) {
+    Window();
+    Command(k4x3);
+    std::vector<int> placed;
+    for (const auto& f : FramesOfGroup(ctrl_zol::kGroupWindowPosition))
+        if (f.id == 0 && f.data.size() >= 9 && f.data[0] < 8) placed.push_back(f.data[0]);
+    for (const int i : {0, 1, 2})
+        EXPECT_NE(std::find(placed.begin(), placed.end(), i), placed.end()) << i;
+    EXPECT_EQ(std::find(placed.begin(), placed.end(), 3), placed.end()) << "closed image re-fitted";
+    for (const int id : {1, 2})
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(AspectOf(id, i), 0x31) << id;
+    for (const auto& f : emu.Frames())
+        EXPECT_TRUE(f.id != 1 && f.id != 2) << "frame to member " << int(f.id);
+}
+
+// Lock off sends nothing of its own, but a type-17 member's "Latest" is written all the same.
+TEST_F(AspectCommands, LockOffRewritesType17Latest) {
+    Window();
+    Command(kLockOff);
+    EXPECT_EQ(LatestFrames(), 1);
+    EXPECT_TRUE(FramesOfGroup(ctrl_zol::kGroupWindowPosition).empty());
+}
+
+TEST_F(AspectCommands, OutsideGroupModeOrInGroupFullScreenOnlyTheCursor) {
+    Window();
+    G_IsSystem_agi = 0;
+    Command(k16x9);
+    G_IsSystem_agi = 1;
+    G_LinkInUse[kLink] = 0;
+    Command(kLockOn);
+    G_LinkInUse[kLink] = 1;
+    G_GroupFullScreen[0] = 1;
+    Command(k4x3);
+    G_GroupFullScreen[0] = 0;
+    EXPECT_EQ(AspectOf(0, 0), 0x31);
+    EXPECT_TRUE(emu.Frames().empty());
+}
+
+} // namespace
+} // namespace special_layouts_test::aspect_commands_wire_tests

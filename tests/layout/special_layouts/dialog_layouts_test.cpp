@@ -1,0 +1,123 @@
+// Layouts 2, 3, 5 and 6 on a real control window: the layout dialogs are opened by name, the modeless
+// ones created once per module and re-initialised later.
+#include "controlwnd/module_layout_wnd.h"
+#include "special_layouts_fixture.h"
+
+namespace special_layouts_test::dialog_layouts_tests {
+namespace {
+
+constexpr UINT kLayout2Others = 32879, kLayout2Wide = 32889, kLayout3 = 32848, kLayout5 = 32847,
+               kLayout6 = 32862;
+
+class DialogLayouts : public SpecialLayouts {};
+
+TEST_F(DialogLayouts, Layout3CreatesTheDialogOnceThenResetsIt) {
+    tmodule& m = Plain(0, 8, 1024, 768);
+    W_ControlWnd& w = Window();
+    w.m_bStartingUp = 0;
+    Command(kLayout3);
+    EXPECT_EQ(m.B_LayoutNumber, 2);
+    EXPECT_EQ(m.B_LayoutValues[5], 1);
+    EXPECT_EQ(m.I_IsSplitScreenLayout(), 1);
+    EXPECT_EQ(CallsStarting("D_SpecialScreenLayout"),
+              std::vector<std::string>{"D_SpecialScreenLayout 1 0 222 5"});
+    EXPECT_EQ(Occurrences([](CZOL_Net& t) { t.PLOX_OpenCloseAllImage(0, 0); }), 1);
+
+    // While active: the images closed and the kind set, nothing more.
+    ContractCalls().clear();
+    emu.ClearRecords();
+    m.B_LayoutNumber = 0;
+    w.m_pOption->m_PanelBusy = 0;
+    Command(kLayout3);
+    EXPECT_EQ(m.B_LayoutNumber, 2);
+    EXPECT_TRUE(CallsStarting("D_SpecialScreenLayout").empty() && CallsStarting("ResetSplitLayout").empty());
+    EXPECT_EQ(w.m_pOption->m_PanelBusy, 0) << "the panel is not disabled";
+    EXPECT_EQ(Occurrences([](CZOL_Net& t) { t.PLOX_OpenCloseAllImage(0, 0); }), 1);
+
+    // Ended by the dialog: the next command re-initialises it.
+    m.I_IsSplitScreenLayout() = 0;
+    Command(kLayout3);
+    EXPECT_EQ(m.B_LayoutValues[7], 1);
+    EXPECT_EQ(CallsStarting("ResetSplitLayout"), std::vector<std::string>{"ResetSplitLayout 1 0"});
+    EXPECT_TRUE(CallsStarting("D_SpecialScreenLayout").empty());
+}
+
+// Layout 5 the same with the router's flags, and without disabling the panel.
+TEST_F(DialogLayouts, Layout5KeepsThePanel) {
+    tmodule& m = Plain(0, 11, 1024, 768);
+    W_ControlWnd& w = Window();
+    w.m_bStartingUp = 0;
+    w.m_pOption->m_PanelBusy = 0;
+    Command(kLayout5);
+    EXPECT_EQ(m.B_LayoutNumber, 4);
+    EXPECT_EQ(m.B_LayoutValues[6], 1);
+    EXPECT_EQ(m.I_IsVgaRouterLayout(), 1);
+    EXPECT_EQ(w.m_pOption->m_PanelBusy, 0);
+    EXPECT_EQ(CallsStarting("D_VGARouter"), std::vector<std::string>{"D_VGARouter 1 0 213 5"});
+    m.I_IsVgaRouterLayout() = 0;
+    Command(kLayout5);
+    EXPECT_EQ(m.B_LayoutValues[8], 1);
+    EXPECT_EQ(CallsStarting("InitRouterLayout"), std::vector<std::string>{"InitRouterLayout 1 0"});
+}
+
+// The start-up creation: hidden, with the start-up pair, once.
+TEST_F(DialogLayouts, StartUpCreationIsHiddenWithTheStartUpPair) {
+    Plain(0, 8, 1024, 768);
+    tmodule& m = Plain(2, 11, 1024, 768);
+    W_ControlWnd& w = Window();
+    w.ShowSpecialScreenLayoutDlg(kLink, 2);
+    EXPECT_EQ(w.m_nLayoutDlgLink, kLink);
+    EXPECT_EQ(w.m_nLayoutDlgID, 2);
+    EXPECT_EQ(m.B_LayoutNumber, 2);
+    EXPECT_EQ(m.B_LayoutValues[5], 1);
+    w.ShowVGARouterDlg(kLink, 2);
+    EXPECT_EQ(m.B_LayoutNumber, 4);
+    w.ShowVGARouterDlg(kLink, 2);
+    EXPECT_EQ(CallsStarting("D_SpecialScreenLayout"),
+              std::vector<std::string>{"D_SpecialScreenLayout 1 2 222 0"});
+    EXPECT_EQ(CallsStarting("D_VGARouter"), std::vector<std::string>{"D_VGARouter 1 2 213 0"});
+}
+
+// Layout 6 marks every found module when the link is in group view, the layout menu off around it.
+TEST_F(DialogLayouts, Layout6MarksTheFoundModulesAndRunsBriefingModally) {
+    for (const int inUse : {0, 1}) {
+        tmodule& a = Plain(0, 16);
+        tmodule& b = Plain(4, 16);
+        a.I_IsBriefingLayout() = b.I_IsBriefingLayout() = 0;
+        W_ControlWnd& w = Window();
+        G_LinkInUse[kLink] = inUse;
+        bool menuOffDuring = false;
+        static W_ControlWnd* s_w;
+        static bool* s_off;
+        s_w = &w, s_off = &menuOffDuring;
+        G_DialogOpener = [](const std::string& call) {
+            if (call.rfind("D_Briefing", 0) == 0 && s_w->m_pModuleLayoutWnd)
+                *s_off = (s_w->m_pModuleLayoutWnd->m_Menu.GetMenuState(0, MF_BYPOSITION) & MF_GRAYED) != 0;
+            return DialogResult{IDOK, 0};
+        };
+        Command(kLayout6);
+        EXPECT_EQ(a.I_IsBriefingLayout(), 1) << inUse;
+        EXPECT_EQ(b.I_IsBriefingLayout(), inUse) << inUse;
+        EXPECT_EQ(CallsStarting("D_Briefing"), std::vector<std::string>{"D_Briefing 235"});
+        if (w.m_pModuleLayoutWnd) {
+            EXPECT_TRUE(menuOffDuring);
+            EXPECT_FALSE(w.m_pModuleLayoutWnd->m_Menu.GetMenuState(0, MF_BYPOSITION) & MF_GRAYED);
+        }
+        G_DialogOpener = nullptr;
+        w.DestroyWindow();
+        guikit::ProcessEvents();
+        ContractCalls().clear();
+    }
+}
+
+TEST_F(DialogLayouts, Layout2OpensTheDialogOfTheModule) {
+    Plain(0, 16);
+    Window();
+    Command(kLayout2Others);
+    Command(kLayout2Wide);
+    EXPECT_EQ(CallsStarting("D_SettingLayout"),
+              (std::vector<std::string>{"D_SettingLayout 295", "D_SettingLayout16x9 296"}));
+}
+
+} // namespace
+} // namespace special_layouts_test::dialog_layouts_tests
