@@ -1,10 +1,13 @@
 // The Check Module Information dialog over three ZOL-8000 members whose mirror and backup System.agi
 // files an independent writer fills: the list states (New, Abnormal, All Normal, Forces), a path without
 // the link's folder, the copy mode, and a restore from the dialog at the emulated module.
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include "moduledb/mirror/pc_folders.h"
 #include "moduledb/tables/model_names.h"
+#include "params/simulation_folders.h"
 #include "platform/controls.h"
 #include "presets/check_module_info.h"
 #include "presets_fixture.h"
@@ -208,6 +211,38 @@ TEST_F(CheckModuleInfo, CopyModeOnlyShowsItsButtons) {
     });
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_TRUE(Boxes().empty());
+}
+
+// Browse.. runs the Simulation dialog in its Restore mode; the path typed there becomes the path and the
+// list is built for it.
+TEST_F(CheckModuleInfo, BrowseTakesThePathTypedInTheSimulationDialog) {
+    Files({a, a, a}, {a, a, a});
+    const std::string other = root_.path() + "/Other/";
+    WriteFile(other + "IP127.0.0.1/ZOLH1_1/System.agi", a);
+    WriteFile(other + "IP127.0.0.1/ZOLH1_3/System.agi", a);
+    std::string caption;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* simulation = modal ? dynamic_cast<D_Simulation*>(CWnd::FromWidget(modal)) : nullptr;
+        if (simulation == nullptr || simulation->m_nMode != 2) return;
+        caption = simulation->GetWindowText();
+        guikit::Click(simulation, 2083);
+        simulation->SetDlgItemText(2085, other);
+        guikit::Click(simulation, IDOK);
+    });
+    D_CheckModuleInfo d(nullptr, 0);
+    guikit::RunModal(d, [&](CDialog& dlg) {
+        EXPECT_EQ(Lines(dlg), std::vector<std::string>{"************  All Normal !!  ************"});
+        poll.start(20);
+        guikit::Click(&dlg, D_CheckModuleInfo::kBrowse);
+        poll.stop();
+        EXPECT_EQ(dlg.GetDlgItemText(D_CheckModuleInfo::kPath), other);
+        EXPECT_EQ(Lines(dlg), std::vector<std::string>{Head(1) + "---------New Module"});
+        guikit::Click(&dlg, IDCANCEL);
+    });
+    EXPECT_EQ(caption, "Restore");
+    EXPECT_EQ(d.m_strPath, other);
 }
 
 // Restore: "zf 000000 0", the abnormal member restored from its backup folder, "zp 000000 l "Latest"",
