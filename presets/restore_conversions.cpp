@@ -175,7 +175,9 @@ std::vector<BYTE> ZOL8000ModuleSys(int link, int id, int sid, const std::vector<
     const int l = file.Word(0);
     BYTE image[kModuleSysSizeZOL8000] = {};
     file.Copy(image, 0, std::min(l, kModuleSysSizeZOL8000));
-    const int length = std::clamp<int>(m.ModuleSysLength, 4, kModuleSysSizeZOL8000);
+    // A record that never read a Module.sys gives no length: the whole layout, not an empty file.
+    const int length = m.ModuleSysLength < 4 ? kModuleSysSizeZOL8000
+                                             : std::min<int>(m.ModuleSysLength, kModuleSysSizeZOL8000);
     SetPresetWord(image, length, false);
     BYTE factory[kModuleSysSizeZOL8000] = {};
     SetDefaultModuleBlock_ZOL8000(factory, m.B_SubType);

@@ -265,6 +265,11 @@ TEST_F(RestoreConversions, Zol8000ModuleSysIsExtendedWithTheFactoryBlock) {
     const std::vector<BYTE> manual(50, 0x66);
     EXPECT_EQ(ConvertRestoreFile(kLink, kId, 0, "ManualVMode.inf", manual), manual);
     EXPECT_EQ(ConvertRestoreFile(kLink, kId, 0, "System.agi", manual), manual);
+    // A record without a Module.sys length keeps the whole layout.
+    m.ModuleSysLength = 0;
+    EXPECT_EQ(ConvertRestoreFile(kLink, kId, 0, "Module.sys", sys).size(), 164u);
+    m.ModuleSysLength = 120;
+    EXPECT_EQ(ConvertRestoreFile(kLink, kId, 0, "Module.sys", sys).size(), 120u);
 }
 
 } // namespace
