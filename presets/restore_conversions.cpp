@@ -21,6 +21,7 @@ namespace {
 constexpr int kRUVHeaderLength = 135;
 constexpr int kRUVRecordLength = 184;
 constexpr int kRUVModuleSysMax = 263;
+constexpr int kBrennicModuleSysSize = 54;
 
 // The bytes read, with words and slices taken only inside them (past the end reads as zeros).
 class Source {
@@ -211,6 +212,40 @@ std::vector<BYTE> ZOL8000ModuleSys(int link, int id, int sid, const std::vector<
     return out;
 }
 
+// A Brennic Module.sys: its settings bytes 22-53 from the record, as the reader takes them.
+std::vector<BYTE> BrennicModuleSys(int link, int id, const std::vector<BYTE>& data) {
+    const tmodule& m = G_Module[link][id];
+    const Source file(data, false);
+    BYTE image[kBrennicModuleSysSize] = {};
+    file.Copy(image, 0, std::min(file.Word(0), kBrennicModuleSysSize));
+    if (m.B_SubType == 120)
+        image[24] = (m.BrennicOptions() & 0x20) ? 0 : 1;
+    else
+        image[22] = m.BrennicOptions();
+    image[23] = m.B_OutputTiming[0];
+    image[25] = m.B_Alarm_WindowBytes[0][0];
+    image[26] = m.B_Alarm_ReactionTime[0][0][1];
+    image[27] = m.B_Alarm_OptionMask[0][0];
+    image[28] = m.B_Alarm_OptionMask[0][1];
+    image[29] = m.B_Alarm_NVSwitch[0];
+    image[30] = m.B_Alarm_ByteA[0];
+    image[31] = m.B_Alarm_ReactionTime[0][0][0];
+    image[32] = 0;
+    std::memcpy(image + 33, m.B_Alarm_WordB, 2);
+    image[35] = m.B_Alarm_NASwitch[0];
+    image[37] = m.B_Alarm_Mask4[0];
+    std::memcpy(image + 38, m.B_Alarm_Color2, 3);
+    std::memcpy(image + 41, m.B_Alarm_Color1, 3);
+    image[44] = static_cast<BYTE>((m.B_Alarm_Level[0][0] << 4) | (m.B_Alarm_Level[0][1] & 0x0F));
+    std::memcpy(image + 46, m.B_SwitchBytes, 3);
+    image[52] = m.B_ForceDVI[0];
+    const int length = m.ModuleSysLength < 4 ? kBrennicModuleSysSize
+                                             : std::min<int>(m.ModuleSysLength, kBrennicModuleSysSize);
+    std::vector<BYTE> out(image, image + length);
+    Seal(out, false, false);
+    return out;
+}
+
 std::vector<BYTE> RUVModuleSys(const std::vector<BYTE>& data) {
     const Source file(data, false);
     const int n = std::clamp(file.Word(0), 0, kRUVModuleSysMax);
@@ -240,7 +275,9 @@ std::vector<BYTE> ConvertRestoreFile(int link, int id, int sid, const std::strin
         if (preset)
             return G_ProductMode == 3 ? BrennicPreset(link, id, name, data)
                                       : ZOL8000Preset(link, id, name, data);
-        if (name == "Module.sys" && G_ProductMode != 3) return ZOL8000ModuleSys(link, id, sid, data);
+        if (name == "Module.sys")
+            return G_ProductMode == 3 ? BrennicModuleSys(link, id, data)
+                                      : ZOL8000ModuleSys(link, id, sid, data);
     } else if (type == 18 && (m.B_SubType & 0x40) && preset) {
         return OstrellPreset(link, id, data);
     }

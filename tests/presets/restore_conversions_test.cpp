@@ -272,5 +272,37 @@ TEST_F(RestoreConversions, Zol8000ModuleSysIsExtendedWithTheFactoryBlock) {
     EXPECT_EQ(ConvertRestoreFile(kLink, kId, 0, "Module.sys", sys).size(), 120u);
 }
 
+// A Brennic Module.sys takes its settings bytes from the record; its length word stays as read.
+TEST_F(RestoreConversions, BrennicModuleSysTakesTheRecordsSettings) {
+    for (const int subType : {121, 120}) {
+        SCOPED_TRACE(subType);
+        tmodule& m = Zol8000(1);
+        m.B_SubType = static_cast<BYTE>(subType);
+        m.ModuleSysLength = 54;
+        m.BrennicOptions() = 0x25;
+        m.B_OutputTiming[0] = 0x33;
+        m.B_Alarm_ByteA[0] = 0x44;
+        m.B_Alarm_Level[0][0] = 0x0A;
+        m.B_Alarm_Level[0][1] = 0x05;
+        m.B_ForceDVI[0] = 1;
+        G_ProductMode = 3;
+        std::vector<BYTE> sys(60, 0x77);
+        PutPresetWordAt(sys, 0, 50, true);
+        const std::vector<BYTE> out = ConvertRestoreFile(kLink, kId, 0, "Module.sys", sys);
+        G_ProductMode = 0;
+        ASSERT_EQ(out.size(), 54u);
+        EXPECT_EQ(out[0] << 8 | out[1], 50);
+        EXPECT_EQ(out[2] << 8 | out[3], CRC16(out.data() + 4, 50));
+        EXPECT_EQ(out[22], subType == 120 ? 0x77 : 0x25);
+        EXPECT_EQ(out[24], subType == 120 ? 0 : 0x77); // bit 5 set: 0
+        EXPECT_EQ(out[23], 0x33);
+        EXPECT_EQ(out[30], 0x44);
+        EXPECT_EQ(out[32], 0);
+        EXPECT_EQ(out[44], 0xA5);
+        EXPECT_EQ(out[52], 1);
+        EXPECT_EQ(out[50], 0) << "beyond the file's own length";
+    }
+}
+
 } // namespace
 } // namespace presets_test::restore_conversions_tests
