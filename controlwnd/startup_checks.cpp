@@ -71,16 +71,19 @@ int Slot(int id, int sid) {
     return id * 4 + sid;
 }
 
-// The backup folder of a member: root + link folder + the mirror's model folder (the backup copies
-// the mirror).
-std::string BackupModuleFolder(const std::string& linkFolder, int id, int sid) {
+// The mirror's model folder of a member, which the backup keeps as it copies the mirror.
+std::string ModelFolder(int id, int sid) {
     const int link = G_V.G_nCom;
     const tmodule& r = G_Module[link][id];
     unsigned long bios = 0;
     G_ZOLNet[link].GetBIOSver(id, &bios);
-    return G_DefaultBackupPath + linkFolder +
-           ModuleTempFolderName(link, r.I_Style, r.B_SubType, r.B_SubIdCount, static_cast<DWORD>(bios), id,
+    return ModuleTempFolderName(link, r.I_Style, r.B_SubType, r.B_SubIdCount, static_cast<DWORD>(bios), id,
                                 sid);
+}
+
+// The backup folder of a member: root + link folder + the model folder.
+std::string BackupModuleFolder(const std::string& linkFolder, int id, int sid) {
+    return G_DefaultBackupPath + linkFolder + ModelFolder(id, sid);
 }
 
 enum class BackupRead { Missing, Unreadable, Read };
@@ -275,9 +278,6 @@ void W_ControlWnd::RestoreFromBackup(const std::string& linkFolder, const WORD* 
         if (backup[k] == mirror[k] || backup[k] != refBackup) continue;
         const int type = G_Module[link][m.id].I_Style;
         const std::string folder = BackupModuleFolder(linkFolder, m.id, m.sid);
-        const std::string label = (type == 19 || type == 20)
-                                      ? Printf("Module ID %d Sid %d", m.id + 1, m.sid + 1)
-                                      : Printf("Module ID %d", m.id + 1);
         if (backup[k] == refMirror || refMirror == 0) {
             *backupHeader = {};
             if (ReadBackupGroupFile(folder + "System.agi", type, backupHeader.get(), backupTable) !=
@@ -285,7 +285,7 @@ void W_ControlWnd::RestoreFromBackup(const std::string& linkFolder, const WORD* 
                 continue;
             if (!FirstEntryOf(*backupHeader, *backupTable, m.id)) continue;
         }
-        if (RestoreInformation(m.id, m.sid, folder, label)) restored = true;
+        if (RestoreInformation(m.id, m.sid, folder, ModelFolder(m.id, m.sid))) restored = true;
     }
     if (!restored) return;
 

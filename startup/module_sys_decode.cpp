@@ -17,6 +17,13 @@ const BYTE kTallyPalette[8][3] = {{0x00, 0x00, 0x00}, {0xFF, 0x00, 0x00}, {0x00,
                                   {0xFF, 0xFF, 0x00}, {0x00, 0x00, 0xFF}, {0xFF, 0x00, 0xFF},
                                   {0x00, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF}};
 
+void ExpandTallyPairs(BYTE table[20]) {
+    for (int k : {0, 2, 4, 6})
+        table[k + 1] = table[k];
+    for (int k : {8, 11, 14, 17})
+        table[k + 1] = table[k + 2] = table[k];
+}
+
 namespace {
 
 constexpr int kBlockSize = 331; // the largest layout
@@ -134,10 +141,7 @@ void DecodeZOL8000(const Reader& r, tmodule& m, DWORD fw) {
     // The tally: one colour index per event pair, one colour for all four kinds.
     BYTE t[20];
     r.Get(64, t, 20);
-    for (int k : {0, 2, 4, 6})
-        t[k + 1] = t[k];
-    for (int k : {72, 75, 78, 81})
-        t[k - 64 + 1] = t[k - 64 + 2] = t[k - 64];
+    ExpandTallyPairs(t);
     std::memcpy(m.B_Tally_Table[0], t, 20);
     r.Get(61, m.B_TallyColor[0], 3);
     const BYTE* colour = kTallyPalette[r.Byte(61) & 7];

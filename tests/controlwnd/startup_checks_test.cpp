@@ -2,12 +2,13 @@
 // backup, on trees that an independent System.agi writer fills; and the checks after it.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <set>
 
 #include "common/emulator_link.h"
 #include "common/temp_dir.h"
 #include "control_wnd_fixture.h"
-#include "controlwnd/backup_calls.h"
 #include "controlwnd/startup_checks.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/tables/model_names.h"
@@ -75,6 +76,11 @@ void WriteFile(const std::string& path, const std::vector<BYTE>& bytes) {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::vector<BYTE> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 class StartupChecks : public ControlWndTest {
   protected:
     void SetUp() override {
@@ -88,11 +94,6 @@ class StartupChecks : public ControlWndTest {
         G_GroupsAltered = 0;
         G_IPChanged = 0;
         G_BackupDiffers = 9;
-        SetRestoreInformationHook(nullptr);
-    }
-    void TearDown() override {
-        SetRestoreInformationHook(nullptr);
-        ControlWndTest::TearDown();
     }
     // Modules 0..n-1 of type 17 in group 0, as the live table holds them.
     void Members(int n) {
@@ -180,7 +181,9 @@ TEST_F(StartupChecks, ChangedMembersAreListedAndDecliningKeepsOne) {
         EXPECT_EQ(answers.Asked().back().caption, "WARNING");
         EXPECT_EQ(answers.Asked().back().flags, static_cast<UINT>(MB_YESNO | MB_ICONEXCLAMATION));
         EXPECT_EQ(G_BackupDiffers, 1);
-        EXPECT_TRUE(CallsStarting("RestoreInformation").empty());
+        // Nothing restored: each mirror keeps its own file.
+        for (int id = 0; id < 3; ++id)
+            EXPECT_EQ(ReadFile(Mirror(id) + "/System.agi"), id >= 3 - changed ? b : a) << id;
         TearDown();
     }
 }
@@ -267,32 +270,32 @@ TEST_F(StartupChecks, RestoreEndsTheProcessWithTheProgramsExitCode) {
             zolemu::Emulator emu;
             emu.Start();
             emu.SetHandler([log](const zolemu::ReceivedFrame& f) -> std::optional<zolemu::Reply> {
-                std::ofstream(log, std::ios::app)
-                    << "frame " << std::string(f.data.begin(), f.data.end()) << "\n";
+                std::ofstream out(log, std::ios::app);
+                out << "frame " << std::string(f.data.begin(), f.data.end()) << "\n";
+                // File frames: operation and name of what the restore wrote to which module.
+                if (f.valid && f.group == 0x0F && f.data.size() >= 5 && f.data[0] == 0x10 && f.data[1] == 0) {
+                    const size_t n = std::min<size_t>(f.data[2], f.data.size() - 5);
+                    out << "write " << int(f.id) << " "
+                        << std::string(f.data.begin() + 5, f.data.begin() + 5 + static_cast<long>(n)) << "\n";
+                }
                 return std::nullopt;
             });
             ConnectDataLink(G_ZOLNet[kLink], emu, 3000);
-            SetRestoreInformationHook([log](int id, int sid, const std::string& folder,
-                                            const std::string& label) {
-                std::ofstream(log, std::ios::app) << "restore " << id << " " << sid << " "
-                                                  << folder.substr(G_DataRoot.size()) << " " << label << "\n";
-                return true;
-            });
             answers.Push(IDYES);
             Make();
         },
         ::testing::ExitedWithCode(34), "");
     std::ifstream in(log);
-    std::vector<std::string> restores;
+    std::set<std::string> writes;
     bool loadLatest = false;
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind("restore ", 0) == 0) restores.push_back(line.substr(8));
+        if (line.rfind("write ", 0) == 0) writes.insert(line.substr(6));
         // s-command text and its terminating zero
         if (line.find(std::string("zp 000000 l \"Latest\"") + '\0') != std::string::npos) loadLatest = true;
     }
     std::filesystem::remove(log);
-    EXPECT_EQ(restores, (std::vector<std::string>{"1 0 /Backup/IP127.0.0.1/ZOLH1_2/ Module ID 2",
-                                                  "2 0 /Backup/IP127.0.0.1/ZOLH1_3/ Module ID 3"}));
+    // The changed members' backup files reached their modules; the unchanged one got none.
+    EXPECT_EQ(writes, (std::set<std::string>{"1 System.agi", "2 System.agi"}));
     EXPECT_TRUE(loadLatest);
 }
 

@@ -106,8 +106,9 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     // Start-up checks against the backup, and the exit-and-save sequence (WM_CLOSE).
     void RunStartupChecks();
     void OnClose();
-    // Restores one module from its backup folder (ID, sub-ID, folder, label); true on success.
-    bool RestoreInformation(int id, int sid, const std::string& folder, const std::string& label);
+    // Restores one module from its backup folder (ID, sub-ID, folder, the folder's model folder name);
+    // false when a check refused the folder (presets/restore_information.cpp).
+    bool RestoreInformation(int id, int sid, const std::string& folder, const std::string& modelFolderName);
     // Backs the current link's module files up to the PC (mode 0 shows the success message); 0 when
     // the base or the link folder could not be made (presets/backup_information.cpp).
     BYTE BackupInformation(int mode);

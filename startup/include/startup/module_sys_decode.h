@@ -8,6 +8,9 @@
 // white.
 extern const BYTE kTallyPalette[8][3];
 
+// The ZOL-8000 tally table (20 bytes) with each event pair's second entries taking the first one's value.
+void ExpandTallyPairs(BYTE table[20]);
+
 // Decodes the checked Module.sys image (length bytes) of module id, sub-unit sub (RUV-8001) on link into
 // its record and returns the group number the file names for that sub-unit. groups receives the four
 // group bytes of a TEQ-8000 file (for the other families: the one group number in entry 0). A short file

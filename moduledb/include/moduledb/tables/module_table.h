@@ -413,6 +413,7 @@ struct tmodule {
     BYTE AlarmGPOOption;      // enables the GPO-bit-8 alarm controls
     BYTE SystemInfoLoaded;    // 1 when Module.sys passed its check at start-up
     WORD ModuleSysLength;     // length word of the ZOL-8000 Module.sys
+    BYTE B_ModuleOption154;   // high four bits of byte 154 of a restored ZOL-8000 Module.sys
 
     // Board option flags of a sub-ID (sub-ID 0: B_BoardOption), indexed by the kSlot* entries below.
     BYTE* BoardOptions(int sid) { return sid > 0 && sid < kOutputs ? B_BoardOptionSub[sid] : B_BoardOption; }
