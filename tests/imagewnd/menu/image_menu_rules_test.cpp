@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  1,
                  0x20090824,
-                 kNoSetup,
+                 [](Rules&, tmodule& m) { m.I_ModuleOSDOn = 1; },
                  0,
                  {{kMenuCheckSignal, "grey"}, {kMenuSetAlarm, ""}}},
         RuleCase{"Zol8000Bios20090825NamedVga",

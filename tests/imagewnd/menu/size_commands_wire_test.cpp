@@ -40,12 +40,13 @@ class SizeCommands : public ImageMenuTest {
     }
 };
 
-// 683 x 0.0044117649f + 0.5 = 3.51 (Python: struct.unpack('f', struct.pack('f', 6/1360))[0] is
-// 0.004411764908581972), so C = 3 and the width (683 - 3) / 2 = 340; 1392: 8/1392 gives
-// 0.005747126415371895, C = trunc(683 x that + 0.5) = 4, width 339.
+// The window held, so that the record shows the rectangle the command stored (a type-17 module has no
+// commit that would take the window's place back). 683 x 0.0044117649f + 0.5 = 3.51 (Python:
+// struct.unpack('f', struct.pack('f', 6/1360))[0] is 0.004411764908581972), so C = 3 and the width (683 - 3)
+// / 2 = 340; 1392: 8/1392 gives 0.005747126415371895, C = trunc(683 x that + 0.5) = 4, width 339.
 TEST_F(SizeCommands, QuarterCorrectsTheWidthOf1360And1392Outputs) {
     for (const auto& [W, width] : {std::pair{1360, 340}, std::pair{1392, 339}, std::pair{1920, 341}}) {
-        tmodule& m = Member(0, 16, 4);
+        tmodule& m = Member(0, 17, 4);
         m.B_OutputSize[0] = {W, 768};
         View();
         ClientSize(683, 400);
@@ -64,7 +65,7 @@ TEST_F(SizeCommands, QuarterCorrectsTheWidthOf1360And1392Outputs) {
 }
 
 TEST_F(SizeCommands, WholeCanvasIsClampedBackInside) {
-    tmodule& m = Member(0, 16, 4);
+    tmodule& m = Member(0, 17, 4);
     View();
     ClientSize(800, 450);
     Place(Wnd(0, 1), 100, 50, 200, 100);
@@ -75,8 +76,10 @@ TEST_F(SizeCommands, WholeCanvasIsClampedBackInside) {
     EXPECT_EQ(im.I_AspectMode, 0x01) << "unlocked";
     EXPECT_GE(im.I_CropGoalLeftRate, 0.0);
     EXPECT_LE(im.I_CropGoalRightRate, 1.0 + 1e-9);
-    EXPECT_LT(im.I_CropGoalLeftRate, 100.0 / 800) << "moved back left";
-    EXPECT_EQ(CallsStarting("SendOSDPosition").size(), 1u);
+    EXPECT_NEAR(im.I_CropGoalLeftRate, 0.0, 1e-9) << "moved back left";
+    EXPECT_NEAR(im.I_CropGoalRightRate, 1.0, 1e-9);
+    EXPECT_TRUE(CallsStarting("SendOSDPosition").empty()) << "type 17";
+    ExpectLatest();
 }
 
 TEST_F(SizeCommands, Type17TwentyFifthSendsNoOSDPositionButRewritesLatest) {
