@@ -173,5 +173,49 @@ TEST_F(SizeCommands, ProductMode2ReadsBackTheActiveArea) {
     EXPECT_LT(im.I_CropGoalRightRate, 0.78);
 }
 
+// "Input  Aspect Ratio" opens the window size ratio dialog for this window, then raises and sends the
+// OSD position.
+TEST_F(SizeCommands, InputAspectRatioOpensTheSizeRatioDialog) {
+    Member(0, 9, 4);
+    View();
+    Send(Wnd(0, 1), kCmdInputAspect);
+    EXPECT_EQ(CallsStarting("D_WindowSizeRatio"), std::vector<std::string>{"D_WindowSizeRatio 1 1 0 0 1"});
+    EXPECT_EQ(CallsStarting("SendOSDPosition"), std::vector<std::string>{"SendOSDPosition 1 0 0 1"});
+}
+
+// The full-screen images of a window group are raised, last member first; in product mode 2 they are
+// not.
+TEST_F(SizeCommands, LockRaisesTheGroupsFullScreenImagesUnlessProductMode2) {
+    for (int mode : {0, 2}) {
+        for (int id : {0, 1, 2}) {
+            tmodule& m = Member(id, 17, 4);
+            m.B_FullScreen[0] = id == 1 ? 0 : 1;
+            m.B_FullScreenImage[0] = 2;
+        }
+        G_GroupLayoutFullScreen[kGroup] = 1;
+        G_ProductMode = mode;
+        View(true);
+        emu.ClearRecords();
+        Send(Wnd(1, 0), kCmdLockAspect);
+        // Short frames to the other members (the group's preset file writes left out).
+        Settled(emu);
+        std::vector<int> others;
+        for (const auto& f : emu.Frames())
+            if ((f.id == 0 || f.id == 2) && f.data.size() < 64) others.push_back(f.id);
+        if (mode == 0) {
+            ASSERT_FALSE(others.empty());
+            EXPECT_EQ(others.front(), 2) << "last member first";
+            EXPECT_NE(std::find(others.begin(), others.end(), 0), others.end());
+        } else {
+            EXPECT_TRUE(others.empty()) << others.size();
+        }
+        G_pControlWnd->DestroyWindow();
+        guikit::ProcessEvents();
+        ClearModuleTable();
+        MarkAllModulesEmpty();
+        ResetGroupTable();
+    }
+}
+
 } // namespace
 } // namespace imagewnd_test::size_commands_wire_tests
