@@ -49,7 +49,8 @@ void BrennicRules(MenuPass& x, const SignalName& name, const BYTE (&b3)[3]) {
             x.Check(kMenuAutoscan, false);
             for (UINT c = kMenuAutoscan + 1; c <= kMenuAutoscan + 5; ++c)
                 x.Enable(c, true), x.Check(c, false);
-            x.Check(kMenuBrennicSource0 + UINT(m.B_Image[0][0].I_DisplayValue), true);
+            const int input = m.B_Image[0][0].I_DisplayValue; // 2 "HDMI" .. 6 "SDI"
+            if (input >= 2 && input <= 6) x.Check(kMenuBrennicSource0 + UINT(input), true);
         }
     }
     const bool cvbs = name.StartsWith("CVBS");
