@@ -4,6 +4,7 @@
 
 #include "guikit/mouse.h"
 #include "image_menu_fixture.h"
+#include "platform/input.h"
 #include "platform/user_dialogs.h"
 
 namespace imagewnd_test::image_menu_open_tests {
@@ -55,7 +56,9 @@ TEST_F(ImageMenuTest, NewerFamiliesSendNoOSDPositionAndTheSelectedModuleBecomesC
     Member(1, 17, 4);
     View(true);
     ContractCalls().clear();
+    SetCursor(LoadAppCursor(153));
     Open(Wnd(1, 3));
+    EXPECT_EQ(CursorId(GetCursor()), 390u) << "the normal cursor after the pass";
     EXPECT_TRUE(CallsStarting("SendOSDPosition").empty());
     EXPECT_EQ(G_V.G_nID, 1) << "the panel selects the module";
 }
