@@ -7,6 +7,7 @@
 #include "controlwnd/control_wnd.h"
 #include "imagewnd/image_canvas.h"
 #include "imagewnd/image_wnd_frame.h"
+#include "imagewnd/menu/image_menu.h"
 #include "moduledb/image_geometry.h"
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/globals.h"
@@ -206,6 +207,20 @@ const MessageMap* W_ImageWnd::GetMessageMap() const {
                                     OnCommand<&W_ImageWnd::OnQuickCropImageBoxSize>(kCmdQuickCrop),
                                     OnCommand<&W_ImageWnd::OnCropImageBoxSize>(kCmdCropImageBoxSize),
                                     OnCommand<&W_ImageWnd::OnRestoreCrop>(kCmdRestoreCrop),
+                                    OnMessage<WM_CONTEXTMENU, &W_ImageWnd::OnContextMenu>(),
+                                    OnMessage<WM_INITMENUPOPUP, &W_ImageWnd::OnInitMenuPopup>(),
+                                    OnCommand<&W_ImageWnd::OnSize1>(kCmdSize1),
+                                    OnCommand<&W_ImageWnd::OnSize4>(kCmdSize4),
+                                    OnCommand<&W_ImageWnd::OnSize9>(kCmdSize9),
+                                    OnCommand<&W_ImageWnd::OnSize16>(kCmdSize16),
+                                    OnCommand<&W_ImageWnd::OnSize25>(kCmdSize25),
+                                    OnCommand<&W_ImageWnd::OnSize36>(kCmdSize36),
+                                    OnCommand<&W_ImageWnd::OnSize64>(kCmdSize64),
+                                    OnCommand<&W_ImageWnd::OnView16x9Image4x3>(kCmdView16x9),
+                                    OnCommand<&W_ImageWnd::OnInputAspectRatio>(kCmdInputAspect),
+                                    OnCommand<&W_ImageWnd::OnSetAspect4x3>(kCmdSetAspect4x3),
+                                    OnCommand<&W_ImageWnd::OnSetAspect16x9>(kCmdSetAspect16x9),
+                                    OnCommand<&W_ImageWnd::OnLockAspectRatio>(kCmdLockAspect),
                                 }};
     return &map;
 }

@@ -130,6 +130,25 @@ class W_ImageWnd : public CWnd {
     // exchange their rectangles, aspect terms and full-screen state.
     void SwapImages();
 
+    // Image menu. A right click tracks the sub-popup of a fresh copy of menu 143 that suits the
+    // module; every opening of it or of a cascade recomputes its items.
+    void OnContextMenu(CWnd* wnd, CPoint point);
+    void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);
+
+    // "Size" cascade: fixed fractions of the canvas, the aspect commands and the size ratio dialog.
+    void OnSize1();
+    void OnSize4();
+    void OnSize9();
+    void OnSize16();
+    void OnSize25();
+    void OnSize36();
+    void OnSize64();
+    void OnView16x9Image4x3();
+    void OnInputAspectRatio();
+    void OnSetAspect4x3();
+    void OnSetAspect16x9();
+    void OnLockAspectRatio();
+
     // Identity.
     W_ControlWnd* m_pParent = nullptr;
     int m_Link, m_ModuleID, m_Output, m_Image;
@@ -147,6 +166,7 @@ class W_ImageWnd : public CWnd {
     BYTE m_DetectedAspectX = 0, m_DetectedAspectY = 0; // the layouts' two read-back bytes
     BYTE m_IsAspectDetectPass = 0;
     CMenu* m_pImagePopup = nullptr;
+    std::unique_ptr<CMenu> m_ImageMenu; // the copy of menu 143 the tracked sub-popup belongs to
     int m_IsSizing = 0, m_IsBanding = 0, m_IsCropWnd = 0, m_IsFullScreen = 0, m_ismoveimage = 0;
     int m_MouseMode = 0;
     int m_SwapArmed = 0; // the layouts' swap-cursor flag
@@ -245,6 +265,15 @@ class W_ImageWnd : public CWnd {
     int ReapplyImage(int id, int image);
     void SwapStacking(W_ImageWnd* other, bool thisBehind, bool otherBehind);
     void SwapReadBack(int id, int image, DWORD fw);
+    // Image menu pieces.
+    void MenuSideEffects(int G);
+    // Size and aspect pieces.
+    void SizeCommand(int divisor, bool skipUpdate);
+    void SizeFollowUp(bool osd, bool groupRaise, bool skipUpdate);
+    void SendOwnOSDPosition();
+    void GroupRaise();
+    RECT RectInControlClient() const;
+    RECT ControlClientRect() const;
     // Painter steps.
     void PaintBand(CDC* dc, int w, int h);
     void PaintBox(CDC* dc, int w, int h, POINT offset);

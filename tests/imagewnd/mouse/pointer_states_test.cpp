@@ -82,10 +82,12 @@ TEST_F(Pointer, RightPressClearsTheMouseModeOfTheOutput) {
     for (int i = 0; i < 4; ++i)
         Wnd(0, i)->m_MouseMode = 1;
     const QPoint p = ClientAt(Wnd(0, 1), 40, 40);
+    guikit::DialogAnswers answers; // the image menu the release opens: nothing chosen
     guikit::MousePress(Wnd(0, 1), p, Qt::RightButton);
     guikit::MouseRelease(Wnd(0, 1), p, Qt::RightButton);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(Wnd(0, i)->m_MouseMode, 0) << i;
+    EXPECT_EQ(answers.Unanswered(), 1) << "the image menu was tracked";
 }
 
 TEST_F(Pointer, PressOnTheHandleArmsTheSwapAndOnTheSourceCancelsIt) {

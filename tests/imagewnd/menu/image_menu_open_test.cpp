@@ -1,0 +1,119 @@
+// Opening the image menu: a real right click, the side effects of every opening, a chosen item of
+// a cascade, and a screenshot of each of the eight sub-popups.
+#include <string>
+
+#include "guikit/mouse.h"
+#include "image_menu_fixture.h"
+#include "platform/input.h"
+#include "platform/user_dialogs.h"
+
+namespace imagewnd_test::image_menu_open_tests {
+namespace {
+
+TEST_F(ImageMenuTest, RightClickTracksTheOstrellPopupAndRunsThePass) {
+    tmodule& m = Member(0, 18, 4, 0x40);
+    AnswerSignalTypes(0, 18, {8, 8, 8, 8});
+    View();
+    W_ImageWnd* w = Wnd(0, 1);
+    w->ShowWindow(SW_SHOW);
+    RECT r{};
+    w->GetWindowRect(&r);
+    const QPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    guikit::MousePress(w, at, Qt::RightButton);
+    guikit::MouseRelease(w, at, Qt::RightButton);
+    guikit::ProcessEvents();
+    ASSERT_NE(w->m_pImagePopup, nullptr);
+    EXPECT_EQ(w->m_pImagePopup->GetMenuItemCount(), 19u) << "Ostrell";
+    EXPECT_FALSE(Grey(w->m_pImagePopup, kCmdSize4)) << "signal type 8 at 1080 lines";
+    EXPECT_EQ(CountData({0x1F, 0x1F, 0x1F, 0x1F}), 1) << "one signal query";
+    (void)m;
+}
+
+// The side effects: the swap pending on this image ends, the output's highlight stops, the older
+// families send their OSD position, the newer ones do not.
+TEST_F(ImageMenuTest, OpeningCancelsTheSwapStopsTheBlinkAndSendsTheOlderOSDPosition) {
+    tmodule& m = Member(0, 9, 4);
+    View();
+    m.B_SwapImages[kSwapPending] = 1;
+    m.B_SwapImages[kSwapSource] = 2;
+    Wnd(0, 2)->m_SwapArmed = 1;
+    Wnd(0, 0)->m_BlinkOn = 1;
+    Open(Wnd(0, 1));
+    EXPECT_EQ(m.B_SwapImages[kSwapPending], 1) << "another image's swap stays";
+    EXPECT_EQ(Wnd(0, 0)->m_BlinkOn, 0);
+    Open(Wnd(0, 2));
+    EXPECT_EQ(m.B_SwapImages[kSwapPending], 0);
+    EXPECT_EQ(m.B_SwapImages[kSwapSource], kSwapSourceNone);
+    EXPECT_EQ(Wnd(0, 2)->m_SwapArmed, 0);
+    EXPECT_EQ(CallsStarting("SendOSDPosition"),
+              (std::vector<std::string>{"SendOSDPosition 1 0 0 1", "SendOSDPosition 1 0 0 2"}));
+    EXPECT_EQ(m.B_WndSeries_Slave2[0], 3) << "image 2 on top of its pair";
+    EXPECT_EQ(m.B_SlaveSeries[1], 1);
+}
+
+TEST_F(ImageMenuTest, NewerFamiliesSendNoOSDPositionAndTheSelectedModuleBecomesCurrent) {
+    Member(0, 17, 4);
+    Member(1, 17, 4);
+    View(true);
+    ContractCalls().clear();
+    SetCursor(LoadAppCursor(153));
+    Open(Wnd(1, 3));
+    EXPECT_EQ(CursorId(GetCursor()), 390u) << "the normal cursor after the pass";
+    EXPECT_TRUE(CallsStarting("SendOSDPosition").empty());
+    EXPECT_EQ(G_V.G_nID, 1) << "the panel selects the module";
+}
+
+// Choosing "1/9" opens the "Size" cascade on the way: its WM_INITMENUPOPUP runs the pass again, then
+// the command resizes the image.
+TEST_F(ImageMenuTest, ChosenSizeItemRunsThroughTheCascade) {
+    tmodule& m = Member(0, 16, 4);
+    View();
+    int passes = 0;
+    SetUserDialogAnswerer([&](const UserDialogRequest& r) {
+        UserDialogAnswer a;
+        if (r.kind == UserDialogRequest::PopupMenu) a.result = kCmdSize9, ++passes;
+        return a;
+    });
+    const double before = m.B_Image[0][0].I_CropGoalRightRate;
+    Open(Wnd(0, 0));
+    EXPECT_EQ(passes, 1);
+    EXPECT_NE(m.B_Image[0][0].I_CropGoalRightRate, before);
+}
+
+struct ScreenCase {
+    const char* name;
+    int type, subType, productMode;
+    bool meter;
+};
+
+class Screens : public ImageMenuTest, public ::testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(Screens, SavesTheOpenPopup) {
+    const ScreenCase& c = GetParam();
+    tmodule& m = Member(0, c.type, 4, c.subType, 0x20120101);
+    G_ProductMode = c.productMode;
+    if (c.meter) m.I_MetersEnabled = 1;
+    m.B_Image[0][1].I_Flags |= 1;
+    m.B_Image[0][1].I_AspectMode = 0x80;
+    View();
+    W_ImageWnd* w = Wnd(0, 1);
+    if (c.meter) w->m_MeterCornerHit = 1;
+    CMenu* p = Open(w, c.meter ? POINT{5, 5} : POINT{20, 20});
+    ASSERT_NE(p, nullptr);
+    RECT r{};
+    w->GetWindowRect(&r);
+    const std::string path = guikit::SavePopupScreenshot(p, w, QPoint(r.left + 10, r.top + 10),
+                                                         std::string("image_menu_") + c.name);
+    EXPECT_FALSE(path.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Eight, Screens,
+    ::testing::Values(ScreenCase{"all", 16, 0, 0, false}, ScreenCase{"cekmeter", 15, 0, 0, true},
+                      ScreenCase{"zol8000", 17, 0, 0, false}, ScreenCase{"ostrell", 18, 0xC0, 0, false},
+                      ScreenCase{"ruv8001", 20, 0, 0, false}, ScreenCase{"brennic_shs", 17, 'x', 3, false},
+                      ScreenCase{"brennic_hss", 17, 'y', 3, false}, ScreenCase{"halvard", 17, 0, 2, false}),
+    [](const ::testing::TestParamInfo<ScreenCase>& i) { return std::string(i.param.name); });
+
+} // namespace
+} // namespace imagewnd_test::image_menu_open_tests
