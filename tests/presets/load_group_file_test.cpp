@@ -245,9 +245,23 @@ TEST_F(GroupLoad, TheCanvasBeforeAndAfterAGroupLoad) {
     Member(kId, 17, 0, 0, 0x20120101, 3).B_ImageCount[0] = 2;
     tmodule& third = Member(3, 17, 0, 0, 0x20120101, 3);
     third.B_OutputMode[0] = ModeNamed("1280x1024 (60Hz)");
+    // Three windows side by side on the canvas of the module layout the fixture gives module 0.
+    const double left[] = {0.05, 0.37, 0.69};
+    int k = 0;
     for (auto [id, i] : {std::pair{kId, 0}, std::pair{kId, 1}, std::pair{3, 0}}) {
-        G_Module[kLink][id].B_Image[0][i].I_IsOpen = 1;
-        new W_ImageWnd(G_pControlWnd, kLink, id, 0, i);
+        tmodule& m = G_Module[kLink][id];
+        m.B_CanvasRect[0] = G_Module[kLink][0].B_CanvasRect[0];
+        m.CanvasMinWidth = 400, m.CanvasMaxWidth = 1000, m.CanvasMinHeight = 300, m.CanvasMaxHeight = 700;
+        timage& im = m.B_Image[0][i];
+        im.I_IsOpen = 1;
+        im.I_CropGoalLeftRate = left[k];
+        im.I_CropGoalRightRate = left[k] + 0.26;
+        im.I_CropGoalTopRate = 0.2 + 0.1 * k;
+        im.I_CropGoalBottomRate = 0.6 + 0.1 * k;
+        auto* w = new W_ImageWnd(G_pControlWnd, kLink, id, 0, i);
+        w->ShowAtStoredGeometry(kLink, id);
+        w->ShowWindow(SW_SHOW);
+        ++k;
     }
     Hold(kId, 0, "A.GP1", Preset(17, group));
     G_V = {kLink, kId, 0};
