@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "controlwnd/clock_wnd.h"
 #include "controlwnd/module_layout_wnd.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/groups/group_layout_state.h"
@@ -156,6 +157,43 @@ TEST_F(PanelFileButtons, ACircularGroupSelectsTheModuleOfThePressAgain) {
     Answer(IDOK, [&](CDialog&) { Panel().SelectModuleID(3 + 1); });
     Press(D_Option::kLoadFile);
     EXPECT_EQ(G_V.G_nID, kId);
+}
+
+// The clock window of a family-15 member after either button: shown while its clock counts as on
+// (bit 0, in a group full screen bits 0 and 1) and the model variant bit 0x20 is clear.
+TEST_F(PanelFileButtons, ClockWindowsOfTheGroupFollowTheirClocks) {
+    struct Case {
+        UINT button;
+        int groupLink;
+        DWORD flags;
+        int groupFull, variant;
+        bool shown;
+    };
+    const Case cases[] = {
+        {D_Option::kLoadFile, 0, 1, 0, 0, true},     {D_Option::kLoadFile, 0, 0, 0, 0, false},
+        {D_Option::kLoadFile, 0, 1, 1, 0, false},    {D_Option::kLoadFile, 0, 3, 1, 0, true},
+        {D_Option::kLoadFile, 0, 1, 0, 0x20, false}, {D_Option::kSaveFile, 1, 1, 0, 0, true},
+        {D_Option::kSaveFile, 1, 3, 1, 0x20, false},
+    };
+    tmodule& m = Target(15, 0x20120101, 3, 3);
+    auto* clock = new W_ClockWnd(G_pControlWnd, kLink, kId, 0);
+    G_pClockWnd[kLink][kId][0] = clock;
+    guikit::ProcessEvents();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "button " << c.button << " flags " << c.flags << " full " << c.groupFull);
+        G_LinkInUse[kLink] = c.groupLink;
+        m.B_Clock[0].ClockFlags = c.flags;
+        G_GroupFullScreen[0] = static_cast<BYTE>(c.groupFull);
+        m.ModuleOptionBits() = static_cast<BYTE>(c.variant);
+        clock->ShowWindow(c.shown ? SW_HIDE : SW_SHOW);
+        Answer(c.button == D_Option::kSaveFile ? IDOK : IDCANCEL);
+        Press(c.button);
+        EXPECT_EQ(clock->IsWindowVisible() != 0, c.shown);
+    }
+    G_LinkInUse[kLink] = 0;
+    G_pClockWnd[kLink][kId][0] = nullptr;
+    delete clock;
 }
 
 TEST_F(PanelFileButtons, AGroupLinkOpensTheGroupDialogInLoadAndSaveMode) {
