@@ -76,6 +76,10 @@ const MessageMap* D_Option::GetMessageMap() const {
                                     OnNotify<&D_Option::OnTreeRightClick>(kTree, NM_RCLICK),
                                     OnCommand<&D_Option::OnTreeCollapse>(kTreeCollapse),
                                     OnCommand<&D_Option::OnTreeExpand>(kTreeExpand),
+                                    OnCommand<&D_Option::OnLoadFile>(kLoadFile),
+                                    OnCommand<&D_Option::OnSaveFile>(kSaveFile),
+                                    OnCommand<&D_Option::OnTestOpen>(kTestOpen),
+                                    OnCommand<&D_Option::OnTestSave>(kTestSave),
                                 }};
     return &map;
 }

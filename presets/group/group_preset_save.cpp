@@ -42,6 +42,10 @@ void D_OpenSaveGroupFile::OnOK() {
         CDialog::OnOK();
         return;
     }
+    if (m_nMode == 0 && selected) {
+        if (LoadGroupPreset(name, group)) CDialog::OnOK();
+        return;
+    }
     if (m_nMode != 1 || name.empty() || !selected) {
         CDialog::OnOK();
         return;

@@ -31,6 +31,7 @@ class D_Option : public CDialog, public PresetFileHost {
     static constexpr int kAdjustment = 1018;
     static constexpr int kLoadFile = 1035;
     static constexpr int kSaveFile = 1036;
+    static constexpr UINT kTestOpen = 1273, kTestSave = 1274;
     static constexpr int kPositionFine = 1055;
     static constexpr int kSizeFine = 1056;
     static constexpr int kFaderControl = 1146;
@@ -198,6 +199,16 @@ class D_Option : public CDialog, public PresetFileHost {
     // 1 when the extension of `path` fits module `id` of the current link, by the model extension or,
     // for the modules keeping group presets, the group tag "GP%d" (presets/group/).
     static int PresetExtensionFits(int id, const std::string& path);
+    // Loads a group preset member by member, or module by module of the link, each member's own file
+    // when it fits, else the group's resolution (presets/group/load_group_file.cpp).
+    void LoadGroupFile(const std::string& path);
+    // Load File (1035), Save File (1036) and the test commands 1273 and 1274
+    // (presets/panel_file_buttons.cpp).
+    void OnLoadFile();
+    void OnSaveFile();
+    void OnTestOpen();
+    void OnTestSave();
+    int m_bFileOperation = 0; // 1 while the Load File dialog is open
 
   private:
     void EnableItem(int id, bool on) { EnableDlgItem(id, on ? TRUE : FALSE); }

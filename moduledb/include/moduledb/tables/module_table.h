@@ -356,6 +356,7 @@ struct tmodule {
     BYTE I_ModuleOSDOn;           // 1: the module draws its own label and border
     BYTE B_OstrellOption;         // I_CascadeInMode: bit 0 the cascade input of image 4
     BYTE B_BackImage;             // product mode 1: the image a group showing one behind the others keeps
+    BYTE B_ClockHide;             // family 15: the clock window stays hidden in a group full screen
     BYTE B_VideoPosExtra[2];      // passed with every window position
     POINT I_SDAspect, I_HDAspect; // the two points of the window position
     BYTE B_ImageFlags;

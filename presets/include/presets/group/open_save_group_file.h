@@ -116,6 +116,10 @@ class D_OpenSaveGroupFile : public CDialog {
     // One preset per found module of the link, with a PC group file (m_isUseFtp 0) or without;
     // false when the file limit refused.
     bool SaveLinkModules(const std::string& name, bool replace);
+    // The load of mode 0 for the member group `group`; false when the dialog stays open.
+    bool LoadGroupPreset(const std::string& name, int group);
+    // Every member of the group holds the chosen file on its module; false after the message.
+    bool MembersHoldFile(int group);
     // The mirror file of a deleted group preset removed from one member's list and flash.
     void DeleteMemberFile(int id, int sid, const std::string& fileName);
     void DeleteFoundModuleFile(int id);
