@@ -94,12 +94,14 @@ void ResendTiming(const ResetRun& r) {
     const tgroupmember& first = G_GroupMember[r.g][0];
     const tmodule& fm = ModuleOf(r, first);
     const int ft = fm.I_Style;
-    const bool broadcast = (ft == 17 || ft == 19 || ((ft & 0x7F) == 15 && ResetBiosOf(r.link, first.id) >= 0x20060501u)) &&
-                           G_UseBroadcastLoadFile != 0;
+    const bool broadcast =
+        (ft == 17 || ft == 19 || ((ft & 0x7F) == 15 && ResetBiosOf(r.link, first.id) >= 0x20060501u)) &&
+        G_UseBroadcastLoadFile != 0;
     if (broadcast) {
         bool any17 = false;
         ForEachMemberEntry(r.g, [&](int, const tgroupmember& e) { any17 |= ModuleOf(r, e).I_Style == 17; });
-        r.net.RUV_SetMode(r.g, static_cast<unsigned char>(OutputModeCodeOf(fm, first.sid) & 0xFF), any17 ? 17 : 0);
+        r.net.RUV_SetMode(r.g, static_cast<unsigned char>(OutputModeCodeOf(fm, first.sid) & 0xFF),
+                          any17 ? 17 : 0);
     }
     ForEachMemberEntry(r.g, [&](int, const tgroupmember& e) {
         const int t = ModuleOf(r, e).I_Style;
@@ -117,7 +119,9 @@ bool ResendDetection(ResetRun& r) {
     const int last = lastEntry.id < kModuleIDs ? lastEntry.id : 0;
     tmodule& lm = G_Module[r.link][last];
     const BYTE saved = lm.BrennicOptions();
-    auto eligible = [&](int id) { return DetectCapable(r.link, id) && ResetBiosOf(r.link, id) >= kGroupDetectDate; };
+    auto eligible = [&](int id) {
+        return DetectCapable(r.link, id) && ResetBiosOf(r.link, id) >= kGroupDetectDate;
+    };
     if (EligibleDetectMaster(r.link)) {
         if (r.wnd.m_KeepModuleResolution == 1) {
             for (int k = count - 1; k >= 0; --k) {
@@ -131,7 +135,8 @@ bool ResendDetection(ResetRun& r) {
         }
         BYTE before[kMaxGroupMembers] = {};
         for (int k = 0; k < count; ++k)
-            if (G_GroupMember[r.gOut][k].id < kModuleIDs) before[k] = G_Module[r.link][G_GroupMember[r.gOut][k].id].BrennicOptions();
+            if (G_GroupMember[r.gOut][k].id < kModuleIDs)
+                before[k] = G_Module[r.link][G_GroupMember[r.gOut][k].id].BrennicOptions();
         bool all17 = true;
         for (int k = count - 2; k >= 0; --k) {
             const tgroupmember& e = G_GroupMember[r.gOut][k];
@@ -257,7 +262,8 @@ void WaitForGroup(const ResetRun& r) {
     if (zol >= 0) {
         for (int round = 0; round < 80 && r.net.IsOnline(); ++round) {
             unsigned char kind = 0;
-            if (r.net.NewCheckZOL8000Module(zol, &kind, 0, 1500) && (kind & 0x7F) == G_Module[r.link][zol].B_SubType) {
+            if (r.net.NewCheckZOL8000Module(zol, &kind, 0, 1500) &&
+                (kind & 0x7F) == G_Module[r.link][zol].B_SubType) {
                 Sleep(1000);
                 return;
             }
@@ -313,12 +319,12 @@ void ResendLabels(const ResetRun& r) {
         if (family == 15 || family == 16 || type == 17) {
             for (int j = 0; j < std::clamp<int>(m.B_ImageCount[sid], 0, kImagesPerOutput); ++j) {
                 timage& im = m.B_Image[sid][j];
-                const bool bmp =
-                    (date > 0x20060101u && family == 15 && (im.I_Flags & ~1)) ||
-                    (w.m_KeepModuleResolution == 0 && type == 17 && date >= 0x20080204u && m.B_BoardCode == 0x6730 &&
-                     (im.I_Flags & 2));
+                const bool bmp = (date > 0x20060101u && family == 15 && (im.I_Flags & ~1)) ||
+                                 (w.m_KeepModuleResolution == 0 && type == 17 && date >= 0x20080204u &&
+                                  m.B_BoardCode == 0x6730 && (im.I_Flags & 2));
                 if (bmp) {
-                    if (w.m_IsAutoTest) im.I_LabelSize = (im.I_LabelSize & ~0x0F) | (w.m_LabelTestStep & 0x0F);
+                    if (w.m_IsAutoTest)
+                        im.I_LabelSize = (im.I_LabelSize & ~0x0F) | (w.m_LabelTestStep & 0x0F);
                     if (r.panel) r.panel->SendBmpLabel(r.link, id, sid, j);
                     continue;
                 }
@@ -398,7 +404,8 @@ void OutputModePass(const ResetRun& r) {
             const int type = m.I_Style, family = type & 0x7F, id = e.id, sid = e.sid;
             const DWORD date = ResetBiosOf(r.link, id);
             if (type == 19 && date < 0x20080101u && m.B_TEQInNSid[sid] == sid) {
-                for (int i = 0; i < std::min<int>(m.B_SubIdCount, kOutputs) && (m.B_SubIdMask >> i & 1); ++i) {
+                for (int i = 0; i < std::min<int>(m.B_SubIdCount, kOutputs) && (m.B_SubIdMask >> i & 1);
+                     ++i) {
                     if (m.B_GroupIndex[i] != r.g) continue;
                     const int n = m.B_TEQInNSid[i];
                     if (n >= kOutputs) continue;
@@ -442,15 +449,18 @@ void FinishOldGroup(const ResetRun& r, const FullScreenMember& fs) {
     if (fs.id < 0) return;
     tmodule& m = G_Module[r.link][fs.id];
     const int type = m.I_Style, family = type & 0x7F;
-    W_ImageWnd* w = fs.image >= 0 && fs.image < kImagesPerOutput ? G_pImageWnd[r.link][fs.id][0][fs.image] : nullptr;
+    W_ImageWnd* w =
+        fs.image >= 0 && fs.image < kImagesPerOutput ? G_pImageWnd[r.link][fs.id][0][fs.image] : nullptr;
     if (family == 13 || family == 14 || type == 18) {
         r.net.RUV_CloseAllOSD(fs.id, 1, 0);
         if (w) w->OnFullScreen();
         if (family == 13 || type == 18) {
             const int code = OutputModeCodeOf(m, 0);
-            const bool option = fs.image >= 0 && fs.image < kImagesPerOutput && m.B_Image[0][fs.image].I_Use7114;
-            const bool keep = m.B_FullScreen[0] &&
-                              ((m.I_FullScreenOSDGate != 0 && code != 0 && code != 11 && code != 16) || option);
+            const bool option =
+                fs.image >= 0 && fs.image < kImagesPerOutput && m.B_Image[0][fs.image].I_Use7114;
+            const bool keep =
+                m.B_FullScreen[0] &&
+                ((m.I_FullScreenOSDGate != 0 && code != 0 && code != 11 && code != 16) || option);
             if (!keep) r.net.RUV_CloseAllOSD(fs.id, 1, 0);
         }
     }
@@ -511,7 +521,8 @@ void W_ControlWnd::OnGroupReset() {
     // 11.
     ForEachMemberEntry(r.g, [&](int, const tgroupmember& e) {
         tmodule& m = ModuleOf(r, e);
-        if ((m.I_Style & 0x7F) == 15 && ResetBiosOf(link, e.id) >= 0x20080114u && m.B_FullScreenFrameLock[e.sid] == 1)
+        if ((m.I_Style & 0x7F) == 15 && ResetBiosOf(link, e.id) >= 0x20080114u &&
+            m.B_FullScreenFrameLock[e.sid] == 1)
             r.net.RUV_ANY(e.id, 21, &m.B_FullScreenFrameLock[e.sid], 0);
     });
     // 12.

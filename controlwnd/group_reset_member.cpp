@@ -101,7 +101,8 @@ void W_ControlWnd::GroupResetMember(int link, int id, int subId, int mode) {
         const bool oneTally = net.m_BoardClass[id] == 2;
         auto tally = [&](int i) {
             net.RUV_Tally(id, i, static_cast<unsigned char>(m.I_IsShow[0]),
-                          static_cast<unsigned char>(m.I_IsBorderTally[0]), m.B_TallyColor[0], m.B_TallyExtra[0]);
+                          static_cast<unsigned char>(m.I_IsBorderTally[0]), m.B_TallyColor[0],
+                          m.B_TallyExtra[0]);
         };
         for (int i = 0; i < ImagesOf(m, 0); ++i) {
             if (W_ImageWnd* w = G_pImageWnd[link][id][0][i]) {

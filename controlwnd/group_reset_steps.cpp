@@ -90,7 +90,8 @@ bool EligibleDetectMaster(int link) {
 
 void ShowDetectFailure(int link, int master, int last, bool requireOwn) {
     const WORD a = StoredAgiCrc(master), b = StoredAgiCrc(last);
-    const bool same = requireOwn ? (a == b && a == CalcSystemAgiCrc(link, G_V.G_nID)) : (master == last || a == b);
+    const bool same =
+        requireOwn ? (a == b && a == CalcSystemAgiCrc(link, G_V.G_nID)) : (master == last || a == b);
     const char* text = same ? "Detect Display Resolution failure!!"
                             : "Detect Display Resolution failure!!\nConfiguration had been changed. Please "
                               "manually update the configuration file(System.agi).";

@@ -77,7 +77,11 @@ TEST_F(GroupOutputMode, BroadcastLoadFile1LeavesTheWorkToTheGroupRelayout) {
     // The group re-layout placed both members on the canvas and ended with the group reset.
     EXPECT_NE(G_Module[kLink][0].B_CanvasRect[0].right, kMarkedRect.right);
     EXPECT_NE(G_Module[kLink][1].B_CanvasRect[0].right, kMarkedRect.right);
-    EXPECT_TRUE(Called("OnGroupReset"));
+    // It ended with the group reset: without System.agi groups, Module Reset of the current type-17
+    // module once per found module.
+    BYTE timing = G_Module[kLink][0].B_OutputTiming[0];
+    EXPECT_EQ(Count([&](CZOL_Net& t) { t.RUV_ANY(0, 1, &timing, 0); }), 2);
+    EXPECT_EQ(w.m_bPanelLocked, 0);
     EXPECT_EQ(w.m_nModeChangeA, 0);
     EXPECT_EQ(w.m_bGroupLayoutBusy, 0);
 }

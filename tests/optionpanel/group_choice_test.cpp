@@ -339,7 +339,13 @@ TEST_P(GroupRelayoutWire, SendsNoPlacement) {
     // it does, so that the group placement alone is heard.
     w.m_KeepModuleResolution = 1;
     emu.ClearRecords();
+    // The group reset that ends the re-layout has nothing to send here: no System.agi groups and no
+    // found module to reset.
+    G_IsSystem_agi = 0;
+    const int found = G_FoundCount[kLink];
+    G_FoundCount[kLink] = 0;
     Panel().RelayoutGroupWindows();
+    G_FoundCount[kLink] = found;
     w.m_KeepModuleResolution = 0;
     EXPECT_TRUE(OtherFrames().empty());
     emu.ClearRecords();

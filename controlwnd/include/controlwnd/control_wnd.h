@@ -207,8 +207,8 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     void OnDetectDisplayResolution();
     void OnGroupDetectResolutionOn();
     void OnGroupDetectResolutionOff();
-    int m_IsAutoTest = 0;      // 1 while the engineering mode test drives the program
-    BYTE m_LabelTestStep = 0;  // 0..4, advanced once per Group Reset
+    int m_IsAutoTest = 0;     // 1 while the engineering mode test drives the program
+    BYTE m_LabelTestStep = 0; // 0..4, advanced once per Group Reset
     void OnUpdateBIOS();
     void OnResetLatestFileStates();
     void OnFrameStore();
