@@ -7,6 +7,7 @@
 #include "controlwnd/group_reset_steps.h"
 #include "moduledb/groups/group_table.h"
 #include "output_mode_fixture.h"
+#include "presets/preset_layout.h"
 #include "startup/detection_state.h"
 #include "startup/startup_state.h"
 #include "zolemu/flash_store.h"
@@ -17,6 +18,15 @@ namespace {
 constexpr UINT kGroupReset = 33105, kDetect = 33167, kGroupDetectOn = 33332, kGroupDetectOff = 33333;
 constexpr int k1280x1024 = 1;
 constexpr DWORD kCurrent = 0x20120101, kDetectDate = 0x20100101;
+
+// A big-endian "Latest" whose header byte 3 is the output mode code.
+std::vector<uint8_t> ZolLatest(BYTE code) {
+    std::vector<BYTE> f(4 + 100, 0);
+    PutPresetWordAt(f, 4, 100, true);
+    f[7] = code;
+    SealPresetFile(f, true);
+    return f;
+}
 
 class GroupReset : public OutputModeWire {
   protected:
@@ -63,6 +73,7 @@ class GroupReset : public OutputModeWire {
     }
     W_ControlWnd& MakeGroup() {
         W_ControlWnd& w = MakeQuiet();
+        G_pPresetFileHost = &loads;
         G_IsSystem_agi = 1;
         G_LinkInUse[kLink] = 1;
         G_CurGroup.current = 0;
@@ -73,12 +84,17 @@ class GroupReset : public OutputModeWire {
         const int code = G_OutputModeCode[k1280x1024];
         return Count([&](CZOL_Net& t) { t.ZOL_Setmode(id, code, 0); });
     }
-    bool LatestBroadcast() {
-        Settled(emu);
-        const auto loaded = store.Loaded();
-        return std::find(loaded.begin(), loaded.end(), "load Latest") != loaded.end() ||
-               std::find(loaded.begin(), loaded.end(), "GL Latest") != loaded.end();
+    // The broadcast texts that begin with prefix.
+    std::vector<std::string> TextsStarting(const std::string& prefix) {
+        (void)Settled(emu);
+        std::vector<std::string> out;
+        for (const auto& t : store.Texts())
+            if (t.rfind(prefix, 0) == 0) out.push_back(t);
+        return out;
     }
+    // The group told to load "Latest".
+    bool LatestBroadcast() { return LatestBroadcasts() > 0; }
+    size_t LatestBroadcasts() { return TextsStarting("zp 010000 l \"Latest\"").size(); }
     std::vector<std::string> Asked(const guikit::DialogAnswers& a) {
         std::vector<std::string> out;
         for (const auto& q : a.Asked())
@@ -102,6 +118,8 @@ class GroupReset : public OutputModeWire {
     }
 
     zolemu::FlashStore store{emu, model};
+    RecordedLoads loads;
+    guikit::DialogAnswers answers; // nothing blocks; each test reads what was asked
     TempDir root;
     std::string savedRoot;
     int savedBroadcast = 1;
@@ -133,7 +151,7 @@ TEST_F(GroupReset, AnOldGroupGetsTheGroupModeAndModuleResetsAndNoLatest) {
     EXPECT_EQ(SetModes(0), 0) << "the broadcast set the type-17 member";
     EXPECT_EQ(SetModes(1), 1);
     EXPECT_FALSE(LatestBroadcast());
-    EXPECT_TRUE(store.Texts().empty()) << "no output-mode pass";
+    EXPECT_EQ(TextsStarting("zm").size(), 1u) << "the group mode alone: no output-mode pass";
     EXPECT_EQ(w.m_LabelTestStep, 0) << "steps 10 to 16 did not run";
     EXPECT_EQ(w.m_bPanelLocked, 0);
 }
@@ -144,7 +162,6 @@ TEST_F(GroupReset, ARefusedOutputModeIsReportedAndTheLoopGoesOn) {
     Member(1, 1, 13);
     W_ControlWnd& w = MakeGroup();
     store.RefuseModes({static_cast<uint8_t>(G_OutputModeCode[k1280x1024])});
-    guikit::DialogAnswers answers;
     Command(w, kGroupReset);
     const auto asked = Asked(answers);
     EXPECT_EQ(std::count(asked.begin(), asked.end(), "Initialing Module Error"), 2);
@@ -230,11 +247,10 @@ TEST_F(GroupReset, VerdictOneSendsTheGroupOutputText) {
     m.B_OutputTiming[0] = 0x18;
     W_ControlWnd& w = MakeGroup();
     Command(w, kGroupReset);
-    EXPECT_EQ(store.Texts(), std::vector<std::string>{"zm 010000 255"});
+    EXPECT_EQ(TextsStarting("zm"), std::vector<std::string>{"zm 010000 255"});
     m.B_OutputTiming[0] = 0x1C;
-    emu.ClearRecords();
     Command(w, kGroupReset);
-    EXPECT_EQ(store.Texts(), std::vector<std::string>{"zm 010000 252"});
+    EXPECT_EQ(TextsStarting("zm"), (std::vector<std::string>{"zm 010000 255", "zm 010000 252"}));
 }
 
 TEST_F(GroupReset, VerdictZeroSendsTheOutputSettingToEveryMember) {
@@ -246,7 +262,7 @@ TEST_F(GroupReset, VerdictZeroSendsTheOutputSettingToEveryMember) {
         BYTE timing = G_Module[kLink][id].B_OutputTiming[0];
         EXPECT_GE(Count([&](CZOL_Net& t) { t.RUV_ANY(id, 1, &timing, 0); }), 1) << id;
     }
-    EXPECT_TRUE(store.Texts().empty());
+    EXPECT_TRUE(TextsStarting("zm").empty());
 }
 
 TEST_F(GroupReset, ARefusedGroupDetectionRestoresTheBytesAndEnds) {
@@ -257,7 +273,6 @@ TEST_F(GroupReset, ARefusedGroupDetectionRestoresTheBytesAndEnds) {
     b.BrennicOptions() = 0x21;
     W_ControlWnd& w = MakeGroup();
     store.RefuseGroupResolution(1);
-    guikit::DialogAnswers answers;
     Command(w, kGroupReset);
     // The members take the last member's bit 0x20, then the master is sent the group's byte.
     EXPECT_EQ(AnyFrames(emu, {24, 26}), (std::vector<std::string>{"0:24", "0:26 0 33"}));
@@ -292,6 +307,7 @@ TEST_F(Detection, TogglingAZOL8000TwiceGivesBackItsByteWithACommandEachTime) {
     tmodule& m = Member(0, 0, 17, 3, 0x20080101);
     m.B_GroupPerOutput = 1;
     m.BrennicOptions() = 0x21;
+    store.SetFile(0, "Latest", ZolLatest(static_cast<BYTE>(G_OutputModeCode[k1280x1024])));
     W_ControlWnd& w = MakeGroup();
     G_MasterID[kLink] = 0;
     Command(w, kDetect); // on: read back, laid out again, "Latest" reloaded
@@ -302,7 +318,7 @@ TEST_F(Detection, TogglingAZOL8000TwiceGivesBackItsByteWithACommandEachTime) {
     Command(w, kDetect); // off: nothing else
     EXPECT_EQ(m.BrennicOptions(), 0x21);
     EXPECT_EQ(AnyFrames(emu, {24, 26}), std::vector<std::string>{"0:24"});
-    EXPECT_FALSE(LatestBroadcast());
+    EXPECT_EQ(LatestBroadcasts(), 1u) << "only the switch to on reloads";
     EXPECT_EQ(w.m_KeepModuleResolution, 0);
 }
 
@@ -312,7 +328,6 @@ TEST_F(Detection, ARefusedGroupCommandWithTheMasterLastShowsTheShortText) {
     m.BrennicOptions() = 0x21;
     W_ControlWnd& w = MakeGroup();
     store.RefuseGroupResolution(1);
-    guikit::DialogAnswers answers;
     Command(w, kDetect);
     EXPECT_EQ(AnyFrames(emu, {24, 26}), std::vector<std::string>{"0:26 0 1"});
     EXPECT_EQ(Asked(answers), std::vector<std::string>{"Detect Display Resolution failure!!"});
@@ -356,7 +371,6 @@ TEST_F(Detection, TheOstrellToggleRestoresItsByteOnFailure) {
     s.style = 18;
     s.status = 0;
     model.SetModule(0, s);
-    guikit::DialogAnswers answers;
     Command(w, kDetect);
     EXPECT_EQ(Asked(answers), std::vector<std::string>{"Setting parameter failure!!"});
     EXPECT_EQ(m.B_OutputModeOption, 1);

@@ -464,6 +464,8 @@ TEST_F(Maintenance, ReconnectNetworkReleasesTheBoardAndReadsEveryModuleAgain) {
     const std::string savedRoot = G_DataRoot;
     G_DataRoot = dir.path();
     W_ControlWnd& w = MakeQuiet();
+    RecordedLoads loads;
+    G_pPresetFileHost = &loads;
     m.B_SubIdMask = 3;
     G_LinkScanCount = 1;
     model.SetBoard(0, 17);
@@ -522,6 +524,7 @@ class ReconnectCOM : public ControlWndTest {
         G_DataRoot = root.path();
     }
     void TearDown() override {
+        G_pPresetFileHost = nullptr;
         G_ZOLNet[kLink].CloseCOM();
         unsetenv("QUILLON_COM1");
         G_LinkScanCount = 0;
@@ -531,6 +534,7 @@ class ReconnectCOM : public ControlWndTest {
     }
     TempDir root;
     std::string savedRoot;
+    RecordedLoads loads;
 };
 
 TEST_F(ReconnectCOM, OnAPseudoTerminalReadsEveryModuleAgain) {
@@ -557,6 +561,7 @@ TEST_F(ReconnectCOM, OnAPseudoTerminalReadsEveryModuleAgain) {
     G_ZOLNet[kLink].m_IsOnline = 1;
     guikit::DialogAnswers answers;
     ContractCalls().clear();
+    G_pPresetFileHost = &loads;
     StalePanel();
     w.SendMessage(WM_COMMAND, kReconnectCOM, 0);
     EXPECT_TRUE(answers.Asked().empty());
@@ -586,6 +591,7 @@ TEST_F(ReconnectCOM, FailureIsReportedAndTheOnlineLinksAreReadAllTheSame) {
     G_LinkScanCount = 2;
     guikit::DialogAnswers answers;
     ContractCalls().clear();
+    G_pPresetFileHost = &loads;
     StalePanel();
     w.SendMessage(WM_COMMAND, kReconnectCOM, 0);
     ASSERT_EQ(answers.Asked().size(), 1u);

@@ -9,6 +9,7 @@
 #include "moduledb/text_helpers.h"
 #include "output_mode_fixture.h"
 #include "startup/startup_state.h"
+#include "zolemu/flash_store.h"
 
 namespace controlwnd_test::output_mode_group_wire_tests {
 namespace {
@@ -69,6 +70,10 @@ class GroupOutputMode : public OutputModeWire {
 TEST_F(GroupOutputMode, BroadcastLoadFile1LeavesTheWorkToTheGroupRelayout) {
     G_UseBroadcastLoadFile = 1;
     W_ControlWnd& w = MakeGroup({{0, 0, 17}, {1, 0, 13}}, 2);
+    RecordedLoads loads;
+    G_pPresetFileHost = &loads;
+    zolemu::FlashStore store(emu, model); // the reset's "Latest" saves are answered
+    store.SetStyle(0, 17);
     MarkWindowRects();
     Command(w, kSetOutputMode);
     // No output mode is sent; the group re-layout only reads the signal types for the window sizes.

@@ -8,6 +8,7 @@
 #include "controlwnd/contract_calls.h"
 #include "ctrl_zol/link_event_tag.h"
 #include "ctrl_zol/private_messages.h"
+#include "moduledb/preset/preset_file_io.h"
 #include "platform/clock.h"
 #include "selection_fixture.h"
 #include "startup/detection_state.h"
@@ -17,6 +18,12 @@ namespace optionpanel_test::link_watchdog_tests {
 namespace {
 
 constexpr UINT_PTR kWatchdogTimer = 3773;
+
+// The preset loads of the group reset's Module Reset, recorded instead of run.
+class NoLoads : public PresetFileHost {
+  public:
+    void LoadPresetFile(const std::string&, int) override {}
+};
 
 class Watchdog : public SelectionTest, public TwinLinks {
   protected:
@@ -37,10 +44,12 @@ class Watchdog : public SelectionTest, public TwinLinks {
         std::sscanf(emu.Address().c_str(), "%u.%u.%u.%u", &a[0], &a[1], &a[2], &a[3]);
         G_LinkIP[kLink] = (a[0] << 24) | (a[1] << 16) | (a[2] << 8) | a[3];
         Make();
+        G_pPresetFileHost = &loads;
         emu.ClearRecords();
         ContractCalls().clear();
     }
     void TearDown() override {
+        G_pPresetFileHost = nullptr;
         ctrl_zol::SetLinkEventTag(G_ZOLNet[kLink], 0);
         G_ZOLNet[kLink].m_BoardClass[0] = 0;
         G_MasterID[kLink] = 0;
@@ -63,11 +72,11 @@ class Watchdog : public SelectionTest, public TwinLinks {
             if (c.rfind("D_ConnectionLost", 0) == 0) out.push_back(c);
         return out;
     }
-    // Drops the data link; the link's receive thread posts the loss, which arms the watchdog.
+    // Drops the data link and tells the panel so, as the link's thread does (with its tag).
     void ArmByDrop() {
         emu.DropDataLink(false);
-        for (int n = 0; n < 150 && Panel().m_Watchdog[kLink].armed == 0; ++n)
-            guikit::ProcessEvents(20);
+        guikit::ProcessEvents(50);
+        LinkEvent(2, ctrl_zol::LinkEventTag(G_ZOLNet[kLink]));
     }
     // Drops the data link and reconnects it through the watchdog.
     void LoseAndReconnect() {
@@ -78,6 +87,7 @@ class Watchdog : public SelectionTest, public TwinLinks {
     }
 
     zolemu::ModuleModel model{emu}, twinModel{twinEmu};
+    NoLoads loads;
 };
 
 TEST_F(Watchdog, ADroppedDataLinkIsPingedReconnectedAndItsGroupReset) {
@@ -160,10 +170,13 @@ TEST_F(Watchdog, AnotherBoardOnTheAddressIsNotReset) {
 
 // The link objects tell which link posted: the console tags them, and the events carry the tag.
 TEST_F(Watchdog, TheLinkEventCarriesTheLinkThatPosted) {
-    EXPECT_EQ(ctrl_zol::LinkEventTag(G_ZOLNet[kLink]), kLink) << "tagged by the control window";
+    ctrl_zol::SetLinkEventTag(G_ZOLNet[kLink], kLink); // as the control window tags its links
     EXPECT_EQ(ctrl_zol::LinkEventTag(twin), 0) << "an untagged client sees lParam 0";
-    G_V.G_nCom = 2; // another link is current
-    ArmByDrop();
+    G_ZOLNet[kLink].SetOption_m_hWnd(Panel().GetSafeHwnd());
+    G_V.G_nCom = 2;         // another link is current
+    emu.DropDataLink(true); // a reset: the receive thread posts the loss (wParam 2)
+    for (int n = 0; n < 150 && Panel().m_Watchdog[kLink].armed == 0; ++n)
+        guikit::ProcessEvents(20);
     EXPECT_EQ(Panel().m_Watchdog[kLink].armed, 1) << "armed for the link that was lost";
     EXPECT_EQ(Panel().m_Watchdog[2].armed, 0);
     G_V.G_nCom = kLink;

@@ -117,7 +117,9 @@ TEST_F(TimedPlay, TheCountdownFollowsTimedeltaOverALongRow) {
                                               {3600, "0 : 1 : 5"}, {3664, "0 : 0 : 1"}};
     for (int n = 1; n <= 3664; ++n) {
         Tick();
-        if (auto it = expected.find(n); it != expected.end()) EXPECT_EQ(Shown(), it->second) << n;
+        if (auto it = expected.find(n); it != expected.end()) {
+            EXPECT_EQ(Shown(), it->second) << n;
+        }
     }
     EXPECT_TRUE(Loads().empty());
     Tick();
