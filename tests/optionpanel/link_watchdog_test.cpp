@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "selection_fixture.h"
 #include "startup/detection_state.h"
+#include "zolemu/flash_store.h"
 #include "zolemu/module_model.h"
 
 namespace optionpanel_test::link_watchdog_tests {
@@ -35,6 +36,7 @@ class Watchdog : public SelectionTest, public TwinLinks {
         G_MasterID[kLink] = 0;
         G_ZOLNet[kLink].m_BoardClass[0] = 2;
         model.SetBoard(0, 17); // the identification a reconnect reads
+        store.SetStyle(0, 17);
         zolemu::ModuleSetup s;
         s.style = 17;
         model.SetModule(0, s);
@@ -87,6 +89,7 @@ class Watchdog : public SelectionTest, public TwinLinks {
     }
 
     zolemu::ModuleModel model{emu}, twinModel{twinEmu};
+    zolemu::FlashStore store{emu, model}; // the reset's "Latest" saves are answered
     NoLoads loads;
 };
 
@@ -172,11 +175,8 @@ TEST_F(Watchdog, AnotherBoardOnTheAddressIsNotReset) {
 TEST_F(Watchdog, TheLinkEventCarriesTheLinkThatPosted) {
     ctrl_zol::SetLinkEventTag(G_ZOLNet[kLink], kLink); // as the control window tags its links
     EXPECT_EQ(ctrl_zol::LinkEventTag(twin), 0) << "an untagged client sees lParam 0";
-    G_ZOLNet[kLink].SetOption_m_hWnd(Panel().GetSafeHwnd());
-    G_V.G_nCom = 2;         // another link is current
-    emu.DropDataLink(true); // a reset: the receive thread posts the loss (wParam 2)
-    for (int n = 0; n < 150 && Panel().m_Watchdog[kLink].armed == 0; ++n)
-        guikit::ProcessEvents(20);
+    G_V.G_nCom = 2; // another link is current
+    ArmByDrop();    // the event carries the lost link's tag
     EXPECT_EQ(Panel().m_Watchdog[kLink].armed, 1) << "armed for the link that was lost";
     EXPECT_EQ(Panel().m_Watchdog[2].armed, 0);
     G_V.G_nCom = kLink;
