@@ -1,6 +1,7 @@
 // The control window's construction: menus, the top-level window, the Option panel, the module
 // layout window, the satellite windows of every module, the first display and the title.
 #include "controlwnd/control_wnd.h"
+#include "ctrl_zol/link_event_tag.h"
 
 #include "controlwnd/contract_calls.h"
 #include "controlwnd/control_window_title.h"
@@ -109,6 +110,7 @@ W_ControlWnd::W_ControlWnd() {
     if (m_pOption->GetSafeHwnd()) {
         m_pOption->ShowWindow(SW_SHOW);
         G_ZOLNet[link].SetOption_m_hWnd(m_pOption->GetSafeHwnd());
+        ctrl_zol::SetLinkEventTag(G_ZOLNet[link], link);
     }
     m_bOptionShown = 1;
     m_MainMenu.CheckMenuItem(32772, MF_BYCOMMAND | MF_CHECKED);

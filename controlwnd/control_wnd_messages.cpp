@@ -91,6 +91,11 @@ const MessageMap* W_ControlWnd::GetMessageMap() const {
                                     OnCommand<&W_ControlWnd::OnCascadeInAutoScanOff>(32940),
                                     OnCommand<&W_ControlWnd::OnUpdateSignalType>(32948),
                                     OnCommand<&W_ControlWnd::OnReconnectCOMPort>(32949),
+                                    // Group Reset and the display-resolution detection.
+                                    OnCommand<&W_ControlWnd::OnGroupReset>(33105),
+                                    OnCommand<&W_ControlWnd::OnDetectDisplayResolution>(33167),
+                                    OnCommand<&W_ControlWnd::OnGroupDetectResolutionOn>(33332),
+                                    OnCommand<&W_ControlWnd::OnGroupDetectResolutionOff>(33333),
                                     OnCommand<&W_ControlWnd::OnIPAddress>(32950),
                                     OnCommand<&W_ControlWnd::OnBackupAllInformation>(33033),
                                     OnCommand<&W_ControlWnd::OnSaveSystemFilesToFlash>(33038),

@@ -4,6 +4,7 @@
 
 #include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
+#include "controlwnd/group_reset_steps.h"
 #include "controlwnd/group_walk.h"
 #include "controlwnd/layout_restore.h"
 #include "controlwnd/output_mode_rules.h"
@@ -26,21 +27,6 @@ DWORD BiosOf(int link, int id) {
     unsigned long v = 0;
     G_ZOLNet[link].GetBIOSver(id, &v);
     return static_cast<DWORD>(v);
-}
-
-bool AllFoundOfFamily1314(int link) {
-    bool all = true;
-    ForEachFoundModule(link, [&](int id) {
-        const int family = G_Module[link][id].I_Style & 0x7F;
-        if (family != 13 && family != 14) all = false;
-    });
-    return all;
-}
-
-void OpenCloseAllAtOutputPosition(int link, char on) {
-    ForEachFoundModule(link, [&](int u) {
-        if (G_ModuleOutputPosition[link][u] == 1) G_ZOLNet[link].PLOX_OpenCloseAllImage(u, on);
-    });
 }
 
 // A. The TEQ module's labels, meters and "Latest" again, the group's load and output timing.

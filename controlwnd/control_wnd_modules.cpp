@@ -7,6 +7,7 @@
 #include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/satellite_windows.h"
+#include "ctrl_zol/link_event_tag.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/helpers.h"
 #include "moduledb/mirror/temp_folder.h"
@@ -60,7 +61,10 @@ void W_ControlWnd::CreateModuleWindows(int link, int id) {
     const int family = m.I_Style & 0x7F;
 
     std::memset(m.B_TEQInNSid, 0xFF, sizeof m.B_TEQInNSid);
-    if (m_pOption && m_pOption->GetSafeHwnd()) G_ZOLNet[link].SetOption_m_hWnd(m_pOption->GetSafeHwnd());
+    if (m_pOption && m_pOption->GetSafeHwnd()) {
+        G_ZOLNet[link].SetOption_m_hWnd(m_pOption->GetSafeHwnd());
+        ctrl_zol::SetLinkEventTag(G_ZOLNet[link], link); // the panel learns which link posted
+    }
 
     const bool clock = family == 15 ||
                        (m.I_Style == 17 && m.MBStyle == 'z' && bios > 0x20070514u && mbd > 0x20070514u) ||

@@ -38,7 +38,7 @@ void RereadEveryModule(W_ControlWnd& wnd) {
         });
     }
     G_V.G_nCom = current;
-    RecordContractCall("OnGroupReset");
+    wnd.OnGroupReset();
 }
 
 } // namespace

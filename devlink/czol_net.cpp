@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ctrl_zol/host_hooks.h"
+#include "ctrl_zol/link_event_tag.h"
 #include "ctrl_zol/trace.h"
 
 namespace {
@@ -182,7 +183,7 @@ void CZOL_Net::SendTraceLine(const char* label, const char* text) {
 void CZOL_Net::PostLinkEvent(WPARAM wParam) {
     HWND wnd = m_hOptionWnd.load(std::memory_order_acquire);
     auto hook = ctrl_zol::GetHostHooks().postMessage;
-    if (wnd && hook) hook(wnd, ctrl_zol::kMsgLinkEvent, wParam, 0);
+    if (wnd && hook) hook(wnd, ctrl_zol::kMsgLinkEvent, wParam, ctrl_zol::LinkEventTag(*this));
 }
 
 void CZOL_Net::ShowLinkMessage(const std::string& text) {

@@ -7,6 +7,7 @@
 #include "ctrl_zol/czol_net.h"
 #include "ctrl_zol/firmware_date.h"
 #include "ctrl_zol/host_hooks.h"
+#include "ctrl_zol/link_event_tag.h"
 #include "ctrl_zol/port/clock.h"
 #include "ctrl_zol/port/tcp_socket.h"
 #include "ctrl_zol/port/udp_socket.h"
@@ -143,6 +144,7 @@ int CZOL_Net::NetConnect(unsigned long, const char* address, unsigned char* out)
     if (m_ReadData[0] == 0xFF && m_ReadData[1] == 0xFF) return refuse("CloseEx 2");
     const int id = m_ReadData[0];
     const unsigned char style = m_ReadData[1];
+    ctrl_zol::NoteReconnectIdentity(*this, id, style);
     if (!IsModuleId(id)) {
         // 15 addresses every module: no board answers with it.
         m_ConnectToPcID = id;
@@ -253,6 +255,7 @@ int CZOL_Net::NetConnect_IPEPC(const char* address, unsigned char* out, unsigned
         return refuse("2 Cannot Connect to " + target, "m_ReadFileReturnlen==0 Error");
     const int id = m_ReadData[0];
     const unsigned char style = m_ReadData[1];
+    ctrl_zol::NoteReconnectIdentity(*this, id, style);
     if ((m_ReadData[0] == 0xFF && m_ReadData[1] == 0xFF) || !IsModuleId(id))
         return refuse("3 Cannot Connect to " + target, "ID Style Error");
 
@@ -322,6 +325,7 @@ bool UDP_Clear_Socket(unsigned long address) {
 
 int CZOL_Net::ReConnect(unsigned long address, const char* addressText) {
     const std::string target = addressText != nullptr ? addressText : "";
+    ctrl_zol::NoteReconnectIdentity(*this, -1, -1);
     if (m_SendState) {
         CloseNet();
         m_IsOnline.store(1, std::memory_order_release);
@@ -354,6 +358,7 @@ int CZOL_Net::ReConnect(unsigned long address, const char* addressText) {
     }
     const int id = m_ReadData[0];
     const unsigned char style = m_ReadData[1];
+    ctrl_zol::NoteReconnectIdentity(*this, id, style);
 
     if (BoardClassOf(*this, m_ConnectToPcID) < 2 && m_UseCheckLink == 1) {
         SendTraceLine(label.c_str(), "------------Check Thread");

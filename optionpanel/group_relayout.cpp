@@ -1,7 +1,6 @@
 // After an output resolution change: every window of the current group laid out again on the canvas
 // alone (nothing is sent to the modules), then the remembered selection made again.
 #include "controlwnd/clock_wnd.h"
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/module_layout_wnd.h"
 #include "controlwnd/system_walks.h"
@@ -88,7 +87,7 @@ void D_Option::RelayoutGroupWindows() {
         }
     }
     HideClocksBeforeCurrentInFullScreen();
-    RecordContractCall("OnGroupReset");
+    if (G_pControlWnd) G_pControlWnd->OnGroupReset();
     UpdateTitle();
     MainWindowTitle();
     SelectModuleID(rememberedID + 1);

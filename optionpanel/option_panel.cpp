@@ -1,6 +1,7 @@
 // The Option panel's window: construction, control binding, message map and key translation.
 #include "optionpanel/option_panel.h"
 
+#include "ctrl_zol/private_messages.h"
 #include "platform/ddx.h"
 #include "platform/notify.h"
 
@@ -46,6 +47,8 @@ const MessageMap* D_Option::GetMessageMap() const {
     static const MessageMap map{CDialog::GetMessageMap(),
                                 {
                                     OnMessage<WM_CLOSE, &D_Option::OnClose>(),
+                                    OnMessage<WM_TIMER, &D_Option::OnTimer>(),
+                                    OnMessage<&D_Option::OnLinkEvent>(ctrl_zol::kMsgLinkEvent),
                                     OnCommand<&D_Option::OnImageWindowSwitch<1>>(WindowSwitchId(1)),
                                     OnCommand<&D_Option::OnImageWindowSwitch<2>>(WindowSwitchId(2)),
                                     OnCommand<&D_Option::OnImageWindowSwitch<3>>(WindowSwitchId(3)),
@@ -82,6 +85,14 @@ const MessageMap* D_Option::GetMessageMap() const {
                                     OnCommand<&D_Option::OnTestSave>(kTestSave),
                                 }};
     return &map;
+}
+
+void D_Option::OnTimer(UINT_PTR id) {
+    if (id == 3774)
+        OnPlayTick();
+    else if (id == 3773)
+        OnWatchdogTick();
+    Default();
 }
 
 void D_Option::OnClose() {

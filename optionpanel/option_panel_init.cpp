@@ -20,7 +20,8 @@ BOOL D_Option::OnInitDialog() {
     m_PlayIdle = 1;
     m_MoveID = m_MoveSubID = 255;
     m_PanelBusy = 0;
-    m_ReconnectCount = m_LastReconnectTime = 0;
+    for (LinkWatchdog& w : m_Watchdog)
+        w = {};
     m_pChildWnd = nullptr;
 
     // 2, 3.

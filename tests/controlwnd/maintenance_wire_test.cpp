@@ -464,6 +464,8 @@ TEST_F(Maintenance, ReconnectNetworkReleasesTheBoardAndReadsEveryModuleAgain) {
     const std::string savedRoot = G_DataRoot;
     G_DataRoot = dir.path();
     W_ControlWnd& w = MakeQuiet();
+    RecordedLoads loads;
+    G_pPresetFileHost = &loads;
     m.B_SubIdMask = 3;
     G_LinkScanCount = 1;
     model.SetBoard(0, 17);
@@ -483,7 +485,12 @@ TEST_F(Maintenance, ReconnectNetworkReleasesTheBoardAndReadsEveryModuleAgain) {
     GetModuleTempFolder(17, 0, 0, &folder);
     EXPECT_TRUE(std::filesystem::exists(folder + "Latest")) << folder;
     EXPECT_EQ(G_V.G_nCom, kLink);
-    EXPECT_TRUE(Called("OnGroupReset"));
+    // The group reset: without System.agi groups, Module Reset of the current module once per found
+    // module (its output setting each time), and the panel refreshed.
+    BYTE timing = m.B_OutputTiming[0];
+    EXPECT_EQ(Count([&](CZOL_Net& t) { t.RUV_ANY(0, 1, &timing, 0); }), 2);
+    EXPECT_TRUE(PanelRefreshed());
+    EXPECT_EQ(w.m_bPanelLocked, 0);
     EXPECT_EQ(w.m_bReconnecting, 0);
     G_ZOLNet[kLink].CloseNet();
     G_LinkScanCount = 0;
@@ -501,7 +508,7 @@ TEST_F(Maintenance, FailedReconnectNetworkReportsAndReadsNothing) {
     Command(w, kReconnectNetwork);
     EXPECT_TRUE(answers.Asked().empty());
     EXPECT_TRUE(ListingsStarted(emu).empty());
-    EXPECT_TRUE(CallsStarting("OnGroupReset").empty());
+    EXPECT_FALSE(PanelRefreshed()) << "no group reset";
     G_LinkScanCount = 0;
 }
 
@@ -517,6 +524,7 @@ class ReconnectCOM : public ControlWndTest {
         G_DataRoot = root.path();
     }
     void TearDown() override {
+        G_pPresetFileHost = nullptr;
         G_ZOLNet[kLink].CloseCOM();
         unsetenv("QUILLON_COM1");
         G_LinkScanCount = 0;
@@ -526,6 +534,7 @@ class ReconnectCOM : public ControlWndTest {
     }
     TempDir root;
     std::string savedRoot;
+    RecordedLoads loads;
 };
 
 TEST_F(ReconnectCOM, OnAPseudoTerminalReadsEveryModuleAgain) {
@@ -552,11 +561,15 @@ TEST_F(ReconnectCOM, OnAPseudoTerminalReadsEveryModuleAgain) {
     G_ZOLNet[kLink].m_IsOnline = 1;
     guikit::DialogAnswers answers;
     ContractCalls().clear();
+    G_pPresetFileHost = &loads;
+    StalePanel();
     w.SendMessage(WM_COMMAND, kReconnectCOM, 0);
     EXPECT_TRUE(answers.Asked().empty());
     EXPECT_FALSE(dev.Frames().empty());
     EXPECT_EQ(ListingsStarted(dev), std::vector<std::string>{"3 0"});
-    EXPECT_TRUE(Called("OnGroupReset"));
+    // The group reset ran Module Reset, which ends with the panel refreshed.
+    EXPECT_TRUE(PanelRefreshed());
+    EXPECT_EQ(w.m_bPanelLocked, 0);
 }
 
 TEST_F(ReconnectCOM, FailureIsReportedAndTheOnlineLinksAreReadAllTheSame) {
@@ -578,13 +591,16 @@ TEST_F(ReconnectCOM, FailureIsReportedAndTheOnlineLinksAreReadAllTheSame) {
     G_LinkScanCount = 2;
     guikit::DialogAnswers answers;
     ContractCalls().clear();
+    G_pPresetFileHost = &loads;
+    StalePanel();
     w.SendMessage(WM_COMMAND, kReconnectCOM, 0);
     ASSERT_EQ(answers.Asked().size(), 1u);
     EXPECT_EQ(answers.Asked()[0].text, "ReConnect Error");
     EXPECT_EQ(answers.Asked()[0].caption, "Error");
     EXPECT_EQ(ListingsStarted(second), std::vector<std::string>{"4 0"}) << "read on its own link";
     EXPECT_EQ(G_V.G_nCom, kLink);
-    EXPECT_TRUE(Called("OnGroupReset"));
+    EXPECT_TRUE(PanelRefreshed()) << "the group reset ran";
+    EXPECT_EQ(w.m_bPanelLocked, 0);
     DisconnectDataLink(G_ZOLNet[2]);
     second.Stop();
 }

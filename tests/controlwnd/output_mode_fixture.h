@@ -11,6 +11,7 @@
 #include "common/twin_link.h"
 #include "control_wnd_fixture.h"
 #include "controlwnd/output_reinit_calls.h"
+#include "moduledb/preset/preset_file_io.h"
 #include "moduledb/tables/name_tables.h"
 #include "platform/clock.h"
 #include "zolemu/emulator.h"
@@ -20,6 +21,15 @@ namespace controlwnd_test {
 
 using Frames = std::vector<std::vector<uint8_t>>;
 
+// The panel's preset loads, recorded instead of run (a load would ask its own questions).
+class RecordedLoads : public PresetFileHost {
+  public:
+    void LoadPresetFile(const std::string& path, int apply) override {
+        loads.push_back(path + " " + std::to_string(apply));
+    }
+    std::vector<std::string> loads;
+};
+
 class OutputModeWire : public ControlWndTest, public TwinLinks {
   protected:
     void SetUp() override {
@@ -28,6 +38,7 @@ class OutputModeWire : public ControlWndTest, public TwinLinks {
         ASSERT_TRUE(OpenTwinLinks(G_ZOLNet[kLink], 3000));
     }
     void TearDown() override {
+        G_pPresetFileHost = nullptr;
         G_InitModuleOutputHook = nullptr;
         G_SetOutputModeDialogHook = G_BrennicSetOutputModeDialogHook = nullptr;
         G_UpdataBIOSDialogHook = G_CheckModuleInfoDialogHook = nullptr;

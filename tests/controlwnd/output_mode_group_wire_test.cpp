@@ -9,6 +9,7 @@
 #include "moduledb/text_helpers.h"
 #include "output_mode_fixture.h"
 #include "startup/startup_state.h"
+#include "zolemu/flash_store.h"
 
 namespace controlwnd_test::output_mode_group_wire_tests {
 namespace {
@@ -69,6 +70,10 @@ class GroupOutputMode : public OutputModeWire {
 TEST_F(GroupOutputMode, BroadcastLoadFile1LeavesTheWorkToTheGroupRelayout) {
     G_UseBroadcastLoadFile = 1;
     W_ControlWnd& w = MakeGroup({{0, 0, 17}, {1, 0, 13}}, 2);
+    RecordedLoads loads;
+    G_pPresetFileHost = &loads;
+    zolemu::FlashStore store(emu, model); // the reset's "Latest" saves are answered
+    store.SetStyle(0, 17);
     MarkWindowRects();
     Command(w, kSetOutputMode);
     // No output mode is sent; the group re-layout only reads the signal types for the window sizes.
@@ -77,7 +82,11 @@ TEST_F(GroupOutputMode, BroadcastLoadFile1LeavesTheWorkToTheGroupRelayout) {
     // The group re-layout placed both members on the canvas and ended with the group reset.
     EXPECT_NE(G_Module[kLink][0].B_CanvasRect[0].right, kMarkedRect.right);
     EXPECT_NE(G_Module[kLink][1].B_CanvasRect[0].right, kMarkedRect.right);
-    EXPECT_TRUE(Called("OnGroupReset"));
+    // It ended with the group reset: without System.agi groups, Module Reset of the current type-17
+    // module once per found module.
+    BYTE timing = G_Module[kLink][0].B_OutputTiming[0];
+    EXPECT_EQ(Count([&](CZOL_Net& t) { t.RUV_ANY(0, 1, &timing, 0); }), 2);
+    EXPECT_EQ(w.m_bPanelLocked, 0);
     EXPECT_EQ(w.m_nModeChangeA, 0);
     EXPECT_EQ(w.m_bGroupLayoutBusy, 0);
 }

@@ -1,6 +1,7 @@
 // Reply framing of the receive thread, the watchdog link and link-loss events, over loopback TCP.
 #include <chrono>
 
+#include "ctrl_zol/link_event_tag.h"
 #include "link_fixture.h"
 
 namespace devlink_test::link_threads_tests {
@@ -158,6 +159,23 @@ TEST_F(NetLink, PeerCloseAndResetPostTheirLinkEvents) {
     EXPECT_TRUE(HookLog::Get().Boxes().empty());
     for (const auto& p : HookLog::Get().Posts())
         EXPECT_EQ(p.wnd, kOptionWnd);
+}
+
+TEST_F(NetLink, ATaggedLinkPostsItsTagAndAnUntaggedOneZero) {
+    net.SetOption_m_hWnd(kOptionWnd);
+    emu.DropDataLink(true);
+    ASSERT_TRUE(HookLog::Get().WaitPost(ctrl_zol::kMsgLinkEvent, 2));
+    for (const auto& p : HookLog::Get().Posts())
+        EXPECT_EQ(p.lParam, 0) << "a client that sets nothing";
+
+    HookLog::Get().Clear();
+    ctrl_zol::SetLinkEventTag(net, 7);
+    ASSERT_TRUE(ConnectData());
+    emu.DropDataLink(true);
+    ASSERT_TRUE(HookLog::Get().WaitPost(ctrl_zol::kMsgLinkEvent, 2));
+    for (const auto& p : HookLog::Get().Posts())
+        EXPECT_EQ(p.lParam, 7);
+    ctrl_zol::SetLinkEventTag(net, 0);
 }
 
 TEST_F(NetLink, ResetWithoutOptionWindowGoesToTheMessageBoxHook) {

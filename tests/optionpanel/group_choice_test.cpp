@@ -2,14 +2,25 @@
 // upkeep, the group re-layout and the hidden tree.
 #include "common/twin_link.h"
 #include "guikit/gui_kit.h"
+#include "moduledb/preset/preset_file_io.h"
 #include "moduledb/tables/name_tables.h"
 #include "selection_fixture.h"
 
 namespace optionpanel_test::group_choice_tests {
 namespace {
 
+// The preset loads of the group reset that ends a re-layout, left out (a load asks its own questions).
+class NoLoads : public PresetFileHost {
+  public:
+    void LoadPresetFile(const std::string&, int) override {}
+};
+
 class Groups : public SelectionTest {
   protected:
+    void TearDown() override {
+        G_pPresetFileHost = nullptr;
+        SelectionTest::TearDown();
+    }
     void SetUp() override {
         SelectionTest::SetUp();
         G_IsSystem_agi = 1;
@@ -29,11 +40,14 @@ class Groups : public SelectionTest {
     // start-up leaves them.
     W_ControlWnd& Make() {
         W_ControlWnd& w = ControlWndTest::Make();
+        G_pPresetFileHost = &loads;
         for (int id : {1, 2, 3})
             for (int i = 0; i < 4; ++i)
                 G_Module[kLink][id].B_Image[0][i].I_InputSize = G_Module[kLink][0].B_Image[0][i].I_InputSize;
         return w;
     }
+    NoLoads loads;
+    guikit::DialogAnswers answers; // the group reset's messages do not block
 };
 
 TEST_F(Groups, TheComboHidesTheOldMembersAndShowsTheNewOnes) {
@@ -255,7 +269,13 @@ TEST_F(TEQAtTheDate, GroupRelayoutRescalesOnlyTheBoardItHolds) {
     auto own = Meters(6, 0, 2);
     Member(0, 6, 1);
     auto held = Meters(6, 1, 1);
+    // The group reset that ends the re-layout rescales every TEQ meter window again; it is kept out
+    // here (no System.agi groups, no found module to reset) so that the re-layout's own is seen.
+    G_IsSystem_agi = 0;
+    const int found = G_FoundCount[kLink];
+    G_FoundCount[kLink] = 0;
     Panel().RelayoutGroupWindows();
+    G_FoundCount[kLink] = found;
     EXPECT_EQ(own[0]->rescales, 0);
     EXPECT_GE(held[0]->rescales, 1); // the canvas re-layout rescales them too
     EXPECT_EQ(held[0]->m_PresetHeader[6], G_OutputModeCode[G_Module[kLink][6].B_OutputMode[1]]);
@@ -273,6 +293,8 @@ TEST_F(Groups, GroupRelayoutKeepsTheSelectionAndRefreshes) {
     EXPECT_NE(G_Module[kLink][2].B_CanvasRect[0].right, kMarkedRect.right);
     EXPECT_EQ(G_Module[kLink][0].B_CanvasRect[0].right, kMarkedRect.right); // not a member
     EXPECT_TRUE(PanelRefreshed());
+    EXPECT_EQ(G_pControlWnd->m_LabelTestStep, 1) << "the group reset ran to its end";
+    EXPECT_EQ(G_pControlWnd->m_bPanelLocked, 0);
 }
 
 TEST_F(Groups, TheTreeHandlersAreSafeOnTheirEmptyTable) {
@@ -339,7 +361,13 @@ TEST_P(GroupRelayoutWire, SendsNoPlacement) {
     // it does, so that the group placement alone is heard.
     w.m_KeepModuleResolution = 1;
     emu.ClearRecords();
+    // The group reset that ends the re-layout has nothing to send here: no System.agi groups and no
+    // found module to reset.
+    G_IsSystem_agi = 0;
+    const int found = G_FoundCount[kLink];
+    G_FoundCount[kLink] = 0;
     Panel().RelayoutGroupWindows();
+    G_FoundCount[kLink] = found;
     w.m_KeepModuleResolution = 0;
     EXPECT_TRUE(OtherFrames().empty());
     emu.ClearRecords();

@@ -40,6 +40,15 @@ class Traces {
         return int(std::count(m_lines.begin(), m_lines.end(), line));
     }
 
+    // Lines that begin with prefix, in order.
+    std::vector<std::string> Starting(const std::string& prefix) {
+        std::lock_guard lock(m_mutex);
+        std::vector<std::string> out;
+        for (const auto& l : m_lines)
+            if (l.rfind(prefix, 0) == 0) out.push_back(l);
+        return out;
+    }
+
   private:
     TempDir m_runtime;
     std::mutex m_mutex;

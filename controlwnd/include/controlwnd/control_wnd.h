@@ -195,6 +195,21 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     void OnModuleReset();
     void OnReconnectNetwork();
     void OnReconnectCOMPort();
+    // Group Reset (33105): every module of the current group initialised again.
+    void OnGroupReset();
+    // One member shown again after its reset; mode 1 or 0 chooses the output-mode pass.
+    void GroupResetMember(int link, int id, int subId, int mode);
+    // On the first member of group whose output shows full screen: leave it, put the first to-back
+    // image behind the group again, or raise that image in the layer order. Nothing without members.
+    void ExitGroupFullScreen(int group);
+    void ReapplyGroupFullScreenToBack(int group);
+    void RelayerGroupBackImage(int group);
+    // Detect Display Resolution of the current module (33167) and of the group (33332 on, 33333 off).
+    void OnDetectDisplayResolution();
+    void OnGroupDetectResolutionOn();
+    void OnGroupDetectResolutionOff();
+    int m_IsAutoTest = 0;     // 1 while the engineering mode test drives the program
+    BYTE m_LabelTestStep = 0; // 0..4, advanced once per Group Reset
     void OnUpdateBIOS();
     void OnResetLatestFileStates();
     void OnFrameStore();

@@ -5,11 +5,14 @@
 #include <string>
 
 #include "moduledb/preset/preset_file_io.h"
+#include "moduledb/tables/module_table.h"
 #include "optionpanel/cascade_chain.h"
 #include "platform/common_controls.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
 #include "w_3dbutton.h"
+
+class BriefingPlay;
 
 class D_Option : public CDialog, public PresetFileHost {
   public:
@@ -144,8 +147,22 @@ class D_Option : public CDialog, public PresetFileHost {
     int m_CountdownH = 0, m_CountdownM = 0, m_CountdownS = 0;
     int m_PlayIdle = 1; // 1 while no timed play advances
     CDialog* m_pBriefing = nullptr;
-    // Watchdog.
-    int m_WatchdogFailures = 0, m_ReconnectCount = 0, m_LastReconnectTime = 0;
+    // The Briefing's play (its list, countdown and flags) while it is open; null otherwise.
+    BriefingPlay* Briefing() const;
+    // Timed preset play: started by the Briefing's Play button with its row and row count, stopped
+    // by the Briefing when it stops or closes.
+    void StartTimedPlay(int index, int count);
+    void StopTimedPlay();
+    void OnTimer(UINT_PTR id);
+    // WM_USER+1 of the link objects: wParam the event, lParam the link (0: the current one).
+    LRESULT OnLinkEvent(WPARAM wParam, LPARAM lParam);
+    // Watchdog, per link: armed by a data-link loss, its failed passes, its reconnects and the tick
+    // of the last one.
+    struct LinkWatchdog {
+        int armed = 0, failures = 0, reconnects = 0;
+        DWORD lastReconnect = 0;
+    };
+    LinkWatchdog m_Watchdog[kLinkSlots];
     CWnd* m_pTestDialog = nullptr;
     CWnd* m_pChildWnd = nullptr; // modeless child destroyed with the panel
     // Written and read by the preset loader.
@@ -228,6 +245,10 @@ class D_Option : public CDialog, public PresetFileHost {
     void FillGroupChoice();
     void PlaceLabelStatics(int count);
     void LayOutCompact();
+    void OnPlayTick();
+    void EndTimedPlay(BriefingPlay& b);
+    void OnWatchdogTick();
+    bool WatchdogPass(int link); // true when the link is back (or given up on another board)
     void SwitchImageWindow(int n);
     void RaiseImage(int n);
     void SwitchLabel(int n);

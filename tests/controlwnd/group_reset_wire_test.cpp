@@ -1,0 +1,380 @@
+// Group Reset on the wire of an emulated board: the group kinds, the detection state with its refused
+// group command, the default label names, the output-mode pass and the label test step; the group
+// full-screen helpers; and Detect Display Resolution of a module and a group.
+#include <cstring>
+
+#include "common/temp_dir.h"
+#include "controlwnd/group_reset_steps.h"
+#include "moduledb/groups/group_table.h"
+#include "output_mode_fixture.h"
+#include "presets/preset_layout.h"
+#include "startup/detection_state.h"
+#include "startup/startup_state.h"
+#include "zolemu/flash_store.h"
+
+namespace controlwnd_test::group_reset_wire_tests {
+namespace {
+
+constexpr UINT kGroupReset = 33105, kDetect = 33167, kGroupDetectOn = 33332, kGroupDetectOff = 33333;
+constexpr int k1280x1024 = 1;
+constexpr DWORD kCurrent = 0x20120101, kDetectDate = 0x20100101;
+
+// A big-endian "Latest" whose header byte 3 is the output mode code.
+std::vector<uint8_t> ZolLatest(BYTE code) {
+    std::vector<BYTE> f(4 + 100, 0);
+    PutPresetWordAt(f, 4, 100, true);
+    f[7] = code;
+    SealPresetFile(f, true);
+    return f;
+}
+
+class GroupReset : public OutputModeWire {
+  protected:
+    void SetUp() override {
+        OutputModeWire::SetUp();
+        savedRoot = G_DataRoot;
+        G_DataRoot = root.path();
+        savedBroadcast = G_UseBroadcastLoadFile;
+        clock.emplace();
+    }
+    void TearDown() override {
+        clock.reset();
+        G_UseBroadcastLoadFile = savedBroadcast;
+        G_MasterID[kLink] = 0;
+        G_IsSystem_agi = 0;
+        G_DataRoot = savedRoot;
+        OutputModeWire::TearDown();
+    }
+    // A module of group 0 (member k) that answers the probes with its sub-type.
+    tmodule& Member(int k, int id, int type, int subType = 0, DWORD date = kCurrent) {
+        tmodule& m = Module(id, type, 4);
+        m.B_SubType = static_cast<BYTE>(subType);
+        m.B_GroupIndex[0] = 0;
+        m.B_OutputMode[0] = k1280x1024;
+        G_ZOLNet[kLink].m_BIOSver[id] = twin.m_BIOSver[id] = date;
+        zolemu::ModuleSetup s;
+        s.style = static_cast<uint8_t>(type);
+        s.boardState = static_cast<uint8_t>(subType);
+        model.SetModule(id, s);
+        twinModel.SetModule(id, s);
+        store.SetStyle(id, static_cast<uint8_t>(type & 0x7F));
+        tgroupmember& e = G_GroupMember[0][k];
+        e.linkKind = 1;
+        e.linkIndex = kLink - 1;
+        e.group = 0;
+        e.id = static_cast<BYTE>(id);
+        e.sid = 0;
+        e.type = static_cast<BYTE>(type);
+        e.subType = static_cast<BYTE>(subType);
+        G_GroupHeader.memberCount[0] =
+            static_cast<signed char>(std::max<int>(G_GroupHeader.memberCount[0], k + 1));
+        G_GroupHeader.groupCount = 1;
+        return m;
+    }
+    W_ControlWnd& MakeGroup() {
+        W_ControlWnd& w = MakeQuiet();
+        G_pPresetFileHost = &loads;
+        G_IsSystem_agi = 1;
+        G_LinkInUse[kLink] = 1;
+        G_CurGroup.current = 0;
+        G_MasterID[kLink] = G_GroupMember[0][0].id;
+        return w;
+    }
+    int SetModes(int id) {
+        const int code = G_OutputModeCode[k1280x1024];
+        return Count([&](CZOL_Net& t) { t.ZOL_Setmode(id, code, 0); });
+    }
+    // The broadcast texts that begin with prefix.
+    std::vector<std::string> TextsStarting(const std::string& prefix) {
+        (void)Settled(emu);
+        std::vector<std::string> out;
+        for (const auto& t : store.Texts())
+            if (t.rfind(prefix, 0) == 0) out.push_back(t);
+        return out;
+    }
+    // The group told to load "Latest".
+    bool LatestBroadcast() { return LatestBroadcasts() > 0; }
+    size_t LatestBroadcasts() { return TextsStarting("zp 010000 l \"Latest\"").size(); }
+    std::vector<std::string> Asked(const guikit::DialogAnswers& a) {
+        std::vector<std::string> out;
+        for (const auto& q : a.Asked())
+            out.push_back(q.text);
+        return out;
+    }
+
+    // "id:type" of every RUV_ANY frame of the listed types, with the payload bytes of type 26.
+    std::vector<std::string> AnyFrames(zolemu::Emulator& e, std::vector<int> types) {
+        std::vector<std::string> out;
+        (void)Settled(e);
+        for (const auto& f : e.Frames()) {
+            if (!f.valid || f.rawData || f.data.size() < 2 || f.data[0] != 0x82) continue;
+            if (std::find(types.begin(), types.end(), f.data[1]) == types.end()) continue;
+            std::string s = std::to_string(f.id) + ":" + std::to_string(f.data[1]);
+            if (f.data[1] == 26 && f.data.size() >= 4)
+                s += " " + std::to_string(f.data[2]) + " " + std::to_string(f.data[3]);
+            out.push_back(s);
+        }
+        return out;
+    }
+
+    zolemu::FlashStore store{emu, model};
+    RecordedLoads loads;
+    guikit::DialogAnswers answers; // nothing blocks; each test reads what was asked
+    TempDir root;
+    std::string savedRoot;
+    int savedBroadcast = 1;
+};
+
+TEST_F(GroupReset, WithoutSystemAgiGroupsModuleResetRunsOncePerFoundModule) {
+    tmodule& m = Member(0, 0, 17, 3);
+    Member(1, 1, 17, 3);
+    Member(2, 2, 17, 3);
+    W_ControlWnd& w = MakeGroup();
+    G_IsSystem_agi = 0;
+    Command(w, kGroupReset);
+    BYTE timing = m.B_OutputTiming[0];
+    EXPECT_EQ(Count([&](CZOL_Net& t) { t.RUV_ANY(0, 1, &timing, 0); }), 3);
+    EXPECT_EQ(Count([&](CZOL_Net& t) { t.RUV_ANY(1, 1, &timing, 0); }), 0);
+    EXPECT_FALSE(LatestBroadcast());
+    EXPECT_EQ(w.m_bPanelLocked, 0);
+    EXPECT_TRUE(PanelRefreshed());
+}
+
+TEST_F(GroupReset, AnOldGroupGetsTheGroupModeAndModuleResetsAndNoLatest) {
+    G_UseBroadcastLoadFile = 1;
+    Member(0, 0, 17, 3);
+    Member(1, 1, 13);
+    W_ControlWnd& w = MakeGroup();
+    Command(w, kGroupReset);
+    const int code = G_OutputModeCode[k1280x1024];
+    EXPECT_EQ(Count([&](CZOL_Net& t) { t.RUV_SetMode(0, static_cast<unsigned char>(code), 17); }), 1);
+    EXPECT_EQ(SetModes(0), 0) << "the broadcast set the type-17 member";
+    EXPECT_EQ(SetModes(1), 1);
+    EXPECT_FALSE(LatestBroadcast());
+    EXPECT_EQ(TextsStarting("zm").size(), 1u) << "the group mode alone: no output-mode pass";
+    EXPECT_EQ(w.m_LabelTestStep, 0) << "steps 10 to 16 did not run";
+    EXPECT_EQ(w.m_bPanelLocked, 0);
+}
+
+TEST_F(GroupReset, ARefusedOutputModeIsReportedAndTheLoopGoesOn) {
+    G_UseBroadcastLoadFile = 0;
+    Member(0, 0, 13);
+    Member(1, 1, 13);
+    W_ControlWnd& w = MakeGroup();
+    store.RefuseModes({static_cast<uint8_t>(G_OutputModeCode[k1280x1024])});
+    Command(w, kGroupReset);
+    const auto asked = Asked(answers);
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), "Initialing Module Error"), 2);
+    EXPECT_EQ(w.m_bPanelLocked, 0);
+}
+
+TEST_F(GroupReset, CurrentZOL8000sReloadLatestAndWaitForTheHighestSubType) {
+    Member(0, 0, 17, 3);
+    Member(1, 1, 17, 5);
+    Member(2, 2, 17, 4);
+    W_ControlWnd& w = MakeGroup();
+    Command(w, kGroupReset);
+    EXPECT_EQ(SetModes(0) + SetModes(1) + SetModes(2), 0);
+    EXPECT_TRUE(LatestBroadcast());
+    EXPECT_GE(model.BoardStateQueries(1), 1) << "the member with the highest sub-type is watched";
+    EXPECT_EQ(model.BoardStateQueries(0), 0);
+    const auto sleeps = clock->Sleeps();
+    EXPECT_NE(std::find(sleeps.begin(), sleeps.end(), 1000u), sleeps.end()) << "the settle after the answer";
+    EXPECT_EQ(w.m_LabelTestStep, 1);
+    EXPECT_EQ(w.m_bPanelLocked, 0);
+    EXPECT_TRUE(PanelRefreshed());
+}
+
+TEST_F(GroupReset, InSimulationNothingIsAwaited) {
+    Member(0, 0, 17, 3);
+    Member(1, 1, 17, 5);
+    W_ControlWnd& w = MakeGroup();
+    G_SimulationMode = 2;
+    Command(w, kGroupReset);
+    G_SimulationMode = 0;
+    EXPECT_EQ(model.BoardStateQueries(1), 0);
+    const auto sleeps = clock->Sleeps();
+    EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 1000u), 0);
+    EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 1500u), 0);
+}
+
+TEST_F(GroupReset, TheLabelTestStepIsBackAtItsStartAfterFiveRuns) {
+    Member(0, 0, 17, 3);
+    W_ControlWnd& w = MakeGroup();
+    std::vector<int> steps;
+    for (int n = 0; n < 5; ++n) {
+        Command(w, kGroupReset);
+        steps.push_back(w.m_LabelTestStep);
+    }
+    EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4, 0}));
+}
+
+struct NameCase {
+    const char* name;
+    int type, subType;
+    std::vector<std::string> labels;
+};
+
+class DefaultNames : public GroupReset, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(DefaultNames, LabelsWithUnprintableCharactersGetDefaultNames) {
+    const NameCase& c = GetParam();
+    tmodule& m = Member(0, 0, c.type, c.subType);
+    for (int j = 0; j < 4; ++j) {
+        std::memset(m.B_Image[0][j].I_LabelText, 0, sizeof m.B_Image[0][j].I_LabelText);
+        m.B_Image[0][j].I_LabelText[0] = 0x81;
+        m.B_Image[0][j].I_Flags = 0;
+    }
+    std::strcpy(reinterpret_cast<char*>(m.B_Image[0][3].I_LabelText), "Kept");
+    W_ControlWnd& w = MakeGroup();
+    Command(w, kGroupReset);
+    std::vector<std::string> got;
+    for (int j = 0; j < 4; ++j)
+        got.push_back(reinterpret_cast<const char*>(m.B_Image[0][j].I_LabelText));
+    EXPECT_EQ(got, c.labels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GroupReset, DefaultNames,
+    ::testing::Values(NameCase{"SubType5", 17, 5, {"Computer 1", "Video 1", "Computer 2", "Kept"}},
+                      NameCase{"SubType1", 17, 1, {"Computer 1", "Computer 2", "Computer 3", "Kept"}},
+                      NameCase{"SubType8", 17, 8, {"Computer 1", "Computer 2", "Computer 3", "Kept"}},
+                      NameCase{"Family15", 15, 0, {"Image 1", "Image 1", "Image 2", "Kept"}}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(GroupReset, VerdictOneSendsTheGroupOutputText) {
+    tmodule& m = Member(0, 0, 17, 3, 0x20090101);
+    m.B_OutputTiming[0] = 0x18;
+    W_ControlWnd& w = MakeGroup();
+    Command(w, kGroupReset);
+    EXPECT_EQ(TextsStarting("zm"), std::vector<std::string>{"zm 010000 255"});
+    m.B_OutputTiming[0] = 0x1C;
+    Command(w, kGroupReset);
+    EXPECT_EQ(TextsStarting("zm"), (std::vector<std::string>{"zm 010000 255", "zm 010000 252"}));
+}
+
+TEST_F(GroupReset, VerdictZeroSendsTheOutputSettingToEveryMember) {
+    Member(0, 0, 17, 3, 0x20080101);
+    Member(1, 1, 17, 3, 0x20080101);
+    W_ControlWnd& w = MakeGroup();
+    Command(w, kGroupReset);
+    for (int id : {0, 1}) {
+        BYTE timing = G_Module[kLink][id].B_OutputTiming[0];
+        EXPECT_GE(Count([&](CZOL_Net& t) { t.RUV_ANY(id, 1, &timing, 0); }), 1) << id;
+    }
+    EXPECT_TRUE(TextsStarting("zm").empty());
+}
+
+TEST_F(GroupReset, ARefusedGroupDetectionRestoresTheBytesAndEnds) {
+    tmodule& a = Member(0, 0, 17, 3, kDetectDate);
+    tmodule& b = Member(1, 1, 17, 3, kDetectDate);
+    a.B_GroupPerOutput = b.B_GroupPerOutput = 1;
+    a.BrennicOptions() = 0x01;
+    b.BrennicOptions() = 0x21;
+    W_ControlWnd& w = MakeGroup();
+    store.RefuseGroupResolution(1);
+    Command(w, kGroupReset);
+    // The members take the last member's bit 0x20, then the master is sent the group's byte.
+    EXPECT_EQ(AnyFrames(emu, {24, 26}), (std::vector<std::string>{"0:24", "0:26 0 33"}));
+    EXPECT_EQ(a.BrennicOptions(), 0x01) << "restored";
+    EXPECT_EQ(b.BrennicOptions(), 0x21);
+    // No System.agi copies in the mirror: both read as 0, unlike the program's own table.
+    ASSERT_EQ(Asked(answers).size(), 1u);
+    EXPECT_EQ(Asked(answers)[0],
+              "Detect Display Resolution failure!!\nConfiguration had been changed. Please "
+              "manually update the configuration file(System.agi).");
+    EXPECT_FALSE(LatestBroadcast());
+    EXPECT_EQ(w.m_bPanelLocked, 0);
+    EXPECT_TRUE(PanelRefreshed());
+}
+
+TEST_F(GroupReset, TheFullScreenHelpersDoNothingForAnEmptyGroup) {
+    Member(0, 0, 17, 3);
+    W_ControlWnd& w = MakeGroup();
+    G_Module[kLink][0].B_FullScreen[0] = 1;
+    G_Module[kLink][0].B_FullScreenImage[0] = 0;
+    w.ExitGroupFullScreen(5);
+    w.ReapplyGroupFullScreenToBack(5);
+    w.RelayerGroupBackImage(5);
+    EXPECT_TRUE(Settled(emu).empty());
+    EXPECT_EQ(G_Module[kLink][0].B_FullScreen[0], 1);
+}
+
+// Detect Display Resolution.
+using Detection = GroupReset;
+
+TEST_F(Detection, TogglingAZOL8000TwiceGivesBackItsByteWithACommandEachTime) {
+    tmodule& m = Member(0, 0, 17, 3, 0x20080101);
+    m.B_GroupPerOutput = 1;
+    m.BrennicOptions() = 0x21;
+    store.SetFile(0, "Latest", ZolLatest(static_cast<BYTE>(G_OutputModeCode[k1280x1024])));
+    W_ControlWnd& w = MakeGroup();
+    G_MasterID[kLink] = 0;
+    Command(w, kDetect); // on: read back, laid out again, "Latest" reloaded
+    EXPECT_EQ(m.BrennicOptions(), 0x01);
+    EXPECT_EQ(AnyFrames(emu, {24, 26}), std::vector<std::string>{"0:24"});
+    EXPECT_TRUE(LatestBroadcast());
+    emu.ClearRecords();
+    Command(w, kDetect); // off: nothing else
+    EXPECT_EQ(m.BrennicOptions(), 0x21);
+    EXPECT_EQ(AnyFrames(emu, {24, 26}), std::vector<std::string>{"0:24"});
+    EXPECT_EQ(LatestBroadcasts(), 1u) << "only the switch to on reloads";
+    EXPECT_EQ(w.m_KeepModuleResolution, 0);
+}
+
+TEST_F(Detection, ARefusedGroupCommandWithTheMasterLastShowsTheShortText) {
+    tmodule& m = Member(0, 0, 17, 3, kDetectDate);
+    m.B_GroupPerOutput = 1;
+    m.BrennicOptions() = 0x21;
+    W_ControlWnd& w = MakeGroup();
+    store.RefuseGroupResolution(1);
+    Command(w, kDetect);
+    EXPECT_EQ(AnyFrames(emu, {24, 26}), std::vector<std::string>{"0:26 0 1"});
+    EXPECT_EQ(Asked(answers), std::vector<std::string>{"Detect Display Resolution failure!!"});
+    EXPECT_EQ(m.BrennicOptions(), 0x21);
+    EXPECT_EQ(w.m_KeepModuleResolution, 0);
+}
+
+TEST_F(Detection, GroupOnWithAMixedGroupSends24AndNo26) {
+    tmodule& a = Member(0, 0, 17, 3, kDetectDate);
+    Member(1, 1, 18, 1);
+    a.B_GroupPerOutput = 1;
+    a.BrennicOptions() = 0x20;
+    W_ControlWnd& w = MakeGroup();
+    Command(w, kGroupDetectOn);
+    EXPECT_EQ(AnyFrames(emu, {24, 26}), std::vector<std::string>{"0:24"});
+    EXPECT_EQ(a.BrennicOptions(), 0x00);
+    EXPECT_TRUE(LatestBroadcast());
+}
+
+TEST_F(Detection, GroupOffSetsBit5AndSendsNothingWithoutCapableModules) {
+    tmodule& a = Member(0, 0, 17, 3);
+    Member(1, 1, 17, 3);
+    W_ControlWnd& w = MakeGroup();
+    Command(w, kGroupDetectOff);
+    EXPECT_TRUE(AnyFrames(emu, {24, 26}).empty());
+    a.B_GroupPerOutput = 1;
+    Command(w, kGroupDetectOff);
+    EXPECT_EQ(AnyFrames(emu, {24, 26}), std::vector<std::string>{"0:24"});
+    EXPECT_EQ(a.BrennicOptions() & 0x20, 0x20);
+}
+
+TEST_F(Detection, TheOstrellToggleRestoresItsByteOnFailure) {
+    tmodule& m = Member(0, 0, 18, 1);
+    m.B_OutputModeOption = 0;
+    W_ControlWnd& w = MakeGroup();
+    Command(w, kDetect);
+    EXPECT_EQ(m.B_OutputModeOption, 1);
+    EXPECT_EQ(AnyFrames(emu, {13}), std::vector<std::string>{"0:13"});
+    // A module that refuses every answer.
+    zolemu::ModuleSetup s;
+    s.style = 18;
+    s.status = 0;
+    model.SetModule(0, s);
+    Command(w, kDetect);
+    EXPECT_EQ(Asked(answers), std::vector<std::string>{"Setting parameter failure!!"});
+    EXPECT_EQ(m.B_OutputModeOption, 1);
+}
+
+} // namespace
+} // namespace controlwnd_test::group_reset_wire_tests

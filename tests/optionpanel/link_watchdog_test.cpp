@@ -1,0 +1,187 @@
+// The link events of the panel and the watchdog against an emulated board on loopback: the data link
+// dropped, the watchdog armed, the ping and reconnect with their traces and the group reset after it;
+// the reconnect count with its 60 s span; ten failures; the master's board class, wParam 3, the manual
+// reconnect; the link that posted and the board that answered.
+#include <cstdio>
+
+#include "common/twin_link.h"
+#include "controlwnd/contract_calls.h"
+#include "ctrl_zol/link_event_tag.h"
+#include "ctrl_zol/private_messages.h"
+#include "moduledb/preset/preset_file_io.h"
+#include "platform/clock.h"
+#include "selection_fixture.h"
+#include "startup/detection_state.h"
+#include "zolemu/flash_store.h"
+#include "zolemu/module_model.h"
+
+namespace optionpanel_test::link_watchdog_tests {
+namespace {
+
+constexpr UINT_PTR kWatchdogTimer = 3773;
+
+// The preset loads of the group reset's Module Reset, recorded instead of run.
+class NoLoads : public PresetFileHost {
+  public:
+    void LoadPresetFile(const std::string&, int) override {}
+};
+
+class Watchdog : public SelectionTest, public TwinLinks {
+  protected:
+    void SetUp() override {
+        SelectionTest::SetUp();
+        ASSERT_TRUE(OpenTwinLinks(G_ZOLNet[kLink], 3000));
+        Add(0, 17);
+        G_ZOLNet[kLink].m_Style[0] = twin.m_Style[0] = 17;
+        G_MasterID[kLink] = 0;
+        G_ZOLNet[kLink].m_BoardClass[0] = 2;
+        model.SetBoard(0, 17); // the identification a reconnect reads
+        store.SetStyle(0, 17);
+        zolemu::ModuleSetup s;
+        s.style = 17;
+        model.SetModule(0, s);
+        twinModel.SetModule(0, s);
+        G_LinkAddressText[kLink] = emu.Address();
+        unsigned a[4] = {};
+        std::sscanf(emu.Address().c_str(), "%u.%u.%u.%u", &a[0], &a[1], &a[2], &a[3]);
+        G_LinkIP[kLink] = (a[0] << 24) | (a[1] << 16) | (a[2] << 8) | a[3];
+        Make();
+        G_pPresetFileHost = &loads;
+        emu.ClearRecords();
+        ContractCalls().clear();
+    }
+    void TearDown() override {
+        G_pPresetFileHost = nullptr;
+        ctrl_zol::SetLinkEventTag(G_ZOLNet[kLink], 0);
+        G_ZOLNet[kLink].m_BoardClass[0] = 0;
+        G_MasterID[kLink] = 0;
+        CloseTwinLinks(G_ZOLNet[kLink]);
+        SelectionTest::TearDown();
+    }
+    void LinkEvent(WPARAM w, LPARAM l = kLink) { Panel().SendMessage(ctrl_zol::kMsgLinkEvent, w, l); }
+    void Pass() { Panel().SendMessage(WM_TIMER, kWatchdogTimer, 0); }
+    // Group resets so far: Module Reset of the current type-17 module (no System.agi groups) sends its
+    // output setting once per found module.
+    int Resets() {
+        BYTE timing = G_Module[kLink][0].B_OutputTiming[0];
+        const auto one = FramesOf([&](CZOL_Net& t) { t.RUV_ANY(0, 1, &timing, 0); });
+        const auto got = Settled(emu);
+        return one.empty() ? -1 : static_cast<int>(std::count(got.begin(), got.end(), one.front()));
+    }
+    std::vector<std::string> Notices() const {
+        std::vector<std::string> out;
+        for (const auto& c : ContractCalls())
+            if (c.rfind("D_ConnectionLost", 0) == 0) out.push_back(c);
+        return out;
+    }
+    // Drops the data link and tells the panel so, as the link's thread does (with its tag).
+    void ArmByDrop() {
+        emu.DropDataLink(false);
+        guikit::ProcessEvents(50);
+        LinkEvent(2, ctrl_zol::LinkEventTag(G_ZOLNet[kLink]));
+    }
+    // Drops the data link and reconnects it through the watchdog.
+    void LoseAndReconnect() {
+        ArmByDrop();
+        ASSERT_EQ(Panel().m_Watchdog[kLink].armed, 1);
+        Pass();
+        ASSERT_EQ(Panel().m_Watchdog[kLink].armed, 0) << "back after one pass";
+    }
+
+    zolemu::ModuleModel model{emu}, twinModel{twinEmu};
+    zolemu::FlashStore store{emu, model}; // the reset's "Latest" saves are answered
+    NoLoads loads;
+};
+
+TEST_F(Watchdog, ADroppedDataLinkIsPingedReconnectedAndItsGroupReset) {
+    ASSERT_TRUE(model.ListenForRelease());
+    Traces traces;
+    ArmByDrop();
+    EXPECT_EQ(Panel().m_Watchdog[kLink].armed, 1);
+    EXPECT_EQ(Panel().m_Watchdog[kLink].failures, 0);
+    Pass();
+    ASSERT_TRUE(model.WaitReleaseDatagrams(1, 3000)) << "the reconnect's release datagram";
+    EXPECT_TRUE(G_ZOLNet[kLink].IsOnline());
+    EXPECT_EQ(Resets(), 1);
+    const std::string at = emu.Address() + " ";
+    ASSERT_EQ(traces.Starting("Ping IP - ").size(), 1u);
+    EXPECT_EQ(traces.Starting("Ping IP - ")[0].rfind("Ping IP - " + at, 0), 0u);
+    ASSERT_EQ(traces.Starting("ReConnect IP - ").size(), 1u);
+    EXPECT_TRUE(Notices().empty());
+}
+
+TEST_F(Watchdog, FourReconnectsTenSecondsApartResetThreeTimesAndA61SecondGapAgain) {
+    FakeClock fake;
+    std::vector<int> resets;
+    for (int n = 0; n < 4; ++n) {
+        emu.ClearRecords();
+        LoseAndReconnect();
+        resets.push_back(Resets());
+        fake.Advance(10000);
+    }
+    EXPECT_EQ(resets, (std::vector<int>{1, 1, 1, 0}));
+    fake.Advance(51000); // 61 s after the fourth
+    emu.ClearRecords();
+    LoseAndReconnect();
+    EXPECT_EQ(Resets(), 1);
+}
+
+TEST_F(Watchdog, TenFailedPassesGiveUpWithTheNotice) {
+    Traces traces;
+    G_LinkAddressText[kLink] = "127.250.250.250"; // nothing listens there
+    LinkEvent(2);
+    for (int n = 0; n < 9; ++n) {
+        Pass();
+        EXPECT_EQ(Panel().m_Watchdog[kLink].armed, 1) << n;
+    }
+    EXPECT_TRUE(Notices().empty());
+    Pass();
+    EXPECT_EQ(Panel().m_Watchdog[kLink].armed, 0);
+    EXPECT_EQ(Notices(), std::vector<std::string>{"D_ConnectionLost 1 1 0"});
+    EXPECT_EQ(traces.Starting("ReConnect Error IP - 127.250.250.250 ").size(), 1u);
+    EXPECT_EQ(traces.Starting("Ping IP - ").size(), 10u);
+}
+
+TEST_F(Watchdog, TheOtherEventsShowTheNoticeOrNothing) {
+    G_ZOLNet[kLink].m_BoardClass[0] = 1;
+    LinkEvent(2);
+    EXPECT_EQ(Panel().m_Watchdog[kLink].armed, 0) << "a board without a watchdog connection";
+    LinkEvent(1);
+    G_V.G_nID = 0;
+    LinkEvent(3);
+    LinkEvent(0);
+    EXPECT_EQ(Notices(), (std::vector<std::string>{"D_ConnectionLost 1 1 0", "D_ConnectionLost 1 1 0",
+                                                   "D_ConnectionLost 2 1 0"}));
+}
+
+TEST_F(Watchdog, AManualReconnectEndsTheWatchdog) {
+    LinkEvent(2);
+    G_pControlWnd->m_bReconnecting = 1;
+    Pass();
+    G_pControlWnd->m_bReconnecting = 0;
+    EXPECT_EQ(Panel().m_Watchdog[kLink].armed, 0);
+    EXPECT_EQ(Resets(), 0);
+}
+
+TEST_F(Watchdog, AnotherBoardOnTheAddressIsNotReset) {
+    model.SetBoard(3, 18); // another module answers the reconnect
+    Traces traces;
+    LoseAndReconnect();
+    EXPECT_EQ(Resets(), 0);
+    EXPECT_EQ(Notices(), std::vector<std::string>{"D_ConnectionLost 1 1 0"});
+}
+
+// The link objects tell which link posted: the console tags them, and the events carry the tag.
+TEST_F(Watchdog, TheLinkEventCarriesTheLinkThatPosted) {
+    ctrl_zol::SetLinkEventTag(G_ZOLNet[kLink], kLink); // as the control window tags its links
+    EXPECT_EQ(ctrl_zol::LinkEventTag(twin), 0) << "an untagged client sees lParam 0";
+    G_V.G_nCom = 2; // another link is current
+    ArmByDrop();    // the event carries the lost link's tag
+    EXPECT_EQ(Panel().m_Watchdog[kLink].armed, 1) << "armed for the link that was lost";
+    EXPECT_EQ(Panel().m_Watchdog[2].armed, 0);
+    G_V.G_nCom = kLink;
+    Panel().KillTimer(kWatchdogTimer);
+}
+
+} // namespace
+} // namespace optionpanel_test::link_watchdog_tests
