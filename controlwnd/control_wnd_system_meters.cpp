@@ -1,7 +1,6 @@
 // Settings > System Parameter > All Meters: the audio meters of every online module on or off.
 #include <algorithm>
 
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/module_command_steps.h"
 #include "controlwnd/system_walks.h"
@@ -52,10 +51,7 @@ void SetAllMeters(bool on) {
             } else {
                 image.I_MeterWordA = on ? 1 : 0;
             }
-            if (W_ImageWnd* wnd = G_pImageWnd[link][id][sid][d]) {
-                RecordContractCall("SendMeter", link, id, sid, d, int(image.I_Meter.Bytes[0]));
-                wnd->SendMeter(image.I_Meter.Bytes[0]);
-            }
+            if (W_ImageWnd* wnd = G_pImageWnd[link][id][sid][d]) wnd->SendMeter(image.I_Meter.Bytes[0]);
         }
         if (m.I_Style < 255 && family != 8 && family != 9 && family != 11) {
             const int top = m.B_WndTop_ZOL4x[sid];

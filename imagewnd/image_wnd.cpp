@@ -37,6 +37,7 @@ constexpr UINT kCmdFullScreenToBack = 33162;
 constexpr UINT kCmdQuickCrop = 32835;
 constexpr UINT kCmdCropImageBoxSize = 32887;
 constexpr UINT kCmdRestoreCrop = 32888;
+constexpr UINT kCmdMeter0 = 33079, kCmdMeter3 = 33082; // the four meter channels
 constexpr DWORD kLabelFontDate = 0x20060101;
 constexpr BYTE kFourWindowFamilies[] = {8, 9, 11};
 
@@ -221,6 +222,7 @@ const MessageMap* W_ImageWnd::GetMessageMap() const {
                                     OnCommand<&W_ImageWnd::OnSetAspect4x3>(kCmdSetAspect4x3),
                                     OnCommand<&W_ImageWnd::OnSetAspect16x9>(kCmdSetAspect16x9),
                                     OnCommand<&W_ImageWnd::OnLockAspectRatio>(kCmdLockAspect),
+                                    OnCommandRange<&W_ImageWnd::OnMeterChannel>(kCmdMeter0, kCmdMeter3),
                                 }};
     return &map;
 }

@@ -1,5 +1,7 @@
 // Settings > System Parameter > All Meters: the meter bytes of every online module by family and
-// firmware date, the meter rule, the SendMeter calls and the top window raised.
+// firmware date, the meter rule, the meter frames of every changed image and the top window raised.
+#include <algorithm>
+
 #include "module_params_fixture.h"
 #include "startup/detection_state.h"
 
@@ -23,18 +25,62 @@ class SystemMeterWalk : public ModuleParams {
     }
 };
 
-class SystemMeters : public SystemMeterWalk, public ::testing::WithParamInterface<MeterCase> {};
+class SystemMeters : public SystemMeterWalk, public ::testing::WithParamInterface<MeterCase> {
+  protected:
+    // Distinct meter values per image, so that a value in the wrong argument shows on the wire.
+    static void Fill(tmodule& m, int d) {
+        timage& im = m.B_Image[0][d];
+        im.I_MeterWordA = 0x02;
+        im.I_MeterWordB = 0x05;
+        BYTE* b = im.I_Meter.Bytes;
+        b[0] = 3; // layout 3 of the older command; the 0VU level of the 8000 line
+        b[1] = static_cast<BYTE>(10 + d);
+        b[2] = static_cast<BYTE>(d % 2);
+        b[3] = static_cast<BYTE>(2 + d);
+        b[4] = 1, b[5] = 2, b[6] = 3, b[7] = 0;
+        b[8] = 8;
+        im.I_Meter.Values[3] = 12 + d;
+        for (int k = 5; k < 9; ++k)
+            im.I_MeterBytes[k] = static_cast<BYTE>(20 + 4 * d + k);
+        im.I_MeterExtra[1] = 0x55;
+        im.I_Border = 2;
+    }
+    // The meter command of image d as the record holds it now.
+    static void ExpectedMeter(CZOL_Net& t, tmodule& m, int d) {
+        timage& im = m.B_Image[0][d];
+        const BYTE* b = im.I_Meter.Bytes;
+        const BYTE* mb = im.I_MeterBytes;
+        const auto on = static_cast<char>(im.I_MeterWordA);
+        if ((m.I_Style & 0x7F) == 15) {
+            t.RUV_SetMeter_8000(0, d, b[0], 0, b[1], m.B_MeterTransparency[0], on,
+                                static_cast<char>(im.I_MeterWordB), mb[5], mb[6],
+                                static_cast<char>(m.B_MeterSetting[0]), mb[7], mb[8], b[2], 0);
+        } else if (m.I_Style == 18) {
+            t.RUV_SetMeter_8000(0, d, b[0], 0, b[1], 0, on, 0, 0, 0, 0, b[4], b[5], 0, 0);
+        } else {
+            RECT r{};
+            ModuleRateToRect(kLink, 0, im.I_CropGoalLeftRate, im.I_CropGoalTopRate, im.I_CropGoalRightRate,
+                             im.I_CropGoalBottomRate, 1920, 1080, &r);
+            const int pair = 4 + 2 * b[2];
+            t.RUV_SetMeter(0, d, b[3], b[1], 0, b[pair], b[pair + 1], 8, 12 + d, 2, r.top + 2, r.bottom,
+                           2 + 8 + 2, on);
+        }
+    }
+};
 
-TEST_P(SystemMeters, WordsAndCalls) {
+// ON and OFF: the words of every image by family and firmware date, and each changed image's meters
+// placed on the module; the top window raised.
+TEST_P(SystemMeters, WordsAndMeterFrames) {
     const MeterCase& p = GetParam();
     tmodule& m = Module(p.type, p.bios, p.images);
     m.BoardOptions(0)[kSlotBoard] = 1;
+    m.I_MetersEnabled = 1;
+    m.B_MeterTransparency[0] = 0x33;
+    m.B_MeterSetting[0] = 1;
+    G_ZOLNet[kLink].m_AudioStateKnown[0] = twin.m_AudioStateKnown[0] = 1;
     m.B_WndTop_ZOL4x[0] = 2;
-    for (int d = 0; d < p.images; ++d) {
-        m.B_Image[0][d].I_MeterWordA = 0x02;
-        m.B_Image[0][d].I_MeterWordB = 0x05;
-        m.B_Image[0][d].I_Meter.Bytes[0] = static_cast<BYTE>(7 + d);
-    }
+    for (int d = 0; d < p.images; ++d)
+        Fill(m, d);
     Window();
     Command(33052);
     for (int d = 0; d < p.images; ++d) {
@@ -43,30 +89,29 @@ TEST_P(SystemMeters, WordsAndCalls) {
         EXPECT_EQ(im.I_MeterWordA, changed ? p.onA : 0x02) << d;
         EXPECT_EQ(im.I_MeterWordB, changed ? p.onB : 0x05) << d;
     }
-    std::vector<std::string> sends;
-    for (int d = 0; d < p.onImages; ++d)
-        sends.push_back("SendMeter 1 0 0 " + std::to_string(d) + " " + std::to_string(7 + d));
-    EXPECT_EQ(CallsStarting("SendMeter"), sends);
+    // Image 4 of an Ostrell has no meters: OFF sends four.
+    const int sent = std::min(p.images, p.type == 18 ? 4 : kImagesPerOutput);
+    ExpectSameFrames([&](CZOL_Net& t) {
+        for (int d = 0; d < p.onImages; ++d)
+            ExpectedMeter(t, m, d);
+        if (p.type == 18) OstrellRefreshRead(t);
+    });
     // The top image raised: by the layer list for family 17.
     EXPECT_EQ(TopImageOf(G_pControlWnd, kLink, 0), (m.I_Style & 0x7F) == 17 ? m.B_LayerOrder[0] : 2);
     EXPECT_EQ(m.B_WndTop_ZOL4x[0], 2);
     EXPECT_TRUE(PanelRefreshed());
-    ContractCalls().clear();
+    emu.ClearRecords();
+    twinEmu.ClearRecords();
     Command(33053);
     for (int d = 0; d < p.images; ++d) {
         EXPECT_EQ(m.B_Image[0][d].I_MeterWordA, p.offA) << d;
         EXPECT_EQ(m.B_Image[0][d].I_MeterWordB, p.offB) << d;
     }
-    EXPECT_EQ(CallsStarting("SendMeter").size(), static_cast<size_t>(p.images));
-    if (p.type == 18) {
-        // Only the panel refreshes of the Ostrell read anything, once after each command.
-        ExpectSameFrames([](CZOL_Net& t) {
-            OstrellRefreshRead(t);
-            OstrellRefreshRead(t);
-        });
-    } else {
-        EXPECT_TRUE(emu.Frames().empty());
-    }
+    ExpectSameFrames([&](CZOL_Net& t) {
+        for (int d = 0; d < sent; ++d)
+            ExpectedMeter(t, m, d);
+        if (p.type == 18) OstrellRefreshRead(t);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(

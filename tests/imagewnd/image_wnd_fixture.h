@@ -36,6 +36,8 @@ class ImageWndTest : public ::testing::Test {
         ClearModuleTable();
         G_ProductMode = 0;
         G_SimulationMode = 1;
+        // A twin-link test of the same run leaves the link closed in serial mode.
+        G_ZOLNet[kLink].m_LinkMode = kLinkNoIo;
         G_CurGroup = {};
         G_HorzMargin = G_VertMargin = 0;
         G_ScreenWidth = 1920;

@@ -74,6 +74,8 @@ class W_ImageWnd : public CWnd {
     void OnCrop1400x1050();
     void OnSetAlarm();
     void OnPanImage();
+    // "Meter12 Master Channel" (33079) to "Meter34 Secondary Channel" (33082).
+    void OnMeterChannel(UINT id);
 
     // Labels. After a geometry change: the fit test, then the label sent (placementOnly 0).
     void RefreshLabelPlacement(int placementOnly);
@@ -95,7 +97,9 @@ class W_ImageWnd : public CWnd {
     void SendPLOXAdjustment();
     // Width of a text in the module's own OSD font of size code 2 to 6, in output pixels.
     static int TextPixelWidth(std::string text, int sizeCode);
-    int SendMeter(int) { return 0; }
+    // Places the image's audio meters on the module; layout 0-6 for the older command. The result is
+    // the status of the command sent, 0 when nothing is sent.
+    int SendMeter(int layout);
 
     // Commits of the mouse gestures: the tail of a body move, the release of a frame drag, the
     // dual-monitor press (and its release with zeros), the crop band release and one pan step.

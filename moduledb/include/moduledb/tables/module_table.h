@@ -465,6 +465,8 @@ struct tmodule {
     // Meter options that choose the extension of the module's "Latest" copy on the PC (family 13).
     BYTE I_MetersEnabled;
     BYTE I_MeterFlag1, I_MeterFlag2, I_MeterFlag3, I_MeterFlag4;
+    // The 8000-line meter ballistics byte (high nibble 0xF: the product-mode-2 ballistics choice).
+    BYTE B_MeterBallisticsBits;
     // From a reloaded "Latest": the pair series of the layouts and their top images.
     BYTE I_LayoutSeries;
     int I_PresetFullScreenImage;

@@ -1,0 +1,95 @@
+// The audio meter values of an image and of a module, by name, over the record slots that the presets
+// and Module.sys fill. Two record forms: the positioned meters of the older line (family 13 and the
+// other RUV_SetMeter modules) and the 8000-line meters (family 15, type 18, the Halvard and Brennic
+// product modes).
+#pragma once
+
+#include "moduledb/tables/module_table.h"
+
+namespace meter {
+
+// Both forms: the switch words. Older line: 1 = meter shown. 8000 line: the bar switches (switch word)
+// and the master / outside bits (switch word 1, bit 7 meter on).
+inline int& IsMeterOn(timage& im) {
+    return im.I_MeterWordA;
+}
+inline int& SwitchWord1(timage& im) {
+    return im.I_MeterWordB;
+}
+
+// Older line. Bytes 0, 1, 2, 3 and 9 are the nibble-packed bytes of Module.sys and of the older
+// preset; bytes 4 to 8 and the ints are those of the image record. Byte 0 is the layout the callers
+// pass; int 2 the height in percent, int 4 the second meter's position in lines, int 7 the vertical
+// position in percent (int 3 over the window height, as the preset decoder derives it).
+inline BYTE& Source(timage& im) { // audio source 0..5
+    return im.I_Meter.Bytes[1];
+}
+inline BYTE& ChannelSet(timage& im) { // which channel pair the two meters show, 0..1
+    return im.I_Meter.Bytes[2];
+}
+inline BYTE& ZeroVU(timage& im) { // 0VU level 0..7, the meter size code of the command
+    return im.I_Meter.Bytes[3];
+}
+inline BYTE* Channels(timage& im) { // two channel pairs, meter 1 and meter 2 of each
+    return im.I_Meter.Bytes + 4;
+}
+inline BYTE& Width(timage& im) { // meter width in output pixels
+    return im.I_Meter.Bytes[8];
+}
+inline int& Offset(timage& im) { // x1 in the low 16 bits, x2 in the high 16 bits, as last sent
+    return im.I_Meter.Values[0];
+}
+inline int& PosX(timage& im) { // free horizontal position 0..100, percent of the window width
+    return im.I_Meter.Values[1];
+}
+inline int& Meter1PosYPx(timage& im) { // vertical position in output lines
+    return im.I_Meter.Values[3];
+}
+inline int& HeightPx(timage& im) { // meter height in output lines
+    return im.I_Meter.Values[5];
+}
+
+// 8000 line: image bytes.
+inline BYTE& Level0VU(timage& im) {
+    return im.I_Meter.Bytes[0];
+}
+inline BYTE& Width8000(timage& im) {
+    return im.I_Meter.Bytes[1];
+}
+inline BYTE& Gain(timage& im) { // A.A gain
+    return im.I_Meter.Bytes[2];
+}
+inline BYTE& OstrellGroup(timage& im) { // type 18: the meter group and the master / secondary channel
+    return im.I_Meter.Bytes[4];
+}
+inline BYTE& OstrellChannel(timage& im) {
+    return im.I_Meter.Bytes[5];
+}
+inline BYTE& SoundHigh(timage& im) {
+    return im.I_MeterBytes[5];
+}
+inline BYTE& SoundLow(timage& im) {
+    return im.I_MeterBytes[6];
+}
+inline BYTE& M12Group(timage& im) {
+    return im.I_MeterBytes[7];
+}
+inline BYTE& M34Group(timage& im) {
+    return im.I_MeterBytes[8];
+}
+inline BYTE& PhaseLow(timage& im) { // the meter source of product mode 2 ("Out of phase")
+    return im.I_MeterExtra[1];
+}
+
+// 8000 line: module bytes of output sid.
+inline BYTE& Transparency(tmodule& m, int sid) {
+    return m.B_MeterTransparency[sid];
+}
+inline BYTE& TestMode(tmodule& m, int sid) {
+    return m.B_MeterSetting[sid];
+}
+inline BYTE& Ballistics(tmodule& m) {
+    return m.B_MeterBallisticsBits;
+}
+
+} // namespace meter

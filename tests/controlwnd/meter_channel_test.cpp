@@ -1,0 +1,190 @@
+// The four meter channel commands of the meter-corner popup on a family-15 image window: the frame
+// rate offered by the image's signal type, the monitors of the rest of the audio group stopped, and
+// the image's monitor stored and sent, at the emulator.
+#include <string>
+#include <vector>
+
+#include "imagewnd/image_wnd.h"
+#include "module_params_fixture.h"
+
+namespace controlwnd_test::meter_channel_tests {
+namespace {
+
+constexpr int kImage = 1;
+
+class MeterChannel : public ModuleParams {
+  protected:
+    void TearDown() override {
+        G_GroupHeader = tgroupheader{};
+        for (auto& group : G_GroupMember)
+            for (auto& member : group)
+                member = tgroupmember{};
+        ModuleParams::TearDown();
+    }
+    // Module 0 of family 15 with its meters on, the image's signal type `type`, its windows made.
+    tmodule& Family15(BYTE type) {
+        tmodule& m = Module(15, 0x20120101);
+        m.I_MetersEnabled = 1;
+        const std::vector<uint8_t> types = {0x40, type, 0x40, 0x40};
+        model.SetMemory(0, 8, 0xFF, 41, types);
+        twinModel.SetMemory(0, 8, 0xFF, 41, types);
+        Window();
+        return m;
+    }
+    void ImageCommand(UINT id) {
+        G_pImageWnd[kLink][0][0][kImage]->SendMessage(WM_COMMAND, id, 0);
+        guikit::ProcessEvents();
+    }
+    // The signal query, then the given calls.
+    void ExpectFrames(const std::function<void(CZOL_Net&)>& calls) {
+        ExpectSameFrames([&](CZOL_Net& t) {
+            unsigned char types[8] = {};
+            t.RUV_Check_SignalType(0, types, 0);
+            calls(t);
+        });
+    }
+    static std::vector<std::string> FrameRateDialogs() {
+        std::vector<std::string> out;
+        for (const std::string& c : ContractCalls())
+            if (c.rfind("D_SelectFrameRate", 0) == 0) out.push_back(c);
+        return out;
+    }
+};
+
+struct RateCase {
+    const char* name;
+    BYTE type;
+    int code; // 1: no dialog
+};
+
+class FrameRateChoice : public MeterChannel, public ::testing::WithParamInterface<RateCase> {};
+
+// The dialog proposes the code of the signal type with the current bits; OK with choice 1 stores it in
+// bits 1-2, which makes the monitor state 3. Without a choice the state is 3 as well.
+TEST_P(FrameRateChoice, ProposedBySignalType) {
+    const RateCase& c = GetParam();
+    tmodule& m = Family15(c.type);
+    m.B_FrameRateBits = 0x04 | 0x01; // bits 1-2 = 2, bit 0 kept
+    DialogAnswers().push_back({"D_SelectFrameRate", DialogResult{IDOK, 1}});
+    ImageCommand(33079);
+    if (c.code == 1) {
+        EXPECT_TRUE(FrameRateDialogs().empty());
+        EXPECT_EQ(m.B_FrameRateBits, 0x05);
+    } else {
+        EXPECT_EQ(FrameRateDialogs(),
+                  std::vector<std::string>{"D_SelectFrameRate 2 " + std::to_string(c.code)});
+        EXPECT_EQ(m.B_FrameRateBits, 0x03);
+    }
+    EXPECT_EQ(m.B_AudioMonitorEnable[1], 3);
+    ExpectFrames([](CZOL_Net& t) { t.RUV_AudioMonitor_8000(0, kImage, 3, 0, 0, nullptr, 0, nullptr); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, FrameRateChoice,
+                         ::testing::Values(RateCase{"Type04", 0x04, 2}, RateCase{"Type1C", 0x1C, 2},
+                                           RateCase{"Type10", 0x10, 3}, RateCase{"Type24", 0x24, 3},
+                                           RateCase{"Type0C", 0x0C, 4}, RateCase{"Type18", 0x18, 5},
+                                           RateCase{"Type2C", 0x2C, 5}, RateCase{"OtherType08", 0x08, 1},
+                                           RateCase{"NoSignal", 0x00, 1}, RateCase{"Type02", 0x02, 1},
+                                           RateCase{"Type40", 0x40, 1}, RateCase{"Type80", 0x80, 1}),
+                         [](const ::testing::TestParamInfo<RateCase>& c) {
+                             return std::string(c.param.name);
+                         });
+
+// A cancelled choice keeps the bits (2, not 1: monitor state 1) and the selection goes on.
+TEST_F(MeterChannel, CancelledFrameRateKeepsTheBits) {
+    tmodule& m = Family15(0x10);
+    m.B_FrameRateBits = 0x04;
+    DialogAnswers().push_back({"D_SelectFrameRate", DialogResult{IDCANCEL, 1}});
+    ImageCommand(33080);
+    EXPECT_EQ(FrameRateDialogs().size(), 1u);
+    EXPECT_EQ(m.B_FrameRateBits, 0x04);
+    EXPECT_EQ(m.B_AudioMonitorEnable[1], 1);
+    ExpectFrames([](CZOL_Net& t) { t.RUV_AudioMonitor_8000(0, kImage, 1, 0, 1, nullptr, 0, nullptr); });
+}
+
+struct ChannelCase {
+    const char* name;
+    UINT command;
+    BYTE pair34, secondary;
+};
+
+class ChannelCommand : public MeterChannel, public ::testing::WithParamInterface<ChannelCase> {};
+
+// The meter pair and the master / secondary channel by command; the image becomes the monitored one and
+// the other images' monitor bytes are cleared.
+TEST_P(ChannelCommand, StoresAndSendsTheMonitor) {
+    const ChannelCase& c = GetParam();
+    tmodule& m = Family15(0x08);
+    std::fill(std::begin(m.B_AudioMonitorImage), std::end(m.B_AudioMonitorImage), 1);
+    ImageCommand(c.command);
+    for (int k = 0; k < kImagesPerOutput; ++k)
+        EXPECT_EQ(m.B_AudioMonitorImage[k], k == kImage ? c.secondary : 0) << k;
+    EXPECT_EQ(m.B_AudioMonitorImage[kImagesPerOutput], 1); // the two bytes after the images stay
+    EXPECT_EQ(m.B_AudioMonitorByte, kImage);
+    ExpectFrames([&](CZOL_Net& t) {
+        t.RUV_AudioMonitor_8000(0, kImage, 3, c.pair34, c.secondary, nullptr, 0, nullptr);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ChannelCommand,
+                         ::testing::Values(ChannelCase{"Meter12Master", 33079, 0, 0},
+                                           ChannelCase{"Meter12Secondary", 33080, 0, 1},
+                                           ChannelCase{"Meter34Master", 33081, 1, 0},
+                                           ChannelCase{"Meter34Secondary", 33082, 1, 1}),
+                         [](const ::testing::TestParamInfo<ChannelCase>& c) {
+                             return std::string(c.param.name);
+                         });
+
+// The audio group: family-15 and Ostrell members with meters stop monitoring, a TEQ member gets the
+// 0x80 marker; members without meters, of another group, Ostrells of sub-type 0 or 0x42 and other
+// families are left alone.
+TEST_F(MeterChannel, OtherMembersOfTheAudioGroupStopMonitoring) {
+    Module(15, 0x20120101).I_MetersEnabled = 1;
+    struct Member {
+        int id, type, subType, group;
+        BYTE meters;
+        bool cleared;
+    };
+    const Member members[] = {
+        {1, 15, 0, 0, 1, true},     {2, 19, 0, 0, 0, false}, {3, 18, 0x10, 0, 1, true},
+        {4, 18, 0x42, 0, 1, false}, {5, 15, 0, 0, 0, false}, {6, 15, 0, 1, 1, false},
+        {7, 17, 0, 0, 1, false},
+    };
+    G_GroupHeader.groupCount = 2;
+    G_GroupHeader.memberCount[0] = 1;
+    G_GroupMember[0][0] = tgroupmember{};
+    G_GroupMember[0][0].linkIndex = kLink - 1;
+    for (const Member& e : members) {
+        tmodule& m = Add(e.id, e.type);
+        m.B_SubType = static_cast<BYTE>(e.subType);
+        m.I_MetersEnabled = e.meters;
+        m.B_AudioMonitorEnable[1] = 3;
+        m.B_AudioMonitorImage[2] = 1;
+        m.B_GroupIndex[0] = static_cast<BYTE>(e.group);
+        G_ZOLNet[kLink].m_Style[e.id] = twin.m_Style[e.id] = static_cast<BYTE>(e.type);
+        G_ZOLNet[kLink].m_BIOSver[e.id] = twin.m_BIOSver[e.id] = 0x20120101;
+        const int g = e.group, k = G_GroupHeader.memberCount[g]++;
+        G_GroupMember[g][k] = tgroupmember{};
+        G_GroupMember[g][k].linkIndex = kLink - 1;
+        G_GroupMember[g][k].id = static_cast<BYTE>(e.id);
+    }
+    const std::vector<uint8_t> types = {0x40, 0x08, 0x40, 0x40};
+    model.SetMemory(0, 8, 0xFF, 41, types);
+    twinModel.SetMemory(0, 8, 0xFF, 41, types);
+    Window();
+    ImageCommand(33081);
+    for (const Member& e : members) {
+        const tmodule& m = G_Module[kLink][e.id];
+        EXPECT_EQ(m.B_AudioMonitorEnable[1], e.cleared ? 0 : 3) << e.id;
+        EXPECT_EQ(m.B_AudioMonitorImage[2], e.cleared ? 0 : 1) << e.id;
+    }
+    ExpectFrames([](CZOL_Net& t) {
+        t.RUV_AudioMonitor_8000(1, 0, 0, 0, 0, nullptr, 0, nullptr);
+        t.TEQ_AudioMonitor_8000(2, 0x80, 0);
+        t.RUV_AudioMonitor_8000(3, 0, 0, 0, 0, nullptr, 0, nullptr);
+        t.RUV_AudioMonitor_8000(0, kImage, 3, 1, 0, nullptr, 0, nullptr);
+    });
+}
+
+} // namespace
+} // namespace controlwnd_test::meter_channel_tests
