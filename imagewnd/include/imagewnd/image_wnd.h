@@ -130,6 +130,33 @@ class W_ImageWnd : public CWnd {
     // exchange their rectangles, aspect terms and full-screen state.
     void SwapImages();
 
+    // Command routing: traces every command; the Brennic C-HSS source items (33351-33356).
+    BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
+    // Source and signal commands of the image menu.
+    void OnSelectSource(UINT id); // "Source 1" .. "Source 4" (32789-32792)
+    void OnSourceAnalogVGA();
+    void OnSourceDVI();
+    void OnSourceCV();
+    void OnSourceYC();
+    void OnSourceYCbCr();
+    void OnSourceYUV();
+    void OnMarcatoVga(UINT id); // "Vga 1" .. "Vga 8" (32849-32856)
+    void OnAutoGain();
+    void OnAutoImageAdjustment();
+    void OnCheckSignal();
+    // Input setting commands of the image menu.
+    void OnAspectAutoDetect();
+    void OnCloseCaption();
+    void OnManualAdjustmentSourcePos();
+    void OnTSL();
+    void OnExportSettings();
+    void OnVGAAutoDetect();
+    void OnAutoDetectGain();
+    void OnVGADVIAdjustment();
+    void OnAutoRemoveBlackBar();
+    void OnKeying();
+    void OnBackgroundColor();
+
     // Identity.
     W_ControlWnd* m_pParent = nullptr;
     int m_Link, m_ModuleID, m_Output, m_Image;
@@ -259,6 +286,13 @@ class W_ImageWnd : public CWnd {
     OSDFit FitOSDLines(int sizeCode, int dx, int dy, std::string (&lines)[4], const RECT& r);
     int LabelPreviewHeight() const;
     void CreateLabelPreviewFont(CFont* font) const;
+
+    // Source and input pieces.
+    void SelectPLOXSource(int source, bool reapply);
+    void SelectPLOXVideo(int source);
+    void AutoGainOrImage(int mode);
+    void ReadBackWindow();
+    void SendSwitchByte(char type, BYTE* bits);
 
     std::unique_ptr<CDC> m_MemDC;
     std::unique_ptr<CBitmap> m_BoxBitmap, m_StripBitmap, m_ScreenBitmap;

@@ -365,6 +365,9 @@ struct tmodule {
     BYTE B_ForceDVI[2];
     BYTE B_AutoRemoveBlackBar;
     BYTE B_Flip;
+    // Brennic C-HSS input autoscan (1 on); the aspect detect mode per output (RUV_ANY type 0).
+    BYTE I_AutoscanOn;
+    BYTE B_AspectMode[kOutputs];
 
     // Preset-carried bytes. B_AudioSetting and B_Alarm_Mask4 are kept per output (the module-wide
     // files carry [0]); B_SizeLimit[1] is 1 after a full-screen layout preset.
