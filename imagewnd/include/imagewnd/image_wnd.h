@@ -292,6 +292,8 @@ class W_ImageWnd : public CWnd {
     void SelectPLOXVideo(int source);
     void AutoGainOrImage(int mode);
     void ReadBackWindow();
+    void SendAspectFlags();
+    void FullScreenPosition();
     void SendSwitchByte(char type, BYTE* bits);
 
     std::unique_ptr<CDC> m_MemDC;

@@ -142,6 +142,62 @@ TEST_F(InputCommands, AspectAutoDetectDialogContinuesOnlyWhenApplied) {
     EXPECT_EQ(Wnd(0, 1)->m_IsAspectDetectPass, 0);
 }
 
+TEST_F(InputCommands, AspectAutoDetectOfProductMode2SendsTheFlagsAndReadsTheWindowBack) {
+    tmodule& m = Member(0, 17, 4, 0, 0x20140212);
+    View();
+    G_ProductMode = 2;
+    m.B_ParamBlock[0] = 0x02;
+    m.B_Image[0][1].I_AspectMode = 0x20;
+    model.SetMemory(0, 130, 1, 0, {0, 192, 0, 108, 3, 192, 2, 28, 16, 9});
+    controlwnd_test::DialogAnswers() = {{"D_ZOL8000AspectAutoDetect", DialogResult{IDOK, 1}}};
+    Send(Wnd(0, 1), kAspectAutoDetect);
+    EXPECT_EQ(Count([](CZOL_Net& t) {
+                  BYTE flags[3] = {1, 1, 0};
+                  t.RUV_ANY(0, 46, flags, 1);
+              }),
+              1);
+    EXPECT_EQ(Wnd(0, 1)->m_DetectedAspectX, 16);
+    EXPECT_EQ(Wnd(0, 1)->m_DetectedAspectY, 9);
+    EXPECT_EQ(Goal(m.B_Image[0][1]), (std::vector<double>{0.1, 0.1, 0.6, 0.6}));
+}
+
+TEST_F(InputCommands, AspectAutoDetectInFullScreenSendsThePositionWithoutTheGeometry) {
+    tmodule& m = Member(0, 17, 4, 0, 0x20100120);
+    View();
+    m.B_FullScreen[0] = 1;
+    m.B_ParamBlock[0] = 0x02;
+    const RECT before = Rect(Wnd(0, 1));
+    controlwnd_test::DialogAnswers() = {{"D_ZOL8000AspectAutoDetect", DialogResult{IDOK, 1}}};
+    Send(Wnd(0, 1), kAspectAutoDetect);
+    EXPECT_EQ(Count([](CZOL_Net& t) {
+                  BYTE b = 0x02;
+                  t.RUV_ANY(0, 0, &b, 1);
+              }),
+              1);
+    EXPECT_EQ(Edges(Rect(Wnd(0, 1))), Edges(before));
+    EXPECT_EQ(Wnd(0, 1)->m_IsAspectDetectPass, 0);
+}
+
+TEST_F(InputCommands, AspectAutoDetectOfAnHDBoardSendsTheByteToTheOutput) {
+    tmodule& m = Member(0, 15, 4, 0, 0x20060726);
+    m.B_HDBoard = 1;
+    View();
+    m.B_ParamBlock[0] = 0x05;
+    controlwnd_test::DialogAnswers() = {{"D_AspectAutoDetect", DialogResult{IDOK, 1}}};
+    Send(Wnd(0, 2), kAspectAutoDetect);
+    EXPECT_EQ(CallsStarting("D_AspectAutoDetect"),
+              std::vector<std::string>{"D_AspectAutoDetect 1 1 0 0 0 2"});
+    EXPECT_EQ(Count([](CZOL_Net& t) {
+                  BYTE b = 0x05;
+                  t.RUV_ANY(0, 0, &b, 0);
+              }),
+              1);
+    emu.ClearRecords();
+    controlwnd_test::DialogAnswers() = {{"D_AspectAutoDetect", DialogResult{IDCANCEL, 1}}};
+    Send(Wnd(0, 2), kAspectAutoDetect);
+    EXPECT_TRUE(Quiet());
+}
+
 class TSL : public InputCommands {
   protected:
     static std::vector<uint8_t> Block(int id) {
@@ -285,6 +341,17 @@ TEST_F(ExportSettings, SubType9ReadsChipZeroWhateverTheImage) {
     const auto ini = Read();
     EXPECT_EQ(ini.at("Master Parameter|Control Type"), "1");
     EXPECT_EQ(ini.at("ID:0 1601Chip:0|ADC_RED_GAIN"), std::to_string(0x1234));
+}
+
+TEST_F(ExportSettings, TheModuleListNeverRunsPastTheLinksTable) {
+    Member(0, 17, 4, 0, 0x20120101);
+    View();
+    G_ModuleCount = 40; // modules of every link
+    Send(Wnd(0, 0), kExport);
+    const auto ini = Read();
+    EXPECT_EQ(ini.at("All module info|Module Tol"), "40");
+    EXPECT_EQ(ini.count("All module info|ID Index 14"), 1u);
+    EXPECT_EQ(ini.count("All module info|ID Index 15"), 0u);
 }
 
 class VgaDviAdjustment : public InputCommands {
