@@ -50,6 +50,28 @@ TEST_F(CheckSignal, AFullNameEndsAtItsThirtySecondByte) {
     EXPECT_EQ(boxes[0].text.rfind(std::string(32, 'A') + "\t\t\r\n", 0), 0u);
 }
 
+TEST_F(CheckSignal, ProductMode2ReadsTheWindowBackBeforeTheReport) {
+    tmodule& m = Member(0, 17, 4, 0, 0x20140212);
+    View();
+    G_ProductMode = 2;
+    m.B_ParamBlock[0] = 0x02;
+    m.B_Image[0][1].I_AspectMode = 0x20;
+    Block(1, "720p", "450 600 750 1650 260 25 1");
+    model.SetMemory(0, 130, 1, 0, {0, 192, 0, 108, 3, 192, 2, 28, 4, 3});
+    Send(Wnd(0, 1), kCheckSignal);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Wnd(0, 1)->m_DetectedAspectX, 4);
+    EXPECT_EQ(Goal(m.B_Image[0][1]), (std::vector<double>{0.1, 0.1, 0.6, 0.6}));
+    // Without its bit in the detect byte the image is not read back.
+    m.B_ParamBlock[0] = 0;
+    m.B_Image[0][2].I_AspectMode = 0x20;
+    const std::vector<double> before = Goal(m.B_Image[0][2]);
+    model.SetMemory(0, 130, 2, 0, {0, 192, 0, 108, 3, 192, 2, 28, 4, 3});
+    Block(2, "720p", "450 600 750 1650 260 25 1");
+    Send(Wnd(0, 2), kCheckSignal);
+    EXPECT_EQ(Goal(m.B_Image[0][2]), before);
+}
+
 TEST_F(CheckSignal, SignalTypeCodesMapThroughTheTable) {
     Member(0, 15, 4, 0, 0x20080101);
     View();
