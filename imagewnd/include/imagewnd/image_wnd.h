@@ -152,6 +152,32 @@ class W_ImageWnd : public CWnd {
     void OnSetAspect4x3();
     void OnSetAspect16x9();
     void OnLockAspectRatio();
+    // Command routing: traces every command; the Brennic C-HSS source items (33351-33356).
+    BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
+    // Source and signal commands of the image menu.
+    void OnSelectSource(UINT id); // "Source 1" .. "Source 4" (32789-32792)
+    void OnSourceAnalogVGA();
+    void OnSourceDVI();
+    void OnSourceCV();
+    void OnSourceYC();
+    void OnSourceYCbCr();
+    void OnSourceYUV();
+    void OnMarcatoVga(UINT id); // "Vga 1" .. "Vga 8" (32849-32856)
+    void OnAutoGain();
+    void OnAutoImageAdjustment();
+    void OnCheckSignal();
+    // Input setting commands of the image menu.
+    void OnAspectAutoDetect();
+    void OnCloseCaption();
+    void OnManualAdjustmentSourcePos();
+    void OnTSL();
+    void OnExportSettings();
+    void OnVGAAutoDetect();
+    void OnAutoDetectGain();
+    void OnVGADVIAdjustment();
+    void OnAutoRemoveBlackBar();
+    void OnKeying();
+    void OnBackgroundColor();
 
     // Identity.
     W_ControlWnd* m_pParent = nullptr;
@@ -292,6 +318,15 @@ class W_ImageWnd : public CWnd {
     OSDFit FitOSDLines(int sizeCode, int dx, int dy, std::string (&lines)[4], const RECT& r);
     int LabelPreviewHeight() const;
     void CreateLabelPreviewFont(CFont* font) const;
+
+    // Source and input pieces.
+    void SelectPLOXSource(int source, bool reapply);
+    void SelectPLOXVideo(int source);
+    void AutoGainOrImage(int mode);
+    void ReadBackWindow();
+    void SendAspectFlags();
+    void FullScreenPosition();
+    void SendSwitchByte(char type, BYTE* bits);
 
     std::unique_ptr<CDC> m_MemDC;
     std::unique_ptr<CBitmap> m_BoxBitmap, m_StripBitmap, m_ScreenBitmap;

@@ -266,7 +266,7 @@ struct tmodule {
     taudiosetting B_AudioSetting[kOutputs];
     BYTE B_DCLKShift[100]; // by output-mode code; Module.sys carries [0..39]
     BYTE B_FrameStore;
-    BYTE B_CascadeAutoScan;
+    BYTE B_CascadeAutoScan; // input autoscan (1 on), also the Brennic C-HSS "Autoscan"
     BYTE B_BoardOption[8]; // k0..k7
     BYTE B_AlarmGroupBytes[4];
 
@@ -373,6 +373,8 @@ struct tmodule {
     BYTE B_ForceDVI[2];
     BYTE B_AutoRemoveBlackBar;
     BYTE B_Flip;
+    // The aspect detect mode per output (RUV_ANY type 0).
+    BYTE B_AspectMode[kOutputs];
 
     // Preset-carried bytes. B_AudioSetting and B_Alarm_Mask4 are kept per output (the module-wide
     // files carry [0]); B_SizeLimit[1] is 1 after a full-screen layout preset.

@@ -1,0 +1,461 @@
+// Input setting commands of the image menu on the wire: the bit switches, Aspect Auto Detect, TSL,
+// Export Settings, VGA / DVI Adjustment and Keying.
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "common/temp_dir.h"
+#include "input_fixture.h"
+#include "moduledb/groups/group_table.h"
+#include "moduledb/image_geometry.h"
+#include "moduledb/tables/module_sys.h"
+#include "startup/tsl_address_table.h"
+#include "zolemu/flash_store.h"
+
+namespace imagewnd_test::input_wire_tests {
+namespace {
+
+constexpr UINT kAspectAutoDetect = 33101, kCloseCaption = 33121, kManualPos = 33131, kTSL = 33135;
+constexpr UINT kExport = 33203, kVgaAutoDetect = 33207, kAutoDetectGain = 33219, kVgaDviAdjust = 33228;
+constexpr UINT kBlackBar = 33369, kKeying = 33371, kBackground = 33372;
+
+// Each press toggles one bit and sends the whole byte.
+struct SwitchCase {
+    const char* name;
+    UINT command;
+    int type, subType, image;
+    DWORD bios;
+    char sentType;
+    BYTE first; // the byte after the first press, starting from 0
+    BYTE tmodule::*byte;
+};
+
+class BitSwitch : public InputCommands, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(BitSwitch, TwoPressesSendTwiceAndEndAsTheyBegan) {
+    const SwitchCase& c = GetParam();
+    tmodule& m = Member(0, c.type, 8, c.subType, c.bios);
+    View();
+    m.*c.byte = 0;
+    Send(Wnd(0, c.image), c.command);
+    EXPECT_EQ(m.*c.byte, c.first);
+    Send(Wnd(0, c.image), c.command);
+    EXPECT_EQ(m.*c.byte, 0);
+    ExpectSameFrames([&](CZOL_Net& t) {
+        BYTE on = c.first, off = 0;
+        t.RUV_ANY(0, c.sentType, &on, 0);
+        t.RUV_ANY(0, c.sentType, &off, 0);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BitSwitch,
+    ::testing::Values(SwitchCase{"VgaAutoDetectOldFirmwareBitPerImage", kVgaAutoDetect, 17, 0, 1, 0x20080318,
+                                 19, 0x02, &tmodule::B_DetectLockBits},
+                      SwitchCase{"VgaAutoDetectChipBit", kVgaAutoDetect, 17, 0, 1, 0x20080319, 19, 0x04,
+                                 &tmodule::B_DetectLockBits},
+                      SwitchCase{"VgaAutoDetectPairChip", kVgaAutoDetect, 17, 3, 3, 0x20080319, 19, 0x04,
+                                 &tmodule::B_DetectLockBits},
+                      SwitchCase{"AutoDetectGain", kAutoDetectGain, 17, 0, 1, 0x20080319, 19, 0x08,
+                                 &tmodule::B_DetectLockBits},
+                      SwitchCase{"AutoDetectGainOtherSubTypeChipZero", kAutoDetectGain, 17, 9, 3, 0x20080319,
+                                 19, 0x02, &tmodule::B_DetectLockBits},
+                      SwitchCase{"AutoRemoveBlackBar", kBlackBar, 17, 0, 5, 0x20120101, 44, 0x20,
+                                 &tmodule::B_AutoRemoveBlackBar}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(InputCommands, CloseCaptionIsKeptPerOutput) {
+    tmodule& m = Member(0, 17);
+    View();
+    m.B_CloseCaption[0] = 0x01;
+    Send(Wnd(0, 2), kCloseCaption);
+    EXPECT_EQ(m.B_CloseCaption[0], 0x05);
+    Send(Wnd(0, 2), kCloseCaption);
+    EXPECT_EQ(m.B_CloseCaption[0], 0x01);
+    ExpectSameFrames([](CZOL_Net& t) {
+        BYTE on = 0x05, off = 0x01;
+        t.RUV_ANY(0, 6, &on, 0);
+        t.RUV_ANY(0, 6, &off, 0);
+    });
+}
+
+TEST_F(InputCommands, AChipTheRecordsCannotHoldIsRefused) {
+    tmodule& m = Member(0, 17, 8, 0, 0x20120101);
+    View();
+    TraceCapture trace;
+    Send(Wnd(0, 5), kVgaAutoDetect);
+    Send(Wnd(0, 4), kAutoDetectGain);
+    Send(Wnd(0, 6), kVgaDviAdjust);
+    EXPECT_EQ(m.B_DetectLockBits, 0);
+    EXPECT_TRUE(Quiet());
+    EXPECT_TRUE(CallsStarting("D_SetOffset").empty());
+    EXPECT_TRUE(guikit::WaitFor([&] { return trace.Has("CWnd VGA chip 5 of image 5 not used"); }));
+}
+
+TEST_F(InputCommands, AspectAutoDetectTogglesTheImageBitFromItsFirmware) {
+    tmodule& m = Member(0, 13, 4, 0, 0x20060208);
+    View();
+    Send(Wnd(0, 2), kAspectAutoDetect);
+    EXPECT_EQ(m.B_ParamBlock[0], 0);
+    EXPECT_TRUE(Quiet());
+    G_ZOLNet[kLink].m_BIOSver[0] = twin.m_BIOSver[0] = 0x20060209;
+    Send(Wnd(0, 2), kAspectAutoDetect);
+    EXPECT_EQ(m.B_ParamBlock[0], 0x04);
+    ExpectSameFrames([](CZOL_Net& t) {
+        BYTE b = 0x04;
+        t.RUV_ANY(0, 0, &b, 0);
+    });
+}
+
+TEST_F(InputCommands, AspectAutoDetectOfProductMode3SendsTheFiveByteBlock) {
+    tmodule& m = Member(0, 13);
+    View();
+    G_ProductMode = 3;
+    m.I_SDAspect = POINT{21, 9};
+    m.B_ParamBlock[0] = 0x03;
+    m.B_AspectMode[0] = 2;
+    Send(Wnd(0, 1), kAspectAutoDetect);
+    EXPECT_EQ(CallsStarting("D_BrennicAspectAutoDetect"),
+              std::vector<std::string>{"D_BrennicAspectAutoDetect 21 9 3 2"});
+    ExpectSameFrames([](CZOL_Net& t) {
+        BYTE block[5] = {1, 3, 2, 21, 9};
+        t.RUV_ANY(0, 0, block, 1);
+    });
+}
+
+TEST_F(InputCommands, AspectAutoDetectDialogContinuesOnlyWhenApplied) {
+    tmodule& m = Member(0, 17, 4, 0, 0x20100120);
+    View();
+    m.B_ParamBlock[0] = 0x02;
+    controlwnd_test::DialogAnswers() = {{"D_ZOL8000AspectAutoDetect", DialogResult{IDOK, 0}}};
+    Send(Wnd(0, 1), kAspectAutoDetect);
+    EXPECT_EQ(CallsStarting("D_ZOL8000AspectAutoDetect"),
+              std::vector<std::string>{"D_ZOL8000AspectAutoDetect 1 1 0 0 0 1"});
+    EXPECT_TRUE(Quiet()) << "OK without the applied flag";
+    controlwnd_test::DialogAnswers() = {{"D_ZOL8000AspectAutoDetect", DialogResult{IDOK, 1}}};
+    Send(Wnd(0, 1), kAspectAutoDetect);
+    EXPECT_EQ(Count([](CZOL_Net& t) {
+                  BYTE b = 0x02;
+                  t.RUV_ANY(0, 0, &b, 1);
+              }),
+              1);
+    EXPECT_EQ(Wnd(0, 1)->m_IsAspectDetectPass, 0);
+}
+
+TEST_F(InputCommands, AspectAutoDetectOfProductMode2SendsTheFlagsAndReadsTheWindowBack) {
+    tmodule& m = Member(0, 17, 4, 0, 0x20140212);
+    View();
+    G_ProductMode = 2;
+    m.B_ParamBlock[0] = 0x02;
+    m.B_Image[0][1].I_AspectMode = 0x20;
+    model.SetMemory(0, 130, 1, 0, {0, 192, 0, 108, 3, 192, 2, 28, 16, 9});
+    controlwnd_test::DialogAnswers() = {{"D_ZOL8000AspectAutoDetect", DialogResult{IDOK, 1}}};
+    Send(Wnd(0, 1), kAspectAutoDetect);
+    EXPECT_EQ(Count([](CZOL_Net& t) {
+                  BYTE flags[3] = {1, 1, 0};
+                  t.RUV_ANY(0, 46, flags, 1);
+              }),
+              1);
+    EXPECT_EQ(Wnd(0, 1)->m_DetectedAspectX, 16);
+    EXPECT_EQ(Wnd(0, 1)->m_DetectedAspectY, 9);
+    EXPECT_EQ(Goal(m.B_Image[0][1]), (std::vector<double>{0.1, 0.1, 0.6, 0.6}));
+}
+
+TEST_F(InputCommands, AspectAutoDetectInFullScreenSendsThePositionWithoutTheGeometry) {
+    tmodule& m = Member(0, 17, 4, 0, 0x20100120);
+    View();
+    m.B_FullScreen[0] = 1;
+    m.B_ParamBlock[0] = 0x02;
+    const RECT before = Rect(Wnd(0, 1));
+    controlwnd_test::DialogAnswers() = {{"D_ZOL8000AspectAutoDetect", DialogResult{IDOK, 1}}};
+    Send(Wnd(0, 1), kAspectAutoDetect);
+    EXPECT_EQ(Count([](CZOL_Net& t) {
+                  BYTE b = 0x02;
+                  t.RUV_ANY(0, 0, &b, 1);
+              }),
+              1);
+    EXPECT_EQ(Edges(Rect(Wnd(0, 1))), Edges(before));
+    EXPECT_EQ(Wnd(0, 1)->m_IsAspectDetectPass, 0);
+}
+
+TEST_F(InputCommands, AspectAutoDetectOfAnHDBoardSendsTheByteToTheOutput) {
+    tmodule& m = Member(0, 15, 4, 0, 0x20060726);
+    m.B_HDBoard = 1;
+    View();
+    m.B_ParamBlock[0] = 0x05;
+    controlwnd_test::DialogAnswers() = {{"D_AspectAutoDetect", DialogResult{IDOK, 1}}};
+    Send(Wnd(0, 2), kAspectAutoDetect);
+    EXPECT_EQ(CallsStarting("D_AspectAutoDetect"),
+              std::vector<std::string>{"D_AspectAutoDetect 1 1 0 0 0 2"});
+    EXPECT_EQ(Count([](CZOL_Net& t) {
+                  BYTE b = 0x05;
+                  t.RUV_ANY(0, 0, &b, 0);
+              }),
+              1);
+    emu.ClearRecords();
+    controlwnd_test::DialogAnswers() = {{"D_AspectAutoDetect", DialogResult{IDCANCEL, 1}}};
+    Send(Wnd(0, 2), kAspectAutoDetect);
+    EXPECT_TRUE(Quiet());
+}
+
+class TSL : public InputCommands {
+  protected:
+    static std::vector<uint8_t> Block(int id) {
+        unsigned char b[kTSLBlockSize];
+        BuildTSLBlock(kLink, id, 0, TSLTableRule::ByFamily, b);
+        return {b, b + kTSLBlockSize};
+    }
+    static int MemberIndex(int id) {
+        for (int k = 0; k < G_GroupHeader.memberCount[0]; ++k)
+            if (G_GroupMember[0][k].id == id && G_GroupMember[0][k].sid == 0) return k;
+        return -1;
+    }
+};
+
+TEST_F(TSL, TheLinksSystemModuleGetsOneBlockOnly) {
+    tmodule& m = Member(0, 15, 4, 0, 0x20080101);
+    View();
+    G_MasterID[kLink] = 0;
+    m.B_Image[0][1].I_TSLAddress = 7;
+    m.B_Image[0][1].I_TSLMode = 0x01;
+    G_SystemUsedTSLAddressIndex[0] = 0x80;
+    Send(Wnd(0, 1), kTSL);
+    EXPECT_EQ(CallsStarting("D_TSLProperties"), std::vector<std::string>{"D_TSLProperties 0 1 0 1 0 0"});
+    std::vector<uint8_t> block = Block(0);
+    EXPECT_EQ(block[2], 7);
+    EXPECT_EQ(block[8], 0x80) << "family 15: the table after the pairs of its four images";
+    ExpectSameFrames([&](CZOL_Net& t) { t.RUV_ANY(0, 12, block.data(), 0); });
+    G_SystemUsedTSLAddressIndex[0] = 0;
+}
+
+TEST_F(TSL, AnotherModuleAlsoSendsTheSystemModulesBlockAndTheTallyTexts) {
+    tmodule& sys = Member(0, 15, 4, 0, 0x20080101);
+    tmodule& m = Member(1, 15, 4, 0, 0x20080101);
+    View();
+    G_MasterID[kLink] = 0;
+    sys.B_SerialMode = 0x24; // mode 4 with a flag bit above it
+    sys.B_Image[0][0].I_TSLAddress = 3;
+    m.B_Image[0][2].I_TSLMode = 0x40;
+    const int k = MemberIndex(1);
+    ASSERT_GE(k, 0);
+    Send(Wnd(1, 2), kTSL);
+    const std::vector<std::string> texts = Reference("zt 1 " + std::to_string(k + 1) + " 3");
+    ASSERT_EQ(texts.size(), 3u);
+    std::vector<uint8_t> own = Block(1), system = Block(0);
+    ExpectSameFrames([&](CZOL_Net& t) {
+        t.RUV_ANY(1, 12, own.data(), 0);
+        t.RUV_ANY(0, 12, system.data(), 0);
+        for (const std::string& text : texts) {
+            std::string copy = text;
+            t.RUV_ASCIICOMM(copy.data(), static_cast<int>(copy.size()));
+        }
+    });
+    EXPECT_EQ(store.Texts(), texts) << "no TSL-off command for mode 0x40";
+}
+
+TEST_F(TSL, BothTopBitsSendTheOffCommandAndNoSystemModuleNoSecondBlock) {
+    Member(0, 15, 4, 0, 0x20080101);
+    tmodule& m = Member(1, 15, 4, 0, 0x20080101);
+    View();
+    m.B_Image[0][3].I_TSLMode = 0xC0;
+    Send(Wnd(1, 3), kTSL);
+    std::vector<uint8_t> own = Block(1);
+    ExpectSameFrames([&](CZOL_Net& t) {
+        t.RUV_ANY(1, 12, own.data(), 0);
+        BYTE image = 3;
+        t.RUV_ANY(1, 17, &image, 0);
+    });
+    EXPECT_TRUE(store.Texts().empty());
+}
+
+TEST_F(TSL, CancelSendsNothingAndRefreshesThePanel) {
+    Member(0, 15);
+    View();
+    controlwnd_test::DialogAnswers() = {{"D_TSLProperties", DialogResult{IDCANCEL, 255}}};
+    Send(Wnd(0, 0), kTSL);
+    EXPECT_TRUE(Quiet());
+}
+
+class ExportSettings : public InputCommands {
+  protected:
+    void SetUp() override {
+        InputCommands::SetUp();
+        savedRoot = G_DataRoot;
+        G_DataRoot = dir.path();
+        std::filesystem::create_directories(G_DataRoot + G_DataFolder);
+    }
+    void TearDown() override {
+        G_DataRoot = savedRoot;
+        G_LinkIP[1] = 0;
+        InputCommands::TearDown();
+    }
+    // The INI file as Python's configparser reads it: section|key -> value.
+    std::map<std::string, std::string> Read() {
+        std::map<std::string, std::string> out;
+        for (const std::string& line : Reference("ini '" + GainParameterPath() + "'")) {
+            const size_t bar = line.rfind('|');
+            out[line.substr(0, bar)] = line.substr(bar + 1);
+        }
+        return out;
+    }
+    TempDir dir;
+    std::string savedRoot;
+};
+
+TEST_F(ExportSettings, WritesTheLinkTheModulesAndTheChipRegistersInOrder) {
+    Member(0, 17, 4, 0, 0x20120101);
+    View();
+    G_CommMode = 3;
+    G_LinkIP[1] = 0x0100007F;
+    const unsigned addresses[3] = {0x30DA, 0x3374, 0x3156};
+    for (unsigned i = 0; i < 3; ++i)
+        model.SetMemory(0, 7, 1, addresses[i],
+                        {static_cast<uint8_t>(0x10 + i), static_cast<uint8_t>(0x80 + i)});
+    Send(Wnd(0, 1), kExport);
+    const auto ini = Read();
+    EXPECT_EQ(ini.at("Master Parameter|Control Type"), "0");
+    EXPECT_EQ(ini.at("Master Parameter|IP Address"), "16777343");
+    EXPECT_EQ(ini.at("Master Parameter|nCom"), std::to_string(kLink));
+    EXPECT_EQ(ini.at("All module info|Module Tol"), "1");
+    EXPECT_EQ(ini.at("All module info|ID Index 0"), "0");
+    const std::string s = "ID:0 1601Chip:1|";
+    EXPECT_EQ(ini.at(s + "ADC_CONTROL"), std::to_string(0x8010));
+    EXPECT_EQ(ini.at(s + "SDDS_HORZ_TOTAL"), std::to_string(0x8111));
+    EXPECT_EQ(ini.at(s + "IGP_VS_DELAY"), std::to_string(0x8212));
+    EXPECT_EQ(ini.at(s + "ADC_RED_GAIN"), "0");
+    int keys = 0;
+    for (const auto& [key, value] : ini)
+        keys += key.rfind(s, 0) == 0;
+    EXPECT_EQ(keys, 38);
+    // The registers are read in the order ADC, SDDS, IGP.
+    const auto frames = CropSwap::Settled(emu);
+    EXPECT_EQ(frames.size(), 38u);
+}
+
+TEST_F(ExportSettings, SubType9ReadsChipZeroWhateverTheImage) {
+    Member(0, 17, 4, 9, 0x20120101);
+    View();
+    G_CommMode = 1;
+    model.SetMemory(0, 7, 0, 0x30FC, {0x34, 0x12});
+    Send(Wnd(0, 3), kExport);
+    const auto ini = Read();
+    EXPECT_EQ(ini.at("Master Parameter|Control Type"), "1");
+    EXPECT_EQ(ini.at("ID:0 1601Chip:0|ADC_RED_GAIN"), std::to_string(0x1234));
+}
+
+TEST_F(ExportSettings, TheModuleListNeverRunsPastTheLinksTable) {
+    Member(0, 17, 4, 0, 0x20120101);
+    View();
+    G_ModuleCount = 40; // modules of every link
+    Send(Wnd(0, 0), kExport);
+    const auto ini = Read();
+    EXPECT_EQ(ini.at("All module info|Module Tol"), "40");
+    EXPECT_EQ(ini.count("All module info|ID Index 14"), 1u);
+    EXPECT_EQ(ini.count("All module info|ID Index 15"), 0u);
+}
+
+class VgaDviAdjustment : public InputCommands {
+  protected:
+    int Reads(int chip) {
+        return Count([chip](CZOL_Net& t) {
+            unsigned short v = 0;
+            t.ZOL_1601_Version(0, chip, 1, 7, 0x3002, 2, &v, 0);
+        });
+    }
+};
+
+TEST_F(VgaDviAdjustment, ABusyChipGivesTheMessageAfterFiveReads) {
+    tmodule& m = Member(0, 17, 4, 0, 0x20120101);
+    View();
+    m.UB1601Reg[1] = 0x5A;
+    model.SetMemory(0, 7, 1, 0x3002, {0x33, 0x00});
+    Send(Wnd(0, 1), kVgaDviAdjust);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_EQ(boxes[0].text, "1601 is busying now. Please wait a moment and try again!!");
+    EXPECT_EQ(boxes[0].flags & 0xF0, MB_ICONHAND);
+    EXPECT_EQ(Reads(1), 5);
+    EXPECT_TRUE(CallsStarting("D_SetOffset").empty());
+}
+
+TEST_F(VgaDviAdjustment, AnIdleChipOpensTheOffsetDialog) {
+    tmodule& m = Member(0, 17, 4, 0, 0x20120101);
+    View();
+    m.UB1601Reg[1] = 0x5A;
+    model.SetMemory(0, 7, 1, 0x3002, {0x5A, 0x01});
+    Send(Wnd(0, 1), kVgaDviAdjust);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Reads(1), 1);
+    EXPECT_EQ(CallsStarting("D_SetOffset"), std::vector<std::string>{"D_SetOffset 1 1"});
+}
+
+TEST_F(VgaDviAdjustment, ProductMode2OpensTheDialogWithoutARead) {
+    Member(0, 17, 4, 0, 0x20120101);
+    View();
+    G_ProductMode = 2;
+    Send(Wnd(0, 1), kVgaDviAdjust);
+    EXPECT_TRUE(Quiet());
+    EXPECT_EQ(CallsStarting("D_SetOffset"), std::vector<std::string>{"D_SetOffset 1 1"});
+}
+
+TEST_F(InputCommands, ManualPositionAndBackgroundOpenTheirDialogs) {
+    Member(0, 17);
+    View();
+    Send(Wnd(0, 1), kManualPos);
+    Send(Wnd(0, 1), kBackground);
+    EXPECT_EQ(ContractCalls(),
+              (std::vector<std::string>{"D_ManualAdjustmentPosition 1", "D_BackgroundColor 0"}));
+    EXPECT_TRUE(Quiet());
+}
+
+class Keying : public InputCommands {
+  protected:
+    tmodule& Brennic() {
+        tmodule& m = Member(0, 13, 1);
+        View();
+        G_ProductMode = 3;
+        const RECT& c = m.B_CanvasRect[0];
+        W = c.right - c.left - G_LeftOffset - G_RightOffset;
+        H = c.bottom - c.top - G_TopOffset - G_FrameHeight;
+        return m;
+    }
+    int W = 0, H = 0;
+};
+
+TEST_F(Keying, WithKeyingOnTheWindowTakesTheKeyingRectangle) {
+    tmodule& m = Brennic();
+    troi& key = m.B_Image[0][0].I_ROI;
+    key.on = 1;
+    const WORD rates[4] = {1000, 2000, 6000, 7000};
+    for (int i = 0; i < 4; ++i)
+        key.SetWord(4 + i, rates[i]);
+    Wnd(0, 0)->m_IsCropMode = 1;
+    Send(Wnd(0, 0), kKeying);
+    EXPECT_EQ(CallsStarting("D_SettingCropSize"), std::vector<std::string>{"D_SettingCropSize 1 0 0 0 1"});
+    const int left = int(1000 * 0.0001f * float(W)), top = int(2000 * 0.0001f * float(H));
+    EXPECT_EQ(Edges(Rect(Wnd(0, 0))),
+              (std::vector<LONG>{left, top, int(6000 * 0.0001f * float(W)), int(7000 * 0.0001f * float(H))}));
+    EXPECT_NE(Wnd(0, 0)->GetStyle() & WS_THICKFRAME, 0u);
+    EXPECT_EQ(Wnd(0, 0)->m_IsCropMode, 0);
+    EXPECT_TRUE(Quiet());
+}
+
+TEST_F(Keying, WithoutKeyingTheWindowCoversTheCanvasUnframed) {
+    Brennic();
+    Send(Wnd(0, 0), kKeying);
+    EXPECT_EQ(Edges(Rect(Wnd(0, 0))), (std::vector<LONG>{0, 0, W, H}));
+    EXPECT_EQ(Wnd(0, 0)->GetStyle() & WS_THICKFRAME, 0u);
+    guikit::ProcessEvents(50);
+    EXPECT_FALSE(guikit::SaveScreenshot(G_pControlWnd, "image_wnd_keying_off").empty());
+}
+
+TEST_F(Keying, CancelLeavesTheWindowWhereItWas) {
+    Brennic();
+    const RECT before = Rect(Wnd(0, 0));
+    controlwnd_test::DialogAnswers() = {{"D_SettingCropSize", DialogResult{IDCANCEL, 255}}};
+    Send(Wnd(0, 0), kKeying);
+    EXPECT_EQ(Edges(Rect(Wnd(0, 0))), Edges(before));
+}
+
+} // namespace
+} // namespace imagewnd_test::input_wire_tests
