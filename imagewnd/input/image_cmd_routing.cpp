@@ -22,9 +22,9 @@ BOOL W_ImageWnd::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
             m.B_CascadeAutoScan = m.B_CascadeAutoScan == 0 ? 1 : 0;
         else
             first.I_DisplayValue = static_cast<int>(id - kCmdAutoscan) + 1;
-        unsigned char block[4] = {m.B_CascadeAutoScan, static_cast<unsigned char>(first.I_DisplayValue & 0xFF),
-                                  static_cast<unsigned char>(m.B_OutputMode[0] & 0xFF),
-                                  m.B_AudioChannel[0][0]};
+        unsigned char block[4] = {
+            m.B_CascadeAutoScan, static_cast<unsigned char>(first.I_DisplayValue & 0xFF),
+            static_cast<unsigned char>(m.B_OutputMode[0] & 0xFF), m.B_AudioChannel[0][0]};
         if (!NoDeviceIO()) G_ZOLNet[m_Link].RUV_ANY(m_ModuleID, kTypeInputSource, block, 0);
     }
     char line[24];
