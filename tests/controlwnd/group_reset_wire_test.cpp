@@ -301,9 +301,9 @@ TEST_F(GroupReset, TheFullScreenHelpersDoNothingForAnEmptyGroup) {
 }
 
 // Detect Display Resolution.
-using Detection = GroupReset;
+using DetectResolution = GroupReset;
 
-TEST_F(Detection, TogglingAZOL8000TwiceGivesBackItsByteWithACommandEachTime) {
+TEST_F(DetectResolution, TogglingAZOL8000TwiceGivesBackItsByteWithACommandEachTime) {
     tmodule& m = Member(0, 0, 17, 3, 0x20080101);
     m.B_GroupPerOutput = 1;
     m.BrennicOptions() = 0x21;
@@ -322,7 +322,7 @@ TEST_F(Detection, TogglingAZOL8000TwiceGivesBackItsByteWithACommandEachTime) {
     EXPECT_EQ(w.m_KeepModuleResolution, 0);
 }
 
-TEST_F(Detection, ARefusedGroupCommandWithTheMasterLastShowsTheShortText) {
+TEST_F(DetectResolution, ARefusedGroupCommandWithTheMasterLastShowsTheShortText) {
     tmodule& m = Member(0, 0, 17, 3, kDetectDate);
     m.B_GroupPerOutput = 1;
     m.BrennicOptions() = 0x21;
@@ -335,7 +335,7 @@ TEST_F(Detection, ARefusedGroupCommandWithTheMasterLastShowsTheShortText) {
     EXPECT_EQ(w.m_KeepModuleResolution, 0);
 }
 
-TEST_F(Detection, GroupOnWithAMixedGroupSends24AndNo26) {
+TEST_F(DetectResolution, GroupOnWithAMixedGroupSends24AndNo26) {
     tmodule& a = Member(0, 0, 17, 3, kDetectDate);
     Member(1, 1, 18, 1);
     a.B_GroupPerOutput = 1;
@@ -347,7 +347,7 @@ TEST_F(Detection, GroupOnWithAMixedGroupSends24AndNo26) {
     EXPECT_TRUE(LatestBroadcast());
 }
 
-TEST_F(Detection, GroupOffSetsBit5AndSendsNothingWithoutCapableModules) {
+TEST_F(DetectResolution, GroupOffSetsBit5AndSendsNothingWithoutCapableModules) {
     tmodule& a = Member(0, 0, 17, 3);
     Member(1, 1, 17, 3);
     W_ControlWnd& w = MakeGroup();
@@ -359,7 +359,7 @@ TEST_F(Detection, GroupOffSetsBit5AndSendsNothingWithoutCapableModules) {
     EXPECT_EQ(a.BrennicOptions() & 0x20, 0x20);
 }
 
-TEST_F(Detection, TheOstrellToggleRestoresItsByteOnFailure) {
+TEST_F(DetectResolution, TheOstrellToggleRestoresItsByteOnFailure) {
     tmodule& m = Member(0, 0, 18, 1);
     m.B_OutputModeOption = 0;
     W_ControlWnd& w = MakeGroup();

@@ -26,7 +26,7 @@ class NoLoads : public PresetFileHost {
     void LoadPresetFile(const std::string&, int) override {}
 };
 
-class Watchdog : public SelectionTest, public TwinLinks {
+class LinkWatchdog : public SelectionTest, public TwinLinks {
   protected:
     void SetUp() override {
         SelectionTest::SetUp();
@@ -93,7 +93,7 @@ class Watchdog : public SelectionTest, public TwinLinks {
     NoLoads loads;
 };
 
-TEST_F(Watchdog, ADroppedDataLinkIsPingedReconnectedAndItsGroupReset) {
+TEST_F(LinkWatchdog, ADroppedDataLinkIsPingedReconnectedAndItsGroupReset) {
     ASSERT_TRUE(model.ListenForRelease());
     Traces traces;
     ArmByDrop();
@@ -110,7 +110,7 @@ TEST_F(Watchdog, ADroppedDataLinkIsPingedReconnectedAndItsGroupReset) {
     EXPECT_TRUE(Notices().empty());
 }
 
-TEST_F(Watchdog, FourReconnectsTenSecondsApartResetThreeTimesAndA61SecondGapAgain) {
+TEST_F(LinkWatchdog, FourReconnectsTenSecondsApartResetThreeTimesAndA61SecondGapAgain) {
     FakeClock fake;
     std::vector<int> resets;
     for (int n = 0; n < 4; ++n) {
@@ -126,7 +126,7 @@ TEST_F(Watchdog, FourReconnectsTenSecondsApartResetThreeTimesAndA61SecondGapAgai
     EXPECT_EQ(Resets(), 1);
 }
 
-TEST_F(Watchdog, TenFailedPassesGiveUpWithTheNotice) {
+TEST_F(LinkWatchdog, TenFailedPassesGiveUpWithTheNotice) {
     Traces traces;
     G_LinkAddressText[kLink] = "127.250.250.250"; // nothing listens there
     LinkEvent(2);
@@ -142,7 +142,7 @@ TEST_F(Watchdog, TenFailedPassesGiveUpWithTheNotice) {
     EXPECT_EQ(traces.Starting("Ping IP - ").size(), 10u);
 }
 
-TEST_F(Watchdog, TheOtherEventsShowTheNoticeOrNothing) {
+TEST_F(LinkWatchdog, TheOtherEventsShowTheNoticeOrNothing) {
     G_ZOLNet[kLink].m_BoardClass[0] = 1;
     LinkEvent(2);
     EXPECT_EQ(Panel().m_Watchdog[kLink].armed, 0) << "a board without a watchdog connection";
@@ -154,7 +154,7 @@ TEST_F(Watchdog, TheOtherEventsShowTheNoticeOrNothing) {
                                                    "D_ConnectionLost 2 1 0"}));
 }
 
-TEST_F(Watchdog, AManualReconnectEndsTheWatchdog) {
+TEST_F(LinkWatchdog, AManualReconnectEndsTheWatchdog) {
     LinkEvent(2);
     G_pControlWnd->m_bReconnecting = 1;
     Pass();
@@ -163,7 +163,7 @@ TEST_F(Watchdog, AManualReconnectEndsTheWatchdog) {
     EXPECT_EQ(Resets(), 0);
 }
 
-TEST_F(Watchdog, AnotherBoardOnTheAddressIsNotReset) {
+TEST_F(LinkWatchdog, AnotherBoardOnTheAddressIsNotReset) {
     model.SetBoard(3, 18); // another module answers the reconnect
     Traces traces;
     LoseAndReconnect();
@@ -172,7 +172,7 @@ TEST_F(Watchdog, AnotherBoardOnTheAddressIsNotReset) {
 }
 
 // The link objects tell which link posted: the console tags them, and the events carry the tag.
-TEST_F(Watchdog, TheLinkEventCarriesTheLinkThatPosted) {
+TEST_F(LinkWatchdog, TheLinkEventCarriesTheLinkThatPosted) {
     ctrl_zol::SetLinkEventTag(G_ZOLNet[kLink], kLink); // as the control window tags its links
     EXPECT_EQ(ctrl_zol::LinkEventTag(twin), 0) << "an untagged client sees lParam 0";
     G_V.G_nCom = 2; // another link is current

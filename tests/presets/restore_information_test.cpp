@@ -32,7 +32,7 @@ std::vector<BYTE> RuvPreset() {
     return f;
 }
 
-class Restore : public PresetsTest {
+class RestoreInformationTest : public PresetsTest {
   protected:
     void SetUp() override {
         PresetsTest::SetUp();
@@ -76,7 +76,7 @@ class Restore : public PresetsTest {
 
 // Refusals: another model's folder, the module's own mirror, an empty folder. Nothing reaches the
 // module, nothing of the mirror is deleted, the panel stays disabled for the caller.
-TEST_F(Restore, RefusedFoldersChangeNothing) {
+TEST_F(RestoreInformationTest, RefusedFoldersChangeNothing) {
     struct Case {
         int subType;
         const char* model; // the folder name offered
@@ -114,7 +114,7 @@ TEST_F(Restore, RefusedFoldersChangeNothing) {
 // A family-15 module in group 0: "Latest" goes, its group copies and the other groups' presets do not;
 // presets are rebuilt and stored by name first, Module.sys is cut to its layout; then the burn and the
 // "Latest" reload with the group broadcast load off.
-TEST_F(Restore, UploadsTheBackupFolderAndBurnsIt) {
+TEST_F(RestoreInformationTest, UploadsTheBackupFolderAndBurnsIt) {
     Member(0x8F, 0);
     const std::string folder = backup_ + "/RUVF1_3";
     std::vector<BYTE> sys = Sealed(263, 0);
@@ -157,7 +157,7 @@ TEST_F(Restore, UploadsTheBackupFolderAndBurnsIt) {
 }
 
 // A write refused once is repeated silently; refused twice, the file is named in an error.
-TEST_F(Restore, AFailedWriteIsRepeatedOnce) {
+TEST_F(RestoreInformationTest, AFailedWriteIsRepeatedOnce) {
     for (const int refusals : {1, 2}) {
         SCOPED_TRACE(refusals);
         Member(0x8F, 0);
@@ -182,7 +182,7 @@ TEST_F(Restore, AFailedWriteIsRepeatedOnce) {
 }
 
 // A copy into the mirror that fails twice stops before anything is uploaded.
-TEST_F(Restore, AFailedCopyStopsBeforeTheUpload) {
+TEST_F(RestoreInformationTest, AFailedCopyStopsBeforeTheUpload) {
     Member(0x8F, 0);
     const std::string folder = backup_ + "/RUVF1_3";
     WriteFile(folder + "/System.agi", {0, 8, 0, 0, 1, 2, 3, 4});
@@ -198,7 +198,7 @@ TEST_F(Restore, AFailedCopyStopsBeforeTheUpload) {
 
 // A restored Module.sys naming group 3 for a member of group 0: it leaves group 0 for group 3 and the
 // selection moves to the first member left in group 0.
-TEST_F(Restore, TheModuleMovesIntoTheGroupItsModuleSysNames) {
+TEST_F(RestoreInformationTest, TheModuleMovesIntoTheGroupItsModuleSysNames) {
     tmodule& other = G_Module[kLink][0];
     other.I_Style = 17;
     other.B_GroupIndex[0] = 0;
@@ -224,7 +224,7 @@ TEST_F(Restore, TheModuleMovesIntoTheGroupItsModuleSysNames) {
 // TEQ-8000: below firmware 0x20080101 two sub-IDs of one group answer through the first, "Latest" is
 // written and burned and the group loads it; later firmware loads it at the member's position, and a
 // module outside its group gets no load command.
-TEST_F(Restore, TEQ8000LoadsLatestByItsFirmware) {
+TEST_F(RestoreInformationTest, TEQ8000LoadsLatestByItsFirmware) {
     struct Case {
         DWORD date;
         bool member;
@@ -271,7 +271,7 @@ TEST_F(Restore, TEQ8000LoadsLatestByItsFirmware) {
 // An Ostrell whose backup Module.sys carries the reflash flag: RUV_ANY 13 with 1 (unless the option bit
 // says it is done), the module's own "Latest" read before the backup's goes, then the presets refitted
 // from the module's "Latest" (mode 2).
-TEST_F(Restore, OstrellReflashFlagAsksForTheRefit) {
+TEST_F(RestoreInformationTest, OstrellReflashFlagAsksForTheRefit) {
     for (const int option : {0, 1}) {
         SCOPED_TRACE(option);
         tmodule& m = Member(18, 0);

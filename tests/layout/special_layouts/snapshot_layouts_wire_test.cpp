@@ -165,9 +165,9 @@ TEST_F(SnapshotLayouts, HalfSplitVariantsAndRestore) {
         << "odd closed image left alone";
 }
 
-class DualMonitor : public SnapshotLayouts {};
+class Layout8DualMonitor : public SnapshotLayouts {};
 
-TEST_F(DualMonitor, EvenImagesOnTheFirstModuleOddOnTheSecondAndBackAfterwards) {
+TEST_F(Layout8DualMonitor, EvenImagesOnTheFirstModuleOddOnTheSecondAndBackAfterwards) {
     tmodule& a = Plain(3, 16);
     tmodule& b = Plain(5, 16);
     a.B_Image[0][1].I_IsOpen = 0;
@@ -195,7 +195,7 @@ TEST_F(DualMonitor, EvenImagesOnTheFirstModuleOddOnTheSecondAndBackAfterwards) {
 }
 
 // With one module on the link there is no pair: nothing changes.
-TEST_F(DualMonitor, OneModuleIsRefused) {
+TEST_F(Layout8DualMonitor, OneModuleIsRefused) {
     tmodule& a = Plain(3, 16);
     Window();
     G_V.G_nID = 3;
