@@ -1,7 +1,6 @@
 // The commits of a body move and of a frame drag: the canvas rectangles to rates, the hardware fit
 // and the module's placement commands.
 #include <algorithm>
-#include <cstdio>
 
 #include "commit_scope.h"
 #include "controlwnd/clock_wnd.h"
@@ -11,6 +10,7 @@
 #include "imagewnd/fullscreen/full_screen_steps.h"
 #include "imagewnd/image_canvas.h"
 #include "imagewnd/image_wnd.h"
+#include "imagewnd/module_window_read.h"
 #include "imagewnd/old_firmware_caps.h"
 #include "imagewnd/stacking/stacking_support.h"
 #include "moduledb/helpers.h"
@@ -23,7 +23,6 @@ namespace {
 
 constexpr DWORD kHalfLimitDate = 0x20050819;
 constexpr DWORD kOSDLabelDate = 0x20070723;
-constexpr char kChipWindowRect = static_cast<char>(130);
 
 int Rnd(double x) {
     return static_cast<int>(x + 0.5);
@@ -156,25 +155,15 @@ void W_ImageWnd::MoveCommitDevice(int image) {
                                 d.bottom, off[0], off[1], off[2], off[3], 0, crop.left, crop.top, crop.right,
                                 crop.bottom, static_cast<unsigned char>(m_Output), m.I_SDAspect, m.I_HDAspect,
                                 m_IsAspectDetectPass, m.B_VideoPosExtra);
-        char block[10] = {};
-        net.RUV_8000_Parameter(m_ModuleID, image, 1, kChipWindowRect, 0, sizeof block, block, 0);
-        m_DetectedAspectX = BYTE(block[8]);
-        m_DetectedAspectY = BYTE(block[9]);
-        const auto word = [&](int k) { return (BYTE(block[k]) << 8) | BYTE(block[k + 1]); };
-        const int x = word(0), y = word(2), w = word(4), h = word(6);
-        const bool inside = W > 0 && H > 0 && w > 0 && h > 0 && x + w <= W && y + h <= H;
-        if (m_DetectedAspectX && m_DetectedAspectY && !im.I_IsFullScreen && inside) {
-            im.I_CropGoalLeftRate = double(x) / W;
-            im.I_CropGoalTopRate = double(y) / H;
-            im.I_CropGoalRightRate = double(x + w) / W;
-            im.I_CropGoalBottomRate = double(y + h) / H;
+        const ModuleWindowRect r = ReadModuleWindowRect(m_Link, m_ModuleID, image, W, H);
+        m_DetectedAspectX = r.aspectX;
+        m_DetectedAspectY = r.aspectY;
+        if (m_DetectedAspectX && m_DetectedAspectY && !im.I_IsFullScreen && r.inside) {
+            SetGoalRatesFromModuleWindow(im, r, W, H);
             const SIZE c = CanvasExtent();
             MoveWindow(RatesOn(im, c.cx, c.cy), TRUE);
-        } else if (m_DetectedAspectX && m_DetectedAspectY && !inside) {
-            char line[96];
-            std::snprintf(line, sizeof line, "CWnd read-back %d,%d %dx%d of image %d not used", x, y, w, h,
-                          image);
-            TraceDataEx(0, line, 0, nullptr, 0);
+        } else if (m_DetectedAspectX && m_DetectedAspectY && !r.inside) {
+            TraceUnusedModuleWindow(r, image);
         }
     } else {
         ApplyGeometry(m_Link, m_ModuleID, image, 1, m_Output, 0);

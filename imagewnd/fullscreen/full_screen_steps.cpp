@@ -1,5 +1,6 @@
 // Shared steps of the full-screen operations.
 #include "imagewnd/fullscreen/full_screen_steps.h"
+#include "imagewnd/module_window_read.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr int kLatestLayerOffset = 11;
-constexpr char kChipWindowRect = static_cast<char>(130);
 constexpr BYTE kReadBackMark = 0x20;
 constexpr int kHDRegisters[12] = {771, 770, 772, 773, 774, 775, 776, 777, 778, 801, 802, 803};
 
@@ -172,25 +172,15 @@ bool MarkedForReadBack(const timage& im) {
 
 void ReadBackWindowRect(int link, int id, int out, int i) {
     tmodule& m = G_Module[link][id];
-    char block[10] = {};
-    G_ZOLNet[link].RUV_8000_Parameter(id, i, 1, kChipWindowRect, 0, sizeof block, block, 0);
-    const auto word = [&](int k) { return (BYTE(block[k]) << 8) | BYTE(block[k + 1]); };
-    const int x = word(0), y = word(2), w = word(4), h = word(6);
     const int W = m.B_OutputSize[out].width, H = m.B_OutputSize[out].height;
-    if (W > 0 && H > 0 && w > 0 && h > 0 && x + w <= W && y + h <= H) {
-        timage& im = m.B_Image[out][i];
-        im.I_CropGoalLeftRate = double(x) / W;
-        im.I_CropGoalTopRate = double(y) / H;
-        im.I_CropGoalRightRate = double(x + w) / W;
-        im.I_CropGoalBottomRate = double(y + h) / H;
-    } else {
-        char line[96];
-        std::snprintf(line, sizeof line, "CWnd read-back %d,%d %dx%d of image %d not used", x, y, w, h, i);
-        TraceDataEx(0, line, 0, nullptr, 0);
-    }
+    const ModuleWindowRect r = ReadModuleWindowRect(link, id, i, W, H);
+    if (r.inside)
+        SetGoalRatesFromModuleWindow(m.B_Image[out][i], r, W, H);
+    else
+        TraceUnusedModuleWindow(r, i);
     if (W_ImageWnd* wnd = G_pImageWnd[link][id][out][i]) {
-        wnd->m_DetectedAspectX = BYTE(block[8]);
-        wnd->m_DetectedAspectY = BYTE(block[9]);
+        wnd->m_DetectedAspectX = r.aspectX;
+        wnd->m_DetectedAspectY = r.aspectY;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "imagewnd/fullscreen/full_screen_steps.h"
 #include "imagewnd/image_wnd.h"
 #include "imagewnd/input/input_support.h"
+#include "imagewnd/module_window_read.h"
 #include "moduledb/helpers.h"
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/globals.h"
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr char kChipSignalBlock = static_cast<char>(128);
-constexpr char kChipWindowRect = static_cast<char>(130);
 constexpr int kSignalNameBytes = 32;
 constexpr BYTE kModuleSizesWindowBit = 0x20;
 
@@ -45,25 +45,13 @@ std::string SignalReport(const unsigned char (&block)[46]) {
 void W_ImageWnd::ReadBackWindow() {
     tmodule& m = G_Module[m_Link][m_ModuleID];
     timage& im = m.B_Image[m_Output][m_Image];
-    char block[10] = {};
-    G_ZOLNet[m_Link].RUV_8000_Parameter(m_ModuleID, m_Image, 1, kChipWindowRect, 0, sizeof block, block, 0);
-    m_DetectedAspectX = BYTE(block[8]);
-    m_DetectedAspectY = BYTE(block[9]);
-    if (im.I_IsFullScreen) return;
-    const auto word = [&](int k) { return (BYTE(block[k]) << 8) | BYTE(block[k + 1]); };
-    const int x = word(0), y = word(2), w = word(4), h = word(6);
     const int W = m.B_OutputSize[0].width, H = m.B_OutputSize[0].height;
-    if (W <= 0 || H <= 0 || w <= 0 || h <= 0 || x + w > W || y + h > H) {
-        char line[96];
-        std::snprintf(line, sizeof line, "CWnd read-back %d,%d %dx%d of image %d not used", x, y, w, h,
-                      m_Image);
-        TraceDataEx(0, line, 0, nullptr, 0);
-        return;
-    }
-    im.I_CropGoalLeftRate = double(x) / W;
-    im.I_CropGoalTopRate = double(y) / H;
-    im.I_CropGoalRightRate = double(x + w) / W;
-    im.I_CropGoalBottomRate = double(y + h) / H;
+    const ModuleWindowRect r = ReadModuleWindowRect(m_Link, m_ModuleID, m_Image, W, H);
+    m_DetectedAspectX = r.aspectX;
+    m_DetectedAspectY = r.aspectY;
+    if (im.I_IsFullScreen) return;
+    if (!r.inside) return TraceUnusedModuleWindow(r, m_Image);
+    SetGoalRatesFromModuleWindow(im, r, W, H);
     ApplyGeometry(m_Link, m_ModuleID, m_Image, 0, m_Output, 0);
 }
 

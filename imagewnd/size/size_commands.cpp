@@ -10,6 +10,7 @@
 #include "controlwnd/module_command_steps.h"
 #include "imagewnd/image_canvas.h"
 #include "imagewnd/image_wnd.h"
+#include "imagewnd/module_window_read.h"
 #include "imagewnd/stacking/stacking_support.h"
 #include "moduledb/image_geometry.h"
 #include "moduledb/preset/preset_apply.h"
@@ -18,17 +19,12 @@
 namespace {
 
 constexpr DWORD kActiveAreaDate = 0x20140212;
-constexpr char kChipActiveArea = static_cast<char>(130);
 constexpr int kThisWindow = 1;
 // Width corrections of "1/4" on 1360- and 1392-pixel outputs: 6/1360 and 8/1392 in single precision.
 constexpr float kCorrection1360 = 0.0044117649f, kCorrection1392 = 0.0057471264f;
 
 bool IsBrennicYZ(const tmodule& m) {
     return G_ProductMode == 3 && (m.B_SubType == 'y' || m.B_SubType == 'z');
-}
-
-WORD BigEndian(const char* b) {
-    return static_cast<WORD>((static_cast<BYTE>(b[0]) << 8) | static_cast<BYTE>(b[1]));
 }
 
 } // namespace
@@ -97,20 +93,13 @@ void W_ImageWnd::SizeCommand(int divisor, bool skipUpdate) {
     const DWORD bios = G_ZOLNet[m_Link].m_BIOSver[m_ModuleID];
     if (G_ProductMode == 2 && bios >= kActiveAreaDate && (im.I_AspectMode & 0x20) &&
         ((m.B_ParamBlock[m_Output] >> m_Image) & 1)) {
-        char block[10] = {};
-        G_ZOLNet[m_Link].RUV_8000_Parameter(m_ModuleID, m_Image, 1, kChipActiveArea, 0, sizeof block, block,
-                                            0);
-        m_DetectedAspectX = static_cast<BYTE>(block[8]);
-        m_DetectedAspectY = static_cast<BYTE>(block[9]);
         const int W = m.B_OutputSize[m_Output].width, H = m.B_OutputSize[m_Output].height;
-        const int x = BigEndian(block), y = BigEndian(block + 2), w = BigEndian(block + 4),
-                  h = BigEndian(block + 6);
+        const ModuleWindowRect area = ReadModuleWindowRect(m_Link, m_ModuleID, m_Image, W, H);
+        m_DetectedAspectX = area.aspectX;
+        m_DetectedAspectY = area.aspectY;
         // Only a rectangle with a size that lies within the output is taken.
-        if (!im.I_IsFullScreen && w > 0 && h > 0 && x + w <= W && y + h <= H) {
-            im.I_CropGoalLeftRate = double(x) / W;
-            im.I_CropGoalTopRate = double(y) / H;
-            im.I_CropGoalRightRate = double(x + w) / W;
-            im.I_CropGoalBottomRate = double(y + h) / H;
+        if (!im.I_IsFullScreen && area.inside) {
+            SetGoalRatesFromModuleWindow(im, area, W, H);
             ApplyGeometry(m_Link, m_ModuleID, m_Image, 0, m_Output, 0);
         }
     }

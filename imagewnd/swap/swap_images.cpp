@@ -14,6 +14,7 @@
 #include "imagewnd/fullscreen/full_screen_steps.h"
 #include "imagewnd/image_canvas.h"
 #include "imagewnd/image_wnd.h"
+#include "imagewnd/module_window_read.h"
 #include "imagewnd/stacking/stacking_support.h"
 #include "moduledb/helpers.h"
 #include "moduledb/image_geometry.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr char kChipWindowRect = static_cast<char>(130);
 constexpr BYTE kModuleSizesWindowBit = 0x20;
 
 void SwapGoalRates(timage& a, timage& b) {
@@ -155,25 +155,13 @@ void W_ImageWnd::SwapReadBack(int id, int image, DWORD fw) {
     tmodule& m = G_Module[m_Link][id];
     timage& im = m.B_Image[m_Output][image];
     if (fw < kPositionReadBackDate || !(im.I_AspectMode & kModuleSizesWindowBit)) return;
-    char block[10] = {};
-    G_ZOLNet[m_Link].RUV_8000_Parameter(id, image, 1, kChipWindowRect, 0, sizeof block, block, 0);
-    m_DetectedAspectX = BYTE(block[8]);
-    m_DetectedAspectY = BYTE(block[9]);
-    if (im.I_IsFullScreen) return;
-    const auto word = [&](int k) { return (BYTE(block[k]) << 8) | BYTE(block[k + 1]); };
-    const int x = word(0), y = word(2), w = word(4), h = word(6);
     const int W = m.B_OutputSize[0].width, H = m.B_OutputSize[0].height;
-    if (W <= 0 || H <= 0 || w <= 0 || h <= 0 || x + w > W || y + h > H) {
-        char line[96];
-        std::snprintf(line, sizeof line, "CWnd read-back %d,%d %dx%d of image %d not used", x, y, w, h,
-                      image);
-        TraceDataEx(0, line, 0, nullptr, 0);
-        return;
-    }
-    im.I_CropGoalLeftRate = double(x) / W;
-    im.I_CropGoalTopRate = double(y) / H;
-    im.I_CropGoalRightRate = double(x + w) / W;
-    im.I_CropGoalBottomRate = double(y + h) / H;
+    const ModuleWindowRect r = ReadModuleWindowRect(m_Link, id, image, W, H);
+    m_DetectedAspectX = r.aspectX;
+    m_DetectedAspectY = r.aspectY;
+    if (im.I_IsFullScreen) return;
+    if (!r.inside) return TraceUnusedModuleWindow(r, image);
+    SetGoalRatesFromModuleWindow(im, r, W, H);
     const int saved = m_pParent ? m_pParent->m_NoDeviceIO : 0;
     if (m_pParent) m_pParent->m_NoDeviceIO = 1;
     ReapplyImage(id, image);

@@ -267,7 +267,7 @@ struct tmodule {
     BYTE B_DCLKShift[100]; // by output-mode code; Module.sys carries [0..39]
     BYTE B_FrameStore;
     BYTE B_CascadeAutoScan; // input autoscan (1 on), also the Brennic C-HSS "Autoscan"
-    BYTE B_BoardOption[8]; // k0..k7
+    BYTE B_BoardOption[8];  // k0..k7
     BYTE B_AlarmGroupBytes[4];
 
     // Tally (several rows).
