@@ -9,8 +9,16 @@
 
 namespace {
 
-std::mutex g_rootMutex;
-std::string g_root; // empty until first asked or set
+// Function-local, so that a static initialiser elsewhere may ask for the root before this file's
+// statics are made.
+std::mutex& RootMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::string& Root() {
+    static std::string root; // empty until first asked or set
+    return root;
+}
 
 std::string DefaultRoot() {
     if (const char* env = std::getenv("QUILLON_DATA_ROOT"); env && *env) return env;
@@ -29,16 +37,18 @@ std::string WithSlashes(std::string_view p) {
 } // namespace
 
 std::string GetDataRoot() {
-    std::lock_guard lock(g_rootMutex);
-    if (g_root.empty()) g_root = DefaultRoot();
-    return g_root;
+    std::lock_guard lock(RootMutex());
+    std::string& root = Root();
+    if (root.empty()) root = DefaultRoot();
+    return root;
 }
 
 void SetDataRoot(const std::string& folder) {
-    std::lock_guard lock(g_rootMutex);
-    g_root = WithSlashes(folder);
-    while (g_root.size() > 1 && g_root.back() == '/')
-        g_root.pop_back();
+    std::lock_guard lock(RootMutex());
+    std::string& root = Root();
+    root = WithSlashes(folder);
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
 }
 
 std::string DataRootRefusal(const std::string& folder) {
