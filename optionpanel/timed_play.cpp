@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
-#include "moduledb/helpers.h"
 #include "moduledb/tables/globals.h"
 #include "optionpanel/briefing_play.h"
 #include "optionpanel/option_panel.h"
@@ -50,12 +48,6 @@ bool InBriefingLayout() {
     const int link = G_V.G_nCom, id = G_V.G_nID;
     if (link < 1 || link >= kLinkSlots || id < 0 || id >= kModuleIDs) return false;
     return G_Module[link][id].I_IsBriefingLayout() != 0;
-}
-
-// The group preset loader, reached by name until it is built.
-void LoadGroupFileByContract(const std::string& path) {
-    ContractCalls().push_back("LoadGroupFile " + path);
-    TraceDataEx(0, ("LoadGroupFile " + path).c_str(), 0, nullptr, 0);
 }
 
 } // namespace
@@ -163,7 +155,7 @@ void D_Option::OnPlayTick() {
     }
     const int link = G_V.G_nCom;
     if (link >= 1 && link < kLinkSlots && G_LinkInUse[link] == 1)
-        LoadGroupFileByContract(next.path);
+        LoadGroupFile(next.path);
     else
         LoadPresetFile(next.path, 1);
     b->SetCountdown(Countdown(m_CountdownH, m_CountdownM, m_CountdownS));

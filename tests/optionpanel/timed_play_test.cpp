@@ -3,11 +3,11 @@
 // layout flag, closing the Briefing and a whole day on one row.
 #include <map>
 
-#include "controlwnd/contract_calls.h"
 #include "moduledb/tables/globals.h"
 #include "optionpanel/briefing_play.h"
 #include "platform/clock.h"
 #include "platform/dialog_template.h"
+#include "platform/user_dialogs.h"
 #include "selection_fixture.h"
 
 namespace optionpanel_test::timed_play_tests {
@@ -58,8 +58,13 @@ class TimedPlay : public SelectionTest {
         briefing.Create(9301, nullptr);
         briefing.PlayList().InsertColumn(0, "No", 0, 60);
         Panel().m_pBriefing = &briefing;
+        SetUserDialogAnswerer([this](const UserDialogRequest& r) {
+            if (r.kind == UserDialogRequest::MessageBox) boxes_.push_back(r.text);
+            return UserDialogAnswer{};
+        });
     }
     void TearDown() override {
+        SetUserDialogAnswerer({});
         Panel().m_pBriefing = nullptr;
         briefing.DestroyWindow();
         for (tbriefprocess& p : G_BriefProcess)
@@ -74,13 +79,16 @@ class TimedPlay : public SelectionTest {
             briefing.PlayList().InsertItem(static_cast<int>(k), "x");
         }
     }
-    // The loads asked so far: group files through their contract, the panel's own preset loads by path.
+    // The group files the play loaded: the rows name no group file of a known kind, so each load
+    // ends in its "Open %s Error!!" box.
     std::vector<std::string> Loads() const {
         std::vector<std::string> out;
-        for (const auto& c : ContractCalls())
-            if (c.rfind("LoadGroupFile ", 0) == 0) out.push_back(c.substr(14));
+        for (const std::string& text : boxes_)
+            if (text.rfind("Open ", 0) == 0 && text.size() > 12 && text.ends_with(" Error!!"))
+                out.push_back(text.substr(5, text.size() - 13));
         return out;
     }
+    std::vector<std::string> boxes_;
     void Tick(int n = 1) {
         for (int k = 0; k < n; ++k)
             Panel().SendMessage(WM_TIMER, kPlayTimer, 0);
