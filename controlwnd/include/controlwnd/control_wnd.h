@@ -273,7 +273,7 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     // Runs the densest grid whose rows stay as high as the group's labels need.
     void ApplyDefaultGroupGrid();
 
-    // The Special Screen Layout menu on the current output (layout/special_layouts/): Layout 1, the
+    // The Special Screen Layout menu on the current output (layout/screen_layouts/): Layout 1, the
     // layout dialogs of Layouts 2, 3, 5 and 6, the snapshot layouts 4 and 8 and the half-screen split.
     void OnSpecialLayout1Default2x2();
     void OnSpecialLayout2DefaultOthers();

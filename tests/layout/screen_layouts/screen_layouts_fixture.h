@@ -11,7 +11,7 @@
 #include "ctrl_zol/command_frame.h"
 #include "moduledb/tables/name_tables.h"
 
-namespace special_layouts_test {
+namespace screen_layouts_test {
 
 using controlwnd_test::kLink;
 
@@ -107,4 +107,4 @@ class SpecialLayouts : public module_windows_test::ModuleWindows {
     }
 };
 
-} // namespace special_layouts_test
+} // namespace screen_layouts_test

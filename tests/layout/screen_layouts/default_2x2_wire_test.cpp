@@ -3,9 +3,9 @@
 // and the product-mode-2 aspect state.
 #include "../../controlwnd/trace_capture.h"
 #include "moduledb/helpers.h"
-#include "special_layouts_fixture.h"
+#include "screen_layouts_fixture.h"
 
-namespace special_layouts_test::default_2x2_wire_tests {
+namespace screen_layouts_test::default_2x2_wire_tests {
 namespace {
 
 constexpr UINT kLayout1 = 32861;
@@ -242,4 +242,4 @@ TEST_F(Layout1, Type17WritesLatest) {
 }
 
 } // namespace
-} // namespace special_layouts_test::default_2x2_wire_tests
+} // namespace screen_layouts_test::default_2x2_wire_tests

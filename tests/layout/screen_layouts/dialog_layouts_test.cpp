@@ -1,9 +1,9 @@
 // Layouts 2, 3, 5 and 6 on a real control window: the layout dialogs are opened by name, the modeless
 // ones created once per module and re-initialised later.
 #include "controlwnd/module_layout_wnd.h"
-#include "special_layouts_fixture.h"
+#include "screen_layouts_fixture.h"
 
-namespace special_layouts_test::dialog_layouts_tests {
+namespace screen_layouts_test::dialog_layouts_tests {
 namespace {
 
 constexpr UINT kLayout2Others = 32879, kLayout2Wide = 32889, kLayout3 = 32848, kLayout5 = 32847,
@@ -120,4 +120,4 @@ TEST_F(DialogLayouts, Layout2OpensTheDialogOfTheModule) {
 }
 
 } // namespace
-} // namespace special_layouts_test::dialog_layouts_tests
+} // namespace screen_layouts_test::dialog_layouts_tests

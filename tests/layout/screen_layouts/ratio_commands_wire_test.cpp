@@ -1,8 +1,8 @@
 // The aspect commands on the group of the current output, on a real control window against an
 // emulated board: the aspect byte and pair of every image, the re-fit of the open ones.
-#include "special_layouts_fixture.h"
+#include "screen_layouts_fixture.h"
 
-namespace special_layouts_test::aspect_commands_wire_tests {
+namespace screen_layouts_test::ratio_commands_wire_tests {
 namespace {
 
 constexpr UINT k4x3 = 33235, k16x9 = 33236, kLockOn = 33238, kLockOff = 33239;
@@ -96,4 +96,4 @@ TEST_F(AspectCommands, OutsideGroupModeOrInGroupFullScreenOnlyTheCursor) {
 }
 
 } // namespace
-} // namespace special_layouts_test::aspect_commands_wire_tests
+} // namespace screen_layouts_test::ratio_commands_wire_tests

@@ -1,8 +1,8 @@
 // Layout 4 (Full Screen), Layout 8 (Dual Monitor) and the half-screen split on a real control window
 // against emulated boards: what they change, and that leaving them puts the output back.
-#include "special_layouts_fixture.h"
+#include "screen_layouts_fixture.h"
 
-namespace special_layouts_test::snapshot_layouts_wire_tests {
+namespace screen_layouts_test::snapshot_layouts_wire_tests {
 namespace {
 
 constexpr UINT kLayout4 = 32860, kLayout8 = 32915, kSplit13 = 32840, kSplit31 = 32841, kRestore = 32842;
@@ -207,4 +207,4 @@ TEST_F(Layout8DualMonitor, OneModuleIsRefused) {
 }
 
 } // namespace
-} // namespace special_layouts_test::snapshot_layouts_wire_tests
+} // namespace screen_layouts_test::snapshot_layouts_wire_tests

@@ -4,9 +4,9 @@
 
 #include "audio/analog_meter_wnd.h"
 #include "layout/teq_setting_layout.h"
-#include "special_layouts_fixture.h"
+#include "screen_layouts_fixture.h"
 
-namespace special_layouts_test::teq_layouts_wire_tests {
+namespace screen_layouts_test::teq_layouts_wire_tests {
 namespace {
 
 constexpr DWORD kNewer = 0x20120101, kOlder = 0x20070101, kBoundary = 0x20080101;
@@ -221,4 +221,4 @@ TEST_F(TEQGroup, NewerRuleRewritesLatestAndWaits) {
 }
 
 } // namespace
-} // namespace special_layouts_test::teq_layouts_wire_tests
+} // namespace screen_layouts_test::teq_layouts_wire_tests
