@@ -13,6 +13,7 @@ int G_NoSignalSizeReferto = 1;
 DWORD G_LinkIP[15] = {};
 int G_MasterID[kLinkSlots] = {};
 int G_NewConfiguration = 0;
+int G_SystemAgiLoaded = 0;
 int G_UpdateSucceeded = 0;
 std::string G_LinkAddressText[kLinkSlots];
 tcurgroup G_CurGroup;

@@ -35,6 +35,8 @@ extern DWORD G_LinkIP[15];
 extern int G_MasterID[kLinkSlots];
 // Non-zero while a new group configuration is not yet saved to the modules.
 extern int G_NewConfiguration;
+// 1 once the link's group configuration is held in memory as loaded from (or rebuilt for) System.agi.
+extern int G_SystemAgiLoaded;
 // Set to 1 by a firmware upload that succeeded.
 extern int G_UpdateSucceeded;
 // Link address text: dotted IPv4 in the network modes, else "%.2d" of the link index.
