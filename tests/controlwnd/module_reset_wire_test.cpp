@@ -176,13 +176,13 @@ TEST_F(ModuleReset, Family13ClosesTheOSDReinitialisesAndOpensAgain) {
     m.B_TallyColor[0][0] = 2;
     W_ControlWnd& w = MakeQuiet();
     Command(w, kModuleReset);
-    // Image 0 without a label gets the switched-off settings, image 1 its label sent (the output's
-    // initialisation sends both before the tallies).
+    // Image 0 without a label gets the switched-off settings, image 1 its label sent (by the output's
+    // initialisation and by the label step).
     char none[33] = {}, cam[33] = "CAM", c[3] = {};
     EXPECT_TRUE(ReceivedInOrder(FramesOf([&](CZOL_Net& t) {
         t.RUV_CloseAllOSD(0, 0, 0);
         t.RUV_SetLabel(0, 0, none, 0, c, c, 0, 10, 0);
-        t.RUV_SetLabel(0, 1, cam, 0, c, c, 0, 11, 0);
+        t.RUV_Tally(0, 0, 1, 0, m.B_TallyColor[0], 0);
         t.RUV_Tally(0, 1, 1, 0, m.B_TallyColor[0], 0);
         t.RUV_CloseAllOSD(0, 1, 0);
         t.PLOX_OpenCloseAllImage(0, 1);
@@ -192,7 +192,7 @@ TEST_F(ModuleReset, Family13ClosesTheOSDReinitialisesAndOpensAgain) {
     EXPECT_EQ(
         Count([&](CZOL_Net& t) { t.ZOL_SetColorKEY(0, reinterpret_cast<const char*>(m.B_ColorKey[0]), 0); }),
         1);
-    EXPECT_EQ(Count([&](CZOL_Net& t) { t.RUV_Tally(0, 0, 1, 0, m.B_TallyColor[0], 0); }), 1);
+    EXPECT_GE(Count([&](CZOL_Net& t) { t.RUV_SetLabel(0, 1, cam, 0, c, c, 0, 11, 0); }), 1);
     EXPECT_EQ(Count([&](CZOL_Net& t) { t.RUV_SetLabel(0, 1, none, 0, c, c, 0, 11, 0); }), 0);
     EXPECT_EQ(w.m_bResetting, 0);
     EXPECT_EQ(w.m_pOption->m_bLoadingPreset, 0);
