@@ -77,8 +77,8 @@ void W_ControlWnd::ApplyOutputMode(int link, int id, BOOL init, BOOL keepLayers,
     if (!teq) ShowOutputWindows(link, id, output, false);
     DeriveOutputGeometry(link, id, 0, output);
     if ((family == 13 || family == 14) && firstOnly) {
-        CallInitModuleOutput(link, id, 0, init, 0);
-    } else if (!CallInitModuleOutput(link, id, 0, init, output)) {
+        InitModuleOutput(link, id, 0, init, 0);
+    } else if (!InitModuleOutput(link, id, 0, init, output)) {
         m.B_OutputMode[output] = m_nOutputModeIndex;
         DeriveOutputGeometry(link, id, 0, output);
         if (m_pOption && m_pOption->m_pBriefing) RecordContractCall("StopPlayList");

@@ -3,7 +3,6 @@
 #include "controlwnd/contract_calls.h"
 #include "imagewnd/image_wnd.h"
 
-InitModuleOutputHook G_InitModuleOutputHook = nullptr;
 ModalDialogHook G_SetOutputModeDialogHook = nullptr;
 ModalDialogHook G_BrennicSetOutputModeDialogHook = nullptr;
 ModalDialogHook G_UpdataBIOSDialogHook = nullptr;
@@ -21,11 +20,6 @@ void RecordImageCall(const char* name, W_ImageWnd* w, int link, int id, int imag
 }
 void RecordImageCall(const char* name, W_ImageWnd* w, int link, int id, int image, int flag) {
     if (w) RecordContractCall(name, link, id, image, flag);
-}
-
-int CallInitModuleOutput(int link, int id, int flag, int init, int output) {
-    RecordContractCall("InitModuleOutput", link, id, flag, init, output);
-    return G_InitModuleOutputHook ? G_InitModuleOutputHook(link, id, flag, init, output) : 1;
 }
 
 int CallModalDialog(const char* name, ModalDialogHook hook) {

@@ -104,6 +104,45 @@ TEST_F(EndToEnd, TypedAddressReachesTheControlWindow) {
     emu.Stop();
 }
 
+// Group Reset (33105) from the control window's menu: on a link without System.agi groups it runs
+// Module Reset on the found module, which sends the module its output mode once more.
+TEST_F(EndToEnd, GroupResetFromTheMenuResetsTheFoundModule) {
+    zolemu::Emulator emu;
+    zolemu::ModuleModel model(emu);
+    zolemu::FlashStore store(emu, model);
+    zolemu::ModuleSetup board;
+    board.style = 13;
+    board.versionText = "N5.00.01 01/15/2009 M1.00.00 01/15/2009 ";
+    model.SetModule(0, board);
+    model.SetBoard(0, 13);
+    store.SetStyle(0, 13);
+    ASSERT_TRUE(emu.Start());
+    Ini("S_Use_nCommMode=1\n");
+    const auto setModes = [&] {
+        int n = 0;
+        for (const auto& f : emu.Frames())
+            n += f.valid && f.id == 0 && f.group == ctrl_zol::kGroupShortVideo && !f.data.empty() &&
+                 f.data[0] == 2;
+        return n;
+    };
+    const std::string dialogs = "dialog 270 1\ndialog 271 1\ndialog 136 1\n";
+    const std::vector<std::pair<std::string, std::string>> env = {
+        {"QUILLON_DEFAULT_MODULE_IP", emu.Address()}};
+
+    ASSERT_EQ(Run(dialogs + kCloseControlWindow, env), kSeenExit) << log;
+    const int plain = setModes();
+    emu.ClearRecords();
+    ASSERT_EQ(Run(dialogs + "window \" Korvane Quillon-G - \" command 33105\n" + kCloseControlWindow, env),
+              kSeenExit)
+        << log;
+    EXPECT_NE(log.find("window  Korvane Quillon-G -  command 33105"), std::string::npos) << log;
+    EXPECT_NE(log.find(kClosedControlWindow), std::string::npos) << log;
+    EXPECT_EQ(log.find("box "), std::string::npos) << log;
+    EXPECT_GE(plain, 1);
+    EXPECT_GT(setModes(), plain) << "Module Reset sent the output mode again";
+    emu.Stop();
+}
+
 // Cancel in the detection report deletes the run's mirror (the Temporary folder's link folder) and
 // nothing else: the other links' mirrors stay, and nothing is deleted through a link out of the
 // data root.

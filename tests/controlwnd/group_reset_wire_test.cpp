@@ -149,7 +149,7 @@ TEST_F(GroupReset, AnOldGroupGetsTheGroupModeAndModuleResetsAndNoLatest) {
     const int code = G_OutputModeCode[k1280x1024];
     EXPECT_EQ(Count([&](CZOL_Net& t) { t.RUV_SetMode(0, static_cast<unsigned char>(code), 17); }), 1);
     EXPECT_EQ(SetModes(0), 0) << "the broadcast set the type-17 member";
-    EXPECT_EQ(SetModes(1), 1);
+    EXPECT_EQ(SetModes(1), 2) << "the group's mode, then the module reset's output initialisation";
     EXPECT_FALSE(LatestBroadcast());
     EXPECT_EQ(TextsStarting("zm").size(), 1u) << "the group mode alone: no output-mode pass";
     EXPECT_EQ(w.m_LabelTestStep, 0) << "steps 10 to 16 did not run";
@@ -164,7 +164,8 @@ TEST_F(GroupReset, ARefusedOutputModeIsReportedAndTheLoopGoesOn) {
     store.RefuseModes({static_cast<uint8_t>(G_OutputModeCode[k1280x1024])});
     Command(w, kGroupReset);
     const auto asked = Asked(answers);
-    EXPECT_EQ(std::count(asked.begin(), asked.end(), "Initialing Module Error"), 2);
+    // Per member: the group's mode, then the module reset's output initialisation.
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), "Initialing Module Error"), 4);
     EXPECT_EQ(w.m_bPanelLocked, 0);
 }
 

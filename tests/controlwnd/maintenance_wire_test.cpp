@@ -555,6 +555,7 @@ TEST_F(ReconnectCOM, OnAPseudoTerminalReadsEveryModuleAgain) {
     });
     Add(3, 18, 1, 1);
     W_ControlWnd& w = Make();
+    G_V = {kLink, 3, 0}; // the found module is the current one
     G_CommMode = 0;
     G_LinkScanCount = 1;
     G_LinkBaudIndex[kLink] = 8; // 38400
@@ -564,7 +565,8 @@ TEST_F(ReconnectCOM, OnAPseudoTerminalReadsEveryModuleAgain) {
     G_pPresetFileHost = &loads;
     StalePanel();
     w.SendMessage(WM_COMMAND, kReconnectCOM, 0);
-    EXPECT_TRUE(answers.Asked().empty());
+    for (const auto& q : answers.Asked())
+        ADD_FAILURE() << "asked: " << q.caption << ": " << q.text;
     EXPECT_FALSE(dev.Frames().empty());
     EXPECT_EQ(ListingsStarted(dev), std::vector<std::string>{"3 0"});
     // The group reset ran Module Reset, which ends with the panel refreshed.
@@ -576,6 +578,7 @@ TEST_F(ReconnectCOM, FailureIsReportedAndTheOnlineLinksAreReadAllTheSame) {
     setenv("QUILLON_COM1", "/nonexistent/quillon-com1", 1);
     Add(3, 18, 1, 1);
     W_ControlWnd& w = Make();
+    G_V = {kLink, 3, 0}; // the found module is the current one
     // A second link that stays online.
     tmodule& other = G_Module[2][4];
     other.I_Style = 17;

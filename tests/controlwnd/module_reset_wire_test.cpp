@@ -176,19 +176,23 @@ TEST_F(ModuleReset, Family13ClosesTheOSDReinitialisesAndOpensAgain) {
     m.B_TallyColor[0][0] = 2;
     W_ControlWnd& w = MakeQuiet();
     Command(w, kModuleReset);
-    // Image 0 without a label gets the switched-off settings, image 1 its label placed and sent.
+    // Image 0 without a label gets the switched-off settings, image 1 its label sent (by the output's
+    // initialisation and by the label step).
     char none[33] = {}, cam[33] = "CAM", c[3] = {};
     EXPECT_TRUE(ReceivedInOrder(FramesOf([&](CZOL_Net& t) {
         t.RUV_CloseAllOSD(0, 0, 0);
         t.RUV_SetLabel(0, 0, none, 0, c, c, 0, 10, 0);
         t.RUV_Tally(0, 0, 1, 0, m.B_TallyColor[0], 0);
-        t.RUV_SetLabel(0, 1, cam, 0, c, c, 0, 11, 0);
         t.RUV_Tally(0, 1, 1, 0, m.B_TallyColor[0], 0);
         t.RUV_CloseAllOSD(0, 1, 0);
         t.PLOX_OpenCloseAllImage(0, 1);
     })));
     EXPECT_TRUE(LastFrameIs([](CZOL_Net& t) { t.PLOX_OpenCloseAllImage(0, 1); }));
-    EXPECT_TRUE(Called("InitModuleOutput 1 0 0 1 0"));
+    // Output 0 was initialised: its colour key sent.
+    EXPECT_EQ(
+        Count([&](CZOL_Net& t) { t.ZOL_SetColorKEY(0, reinterpret_cast<const char*>(m.B_ColorKey[0]), 0); }),
+        1);
+    EXPECT_GE(Count([&](CZOL_Net& t) { t.RUV_SetLabel(0, 1, cam, 0, c, c, 0, 11, 0); }), 1);
     EXPECT_EQ(Count([&](CZOL_Net& t) { t.RUV_SetLabel(0, 1, none, 0, c, c, 0, 11, 0); }), 0);
     EXPECT_EQ(w.m_bResetting, 0);
     EXPECT_EQ(w.m_pOption->m_bLoadingPreset, 0);
@@ -207,10 +211,11 @@ TEST_F(ModuleReset, FullScreenLayoutImage5IsRaisedAndTheLayoutWindowTakesClicksA
         t.ZOL_BringToTop(0, code, 5, 0);
         t.PLOX_OpenCloseAllImage(0, 1);
     })));
-    // Step 5's labels of the images without one, then the layout's labels of every image.
+    // The output's initialisation and step 5's labels of the images without one, then the layout's
+    // labels of every image.
     for (int i = 0; i < 6; ++i) {
         char none[33] = {}, c[3] = {};
-        EXPECT_EQ(Count([&](CZOL_Net& t) { t.RUV_SetLabel(0, i, none, 0, c, c, 0, char(10 + i), 0); }), 2)
+        EXPECT_EQ(Count([&](CZOL_Net& t) { t.RUV_SetLabel(0, i, none, 0, c, c, 0, char(10 + i), 0); }), 3)
             << i;
     }
     EXPECT_EQ(w.m_pOption->m_bLoadingPreset, 0);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -36,10 +37,11 @@ class OutputModeWire : public ControlWndTest, public TwinLinks {
         ControlWndTest::SetUp();
         std::copy(std::begin(G_OutputModeSize), std::end(G_OutputModeSize), savedSizes);
         ASSERT_TRUE(OpenTwinLinks(G_ZOLNet[kLink], 3000));
+        // The link object outlives the test; the twin starts from what earlier tests left in it.
+        SyncTwinCaches();
     }
     void TearDown() override {
         G_pPresetFileHost = nullptr;
-        G_InitModuleOutputHook = nullptr;
         G_SetOutputModeDialogHook = G_BrennicSetOutputModeDialogHook = nullptr;
         G_UpdataBIOSDialogHook = G_CheckModuleInfoDialogHook = nullptr;
         G_CheckModuleInfoRestoreDone = 0;
@@ -76,6 +78,8 @@ class OutputModeWire : public ControlWndTest, public TwinLinks {
     // Every frame a board received once no more arrive (commands without a reply are recorded
     // after the call returns).
     // Every expected frame was received, in this order (other frames may come between).
+    // (The expected frames are made before the call: a test that needs the link's window caches on the
+    // twin calls SyncTwinCaches first.)
     ::testing::AssertionResult ReceivedInOrder(const Frames& expected) {
         const Frames got = Settled(emu);
         size_t at = 0;
@@ -92,6 +96,7 @@ class OutputModeWire : public ControlWndTest, public TwinLinks {
     }
     // How often the board received the frame of one library call.
     int Count(const std::function<void(CZOL_Net&)>& call) {
+        SyncTwinCaches();
         const Frames one = FramesOf(call);
         if (one.empty()) return -1;
         const Frames got = Settled(emu);
@@ -99,10 +104,24 @@ class OutputModeWire : public ControlWndTest, public TwinLinks {
     }
     // The last frame received equals the one frame of a library call.
     ::testing::AssertionResult LastFrameIs(const std::function<void(CZOL_Net&)>& call) {
+        SyncTwinCaches();
         const Frames got = Settled(emu), one = FramesOf(call);
         if (got.empty() || one.empty()) return ::testing::AssertionFailure() << "no frame";
         if (got.back() != one.front()) return ::testing::AssertionFailure() << "another frame came last";
         return ::testing::AssertionSuccess();
+    }
+    // The library keeps each window's adjustments, rectangles and source, and frames of later
+    // commands carry them: the twin takes the link's, so that its frames are made alike.
+    void SyncTwinCaches() {
+        const CZOL_Net& link = G_ZOLNet[kLink];
+        std::memcpy(twin.m_AdjA, link.m_AdjA, sizeof link.m_AdjA);
+        std::memcpy(twin.m_AdjB, link.m_AdjB, sizeof link.m_AdjB);
+        std::memcpy(twin.m_AdjC, link.m_AdjC, sizeof link.m_AdjC);
+        std::memcpy(twin.m_OutSize, link.m_OutSize, sizeof link.m_OutSize);
+        std::memcpy(twin.m_LastRect, link.m_LastRect, sizeof link.m_LastRect);
+        std::memcpy(twin.m_LastCrop, link.m_LastCrop, sizeof link.m_LastCrop);
+        std::memcpy(twin.m_SourceMap, link.m_SourceMap, sizeof link.m_SourceMap);
+        std::memcpy(twin.m_InsideInts, link.m_InsideInts, sizeof link.m_InsideInts);
     }
     bool Called(const std::string& line) const {
         const auto& c = ContractCalls();

@@ -95,6 +95,8 @@ TEST_F(GroupOutputMode, BroadcastLoadFile2SendsOneGroupModeAndSetsOnlyTheOlderFa
     G_UseBroadcastLoadFile = 2;
     G_IsSystem_agi = 1;
     W_ControlWnd& w = MakeGroup({{0, 0, 17}, {1, 0, 13}, {2, 0, 18}, {3, 0, 8}}, 2);
+    for (int id = 0; id < 4; ++id)
+        G_Module[kLink][id].B_ColorKey[0][0] = static_cast<BYTE>(0x31 + id);
     const auto start = std::chrono::steady_clock::now();
     Command(w, kSetOutputMode);
     // The kind 17 makes the library give the group 5 s to take the mode (kind 0: 0.1 s).
@@ -104,9 +106,16 @@ TEST_F(GroupOutputMode, BroadcastLoadFile2SendsOneGroupModeAndSetsOnlyTheOlderFa
     EXPECT_EQ(SetModes(0, 0), 0);
     EXPECT_EQ(SetModes(1, 0), 1);
     EXPECT_EQ(SetModes(2, 0), 0);
-    EXPECT_EQ(SetModes(3, 0), 1);
+    // The older family's output initialisation sends its mode once more.
+    EXPECT_EQ(SetModes(3, 0), 2);
+    // Each member's output 0 was initialised: its colour key went out once.
     for (int id = 0; id < 4; ++id)
-        EXPECT_TRUE(Called("InitModuleOutput 1 " + std::to_string(id) + " 0 0 0")) << id;
+        EXPECT_EQ(Count([&](CZOL_Net& t) {
+                      t.ZOL_SetColorKEY(id, reinterpret_cast<const char*>(G_Module[kLink][id].B_ColorKey[0]),
+                                        0);
+                  }),
+                  1)
+            << id;
     EXPECT_EQ(w.m_bGroupLayoutBusy, 0);
 }
 
@@ -115,6 +124,8 @@ TEST_F(GroupOutputMode, BroadcastLoadFile0SetsEveryMemberWithItsSubID) {
     G_IsSystem_agi = 1;
     W_ControlWnd& w = MakeGroup({{0, 0, 17}, {1, 1, 17}, {2, 0, 13}}, 3);
     G_ModuleOutputPosition[kLink][2] = 1; // its images are closed around the change
+    BYTE(&key)[6] = G_Module[kLink][1].B_ColorKey[1];
+    key[0] = 0x21;
     Command(w, kSetOutputMode);
     EXPECT_TRUE(ReceivedInOrder(FramesOf([](CZOL_Net& t) {
         t.PLOX_OpenCloseAllImage(2, 0);
@@ -129,7 +140,8 @@ TEST_F(GroupOutputMode, BroadcastLoadFile0SetsEveryMemberWithItsSubID) {
                   t.RUV_SetMode(0, static_cast<unsigned char>(G_OutputModeCode[k1280x1024]), 0);
               }),
               0);
-    EXPECT_TRUE(Called("InitModuleOutput 1 1 0 0 1"));
+    // Output 1 of module 1 was initialised with its own colour key.
+    EXPECT_EQ(Count([&](CZOL_Net& t) { t.ZOL_SetColorKEY(1, reinterpret_cast<const char*>(key), 0); }), 1);
 }
 
 TEST_F(GroupOutputMode, EachMemberIsSetOnItsOwnLink) {
@@ -160,7 +172,9 @@ TEST_F(GroupOutputMode, EachMemberIsSetOnItsOwnLink) {
     EXPECT_EQ(std::count(atSecond.begin(), atSecond.end(), farMode.front()), 1);
     EXPECT_EQ(SetModes(4, 0), 0); // nothing for it on link 1
     EXPECT_EQ(SetModes(0, 0), 1);
-    EXPECT_TRUE(Called("InitModuleOutput 2 4 0 0 0"));
+    const Frames farKey = FramesOf(
+        [&](CZOL_Net& t) { t.ZOL_SetColorKEY(4, reinterpret_cast<const char*>(far.B_ColorKey[0]), 0); });
+    EXPECT_EQ(std::count(atSecond.begin(), atSecond.end(), farKey.front()), 1);
     DisconnectDataLink(G_ZOLNet[2]);
     G_ZOLNet[2].m_Style[4] = 0;
     second.Stop();
@@ -286,11 +300,17 @@ TEST_F(VideoStandard, PALOnPALReinitialisesAllTheSameAndKeepsTheOtherOutputs) {
     EXPECT_EQ(m.B_VideoStandard[0], 1);
     EXPECT_EQ(m.B_VideoStandard[1], 0);
     EXPECT_EQ(m.B_Image[0][0].I_AspectMode, 0);
-    EXPECT_TRUE(Called("InitModuleOutput 1 0 0 1 0"));
+    // Output 0 was initialised in full: its mode and colour key sent.
+    const auto keys = [&] {
+        return Count(
+            [&](CZOL_Net& t) { t.ZOL_SetColorKEY(0, reinterpret_cast<const char*>(m.B_ColorKey[0]), 0); });
+    };
+    EXPECT_EQ(keys(), 1);
+    EXPECT_EQ(Count([&](CZOL_Net& t) { t.ZOL_Setmode(0, G_OutputModeCode[m.B_OutputMode[0]], 0); }), 1);
     EXPECT_TRUE(LastFrameIs([](CZOL_Net& t) { t.PLOX_OpenCloseAllImage(0, 1); }));
     Command(w, kNTSC);
     EXPECT_EQ(m.B_VideoStandard[0], 0);
-    EXPECT_EQ(CallsStarting("InitModuleOutput").size(), 2u);
+    EXPECT_EQ(keys(), 2);
 }
 
 TEST_F(VideoStandard, InGroupModeOnlyTheCurrentModuleChanges) {

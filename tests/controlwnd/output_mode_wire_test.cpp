@@ -4,6 +4,7 @@
 #include "moduledb/text_helpers.h"
 #include "output_mode_fixture.h"
 #include "panel_bracket_probe.h"
+#include "zolemu/flash_store.h"
 
 namespace controlwnd_test::output_mode_wire_tests {
 namespace {
@@ -109,9 +110,6 @@ int AnswerCancel() {
     G_Module[kLink][G_V.G_nID].B_OutputMode[g_NewIndexSid] = g_NewIndex;
     return IDCANCEL;
 }
-int FailInit(int, int, int, int, int) {
-    return 0;
-}
 
 constexpr UINT kSetOutputMode = 32817;
 constexpr int k1920x1080 = 19, k1280x1024 = 1;
@@ -156,11 +154,16 @@ TEST_F(SetOutputMode, SingleFamily17SendsTheModeThenReplacesTheImagesAndLayers) 
     });
     EXPECT_EQ(expected.size(), 6u);
     EXPECT_TRUE(ReceivedInOrder(expected));
-    EXPECT_EQ(Count([&](CZOL_Net& t) { t.ZOL_HideVideo(0, 1, 0, 0); }), 3);
+    // The output's re-initialisation hides the closed image once more.
+    EXPECT_EQ(Count([&](CZOL_Net& t) { t.ZOL_HideVideo(0, 1, 0, 0); }), 4);
     EXPECT_EQ(m.B_OutputSize[0].width, 1280);
     EXPECT_EQ(m.B_OutputSize[0].height, 1024);
     EXPECT_EQ(m.B_Image[0][0].I_AspectMode, 0x01);
-    EXPECT_TRUE(Called("InitModuleOutput 1 0 0 0 0"));
+    // It re-sent the output's colour key, without a second mode.
+    EXPECT_EQ(
+        Count([&](CZOL_Net& t) { t.ZOL_SetColorKEY(0, reinterpret_cast<const char*>(m.B_ColorKey[0]), 0); }),
+        1);
+    EXPECT_EQ(Count([&](CZOL_Net& t) { t.ZOL_Setmode(0, code, 0); }), 1);
     EXPECT_TRUE(RelaidOut(kLink, 0, 0));
     EXPECT_EQ(TopImageOf(&w, kLink, 0), 0) << "the top image brought up";
     EXPECT_EQ(w.GetWindowText(), G_TitlePrefix + "1280x1024 (60Hz) ");
@@ -316,13 +319,16 @@ TEST_P(FamilySequence, OfTheSingleModule) {
     Choose(k1280x1024);
     Command(w, kSetOutputMode);
     const int code = G_OutputModeCode[k1280x1024];
+    // The hide frames carry the picture values the output's initialisation sent.
+    SyncTwinCaches();
     EXPECT_TRUE(ReceivedInOrder(FramesOf([&](CZOL_Net& t) {
         t.ZOL_Setmode(0, code, 0);
         t.ZOL_HideVideo(0, 2, 0, 0);
         t.ZOL_HideVideo(0, 2, 0, 0);
         t.ZOL_HideVideo(0, 2, 0, 0);
     })));
-    EXPECT_EQ(Count([](CZOL_Net& t) { t.ZOL_HideVideo(0, 2, 0, 0); }), 3);
+    // The output's initialisation hides it first.
+    EXPECT_EQ(Count([](CZOL_Net& t) { t.ZOL_HideVideo(0, 2, 0, 0); }), 4);
     if (type == 18) {
         // The Ostrell's panel refresh reads its parameter word after the images are opened.
         EXPECT_TRUE(ReceivedInOrder(FramesOf([](CZOL_Net& t) {
@@ -355,7 +361,7 @@ INSTANTIATE_TEST_SUITE_P(Types, FamilySequence, ::testing::Values(15, 18),
                          });
 
 TEST_F(SetOutputMode, RefusedModeIsReportedAndTheOutputReinitialisedAllTheSame) {
-    Module(0, 17, 1);
+    tmodule& m = Module(0, 17, 1);
     W_ControlWnd& w = MakeQuiet();
     Choose(k1280x1024);
     emu.QueueReply(zolemu::ReplyOf(zolemu::AckBytes(0)));
@@ -365,21 +371,33 @@ TEST_F(SetOutputMode, RefusedModeIsReportedAndTheOutputReinitialisedAllTheSame) 
     EXPECT_EQ(answers.Asked()[0].text, "Initialing Module Error");
     EXPECT_EQ(answers.Asked()[0].caption, "Error");
     EXPECT_EQ(answers.Asked()[0].flags & MB_ICONEXCLAMATION, UINT(MB_ICONEXCLAMATION));
-    EXPECT_TRUE(Called("InitModuleOutput 1 0 0 0 0"));
+    EXPECT_EQ(
+        Count([&](CZOL_Net& t) { t.ZOL_SetColorKEY(0, reinterpret_cast<const char*>(m.B_ColorKey[0]), 0); }),
+        1);
+    EXPECT_EQ(m.B_OutputMode[0], k1280x1024);
 }
 
+// A family-8 module refusing the new mode: the output's re-initialisation sends the mode again,
+// fails, and the old mode is put back.
 TEST_F(SetOutputMode, FailedInitialisationPutsTheOldModeBackAndStopsThePlayList) {
-    tmodule& m = Module(0, 17, 1);
+    tmodule& m = Module(0, 8, 1);
     m.B_OutputMode[0] = k1920x1080;
+    zolemu::FlashStore store{emu, model};
+    store.RefuseModes({static_cast<uint8_t>(G_OutputModeCode[k1280x1024])});
     W_ControlWnd& w = MakeQuiet();
     Choose(k1280x1024);
-    G_InitModuleOutputHook = FailInit;
     CDialog briefing(0, nullptr);
     w.m_pOption->m_pBriefing = &briefing;
     Aspect169(kLink, 0);
     MarkWindowRects();
+    guikit::DialogAnswers answers;
     Command(w, kSetOutputMode);
     w.m_pOption->m_pBriefing = nullptr;
+    EXPECT_EQ(Count([](CZOL_Net& t) { t.ZOL_Setmode(0, G_OutputModeCode[k1280x1024], 0); }), 2);
+    EXPECT_EQ(
+        Count([&](CZOL_Net& t) { t.ZOL_SetColorKEY(0, reinterpret_cast<const char*>(m.B_ColorKey[0]), 0); }),
+        0);
+    EXPECT_TRUE(Called("D_Briefing::ShowModuleInitError"));
     EXPECT_EQ(m.B_OutputMode[0], k1920x1080);
     EXPECT_EQ(m.B_OutputSize[0].width, 1920);
     EXPECT_TRUE(Called("StopPlayList"));

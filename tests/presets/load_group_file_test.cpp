@@ -34,13 +34,6 @@ class GroupLoad : public PresetLoadTest {
         for (int id = 0; id < kModuleIDs; ++id)
             link.store->ForgetFiles(id);
         boxes_.clear();
-        Inits().clear();
-        G_InitModuleOutputHook = [](int, int id, int, int init, int output) {
-            Inits().push_back(std::to_string(id) + " init" + std::to_string(init) + " out" +
-                              std::to_string(output) + " change" +
-                              std::to_string(G_pControlWnd->m_bModeChanging));
-            return 1;
-        };
         SetUserDialogAnswerer([this](const UserDialogRequest& r) {
             boxes_.push_back({r.caption, r.text, Panel().m_PanelBusy});
             UserDialogAnswer a;
@@ -63,7 +56,6 @@ class GroupLoad : public PresetLoadTest {
         std::memset(G_GroupLayoutFullScreen, 0, sizeof G_GroupLayoutFullScreen);
         std::memset(G_ModuleFileCount, 0, sizeof G_ModuleFileCount);
         G_IsSystem_agi = 0;
-        G_InitModuleOutputHook = nullptr;
         PresetLoadTest::TearDown();
     }
 
@@ -134,14 +126,23 @@ class GroupLoad : public PresetLoadTest {
             if (G_ResolutionName[G_ModeNameIndex[i]] == name) return i;
         return -1;
     }
-    // "id init<flag> out<output> change<m_bModeChange>" of every output initialisation the fallback
-    // asked for, with the main window's mode-change flag at that moment.
-    static std::vector<std::string>& Inits() {
-        static std::vector<std::string> inits;
-        return inits;
+    // How often module id received the first frame of call, made on the twin with the module's type.
+    static int SentTo(int id, const std::function<void(CZOL_Net&)>& call) {
+        twin.m_Style[id] = G_ZOLNet[kLink].m_Style[id];
+        twin.m_BIOSver[id] = G_ZOLNet[kLink].m_BIOSver[id];
+        const Frames expected = FramesOf(call), got = Settled(*link.emu);
+        if (expected.empty()) return -1;
+        return static_cast<int>(std::count(got.begin(), got.end(), expected[0]));
     }
-    static int Initialised(const std::string& entry) {
-        return static_cast<int>(std::count(Inits().begin(), Inits().end(), entry));
+    // The output initialisation of a full kind sets the module's mode to the code of mode index `mode`.
+    static int ModeSetTo(int id, int mode) {
+        return SentTo(id, [&](CZOL_Net& t) { t.ZOL_Setmode(id, G_OutputModeCode[mode], 0); });
+    }
+    // Every kind sends the output's colour key.
+    static int ColourKeySentTo(int id, int output) {
+        return SentTo(id, [&](CZOL_Net& t) {
+            t.ZOL_SetColorKEY(id, reinterpret_cast<const char*>(G_Module[kLink][id].B_ColorKey[output]), 0);
+        });
     }
 
     std::vector<Box> boxes_;
@@ -223,7 +224,7 @@ TEST_P(MemberWalk, FittingMembersLoadTheRestTakeTheGroupsMode) {
     EXPECT_EQ(Texts(), (std::vector<std::string>{"zp 010000 l \"A.GP1\""}))
         << "the first member's group load";
     EXPECT_EQ(third.B_OutputMode[0], group);
-    EXPECT_EQ(Initialised("3 init1 out0 change0"), 1) << "the group's mode applied";
+    EXPECT_EQ(ModeSetTo(3, group), 1) << "the group's mode applied";
     EXPECT_EQ(third.B_Image[0][0].B_ImageState, 0x01);
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].caption, "WARNING");
@@ -289,7 +290,8 @@ TEST_F(GroupLoad, MembersOnOtherSubIDsTakeTheModeOfTheirOwnOutput) {
 
     EXPECT_EQ(m.B_OutputMode[1], group);
     EXPECT_EQ(m.B_OutputMode[0], 3) << "output 0 is no member";
-    EXPECT_EQ(Initialised("3 init1 out1 change0"), 1);
+    EXPECT_EQ(ModeSetTo(3, group), 1) << "output 1's mode, not output 0's";
+    EXPECT_EQ(ModeSetTo(3, 3), 0);
 }
 
 // A family-15 first member without the file: the broadcast load by the firmware date of the group's
@@ -321,8 +323,9 @@ TEST_P(FirstMemberBroadcast, UnmatchedFileOfTheFirstMember) {
                 texts.end());
     EXPECT_EQ(texts, c.texts);
     EXPECT_EQ(G_Module[kLink][kId].B_OutputMode[0], group);
-    EXPECT_EQ(Initialised("2 init" + std::to_string(c.broadcast) + " out0 change1"), 1)
-        << "family 15 changes mode";
+    EXPECT_EQ(ModeSetTo(kId, group), c.broadcast) << "a full initialisation only with the broadcast load";
+    EXPECT_EQ(ColourKeySentTo(kId, 0), 1);
+    EXPECT_EQ(Wnd().m_bModeChanging, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -347,7 +350,7 @@ TEST_F(GroupLoad, AResolutionOutsideTheModeTableKeepsTheMembersMode) {
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text,
               "Not found about ID 3 module information!! Setting this module to 1280x1024 (60Hz)");
-    EXPECT_EQ(Initialised("2 init1 out0 change0"), 1);
+    EXPECT_EQ(ModeSetTo(kId, kept), 1);
 }
 
 // A link walk (G_IsSystem_agi 0): module 2 of type 17 with the kind-2 file of its group fits by the
@@ -365,7 +368,9 @@ TEST_F(GroupLoad, LinkWalkLoadsFittingModulesAndSwitchesTheOthersSilently) {
 
     EXPECT_EQ(Texts(), (std::vector<std::string>{"zp 010000 l \"A.GP1\""}));
     EXPECT_EQ(third.B_OutputMode[0], group);
-    EXPECT_EQ(Initialised("3 init0 out0 change1"), 1) << "family 13 flagged as changing mode";
+    EXPECT_EQ(ModeSetTo(3, group), 0) << "a link walk initialises without the mode";
+    EXPECT_EQ(ColourKeySentTo(3, 0), 1);
+    EXPECT_EQ(Wnd().m_bModeChanging, 0);
     EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(G_V.G_nID, kId);
 }

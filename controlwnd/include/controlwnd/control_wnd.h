@@ -184,6 +184,9 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     // Output mode, video standard, module reset, reconnect and maintenance commands.
     // Re-lays out output `output` of module (link, id) after its mode or video standard changed.
     void ApplyOutputMode(int link, int id, BOOL init, BOOL keepLayers, BOOL firstOnly, int output);
+    // Sends the whole stored state of one output to its module (kind 1 everything, 0 only what the
+    // panel does not mark unchanged, 2 as 1 without the mode); 0 when the module refused the mode.
+    int InitModuleOutput(int link, int module, int skipMode, int kind, int output);
     // Re-sends (device TRUE) and re-shows the stacking of an output's images.
     void RestoreImageOrder(BOOL device, int link, int id, int subID);
     void ReloadLatestFromPC(int link, int id);

@@ -12,12 +12,6 @@ void RecordImageCall(const char* name, W_ImageWnd* w, int arg);
 void RecordImageCall(const char* name, W_ImageWnd* w, int link, int id, int image);
 void RecordImageCall(const char* name, W_ImageWnd* w, int link, int id, int image, int flag);
 
-// InitModuleOutput (link, id, flag, init, output) by contract: recorded, and its result from the
-// hook (1 with none installed).
-using InitModuleOutputHook = int (*)(int link, int id, int flag, int init, int output);
-extern InitModuleOutputHook G_InitModuleOutputHook;
-int CallInitModuleOutput(int link, int id, int flag, int init, int output);
-
 // A modal dialog by contract: the hook stores what the dialog stores on OK and returns its end code;
 // with none installed the dialog ends with IDCANCEL.
 using ModalDialogHook = int (*)();
