@@ -167,6 +167,77 @@ TEST_F(Selection, DockingTwiceGivesTheSameRectangle) {
     }
 }
 
+// A TEQ-8000 sub-ID chosen on the panel: after 0x20080101 the meters of that sub-ID's own board are
+// moved and raised; up to that date those of the board the sub-ID uses, and each of them shown only
+// when its meter and its label are both marked on.
+TEST_F(Selection, SubIDOfATEQMovesTheMetersOfItsBoard) {
+    for (const DWORD bios : {DWORD{0x20080102}, DWORD{0x20080101}}) {
+        SCOPED_TRACE(bios);
+        TearDown();
+        SetUp();
+        Add(5, 19, 3, 0);
+        G_ZOLNet[kLink].m_BIOSver[5] = bios;
+        Make();
+        G_Module[kLink][5].B_TEQInNSid[1] = 2;
+        G_V.G_nID = 5;
+        auto own = Meters(5, 1, 1);
+        auto used = Meters(5, 2, 2);
+        for (CountingMeter* m : {own[0], used[0], used[1]})
+            m->shown = false;
+        used[0]->m_MeterInfo[0] = used[0]->m_LabelInfo[0] = 0x80;
+        used[1]->m_MeterInfo[0] = 0x80; // its label off
+        Panel().SelectSubID(1, 0);
+        EXPECT_EQ(G_V.G_nSID, 1);
+        const bool newer = bios > 0x20080101;
+        EXPECT_EQ(own[0]->moves, newer ? 1 : 0);
+        EXPECT_EQ(own[0]->raises, newer ? 1 : 0);
+        for (CountingMeter* m : used) {
+            EXPECT_EQ(m->moves, newer ? 0 : 1);
+            EXPECT_EQ(m->raises, newer ? 0 : 1);
+        }
+        EXPECT_EQ(used[0]->shown, !newer);
+        EXPECT_FALSE(used[1]->shown);
+        EXPECT_FALSE(own[0]->shown);
+    }
+}
+
+// A TEQ-8000 chosen in the group view: after 0x20080101 the meters of every sub-ID in the current
+// group are moved, shown and raised, those of a sub-ID in another group left; up to that date those
+// of the board its sub-ID uses are moved and shown.
+TEST_F(Selection, TEQInTheGroupViewBringsItsGroupsMetersForward) {
+    for (const DWORD bios : {DWORD{0x20080102}, DWORD{0x20080101}}) {
+        SCOPED_TRACE(bios);
+        TearDown();
+        SetUp();
+        tmodule& teq = Add(5, 19, 3, 0);
+        G_ZOLNet[kLink].m_BIOSver[5] = bios;
+        Make();
+        G_LinkInUse[kLink] = 1;
+        G_CurGroup.current = 2;
+        teq.B_GroupIndex[0] = 2, teq.B_GroupIndex[1] = 0, teq.B_GroupIndex[2] = 2;
+        teq.B_TEQInNSid[0] = 1;
+        auto first = Meters(5, 0, 1), other = Meters(5, 1, 1), third = Meters(5, 2, 1);
+        for (CountingMeter* m : {first[0], other[0], third[0]})
+            m->shown = false;
+        Panel().SelectModuleID(6);
+        EXPECT_EQ(G_V.G_nID, 5);
+        EXPECT_EQ(G_V.G_nSID, 0);
+        if (bios > 0x20080101) {
+            EXPECT_TRUE(third[0]->shown);
+            EXPECT_EQ(third[0]->moves, 1);
+            EXPECT_EQ(third[0]->raises, 1);
+            EXPECT_TRUE(first[0]->shown);
+            EXPECT_FALSE(other[0]->shown) << "its sub-ID is in another group";
+            EXPECT_EQ(other[0]->moves, 0);
+        } else {
+            EXPECT_TRUE(other[0]->shown) << "the board sub-ID 0 uses";
+            EXPECT_GE(other[0]->moves, 1);
+            EXPECT_FALSE(third[0]->shown);
+            EXPECT_EQ(third[0]->moves, 0);
+        }
+    }
+}
+
 // ---- The router, driven by keys on the panel and by menu commands.
 
 class Router : public Selection {
