@@ -1,5 +1,6 @@
 // The panel's selection of the module, sub-ID and link, its router and the dock command, on a real
 // control window.
+#include "common/emulator_link.h"
 #include "common/twin_link.h"
 #include "guikit/gui_kit.h"
 #include "moduledb/tables/module_panel_fields.h"
@@ -141,6 +142,48 @@ TEST_F(Selection, AnOfflineLinkKeepsTheSelectionAndTheComboOnTheCurrentLink) {
     for (int i = 0; i < 15; ++i)
         EXPECT_FALSE(p.GetDlgItem(D_Option::kFirstIDRadio + i)->IsWindowEnabled()) << i;
     EXPECT_TRUE(RelaidOut(kLink, 0, 0)); // the old selection laid out again
+    G_FoundCount[kOther] = 0;
+    G_LinkAddressText[kOther].clear();
+}
+
+// An online link chosen in the combo becomes current with its first found module: the old
+// module's windows hidden, the new one's shown, the ID radios usable.
+TEST_F(Selection, AnOnlineLinkBecomesCurrentWithItsFirstModule) {
+    constexpr int kOther = 2;
+    zolemu::Emulator board;
+    ASSERT_TRUE(board.Start());
+    ASSERT_TRUE(ConnectDataLink(G_ZOLNet[kOther], board, 3000));
+    G_Module[kOther][3] = G_Module[kLink][1];
+    G_ZOLNet[kOther].m_Style[3] = 16;
+    G_LinkList[1] = kOther;
+    G_LinkCount = 2;
+    G_LinkAddressText[kOther] = board.Address();
+    G_FoundID[kOther][0] = 3;
+    G_FoundCount[kOther] = 1;
+    Make();
+    D_Option& p = Panel();
+    auto shown = [](int link, int id, int i) {
+        W_ImageWnd* w = G_pImageWnd[link][id][0][i];
+        return w && w->IsWindowVisible();
+    };
+    ASSERT_TRUE(shown(kLink, 0, 0));
+    guikit::PickRow(&p, D_Option::kLinkCombo, 1);
+    guikit::ProcessEvents();
+    EXPECT_EQ(G_V.G_nCom, kOther);
+    EXPECT_EQ(G_V.G_nID, 3);
+    EXPECT_EQ(p.m_LinkCombo.GetCurSel(), 1);
+    EXPECT_EQ(p.GetCheckedRadioButton(1001, 1015), 1004);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FALSE(shown(kLink, 0, i)) << i;
+        EXPECT_EQ(shown(kOther, 3, i), i != 3) << i;
+    }
+    EXPECT_TRUE(p.GetDlgItem(D_Option::kFirstIDRadio + 3)->IsWindowEnabled());
+    p.m_LinkCombo.SetCurSel(0); // back to link 1 before the window goes
+    p.OnSelchangeLink();
+    G_pControlWnd->DestroyWindow();
+    guikit::ProcessEvents();
+    DisconnectDataLink(G_ZOLNet[kOther]);
+    board.Stop();
     G_FoundCount[kOther] = 0;
     G_LinkAddressText[kOther].clear();
 }
