@@ -6,7 +6,6 @@
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/group_reset_steps.h"
 #include "controlwnd/group_walk.h"
-#include "controlwnd/layout_restore.h"
 #include "controlwnd/output_mode_rules.h"
 #include "controlwnd/output_reinit_calls.h"
 #include "imagewnd/image_wnd.h"
@@ -107,43 +106,8 @@ void W_ControlWnd::OnModuleReset() {
     m_bAllFamily1314 = AllFoundOfFamily1314(link) ? 1 : 0;
     if (G_LinkInUse[link] == 1 && m_bAllFamily1314 && G_SetMonitorpos == 1)
         OpenCloseAllAtOutputPosition(link, 0);
-    // 3-6.
-    m_bResetting = 1;
-    if (panel) panel->m_bLoadingPreset = 1;
-    if (osdFamily) net.RUV_CloseAllOSD(id, 0, 0);
-    ApplyOutputMode(link, id, 1, 0, 0, 0);
-    if (osdFamily) {
-        const bool oneTally = net.m_BoardClass[id] == 2;
-        auto tally = [&](int i) {
-            net.RUV_Tally(id, i, static_cast<unsigned char>(m.I_IsShow[0]),
-                          static_cast<unsigned char>(m.I_IsBorderTally[0]), m.B_TallyColor[0],
-                          m.B_TallyExtra[0]);
-        };
-        for (int i = 0; i < ImageCountOf(m, 0); ++i) {
-            W_ImageWnd* w = G_pImageWnd[link][id][0][i];
-            if (w && m.B_Image[0][i].I_Flags == 0)
-                w->SendLabelSettings();
-            else if (w)
-                w->RefreshLabelPlacement(0);
-            if (!oneTally) tally(i);
-        }
-        if (oneTally) tally(0);
-    }
-    m_bResetting = 0;
-    RefreshMenuState(link, id, sid);
-    // 7-9.
-    if (RestoreSpecialLayout(*this, link, id, true)) {
-        if (panel) panel->m_bLoadingPreset = 0;
-        return;
-    }
-    RestoreImageOrder(TRUE, link, id, sid);
-    RestorePairLabels(link, id, true);
-    // 10-11.
-    if ((m.B_OutputState[0] & 0x7F) == 3)
-        for (int i = 0; i < ImageCountOf(m, 0); ++i) {
-            if (W_ImageWnd* w = G_pImageWnd[link][id][0][i]) w->ShowWindow(SW_HIDE);
-            net.ZOL_HideVideo(id, i, 0, 0);
-        }
+    // 3-11.
+    if (!ResendModuleState(*this, link, id, sid, 1)) return;
     if (osdFamily) {
         if (leftFullScreen) {
             net.RUV_CloseAllOSD(id, 1, 0);

@@ -21,6 +21,7 @@
 #include "optionpanel/option_panel.h"
 #include "platform/input.h"
 #include "platform/user_dialogs.h"
+#include "presets/latest_container.h"
 #include "startup/detection_state.h"
 #include "startup/startup_state.h"
 
@@ -166,9 +167,10 @@ void W_ControlWnd::SaveModules(ExitSaveState& st) {
                 };
 
                 // g. The preset on the PC.
-                if (type == 19 && date <= 0x20080101u) {
+                if (type == 19 && date <= kLatestPerOutputAfter) {
                     if (m_ExitAfterRestore == 0)
-                        RecordContractCall("WriteLatestPreset", date < 0x20061030u ? 1 : 0, link, id, 0);
+                        WriteLatestPreset(date < kLatestGP1Below ? kLatestOneOutput : kLatestAllMeterOutputs,
+                                          link, id, 0);
                 } else if (save) {
                     savePreset(type == 18 ? 4 : 0);
                     if (isNew) {
@@ -187,7 +189,7 @@ void W_ControlWnd::SaveModules(ExitSaveState& st) {
                     }
                 } else if (type == 19 && m_ExitAfterRestore == 0 &&
                            !(G_SimulationMode == 2 && !G_DefaultBackupPath.empty())) {
-                    RecordContractCall("WriteLatestPreset", 1, link, id, sid);
+                    WriteLatestPreset(kLatestOneOutput, link, id, sid);
                 }
 
                 // h. Uploads.

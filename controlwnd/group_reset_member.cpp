@@ -4,7 +4,6 @@
 
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/group_reset_steps.h"
-#include "controlwnd/layout_restore.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/tables/globals.h"
 #include "optionpanel/option_panel.h"
@@ -91,46 +90,8 @@ void W_ControlWnd::GroupResetMember(int link, int id, int subId, int mode) {
     // G3.
     const bool groupView = G_LinkInUse[link] == 1;
     if (groupView && m_bAllFamily1314 && G_SetMonitorpos == 1) OpenCloseAllAtOutputPosition(link, 0);
-    // G4.
-    m_bResetting = 1;
-    if (panel) panel->m_bLoadingPreset = 1;
-    if (OsdFamily(family)) net.RUV_CloseAllOSD(id, 0, 0);
-    ApplyOutputMode(link, id, mode == 1 ? 2 : 1, 0, 0, 0);
-    // G5.
-    if (OsdFamily(family)) {
-        const bool oneTally = net.m_BoardClass[id] == 2;
-        auto tally = [&](int i) {
-            net.RUV_Tally(id, i, static_cast<unsigned char>(m.I_IsShow[0]),
-                          static_cast<unsigned char>(m.I_IsBorderTally[0]), m.B_TallyColor[0],
-                          m.B_TallyExtra[0]);
-        };
-        for (int i = 0; i < ImagesOf(m, 0); ++i) {
-            if (W_ImageWnd* w = G_pImageWnd[link][id][0][i]) {
-                if (m.B_Image[0][i].I_Flags == 0)
-                    w->SendLabelSettings();
-                else
-                    w->RefreshLabelPlacement(0);
-            }
-            if (!oneTally) tally(i);
-        }
-        if (oneTally) tally(0);
-    }
-    // G6.
-    m_bResetting = 0;
-    RefreshMenuState(link, id, sid);
-    // G7. The display-mode cases end the step; the panel's reset flag is cleared after them too, or
-    // the module layout window would ignore clicks from now on.
-    if (RestoreSpecialLayout(*this, link, id, true)) {
-        if (panel) panel->m_bLoadingPreset = 0;
-        return;
-    }
-    RestoreImageOrder(TRUE, link, id, sid);
-    RestorePairLabels(link, id, true);
-    if ((m.B_OutputState[0] & 0x7F) == 3)
-        for (int i = 0; i < ImagesOf(m, 0); ++i) {
-            if (W_ImageWnd* w = G_pImageWnd[link][id][0][i]) w->ShowWindow(SW_HIDE);
-            net.ZOL_HideVideo(id, i, 0, 0);
-        }
+    // G4-G7.
+    if (!ResendModuleState(*this, link, id, sid, mode == 1 ? 2 : 1)) return;
     // G8.
     if (panel) panel->m_bLoadingPreset = 0;
     if (panel && !(m.B_FullScreen[0] && groupView)) panel->RefreshPanel();

@@ -62,7 +62,7 @@ void W_ControlWnd::AfterStartupComparison() {
         std::snprintf(text, sizeof text, "Group %d : Not support Fullscreen funtion in the Circular mode.",
                       g + 1);
         MessageBox(this, text, "WARNING", MB_ICONEXCLAMATION);
-        RecordContractCall("ExitGroupFullScreen", g);
+        ExitGroupFullScreen(g);
     }
 
     // 3. The chain windows of a circular group.

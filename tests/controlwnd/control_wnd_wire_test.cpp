@@ -3,8 +3,12 @@
 #include <cstring>
 #include <functional>
 
+#include "common/emulator_link.h"
 #include "common/twin_link.h"
 #include "control_wnd_fixture.h"
+#include "ctrl_zol/host_hooks.h"
+#include "ctrl_zol/link_event_tag.h"
+#include "platform/console_hooks.h"
 #include "zolemu/emulator.h"
 
 namespace controlwnd_test::control_wnd_wire_tests {
@@ -90,6 +94,51 @@ INSTANTIATE_TEST_SUITE_P(Firmware, SignalReads, ::testing::Values(0x20140212u, 0
                              return p.param == 0x20140212u ? std::string("At20140212")
                                                            : std::string("After20140212");
                          });
+
+// The control window tags each link object it keeps modules on with its link number: a second link
+// that loses its data connection arms its own watchdog, not the current link's.
+class LinkTag : public ControlWndTest {
+  protected:
+    static constexpr int kSecond = 2;
+    void TearDown() override {
+        ControlWndTest::TearDown();
+        ctrl_zol::SetHostHooks({});
+        for (int l : {kLink, kSecond})
+            ctrl_zol::SetLinkEventTag(G_ZOLNet[l], 0);
+        DisconnectDataLink(G_ZOLNet[kSecond]);
+        emu.Stop();
+        G_ZOLNet[kSecond].m_BoardClass[0] = 0;
+        G_MasterID[kSecond] = 0;
+        G_FoundCount[kSecond] = 0;
+    }
+    zolemu::Emulator emu;
+    guikit::DialogAnswers answers;
+};
+
+TEST_F(LinkTag, ALostSecondLinkArmsItsOwnWatchdog) {
+    ASSERT_TRUE(emu.Start());
+    ASSERT_TRUE(ConnectDataLink(G_ZOLNet[kSecond], emu, kWaitMs));
+    Add(0, 17, 1, 1);
+    G_Module[kSecond][0] = G_Module[kLink][0];
+    G_FoundID[kSecond][G_FoundCount[kSecond]++] = 0;
+    G_ZOLNet[kSecond].m_Style[0] = 17;
+    G_ZOLNet[kSecond].m_BoardClass[0] = 2;
+    G_MasterID[kSecond] = 0;
+    G_LinkList[1] = kSecond;
+    G_LinkCount = 2;
+    ASSERT_EQ(ctrl_zol::LinkEventTag(G_ZOLNet[kSecond]), 0);
+    W_ControlWnd& w = Make();
+    EXPECT_EQ(ctrl_zol::LinkEventTag(G_ZOLNet[kLink]), kLink);
+    EXPECT_EQ(ctrl_zol::LinkEventTag(G_ZOLNet[kSecond]), kSecond);
+
+    ctrl_zol::SetHostHooks(ConsoleHostHooks());
+    emu.DropDataLink(true);
+    const auto& watchdog = w.m_pOption->m_Watchdog;
+    for (int i = 0; i < 200 && !watchdog[kSecond].armed; ++i)
+        guikit::ProcessEvents(10);
+    EXPECT_EQ(watchdog[kSecond].armed, 1);
+    EXPECT_EQ(watchdog[kLink].armed, 0) << "the current link is not the one lost";
+}
 
 } // namespace
 } // namespace controlwnd_test::control_wnd_wire_tests

@@ -321,6 +321,58 @@ TEST_F(ExitSequence, TEQModuleSysRefreshedOnceForTheLastSubID) {
     EXPECT_EQ(writes, 1u);
 }
 
+// A TEQ-8000 with two outputs, meter windows on the first only, under No: its "Latest" container
+// reaches the module by firmware date; after a restore none is written.
+TEST_F(ExitSequence, TEQLatestContainerByFirmwareDate) {
+    const struct {
+        const char* what;
+        DWORD date;
+        BYTE afterRestore;
+        const char* sentAs; // null: no container
+    } cases[] = {
+        {"after 0x20080101: the first sub-ID's own", 0x20120101, 0, "Latest"},
+        {"up to 0x20080101: the joined container", 0x20070101, 0, "Latest"},
+        {"before 0x20061030: Latest.GP1", 0x20060101, 0, "Latest.GP1"},
+        {"after a restore", 0x20070101, 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        tmodule& teq = Add(0, 19, 2, 0);
+        G_ZOLNet[kLink].m_Style[0] = 19;
+        G_ZOLNet[kLink].m_BIOSver[0] = c.date;
+        store->SetStyle(0, 19);
+        store->KeepFilesPerSubId(0, c.date > 0x20080101);
+        for (int s = 0; s < 2; ++s)
+            SetGroupMember(0, 0, static_cast<BYTE>(s), kLink);
+        teq.B_BaudRateIndex = 6;
+        G_StartupBaudCode[kLink][0] = 6;
+        Make();
+        ASSERT_NE(G_pTEQMeterWnd[kLink][0][0][0], nullptr);
+        ASSERT_EQ(G_pTEQMeterWnd[kLink][0][1][0], nullptr);
+        G_pControlWnd->m_ExitAfterRestore = c.afterRestore;
+        answers.Push(IDNO);
+        Close();
+        EXPECT_EQ(G_pControlWnd, nullptr);
+        if (c.date > 0x20080101) {
+            EXPECT_FALSE(store->Written(0, 1, "Latest").has_value())
+                << "the second sub-ID has no meter window";
+        }
+        if (c.sentAs == nullptr) {
+            EXPECT_FALSE(store->Written(0, 0, "Latest").has_value());
+            EXPECT_FALSE(store->Written(0, 0, "Latest.GP1").has_value());
+            continue;
+        }
+        const auto written = store->Written(0, 0, c.sentAs);
+        ASSERT_TRUE(written.has_value());
+        ASSERT_GT(written->size(), 4u);
+        const int payload = static_cast<int>(written->size()) - 2;
+        EXPECT_EQ(((*written)[0] << 8) | (*written)[1], payload) << "payload length, high byte first";
+        EXPECT_EQ(((*written)[2] << 8) | (*written)[3], payload) << "one whole preset file of sub-ID 0";
+    }
+}
+
 // A new configuration: the notice, then System.agi to every member, on the module and in the mirror.
 TEST_F(ExitSequence, NewConfigurationWritesSystemAgiEverywhere) {
     Member(0, 17);

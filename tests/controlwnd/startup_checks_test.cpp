@@ -305,10 +305,15 @@ TEST_F(StartupChecks, GroupStatesAfterTheComparison) {
     Members(2);
     G_GroupCircular[0] = 1;
     G_GroupFullScreen[0] = 1;
+    G_Module[kLink][1].B_FullScreen[0] = 1; // the group's full screen shown by its second member
+    G_Module[kLink][1].B_FullScreenImage[0] = 3;
     Make();
     EXPECT_EQ(Boxes(),
               std::vector<std::string>{"Group 1 : Not support Fullscreen funtion in the Circular mode."});
-    EXPECT_EQ(CallsStarting("ExitGroupFullScreen"), std::vector<std::string>{"ExitGroupFullScreen 0"});
+    EXPECT_EQ(G_GroupFullScreen[0], 0);
+    EXPECT_EQ(G_Module[kLink][1].B_FullScreen[0], 0);
+    EXPECT_EQ(G_Module[kLink][1].B_FullScreenImage[0], kNoFullScreenImage);
+    EXPECT_EQ(G_Module[kLink][0].B_FullScreen[0], 0);
     EXPECT_EQ(G_pControlWnd->m_bStartingUp, 0);
 }
 

@@ -1,8 +1,11 @@
 // What the start-up checks send after the comparison, on the wire of an emulated board, against the
 // same library calls on a twin link: frame lock by majority, Detect Display Resolution off from the
 // first mixed group on.
+#include <algorithm>
+
 #include "common/twin_link.h"
 #include "control_wnd_fixture.h"
+#include "moduledb/groups/group_layout_state.h"
 #include "startup/set_ip_address.h"
 
 namespace controlwnd_test::startup_checks_wire_tests {
@@ -85,6 +88,37 @@ TEST_F(StartupWire, FrameLockTakesTheGroupsMajority) {
             expected.push_back(f.raw);
         EXPECT_EQ(lock, expected);
     }
+}
+
+// A circular group that was left in full screen: after its message, the member that shows the
+// group's full screen leaves it, on the module too (its full screen off, once).
+TEST_F(StartupWire, ACircularGroupLeavesFullScreenOnTheModule) {
+    guikit::DialogAnswers answers;
+    for (int id = 0; id < 2; ++id) {
+        G_ZOLNet[kLink].m_Style[id] = twin.m_Style[id] = 17;
+        tmodule& m = Add(id, 17, 1, 4);
+        twin.m_BIOSver[id] = G_ZOLNet[kLink].m_BIOSver[id];
+        SetGroupMember(0, static_cast<BYTE>(id), 0, kLink);
+        m.B_GroupIndex[0] = 0;
+    }
+    G_IsSystem_agi = 1;
+    G_GroupCircular[0] = 1;
+    G_GroupFullScreen[0] = 1;
+    tmodule& full = G_Module[kLink][1];
+    full.B_FullScreen[0] = 1;
+    full.B_FullScreenImage[0] = 2;
+    full.B_Image[0][2].I_IsFullScreen = 1;
+    Make();
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "Group 1 : Not support Fullscreen funtion in the Circular mode.");
+    EXPECT_EQ(G_GroupFullScreen[0], 0);
+    EXPECT_EQ(full.B_FullScreen[0], 0);
+    EXPECT_EQ(full.B_FullScreenImage[0], kNoFullScreenImage);
+    EXPECT_EQ(full.B_Image[0][2].I_IsFullScreen, 0);
+    const auto off = FramesOf([](CZOL_Net& t) { t.Tessel_Set_FullScreen(1, 255, 0); });
+    ASSERT_EQ(off.size(), 1u);
+    const auto got = Settled(emu);
+    EXPECT_EQ(std::count(got.begin(), got.end(), off[0]), 1);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The panel's selection of the module, sub-ID and link, its router and the dock command, on a real
 // control window.
+#include "common/emulator_link.h"
 #include "common/twin_link.h"
 #include "guikit/gui_kit.h"
 #include "moduledb/tables/module_panel_fields.h"
@@ -145,6 +146,48 @@ TEST_F(Selection, AnOfflineLinkKeepsTheSelectionAndTheComboOnTheCurrentLink) {
     G_LinkAddressText[kOther].clear();
 }
 
+// An online link chosen in the combo becomes current with its first found module: the old
+// module's windows hidden, the new one's shown, the ID radios usable.
+TEST_F(Selection, AnOnlineLinkBecomesCurrentWithItsFirstModule) {
+    constexpr int kOther = 2;
+    zolemu::Emulator board;
+    ASSERT_TRUE(board.Start());
+    ASSERT_TRUE(ConnectDataLink(G_ZOLNet[kOther], board, 3000));
+    G_Module[kOther][3] = G_Module[kLink][1];
+    G_ZOLNet[kOther].m_Style[3] = 16;
+    G_LinkList[1] = kOther;
+    G_LinkCount = 2;
+    G_LinkAddressText[kOther] = board.Address();
+    G_FoundID[kOther][0] = 3;
+    G_FoundCount[kOther] = 1;
+    Make();
+    D_Option& p = Panel();
+    auto shown = [](int link, int id, int i) {
+        W_ImageWnd* w = G_pImageWnd[link][id][0][i];
+        return w && w->IsWindowVisible();
+    };
+    ASSERT_TRUE(shown(kLink, 0, 0));
+    guikit::PickRow(&p, D_Option::kLinkCombo, 1);
+    guikit::ProcessEvents();
+    EXPECT_EQ(G_V.G_nCom, kOther);
+    EXPECT_EQ(G_V.G_nID, 3);
+    EXPECT_EQ(p.m_LinkCombo.GetCurSel(), 1);
+    EXPECT_EQ(p.GetCheckedRadioButton(1001, 1015), 1004);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FALSE(shown(kLink, 0, i)) << i;
+        EXPECT_EQ(shown(kOther, 3, i), i != 3) << i;
+    }
+    EXPECT_TRUE(p.GetDlgItem(D_Option::kFirstIDRadio + 3)->IsWindowEnabled());
+    p.m_LinkCombo.SetCurSel(0); // back to link 1 before the window goes
+    p.OnSelchangeLink();
+    G_pControlWnd->DestroyWindow();
+    guikit::ProcessEvents();
+    DisconnectDataLink(G_ZOLNet[kOther]);
+    board.Stop();
+    G_FoundCount[kOther] = 0;
+    G_LinkAddressText[kOther].clear();
+}
+
 TEST_F(Selection, DockingTwiceGivesTheSameRectangle) {
     W_ControlWnd& w = Make();
     D_Option& p = Panel();
@@ -164,6 +207,77 @@ TEST_F(Selection, DockingTwiceGivesTheSameRectangle) {
         const RECT now = Rect(&w);
         EXPECT_EQ(now.right, panel.left);
         EXPECT_EQ(now.top, panel.top);
+    }
+}
+
+// A TEQ-8000 sub-ID chosen on the panel: after 0x20080101 the meters of that sub-ID's own board are
+// moved and raised; up to that date those of the board the sub-ID uses, and each of them shown only
+// when its meter and its label are both marked on.
+TEST_F(Selection, SubIDOfATEQMovesTheMetersOfItsBoard) {
+    for (const DWORD bios : {DWORD{0x20080102}, DWORD{0x20080101}}) {
+        SCOPED_TRACE(bios);
+        TearDown();
+        SetUp();
+        Add(5, 19, 3, 0);
+        G_ZOLNet[kLink].m_BIOSver[5] = bios;
+        Make();
+        G_Module[kLink][5].B_TEQInNSid[1] = 2;
+        G_V.G_nID = 5;
+        auto own = Meters(5, 1, 1);
+        auto used = Meters(5, 2, 2);
+        for (CountingMeter* m : {own[0], used[0], used[1]})
+            m->shown = false;
+        used[0]->m_MeterInfo[0] = used[0]->m_LabelInfo[0] = 0x80;
+        used[1]->m_MeterInfo[0] = 0x80; // its label off
+        Panel().SelectSubID(1, 0);
+        EXPECT_EQ(G_V.G_nSID, 1);
+        const bool newer = bios > 0x20080101;
+        EXPECT_EQ(own[0]->moves, newer ? 1 : 0);
+        EXPECT_EQ(own[0]->raises, newer ? 1 : 0);
+        for (CountingMeter* m : used) {
+            EXPECT_EQ(m->moves, newer ? 0 : 1);
+            EXPECT_EQ(m->raises, newer ? 0 : 1);
+        }
+        EXPECT_EQ(used[0]->shown, !newer);
+        EXPECT_FALSE(used[1]->shown);
+        EXPECT_FALSE(own[0]->shown);
+    }
+}
+
+// A TEQ-8000 chosen in the group view: after 0x20080101 the meters of every sub-ID in the current
+// group are moved, shown and raised, those of a sub-ID in another group left; up to that date those
+// of the board its sub-ID uses are moved and shown.
+TEST_F(Selection, TEQInTheGroupViewBringsItsGroupsMetersForward) {
+    for (const DWORD bios : {DWORD{0x20080102}, DWORD{0x20080101}}) {
+        SCOPED_TRACE(bios);
+        TearDown();
+        SetUp();
+        tmodule& teq = Add(5, 19, 3, 0);
+        G_ZOLNet[kLink].m_BIOSver[5] = bios;
+        Make();
+        G_LinkInUse[kLink] = 1;
+        G_CurGroup.current = 2;
+        teq.B_GroupIndex[0] = 2, teq.B_GroupIndex[1] = 0, teq.B_GroupIndex[2] = 2;
+        teq.B_TEQInNSid[0] = 1;
+        auto first = Meters(5, 0, 1), other = Meters(5, 1, 1), third = Meters(5, 2, 1);
+        for (CountingMeter* m : {first[0], other[0], third[0]})
+            m->shown = false;
+        Panel().SelectModuleID(6);
+        EXPECT_EQ(G_V.G_nID, 5);
+        EXPECT_EQ(G_V.G_nSID, 0);
+        if (bios > 0x20080101) {
+            EXPECT_TRUE(third[0]->shown);
+            EXPECT_EQ(third[0]->moves, 1);
+            EXPECT_EQ(third[0]->raises, 1);
+            EXPECT_TRUE(first[0]->shown);
+            EXPECT_FALSE(other[0]->shown) << "its sub-ID is in another group";
+            EXPECT_EQ(other[0]->moves, 0);
+        } else {
+            EXPECT_TRUE(other[0]->shown) << "the board sub-ID 0 uses";
+            EXPECT_GE(other[0]->moves, 1);
+            EXPECT_FALSE(third[0]->shown);
+            EXPECT_EQ(third[0]->moves, 0);
+        }
     }
 }
 

@@ -121,5 +121,20 @@ TEST_F(SerialScan, TheParallelScanProbesEveryPortAndKeepsItsBound) {
     EXPECT_EQ(G_LinkCount, 0);
 }
 
+// Closing the links waits for the probes of a parallel scan that outlived it: no probe is left running
+// on a link object that is being closed.
+TEST_F(SerialScan, ClosingTheLinksWaitsForLateProbes) {
+    SerialChain a(1, 1);
+    G_CommMode = 0;
+    G_UseFastDetect = 1;
+    G_ParallelScanTimeoutMs = 0;
+    ASSERT_EQ(Run(), IDOK);
+    ASSERT_FALSE(WaitForParallelProbes(0)) << "the probe of COM 1 outlives the scan";
+    G_ParallelScanTimeoutMs = 60000;
+    CloseOnlineLinks(false);
+    EXPECT_TRUE(WaitForParallelProbes(0)) << "every probe had ended when the links were closed";
+    EXPECT_EQ(G_ZOLNet[1].IsOnline(), 0);
+}
+
 } // namespace
 } // namespace detection_test::serial_detection_tests

@@ -32,3 +32,11 @@ void ShowDetectFailure(int link, int master, int last, bool requireOwn);
 // The clock windows of the type-17 members of group g that have one, raised by their clock flags
 // (shown; in full-screen presentation shown and kept).
 void RaiseGroupClockWindows(int link, int g);
+
+class W_ControlWnd;
+// The closing steps of a module reset (Module Reset and Group Reset): with the panel's reset flag
+// set, the OSD of families 13, 14 and 18 closed, the output mode applied (init as ApplyOutputMode
+// takes it), labels and tallies sent; then the menu state, and the special layout, or else the
+// image order and pair labels, restored and the windows of a hidden output hidden. False when a
+// special layout ended the reset (the panel's flag is cleared then).
+bool ResendModuleState(W_ControlWnd& wnd, int link, int id, int sid, BOOL init);
