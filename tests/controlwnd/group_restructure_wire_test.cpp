@@ -18,6 +18,7 @@
 #include "presets/preset_layout.h"
 #include "startup/detection_state.h"
 #include "startup/startup_state.h"
+#include "trace_capture.h"
 #include "zolemu/flash_store.h"
 
 namespace controlwnd_test::group_restructure_wire_tests {
@@ -375,6 +376,80 @@ TEST_F(ReturnToDefault, WithoutAnUploadingMasterTheFilesStayDeletedAndAWarningSa
     EXPECT_FALSE(store.File(1, "System.agi"));
     EXPECT_EQ(G_CurGroup.groupsInUse, 0);
     EXPECT_EQ(G_IsSystem_agi, 1);
+}
+
+TEST_F(ReturnToDefault, ADetectingModuleWithoutKindZLosesItsLayoutFiles) {
+    G_Module[kLink][0].MBStyle = 0;
+    W_ControlWnd& w = MakeLink();
+    G_Module[kLink][0].MBStyle = 0;
+    Confirm(w, kReturnToDefault);
+    const auto zol = store.FileNames(0);
+    for (const char* gone : {"layout1.GP2", "layout1.GP1", "news.GP2"})
+        EXPECT_EQ(std::count(zol.begin(), zol.end(), gone), 0) << gone;
+    EXPECT_EQ(Imbeded_nFile[kLink][0][0], 0) << "not put back into the list";
+}
+
+TEST_F(ReturnToDefault, ARefusedLayoutWriteKeepsTheOldFileAndNamesIt) {
+    TraceCapture trace;
+    W_ControlWnd& w = MakeLink();
+    store.RefuseWriteData(1);
+    Confirm(w, kReturnToDefault);
+    EXPECT_TRUE(store.File(0, "layout1.GP2")) << "read whole, written new, and only then the old deleted";
+    EXPECT_FALSE(store.File(0, "layout1.GP1"));
+    EXPECT_TRUE(std::filesystem::exists(Folder(0) + "layout1.GP2"));
+    EXPECT_TRUE(trace.Has("Layout file not renamed: layout1.GP2"));
+    EXPECT_TRUE(store.File(0, "layout2.GP1"));
+}
+
+TEST_F(ReturnToDefault, MoreThanSixtyWalkedEntriesGiveMoreGroupsAndAllMembersInGroupOne) {
+    // Old group 1 holds 59 entries without a module before the Ostrell's.
+    const tgroupmember ostrell = G_GroupMember[0][0];
+    for (int k = 0; k < 59; ++k) {
+        G_GroupMember[0][k] = tgroupmember{};
+        G_GroupMember[0][k].id = 255;
+        G_GroupMember[0][k].sid = 255;
+    }
+    G_GroupMember[0][59] = ostrell;
+    G_GroupHeader.memberCount[0] = 60;
+    W_ControlWnd& w = MakeLink();
+    Confirm(w, kReturnToDefault);
+    EXPECT_EQ(G_GroupHeader.groupCount, 2) << "1 + (61 - 1) / 60";
+    EXPECT_EQ(Members(0), (std::vector<std::string>{"0.0", "1.0", "2.0", "3.0"}));
+    EXPECT_EQ(G_GroupHeader.memberCount[1], 0);
+    EXPECT_EQ(w.m_pOption->GroupCombo()->GetCount(), 2);
+    EXPECT_FALSE(store.File(1, "scene.GP1"));
+}
+
+// An older TEQ: its presets deleted under sub-ID 0, its labels reset, the trace of its meter sub-units.
+TEST_F(Restructure, AnOlderTEQIsPurgedUnderSubIdZeroAndItsLabelsReset) {
+    tmodule& teq = Member(0, 0, 19);
+    G_ZOLNet[kLink].m_BIOSver[0] = twin.m_BIOSver[0] = 0x20070101;
+    teq.B_TEQInNSid[0] = 0;
+    teq.B_TEQInNSid[1] = teq.B_TEQInNSid[2] = teq.B_TEQInNSid[3] = 0xFF;
+    MirrorModuleSys(0, 121, 75, 4);
+    Preset(0, "talk.GP1");
+    TraceCapture trace;
+    W_ControlWnd& w = MakeLink();
+    Confirm(w, kReturnToDefault);
+    EXPECT_FALSE(store.File(0, "talk.GP1"));
+    for (const auto& e : store.FileEvents()) {
+        if (e.kind == zolemu::FileEvent::Delete && e.name == "talk.GP1") {
+            EXPECT_EQ(e.sid, 0);
+        }
+    }
+    const auto blocks = store.TEQBlocks();
+    ASSERT_FALSE(blocks.empty());
+    EXPECT_TRUE(blocks.front().label);
+    ASSERT_EQ(blocks.front().records.size(), 64u);
+    const auto& last = blocks.front().records.back();
+    EXPECT_EQ(last[1], 63) << "label ID";
+    EXPECT_EQ(std::string(last.begin() + 16, last.begin() + 19), "TEQ");
+    EXPECT_TRUE(trace.Has("B_TEQInNSid 0 255 255 255"));
+    // Its Module.sys on the module, rebuilt from sub-ID 0, names group 1.
+    const Bytes sys = store.File(0, "Module.sys").value_or(Bytes{});
+    ASSERT_EQ(sys.size(), 121u);
+    EXPECT_EQ(Reader(sys, "big")["crc"], "ok");
+    EXPECT_EQ(Bytes(sys.begin() + 75, sys.begin() + 79), (Bytes{0, 0, 0, 0}));
 }
 
 // Output modes that differ: question A, with No changing nothing and Yes resetting every group.
