@@ -192,9 +192,13 @@ void AdjustAfterRebuild(trestructure& r, tsurvey& s) {
             BYTE& timing = r.Module(e.id).B_OutputTiming[e.sid];
             timing = static_cast<BYTE>((timing & 0xEC) | 0x0C);
         });
-        char text[32];
-        std::snprintf(text, sizeof text, "zm %.2d0000 252", (cur + 1) % 100);
-        r.Net().RUV_ASCIICOMM(text, static_cast<int>(std::strlen(text)));
+        if (cur + 1 > 99) {
+            TraceDataEx(0, "Group restructuring: group number above 99, zm not sent", 0, nullptr, 0);
+        } else {
+            char text[32];
+            std::snprintf(text, sizeof text, "zm %.2d0000 252", cur + 1);
+            r.Net().RUV_ASCIICOMM(text, static_cast<int>(std::strlen(text)));
+        }
         ForEachMember([&](int g, const tgroupmember& e) {
             if (g == cur && r.Module(e.id).I_Style == 17) AwaitZOL8000(r, e.id, 1500);
         });

@@ -452,6 +452,30 @@ TEST_F(Restructure, AnOlderTEQIsPurgedUnderSubIdZeroAndItsLabelsReset) {
     EXPECT_EQ(Bytes(sys.begin() + 75, sys.begin() + 79), (Bytes{0, 0, 0, 0}));
 }
 
+// Two detecting ZOL-8000s on different output modes: question B alone, then the group's detection.
+TEST_F(Restructure, DetectingModulesAskQuestionBAndGetTheGroupCommand) {
+    Detecting(0, 0);
+    Detecting(1, 1).B_OutputMode[0] = 1;
+    MirrorModuleSys(0, 164, 18);
+    MirrorModuleSys(1, 164, 18);
+    G_LinkInUse[kLink] = 1;
+    W_ControlWnd& w = MakeLink();
+    answers.Push(IDOK);
+    answers.Push(IDYES);
+    Command(w, kReturnToDefault);
+    const auto asked = Asked();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1], "The Resolution of each ID is differently!! \n Are you continuing?( \"Yes\" : Set "
+                        "Resolution 1024x768 (60Hz))");
+    EXPECT_EQ(Members(0), (std::vector<std::string>{"0.0", "1.0"}));
+    EXPECT_EQ(CallsStarting("InitGroupModules"), std::vector<std::string>{"InitGroupModules 0"});
+    const auto frames = DetectFrames();
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), "0:24"), 1) << "the first member follows the last";
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), "0:26 0 0"), 1);
+    EXPECT_EQ(Texts("zp 010000 l \"Latest\"").size(), 1u) << "group 1 reloads";
+    EXPECT_TRUE(w.m_pOption->GroupCombo()->GetCount() == 1);
+}
+
 // Output modes that differ: question A, with No changing nothing and Yes resetting every group.
 class ResolutionQuestion : public ReturnToDefault {
   protected:
