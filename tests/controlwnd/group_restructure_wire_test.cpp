@@ -401,6 +401,33 @@ TEST_F(ReturnToDefault, ARefusedLayoutWriteKeepsTheOldFileAndNamesIt) {
     EXPECT_TRUE(store.File(0, "layout2.GP1"));
 }
 
+TEST_F(ReturnToDefault, TheProgressWindowFollowsTheWalk) {
+    W_ControlWnd& w = MakeLink();
+    store.RefuseDeletes(1);
+    std::string action, file;
+    int low = -1, high = -1, pos = -1;
+    SetUserDialogAnswerer([&](const UserDialogRequest& q) {
+        UserDialogAnswer a;
+        a.result = IDOK;
+        if (q.text.find("delete data failure") == std::string::npos || !w.m_pProgress) return a;
+        // Mid-walk: the first member of old group 1 has its presets purged.
+        D_Progress& p = *w.m_pProgress;
+        action = p.m_Status->GetWindowText();
+        file = p.m_Second->GetWindowText();
+        p.m_Progress->GetRange(low, high);
+        pos = p.m_Progress->GetPos();
+        guikit::SaveScreenshot(&p, "restructure_progress_walk");
+        return a;
+    });
+    Command(w, kReturnToDefault);
+    EXPECT_EQ(action, "Delete System.agi And Refresh Module.sys !!");
+    EXPECT_EQ(file, "");
+    EXPECT_EQ(low, 0);
+    EXPECT_EQ(high, 3) << "the old group's member count";
+    EXPECT_EQ(pos, 0);
+    EXPECT_EQ(w.m_pProgress, nullptr);
+}
+
 TEST_F(ReturnToDefault, MoreThanSixtyWalkedEntriesGiveMoreGroupsAndAllMembersInGroupOne) {
     // Old group 1 holds 59 entries without a module before the Ostrell's.
     const tgroupmember ostrell = G_GroupMember[0][0];
