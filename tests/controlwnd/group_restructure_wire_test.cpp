@@ -625,6 +625,16 @@ TEST_F(OnePerGroup, AGroupWhoseLastMemberDoesNotDetectGetsNoGroupCommand) {
         EXPECT_NE(f.rfind("0:26 3", 0), 0u) << "group 4's last member has detection off";
 }
 
+TEST_F(OnePerGroup, TheWindowsOfEveryGroupButGroupOneAreHidden) {
+    W_ControlWnd& w = MakeLink();
+    W_ImageWnd* other = G_pImageWnd[kLink][2][0][0];
+    ASSERT_NE(other, nullptr);
+    other->ShowWindow(SW_SHOW);
+    Confirm(w, kOnePerGroup);
+    EXPECT_FALSE(other->IsWindowVisible()) << "group 4's member";
+    EXPECT_EQ(G_CurGroup.current, 0);
+}
+
 TEST_F(OnePerGroup, ARefusedGroupDetectionShowsTheFailureAndEnds) {
     W_ControlWnd& w = MakeLink();
     store.RefuseGroupResolution(1);
