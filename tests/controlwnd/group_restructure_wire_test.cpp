@@ -67,7 +67,8 @@ class Restructure : public OutputModeWire {
                 Imbeded_nFile[kLink][id][s] = G_ModuleFileCount[kLink][id][s] = 0;
         OutputModeWire::TearDown();
     }
-    // A found module in old group `group` (member appended), answering the probes with its sub-type.
+    // A found module in old group `group` (member appended; -1 none), answering the probes with its
+    // sub-type.
     tmodule& Member(int group, int id, int type, int subType = 0, int outputs = 1) {
         tmodule& m = Module(id, type, 4, outputs);
         m.B_SubType = static_cast<BYTE>(subType);
@@ -81,7 +82,7 @@ class Restructure : public OutputModeWire {
         store.SetStyle(id, static_cast<uint8_t>(type & 0x7F));
         const BYTE speaker[4] = {static_cast<BYTE>(0x10 + id), 2, 3, 4};
         std::memcpy(m.B_SpeakerID, speaker, 4);
-        for (int sid = 0; sid < outputs; ++sid) {
+        for (int sid = 0; sid < outputs && group >= 0; ++sid) {
             m.B_GroupIndex[sid] = static_cast<BYTE>(group);
             AppendGroupMember(static_cast<BYTE>(group), static_cast<BYTE>(id), static_cast<BYTE>(sid), kLink);
         }
@@ -477,6 +478,22 @@ TEST_F(Restructure, AnOlderTEQIsPurgedUnderSubIdZeroAndItsLabelsReset) {
     ASSERT_EQ(sys.size(), 121u);
     EXPECT_EQ(Reader(sys, "big")["crc"], "ok");
     EXPECT_EQ(Bytes(sys.begin() + 75, sys.begin() + 79), (Bytes{0, 0, 0, 0}));
+}
+
+// No detecting module walked: the found ZOL-8000s follow the last found one's detection.
+TEST_F(Restructure, WithoutADetectingMemberTheFoundModulesFollowTheLastFound) {
+    Member(0, 1, 0x8F);
+    MirrorModuleSys(1, 263, 60);
+    Detecting(-1, 0, false);
+    Detecting(-1, 2, true);
+    W_ControlWnd& w = MakeLink();
+    G_MasterID[kLink] = 1;
+    Confirm(w, kReturnToDefault);
+    EXPECT_EQ(G_Module[kLink][0].BrennicOptions() & 0x20, 0) << "detection on, as the last found module";
+    const auto frames = DetectFrames();
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), "0:24"), 1);
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), "2:24"), 0) << "the last found module itself";
+    EXPECT_EQ(Members(0), (std::vector<std::string>{"1.0", "0.0", "2.0"}));
 }
 
 // Two detecting ZOL-8000s on different output modes: question B alone, then the group's detection.
