@@ -496,6 +496,21 @@ TEST_F(Restructure, WithoutADetectingMemberTheFoundModulesFollowTheLastFound) {
     EXPECT_EQ(Members(0), (std::vector<std::string>{"1.0", "0.0", "2.0"}));
 }
 
+// Cascade-in differs inside group 1: every later ZOL-8000 takes the first member's bit.
+TEST_F(Restructure, GroupOneTakesItsFirstMembersCascadeIn) {
+    Detecting(0, 0);
+    Detecting(0, 1);
+    MirrorModuleSys(0, 164, 18);
+    MirrorModuleSys(1, 164, 18);
+    W_ControlWnd& w = MakeLink();
+    G_Module[kLink][0].B_ExtOutput[3] = 0x08;
+    G_Module[kLink][1].B_ExtOutput[3] = 0x00;
+    Confirm(w, kReturnToDefault);
+    EXPECT_EQ(G_Module[kLink][1].B_ExtOutput[3] & 0x08, 0x08);
+    const auto frames = DetectFrames();
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), "1:24"), 1);
+}
+
 // Two detecting ZOL-8000s on different output modes: question B alone, then the group's detection.
 TEST_F(Restructure, DetectingModulesAskQuestionBAndGetTheGroupCommand) {
     Detecting(0, 0);
