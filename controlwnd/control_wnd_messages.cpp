@@ -96,6 +96,8 @@ const MessageMap* W_ControlWnd::GetMessageMap() const {
                                     OnCommand<&W_ControlWnd::OnDetectDisplayResolution>(33167),
                                     OnCommand<&W_ControlWnd::OnGroupDetectResolutionOn>(33332),
                                     OnCommand<&W_ControlWnd::OnGroupDetectResolutionOff>(33333),
+                                    OnCommand<&W_ControlWnd::OnReturnGroupIndexToDefault>(33032),
+                                    OnCommand<&W_ControlWnd::OnOneModulePerGroup>(33206),
                                     OnCommand<&W_ControlWnd::OnIPAddress>(32950),
                                     OnCommand<&W_ControlWnd::OnBackupAllInformation>(33033),
                                     OnCommand<&W_ControlWnd::OnSaveSystemFilesToFlash>(33038),

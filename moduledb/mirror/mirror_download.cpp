@@ -15,6 +15,7 @@
 #include "moduledb/helpers.h"
 #include "moduledb/mirror/mirror_file_names.h"
 #include "moduledb/mirror/module_file_lists.h"
+#include "moduledb/mirror/module_file_rename.h"
 #include "moduledb/mirror/module_listing.h"
 #include "moduledb/preset/preset_work_areas.h"
 #include "moduledb/tables/globals.h"
@@ -179,19 +180,11 @@ void MoveLayoutFile(tdownload& d, const std::string& name, std::vector<std::stri
         transfer::DeleteModuleFile(d.link, d.id, name, 0);
         return;
     }
-    // The new copy is written before the old one goes, so a failed transfer loses
-    // nothing.
-    std::vector<BYTE> data;
     const std::string renamed = base + d.E;
-    if (!transfer::ReadModuleFile(d.link, d.id, name, 0, &data) || data.empty()) {
+    if (!RenameModuleFile(d.link, d.id, name, renamed, 0)) {
         Trace("Layout file not moved: " + name);
         return;
     }
-    if (!transfer::WriteModuleFile(d.link, d.id, renamed, data, 0)) {
-        Trace("Layout file not moved: " + name);
-        return;
-    }
-    transfer::DeleteModuleFile(d.link, d.id, name, 0);
     if (downloads->size() < static_cast<std::size_t>(kListMax)) downloads->push_back(renamed);
 }
 

@@ -207,6 +207,10 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     void ExitGroupFullScreen(int group);
     void ReapplyGroupFullScreenToBack(int group);
     void RelayerGroupBackImage(int group);
+    // Return Group Index to Default (33032) and One Module Per Group (33206): the link's group table
+    // rebuilt with every output in group 1, or one group per output.
+    void OnReturnGroupIndexToDefault();
+    void OnOneModulePerGroup();
     // Detect Display Resolution of the current module (33167) and of the group (33332 on, 33333 off).
     void OnDetectDisplayResolution();
     void OnGroupDetectResolutionOn();
