@@ -1,13 +1,10 @@
 // Maintenance commands of the main window: Update BIOS, Reset (Latest File States), frame memory,
-// Cascade In Auto Scan, Update Signal Type / Format, IP Address, Backup All Information and Restore
-// Module Information.
+// Cascade In Auto Scan, Update Signal Type / Format, IP Address and Backup All Information.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/module_command_steps.h"
 #include "controlwnd/output_reinit_calls.h"
@@ -129,17 +126,4 @@ void W_ControlWnd::OnBackupAllInformation() {
     CWaitCursor wait;
     BackupInformation(0);
     G_NewConfiguration = 0;
-}
-
-void W_ControlWnd::OnRestoreModuleInformation() {
-    if (m_pOption) m_pOption->DisablePanel();
-    G_CheckModuleInfoRestoreDone = 0;
-    const int result = CallModalDialog("D_CheckModuleInfo", G_CheckModuleInfoDialogHook);
-    if (result == IDCANCEL && G_CheckModuleInfoRestoreDone == 1) {
-        m_ExitAfterRestore = 1;
-        RecordContractCall("OnClose");
-        ShowWindow(SW_HIDE);
-        std::exit(kProgramExitCode);
-    }
-    if (m_pOption) m_pOption->RefreshPanel();
 }

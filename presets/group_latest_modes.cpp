@@ -14,11 +14,18 @@ namespace {
 constexpr std::size_t kModeByte = 7; // header byte 3
 constexpr BYTE kNotDetecting = 2;
 
+void Step(const char* mark) {
+    TraceDataEx(0, mark, 0, nullptr, 0);
+}
+
 } // namespace
 
 bool W_ControlWnd::ReadGroupLatest(int all, int group, const tgroupheader& header,
                                    const tgroupmembers& members) {
+    // Steps marked "0" (entry), "1" (table reset), "2" (a group taken), "3" (its entry), "4" (done).
+    Step("0");
     std::memset(m_GroupLatestMode, 0xFF, sizeof m_GroupLatestMode);
+    Step("1");
     const int link = G_V.G_nCom;
     if (link < 1 || link >= kLinkSlots) return true;
     const int groups = std::min<int>(header.groupCount, kMaxGroups);
@@ -28,6 +35,7 @@ bool W_ControlWnd::ReadGroupLatest(int all, int group, const tgroupheader& heade
         if (count <= 0) continue;
         const tgroupmember& last = members[g][count - 1];
         if (last.id >= kModuleIDs || last.sid >= kOutputs) continue;
+        Step("2");
         const tmodule& m = G_Module[link][last.id];
         BYTE code = kNotDetecting;
         if (m.I_Style == 17 && m.B_GroupPerOutput == 1) {
@@ -42,6 +50,8 @@ bool W_ControlWnd::ReadGroupLatest(int all, int group, const tgroupheader& heade
         }
         m_GroupLatestMode[g][0] = last.id;
         m_GroupLatestMode[g][1] = code;
+        Step("3");
     }
+    Step("4");
     return true;
 }

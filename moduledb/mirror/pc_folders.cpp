@@ -57,6 +57,9 @@ bool IsDirectory(const std::string& path) {
 // The stored checksum of a file image: bytes 2 and 3 as they lie, or the canonical form for the
 // little-endian families.
 bool ReadChecksum(const std::string& path, int type, WORD* checksum, BYTE* member) {
+    // Only a regular file: reading a folder of that name would throw.
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     const std::vector<BYTE> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -51,6 +51,35 @@ int OlderModeByte(const std::string& path) {
     return static_cast<signed char>(bytes[kOlderModeOffset]);
 }
 
+bool OlderFamily(int family) {
+    return family == 8 || family == 9 || family == 11;
+}
+
+// An older member of board class 1 in a full-screen group: every member's output-0 state byte loses
+// bit 7, the older families' also get bit 1.
+void MarkOlderFullScreenMembers(int group) {
+    if (group >= kMaxGroups || G_GroupFullScreen[group] == 0) return;
+    const int count = std::min<int>(G_GroupHeader.memberCount[group], kMaxGroupMembers);
+    auto each = [&](auto&& act) {
+        for (int k = 0; k < count; ++k) {
+            const tgroupmember& member = G_GroupMember[group][k];
+            const int link = member.linkIndex + 1;
+            if (link < 1 || link >= kLinkSlots || member.id >= kModuleIDs) continue;
+            act(link, member.id);
+        }
+    };
+    bool older = false;
+    each([&](int link, int id) {
+        older |= G_ZOLNet[link].m_BoardClass[id] == 1 && OlderFamily(G_Module[link][id].I_Style & 0x7F);
+    });
+    if (!older) return;
+    each([](int link, int id) {
+        BYTE& state = G_Module[link][id].B_OutputState[0];
+        state = static_cast<BYTE>(state & ~0x80);
+        if (OlderFamily(G_Module[link][id].I_Style & 0x7F)) state |= 0x02;
+    });
+}
+
 bool DecodesByFamily(int family) {
     return family == 13 || (family >= 15 && family <= 20);
 }
@@ -135,6 +164,7 @@ bool D_OpenSaveGroupFile::LoadGroupPreset(const std::string& name, int group) {
     base.fileName = fileName;
     base.dialog = this;
     if (m_isUseFtp == 1 && keepsGroupPresets) {
+        MarkOlderFullScreenMembers(group);
         if (group < kMaxGroups) G_GroupFullScreen[group] = 0;
         const int count =
             group < kMaxGroups ? std::min<int>(G_GroupHeader.memberCount[group], kMaxGroupMembers) : 0;

@@ -16,6 +16,7 @@
 #include "moduledb/preset/preset_file_image.h"
 #include "moduledb/tables/module_sys.h"
 #include "output_mode_fixture.h"
+#include "presets/check_module_info.h"
 #include "startup/detection_state.h"
 #include "startup/set_ip_address.h"
 #include "startup/startup_state.h"
@@ -423,25 +424,36 @@ TEST_F(Maintenance, BackupAllInformationAsksFirst) {
     G_DefaultBackupPath.clear();
 }
 
-int RestoreOK() {
-    G_CheckModuleInfoRestoreDone = 1;
-    return IDOK;
-}
-int RestoreCancel() {
-    G_CheckModuleInfoRestoreDone = 1;
-    return IDCANCEL;
+// The Check Module Information dialog of Restore Module Information (mode 0, no parent, the panel off)
+// ended as `result` with `restored` as its restore flag.
+void EndCheckDialog(W_ControlWnd& w, int result, BYTE restored, bool* opened) {
+    CDialog::SetModalObserver([&w, result, restored, opened](CDialog& d) {
+        CDialog::SetModalObserver(nullptr);
+        auto* check = dynamic_cast<D_CheckModuleInfo*>(&d);
+        ASSERT_NE(check, nullptr);
+        *opened = true;
+        EXPECT_EQ(check->m_nMode, 0);
+        EXPECT_EQ(d.GetParent(), nullptr);
+        EXPECT_EQ(d.GetWindowText(), "Check Module Information");
+        EXPECT_EQ(w.m_pOption->m_PanelBusy, 1);
+        check->m_bRestored = restored;
+        d.EndDialog(result);
+    });
 }
 
-TEST_F(Maintenance, RestoreClosedWithOKNeverEndsTheProgram) {
+TEST_F(Maintenance, RestoreClosedWithOKOrBeforeARestoreNeverEndsTheProgram) {
     Module(0, 17, 1);
     W_ControlWnd& w = MakeQuiet();
-    G_CheckModuleInfoDialogHook = RestoreOK;
-    Command(w, kRestore);
-    EXPECT_TRUE(PanelRefreshed());
-    G_CheckModuleInfoDialogHook = [] { return IDCANCEL; }; // cancelled before any restore
-    Command(w, kRestore);
-    EXPECT_TRUE(CallsStarting("OnClose").empty());
-    EXPECT_TRUE(PanelRefreshed());
+    guikit::DialogAnswers answers; // the dialog's scan finds no backup and says so
+    for (const auto& [result, restored] : {std::pair{IDOK, BYTE(1)}, std::pair{IDCANCEL, BYTE(0)}}) {
+        bool opened = false;
+        EndCheckDialog(w, result, restored, &opened);
+        Command(w, kRestore);
+        CDialog::SetModalObserver(nullptr);
+        EXPECT_TRUE(opened) << result;
+        EXPECT_TRUE(PanelRefreshed()) << result;
+    }
+    EXPECT_EQ(w.m_ExitAfterRestore, 0);
 }
 
 using RestoreDeathTest = Maintenance;
@@ -451,8 +463,14 @@ TEST_F(RestoreDeathTest, CancelAfterARestoreEndsTheProgramWith139810) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     Module(0, 17, 1);
     W_ControlWnd& w = MakeQuiet();
-    G_CheckModuleInfoDialogHook = RestoreCancel;
-    EXPECT_EXIT(Command(w, kRestore), ::testing::ExitedWithCode(kProgramExitCode & 0xFF), "");
+    EXPECT_EXIT(
+        {
+            guikit::DialogAnswers answers;
+            bool opened = false;
+            EndCheckDialog(w, IDCANCEL, 1, &opened);
+            Command(w, kRestore);
+        },
+        ::testing::ExitedWithCode(kProgramExitCode & 0xFF), "");
 }
 
 TEST_F(Maintenance, ReconnectNetworkReleasesTheBoardAndReadsEveryModuleAgain) {

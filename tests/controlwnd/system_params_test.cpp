@@ -1,12 +1,17 @@
 // The System Parameter commands against an emulated board: All TSL, Clear Tally Status, Clear Alarm
 // Message, the cascade-in window of a module and the system dialogs.
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "module_params_fixture.h"
 #include "moduledb/helpers.h"
 #include "moduledb/tables/module_sys.h"
 #include "moduledb/tables/name_tables.h"
 #include "panel_bracket_probe.h"
+#include "presets/check_module_info.h"
 #include "presets/preset_to_ascii.h"
 
 namespace controlwnd_test::system_params_tests {
@@ -184,36 +189,77 @@ TEST_F(SystemParams, PresetToASCIIOpensTheExportDialogWithoutAParent) {
     EXPECT_TRUE(emu.Frames().empty());
 }
 
-// Copy Module Preset: the panel is disabled, the dialog opens in its copy mode; any end but Cancel
-// after a completed copy refreshes the panel.
-TEST_F(SystemParams, CopyModulePresetRefreshesThePanelUnlessACopyEndedWithCancel) {
+// Copy Module Preset: the panel is off while the Check Module Information dialog runs in its copy
+// mode under the main window; any end but Cancel after a restore gives the panel back.
+TEST_F(SystemParams, CopyModulePresetRefreshesThePanelUnlessCancelledAfterARestore) {
     Other(0, 15, 0x20120101);
-    Window();
-    const DialogResult answers[] = {{IDOK, 1}, {IDCANCEL, 0}, {IDOK, 0}};
-    for (const DialogResult& a : answers) {
-        ContractCalls().clear();
-        DialogAnswers().push_back({"D_CheckModuleInfo", a});
-        PanelBracketProbe probe(CurrentPanel);
+    W_ControlWnd& w = Window();
+    struct End {
+        int result;
+        BYTE restored;
+    };
+    for (const End e : {End{IDOK, 1}, End{IDCANCEL, 0}, End{IDOK, 0}}) {
+        bool opened = false;
+        CDialog::SetModalObserver([&](CDialog& d) {
+            CDialog::SetModalObserver(nullptr);
+            auto* check = dynamic_cast<D_CheckModuleInfo*>(&d);
+            ASSERT_NE(check, nullptr);
+            opened = true;
+            EXPECT_EQ(check->m_nMode, 1);
+            EXPECT_EQ(d.GetParent(), &w);
+            EXPECT_EQ(d.GetWindowText(), "Copy Preset File");
+            EXPECT_EQ(w.m_pOption->m_PanelBusy, 1);
+            check->m_bRestored = e.restored;
+            d.EndDialog(e.result);
+        });
         StalePanel().m_PanelBusy = 0;
         G_pControlWnd->SendMessage(WM_COMMAND, 33216, 0);
         guikit::ProcessEvents();
-        EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"D_CheckModuleInfo 1"}))
-            << a.result << " " << a.choice;
-        EXPECT_EQ(probe.BusyAt("D_CheckModuleInfo"), 1) << a.result << " " << a.choice;
-        EXPECT_TRUE(PanelRefreshed()) << a.result << " " << a.choice;
+        CDialog::SetModalObserver(nullptr);
+        EXPECT_TRUE(opened) << e.result;
+        EXPECT_TRUE(PanelRefreshed()) << e.result << " " << int(e.restored);
     }
     EXPECT_EQ(G_pControlWnd->m_ExitAfterRestore, 0);
     EXPECT_TRUE(emu.Frames().empty());
 }
 
-// Cancel after a completed copy runs the exit sequence and ends the program with 139810, which a
-// POSIX parent sees as 34.
-TEST_F(SystemParams, CopyModulePresetCancelledAfterACopyEndsTheProgram) {
+// The INI the close sequence writes, named after the parent test process (a death test's child runs
+// the test anew).
+std::string CloseIni() {
+    const bool child = !GTEST_FLAG_GET(internal_run_death_test).empty();
+    return (std::filesystem::temp_directory_path() /
+            ("quillon-copy-close-" + std::to_string(child ? getppid() : getpid()) + ".ini"))
+        .string();
+}
+
+// Cancel after a restore runs the close sequence (which writes the program INI) and ends the program
+// with 139810, which a POSIX parent sees as 34.
+TEST_F(SystemParams, CopyModulePresetCancelledAfterARestoreClosesAndEndsTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string ini = CloseIni();
+    std::filesystem::remove(ini);
     Other(0, 15, 0x20120101);
     Window();
-    DialogAnswers().push_back({"D_CheckModuleInfo", DialogResult{IDCANCEL, 1}});
-    EXPECT_EXIT(Command(33216), ::testing::ExitedWithCode(139810 & 0xFF), "");
+    EXPECT_EXIT(
+        {
+            guikit::DialogAnswers answers;
+            G_InitialDataIni = ini;
+            CDialog::SetModalObserver([](CDialog& d) {
+                CDialog::SetModalObserver(nullptr);
+                if (auto* check = dynamic_cast<D_CheckModuleInfo*>(&d)) check->m_bRestored = 1;
+                guikit::Click(&d, IDCANCEL);
+            });
+            Command(33216);
+        },
+        ::testing::ExitedWithCode(139810 & 0xFF), "");
+    std::string text;
+    if (std::FILE* f = std::fopen(ini.c_str(), "r")) {
+        char buffer[512];
+        text.assign(buffer, std::fread(buffer, 1, sizeof buffer, f));
+        std::fclose(f);
+    }
+    std::filesystem::remove(ini);
+    EXPECT_NE(text.find("S_AllDVI_IsUseOSD"), std::string::npos) << text;
 }
 
 } // namespace

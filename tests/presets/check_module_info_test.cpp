@@ -4,10 +4,16 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <unistd.h>
 
+#include <fstream>
+
+#include "controlwnd/clock_wnd.h"
+#include "moduledb/groups/group_layout_state.h"
 #include "moduledb/mirror/pc_folders.h"
 #include "moduledb/tables/model_names.h"
 #include "params/simulation_folders.h"
+#include "platform/clock.h"
 #include "platform/controls.h"
 #include "presets/check_module_info.h"
 #include "presets_fixture.h"
@@ -270,6 +276,146 @@ TEST_F(CheckModuleInfo, RestoreSendsTheTextCommandsAndTellsToRestart) {
               "WARNING|Information restore Successfully, \nPlease\n 1.Reboot Module.\n 2.Restart " +
                   G_ProgramName + ".");
     EXPECT_EQ(answers_.Asked().back().flags, static_cast<UINT>(MB_ICONEXCLAMATION));
+}
+
+// A sealed big-endian Module.sys of 120 bytes with byte 102 as given.
+std::vector<BYTE> ModuleSys(BYTE byte102) {
+    std::vector<BYTE> sys(120, 0);
+    sys[0] = 0;
+    sys[1] = 120;
+    sys[102] = byte102;
+    const WORD crc = Arc(sys, 4);
+    sys[2] = static_cast<BYTE>(crc >> 8);
+    sys[3] = static_cast<BYTE>(crc);
+    return sys;
+}
+
+// After a restore, a PC module of type 17 with one group per output (firmware from 0x20090731): the
+// first such member of each backup group has its Module.sys read, and RUV_ANY 26 {group, byte 102}
+// goes to the PC module unless bit 5 of that byte is set.
+TEST_F(CheckModuleInfo, RestoreSendsTheGroupResolutionOfPerOutputGroups) {
+    FakeClock clock;
+    const int savedMaster = G_MasterID[kLink];
+    G_MasterID[kLink] = kId;
+    for (int id = 0; id < 3; ++id)
+        G_Module[kLink][id].B_GroupPerOutput = 1;
+    link.Module(0, 17);
+    for (const BYTE byte102 : {BYTE(0x05), BYTE(0x25)}) {
+        SCOPED_TRACE(int(byte102));
+        Files({a, a, b}, {a, a, a});
+        link.store->SetFile(0, "Module.sys", ModuleSys(byte102));
+        D_CheckModuleInfo d(nullptr, 0);
+        guikit::RunModal(d, [&](CDialog& dlg) {
+            link.emu->ClearRecords();
+            guikit::Click(&dlg, D_CheckModuleInfo::kRestore);
+        });
+        ASSERT_EQ(d.m_bRestored, 1);
+        std::vector<std::vector<uint8_t>> resolutions;
+        bool readModuleSys = false;
+        for (const auto& f : link.emu->Frames()) {
+            if (!f.valid || f.rawData) continue;
+            if (f.data.size() >= 4 && f.data[0] == 0x82 && f.data[1] == 26)
+                resolutions.push_back({uint8_t(f.id), f.data[2], f.data[3]});
+            if (f.id == 0 && f.group == 0x0F && f.data.size() >= 15 && f.data[0] == 0x10 && f.data[1] == 1 &&
+                std::string(f.data.begin() + 5, f.data.begin() + 15) == "Module.sys")
+                readModuleSys = true;
+        }
+        EXPECT_TRUE(readModuleSys);
+        if (byte102 & 0x20)
+            EXPECT_TRUE(resolutions.empty());
+        else
+            EXPECT_EQ(resolutions, (std::vector<std::vector<uint8_t>>{{uint8_t(kId), 0, byte102}}));
+        fs::remove_all(root_.path() + "/Backup");
+    }
+    G_MasterID[kLink] = savedMaster;
+}
+
+// After a restore, a family-15 member's clock is shown again when its flags ask for it in the group's
+// full-screen state: bit 0 outside full screen, bits 0 and 1 in it.
+TEST_F(CheckModuleInfo, RestoreShowsFamily15ClocksByTheirFlags) {
+    FakeClock clock;
+    struct Case {
+        DWORD flags;
+        BYTE fullScreen;
+        bool shown;
+    };
+    const Case cases[] = {{1, 0, true}, {1, 1, false}, {3, 1, true}, {0, 0, false}};
+    tmodule& m = G_Module[kLink][0];
+    m.I_Style = 15;
+    const std::string mirror = root_.path() + G_TempFolder + "/RUVF1_1/System.agi";
+    const std::string backup = root_.path() + "/Backup/IP127.0.0.1/RUVF1_1/System.agi";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.flags) + " " + std::to_string(c.fullScreen));
+        Files({a, a, b}, {a, a, a});
+        WriteFile(mirror, a);
+        WriteFile(backup, a);
+        auto* clockWnd = new W_ClockWnd(G_pControlWnd, kLink, 0, 0);
+        G_pClockWnd[kLink][0][0] = clockWnd;
+        clockWnd->ShowWindow(SW_HIDE);
+        m.B_Clock[0].ClockFlags = c.flags;
+        G_GroupFullScreen[0] = c.fullScreen;
+        G_CurGroup.current = 0;
+        D_CheckModuleInfo d(nullptr, 0);
+        guikit::RunModal(d, [&](CDialog& dlg) { guikit::Click(&dlg, D_CheckModuleInfo::kRestore); });
+        ASSERT_EQ(d.m_bRestored, 1);
+        EXPECT_EQ(clockWnd->IsWindowVisible() != FALSE, c.shown);
+        G_pClockWnd[kLink][0][0] = nullptr;
+        delete clockWnd;
+        G_GroupFullScreen[0] = 0;
+        fs::remove_all(root_.path() + "/Backup");
+    }
+}
+
+// What the child of a death test saw, in a log named after the parent test process.
+std::string RestoreLog() {
+    const bool child = !GTEST_FLAG_GET(internal_run_death_test).empty();
+    return (fs::temp_directory_path() /
+            ("quillon-check-restore-" + std::to_string(child ? getppid() : getpid()) + ".log"))
+        .string();
+}
+
+// Restore Module Information from the menu: the dialog restores the abnormal member and ends with
+// Cancel, the control window's close sequence runs and the process ends with 139810 (34 to a POSIX
+// parent).
+TEST_F(CheckModuleInfo, RestoreFromTheMenuEndsTheProgramWith34) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string log = RestoreLog();
+    fs::remove(log);
+    Files({a, a, b}, {a, a, a});
+    EXPECT_EXIT(
+        {
+            link.store->ClearFileEvents();
+            CDialog::SetModalObserver([this, log](CDialog& d) {
+                CDialog::SetModalObserver(nullptr);
+                std::ofstream out(log);
+                out << "dialog " << d.GetWindowText() << "\n";
+                guikit::Click(&d, D_CheckModuleInfo::kRestore);
+                for (const std::string& t : link.store->Texts())
+                    out << "text " << t << "\n";
+                for (const auto& e : link.store->FileEvents())
+                    if (e.kind == zolemu::FileEvent::Write)
+                        out << "write " << int(e.id) << " " << e.name << "\n";
+                for (const auto& r : answers_.Asked())
+                    out << "box " << r.text << "\n";
+            });
+            Wnd().SendMessage(WM_COMMAND, 33034, 0);
+            guikit::ProcessEvents();
+        },
+        ::testing::ExitedWithCode(34), "");
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    fs::remove(log);
+    auto has = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(has("dialog Check Module Information"));
+    EXPECT_TRUE(has("text zf 000000 0"));
+    EXPECT_TRUE(has("text zp 000000 l \"Latest\""));
+    EXPECT_TRUE(has("write " + std::to_string(kId) + " System.agi"));
+    EXPECT_FALSE(has("write 0 System.agi")) << "the normal members keep their files";
+    EXPECT_TRUE(has("box Information restore Successfully, "));
 }
 
 } // namespace

@@ -87,6 +87,33 @@ TEST_F(GroupLatest, EachGroupsLastMemberGivesItsModeAndOnlyDetectingZOL8000sAreR
     EXPECT_EQ(FileOps(*link.emu), (std::vector<std::string>{"1 Latest", "1 Latest"}));
 }
 
+// The steps traced: "0" and "1" on entry, "2" and "3" per group taken, "4" at the end; a failed read
+// ends after its own line.
+TEST_F(GroupLatest, TheStepsAreTracedZeroToFour) {
+    auto marks = [](TraceCapture& trace) {
+        std::vector<std::string> out;
+        for (const std::string& line : trace.Lines())
+            if (line.size() == 1 || line.find("Read Latest failure") != std::string::npos)
+                out.push_back(line);
+        return out;
+    };
+    {
+        TraceCapture trace;
+        EXPECT_TRUE(Wnd().ReadGroupLatest(1, 1, G_GroupHeader, G_GroupMember));
+        EXPECT_EQ(marks(trace), (std::vector<std::string>{"0", "1", "2", "3", "4"}));
+    }
+    {
+        TraceCapture trace;
+        EXPECT_TRUE(Wnd().ReadGroupLatest(0, 0, G_GroupHeader, G_GroupMember));
+        EXPECT_EQ(marks(trace),
+                  (std::vector<std::string>{"0", "1", "2", "3", "2", "3", "2", "3", "2", "3", "4"}));
+    }
+    link.store->AnswerReads(kId, "Latest", {false});
+    TraceCapture trace;
+    EXPECT_FALSE(Wnd().ReadGroupLatest(0, 0, G_GroupHeader, G_GroupMember));
+    EXPECT_EQ(marks(trace), (std::vector<std::string>{"0", "1", "2", "ID 2 Read Latest failure"}));
+}
+
 TEST_F(GroupLatest, OneGroupTouchesOnlyItsEntry) {
     EXPECT_TRUE(Wnd().ReadGroupLatest(1, 1, G_GroupHeader, G_GroupMember));
     EXPECT_EQ(Table(2), (std::vector<std::string>{"255 255", "3 2"}));

@@ -110,5 +110,39 @@ TEST_F(GroupPresetLoad, AFullScreenGroupWithoutItsFullScreenMemberLeavesFullScre
     G_LinkInUse[kLink] = 0;
 }
 
+// A member walk of a full-screen group holding an older member of board class 1: every member's
+// output-0 state byte loses bit 7 and the older families' get bit 1; without such a member, or outside
+// full screen, the bytes stay.
+TEST_F(GroupPresetLoad, AnOlderClassOneMemberInAFullScreenGroupMarksTheMembersStates) {
+    struct Case {
+        const char* name;
+        int olderClass;
+        BYTE fullScreen;
+        BYTE newer, older; // the state bytes after the walk
+    };
+    const Case cases[] = {
+        {"older class-1 member", 1, 1, 0x01, 0x03},
+        {"older member of class 3", 3, 1, 0x81, 0x81},
+        {"group not in full screen", 1, 0, 0x81, 0x81},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetGroupTable();
+        tmodule& a = Member(2, 17, 0, 0, 0x20120101, 3);
+        tmodule& b = Member(3, 8, 0, 0, 0x20120101, c.olderClass);
+        G_MasterID[kLink] = 2;
+        Hold(2, 0, {"A.GP1"});
+        Hold(3, 0, {"A.GP1"});
+        G_V = {kLink, 2, 0};
+        G_CurGroup.current = 0;
+        G_GroupFullScreen[0] = c.fullScreen;
+        a.B_OutputState[0] = b.B_OutputState[0] = 0x81;
+        EXPECT_TRUE(Load("A", "A"));
+        EXPECT_EQ(a.B_OutputState[0], c.newer);
+        EXPECT_EQ(b.B_OutputState[0], c.older);
+        EXPECT_EQ(G_GroupFullScreen[0], 0);
+    }
+}
+
 } // namespace
 } // namespace presets_test::group_preset_load_tests

@@ -196,6 +196,50 @@ TEST_F(PanelFileButtons, ClockWindowsOfTheGroupFollowTheirClocks) {
     delete clock;
 }
 
+// Load File in a full-screen group: the cascade series is walked up to the current module's entry and
+// the family-15 modules on the way whose main board is dated after 0x20071222 and which hide their
+// clock in full screen have their clock window hidden.
+TEST_F(PanelFileButtons, LoadFileInAFullScreenGroupHidesTheClocksOnTheSeriesUpToTheCurrentModule) {
+    constexpr int kOther = 5;
+    struct Case {
+        const char* name;
+        std::vector<int> series;
+        DWORD mbd;
+        BYTE hide;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"before the current module", {kOther, kId}, 0x20080101, 1, false},
+        {"after the current module", {kId, kOther}, 0x20080101, 1, true},
+        {"clock kept", {kOther, kId}, 0x20080101, 0, true},
+        {"older main board", {kOther, kId}, 0x20071222, 1, true},
+    };
+    Target(17, 0x20120101, 3, 3);
+    tmodule& other = G_Module[kLink][kOther];
+    other.I_Style = 15;
+    auto* clock = new W_ClockWnd(G_pControlWnd, kLink, kOther, 0);
+    G_pClockWnd[kLink][kOther][0] = clock;
+    guikit::ProcessEvents();
+    G_GroupFullScreen[0] = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        G_ZOLNet[kLink].m_MBDBIOSver[kOther] = c.mbd;
+        other.B_ClockHide = c.hide;
+        G_GroupNameLen[0] = static_cast<BYTE>(c.series.size());
+        for (size_t k = 0; k < c.series.size(); ++k)
+            G_GroupName[0][k] = static_cast<char>(c.series[k]);
+        clock->ShowWindow(SW_SHOW);
+        Answer(IDCANCEL);
+        Press(D_Option::kLoadFile);
+        EXPECT_EQ(G_V.G_nID, kId);
+        EXPECT_EQ(clock->IsWindowVisible() != 0, c.shown);
+    }
+    G_GroupNameLen[0] = 0;
+    G_ZOLNet[kLink].m_MBDBIOSver[kOther] = 0;
+    G_pClockWnd[kLink][kOther][0] = nullptr;
+    delete clock;
+}
+
 TEST_F(PanelFileButtons, AGroupLinkOpensTheGroupDialogInLoadAndSaveMode) {
     FullScreenModule();
     G_LinkInUse[kLink] = 1;

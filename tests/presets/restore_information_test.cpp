@@ -1,6 +1,7 @@
 // Restore Information at the emulated module: the refusals before anything changes, the upload of a
 // backup folder (what is skipped, what is converted, repeated writes, the burn, the "Latest" reload
 // without the group broadcast load) and the regrouping that a restored Module.sys asks for.
+#include "imagewnd/image_wnd.h"
 #include "moduledb/groups/group_table.h"
 #include "moduledb/mirror/pc_folders.h"
 #include "moduledb/preset/preset_file_reader.h"
@@ -156,6 +157,31 @@ TEST_F(RestoreInformationTest, UploadsTheBackupFolderAndBurnsIt) {
     EXPECT_TRUE(Boxes().empty());
 }
 
+// A family-15 preset is loaded into the record on its way: images whose label flags are above 1 get
+// their bitmap label sent to the module, others none.
+TEST_F(RestoreInformationTest, Family15PresetsSendTheirBitmapLabels) {
+    for (const BYTE flags : {BYTE(2), BYTE(1)}) {
+        SCOPED_TRACE(int(flags));
+        ResetGroupTable();
+        Member(0x8F, 0);
+        const std::string folder = backup_ + "/RUVF1_3";
+        std::vector<BYTE> sys = Sealed(263, 0);
+        sys[60] = 0;
+        PutPresetWordAt(sys, 2, CRC16(sys.data() + 4, 259), true);
+        WriteFile(folder + "/Module.sys", sys);
+        std::vector<BYTE> preset = RuvPreset();
+        preset[139 + 34] = flags; // image 0
+        preset[139 + 184 + 34] = 1;
+        preset[46] = preset[4 + 46] = 0; // no clock label
+        PutPresetWordAt(preset, 2, CRC16(preset.data() + 4, static_cast<int>(preset.size() - 4)), true);
+        WriteFile(folder + "/Show.GP1", preset);
+        link.store->ClearBmpLabels();
+        ASSERT_TRUE(Wnd().RestoreInformation(kId, 0, folder, "RUVF1_3"));
+        EXPECT_EQ(link.store->BmpLabels().empty(), flags <= 1);
+        fs::remove_all(root_.path() + "/Backup");
+    }
+}
+
 // A write refused once is repeated silently; refused twice, the file is named in an error.
 TEST_F(RestoreInformationTest, AFailedWriteIsRepeatedOnce) {
     for (const int refusals : {1, 2}) {
@@ -221,6 +247,53 @@ TEST_F(RestoreInformationTest, TheModuleMovesIntoTheGroupItsModuleSysNames) {
     EXPECT_EQ(G_CurGroup.current, 0);
 }
 
+// The moved member's image windows are hidden and the panel follows the new selection: the first
+// member left in the old group, or, with the old group emptied, the first member of the group that
+// sub-ID 0 now names.
+TEST_F(RestoreInformationTest, TheMovedMembersWindowsHideAndThePanelFollowsTheSelection) {
+    struct Case {
+        const char* name;
+        bool otherInOldGroup;
+        int id, group; // the selection after the move
+    };
+    const Case cases[] = {{"old group keeps a member", true, 0, 0}, {"old group emptied", false, kId, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetGroupTable();
+        tmodule& other = G_Module[kLink][0];
+        other.I_Style = 17;
+        other.B_GroupIndex[0] = c.otherInOldGroup ? 0 : 1;
+        Member(17, 0, 0);
+        SetGroupMember(other.B_GroupIndex[0], 0, 0, kLink);
+        G_GroupHeader.groupCount = 4;
+        Panel().FillGroupCombo();
+        G_V.G_nID = kId;
+        for (int i = 0; i < 2; ++i)
+            (new W_ImageWnd(G_pControlWnd, kLink, kId, 0, i))->ShowWindow(SW_SHOW);
+        guikit::ProcessEvents();
+        const std::string folder = backup_ + "/ZOLH1_3";
+        std::vector<BYTE> sys = Sealed(164, 0);
+        sys[8] = 2;  // images
+        sys[18] = 3; // group
+        PutPresetWordAt(sys, 2, CRC16(sys.data() + 4, 160), true);
+        WriteFile(folder + "/Module.sys", sys);
+        ASSERT_TRUE(Wnd().RestoreInformation(kId, 0, folder, "ZOLH1_3/"));
+        for (int i = 0; i < 2; ++i)
+            EXPECT_FALSE(G_pImageWnd[kLink][kId][0][i]->IsWindowVisible()) << i;
+        EXPECT_EQ(G_V.G_nID, c.id);
+        EXPECT_EQ(G_V.G_nSID, 0);
+        EXPECT_EQ(G_CurGroup.current, c.group);
+        EXPECT_EQ(Panel().m_GroupCombo.GetCurSel(), c.group);
+        EXPECT_EQ(Panel().GetCheckedRadioButton(1001, 1015), 1001 + c.id);
+        EXPECT_EQ(Panel().GetCheckedRadioButton(1700, 1703), 1700);
+        for (int i = 0; i < 2; ++i) {
+            delete G_pImageWnd[kLink][kId][0][i];
+            G_pImageWnd[kLink][kId][0][i] = nullptr;
+        }
+        fs::remove_all(root_.path() + "/Backup");
+    }
+}
+
 // TEQ-8000: below firmware 0x20080101 two sub-IDs of one group answer through the first, "Latest" is
 // written and burned and the group loads it; later firmware loads it at the member's position, and a
 // module outside its group gets no load command.
@@ -263,6 +336,45 @@ TEST_F(RestoreInformationTest, TEQ8000LoadsLatestByItsFirmware) {
         if (c.date < 0x20080101) {
             EXPECT_EQ(std::vector<BYTE>(m.B_TEQInNSid, m.B_TEQInNSid + 4),
                       (std::vector<BYTE>{0, 0, 0xFF, 0xFF}));
+        }
+        fs::remove_all(root_.path() + "/Backup");
+    }
+}
+
+// TEQ-8000 below firmware 0x20080101: the rebuilt "Latest" goes by the container kind of its date.
+// From 0x20061030 kind 5 joins the files of the sub-IDs that answer for themselves (here the restored
+// "Latest.GP1" of sub-ID 0) into one container "Latest"; below it kind 1 sends sub-ID 0's rebuilt file
+// as "Latest.GP1".
+TEST_F(RestoreInformationTest, TEQ8000WritesItsLatestContainerByTheKindOfItsDate) {
+    const std::vector<BYTE> groupLatest = Sealed(160, 0x5A);
+    for (const DWORD date : {DWORD(0x20070101), DWORD(0x20060101)}) {
+        SCOPED_TRACE(date);
+        ResetGroupTable();
+        tmodule& m = Module(19, date, 2);
+        m.B_GroupIndex[0] = m.B_GroupIndex[1] = 0;
+        G_GroupHeader.groupCount = 1;
+        SetGroupMember(0, kId, 0, kLink);
+        SetGroupMember(0, kId, 1, kLink);
+        const std::string folder = backup_ + "/TEQJ1_3";
+        WriteFile(folder + "/Module.sys", Sealed(121, 0));
+        WriteFile(folder + "/Latest.GP1", groupLatest);
+        WriteFile(folder + "/Latest", Sealed(160, 0));
+        link.emu->ClearRecords();
+        ASSERT_TRUE(Wnd().RestoreInformation(kId, 0, folder, "TEQJ1_3"));
+        // An audio module stores what it was sent from memory (op 8): the uploaded "Latest" first,
+        // then the container.
+        const std::vector<std::string> ops = FileOps(*link.emu);
+        const auto stored = link.store->Written(kId, 0, "Latest");
+        ASSERT_TRUE(stored.has_value());
+        const std::vector<BYTE> last(stored->begin(), stored->end());
+        std::vector<BYTE> container(groupLatest);
+        container.insert(container.begin(), {BYTE(groupLatest.size() >> 8), BYTE(groupLatest.size())});
+        const bool kind5 = date >= 0x20061030;
+        EXPECT_EQ(std::count(ops.begin(), ops.end(), "8 Latest"), kind5 ? 2 : 1)
+            << testing::PrintToString(ops);
+        EXPECT_EQ(std::count(ops.begin(), ops.end(), "8 Latest.GP1"), kind5 ? 0 : 1);
+        if (kind5) {
+            EXPECT_EQ(last, container);
         }
         fs::remove_all(root_.path() + "/Backup");
     }

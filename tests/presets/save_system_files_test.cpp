@@ -2,9 +2,14 @@
 // Module.sys, System.agi (module and PC), "Latest" and the burn, a refused burn reported and passed; the
 // member entries rewritten; trailing empty groups dropped; the group resolution alignment (types 24 and
 // 26) and its failure.
+#include <filesystem>
+#include <set>
+
 #include "moduledb/mirror/temp_folder.h"
 #include "moduledb/tables/module_sys.h"
 #include "platform/clock.h"
+#include "platform/controls.h"
+#include "platform/user_dialogs.h"
 #include "presets_fixture.h"
 #include "zolemu/module_model.h"
 
@@ -190,6 +195,124 @@ TEST_F(Alignment, ARefusedGroupResolutionEndsWithItsMessage) {
     EXPECT_EQ(link.store->Texts().size(), texts) << "no reload";
     EXPECT_EQ(AnyFrames(*link.emu).back(), "0:26 0 33");
     EXPECT_EQ(Wnd().m_pProgress, nullptr);
+}
+
+// A refused group resolution after the configuration changed (the two System.agi tags differ): the
+// longer message, and every member takes the last member's whole option byte as it was.
+TEST_F(Alignment, ARefusedGroupResolutionAfterAChangedConfigurationAsksForAManualUpdate) {
+    G_Module[kLink][3].BrennicOptions() = 0x25;
+    std::string folder;
+    GetModuleTempFolder(17, 3, 0, &folder);
+    // The last member's mirror System.agi can be neither written nor read: its tag is not the PC board's.
+    std::filesystem::create_directories(folder);
+    std::filesystem::remove(folder + "System.agi");
+    std::filesystem::create_symlink(root_.path() + "/no such folder/System.agi", folder + "System.agi");
+    link.store->RefuseGroupResolution(1);
+    FakeClock clock;
+    Command();
+    EXPECT_EQ(Boxes().back(), "Error|Detect Display Resolution failure!!\nConfiguration had been changed. "
+                              "Please manually update the configuration file(System.agi).");
+    for (int id : {0, 1, 3})
+        EXPECT_EQ(G_Module[kLink][id].BrennicOptions(), 0x25) << id;
+    EXPECT_EQ(Wnd().m_pProgress, nullptr);
+}
+
+// The groups' "Latest" cannot be read: "Retrieve resolution failure!!", no reload.
+TEST_F(Alignment, AnUnreadableGroupLatestEndsWithItsMessage) {
+    link.store->AnswerReads(3, "Latest", {false});
+    const size_t texts = link.store->Texts().size();
+    FakeClock clock;
+    Command();
+    EXPECT_EQ(Boxes().back(), "Error|Retrieve resolution failure!!");
+    EXPECT_EQ(answers_.Asked().back().flags, static_cast<UINT>(MB_OK | MB_ICONHAND));
+    EXPECT_EQ(link.store->Texts().size(), texts) << "no reload";
+    EXPECT_EQ(Wnd().m_pProgress, nullptr);
+}
+
+// After the reload the group's last member is polled until its kind is its sub-type, at most 20 times,
+// 500 ms apart.
+TEST_F(Alignment, TheLastMemberIsPolledAtMostTwentyTimes) {
+    std::vector<size_t> waits;
+    for (const BYTE subType : {BYTE(0), BYTE(0x55)}) {
+        SCOPED_TRACE(int(subType));
+        G_Module[kLink][3].B_SubType = subType;
+        FakeClock clock;
+        Command();
+        const std::vector<DWORD> sleeps = clock.Sleeps();
+        waits.push_back(static_cast<size_t>(std::count(sleeps.begin(), sleeps.end(), DWORD(500))));
+    }
+    EXPECT_EQ(waits[1], waits[0] + 20) << "a kind that never matches: twenty polls";
+}
+
+// An Ostrell member that follows the output resolution refits its presets (its "Latest" read from the
+// module, then loaded on the PC); one that does not is left alone.
+TEST_F(SaveSystemFiles, OstrellMembersFollowingTheResolutionAreRefitted) {
+    for (const BYTE option : {BYTE(1), BYTE(0)}) {
+        SCOPED_TRACE(int(option));
+        ResetGroupTable();
+        Member(0, 0, 0, 17);
+        tmodule& o = Member(0, 3, 0, 18);
+        o.B_OutputModeOption = option;
+        o.B_SubType = 0;
+        std::string folder;
+        GetModuleTempFolder(18, 3, 0, &folder);
+        loads_.loads.clear();
+        FakeClock clock;
+        Command();
+        const bool refitted =
+            std::find(loads_.loads.begin(), loads_.loads.end(), folder + "Latest 0") != loads_.loads.end();
+        EXPECT_EQ(refitted, option == 1) << testing::PrintToString(loads_.loads);
+    }
+}
+
+// Option-word bit 3 of type-17 members dated after 0x20110424 follows the group's last member, each
+// change sent as the parameter block; the selection of the press comes back.
+TEST_F(SaveSystemFiles, OptionBit3FollowsTheLastMemberAndTheSelectionComesBack) {
+    tmodule& a = Member(0, 0, 0, 17, 0x20110425);
+    tmodule& b = Member(0, 1, 0, 17, 0x20110424);
+    tmodule& c = Member(0, 3, 0, 17, 0x20120101);
+    a.SetExtOutputWord(0x0100);
+    b.SetExtOutputWord(0x0100);
+    c.SetExtOutputWord(0x0108);
+    G_V = {kLink, 1, 0};
+    FakeClock clock;
+    Command();
+    EXPECT_EQ(a.ExtOutputWord(), 0x0108);
+    EXPECT_EQ(b.ExtOutputWord(), 0x0100) << "dated 0x20110424: left";
+    EXPECT_EQ(AnyFrames(*link.emu), std::vector<std::string>{"0:24"});
+    EXPECT_EQ(G_V.G_nID, 1);
+    EXPECT_EQ(G_V.G_nSID, 0);
+}
+
+// The progress bar counts every member once, a TEQ-8000 through its sub-ID 0 only, and advances per
+// member.
+TEST_F(SaveSystemFiles, TheProgressRangeCountsEachModuleOnce) {
+    G_ProductMode = 2;
+    Member(0, kId, 0, 19, kDate, 2);
+    Member(0, kId, 1, 19, kDate, 2);
+    Member(0, 0, 0, 17);
+    Member(1, 3, 0, 18);
+    link.store->RefuseBurn(10); // every burn refused: a box per member
+    std::vector<std::string> ranges;
+    std::vector<int> positions;
+    SetUserDialogAnswerer([&](const UserDialogRequest& r) {
+        if (r.text.find("Burn file to flash Error...") == std::string::npos) return UserDialogAnswer{};
+        int lower = -1, upper = -1;
+        if (Wnd().m_pProgress && Wnd().m_pProgress->m_Progress) {
+            Wnd().m_pProgress->m_Progress->GetRange(lower, upper);
+            ranges.push_back(std::to_string(lower) + ".." + std::to_string(upper));
+            positions.push_back(Wnd().m_pProgress->m_Progress->GetPos());
+        }
+        return UserDialogAnswer{};
+    });
+    FakeClock clock;
+    Command();
+    SetUserDialogAnswerer({});
+    ASSERT_GE(positions.size(), 2u);
+    EXPECT_EQ(std::set<std::string>(ranges.begin(), ranges.end()), std::set<std::string>{"0..3"});
+    for (size_t k = 1; k < positions.size(); ++k)
+        EXPECT_GT(positions[k], positions[k - 1]) << "one step per member";
+    EXPECT_LT(positions.back(), 3);
 }
 
 } // namespace

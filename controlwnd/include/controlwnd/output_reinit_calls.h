@@ -18,7 +18,4 @@ using ModalDialogHook = int (*)();
 extern ModalDialogHook G_SetOutputModeDialogHook;        // D_SetOutputMode, dialog 188
 extern ModalDialogHook G_BrennicSetOutputModeDialogHook; // D_BrennicSetOutputMode, dialog 495
 extern ModalDialogHook G_UpdataBIOSDialogHook;           // D_UpdataBIOS mode 0
-extern ModalDialogHook G_CheckModuleInfoDialogHook;      // D_CheckModuleInfo mode 0
-// Its restore-done flag, which the hook sets.
-extern int G_CheckModuleInfoRestoreDone;
 int CallModalDialog(const char* name, ModalDialogHook hook);

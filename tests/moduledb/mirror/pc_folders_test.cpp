@@ -230,6 +230,20 @@ TEST_F(StoredChecksums, BackupFileBelowTheLinkAndModelFolders) {
     EXPECT_FALSE(ReadBackupFileCrc(4, 0, root, "System.agi", &crc, false));
 }
 
+// A backup or mirror whose "System.agi" is a folder has no tag; the readers refuse it quietly.
+TEST_F(StoredChecksums, AFolderNamedLikeTheFileHasNoTag) {
+    G_Module[2][4].I_Style = 13;
+    const std::string root = m_root.path() + "/Backup/";
+    std::filesystem::create_directories(root + "COM_2/ZOLD2_5/System.agi");
+    std::string folder;
+    GetModuleTempFolder(13, 4, 0, &folder);
+    std::filesystem::create_directories(folder + "System.agi");
+    WORD crc = 0x7777;
+    EXPECT_FALSE(ReadBackupFileCrc(4, 0, root, "System.agi", &crc, true));
+    EXPECT_FALSE(ReadSystemAgiTag(4, 0, "System.agi", &crc, nullptr));
+    EXPECT_EQ(crc, 0x7777);
+}
+
 // Two network links with modules of the same families and IDs: the backup copies the run's mirror into
 // the link folder, and the readers find each module's own copy there.
 TEST_F(StoredChecksums, BackupReadersFindEachLinksCopyOfTheMirrorOnTwoLinks) {
