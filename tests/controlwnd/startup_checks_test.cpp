@@ -86,6 +86,7 @@ class StartupChecks : public ControlWndTest {
   protected:
     void SetUp() override {
         ControlWndTest::SetUp();
+        if (!savedLinkIP) savedLinkIP = G_LinkIP[1]; // once: some tests run SetUp again
         G_DataRoot = dir.path();
         G_TempFolder = "/Korvane_ZOL/Temporary";
         G_DefaultBackupPath = dir.path() + "/Backup/";
@@ -95,6 +96,11 @@ class StartupChecks : public ControlWndTest {
         G_GroupsAltered = 0;
         G_IPChanged = 0;
         G_BackupDiffers = 9;
+    }
+    void TearDown() override {
+        // Later suites' members carry no address: a master address left here would read as changed.
+        G_LinkIP[1] = *savedLinkIP;
+        ControlWndTest::TearDown();
     }
     // Modules 0..n-1 of type 17 in group 0, as the live table holds them.
     void Members(int n) {
@@ -123,6 +129,7 @@ class StartupChecks : public ControlWndTest {
     }
 
     TempDir dir;
+    std::optional<DWORD> savedLinkIP;
     guikit::DialogAnswers answers;
     const std::vector<BYTE> a = AgiImage({{0, 0, 0}, {0, 1, 0}, {0, 2, 0}});
     const std::vector<BYTE> b = AgiImage({{0, 0, 0}, {0, 1, 0}, {0, 2, 0}}, 7); // same members, other bytes
