@@ -93,6 +93,7 @@ const MessageMap* W_ControlWnd::GetMessageMap() const {
                                     OnCommand<&W_ControlWnd::OnReconnectCOMPort>(32949),
                                     // Group Reset and the display-resolution detection.
                                     OnCommand<&W_ControlWnd::OnGroupReset>(33105),
+                                    OnCommand<&W_ControlWnd::OnSetDefaultLayout>(33174),
                                     OnCommand<&W_ControlWnd::OnDetectDisplayResolution>(33167),
                                     OnCommand<&W_ControlWnd::OnGroupDetectResolutionOn>(33332),
                                     OnCommand<&W_ControlWnd::OnGroupDetectResolutionOff>(33333),

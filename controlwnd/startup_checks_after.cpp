@@ -147,7 +147,7 @@ void W_ControlWnd::AfterStartupComparison() {
             "WARNING", MB_ICONEXCLAMATION);
         for (int g : inconsistent) {
             if (m_pOption) m_pOption->SelectGroup(g);
-            RecordContractCall("OnSetDefaultLayout");
+            OnSetDefaultLayout();
         }
         if (m_pOption) m_pOption->SelectGroup(G_CurGroup.current);
     }

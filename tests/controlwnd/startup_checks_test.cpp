@@ -12,6 +12,7 @@
 #include "controlwnd/startup_checks.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/tables/model_names.h"
+#include "platform/clock.h"
 #include "startup/set_ip_address.h"
 
 namespace controlwnd_test::startup_checks_tests {
@@ -85,6 +86,7 @@ class StartupChecks : public ControlWndTest {
   protected:
     void SetUp() override {
         ControlWndTest::SetUp();
+        if (!savedLinkIP) savedLinkIP = G_LinkIP[1]; // once: some tests run SetUp again
         G_DataRoot = dir.path();
         G_TempFolder = "/Korvane_ZOL/Temporary";
         G_DefaultBackupPath = dir.path() + "/Backup/";
@@ -94,6 +96,11 @@ class StartupChecks : public ControlWndTest {
         G_GroupsAltered = 0;
         G_IPChanged = 0;
         G_BackupDiffers = 9;
+    }
+    void TearDown() override {
+        // Later suites' members carry no address: a master address left here would read as changed.
+        G_LinkIP[1] = *savedLinkIP;
+        ControlWndTest::TearDown();
     }
     // Modules 0..n-1 of type 17 in group 0, as the live table holds them.
     void Members(int n) {
@@ -122,6 +129,7 @@ class StartupChecks : public ControlWndTest {
     }
 
     TempDir dir;
+    std::optional<DWORD> savedLinkIP;
     guikit::DialogAnswers answers;
     const std::vector<BYTE> a = AgiImage({{0, 0, 0}, {0, 1, 0}, {0, 2, 0}});
     const std::vector<BYTE> b = AgiImage({{0, 0, 0}, {0, 1, 0}, {0, 2, 0}}, 7); // same members, other bytes
@@ -315,6 +323,36 @@ TEST_F(StartupChecks, GroupStatesAfterTheComparison) {
     EXPECT_EQ(G_Module[kLink][1].B_FullScreenImage[0], kNoFullScreenImage);
     EXPECT_EQ(G_Module[kLink][0].B_FullScreen[0], 0);
     EXPECT_EQ(G_pControlWnd->m_bStartingUp, 0);
+}
+
+// A group left half in full screen gets the warning and Set Default Layout: its members' outputs
+// end out of full screen with every image open.
+TEST_F(StartupChecks, AGroupLeftHalfInFullScreenGetsTheDefaultLayout) {
+    Members(2);
+    for (int id = 0; id < 2; ++id)
+        G_Module[kLink][id].I_Style = 16; // no "Latest" save to wait for
+    G_IsSystem_agi = 1;
+    G_LinkInUse[kLink] = 1;
+    G_GroupFullScreenCount[0] = 1;
+    tmodule& m = G_Module[kLink][1];
+    m.B_FullScreen[0] = 1;
+    m.B_FullScreenImage[0] = 2;
+    m.B_Image[0][2].I_IsFullScreen = 1;
+    m.B_Image[0][3].I_IsOpen = 0;
+    // A network link that is down: what the layout sends fails at once.
+    const auto mode = G_ZOLNet[kLink].m_LinkMode;
+    G_ZOLNet[kLink].m_LinkMode = kLinkNetwork;
+    FakeClock clock; // and the reset's waits pass at once
+    Make();
+    G_ZOLNet[kLink].m_LinkMode = mode;
+    G_IsSystem_agi = 0;
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().front().rfind("Found invisible windows due to other module", 0), 0u);
+    EXPECT_EQ(m.B_FullScreen[0], 0);
+    EXPECT_EQ(m.B_FullScreenImage[0], kNoFullScreenImage);
+    EXPECT_EQ(m.B_Image[0][2].I_IsFullScreen, 0);
+    EXPECT_EQ(m.B_Image[0][3].I_IsOpen, 1);
+    EXPECT_EQ(G_pControlWnd->m_bDefaultLayoutBusy, 0);
 }
 
 TEST_F(StartupChecks, OneModuleEndsCircularMode) {

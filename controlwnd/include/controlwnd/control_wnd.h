@@ -200,6 +200,15 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     void OnReconnectCOMPort();
     // Group Reset (33105): every module of the current group initialised again.
     void OnGroupReset();
+    // Set Default Layout (33174, also at start-up): the current group out of full screen and crop,
+    // its windows and overlays reset, Group Reset, the default grid (the 2 x 2 with an Ostrell or a
+    // flagged RUV member) and the TEQ meter windows laid out afresh (layout/screen_layouts/).
+    void OnSetDefaultLayout();
+    // After the groups of the current link were rebuilt: its modules set to their output modes and
+    // shown again, the group of the current group when the link is in group view; outputModeIndex
+    // goes to m_nOutputModeIndex (the found modules and the single module are set to its code). The
+    // panel's reset flag is clear afterwards (layout/screen_layouts/init_group_modules.cpp).
+    void InitGroupModules(int outputModeIndex);
     // One member shown again after its reset; mode 1 or 0 chooses the output-mode pass.
     void GroupResetMember(int link, int id, int subId, int mode);
     // On the first member of group whose output shows full screen: leave it, put the first to-back
