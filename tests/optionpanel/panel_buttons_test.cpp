@@ -280,6 +280,8 @@ TEST_F(PanelButtons, CommandLogKeyOpensAndClosesTheLinkLog) {
     EXPECT_EQ(r.top, 100);
     EXPECT_EQ(r.right - r.left, n.right - n.left);
     EXPECT_EQ(r.bottom - r.top, n.bottom - n.top - 100);
+    EXPECT_EQ(G_ZOLNet[kLink].m_hTraceWnd.load(), G_pCommandStates[1]->GetSafeHwnd())
+        << "the link's trace window";
     EXPECT_FALSE(guikit::SaveScreenshot(G_pCommandStates[1], "optionpanel_command_log").empty());
 
     G_V.G_nCom = 2;
@@ -293,6 +295,7 @@ TEST_F(PanelButtons, CommandLogKeyOpensAndClosesTheLinkLog) {
     G_V.G_nCom = 1;
     PressKey(Qt::Key_F11, kCtrlAltShift);
     EXPECT_EQ(G_pCommandStates[1], nullptr);
+    EXPECT_EQ(G_ZOLNet[kLink].m_hTraceWnd.load(), nullptr);
 }
 
 // The factory test window's stand-in: a plain top-level window that tells when it is deleted.

@@ -184,6 +184,22 @@ TEST_F(ShortcutWire, AllOSDToggleOfFamily9) {
     EXPECT_FALSE(Holds(onFrames, osd1[0])) << "no switched-off label on the way back";
 }
 
+// Family 18 switches off only the labels that are on, each through its window's label settings.
+TEST_F(ShortcutWire, AllOSDToggleOffOfType18) {
+    tmodule& m = Module(0, 18, 3, 0x80);
+    m.B_Image[0][0].I_Flags = 1;
+    m.B_Image[0][0].I_LabelDirty = 1;
+    m.B_Image[0][1].I_Flags = 0x10; // a label kind, not shown
+    MakeQuiet();
+    Panel().PostMessage(WM_COMMAND, D_Option::kToggleAllOSD, 0);
+    guikit::ProcessEvents(20);
+    EXPECT_EQ(G_IsUseOSD, 0);
+    EXPECT_EQ(m.B_Image[0][0].I_Flags, 0);
+    EXPECT_EQ(m.B_Image[0][0].I_LabelDirty, 0);
+    EXPECT_EQ(m.B_Image[0][1].I_Flags, 0x10);
+    EXPECT_FALSE(Settled(emu).empty()) << "the switched-off label settings";
+}
+
 // Family 8 keeps the labels of its odd images off when they come back.
 TEST_F(ShortcutWire, AllOSDToggleOnLeavesOddFamily8ImagesOff) {
     tmodule& m = Module(0, 8, 4);
