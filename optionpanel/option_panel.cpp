@@ -4,6 +4,7 @@
 #include "ctrl_zol/private_messages.h"
 #include "platform/ddx.h"
 #include "platform/notify.h"
+#include "platform/tagwright.h"
 
 D_Option::D_Option(CWnd* parent) : CDialog(IDD, parent) {
     m_Menu.LoadMenu(kMenu);
@@ -83,6 +84,33 @@ const MessageMap* D_Option::GetMessageMap() const {
                                     OnCommand<&D_Option::OnSaveFile>(kSaveFile),
                                     OnCommand<&D_Option::OnTestOpen>(kTestOpen),
                                     OnCommand<&D_Option::OnTestSave>(kTestSave),
+                                    OnCommand<&D_Option::OnAdjustment>(kAdjustment),
+                                    OnCommand<&D_Option::OnImageTrim>(kImageTrim),
+                                    OnCommand<&D_Option::OnSizeFineAdjustment>(kSizeFine),
+                                    OnCommand<&D_Option::OnPositionFineAdjustment>(kPositionFine),
+                                    OnCommand<&D_Option::OnSetAudioSource>(kAudioButton),
+                                    OnCommand<&D_Option::ToggleCommandStates>(kCommandLogKey),
+                                    OnCommand<&D_Option::OnOpentestdialog>(kTestWindowKey),
+                                    OnMessage<WM_SETCURSOR, &D_Option::OnSetCursor>(),
+                                    OnCommand<&D_Option::OnRepeatImageSwitch>(kRepeatSwitch),
+                                    OnCommand<&D_Option::OnBriefingCommand>(kBriefingCommand),
+                                    OnCommand<&D_Option::OnToggleSpareFlag>(kSpareFlag),
+                                    OnCommand<&D_Option::OnGetAudioBoardInfo>(kGetAudioBoardInfo),
+                                    OnCommand<&D_Option::OnFullScreenKey<1>>(33177),
+                                    OnCommand<&D_Option::OnFullScreenKey<2>>(33176),
+                                    OnCommand<&D_Option::OnFullScreenKey<3>>(33178),
+                                    OnCommand<&D_Option::OnFullScreenKey<4>>(33179),
+                                    OnCommand<&D_Option::OnFullScreenKey<5>>(33180),
+                                    OnCommand<&D_Option::OnFullScreenKey<6>>(33181),
+                                    OnCommand<&D_Option::OnFullScreenKey<7>>(33182),
+                                    OnCommand<&D_Option::OnFullScreenKey<8>>(33183),
+                                    OnCommand<&D_Option::OnLeaveFullScreen>(kLeaveFullScreenKey),
+                                    OnCommand<&D_Option::OnTEQSetupKey>(kTEQSetupKey),
+                                    OnCommand<&D_Option::OnFaderControl>(kFaderControl),
+                                    OnCommand<&D_Option::OnSetCOMA>(kSetCOMA),
+                                    OnCommand<&D_Option::OnHDMIAudio>(kHDMIAudio),
+                                    OnCommand<&D_Option::OnToggleAllOSD>(kToggleAllOSD),
+                                    OnMessage<WM_DESTROY, &D_Option::OnDestroy>(),
                                 }};
     return &map;
 }
@@ -97,6 +125,20 @@ void D_Option::OnTimer(UINT_PTR id) {
 
 void D_Option::OnClose() {
     Default();
+}
+
+// The menu, the label statics and the factory test window go with the panel.
+void D_Option::OnDestroy() {
+    Default();
+    m_Menu.DestroyMenu();
+    m_pPopup = nullptr;
+    for (int slot = 0; slot < kSlots; ++slot)
+        JRP_DelStatic(slot);
+    if (m_pTestDialog) {
+        if (m_pTestDialog->GetSafeHwnd()) m_pTestDialog->DestroyWindow();
+        delete m_pTestDialog;
+        m_pTestDialog = nullptr;
+    }
 }
 
 BOOL D_Option::PreTranslateMessage(MSG* msg) {

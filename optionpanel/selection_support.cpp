@@ -5,6 +5,7 @@
 #include "controlwnd/control_window_title.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/module_layout_wnd.h"
+#include "imagewnd/image_wnd.h"
 #include "layout/relayout_control_window.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/preset/preset_apply.h"
@@ -43,6 +44,22 @@ void ShowLayoutDialogs(int link, int id, bool show) {
     const char* router = show ? "ShowVGARouterDlg" : "HideVGARouterDlg";
     if (m.B_LayoutValues[5] && m.I_IsSplitScreenLayout()) RecordContractCall(split, link, id);
     if (m.B_LayoutValues[6] && m.I_IsVgaRouterLayout()) RecordContractCall(router, link, id);
+}
+
+void EnableLayoutDialogs(int link, int id, int enable) {
+    if (!ValidModule(link, id)) return;
+    const tmodule& m = G_Module[link][id];
+    if (m.B_LayoutValues[6] && m.I_IsVgaRouterLayout())
+        RecordContractCall("EnableVGARouterDlg", link, id, enable);
+    if (m.B_LayoutValues[5] && m.I_IsSplitScreenLayout())
+        RecordContractCall("EnableSpecialScreenLayoutDlg", link, id, enable);
+}
+
+void RedrawOutput(int link, int id, int out) {
+    if (!ValidModule(link, id)) return;
+    const tmodule& m = G_Module[link][id];
+    for (int i = 0; i < Images(m, out); ++i)
+        if (W_ImageWnd* w = G_pImageWnd[link][id][Output(out)][i]) w->Redraw();
 }
 
 void MainWindowTitle(bool blankAfterPrefix) {

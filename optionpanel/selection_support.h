@@ -55,6 +55,10 @@ void ShowMeters(int link, int id, int board, bool show);
 // The Special Screen Layout and VGA Router dialogs of a module, where they exist and their layout is
 // active, hidden or shown around a selection.
 void ShowLayoutDialogs(int link, int id, bool show);
+// The same dialogs disabled (0) or enabled (1) around a dialog that works on the images they arrange.
+void EnableLayoutDialogs(int link, int id, int enable);
+// The image windows 0 .. count - 1 of one output drawn again.
+void RedrawOutput(int link, int id, int out);
 
 // The main window's title for the current selection, then its menu state.
 void MainWindowTitle(bool blankAfterPrefix = false);

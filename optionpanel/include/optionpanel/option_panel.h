@@ -43,6 +43,11 @@ class D_Option : public CDialog, public PresetFileHost {
     static constexpr int kAudioButton = 1366;
     static constexpr int kHDMIAudio = 2236;
     static constexpr UINT kDockControlWindow = 32807;
+    static constexpr UINT kCommandLogKey = 1323, kTestWindowKey = 1425;
+    static constexpr UINT kLeaveFullScreenKey = 33184, kTEQSetupKey = 33241;
+    // Commands that no control, menu or key sends.
+    static constexpr UINT kRepeatSwitch = 1246, kBriefingCommand = 1254, kSpareFlag = 1319;
+    static constexpr UINT kGetAudioBoardInfo = 32927, kToggleAllOSD = 1167;
     static constexpr UINT kTreeCollapse = 33315, kTreeExpand = 33316;
     static constexpr UINT kFirstIDIcon = 387;    // + module ID: the ID radios
     static constexpr UINT kFirstChainIcon = 402; // + module ID: members of the current chain
@@ -226,6 +231,31 @@ class D_Option : public CDialog, public PresetFileHost {
     void OnTestOpen();
     void OnTestSave();
     int m_bFileOperation = 0; // 1 while the Load File dialog is open
+
+    // Dialog buttons and hidden commands (optionpanel/panel_buttons.cpp).
+    void OnAdjustment();
+    void OnImageTrim();
+    void OnSizeFineAdjustment();
+    void OnPositionFineAdjustment();
+    void OnSetAudioSource();
+    void ToggleCommandStates(); // Ctrl+Alt+Shift+F11: the current link's command log
+    void OnOpentestdialog();    // Ctrl+Alt+Shift+F10: the factory test window
+    BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+    void OnRepeatImageSwitch(); // 1246
+    void OnBriefingCommand();   // 1254
+    void OnToggleSpareFlag();   // 1319
+    void OnGetAudioBoardInfo(); // 32927 "Get Audio Board Info"
+    BYTE m_SpareFlag = 0;       // 1319's flag; nothing reads it
+    // Shortcuts and feature buttons (optionpanel/panel_shortcuts.cpp, all_osd_toggle.cpp).
+    template <int N> void OnFullScreenKey() { OnFullScreenImage(N); }
+    void OnFullScreenImage(int n); // Ctrl+F1 .. Ctrl+F8: image n of output 0 in full screen
+    void OnLeaveFullScreen();      // Ctrl+F9
+    void OnTEQSetupKey();          // Ctrl+Shift+Z
+    void OnFaderControl();
+    void OnSetCOMA();
+    void OnHDMIAudio();
+    void OnToggleAllOSD(); // 1167
+    void OnDestroy();
 
   private:
     void EnableItem(int id, bool on) { EnableDlgItem(id, on ? TRUE : FALSE); }

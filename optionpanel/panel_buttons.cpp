@@ -1,0 +1,132 @@
+// The panel's dialog buttons around the module's layout dialogs, and its hidden commands: the command
+// log, the factory test window, the blink stop and the four commands no control sends.
+#include <cstdio>
+
+#include "controlwnd/dialog_contracts.h"
+#include "imagewnd/image_wnd.h"
+#include "optionpanel/factory_test_window.h"
+#include "optionpanel/option_panel.h"
+#include "platform/user_dialogs.h"
+#include "selection_support.h"
+#include "startup/command_log.h"
+
+using namespace selection;
+
+namespace {
+
+constexpr int kTEQ = 19;
+constexpr int kBriefingTemplate = 235;
+constexpr int kSwitchRepeats = 100000;
+
+bool CurrentValid() {
+    return ValidModule(G_V.G_nCom, G_V.G_nID) && G_V.G_nSID >= 0 && G_V.G_nSID < kOutputs;
+}
+
+// Adjustment and Image Trim: the layout dialogs off while the dialog runs, output 0 drawn again after.
+void BracketedImageDialog(const char* dialog, bool redrawTEQ) {
+    if (!CurrentValid()) return;
+    const int link = G_V.G_nCom, id = G_V.G_nID, sid = G_V.G_nSID;
+    EnableLayoutDialogs(link, id, 0);
+    OpenDialogByName(dialog, link, id, sid);
+    if (redrawTEQ || G_Module[link][id].I_Style != kTEQ) RedrawOutput(link, id, 0);
+    EnableLayoutDialogs(link, id, 1);
+}
+
+// The fine adjustments: the current output drawn again after; the layout dialogs stay as they are.
+void FineAdjustment(const char* dialog) {
+    if (!CurrentValid()) return;
+    const int link = G_V.G_nCom, id = G_V.G_nID, sid = G_V.G_nSID;
+    OpenDialogByName(dialog, link, id, sid);
+    if (G_Module[link][id].I_Style != kTEQ) RedrawOutput(link, id, sid);
+}
+
+} // namespace
+
+void D_Option::OnAdjustment() {
+    BracketedImageDialog("D_ImageAdjustment", false);
+}
+
+void D_Option::OnImageTrim() {
+    BracketedImageDialog("D_ImageTrim", true);
+}
+
+void D_Option::OnSizeFineAdjustment() {
+    FineAdjustment("D_SizeFineAdjustment");
+}
+
+void D_Option::OnPositionFineAdjustment() {
+    FineAdjustment("D_PositionFineAdjustment");
+}
+
+void D_Option::OnSetAudioSource() {
+    if (!CurrentValid()) return;
+    const int link = G_V.G_nCom, id = G_V.G_nID, sid = G_V.G_nSID;
+    const tmodule& m = G_Module[link][id];
+    const int type = m.I_Style;
+    if (type == 17 && m.B_SubType == 65)
+        OpenDialogByName("D_CheckAudioSource2Ch", link, id, sid);
+    else if ((type & 0x7F) == 15 || type == 17 || type == 18 || type == 19)
+        OpenDialogByName("D_CheckAudioSource", link, id, sid, 0);
+    else
+        OpenDialogByName("D_SetAudioSource");
+}
+
+void D_Option::ToggleCommandStates() {
+    if (ValidLink(G_V.G_nCom)) ::ToggleCommandStates(G_V.G_nCom);
+}
+
+// The engineers' way in to the factory test window: no gate by design.
+void D_Option::OnOpentestdialog() {
+    char line[48];
+    std::snprintf(line, sizeof line, "OnOpentestdialog %x",
+                  unsigned(reinterpret_cast<uintptr_t>(m_pTestDialog)));
+    TraceDataEx(0, line, 0, nullptr, 0);
+    if (!m_pTestDialog) {
+        if (G_MakeFactoryTestWindow)
+            m_pTestDialog = G_MakeFactoryTestWindow();
+        else
+            RecordContractCall("D_KorvaneTest", kFactoryTestTemplate);
+    }
+    if (ValidLink(G_V.G_nCom)) {
+        G_ZOLNet[G_V.G_nCom].TimeoutCounter = 0;
+        G_ZOLNet[G_V.G_nCom].AckErrorCounter = 0;
+    }
+    if (!m_pTestDialog || !m_pTestDialog->GetSafeHwnd()) return;
+    m_pTestDialog->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    m_pTestDialog->ShowWindow(SW_SHOW);
+    m_pTestDialog->BringWindowToTop();
+}
+
+// The mouse over the panel stops the selection blink of output 0's windows.
+BOOL D_Option::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {
+    if (ValidModule(G_V.G_nCom, G_V.G_nID)) {
+        const int link = G_V.G_nCom, id = G_V.G_nID;
+        const tmodule& m = G_Module[link][id];
+        if (m.I_Style != kTEQ)
+            for (int i = 0; i < Images(m, 0); ++i)
+                if (W_ImageWnd* w = G_pImageWnd[link][id][0][i]) w->m_BlinkOn = 0;
+    }
+    return CDialog::OnSetCursor(wnd, hitTest, message);
+}
+
+void D_Option::OnRepeatImageSwitch() {
+    for (int k = 0; k < kSwitchRepeats; ++k)
+        SwitchImageWindow(1);
+}
+
+void D_Option::OnBriefingCommand() {
+    OpenDialogByName("D_Briefing", kBriefingTemplate);
+}
+
+void D_Option::OnToggleSpareFlag() {
+    m_SpareFlag = m_SpareFlag ? 0 : 1;
+}
+
+void D_Option::OnGetAudioBoardInfo() {
+    if (!ValidLink(G_V.G_nCom)) return;
+    unsigned char state = 0;
+    G_ZOLNet[G_V.G_nCom].RUV_GetAudioBoardState(G_V.G_nID, &state, 0);
+    char text[8];
+    std::snprintf(text, sizeof text, "%d", state);
+    MessageBox(this, text, "");
+}

@@ -1,0 +1,411 @@
+// The panel's dialog buttons around the module's layout dialogs, its hidden keys (the command log, the
+// factory test window), the blink stop, and the commands that no control sends.
+#include "controlwnd/control_window_title.h"
+#include "controlwnd/dialog_contracts.h"
+#include "imagewnd/image_wnd.h"
+#include "optionpanel/factory_test_window.h"
+#include "platform/tagwright.h"
+#include "selection_fixture.h"
+#include "startup/command_log.h"
+#include "startup/serial_port_mode.h"
+
+namespace optionpanel_test::panel_buttons_tests {
+namespace {
+
+// What the dialog opener saw: the contract calls made before the dialog, and the label sizes the
+// dialog leaves behind.
+std::vector<std::string> g_callsAtOpen;
+int g_newLabelWeight = 0;
+
+DialogResult RecordingOpener(const std::string& call) {
+    g_callsAtOpen = ContractCalls();
+    if (g_newLabelWeight)
+        for (auto& output : G_pImageWnd[controlwnd_test::kLink][0])
+            for (W_ImageWnd* w : output)
+                if (w) w->m_LabelLogFont.lfWeight = g_newLabelWeight;
+    // TEQ Setting is cancelled: its OK would move meter windows this suite does not look at.
+    return {call.rfind("D_TEQSetting", 0) == 0 ? IDCANCEL : IDOK, 255};
+}
+
+class PanelButtons : public SelectionTest {
+  protected:
+    void SetUp() override {
+        SelectionTest::SetUp();
+        g_callsAtOpen.clear();
+        g_newLabelWeight = 0;
+        G_DialogOpener = &RecordingOpener;
+        answers = std::make_unique<guikit::DialogAnswers>();
+    }
+    void TearDown() override {
+        G_DialogOpener = nullptr;
+        G_MakeFactoryTestWindow = nullptr;
+        for (int link = 1; link < 3; ++link)
+            if (G_pCommandStates[link]) ::ToggleCommandStates(link);
+        SelectionTest::TearDown();
+        answers.reset();
+    }
+    // A button of the panel pressed: clicked when it is enabled, else its command sent as the click's.
+    static void Press(int id, bool settle = true) {
+        CWnd* button = Panel().GetDlgItem(id);
+        ASSERT_NE(button, nullptr);
+        if (button->IsWindowEnabled() && button->IsWindowVisible())
+            guikit::Click(&Panel(), id);
+        else
+            Panel().SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+        if (settle) guikit::ProcessEvents();
+    }
+    static void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        guikit::PressKey(Panel().GetDlgItem(D_Option::kLinkCombo)->GetWidget(), key, modifiers);
+        guikit::ProcessEvents(20);
+    }
+    static std::vector<std::string> CallsOf(const std::vector<std::string>& calls,
+                                            const std::string& dialog) {
+        std::vector<std::string> out;
+        for (const std::string& c : calls)
+            if (c.rfind("Enable", 0) == 0 || c.rfind(dialog, 0) == 0) out.push_back(c);
+        return out;
+    }
+    // The weight of the text font a window's last drawing made from its label font.
+    static LONG TextWeight(int id, int sid, int i) {
+        LOGFONT lf{};
+        G_pImageWnd[kLink][id][sid][i]->m_TextFont.GetLogFont(&lf);
+        return lf.lfWeight;
+    }
+
+    std::unique_ptr<guikit::DialogAnswers> answers; // message boxes answer from the script
+};
+
+const auto kCtrlAltShift = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
+
+struct BracketCase {
+    const char* name;
+    int button;
+    const char* dialog;
+    bool router, split;
+};
+
+class LayoutDialogBracket : public PanelButtons, public ::testing::WithParamInterface<BracketCase> {};
+
+// The active layout's dialog is disabled before the dialog opens and enabled after it has closed.
+TEST_P(LayoutDialogBracket, DisablesTheActiveLayoutDialogsWhileTheDialogRuns) {
+    const BracketCase& c = GetParam();
+    tmodule& m = Add(0, 17, 1, 4);
+    m.B_LayoutValues[5] = m.I_IsSplitScreenLayout() = c.split ? 1 : 0;
+    m.B_LayoutValues[6] = m.I_IsVgaRouterLayout() = c.router ? 1 : 0;
+    Make();
+    ContractCalls().clear();
+    Press(c.button);
+    std::vector<std::string> before, after;
+    if (c.router) before.push_back("EnableVGARouterDlg 1 0 0"), after.push_back("EnableVGARouterDlg 1 0 1");
+    if (c.split)
+        before.push_back("EnableSpecialScreenLayoutDlg 1 0 0"),
+            after.push_back("EnableSpecialScreenLayoutDlg 1 0 1");
+    std::vector<std::string> all = before;
+    all.push_back(std::string(c.dialog) + (std::string(c.dialog) == "D_FaderControl" ? "" : " 1 0 0"));
+    all.insert(all.end(), after.begin(), after.end());
+    std::vector<std::string> atOpen(all.begin(), all.end() - std::ptrdiff_t(after.size()));
+    EXPECT_EQ(CallsOf(g_callsAtOpen, c.dialog), atOpen) << "the dialog waits for the disables";
+    EXPECT_EQ(CallsOf(ContractCalls(), c.dialog), all);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, LayoutDialogBracket,
+    ::testing::Values(
+        BracketCase{"AdjustmentSplit", D_Option::kAdjustment, "D_ImageAdjustment", false, true},
+        BracketCase{"AdjustmentBoth", D_Option::kAdjustment, "D_ImageAdjustment", true, true},
+        BracketCase{"ImageTrimSplit", D_Option::kImageTrim, "D_ImageTrim", false, true},
+        BracketCase{"ImageTrimRouter", D_Option::kImageTrim, "D_ImageTrim", true, false},
+        BracketCase{"FaderControlSplit", D_Option::kFaderControl, "D_FaderControl", false, true},
+        BracketCase{"FaderControlNone", D_Option::kFaderControl, "D_FaderControl", false, false}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+// The fine adjustments leave the layout dialogs alone.
+TEST_F(PanelButtons, FineAdjustmentsDoNotTouchTheLayoutDialogs) {
+    tmodule& m = Add(0, 17, 1, 4);
+    m.B_LayoutValues[5] = m.I_IsSplitScreenLayout() = 1;
+    Make();
+    for (int button : {D_Option::kSizeFine, D_Option::kPositionFine}) {
+        ContractCalls().clear();
+        Press(button);
+        ASSERT_EQ(ContractCalls().size(), 1u) << button;
+        EXPECT_EQ(
+            ContractCalls()[0],
+            std::string(button == D_Option::kSizeFine ? "D_SizeFineAdjustment" : "D_PositionFineAdjustment") +
+                " 1 0 0");
+    }
+}
+
+struct RedrawCase {
+    const char* name;
+    int button;
+    int sid;     // the current sub-ID
+    int redrawn; // the output drawn again, -1 none
+};
+
+class RedrawAfterDialog : public PanelButtons, public ::testing::WithParamInterface<RedrawCase> {};
+
+// The dialog changes the label fonts; only the windows drawn again afterwards take them.
+TEST_P(RedrawAfterDialog, DrawsAgainTheWindowsOfItsOutput) {
+    const RedrawCase& c = GetParam();
+    Add(0, 17, 2, 3);
+    Make();
+    G_V.G_nSID = c.sid;
+    LONG old[2][3];
+    for (int s = 0; s < 2; ++s)
+        for (int i = 0; i < 3; ++i)
+            old[s][i] = TextWeight(0, s, i);
+    g_newLabelWeight = 700;
+    Press(c.button, false); // no paint in between: only the handler draws
+    ASSERT_FALSE(g_callsAtOpen.empty() && ContractCalls().empty());
+    for (int s = 0; s < 2; ++s)
+        for (int i = 0; i < 3; ++i) {
+            if (s == c.redrawn)
+                EXPECT_NE(TextWeight(0, s, i), old[s][i]) << "output " << s << " image " << i;
+            else
+                EXPECT_EQ(TextWeight(0, s, i), old[s][i]) << "output " << s << " image " << i;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, RedrawAfterDialog,
+                         ::testing::Values(RedrawCase{"AdjustmentOnSubID1", D_Option::kAdjustment, 1, 0},
+                                           RedrawCase{"ImageTrimOnSubID1", D_Option::kImageTrim, 1, 0},
+                                           RedrawCase{"SizeFineOnSubID1", D_Option::kSizeFine, 1, 1},
+                                           RedrawCase{"PositionFineOnSubID0", D_Option::kPositionFine, 0, 0},
+                                           RedrawCase{"FaderOnSubID1", D_Option::kFaderControl, 1, 0}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+struct AudioCase {
+    const char* name;
+    int type, subType;
+    const char* call;
+};
+
+class AudioSourceByType : public PanelButtons, public ::testing::WithParamInterface<AudioCase> {};
+
+TEST_P(AudioSourceByType, ChoosesItsDialog) {
+    const AudioCase& c = GetParam();
+    Add(0, c.type, 1, 4).B_SubType = static_cast<BYTE>(c.subType);
+    Make();
+    ContractCalls().clear();
+    Press(D_Option::kAudioButton);
+    EXPECT_EQ(ContractCalls(), std::vector<std::string>{c.call});
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, AudioSourceByType,
+                         ::testing::Values(AudioCase{"Type17Sub65", 17, 65, "D_CheckAudioSource2Ch 1 0 0"},
+                                           AudioCase{"Type17Sub64", 17, 64, "D_CheckAudioSource 1 0 0 0"},
+                                           AudioCase{"Family15", 15, 0, "D_CheckAudioSource 1 0 0 0"},
+                                           AudioCase{"Family15HighBit", 143, 0, "D_CheckAudioSource 1 0 0 0"},
+                                           AudioCase{"Type18", 18, 0, "D_CheckAudioSource 1 0 0 0"},
+                                           AudioCase{"TEQ", 19, 0, "D_CheckAudioSource 1 0 0 0"},
+                                           AudioCase{"Family13", 13, 0, "D_SetAudioSource"},
+                                           AudioCase{"Family9", 9, 0, "D_SetAudioSource"}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+// HDMI Audio: the Check Audio Source dialog with its HDMI flag set in product mode 3 only.
+TEST_F(PanelButtons, HDMIAudioSetsTheFlagInProductMode3) {
+    Add(0, 17, 1, 4);
+    Make();
+    for (int mode : {0, 3}) {
+        G_ProductMode = mode;
+        ContractCalls().clear();
+        Press(D_Option::kHDMIAudio);
+        EXPECT_EQ(ContractCalls(), std::vector<std::string>{mode == 3 ? "D_CheckAudioSource 1 0 0 1"
+                                                                      : "D_CheckAudioSource 1 0 0 0"});
+    }
+}
+
+// Set COM A: the serial port dialog of the single module, owned by the panel; then the main window's
+// title with a blank after its prefix.
+TEST_F(PanelButtons, SetCOMARunsTheSerialPortDialogThenSetsTheTitle) {
+    Add(0, 17, 1, 4);
+    Make();
+    G_pControlWnd->SetWindowText("old");
+    CDialog* seen = nullptr;
+    BOOL group = TRUE;
+    CWnd* parent = nullptr;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        CDialog::SetModalObserver(nullptr);
+        seen = &d;
+        if (auto* port = dynamic_cast<D_SetSerialPortMode*>(&d)) {
+            group = port->m_bGroup;
+            parent = d.GetParent();
+            guikit::SaveScreenshot(&d, "optionpanel_set_com_a");
+            EXPECT_EQ(G_pControlWnd->GetWindowText(), "old") << "the title waits for the dialog";
+        }
+        d.EndDialog(IDCANCEL);
+    });
+    Press(D_Option::kSetCOMA);
+    CDialog::SetModalObserver(nullptr);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(group, FALSE);
+    EXPECT_EQ(parent, &Panel());
+    EXPECT_EQ(G_pControlWnd->GetWindowText(), ControlWindowTitle(true));
+}
+
+// Ctrl+Shift+Z runs the main window's TEQ Setup: before 0x20080101 on the board that holds the meters.
+TEST_F(PanelButtons, TEQSetupKeyUsesTheMeterBoardOfOldFirmware) {
+    for (DWORD bios : {0x20071231u, 0x20080101u}) {
+        SCOPED_TRACE(bios);
+        tmodule& m = Add(0, 17, 1, 4); // the rule goes by the date and the board byte only
+        Make();
+        m.B_TEQInNSid[0] = 2;
+        G_ZOLNet[kLink].m_BIOSver[0] = bios;
+        ContractCalls().clear();
+        PressKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(CallsStarting("D_TEQSetting"),
+                  std::vector<std::string>{bios < 0x20080101u ? "D_TEQSetting 1 0 2" : "D_TEQSetting 1 0 0"});
+        G_pControlWnd->DestroyWindow();
+        guikit::ProcessEvents();
+        G_FoundCount[kLink] = 0;
+    }
+}
+
+// Ctrl+Alt+Shift+F11 opens the current link's command log at (0, 100), 100 pixels shorter, and
+// closes it again; another link gets a log of its own.
+TEST_F(PanelButtons, CommandLogKeyOpensAndClosesTheLinkLog) {
+    Add(0, 17, 1, 4);
+    Make();
+    D_CommandStates natural(nullptr, 3);
+    ASSERT_TRUE(natural.Create());
+    RECT n;
+    natural.GetWindowRect(&n);
+    natural.DestroyWindow();
+
+    PressKey(Qt::Key_F11, kCtrlAltShift);
+    ASSERT_NE(G_pCommandStates[1], nullptr);
+    RECT r;
+    G_pCommandStates[1]->GetWindowRect(&r);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 100);
+    EXPECT_EQ(r.right - r.left, n.right - n.left);
+    EXPECT_EQ(r.bottom - r.top, n.bottom - n.top - 100);
+    EXPECT_EQ(G_ZOLNet[kLink].m_hTraceWnd.load(), G_pCommandStates[1]->GetSafeHwnd())
+        << "the link's trace window";
+    EXPECT_FALSE(guikit::SaveScreenshot(G_pCommandStates[1], "optionpanel_command_log").empty());
+
+    G_V.G_nCom = 2;
+    PressKey(Qt::Key_F11, kCtrlAltShift);
+    EXPECT_NE(G_pCommandStates[2], nullptr);
+    EXPECT_NE(G_pCommandStates[2], G_pCommandStates[1]);
+    EXPECT_NE(G_pCommandStates[1], nullptr) << "the first link's log stays";
+
+    PressKey(Qt::Key_F11, kCtrlAltShift);
+    EXPECT_EQ(G_pCommandStates[2], nullptr);
+    G_V.G_nCom = 1;
+    PressKey(Qt::Key_F11, kCtrlAltShift);
+    EXPECT_EQ(G_pCommandStates[1], nullptr);
+    EXPECT_EQ(G_ZOLNet[kLink].m_hTraceWnd.load(), nullptr);
+}
+
+// The factory test window's stand-in: a plain top-level window that tells when it is deleted.
+struct TestWindow : CWnd {
+    ~TestWindow() override { ++deleted; }
+    static inline int made = 0, deleted = 0;
+};
+CWnd* MakeTestWindow() {
+    auto* w = new TestWindow;
+    ++TestWindow::made;
+    w->Create("Korvane Test", WS_POPUP | WS_CAPTION, RECT{300, 200, 700, 500}, nullptr);
+    return w;
+}
+
+// Ctrl+Alt+Shift+F10 twice: one window at (0, 0) with its size, the counters reset both times.
+TEST_F(PanelButtons, TestWindowKeyMakesOneWindowAndResetsTheCounters) {
+    Add(0, 17, 1, 4);
+    Make();
+    TestWindow::made = TestWindow::deleted = 0;
+    G_MakeFactoryTestWindow = &MakeTestWindow;
+    Traces traces;
+    for (int press = 0; press < 2; ++press) {
+        G_ZOLNet[kLink].TimeoutCounter = 7;
+        G_ZOLNet[kLink].AckErrorCounter = 9;
+        CWnd* before = Panel().m_pTestDialog;
+        if (before) before->SetWindowPos(nullptr, 50, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        PressKey(Qt::Key_F10, kCtrlAltShift);
+        char line[48];
+        std::snprintf(line, sizeof line, "OnOpentestdialog %x",
+                      unsigned(reinterpret_cast<uintptr_t>(before)));
+        EXPECT_TRUE(guikit::WaitFor([&] { return traces.Count(line) == 1; })) << line;
+        ASSERT_NE(Panel().m_pTestDialog, nullptr);
+        EXPECT_EQ(TestWindow::made, 1);
+        EXPECT_EQ(G_ZOLNet[kLink].TimeoutCounter, 0);
+        EXPECT_EQ(G_ZOLNet[kLink].AckErrorCounter, 0);
+        RECT r;
+        Panel().m_pTestDialog->GetWindowRect(&r);
+        EXPECT_EQ(r.left, 0);
+        EXPECT_EQ(r.top, 0);
+        EXPECT_EQ(r.right - r.left, 400);
+        EXPECT_TRUE(Panel().m_pTestDialog->IsWindowVisible());
+    }
+    EXPECT_TRUE(CallsStarting("D_KorvaneTest").empty());
+    // The panel's WM_DESTROY takes the window, its menu and its label statics with it.
+    const UINT none = CMenu{}.GetMenuItemCount();
+    ASSERT_NE(Panel().m_Menu.GetMenuItemCount(), none);
+    LabelStaticState state;
+    ASSERT_TRUE(GetLabelStaticState(0, &state));
+    Panel().DestroyWindow();
+    EXPECT_EQ(TestWindow::deleted, 1);
+    EXPECT_EQ(Panel().m_pTestDialog, nullptr);
+    EXPECT_EQ(Panel().m_Menu.GetMenuItemCount(), none);
+    for (int slot = 0; slot < 8; ++slot)
+        EXPECT_FALSE(GetLabelStaticState(slot, &state)) << slot;
+}
+
+// Without the engineering window's maker the opening is recorded; the counters are reset all the same.
+TEST_F(PanelButtons, TestWindowKeyWithoutItsMakerIsRecorded) {
+    Add(0, 17, 1, 4);
+    Make();
+    G_ZOLNet[kLink].TimeoutCounter = 3;
+    PressKey(Qt::Key_F10, kCtrlAltShift);
+    PressKey(Qt::Key_F10, kCtrlAltShift);
+    EXPECT_EQ(CallsStarting("D_KorvaneTest"),
+              (std::vector<std::string>{"D_KorvaneTest 320", "D_KorvaneTest 320"}));
+    EXPECT_EQ(G_ZOLNet[kLink].TimeoutCounter, 0);
+    EXPECT_EQ(Panel().m_pTestDialog, nullptr);
+}
+
+// The cursor over the panel stops the blinking of output 0's windows only.
+TEST_F(PanelButtons, SetCursorClearsTheBlinkOfOutput0) {
+    Add(0, 17, 2, 3);
+    Make();
+    for (int s = 0; s < 2; ++s)
+        for (int i = 0; i < 3; ++i)
+            G_pImageWnd[kLink][0][s][i]->m_BlinkOn = 1;
+    Panel().SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(Panel().GetSafeHwnd()),
+                        MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(G_pImageWnd[kLink][0][0][i]->m_BlinkOn, 0) << i;
+        EXPECT_EQ(G_pImageWnd[kLink][0][1][i]->m_BlinkOn, 1) << i;
+    }
+}
+
+// Commands that no control sends, posted as commands.
+TEST_F(PanelButtons, BriefingAndSpareFlagCommands) {
+    Add(0, 17, 1, 4);
+    Make();
+    ContractCalls().clear();
+    Panel().PostMessage(WM_COMMAND, D_Option::kBriefingCommand, 0);
+    guikit::ProcessEvents(20);
+    EXPECT_EQ(CallsStarting("D_Briefing"), std::vector<std::string>{"D_Briefing 235"});
+    for (BYTE expected : {1, 0}) {
+        Panel().PostMessage(WM_COMMAND, D_Option::kSpareFlag, 0);
+        guikit::ProcessEvents(20);
+        EXPECT_EQ(Panel().m_SpareFlag, expected);
+    }
+}
+
+// 1246 reaches its handler: with no link chosen its 100000 switches of image 1 have nothing to switch.
+TEST_F(PanelButtons, RepeatedSwitchWithoutALinkChangesNothing) {
+    tmodule& m = Add(0, 17, 1, 1);
+    Make();
+    G_V.G_nCom = 0;
+    Traces traces;
+    Panel().PostMessage(WM_COMMAND, D_Option::kRepeatSwitch, 0);
+    EXPECT_TRUE(guikit::WaitFor([&] { return traces.Count("OWnd 1246") >= 1; }));
+    EXPECT_EQ(m.B_Image[0][0].I_IsOpen, 1);
+    G_V.G_nCom = kLink;
+}
+
+} // namespace
+} // namespace optionpanel_test::panel_buttons_tests
