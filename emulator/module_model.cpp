@@ -327,7 +327,8 @@ std::optional<Reply> ModuleModel::Answer(const ReceivedFrame& f) {
     if (!f.valid || f.data.empty()) return std::nullopt;
     if (f.group == kGroupQuery && f.id != kBroadcastId) {
         std::lock_guard lk(impl_->mu);
-        return impl_->Signal(f, impl_->modules[f.id]);
+        const auto it = impl_->modules.find(f.id);
+        return it == impl_->modules.end() ? std::nullopt : impl_->Signal(f, it->second);
     }
     if (f.group != kGroupExtended) return std::nullopt;
     if (f.id == kBroadcastId) return Reply{}; // frames to every module are not answered

@@ -265,6 +265,11 @@ TEST_F(TEQGroup, NudgeMovesEachSelectedWindowFromTheFirstMembersWindow) {
     EXPECT_EQ(M(1, 0).MeterY(0), y10) << "skipped";
     EXPECT_EQ(MeterFrames(1), 0);
     EXPECT_GT(MeterFrames(0), 0);
+    // The first member's two windows on the canvas: the selected one moved right and up.
+    for (const int k : {0, 1}) {
+        M(0, k).ShowWindow(true);
+        M(0, k).MoveToMeterInfo();
+    }
     guikit::ProcessEvents(20);
     EXPECT_FALSE(guikit::SaveScreenshot(&w, "teq_nudge_after").empty());
 }
