@@ -2,7 +2,7 @@
 // 0xE08 tracks and ends it), and the arrow keys that nudge the selected meter windows.
 #include <algorithm>
 
-#include "controlwnd/contract_calls.h"
+#include "audio/analog_meter_wnd.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/group_walk.h"
 #include "moduledb/groups/group_layout_state.h"
@@ -59,8 +59,10 @@ void W_ControlWnd::NudgeSelectedMeters(int direction) {
     bool done = false;
     ForEachGroupMember(G_CurGroup.current, [&](int link, int id, int sid) {
         if (done || G_Module[link][id].I_Style != 19 || !G_pTEQMeterWnd[link][id][sid][0]) return;
-        done = true;
-        RecordContractCall("MoveSelectedMeters", link, id, sid, direction, 0);
+        if (auto* w = dynamic_cast<W_AnalogMeterWnd*>(G_pTEQMeterWnd[link][id][sid][0].get())) {
+            done = true;
+            w->MoveSelectedMeters(direction);
+        }
     });
 }
 

@@ -13,6 +13,7 @@ namespace zolemu {
 namespace {
 
 constexpr uint8_t kGroupExtended = 0x0F;
+constexpr uint8_t kGroupQuery = 0x0B;
 constexpr uint8_t kBroadcastId = 15;
 // A new data connection is greeted once the connection count has stayed the same this long, so the
 // reachability probe that comes just before the real connection is not greeted by mistake.
@@ -226,6 +227,23 @@ struct ModuleModel::Impl {
         return Bytes(Ack(m.status));
     }
 
+    // The signal query 1F 1F 1F 1F: a group-B frame of the five status bytes and their sum.
+    std::optional<Reply> Signal(const ReceivedFrame& f, const ModuleSetup& m) {
+        const bool query = f.data.size() >= 4 && std::all_of(f.data.begin(), f.data.begin() + 4,
+                                                             [](uint8_t b) { return b == 0x1F; });
+        if (!query || m.signalStatus.empty()) return std::nullopt;
+        const auto a = static_cast<uint8_t>(((f.id & 0x0F) << 4) | kGroupQuery);
+        std::vector<uint8_t> out{0x55, 0xAA, a, static_cast<uint8_t>(0xFF - a), 5, 0xFA};
+        uint8_t sum = 0;
+        for (size_t i = 0; i < 5; ++i) {
+            const uint8_t b = i < m.signalStatus.size() ? m.signalStatus[i] : 0;
+            out.push_back(b);
+            sum = static_cast<uint8_t>(sum + b);
+        }
+        out.push_back(sum);
+        return Bytes(out);
+    }
+
     Reply VideoAudio(const ModuleSetup& m) {
         std::vector<uint8_t> out(25, 0);
         std::copy(m.videoAudioState.begin(), m.videoAudioState.end(), out.begin() + 6);
@@ -306,7 +324,13 @@ bool ModuleModel::WaitReleaseDatagrams(size_t n, int timeoutMs) {
 }
 
 std::optional<Reply> ModuleModel::Answer(const ReceivedFrame& f) {
-    if (!f.valid || f.group != kGroupExtended || f.data.empty()) return std::nullopt;
+    if (!f.valid || f.data.empty()) return std::nullopt;
+    if (f.group == kGroupQuery && f.id != kBroadcastId) {
+        std::lock_guard lk(impl_->mu);
+        const auto it = impl_->modules.find(f.id);
+        return it == impl_->modules.end() ? std::nullopt : impl_->Signal(f, it->second);
+    }
+    if (f.group != kGroupExtended) return std::nullopt;
     if (f.id == kBroadcastId) return Reply{}; // frames to every module are not answered
     std::lock_guard lk(impl_->mu);
     ModuleSetup& m = impl_->modules[f.id];

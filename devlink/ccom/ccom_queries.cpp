@@ -58,12 +58,7 @@ int CCOM::Tessel_Check_Signal(int id, int window) {
     unsigned char reply[13];
     const int answer = QueryGroupB(id, ask, reply);
     if (answer == 0) return 0; // no module answered
-    if (answer != 6) return 1; // a reply that fails the frame test tells nothing: taken as a signal
-    const int family = Family(m_Style[id]);
-    if (family == 0 || family == 3) return (reply[6 + window] & 0x40) ? 0 : 1;
-    const unsigned char mask = reply[10];
-    if (mask & (0x10 << window)) return -1;
-    return (mask & (1 << window)) ? 0 : 1;
+    return ctrl_zol::commands::SignalOfAnswer(reply, id, Family(m_Style[id]), window);
 }
 
 int CCOM::RUV_Check_SignalType(int id, unsigned char* out) {

@@ -69,6 +69,18 @@ int ReadReply(CZOL_Net& net, uint8_t* out, int length, int id, int polls) {
     return count;
 }
 
+int SignalOfAnswer(const uint8_t* r, int id, int family, int window) {
+    const auto a = static_cast<uint8_t>(((id & 0x0F) << 4) | kGroupQuery);
+    const bool valid = r[0] == 0x55 && r[1] == 0xAA && r[2] == a &&
+                       static_cast<uint8_t>(r[2] + r[3]) == 0xFF &&
+                       static_cast<uint8_t>(r[4] + r[5]) == 0xFF && FrameDataSum(r + 6, 5) == r[11];
+    if (!valid || window < 0 || window > 3) return 1;
+    if (family == 0 || family == 3) return (r[6 + window] & 0x40) ? 0 : 1;
+    const uint8_t mask = r[10];
+    if (mask & (0x10 << window)) return -1;
+    return (mask & (1 << window)) ? 0 : 1;
+}
+
 void TraceLine(CZOL_Net& net, const std::string& label, const char* name) {
     net.SendTraceLine(label.c_str(), name);
 }

@@ -59,6 +59,12 @@ int SendAcked(CZOL_Net& net, const std::vector<uint8_t>& frame, int id, int time
 // Reads a reply of `length` bytes after a send (ReadDataEx) into `out`; the count held, 0 when none.
 int ReadReply(CZOL_Net& net, uint8_t* out, int length, int id, int polls);
 
+// Length of the group-B answer to the signal query: head, five status bytes, their sum.
+constexpr int kSignalAnswerLength = 12;
+// Window `window`'s signal in that answer, by the module's family: 1 a signal, 0 none, -1 not checked.
+// An answer that fails the frame test tells nothing and counts as a signal.
+int SignalOfAnswer(const uint8_t* reply, int id, int family, int window);
+
 // Per-command trace line: label followed by the command's name.
 void TraceLine(CZOL_Net& net, const std::string& label, const char* name);
 // "IP:%s ID%2d Process%2d---"

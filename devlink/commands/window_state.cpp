@@ -181,7 +181,12 @@ int CZOL_Net::Tessel_Check_Signal(int ID, int P, unsigned char) {
     if (!ValidId(ID) || IsPlox(m_Style[ID]) || m_SendState) return 0;
     TraceLine(*this, ProcessLabel(*this, ID, P), "Tessel_Check_Signal");
     const auto frame = Frame(ID, kGroupQuery, {0x1F, 0x1F, 0x1F, 0x1F}, 0x7C);
-    SendAnnounced(*this, frame);
+    // The whole group-B answer is taken in (an acknowledgement still ends the read at 5 bytes).
+    m_DataSocket.SetReplyType(kReceiveFixed, kSignalAnswerLength);
+    SendData(frame.data(), static_cast<int>(frame.size()));
     uint8_t reply[5] = {};
-    return ReadReply(*this, reply, 5, ID, 2000) > 0 ? 1 : 0; // 0 when the module gave no answer
+    if (ReadReply(*this, reply, 5, ID, 2000) <= 0) return 0; // the module gave no answer
+    // A network read keeps the module's whole answer: its status bytes tell the window's signal.
+    if (m_LinkMode == kLinkSerial || m_ReadFileReturnlen < kSignalAnswerLength) return 1;
+    return SignalOfAnswer(reinterpret_cast<const uint8_t*>(m_ReadData), ID, m_Style[ID] & 0x7F, P);
 }

@@ -26,6 +26,18 @@ void RaiseAndRedraw(W_ImageWnd* wnd) {
     wnd->Redraw();
 }
 
+void SeriesFromOpenImages(tmodule& m, int output, int count) {
+    const auto open = [&](int i) { return i < count && m.B_Image[output][i].I_IsOpen; };
+    if (open(1))
+        m.B_WndSeries_Slave1[0] = 0, m.B_WndSeries_Slave1[1] = 1;
+    else if (open(0))
+        m.B_WndSeries_Slave1[0] = 1, m.B_WndSeries_Slave1[1] = 0;
+    if (open(3))
+        m.B_WndSeries_Slave2[0] = 2, m.B_WndSeries_Slave2[1] = 3;
+    else if (open(2))
+        m.B_WndSeries_Slave2[0] = 3, m.B_WndSeries_Slave2[1] = 2;
+}
+
 int StackModeCode(const tmodule& m, int output) {
     return G_OutputModeCode[std::clamp(m.B_OutputMode[output], 0, kOutputModeCount - 1)];
 }

@@ -107,15 +107,7 @@ void DefaultSeries(int link, int id) {
     tmodule& m = G_Module[link][id];
     const int selected = m.B_WndTop_ZOL4x[0];
     if (selected == kNoSelectedWindow) return;
-    const auto open = [&](int i) { return i < Images0(m) && m.B_Image[0][i].I_IsOpen; };
-    if (open(1))
-        m.B_WndSeries_Slave1[0] = 0, m.B_WndSeries_Slave1[1] = 1;
-    else if (open(0))
-        m.B_WndSeries_Slave1[0] = 1, m.B_WndSeries_Slave1[1] = 0;
-    if (open(3))
-        m.B_WndSeries_Slave2[0] = 2, m.B_WndSeries_Slave2[1] = 3;
-    else if (open(2))
-        m.B_WndSeries_Slave2[0] = 3, m.B_WndSeries_Slave2[1] = 2;
+    SeriesFromOpenImages(m, 0, Images0(m));
     if (selected < 2) {
         m.B_SlaveSeries[0] = 1, m.B_SlaveSeries[1] = 0;
         m.I_FadeLevel = 32;

@@ -7,6 +7,7 @@
 #include "controlwnd/module_layout_wnd.h"
 #include "controlwnd/output_mode_rules.h"
 #include "imagewnd/image_wnd.h"
+#include "imagewnd/stacking/stacking_support.h"
 #include "layout_snapshot.h"
 #include "moduledb/tables/globals.h"
 #include "optionpanel/option_panel.h"
@@ -55,15 +56,7 @@ void EnterFullScreenLayout(W_ControlWnd& wnd, int link, int id, int s) {
     }
     const int front = m.I_FullScreenLayoutImage;
     if (front == kNoFrontImage) return;
-    const auto open = [&](int i) { return i < count && m.B_Image[s][i].I_IsOpen; };
-    if (open(1))
-        m.B_WndSeries_Slave1[0] = 0, m.B_WndSeries_Slave1[1] = 1;
-    else if (open(0))
-        m.B_WndSeries_Slave1[0] = 1, m.B_WndSeries_Slave1[1] = 0;
-    if (open(3))
-        m.B_WndSeries_Slave2[0] = 2, m.B_WndSeries_Slave2[1] = 3;
-    else if (open(2))
-        m.B_WndSeries_Slave2[0] = 3, m.B_WndSeries_Slave2[1] = 2;
+    SeriesFromOpenImages(m, s, count);
     if (front < 2)
         m.B_SlaveSeries[0] = 1, m.B_SlaveSeries[1] = 0, m.I_LayerOrderCode = 32;
     else

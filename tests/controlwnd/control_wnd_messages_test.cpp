@@ -604,18 +604,31 @@ TEST_F(Band, PaintIsBlackWithAGreyOutline) {
     EXPECT_EQ(w.m_bBandActive, 1);
 }
 
-// An arrow key moves the selection one step: one call of the meter routine, which walks the members.
+// An arrow key moves the selection one step, once however many members the group has: each
+// selected window j takes window j of the first member's output one step further.
 TEST_F(Band, ArrowKeysNudgeTheSelectionOncePerPress) {
     W_ControlWnd& w = *G_pControlWnd;
-    ContractCalls().clear();
-    const std::pair<Qt::Key, int> keys[] = {
-        {Qt::Key_Left, 0}, {Qt::Key_Up, 1}, {Qt::Key_Right, 2}, {Qt::Key_Down, 3}};
-    for (const auto& [key, direction] : keys) {
-        guikit::PressKey(w.GetWidget(), key);
+    M(4, 1).m_bSelected = 1;
+    M(5, 2).m_bSelected = 1;
+    struct Step {
+        Qt::Key key;
+        int dx, dy;
+    } steps[] = {{Qt::Key_Right, 16, 0}, {Qt::Key_Left, -16, 0}, {Qt::Key_Up, 0, -1}, {Qt::Key_Down, 0, 1}};
+    for (const Step& s : steps) {
+        const int x41 = M(4, 1).MeterX(0), y41 = M(4, 1).MeterY(0);
+        const int x42 = M(4, 2).MeterX(0), y42 = M(4, 2).MeterY(0);
+        const int x52 = M(5, 2).MeterX(0), y52 = M(5, 2).MeterY(0);
+        const int x40 = M(4, 0).MeterX(0), x50 = M(5, 0).MeterX(0);
+        guikit::PressKey(w.GetWidget(), s.key);
         guikit::ProcessEvents();
-        EXPECT_EQ(CallsStarting("MoveSelectedMeters"),
-                  std::vector<std::string>{"MoveSelectedMeters 1 4 0 " + std::to_string(direction) + " 0"});
-        ContractCalls().clear();
+        EXPECT_EQ(M(4, 1).MeterX(0), x41 + s.dx) << s.key;
+        EXPECT_EQ(M(4, 1).MeterY(0), y41 + s.dy) << s.key;
+        // The moved coordinate comes from window 2 of the first member, the other stays.
+        EXPECT_EQ(M(5, 2).MeterX(0), s.dx ? x42 + s.dx : x52) << s.key;
+        EXPECT_EQ(M(5, 2).MeterY(0), s.dy ? y42 + s.dy : y52) << s.key;
+        EXPECT_EQ(M(4, 1).LabelX(), M(4, 1).MeterX(0) - 4) << s.key;
+        EXPECT_EQ(M(4, 0).MeterX(0), x40) << "not selected";
+        EXPECT_EQ(M(5, 0).MeterX(0), x50) << "not selected";
     }
 }
 

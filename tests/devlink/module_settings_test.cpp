@@ -296,6 +296,26 @@ TEST_F(StatusQueries, TesselSignalCheckNeedsAnAnswer) {
     EXPECT_EQ(Received(1), std::vector<Bytes>{Hex("55 AA 2B D4 04 FB 1F 1F 1F 1F 7C")});
 }
 
+// A whole group-B answer is read by its status bytes (families 0 and 3) or its signal mask (others), as
+// the serial class reads it; an answer whose sum is wrong tells nothing and counts as a signal.
+TEST_F(StatusQueries, TesselSignalCheckReadsTheAnswersStatus) {
+    struct Row {
+        uint8_t style;
+        std::vector<uint8_t> answer; // five status bytes and their sum
+        int window, expected;
+    };
+    const Row rows[] = {
+        {3, {0x00, 0x40, 0x00, 0x00, 0x00, 0x40}, 1, 0}, {3, {0x00, 0x40, 0x00, 0x00, 0x00, 0x40}, 0, 1},
+        {3, {0x00, 0x40, 0x00, 0x00, 0x00, 0x00}, 1, 1}, {5, {0x00, 0x00, 0x00, 0x00, 0x04, 0x04}, 2, 0},
+        {5, {0x00, 0x00, 0x00, 0x00, 0x04, 0x04}, 1, 1}, {5, {0x00, 0x00, 0x00, 0x00, 0x20, 0x20}, 1, -1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "style " << int(r.style) << " window " << r.window);
+        Module(r.style, {}, r.answer);
+        EXPECT_EQ(net.Tessel_Check_Signal(2, r.window, 0), r.expected);
+    }
+}
+
 TEST_F(StatusQueries, InsideTablesAreBounded) {
     EXPECT_EQ(net.RUV_Insidevari(3, 7, 0, 0x1AB), 1);
     EXPECT_EQ(net.m_InsideBytes[3][7], 0xAB);

@@ -43,6 +43,9 @@ class W_AnalogMeterWnd : public AnalogMeterWindow {
     void SetLabelStyle(int fontSize, const BYTE fc[3], const BYTE bc[3]) override;
     void RedrawFrame() override;
     void BringToTop() override { m_Wnd.BringWindowToTop(); }
+    // The arrow keys: moves the selected windows of the current group's TEQ members one step (0 left,
+    // 1 up, 2 right, 3 down), each from window j of this window's output.
+    void MoveSelectedMeters(int direction);
 
     // The records.
     teq::tteqheader& Header() { return TEQHeader(m_PresetHeader.data()); }

@@ -32,6 +32,9 @@ struct ModuleSetup {
     std::array<uint8_t, 4> mask{255, 0, 0, 0};
     std::array<uint8_t, 12> videoAudioState{}; // the older video/audio state query
     uint8_t status = 1;                        // acknowledgement status of every answer
+    // The group-B answer to the signal query: status bytes of windows 0-3 (bit 6: no signal), then the
+    // signal mask (bit w: lost, bit 4 + w: checked). Empty: the query is acknowledged as any frame.
+    std::vector<uint8_t> signalStatus;
 };
 
 class ModuleModel {

@@ -4,6 +4,10 @@
 #include <map>
 #include <string>
 
+#include <QEvent>
+#include <QResizeEvent>
+#include <QWidget>
+
 #include "common/temp_dir.h"
 #include "input_fixture.h"
 #include "moduledb/groups/group_table.h"
@@ -438,6 +442,39 @@ TEST_F(Keying, WithKeyingOnTheWindowTakesTheKeyingRectangle) {
     EXPECT_NE(Wnd(0, 0)->GetStyle() & WS_THICKFRAME, 0u);
     EXPECT_EQ(Wnd(0, 0)->m_IsCropMode, 0);
     EXPECT_TRUE(Quiet());
+}
+
+// The sizes a window's widget takes, in order.
+class SizeLog : public QObject {
+  public:
+    explicit SizeLog(QWidget* w) : widget(w) { widget->installEventFilter(this); }
+    ~SizeLog() override { widget->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Resize) sizes.push_back(static_cast<QResizeEvent*>(e)->size());
+        return false;
+    }
+    QWidget* widget;
+    std::vector<QSize> sizes;
+};
+
+TEST_F(Keying, TheFirstMoveIsOnePixelShorter) {
+    tmodule& m = Brennic();
+    troi& key = m.B_Image[0][0].I_ROI;
+    key.on = 1;
+    // Rates that leave fractions of a pixel, truncated after the single-precision products.
+    const WORD rates[4] = {2500, 1111, 7500, 4444};
+    for (int i = 0; i < 4; ++i)
+        key.SetWord(4 + i, rates[i]);
+    SizeLog log(Wnd(0, 0)->GetWidget());
+    Send(Wnd(0, 0), kKeying);
+    ASSERT_EQ(log.sizes.size(), 2u) << "moved twice";
+    EXPECT_EQ(log.sizes[0].width(), log.sizes[1].width());
+    EXPECT_EQ(log.sizes[0].height(), log.sizes[1].height() - 1);
+    const float w = float(W), h = float(H);
+    const int left = int(2500 * 0.0001f * w), top = int(1111 * 0.0001f * h);
+    EXPECT_EQ(Edges(Rect(Wnd(0, 0))),
+              (std::vector<LONG>{left, top, left + int(7500 * 0.0001f * w - float(left)),
+                                 top + int(4444 * 0.0001f * h - float(top))}));
 }
 
 TEST_F(Keying, WithoutKeyingTheWindowCoversTheCanvasUnframed) {

@@ -101,6 +101,24 @@ TEST_F(CheckSignal, OtherTypesAskWhetherThereIsASignal) {
     EXPECT_EQ(Count([](CZOL_Net& t) { t.Tessel_Check_Signal(0, 1, 0); }), 1);
 }
 
+// The board answers the query with the status of its windows: window 1 has lost its input.
+TEST_F(CheckSignal, AWindowWithoutInputShowsNoSignal) {
+    Member(0, 3);
+    zolemu::ModuleSetup s;
+    s.style = 3;
+    s.signalStatus = {0x00, 0x40, 0x00, 0x00, 0x00};
+    model.SetModule(0, s);
+    View();
+    const char* expected[2] = {"Have Signal!", "No Signal!"};
+    for (int image = 0; image < 2; ++image) {
+        boxes.clear();
+        Send(Wnd(0, image), kCheckSignal);
+        ASSERT_EQ(boxes.size(), 1u) << image;
+        EXPECT_EQ(boxes[0].caption, "Check");
+        EXPECT_EQ(boxes[0].text, expected[image]);
+    }
+}
+
 TEST_F(CheckSignal, FourWindowFamiliesDoNothing) {
     Member(0, 9);
     View();

@@ -159,6 +159,43 @@ TEST_F(InputCommands, MarcatoVgaStoresTheInputSendsItAndTheRingFollows) {
     EXPECT_FALSE(guikit::SaveScreenshot(G_pControlWnd, "image_wnd_marcato_vga3").empty());
 }
 
+// With the label on, the label settings go out before the input and the dirty flag keeps its value
+// through them, so that a dirty label is placed again after the input.
+TEST_F(InputCommands, MarcatoVgaResendsTheLabelAndKeepsItsDirtyFlag) {
+    tmodule& m = Member(0, 11);
+    View();
+    timage& im = m.B_Image[0][1];
+    im.I_Flags |= 1;
+    im.I_LabelSize = 2;
+    im.I_LabelPos[0] = 3;
+    im.I_LabelPos[1] = 5;
+    const Frames settings =
+        FramesOf([](CZOL_Net& t) { t.PLOX_Set_OSD1(0, 1, 0, 0, 2, 3, 5, "", "", "", "", 1); });
+    const Frames select = FramesOf([](CZOL_Net& t) { t.PLOX_Mcto_VGASelectSource(0, 1, 2); });
+    ASSERT_FALSE(settings.empty());
+    ASSERT_FALSE(select.empty());
+    size_t sent[2] = {};
+    for (const BYTE dirty : {0, 1}) {
+        SCOPED_TRACE(dirty);
+        emu.ClearRecords();
+        im.I_LabelDirty = dirty;
+        Send(Wnd(0, 1), kVga3);
+        const Frames got = Settled(emu);
+        ASSERT_GE(got.size(), 2u);
+        EXPECT_EQ(got[0], settings.front()) << "the label settings come first";
+        EXPECT_EQ(got[1], select.front());
+        sent[dirty] = got.size();
+    }
+    // The settings clear the flag; put back, a dirty label is placed and sent once more after the input.
+    EXPECT_GT(sent[1], sent[0]);
+    // Without the label nothing of it is sent.
+    im.I_Flags &= ~1;
+    emu.ClearRecords();
+    Send(Wnd(0, 1), kVga3);
+    EXPECT_EQ(Count([](CZOL_Net& t) { t.PLOX_Set_OSD1(0, 1, 0, 0, 2, 3, 5, "", "", "", "", 1); }), 0);
+    EXPECT_EQ(Count([](CZOL_Net& t) { t.PLOX_Mcto_VGASelectSource(0, 1, 2); }), 1);
+}
+
 class BrennicRouting : public InputCommands {
   protected:
     static void Route(UINT id) {

@@ -2,6 +2,7 @@
 // right-column corrections, the older label rows, the family-8 odd images, the full-screen output
 // and the product-mode-2 aspect state.
 #include "../../controlwnd/trace_capture.h"
+#include "layout/module_windows.h"
 #include "moduledb/helpers.h"
 #include "screen_layouts_fixture.h"
 
@@ -211,7 +212,7 @@ TEST_F(Layout1, ProductMode2SendsTheAspectStateOfEachImage) {
 
 // Family 13 and family 15 of the first board variant take the centred quarters of the
 // canvas layout in its native mode, and write no "Latest".
-TEST_F(Layout1, Families13And15AndType18TakeTheCentredQuarters) {
+TEST_F(Layout1, Families13And15TakeTheCentredQuarters) {
     for (const int type : {13, 15}) {
         tmodule& a = Plain(0, type);
         tmodule& b = Plain(1, type);
@@ -228,6 +229,41 @@ TEST_F(Layout1, Families13And15AndType18TakeTheCentredQuarters) {
             EXPECT_NEAR(got.bottom, want.bottom, 0.01) << type << ", " << i;
         }
         EXPECT_EQ(LatestFrames(), 0) << type;
+        w.DestroyWindow();
+        guikit::ProcessEvents();
+    }
+}
+
+// Type 18 takes the centred quarters too, every image at its native size bounded by its size limits
+// (I_WD2, I_HD2 in canvas pixels, scaled to the output) and by half the output's height. The windows
+// are held so that the rates stay as the layout computed them.
+TEST_F(Layout1, Type18TakesTheCentredQuartersWithinItsSizeLimits) {
+    struct Case {
+        const char* name;
+        int subType, WD2, HD2;
+    } cases[] = {{"unbounded", 0, 4000, 4000}, {"narrow", 0, 200, 4000}, {"sub-type 64", 64, 4000, 4000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tmodule& m = Plain(0, 18);
+        m.B_SubType = static_cast<BYTE>(c.subType);
+        W_ControlWnd& w = Window();
+        Hold(0);
+        for (timage& im : m.B_Image[0])
+            im.I_InputSize.I_WD2 = c.WD2, im.I_InputSize.I_HD2 = c.HD2;
+        const RECT canvas = SnappedClientRect(&w, kLink, 0);
+        w.SendMessage(WM_COMMAND, kLayout1, 0);
+        // 816 x 465 native (600 lines on sub-type 64, which the 540 of half the output cuts), centred
+        // on x = 960 of 1920; the narrow limit gives 200 canvas pixels of the canvas's width.
+        const double U = (c.WD2 == 200 ? 200 * 1920 / canvas.Width() : 816) / 1920.0;
+        const double H = (c.subType == 64 ? 540 : 465) / 1080.0;
+        const double right = c.subType == 64 ? 1 : 0.5 + U;
+        const Rates want[4] = {{0.5 - U, 0.5 - H, 0.5, 0.5},
+                               {0.5, 0.5 - H, right, 0.5},
+                               {0.5 - U, 0.5, 0.5, 0.5 + H},
+                               {0.5, 0.5, right, 0.5 + H}};
+        for (int i = 0; i < 4; ++i)
+            ExpectRates(GoalOf(m.B_Image[0][i]), want[i], "image " + std::to_string(i));
+        EXPECT_EQ(LatestFrames(), 0);
         w.DestroyWindow();
         guikit::ProcessEvents();
     }

@@ -95,5 +95,48 @@ TEST_F(AspectCommands, OutsideGroupModeOrInGroupFullScreenOnlyTheCursor) {
     EXPECT_TRUE(emu.Frames().empty());
 }
 
+// In product mode 2 from firmware 0x20140212 the ratio commands leave an image in automatic aspect
+// (bit 5) alone: no pair, no byte, no re-fit. The lock commands still reach it, and older firmware
+// or another product mode skips nothing.
+TEST_F(AspectCommands, ProductMode2RatioSkipsTheAutomaticAspectImages) {
+    struct Case {
+        const char* name;
+        int productMode;
+        DWORD bios;
+        bool skipped;
+    } cases[] = {
+        {"product mode 2 at 0x20140212", 2, 0x20140212, true},
+        {"product mode 2 at 0x20140211", 2, 0x20140211, false},
+        {"product mode 0 at 0x20140212", 0, 0x20140212, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        G_ProductMode = c.productMode;
+        G_ZOLNet[kLink].m_BIOSver[0] = twin.m_BIOSver[0] = c.bios;
+        tmodule& m = G_Module[kLink][0];
+        for (timage& im : m.B_Image[0]) {
+            im.I_AspectMode = 0x11;
+            im.I_AspectX = 5, im.I_AspectY = 4;
+        }
+        m.B_Image[0][0].I_AspectMode = 0x21; // automatic aspect on
+        Window();
+        emu.ClearRecords();
+        Command(k4x3);
+        std::vector<int> placed;
+        for (const auto& f : FramesOfGroup(ctrl_zol::kGroupWindowPosition))
+            if (f.id == 0 && f.data.size() >= 9 && f.data[0] < 8) placed.push_back(f.data[0]);
+        const bool zeroPlaced = std::find(placed.begin(), placed.end(), 0) != placed.end();
+        EXPECT_EQ(AspectOf(0, 0), c.skipped ? 0x21 : 0x00);
+        EXPECT_EQ(m.B_Image[0][0].I_AspectX, c.skipped ? 5 : 4);
+        EXPECT_EQ(zeroPlaced, !c.skipped) << "image 0 re-fitted";
+        EXPECT_EQ(AspectOf(0, 1), 0x00) << "the other images take the ratio";
+        EXPECT_NE(std::find(placed.begin(), placed.end(), 1), placed.end());
+        Command(kLockOn);
+        EXPECT_EQ(AspectOf(0, 0) & 0x80, 0x80) << "the lock is not skipped";
+        G_pControlWnd->DestroyWindow();
+        guikit::ProcessEvents();
+    }
+}
+
 } // namespace
 } // namespace screen_layouts_test::ratio_commands_wire_tests

@@ -220,5 +220,59 @@ TEST_F(TEQGroup, NewerRuleRewritesLatestAndWaits) {
     EXPECT_EQ(Occurrences([&](CZOL_Net& t) { t.RUV_ModuleLoadFile(0, 0, name); }), 1);
 }
 
+// The arrow keys on the wire: each selected window j of a member takes window j of the first member
+// one step on (16 under the newer rule, 8 under the older), sends its meters and its label; a step
+// that would leave the output is skipped for that window.
+TEST_F(TEQGroup, NudgeMovesEachSelectedWindowFromTheFirstMembersWindow) {
+    TEQ(0, kNewer, 0x20070723, {{64, 0, 0, 2}, {64, 0, 0, 2}});
+    TEQ(1, kOlder, 0x20070101, {{64, 0, 0, 1}, {64, 0, 0, 1}});
+    for (const int id : {0, 1}) {
+        G_Module[kLink][id].B_GroupIndex[0] = 0;
+        Member(0, id);
+    }
+    W_ControlWnd& w = MakeWithMeters();
+    M(0, 1).m_bSelected = 1;
+    M(1, 0).m_bSelected = 1;
+    const int x00 = M(0, 0).MeterX(0), x01 = M(0, 1).MeterX(0), x01b = M(0, 1).MeterX(1);
+    const int x11 = M(1, 1).MeterX(0);
+    w.SendMessage(WM_COMMAND, 33157, 0); // right
+    guikit::ProcessEvents();
+    EXPECT_EQ(M(0, 1).MeterX(0), x01 + 16);
+    EXPECT_EQ(M(0, 1).MeterX(1), x01b + 16);
+    EXPECT_EQ(M(0, 1).LabelX(), M(0, 1).MeterX(0) - 4);
+    EXPECT_EQ(M(0, 1).LabelY(), M(0, 1).MeterY(0) + M(0, 1).BoxHeight() - 9);
+    EXPECT_EQ(M(1, 0).MeterX(0), x00 + 8) << "older rule, from window 0 of the first member";
+    EXPECT_EQ(M(1, 0).LabelX(), M(1, 0).MeterX(0));
+    EXPECT_EQ(M(1, 0).LabelY(), M(1, 0).MeterY(0) + M(1, 0).MeterH(0) + 5);
+    EXPECT_EQ(M(0, 0).MeterX(0), x00) << "not selected";
+    EXPECT_EQ(M(1, 1).MeterX(0), x11) << "not selected";
+    for (const int id : {0, 1}) {
+        int meters = 0, labels = 0;
+        for (const auto& f : emu.Frames())
+            if (f.valid && f.id == id && !f.data.empty()) {
+                meters += f.data[0] == 0x87;
+                labels += f.data[0] == 0x86;
+            }
+        EXPECT_EQ(meters, 1) << "TEQ_SetMeter_8000 to " << id;
+        EXPECT_EQ(labels, 1) << "TEQ_SetLabel_8000 to " << id;
+    }
+    // Window 0 of the first member at the top: the step up is skipped for the older window only.
+    M(0, 0).Meter(0).Y = 0;
+    const int y10 = M(1, 0).MeterY(0);
+    emu.ClearRecords();
+    w.SendMessage(WM_COMMAND, 33156, 0); // up
+    guikit::ProcessEvents();
+    EXPECT_EQ(M(1, 0).MeterY(0), y10) << "skipped";
+    EXPECT_EQ(MeterFrames(1), 0);
+    EXPECT_GT(MeterFrames(0), 0);
+    // The first member's two windows on the canvas: the selected one moved right and up.
+    for (const int k : {0, 1}) {
+        M(0, k).ShowWindow(true);
+        M(0, k).MoveToMeterInfo();
+    }
+    guikit::ProcessEvents(20);
+    EXPECT_FALSE(guikit::SaveScreenshot(&w, "teq_nudge_after").empty());
+}
+
 } // namespace
 } // namespace screen_layouts_test::teq_layouts_wire_tests

@@ -8,6 +8,9 @@ struct tmodule;
 
 // BringWindowToTop of the window, then its redraw; nothing for null.
 void RaiseAndRedraw(W_ImageWnd* wnd);
+// The four-window series from the open images among the output's first `count`: a pair's top is its
+// second image when that is open, else its first when that is open; otherwise the pair is kept.
+void SeriesFromOpenImages(tmodule& m, int output, int count);
 // The output's mode code for ZOL_BringToTop (G_OutputModeCode at the output's mode index).
 int StackModeCode(const tmodule& m, int output);
 // Family 17 in product mode 2 with firmware from 0x20130610 and the layer lock bit (bit 6 of byte 4
