@@ -83,6 +83,7 @@ const MessageMap* D_Option::GetMessageMap() const {
                                     OnCommand<&D_Option::OnSaveFile>(kSaveFile),
                                     OnCommand<&D_Option::OnTestOpen>(kTestOpen),
                                     OnCommand<&D_Option::OnTestSave>(kTestSave),
+                                    OnMessage<WM_CONTEXTMENU, &D_Option::OnContextMenu>(),
                                 }};
     return &map;
 }

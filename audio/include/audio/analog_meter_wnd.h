@@ -43,6 +43,10 @@ class W_AnalogMeterWnd : public AnalogMeterWindow {
     void SetLabelStyle(int fontSize, const BYTE fc[3], const BYTE bc[3]) override;
     void RedrawFrame() override;
     void BringToTop() override { m_Wnd.BringWindowToTop(); }
+    void SetSlot(int sid, int index) override {
+        m_nSid = sid;
+        m_nIndex = index;
+    }
 
     // The records.
     teq::tteqheader& Header() { return TEQHeader(m_PresetHeader.data()); }
