@@ -110,6 +110,7 @@ struct FlashStore::Impl {
     std::vector<std::string> texts, loaded;
     std::vector<uint8_t> uploaded; // memory writes since the last other command
     std::vector<TEQBlock> teqBlocks;
+    std::vector<TEQBlock> teqSingles;
     std::vector<BmpLabel> bmpLabels;
     std::vector<BankCommand> banks;
     std::vector<FirmwareRecord> firmware;
@@ -431,6 +432,15 @@ struct FlashStore::Impl {
         b.label = f.data[0] == kSubTEQLabel;
         b.sid = f.data.size() > 4 ? f.data[4] : -1;
         const size_t count = f.data[2], size = f.data[3];
+        // One record carried in the frame itself: after the sizes (and a label's 0x0F).
+        if (f.data.size() > 1 && f.data[1] == 1) {
+            const size_t at = b.label ? 5 : 4;
+            if (size > 0 && f.data.size() >= at + size)
+                b.records.emplace_back(f.data.begin() + static_cast<std::ptrdiff_t>(at),
+                                       f.data.begin() + static_cast<std::ptrdiff_t>(at + size));
+            teqSingles.push_back(std::move(b));
+            return;
+        }
         for (size_t k = 0; k < count && size > 0 && (k + 1) * size <= uploaded.size(); ++k)
             b.records.emplace_back(uploaded.begin() + static_cast<std::ptrdiff_t>(k * size),
                                    uploaded.begin() + static_cast<std::ptrdiff_t>((k + 1) * size));
@@ -698,6 +708,12 @@ std::vector<TEQBlock> FlashStore::TEQBlocks() {
 void FlashStore::ClearTEQBlocks() {
     std::lock_guard lk(impl_->mu);
     impl_->teqBlocks.clear();
+    impl_->teqSingles.clear();
+}
+
+std::vector<TEQBlock> FlashStore::TEQSingles() {
+    std::lock_guard lk(impl_->mu);
+    return impl_->teqSingles;
 }
 
 std::vector<BmpLabel> FlashStore::BmpLabels() {
@@ -735,7 +751,7 @@ std::optional<Reply> FlashStore::Impl::Handle(const ReceivedFrame& f) {
     if (f.group == kGroupExtended && !f.data.empty()) {
         if (f.data[0] != kSubParameter) {
             if ((f.data[0] == kSubTEQLabel || f.data[0] == kSubTEQMeter) && f.data.size() >= 4 &&
-                f.data[1] == 0)
+                (f.data[1] == 0 || f.data[1] == 1))
                 OnTEQBlock(f);
             uploaded.clear();
         }

@@ -111,6 +111,7 @@ const MessageMap* D_Option::GetMessageMap() const {
                                     OnCommand<&D_Option::OnHDMIAudio>(kHDMIAudio),
                                     OnCommand<&D_Option::OnToggleAllOSD>(kToggleAllOSD),
                                     OnMessage<WM_DESTROY, &D_Option::OnDestroy>(),
+                                    OnMessage<WM_CONTEXTMENU, &D_Option::OnContextMenu>(),
                                 }};
     return &map;
 }

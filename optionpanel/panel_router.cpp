@@ -2,7 +2,6 @@
 // to another group on the enable pass, and the click mark cleared after every command.
 #include <cstdio>
 
-#include "controlwnd/contract_calls.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/helpers.h"
 #include "moduledb/tables/module_panel_fields.h"
@@ -46,8 +45,12 @@ BOOL D_Option::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
             CheckRadioButton(kFirstSubIDRadio, kSubIDRadioLast, int(id));
             SelectSubID(int(id) - kFirstSubIDRadio, 1);
         } else if (G_IsSystem_agi != 0 && id >= kSetToFirst && id <= kSetToFirst + G_GroupHeader.groupCount) {
-            if (G_LinkInUse[link] == 1 && code == CN_UPDATE_COMMAND_UI)
-                RecordContractCall("MoveModuleToGroup", int(id - kSetToFirst));
+            // The enable query that comes before the command; the queries of an opening menu carry the
+            // menu and move nothing.
+            const auto* ui = static_cast<const CCmdUI*>(extra);
+            if (G_LinkInUse[link] == 1 && code == CN_UPDATE_COMMAND_UI &&
+                (ui == nullptr || ui->m_pMenu == nullptr))
+                MoveModuleToGroup(int(id - kSetToFirst));
         }
         if (ValidModule(G_V.G_nCom, G_V.G_nID)) ClearClickMark(G_V.G_nCom, G_V.G_nID);
     }

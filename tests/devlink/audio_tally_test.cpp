@@ -399,6 +399,24 @@ TEST_P(TeqUpload, ItemsWrittenThenAnnounced) {
     EXPECT_EQ(Window(labels.size()), labels);
 }
 
+// A record carried in the frame itself is kept apart from the uploaded blocks.
+TEST_P(TeqUpload, SingleRecordsAreKeptApart) {
+    Module(2, 19, 0x20090101);
+    store.ClearTEQBlocks();
+    Bytes label = Seq(0x40, 51), meter = Seq(0x90, 17);
+    EXPECT_EQ(net.TEQ_SetLabel_8000(2, 1, 1, 51, label.data(), 0), 1);
+    EXPECT_EQ(net.TEQ_SetMeter_8000(2, 1, 1, 17, meter.data(), 0), 1);
+    EXPECT_TRUE(store.TEQBlocks().empty());
+    const auto singles = store.TEQSingles();
+    ASSERT_EQ(singles.size(), 2u);
+    EXPECT_TRUE(singles[0].label);
+    EXPECT_EQ(singles[0].records, std::vector<Bytes>{label});
+    EXPECT_FALSE(singles[1].label);
+    EXPECT_EQ(singles[1].records, std::vector<Bytes>{meter});
+    store.ClearTEQBlocks();
+    EXPECT_TRUE(store.TEQSingles().empty());
+}
+
 TEST_P(TeqUpload, FailedUploadTriedTwiceThenRefused) {
     Module(2, 19, 0x20090101);
     emu.SetSilent(true); // the window base is never read

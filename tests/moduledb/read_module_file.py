@@ -1,6 +1,6 @@
 # An independent reader of module files: older-family presets, Module.sys layouts and the older-family
 # Module.sys block. Prints "key value" lines.
-# usage: read_module_file.py FILE preset|big|little|block
+# usage: read_module_file.py FILE preset|big|little|block|vmode|software
 import struct
 import sys
 
@@ -79,6 +79,20 @@ def block(data, out):
     trailer(data, 293, out)
 
 
+def vmode(data, out):
+    system(data, "big", out)
+    for k in range(10):
+        r = data[4 + 32 * k:4 + 32 * (k + 1)]
+        out.append("entry%d %dx%d %d" % (k + 1, int.from_bytes(r[5:7], "big"), int.from_bytes(r[7:9], "big"),
+                                         int.from_bytes(r[11:13], "big")))
+
+
+def software(data, out):
+    system(data, "big", out)
+    out.append("kind %d" % data[4])
+    out.append("speakers " + " ".join(str(b) for b in data[4 + 19:4 + 23]))
+
+
 def main():
     data = open(sys.argv[1], "rb").read()
     out = []
@@ -87,6 +101,10 @@ def main():
         preset(data, out)
     elif kind == "block":
         block(data, out)
+    elif kind == "vmode":
+        vmode(data, out)
+    elif kind == "software":
+        software(data, out)
     else:
         system(data, kind, out)
     print("\n".join(out))

@@ -372,28 +372,38 @@ struct MoveCase {
     BYTE systemAgi;
     int linkInUse;
     UINT command;
-    std::vector<std::string> moves;
+    int group; // the group module 1 ends in
 };
 
 class SetToCommand : public Router, public ::testing::WithParamInterface<MoveCase> {};
 
-// A menu command reaches the panel as the enable query and then as the command; the move runs once.
+// A menu command reaches the panel as the enable query and then as the command; the move runs once:
+// module 1 leaves group 1 for the chosen group, and the closing warning comes once.
 TEST_P(SetToCommand, MovesOnTheEnablePassOnly) {
     Make();
     G_IsSystem_agi = GetParam().systemAgi;
     G_LinkInUse[kLink] = GetParam().linkInUse;
-    ContractCalls().clear();
+    guikit::DialogAnswers answers;
+    Panel().m_MoveID = 1;
     Panel().SendMessage(WM_COMMAND, GetParam().command, 0);
     guikit::ProcessEvents();
-    EXPECT_EQ(CallsStarting("MoveModuleToGroup"), GetParam().moves);
+    const int g = GetParam().group;
+    EXPECT_EQ(G_Module[kLink][1].B_GroupIndex[0], g);
+    EXPECT_EQ(IsInGroup(BYTE(g), kLink, 1, 0), 1);
+    EXPECT_EQ(G_GroupHeader.groupCount, g == 2 ? 3 : 2);
+    int warnings = 0;
+    for (const UserDialogRequest& r : answers.Asked())
+        warnings += r.caption == "WARNING" && r.text.rfind("Configuration had been changed.", 0) == 0;
+    EXPECT_EQ(warnings, g == 0 ? 0 : 1);
+    EXPECT_EQ(Panel().m_MoveID, g == 0 ? 1 : 255);
 }
 
 INSTANTIATE_TEST_SUITE_P(Passes, SetToCommand,
-                         ::testing::Values(MoveCase{"GroupModeInUse", 1, 1, 32973, {"MoveModuleToGroup 1"}},
-                                           MoveCase{"NewGroupItem", 1, 1, 32974, {"MoveModuleToGroup 2"}},
-                                           MoveCase{"PastTheNewGroupItem", 1, 1, 32975, {}},
-                                           MoveCase{"NoGroupMode", 0, 1, 32973, {}},
-                                           MoveCase{"LinkNotInUse", 1, 0, 32973, {}}),
+                         ::testing::Values(MoveCase{"GroupModeInUse", 1, 1, 32973, 1},
+                                           MoveCase{"NewGroupItem", 1, 1, 32974, 2},
+                                           MoveCase{"PastTheNewGroupItem", 1, 1, 32975, 0},
+                                           MoveCase{"NoGroupMode", 0, 1, 32973, 0},
+                                           MoveCase{"LinkNotInUse", 1, 0, 32973, 0}),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
 // ---- Z-order helpers of the four-window families.

@@ -46,6 +46,10 @@ class W_AnalogMeterWnd : public AnalogMeterWindow {
     // The arrow keys: moves the selected windows of the current group's TEQ members one step (0 left,
     // 1 up, 2 right, 3 down), each from window j of this window's output.
     void MoveSelectedMeters(int direction);
+    void SetSlot(int sid, int index) override {
+        m_nSid = sid;
+        m_nIndex = index;
+    }
 
     // The records.
     teq::tteqheader& Header() { return TEQHeader(m_PresetHeader.data()); }

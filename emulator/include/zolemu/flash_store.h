@@ -120,6 +120,9 @@ class FlashStore {
     std::vector<FileEvent> FileEvents();
     void ClearFileEvents();
     std::vector<TEQBlock> TEQBlocks(); // label and meter blocks (TEQ_SetLabel_8000, TEQ_SetMeter_8000)
+    // The single label and meter records those commands carry in the frame (flag 1); cleared with the
+    // blocks.
+    std::vector<TEQBlock> TEQSingles();
     void ClearTEQBlocks();
     std::vector<BmpLabel> BmpLabels(); // the label bitmaps in the order written
     void ClearBmpLabels();

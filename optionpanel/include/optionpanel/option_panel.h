@@ -126,6 +126,17 @@ class D_Option : public CDialog, public PresetFileHost {
     void SelectGroupMemberByKey(int moduleId);
     CMenu* SetToMenu();    // popup 0 of top-level popup 1
     void FillGroupCombo(); // "1" .. group count
+    // The right click on the ID and sub-ID radios, and the move of the chosen module or output to
+    // group g (g = group count: a new group) (optionpanel/move_to_group*.cpp).
+    void OnContextMenu(CWnd* wnd, CPoint point);
+    void MoveModuleToGroup(int g);
+    // TEQ meter window sets of a sub-ID that changes group, for firmware before 0x20080101
+    // (optionpanel/teq_meter_sets.cpp): the sub-ID subID of module ID, hosted by `host`, now in newGroup.
+    void RegroupTEQMeters(int ID, int host, int subID, int newGroup);
+    // The default set (one window) of a sub-ID; create 1 also makes the window.
+    void CreateTEQMeterWindow(int ID, int subID, int sizeSubID, int create, int modeCode);
+    // Members of the group on the current link whose module is type 19 with this ID.
+    BYTE CountTEQMembers(int group, int ID);
 
     // Member controls bound by DoDataExchange.
     CComboBox m_LinkCombo, m_GroupCombo;

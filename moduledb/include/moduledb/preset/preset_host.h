@@ -31,6 +31,8 @@ class AnalogMeterWindow {
     virtual void RedrawFrame() = 0;
     // Raises the window above its siblings.
     virtual void BringToTop() = 0;
+    // The row (sub-ID) and position of G_pTEQMeterWnd the window now stands in.
+    virtual void SetSlot(int /*sid*/, int /*index*/) {}
 
     BYTE m_bSelected = 0; // selected for the group commands
 
