@@ -196,7 +196,6 @@ TEST_F(MeterChannel, OlderTEQFirmwareMarksTheAnsweringWindow) {
     Module(15, 0x20120101).I_MetersEnabled = 1;
     tmodule& teq = Add(2, 19);
     teq.B_GroupIndex[0] = teq.B_GroupIndex[1] = 0;
-    teq.B_TEQInNSid[0] = teq.B_TEQInNSid[1] = 0;
     G_ZOLNet[kLink].m_Style[2] = twin.m_Style[2] = 19;
     G_GroupHeader.groupCount = 1;
     G_GroupHeader.memberCount[0] = 3;
@@ -212,6 +211,7 @@ TEST_F(MeterChannel, OlderTEQFirmwareMarksTheAnsweringWindow) {
     twinModel.SetMemory(0, 8, 0xFF, 41, types);
     Window();
     G_ZOLNet[kLink].m_BIOSver[2] = twin.m_BIOSver[2] = 0x20071201;
+    teq.B_TEQInNSid[0] = teq.B_TEQInNSid[1] = 0; // sub-ID 0 answers for both
     auto* answering = new HeaderOnlyMeter;
     auto* second = new HeaderOnlyMeter;
     G_pTEQMeterWnd[kLink][2][0][0].reset(answering);

@@ -308,15 +308,14 @@ namespace imagewnd_test::image_geometry_wire_tests {
 namespace {
 
 // Type 17 of sub-type 0x41 with its meter at the side: the smallest width grows by the meter's bars
-// (unit 6, one bar pair: 3 x 6 + 22 = 40 output pixels, scaled to the canvas); a meter inside the
-// picture or another sub-type adds nothing.
+// (unit 6, one bar pair: 3 x 6 + 22 = 40 output pixels; the exact canvas figure is checked by the
+// frame drag); a meter inside the picture or another sub-type adds nothing.
 TEST_F(Hub, SideMeterWidensTheSmallestWindow) {
     const struct {
         BYTE subType;
         int place;
     } cases[3] = {{0x41, 0x80}, {0x41, 0xC0}, {0x00, 0x80}};
     int width[3] = {};
-    double rate[3] = {};
     for (int k = 0; k < 3; ++k) {
         tmodule& m = Module(k, 17, 1, cases[k].subType);
         m.I_ModuleOSDOn = 1;
@@ -334,11 +333,12 @@ TEST_F(Hub, SideMeterWidensTheSmallestWindow) {
         Wnd(k, 0)->ApplyGeometry(kLink, k, 0, 0, 0, 0);
         const RECT r = Rect(Wnd(k, 0));
         width[k] = r.right - r.left;
-        rate[k] = im.I_CropGoalRightRate - im.I_CropGoalLeftRate;
+        // Side by side on the canvas: the first window the wider.
+        Wnd(k, 0)->MoveWindow(20 + 160 * k, 20, width[k], r.bottom - r.top, TRUE);
+        Wnd(k, 0)->ShowWindow(SW_SHOW);
     }
-    // 40 output pixels, less what the canvas rounding loses (a canvas pixel is under 4 output pixels).
-    EXPECT_NEAR((rate[0] - rate[1]) * 1920, 40, 4);
-    EXPECT_GT(width[0], width[1]);
+    guikit::SaveScreenshot(Wnd(0, 0)->GetParent(), "image_wnd_side_meter_minimum");
+    EXPECT_GT(width[0], width[1]) << "widened by the side meter";
     EXPECT_EQ(width[1], width[2]);
 }
 

@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "../image_wnd_fixture.h"
+#include "common/serial_line.h"
 #include "controlwnd/module_params_fixture.h"
 #include "imagewnd/fullscreen/full_screen_group.h"
+#include "imagewnd/fullscreen/full_screen_steps.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/groups/group_table.h"
 #include "moduledb/helpers.h"
@@ -304,6 +307,31 @@ TEST_F(GroupFullScreen, LaterTEQFirmwareKeepsItsOverlays) {
     std::vector<BYTE> meters(wnd->m_MeterInfo.begin(), wnd->m_MeterInfo.begin() + kTEQMeterSize);
     EXPECT_EQ(Count([&](CZOL_Net& t) { t.TEQ_SetMeter_8000(2, 0, 1, kTEQMeterSize, meters.data(), 0); }), 0);
     G_pTEQMeterWnd[kLink][2][0][0].reset();
+}
+
+// A serial link reads a file past the 10240-byte buffer (a TCP read stops short of it): such a file
+// reads as missing, all zeros; one of exactly 10240 bytes is taken whole.
+TEST_F(GroupFullScreen, ModuleFilesPastTheBufferReadAsMissing) {
+    constexpr int kSerialLink = 2, kCom = 7;
+    Member(0, 17);
+    ASSERT_TRUE(PlugSerialLine(emu, kCom));
+    CZOL_Net& serial = G_ZOLNet[kSerialLink];
+    const BYTE mode = serial.m_LinkMode;
+    ASSERT_TRUE(OpenSerialLine(serial, kCom, 115200));
+    serial.m_Style[0] = 17;
+    serial.m_BIOSver[0] = 0x20120101;
+    std::vector<uint8_t> fits(10240, 0);
+    fits[0] = 0x28;
+    for (int k = 0; k < 8; ++k)
+        fits[11 + k] = static_cast<uint8_t>(k + 1);
+    store.SetFile(0, "Latest", fits);
+    EXPECT_EQ(ReadFullScreenFile(kSerialLink, 0, 0, "Latest"), std::vector<BYTE>(fits.begin(), fits.end()));
+    store.SetFile(0, "Latest", std::vector<uint8_t>(10241, 7));
+    EXPECT_EQ(ReadFullScreenFile(kSerialLink, 0, 0, "Latest"), std::vector<BYTE>(10240, 0));
+    serial.m_hComm.Close();
+    serial.m_bComOpen = 0;
+    serial.m_LinkMode = mode;
+    unsetenv("QUILLON_COM7");
 }
 
 TEST_F(GroupFullScreen, LayoutFlagOfTheGroupStopsTheToggle) {
