@@ -75,11 +75,13 @@ int WriteLatestOfSubID(int link, int id, int sid) {
 }
 
 bool ProbeWait(int link, int id, int maxProbes, int timeout, int hitsNeeded, bool clearBit7,
-               const std::function<void()>& onMiss) {
+               const std::function<void()>& onMiss, bool stopOnFamilyChange) {
     if (!Valid(link, id)) return false;
     const BYTE want = G_Module[link][id].B_SubType;
+    const int family = G_Module[link][id].I_Style & 0x7F;
     int hits = 0;
     for (int probe = 0; probe < maxProbes; ++probe) {
+        if (stopOnFamilyChange && (G_Module[link][id].I_Style & 0x7F) != family) return false;
         unsigned char answer = 0;
         const bool answered = G_ZOLNet[link].NewCheckZOL8000Module(id, &answer, 0, timeout);
         if (clearBit7) answer &= 0x7F;
@@ -105,6 +107,12 @@ bool TwoHitWait(int link, int id, int n) {
     if (!Valid(link, id)) return false;
     const int timeout = (G_Module[link][id].B_SubType & 0x40) ? 1200 : 50;
     return ProbeWait(link, id, n, timeout, 2, false);
+}
+
+bool FullScreenModuleWait(int link, int id) {
+    if (!Valid(link, id)) return false;
+    const int timeout = (G_Module[link][id].B_SubType & 0x40) ? 1200 : 50;
+    return ProbeWait(link, id, 3, timeout, 2, false, nullptr, true);
 }
 
 bool TEQTimingWalk(int link, int id, const std::function<BYTE(BYTE)>& change) {

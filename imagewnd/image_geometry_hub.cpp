@@ -14,6 +14,7 @@
 #include "moduledb/image_geometry.h"
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/globals.h"
+#include "moduledb/tables/meter_fields.h"
 #include "moduledb/tables/name_tables.h"
 
 namespace {
@@ -155,6 +156,8 @@ int W_ImageWnd::ApplyGeometry(int link, int id, int image, int bRaise, int outpu
                 B = Rnd((labelFull + double(k)) * ch / H);
                 E = Rnd(double(cw) * k / W);
             }
+            if (type == 17 && m.B_SubType == meter::kSideMeterSubType && meter::AtSide(im))
+                E += Rnd(double(cw) * meter::SideWidth(im) / W);
             if ((G_ProductMode == 1 || G_ProductMode == 2) && m.I_ModuleOSDOn == 0) B = E = 0;
             if (v.bottom - v.top <= lim.I_MinHD + B) {
                 v.bottom = v.top + lim.I_MinHD + B;

@@ -4,7 +4,6 @@
 
 #include "commit_scope.h"
 #include "controlwnd/clock_wnd.h"
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/group_walk.h"
 #include "imagewnd/fullscreen/full_screen_steps.h"
@@ -119,7 +118,7 @@ void W_ImageWnd::CommitMove() {
                 RECT{off[0], off[1], off[2], off[3]},
                 RECT{im.I_InputArea[0], im.I_InputArea[1], im.I_InputArea[2], im.I_InputArea[3]}, 1);
         }
-        RecordContractCall("SendOSDPosition", m_Link, m_ModuleID, m_Output, m_Image);
+        SendOSDPosition(window);
         const int g = OutputGroup(m, m_Output);
         if (GroupFullScreen(g) && G_IsSystem_agi == 1 && G_LinkInUse[m_Link] == 1) RaiseGroupClocks(g);
     } else if (!noIO) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "commit_scope.h"
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/group_walk.h"
 #include "imagewnd/image_canvas.h"
 #include "imagewnd/image_wnd.h"
@@ -83,7 +82,7 @@ void W_ImageWnd::CommitCropBand() {
     SetImageRates(m_Link, m_ModuleID, m_Image, r.left, r.top, r.right, r.bottom, canvas.cx, canvas.cy,
                   m_Output);
     const tplacement p = PlacementOf(m_Link, m_ModuleID, m, im, W, H);
-    if (im.I_Flags & 1) RecordContractCall("SendOSDPosition", m_Link, m_ModuleID, m_Output, m_Image);
+    if (im.I_Flags & 1) SendOSDPosition(p.window);
     endBand();
     if (family != 15) RefreshLabelPlacement(0);
 
@@ -159,6 +158,6 @@ void W_ImageWnd::PanCrop(int x, int y) {
     else
         RaiseOutputImages(m_Link, m_ModuleID, m_Image, 0);
     if (!m.I_IsSplitScreenLayout() && !m.I_IsVgaRouterLayout() && !m.I_IsFullScreenLayout())
-        RecordContractCall("SendOSDPosition", m_Link, m_ModuleID, m_Output, m_Image);
+        SendOwnOSDPosition();
     Redraw();
 }

@@ -1,6 +1,7 @@
 // "Full Screen (To Back)": a family-17 image at the size of its output behind the other images of
 // its group. The module keeps the mode in product modes 1 and 2; the program drives it in 0 and 3.
 #include <algorithm>
+#include <cmath>
 
 #include "controlwnd/clock_wnd.h"
 #include "controlwnd/control_wnd.h"
@@ -17,6 +18,7 @@
 #include "moduledb/image_geometry.h"
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/globals.h"
+#include "moduledb/tables/name_tables.h"
 
 namespace {
 
@@ -43,6 +45,29 @@ bool HasPartner(const tmodule& m, int out) {
 
 bool GeometryFlagged(const tmodule& m, int out, int i) {
     return m.B_GeometryFlags[out * kImagesPerOutput + i] != 0;
+}
+
+// The window on the canvas less its label, scaled from the output, is lower than the smallest
+// height the image keeps (canvas pixels, as the geometry hub keeps it).
+bool LabelNoLongerFits(const W_ImageWnd& w, const tmodule& m, int out, int i) {
+    const timage& im = m.B_Image[out][i];
+    const int H = m.B_OutputSize[out].height;
+    if (!(im.I_Flags & 1) || H <= 0) return false;
+    const SIZE canvas = w.CanvasExtent();
+    const int ch = canvas.cy;
+    RECT r{};
+    RateToRect(im.I_CropGoalLeftRate, im.I_CropGoalTopRate, im.I_CropGoalRightRate, im.I_CropGoalBottomRate,
+               canvas.cx, ch, &r);
+    const long label = std::lround(double(LabelHeight(G_LabelFontHeight, im.I_LabelSize & 15)) * ch / H);
+    return r.bottom - r.top - label < im.I_InputSize.I_MinHD;
+}
+
+// An open image of a member placed again after the group's behind state changed.
+void ReplaceIfNeeded(int link, int id, int out, int i) {
+    const tmodule& m = G_Module[link][id];
+    W_ImageWnd* w = G_pImageWnd[link][id][out][i];
+    if (w && (GeometryFlagged(m, out, i) || LabelNoLongerFits(*w, m, out, i)))
+        w->ApplyGeometry(link, id, i, 0, out, 0);
 }
 
 void SetGroupToBack(int g, BYTE on) {
@@ -225,9 +250,7 @@ void W_ImageWnd::FullScreenToBackOfGroup() {
                 BYTE keptOrder[8];
                 std::copy_n(v.B_LayerOrder, 8, keptOrder);
                 for (int i = 0; i < ImageCount(v, r.sid); ++i)
-                    if (v.B_Image[r.sid][i].I_IsOpen && GeometryFlagged(v, r.sid, i))
-                        if (W_ImageWnd* w = G_pImageWnd[r.link][r.id][r.sid][i])
-                            w->ApplyGeometry(r.link, r.id, i, 0, r.sid, 0);
+                    if (v.B_Image[r.sid][i].I_IsOpen) ReplaceIfNeeded(r.link, r.id, r.sid, i);
                 std::copy_n(keptOrder, 8, v.B_LayerOrder);
                 RelayoutControlWindow(m_pParent, r.link, r.id, 255, 0, 1, r.sid);
             }
@@ -299,10 +322,8 @@ void W_ImageWnd::FullScreenToBackOfGroup() {
             RelayoutControlWindow(m_pParent, r.link, r.id, 255, 0, 1, r.sid);
             if ((v.I_Style & 0x7F) == 17)
                 for (int i = 0; i < ImageCount(v, r.sid); ++i)
-                    if (v.B_Image[r.sid][i].I_IsOpen && !v.B_Image[r.sid][i].I_ToBack &&
-                        GeometryFlagged(v, r.sid, i))
-                        if (W_ImageWnd* w = G_pImageWnd[r.link][r.id][r.sid][i])
-                            w->ApplyGeometry(r.link, r.id, i, 0, r.sid, 0);
+                    if (v.B_Image[r.sid][i].I_IsOpen && !v.B_Image[r.sid][i].I_ToBack)
+                        ReplaceIfNeeded(r.link, r.id, r.sid, i);
             std::copy_n(keptOrder, 8, v.B_LayerOrder);
         }
         RelayoutControlWindow(m_pParent, m_Link, m_ModuleID, 255, 0, 1, out);

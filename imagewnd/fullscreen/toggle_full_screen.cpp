@@ -281,6 +281,7 @@ void W_ImageWnd::LeaveFullScreenOfGroup(BOOL bKeepDevice) {
         std::vector<GroupMemberRef> members = GroupMembersOf(g);
         for (auto it = members.rbegin(); it != members.rend(); ++it) {
             const GroupMemberRef& r = *it;
+            if (!noDevice) ShowTEQOverlays(r.link, r.id, r.sid, true);
             if (r.link == m_Link && r.id == m_ModuleID && r.sid == out) LeaveOwnOutputOfGroup(bKeepDevice);
             tmodule& v = G_Module[r.link][r.id];
             const int vf = v.I_Style & 0x7F;
@@ -365,7 +366,7 @@ void W_ImageWnd::LeaveOwnOutputOfGroup(BOOL bKeepDevice) {
     UpdateOutputWindows(m_Link, m_ModuleID);
     if (!bKeepDevice && !noDevice) {
         net.Tessel_Set_FullScreen(m_ModuleID, 255, static_cast<unsigned char>(out));
-        if (family == 18) TwoHitWait(m_Link, m_ModuleID, 3);
+        if (family == 18) FullScreenModuleWait(m_Link, m_ModuleID);
         if (family == 15) Sleep(kFamily15LeaveSleepMs);
     }
     if (family == 15 && bios >= kFamily15OptionDate && m.B_FullScreen[out] == 0 &&
@@ -409,7 +410,10 @@ void W_ImageWnd::EnterFullScreenOfGroup() {
         for (const GroupMemberRef& r : GroupMembersOf(g)) {
             tmodule& v = G_Module[r.link][r.id];
             const int vf = v.I_Style & 0x7F;
-            if (v.I_Style == 19) continue;
+            if (v.I_Style == 19) {
+                if (!noDevice) ShowTEQOverlays(r.link, r.id, r.sid, false);
+                continue;
+            }
             const bool self = r.link == m_Link && r.id == m_ModuleID && r.sid == out;
             if (!self && G_ProductMode != 2) ShowOutputWindows(r.link, r.id, r.sid, false, false);
             if ((vf == 15 || vf == 16) && !(v.B_Clock[r.sid].ClockFlags & 2))
@@ -431,7 +435,7 @@ void W_ImageWnd::EnterFullScreenOfGroup() {
         }
         if (!noDevice) {
             net.Tessel_Set_FullScreen(m_ModuleID, m_Image, static_cast<unsigned char>(out));
-            if (family == 18) TwoHitWait(m_Link, m_ModuleID, 3);
+            if (family == 18) FullScreenModuleWait(m_Link, m_ModuleID);
         }
     } else {
         if (!(m_pParent && m_pParent->m_IsApplyingPreset)) SaveFullScreenRect(im);

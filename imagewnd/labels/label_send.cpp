@@ -162,10 +162,8 @@ void W_ImageWnd::SendLabel(RECT r) {
         return;
     }
     if (family == 8 || family == 9 || family == 11) {
-        std::string lines[4];
-        for (int k = 0; k < 4; ++k)
-            lines[k] = im.OSDString[k];
-        LayoutOSDLines(m_Link, m_ModuleID, m_Image, im.I_LabelSize, im.I_LabelPos[0], im.I_LabelPos[1],
-                       im.I_LabelValues[0], im.I_LabelValues[1], lines, r);
+        OSDSource s = OSDSourceOf(m, m_Output, m_Image);
+        const POINT d = OSDOffset(s, r);
+        LayoutOSDLines(m_Link, m_ModuleID, m_Image, s.sizeCode, s.colour1, s.colour2, d.x, d.y, s.lines, r);
     }
 }

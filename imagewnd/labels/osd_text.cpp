@@ -103,10 +103,12 @@ void W_ImageWnd::SendOSDText(int link, int id, int image) {
     RECT r{};
     ModuleRateToRect(link, id, im.I_CropGoalLeftRate, im.I_CropGoalTopRate, im.I_CropGoalRightRate,
                      im.I_CropGoalBottomRate, W, H, &r);
-    const int dx = im.I_LabelValues[0], dy = im.I_LabelValues[1];
-    const OSDFit fit = FitOSDLines(im.I_LabelSize, dx, dy, im.OSDString, r);
-    // The text block at the window's top-left corner.
-    const int left = r.left + dx, top = r.top + dy, right = left + fit.width - 1,
+    // A routed source's lines are shared by every window that shows the source: fitted, not stored.
+    OSDSource s = OSDSourceOf(m, m_Output, image);
+    const POINT d = OSDOffset(s, r);
+    const OSDFit fit = FitOSDLines(s.sizeCode, d.x, d.y, s.routed ? s.lines : im.OSDString, r);
+    // The text block at its cell of the window.
+    const int left = r.left + d.x, top = r.top + d.y, right = left + fit.width - 1,
               bottom = top + fit.height - 1;
     bool covered = false;
     for (int k = 0; k < std::min<int>(m.B_ImageCount[m_Output], kImagesPerOutput); ++k) {
@@ -121,8 +123,8 @@ void W_ImageWnd::SendOSDText(int link, int id, int image) {
     }
     if (covered) {
         if (!NoDeviceIO())
-            G_ZOLNet[link].PLOX_Set_OSD1(id, image, 0, 0, im.I_LabelSize, im.I_LabelPos[0], im.I_LabelPos[1],
-                                         nullptr, nullptr, nullptr, nullptr, 1);
+            G_ZOLNet[link].PLOX_Set_OSD1(id, image, 0, 0, s.sizeCode, s.colour1, s.colour2, nullptr, nullptr,
+                                         nullptr, nullptr, 1);
         im.I_LabelDirty = 0;
         return;
     }

@@ -203,5 +203,5 @@ void W_ImageWnd::MenuSideEffects(int G) {
     }
     const bool layout = m.I_IsSplitScreenLayout() || m.I_IsVgaRouterLayout() || m.I_IsFullScreenLayout();
     const bool newer = family == 13 || (family >= 15 && family <= 18) || family == 20;
-    if (!layout && !newer) RecordContractCall("SendOSDPosition", m_Link, m_ModuleID, m_Output, m_Image);
+    if (!layout && !newer) SendOwnOSDPosition();
 }

@@ -11,6 +11,7 @@
 #include "moduledb/image_geometry.h"
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/globals.h"
+#include "moduledb/tables/meter_fields.h"
 #include "moduledb/tables/name_tables.h"
 #include "optionpanel/option_panel.h"
 #include "platform/input.h"
@@ -162,6 +163,8 @@ void W_ImageWnd::ClampSizeStep() {
     }
     if (type == 17) {
         Aw = borderOn ? Rnd(2.0 * border * cw / W) : 0;
+        if (m.B_SubType == meter::kSideMeterSubType && meter::AtSide(im))
+            Aw += Rnd(double(meter::SideWidth(im)) * cw / W);
         Ah = Rnd(((borderOn ? 2 * border : 0) + (labelOn ? font : 0)) * double(ch) / H);
         if (m.I_ModuleOSDOn == 0) Ah = Aw = 0;
     }

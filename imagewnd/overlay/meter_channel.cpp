@@ -11,12 +11,17 @@
 #include "controlwnd/dialog_contracts.h"
 #include "controlwnd/group_walk.h"
 #include "imagewnd/image_wnd.h"
+#include "moduledb/preset/preset_apply.h"
+#include "moduledb/preset/preset_host.h"
 #include "moduledb/tables/globals.h"
 
 namespace {
 
 constexpr UINT kMeter12Master = 33079;
 constexpr int kSignalTypeBytes = 8;
+// TEQ firmware from this date keeps the monitor marker per sub-ID in byte 8 of its first meter window.
+constexpr DWORD kTEQMarkerPerSubIdDate = 0x20080102;
+constexpr BYTE kMonitorOff = 0x80;
 
 // The frame-rate choice a signal type offers: 2 to 5, or 1 for none.
 int FrameRateCode(BYTE type) {
@@ -55,6 +60,20 @@ void ClearMonitor(tmodule& m) {
     std::fill(std::begin(m.B_AudioMonitorImage), std::begin(m.B_AudioMonitorImage) + kImagesPerOutput, 0);
 }
 
+// A TEQ output no longer monitored: the marker in the header of its meter window. Older firmware
+// keeps the markers in the window of the sub-ID that answers for it: byte 8 for sub-ID 0, byte
+// 141 + sub-ID for the others.
+void MarkTEQMonitorOff(int link, int id, int sid) {
+    const tmodule& m = G_Module[link][id];
+    int window = sid, at = 8;
+    if (ModuleBIOSDate(link, id) < kTEQMarkerPerSubIdDate) {
+        window = m.B_TEQInNSid[sid];
+        if (sid != 0) at = 141 + sid;
+    }
+    if (window < 0 || window >= kOutputs) return;
+    if (AnalogMeterWindow* w = G_pTEQMeterWnd[link][id][window][0].get()) w->m_PresetHeader[at] = kMonitorOff;
+}
+
 // Every other module of the audio group (this module's group of output O) stops monitoring.
 void StopOtherMonitors(int link, int id, int output) {
     const int group = G_Module[link][id].B_GroupIndex[output];
@@ -67,8 +86,10 @@ void StopOtherMonitors(int link, int id, int output) {
             if (!(family == 15 || m.I_Style == 18 || teq) || !MetersEnabled(m)) return;
             if (m.B_GroupIndex[sid] != group) return;
             if (teq) {
-                if (l != link || mid != id || sid != output)
-                    G_ZOLNet[l].TEQ_AudioMonitor_8000(mid, 0x80, sid);
+                if (l != link || mid != id || sid != output) {
+                    MarkTEQMonitorOff(l, mid, sid);
+                    G_ZOLNet[l].TEQ_AudioMonitor_8000(mid, kMonitorOff, sid);
+                }
                 return;
             }
             if (l == link && mid == id) return;

@@ -3,7 +3,6 @@
 // module's "Latest" is rewritten.
 #include <vector>
 
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/dialog_contracts.h"
 #include "controlwnd/group_walk.h"
@@ -37,10 +36,6 @@ RECT W_ImageWnd::ControlClientRect() const {
     RECT r{};
     if (CWnd* parent = GetParent()) parent->GetClientRect(&r);
     return r;
-}
-
-void W_ImageWnd::SendOwnOSDPosition() {
-    RecordContractCall("SendOSDPosition", m_Link, m_ModuleID, m_Output, m_Image);
 }
 
 // Full-screen images of the window's group raised in layer order, last member first.

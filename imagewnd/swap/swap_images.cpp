@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "controlwnd/clock_wnd.h"
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/module_command_steps.h"
 #include "controlwnd/swap_state.h"
@@ -144,8 +143,8 @@ void W_ImageWnd::SwapStacking(W_ImageWnd* other, bool thisBehind, bool otherBehi
         anyBehind = anyBehind || m.B_Image[m_Output][k].I_ToBack != 0;
     if (!anyBehind) RaiseOutputImages(m_Link, m_ModuleID, 0, 1);
     for (const int top : {m.B_WndSeries_Slave1[1], m.B_WndSeries_Slave2[1]})
-        if (ValidImage(m, m_Output, top) && G_pImageWnd[m_Link][m_ModuleID][m_Output][top])
-            RecordContractCall("SendOSDPosition", m_Link, m_ModuleID, m_Output, top);
+        if (ValidImage(m, m_Output, top))
+            if (W_ImageWnd* w = G_pImageWnd[m_Link][m_ModuleID][m_Output][top]) w->SendOwnOSDPosition();
 }
 
 // Product mode 2 from 0x20140212, for an image the module sizes itself: the window it made (chip 130),

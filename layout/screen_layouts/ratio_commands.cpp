@@ -2,7 +2,6 @@
 // group of the current module output, re-fitted and sent where it is open.
 #include <algorithm>
 
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/group_walk.h"
 #include "controlwnd/module_command_steps.h"
@@ -54,8 +53,7 @@ void RefitAndSend(W_ControlWnd& wnd, int link, int id, int n, int i) {
     RECT px;
     ModuleRateToRect(link, id, im.I_CropGoalLeftRate, im.I_CropGoalTopRate, im.I_CropGoalRightRate,
                      im.I_CropGoalBottomRate, m.B_OutputSize[n].width, m.B_OutputSize[n].height, &px);
-    RecordContractCall("SendOSDPosition", link, id, n, i, int(px.left), int(px.top), int(px.right),
-                       int(px.bottom));
+    w->SendOSDPosition(px);
     w->UpdateOutputWindows(link, id);
     const int family = m.I_Style & 0x7F;
     if (family != 17 && family != 18) w->CommitOutputGeometry();

@@ -172,7 +172,11 @@ TEST_F(MeterChannel, OtherMembersOfTheAudioGroupStopMonitoring) {
     model.SetMemory(0, 8, 0xFF, 41, types);
     twinModel.SetMemory(0, 8, 0xFF, 41, types);
     Window();
+    auto* teqWindow = new HeaderOnlyMeter;
+    G_pTEQMeterWnd[kLink][2][0][0].reset(teqWindow);
     ImageCommand(33081);
+    EXPECT_EQ(teqWindow->m_PresetHeader[8], 0x80) << "the TEQ output's monitor marker";
+    G_pTEQMeterWnd[kLink][2][0][0].reset();
     for (const Member& e : members) {
         const tmodule& m = G_Module[kLink][e.id];
         EXPECT_EQ(m.B_AudioMonitorEnable[1], e.cleared ? 0 : 3) << e.id;
@@ -184,6 +188,45 @@ TEST_F(MeterChannel, OtherMembersOfTheAudioGroupStopMonitoring) {
         t.RUV_AudioMonitor_8000(3, 0, 0, 0, 0, nullptr, 0, nullptr);
         t.RUV_AudioMonitor_8000(0, kImage, 3, 1, 0, nullptr, 0, nullptr);
     });
+}
+
+// Older TEQ firmware keeps the markers of all its sub-IDs in the window of the sub-ID that answers
+// for them: byte 8 for sub-ID 0, byte 141 + sub-ID for the others.
+TEST_F(MeterChannel, OlderTEQFirmwareMarksTheAnsweringWindow) {
+    Module(15, 0x20120101).I_MetersEnabled = 1;
+    tmodule& teq = Add(2, 19);
+    teq.B_GroupIndex[0] = teq.B_GroupIndex[1] = 0;
+    G_ZOLNet[kLink].m_Style[2] = twin.m_Style[2] = 19;
+    G_GroupHeader.groupCount = 1;
+    G_GroupHeader.memberCount[0] = 3;
+    const BYTE ids[3][2] = {{0, 0}, {2, 0}, {2, 1}};
+    for (int k = 0; k < 3; ++k) {
+        G_GroupMember[0][k] = tgroupmember{};
+        G_GroupMember[0][k].linkIndex = kLink - 1;
+        G_GroupMember[0][k].id = ids[k][0];
+        G_GroupMember[0][k].sid = ids[k][1];
+    }
+    const std::vector<uint8_t> types = {0x40, 0x08, 0x40, 0x40};
+    model.SetMemory(0, 8, 0xFF, 41, types);
+    twinModel.SetMemory(0, 8, 0xFF, 41, types);
+    Window();
+    G_ZOLNet[kLink].m_BIOSver[2] = twin.m_BIOSver[2] = 0x20071201;
+    teq.B_TEQInNSid[0] = teq.B_TEQInNSid[1] = 0; // sub-ID 0 answers for both
+    auto* answering = new HeaderOnlyMeter;
+    auto* second = new HeaderOnlyMeter;
+    G_pTEQMeterWnd[kLink][2][0][0].reset(answering);
+    G_pTEQMeterWnd[kLink][2][1][0].reset(second);
+    ImageCommand(33079);
+    EXPECT_EQ(answering->m_PresetHeader[8], 0x80);
+    EXPECT_EQ(answering->m_PresetHeader[142], 0x80);
+    EXPECT_EQ(second->m_PresetHeader[8], 0) << "sub-ID 1 is answered by sub-ID 0's window";
+    ExpectFrames([](CZOL_Net& t) {
+        t.TEQ_AudioMonitor_8000(2, 0x80, 0);
+        t.TEQ_AudioMonitor_8000(2, 0x80, 1);
+        t.RUV_AudioMonitor_8000(0, kImage, 3, 0, 0, nullptr, 0, nullptr);
+    });
+    G_pTEQMeterWnd[kLink][2][0][0].reset();
+    G_pTEQMeterWnd[kLink][2][1][0].reset();
 }
 
 } // namespace

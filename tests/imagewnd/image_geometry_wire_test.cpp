@@ -303,3 +303,44 @@ INSTANTIATE_TEST_SUITE_P(OlderFile, PresetLayoutFlag,
 
 } // namespace
 } // namespace imagewnd_test::image_geometry_wire_tests
+
+namespace imagewnd_test::image_geometry_wire_tests {
+namespace {
+
+// Type 17 of sub-type 0x41 with its meter at the side: the smallest width grows by the meter's bars
+// (unit 6, one bar pair: 3 x 6 + 22 = 40 output pixels; the exact canvas figure is checked by the
+// frame drag); a meter inside the picture or another sub-type adds nothing.
+TEST_F(Hub, SideMeterWidensTheSmallestWindow) {
+    const struct {
+        BYTE subType;
+        int place;
+    } cases[3] = {{0x41, 0x80}, {0x41, 0xC0}, {0x00, 0x80}};
+    int width[3] = {};
+    for (int k = 0; k < 3; ++k) {
+        tmodule& m = Module(k, 17, 1, cases[k].subType);
+        m.I_ModuleOSDOn = 1;
+        timage& im = m.B_Image[0][0];
+        im.I_Flags = 1;
+        im.I_Border = 0x80;
+        im.I_MeterWordA = 0x01;
+        im.I_MeterWordB = cases[k].place;
+        im.I_Meter.Bytes[1] = 6;
+        im.I_InputSize = {2000, 2000, 100, 0, 1.0};
+        im.I_CropGoalLeftRate = 0.1;
+        im.I_CropGoalRightRate = 0.12;
+        im.I_CropGoalTopRate = 0.1;
+        im.I_CropGoalBottomRate = 0.6;
+        Wnd(k, 0)->ApplyGeometry(kLink, k, 0, 0, 0, 0);
+        const RECT r = Rect(Wnd(k, 0));
+        width[k] = r.right - r.left;
+        // Side by side on the canvas: the first window the wider.
+        Wnd(k, 0)->MoveWindow(20 + 160 * k, 20, width[k], r.bottom - r.top, TRUE);
+        Wnd(k, 0)->ShowWindow(SW_SHOW);
+    }
+    guikit::SaveScreenshot(Wnd(0, 0)->GetParent(), "image_wnd_side_meter_minimum");
+    EXPECT_GT(width[0], width[1]) << "widened by the side meter";
+    EXPECT_EQ(width[1], width[2]);
+}
+
+} // namespace
+} // namespace imagewnd_test::image_geometry_wire_tests

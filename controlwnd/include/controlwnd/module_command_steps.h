@@ -28,14 +28,19 @@ bool LatestImageFits(const BYTE* image, int size, int* length);
 // Probe waits on NewCheckZOL8000Module. A probe hits when it answers and, unless simulating, the
 // answer (bit 7 cleared when clearBit7) equals the module's sub-type; each miss sleeps 500 ms.
 // True when the hits came before the probes ran out. onMiss, when given, runs before each miss's sleep.
+// With stopOnFamilyChange the probes end, false, once the module record's family differs from the
+// one the wait began with.
 bool ProbeWait(int link, int id, int maxProbes, int timeout, int hitsNeeded, bool clearBit7,
-               const std::function<void()>& onMiss = nullptr);
+               const std::function<void()>& onMiss = nullptr, bool stopOnFamilyChange = false);
 // At most 20 probes of 1500 ms up to the first hit (answer bit 7 cleared); worst 40 s.
 bool Type17Wait(int link, int id);
 // At most 20 probes of 1200 ms up to the first hit; worst 34 s.
 bool Type18PreWait(int link, int id);
 // At most n probes of 1200 ms (sub-type bit 6) or 50 ms up to the second hit; worst n x 1.7 s.
 bool TwoHitWait(int link, int id, int n);
+// The full-screen wait of a family-18 module: TwoHitWait of 3 probes that ends early when the
+// module's family changes.
+bool FullScreenModuleWait(int link, int id);
 
 // TEQ timing walk of a type-19 module: `change` is applied to the timing byte of each sub-ID of
 // the current group (the walk stops at the first missing sub-ID); then the timing byte of the

@@ -27,6 +27,20 @@ struct OSDFit {
     int width = 0, height = 0;
 };
 
+// The OSD text an image shows: its own lines and label values, or, on a Marcato (family 11), those
+// of the router source the image shows (Vga 1-8, Video 1-2).
+struct OSDSource {
+    std::string lines[4];
+    int column = 0, row = 0; // the text's cell on the window's 10 x 10 grid
+    int sizeCode = 0, colour1 = 0, colour2 = 0;
+    bool routed = false;
+};
+// The router source 0-9 of image [output][image] of a family-11 module, -1 for other modules.
+int RoutedSource(const tmodule& m, int output, int image);
+OSDSource OSDSourceOf(const tmodule& m, int output, int image);
+// The text's offset in output pixels from the top-left corner of window rectangle r.
+POINT OSDOffset(const OSDSource& s, const RECT& r);
+
 class W_ImageWnd : public CWnd {
   public:
     // Creates and places the window, hidden, and registers it in G_pImageWnd. `parent` is the
@@ -86,6 +100,13 @@ class W_ImageWnd : public CWnd {
     // PLOX family: fits the four OSD lines of image [link][id][output][image] and sends them, or
     // clears the OSD when another open window covers a corner of the text.
     void SendOSDText(int link, int id, int image);
+    // After a geometry change, window rectangle in output pixels: the label resent when it is not
+    // placed; PLOX family with the label on: the OSD moved, then its text refitted.
+    void SendOSDPosition(RECT rect);
+    // SendOSDPosition with the image's own window rectangle.
+    void SendOwnOSDPosition();
+    // The canvas the window's rates refer to, in canvas pixels.
+    SIZE CanvasExtent() const;
     // PLOX family: fits the lines to rectangle r (output pixels) and sends them with PLOX_Set_OSD1.
     void LayoutOSDLines(int link, int id, int P, int sizeCode, int colour1, int colour2, int dx, int dy,
                         std::string (&lines)[4], const RECT& r);
@@ -258,7 +279,6 @@ class W_ImageWnd : public CWnd {
     void HoverBlinkStep();
     void EndFrameDrag();
     RECT CanvasRectOfWindow() const;
-    SIZE CanvasExtent() const;
     void SelectOwnModuleInPanel();
     void MoveCommitDevice(int image);
     void LoadLabelFont();
@@ -300,7 +320,6 @@ class W_ImageWnd : public CWnd {
     // Size and aspect pieces.
     void SizeCommand(int divisor, bool skipUpdate);
     void SizeFollowUp(bool osd, bool groupRaise, bool skipUpdate);
-    void SendOwnOSDPosition();
     void GroupRaise();
     RECT RectInControlClient() const;
     RECT ControlClientRect() const;

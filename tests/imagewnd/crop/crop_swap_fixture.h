@@ -81,6 +81,25 @@ class CropSwap : public controlwnd_test::ModuleParams {
             if (f.data.size() >= head.size() && std::equal(head.begin(), head.end(), f.data.begin())) ++n;
         return n;
     }
+    // Image i of module id shows the OSD line "CAM" at the top-left cell of its window.
+    static void ShowOSD(int id, int i) {
+        timage& im = G_Module[kLink][id].B_Image[0][i];
+        im.I_Flags |= 1;
+        im.OSDString[0] = "CAM";
+    }
+    // How often the board was told to move the OSD of image i of module id to the text cell of its
+    // window (column and row of tenths of the window, after the output's OSD origin).
+    int OSDPositions(int id, int i) {
+        const tmodule& m = G_Module[kLink][id];
+        const timage& im = m.B_Image[0][i];
+        RECT r{};
+        ModuleRateToRect(kLink, id, im.I_CropGoalLeftRate, im.I_CropGoalTopRate, im.I_CropGoalRightRate,
+                         im.I_CropGoalBottomRate, m.B_OutputSize[0].width, m.B_OutputSize[0].height, &r);
+        const int x =
+            r.left + 2 * m.B_InputOffset[0][0] + im.I_LabelValues[0] * int((r.right - r.left) * 0.1);
+        const int y = r.top + m.B_InputOffset[0][1] + im.I_LabelValues[1] * int((r.bottom - r.top) * 0.1);
+        return Count([&](CZOL_Net& t) { t.PLOX_Set_OSDPos1(id, i, x, y); });
+    }
     static RECT Rect(CWnd* w) {
         RECT r{};
         w->GetWindowRect(&r);

@@ -139,21 +139,40 @@ TEST_F(Swap, FullScreenPassesToTheWindowedImageWithItsSavedRectangle) {
 }
 
 // Four-window family: the kept-behind state moves with the swap (through "Order (To Back)"), and the
-// OSD position of each pair's top image is re-sent.
+// OSD position of each pair's top image is re-sent, at its cell of the window's grid.
 TEST_F(Swap, FourWindowHandsTheBehindStateOverAndResendsThePairTops) {
     tmodule& m = Member(0, 9);
     m.B_Image[0][1].I_ToBack = 1;
     m.B_WndSeries_Slave1[1] = 1;
     m.B_WndSeries_Slave2[1] = 2;
+    m.B_InputOffset[0][0] = 4;
+    m.B_InputOffset[0][1] = 3;
+    for (timage& im : m.B_Image[0]) {
+        im.I_Flags = 1;
+        im.OSDString[0] = "CAM";
+        im.I_LabelValues[0] = 2; // column 2 of 10
+        im.I_LabelValues[1] = 5; // row 5 of 10
+    }
     View();
     SwapInModule(0, 1);
     EXPECT_EQ(m.B_Image[0][0].I_ToBack, 1);
     EXPECT_EQ(m.B_Image[0][1].I_ToBack, 0);
-    const auto osd = CallsStarting("SendOSDPosition");
-    ASSERT_EQ(osd.size(), 2u);
-    EXPECT_EQ(osd[0], "SendOSDPosition 1 0 0 " + std::to_string(m.B_WndSeries_Slave1[1]));
-    EXPECT_EQ(osd[1], "SendOSDPosition 1 0 0 " + std::to_string(m.B_WndSeries_Slave2[1]));
-    Settled(emu);
+    std::vector<int> at;
+    const Frames got = Settled(emu);
+    for (const int top : {m.B_WndSeries_Slave1[1], m.B_WndSeries_Slave2[1]}) {
+        RECT r{};
+        const timage& im = m.B_Image[0][top];
+        ModuleRateToRect(kLink, 0, im.I_CropGoalLeftRate, im.I_CropGoalTopRate, im.I_CropGoalRightRate,
+                         im.I_CropGoalBottomRate, m.B_OutputSize[0].width, m.B_OutputSize[0].height, &r);
+        const int x = r.left + 8 + 2 * int((r.right - r.left) * 0.1),
+                  y = r.top + 3 + 5 * int((r.bottom - r.top) * 0.1);
+        const Frames pos = FramesOf([&](CZOL_Net& t) { t.PLOX_Set_OSDPos1(0, top, x, y); });
+        ASSERT_EQ(pos.size(), 1u);
+        const auto it = std::find(got.begin(), got.end(), pos.front());
+        ASSERT_NE(it, got.end()) << "image " << top;
+        at.push_back(int(it - got.begin()));
+    }
+    EXPECT_LT(at[0], at[1]) << "the first pair's top first";
     EXPECT_FALSE(store.File(0, "Latest").has_value());
 }
 

@@ -1,17 +1,23 @@
 // Full screen on the control window: the group view across members, the module waits on the test
 // clock, the stored state brought back after re-creation and presets, and "Full Screen (To Back)".
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "../image_wnd_fixture.h"
+#include "common/serial_line.h"
 #include "controlwnd/module_params_fixture.h"
 #include "imagewnd/fullscreen/full_screen_group.h"
+#include "imagewnd/fullscreen/full_screen_steps.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/groups/group_table.h"
 #include "moduledb/helpers.h"
+#include "moduledb/preset/preset_host.h"
 #include "moduledb/tables/name_tables.h"
 
 namespace imagewnd_test::group_full_screen_tests {
@@ -213,6 +219,120 @@ INSTANTIATE_TEST_SUITE_P(
                       WaitCase{"WrongKindThreeMisses", 0x41, 0x05, false, 3, {500, 500, 500}},
                       WaitCase{"Silent", 0x02, 0x02, true, 3, {500, 500, 500}}),
     [](const ::testing::TestParamInfo<WaitCase>& p) { return std::string(p.param.name); });
+
+// The wait ends early when the module's family changes while it waits: one probe.
+TEST_F(GroupFullScreen, Family18WaitStopsWhenTheFamilyChanges) {
+    tmodule& a = Member(0, 18, 0x41, 0x05); // answers a kind that does not count
+    Member(1, 15);
+    GroupView();
+    emu.ClearRecords();
+    std::atomic<bool> probed{false};
+    emu.SetHandler([&](const zolemu::ReceivedFrame& f) -> std::optional<zolemu::Reply> {
+        if (!f.data.empty() && f.data[0] == 0x6D) probed = true;
+        return std::nullopt;
+    });
+    clock->OnSleep([&](DWORD ms) { // the first pause after a probe
+        if (ms == 500 && probed && a.I_Style == 18) a.I_Style = 15;
+    });
+    Wnd(0, 0)->ToggleFullScreen(0);
+    clock->OnSleep(nullptr);
+    EXPECT_EQ(a.I_Style, 15) << "changed in the wait";
+    EXPECT_EQ(Count([](CZOL_Net& t) {
+                  unsigned char k = 0;
+                  t.NewCheckZOL8000Module(0, &k, 0, 1200);
+              }),
+              1);
+}
+
+// A TEQ member with firmware before 0x20080101 in a group full screen: its meters and labels hidden
+// on entering (label bit 7 kept in bit 4) and shown again on leaving, each kind in one block.
+TEST_F(GroupFullScreen, OlderTEQMembersHideAndShowTheirOverlays) {
+    Member(0, 15);
+    tmodule& teq = Member(2, 19, 0, -1, 0x20071201);
+    teq.B_TEQInNSid[0] = 0;
+    GroupView();
+    auto* wnd = new controlwnd_test::HeaderOnlyMeter;
+    G_pTEQMeterWnd[kLink][2][0][0].reset(wnd);
+    wnd->m_PresetHeader[10] = 1; // one window
+    wnd->m_PresetHeader[14] = 2; // of two meters
+    wnd->m_MeterInfo[0] = 0xC0;
+    wnd->m_MeterInfo[1] = 1;
+    wnd->m_MeterInfo[kTEQMeterSize] = 0x80;
+    wnd->m_MeterInfo[kTEQMeterSize + 1] = 2;
+    wnd->m_LabelInfo[0] = 0x80;
+    std::memcpy(wnd->m_LabelInfo.data() + 16, "TEQ", 4);
+    emu.ClearRecords();
+    Wnd(0, 1)->OnFullScreen();
+    EXPECT_EQ(wnd->m_MeterInfo[0], 0x40);
+    EXPECT_EQ(wnd->m_MeterInfo[kTEQMeterSize], 0x00);
+    EXPECT_EQ(wnd->m_LabelInfo[0], 0x10) << "shown kept in bit 4";
+    std::vector<BYTE> meters(wnd->m_MeterInfo.begin(), wnd->m_MeterInfo.begin() + 2 * kTEQMeterSize);
+    std::vector<BYTE> label(wnd->m_LabelInfo.begin(), wnd->m_LabelInfo.end());
+    EXPECT_TRUE(ReceivedInOrder([&](CZOL_Net& t) {
+        t.TEQ_SetMeter_8000(2, 0, 2, kTEQMeterSize, meters.data(), 0);
+        t.TEQ_SetLabel_8000(2, 0, 1, kTEQLabelSize, label.data(), 0);
+    }));
+
+    emu.ClearRecords();
+    Wnd(0, 1)->OnFullScreen();
+    ASSERT_EQ(G_GroupFullScreen[kGroup], 0);
+    EXPECT_EQ(wnd->m_MeterInfo[0], 0xC0);
+    EXPECT_EQ(wnd->m_MeterInfo[kTEQMeterSize], 0x80);
+    EXPECT_EQ(wnd->m_LabelInfo[0], 0x90) << "bit 7 back from bit 4";
+    meters.assign(wnd->m_MeterInfo.begin(), wnd->m_MeterInfo.begin() + 2 * kTEQMeterSize);
+    label.assign(wnd->m_LabelInfo.begin(), wnd->m_LabelInfo.end());
+    EXPECT_TRUE(ReceivedInOrder([&](CZOL_Net& t) {
+        t.TEQ_SetMeter_8000(2, 0, 2, kTEQMeterSize, meters.data(), 0);
+        t.TEQ_SetLabel_8000(2, 0, 1, kTEQLabelSize, label.data(), 0);
+    }));
+    G_pTEQMeterWnd[kLink][2][0][0].reset();
+}
+
+// Firmware from 0x20080101 shows its own overlays: nothing is switched or sent.
+TEST_F(GroupFullScreen, LaterTEQFirmwareKeepsItsOverlays) {
+    Member(0, 15);
+    tmodule& teq = Member(2, 19, 0, -1, 0x20080101);
+    teq.B_TEQInNSid[0] = 0;
+    GroupView();
+    auto* wnd = new controlwnd_test::HeaderOnlyMeter;
+    G_pTEQMeterWnd[kLink][2][0][0].reset(wnd);
+    wnd->m_PresetHeader[10] = 1;
+    wnd->m_PresetHeader[14] = 1;
+    wnd->m_MeterInfo[0] = 0xC0;
+    wnd->m_LabelInfo[0] = 0x80;
+    emu.ClearRecords();
+    Wnd(0, 1)->OnFullScreen();
+    EXPECT_EQ(wnd->m_MeterInfo[0], 0xC0);
+    EXPECT_EQ(wnd->m_LabelInfo[0], 0x80);
+    std::vector<BYTE> meters(wnd->m_MeterInfo.begin(), wnd->m_MeterInfo.begin() + kTEQMeterSize);
+    EXPECT_EQ(Count([&](CZOL_Net& t) { t.TEQ_SetMeter_8000(2, 0, 1, kTEQMeterSize, meters.data(), 0); }), 0);
+    G_pTEQMeterWnd[kLink][2][0][0].reset();
+}
+
+// A serial link reads a file past the 10240-byte buffer (a TCP read stops short of it): such a file
+// reads as missing, all zeros; one of exactly 10240 bytes is taken whole.
+TEST_F(GroupFullScreen, ModuleFilesPastTheBufferReadAsMissing) {
+    constexpr int kSerialLink = 2, kCom = 7;
+    Member(0, 17);
+    ASSERT_TRUE(PlugSerialLine(emu, kCom));
+    CZOL_Net& serial = G_ZOLNet[kSerialLink];
+    const BYTE mode = serial.m_LinkMode;
+    ASSERT_TRUE(OpenSerialLine(serial, kCom, 115200));
+    serial.m_Style[0] = 17;
+    serial.m_BIOSver[0] = 0x20120101;
+    std::vector<uint8_t> fits(10240, 0);
+    fits[0] = 0x28;
+    for (int k = 0; k < 8; ++k)
+        fits[11 + k] = static_cast<uint8_t>(k + 1);
+    store.SetFile(0, "Latest", fits);
+    EXPECT_EQ(ReadFullScreenFile(kSerialLink, 0, 0, "Latest"), std::vector<BYTE>(fits.begin(), fits.end()));
+    store.SetFile(0, "Latest", std::vector<uint8_t>(10241, 7));
+    EXPECT_EQ(ReadFullScreenFile(kSerialLink, 0, 0, "Latest"), std::vector<BYTE>(10240, 0));
+    serial.m_hComm.Close();
+    serial.m_bComOpen = 0;
+    serial.m_LinkMode = mode;
+    unsetenv("QUILLON_COM7");
+}
 
 TEST_F(GroupFullScreen, LayoutFlagOfTheGroupStopsTheToggle) {
     tmodule& a = Member(0, 15);
@@ -453,6 +573,35 @@ TEST_F(GroupFullScreen, ToBackInProductMode0DrivesTheOverlayModes) {
     const std::vector<DWORD> all = Sleeps();
     std::vector<DWORD> sleeps(all.begin() + static_cast<long>(before), all.end());
     EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 500u), 0);
+}
+
+// Behind the group, another family-17 member's open image is placed again when its label no longer
+// fits above the smallest height it keeps; an image without a label stays where it was.
+TEST_F(GroupFullScreen, ToBackReplacesMemberImagesWhoseLabelNoLongerFits) {
+    Member(0, 17, 3, 3);
+    tmodule& b = Member(1, 17, 3, 3);
+    for (int i : {2, 3}) {
+        timage& im = b.B_Image[0][i];
+        im.I_IsOpen = 1;
+        im.I_Flags = i == 2 ? 1 : 0;
+        im.I_LabelSize = 2; // 55 output lines
+        im.I_Border = 0x80;
+        im.I_InputSize = {2000, 2000, 0, 80, 1.0};
+        im.I_CropGoalLeftRate = 0.5;
+        im.I_CropGoalRightRate = 0.7;
+        im.I_CropGoalTopRate = 0.1;
+        im.I_CropGoalBottomRate = 0.3;
+    }
+    GroupView();
+    const int ch = Wnd(1, 2)->CanvasExtent().cy;
+    const long label = std::lround(55.0 * ch / 1080);
+    ASSERT_LT(std::lround(0.2 * ch) - label, 80) << "the fixture's label does not fit";
+    Wnd(0, 0)->OnFullScreenToBack();
+    ASSERT_EQ(G_GroupFullScreen[kGroup], 1);
+    const timage& fitted = b.B_Image[0][2];
+    EXPECT_NEAR((fitted.I_CropGoalBottomRate - fitted.I_CropGoalTopRate) * ch, 80 + label, 1.5)
+        << "grown to the smallest height and the label";
+    EXPECT_DOUBLE_EQ(b.B_Image[0][3].I_CropGoalBottomRate, 0.3);
 }
 
 } // namespace

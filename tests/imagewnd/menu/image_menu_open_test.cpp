@@ -33,6 +33,8 @@ TEST_F(ImageMenuTest, RightClickTracksTheOstrellPopupAndRunsThePass) {
 // families send their OSD position, the newer ones do not.
 TEST_F(ImageMenuTest, OpeningCancelsTheSwapStopsTheBlinkAndSendsTheOlderOSDPosition) {
     tmodule& m = Member(0, 9, 4);
+    ShowOSD(0, 1);
+    ShowOSD(0, 2);
     View();
     m.B_SwapImages[kSwapPending] = 1;
     m.B_SwapImages[kSwapSource] = 2;
@@ -45,8 +47,8 @@ TEST_F(ImageMenuTest, OpeningCancelsTheSwapStopsTheBlinkAndSendsTheOlderOSDPosit
     EXPECT_EQ(m.B_SwapImages[kSwapPending], 0);
     EXPECT_EQ(m.B_SwapImages[kSwapSource], kSwapSourceNone);
     EXPECT_EQ(Wnd(0, 2)->m_SwapArmed, 0);
-    EXPECT_EQ(CallsStarting("SendOSDPosition"),
-              (std::vector<std::string>{"SendOSDPosition 1 0 0 1", "SendOSDPosition 1 0 0 2"}));
+    EXPECT_EQ(OSDPositions(0, 1), 1);
+    EXPECT_EQ(OSDPositions(0, 2), 1);
     EXPECT_EQ(m.B_WndSeries_Slave2[0], 3) << "image 2 on top of its pair";
     EXPECT_EQ(m.B_SlaveSeries[1], 1);
 }
@@ -59,7 +61,9 @@ TEST_F(ImageMenuTest, NewerFamiliesSendNoOSDPositionAndTheSelectedModuleBecomesC
     SetCursor(LoadAppCursor(153));
     Open(Wnd(1, 3));
     EXPECT_EQ(CursorId(GetCursor()), 390u) << "the normal cursor after the pass";
-    EXPECT_TRUE(CallsStarting("SendOSDPosition").empty());
+    // An OSD position refresh would have placed and resent the unplaced label.
+    for (const timage& im : G_Module[kLink][1].B_Image[0])
+        EXPECT_EQ(im.I_LabelDirty, 0);
     EXPECT_EQ(G_V.G_nID, 1) << "the panel selects the module";
 }
 

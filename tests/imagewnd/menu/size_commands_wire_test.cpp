@@ -78,7 +78,7 @@ TEST_F(SizeCommands, WholeCanvasIsClampedBackInside) {
     EXPECT_LE(im.I_CropGoalRightRate, 1.0 + 1e-9);
     EXPECT_NEAR(im.I_CropGoalLeftRate, 0.0, 1e-9) << "moved back left";
     EXPECT_NEAR(im.I_CropGoalRightRate, 1.0, 1e-9);
-    EXPECT_TRUE(CallsStarting("SendOSDPosition").empty()) << "type 17";
+    EXPECT_EQ(im.I_LabelDirty, 0) << "type 17: no OSD position refresh places the label";
     ExpectLatest();
 }
 
@@ -86,8 +86,8 @@ TEST_F(SizeCommands, Type17TwentyFifthSendsNoOSDPositionButRewritesLatest) {
     tmodule& m = Member(0, 17, 4);
     View();
     Send(Wnd(0, 2), kCmdSize25);
-    EXPECT_TRUE(CallsStarting("SendOSDPosition").empty());
     const timage& im = m.B_Image[0][2];
+    EXPECT_EQ(im.I_LabelDirty, 0) << "no OSD position refresh places the label";
     EXPECT_NEAR(im.I_CropGoalBottomRate - im.I_CropGoalTopRate, 0.2, 0.02);
     ExpectLatest();
 }
@@ -122,11 +122,14 @@ TEST_F(SizeCommands, LockTwiceLeavesTheAspectByteAndRewritesLatest) {
     View();
     timage& im = m.B_Image[0][3];
     im.I_AspectMode = 0x21;
+    // The OSD position refresh places an unplaced label (and sends its settings), also for type 17.
     Send(Wnd(0, 3), kCmdLockAspect);
     EXPECT_EQ(im.I_AspectMode, 0xA1);
+    EXPECT_EQ(im.I_LabelDirty, 1);
+    im.I_LabelDirty = 0;
     Send(Wnd(0, 3), kCmdLockAspect);
     EXPECT_EQ(im.I_AspectMode, 0x21);
-    EXPECT_EQ(CallsStarting("SendOSDPosition").size(), 2u) << "also for type 17";
+    EXPECT_EQ(im.I_LabelDirty, 1);
     ExpectLatest();
 }
 
@@ -177,10 +180,11 @@ TEST_F(SizeCommands, ProductMode2ReadsBackTheActiveArea) {
 // OSD position.
 TEST_F(SizeCommands, InputAspectRatioOpensTheSizeRatioDialog) {
     Member(0, 9, 4);
+    ShowOSD(0, 1);
     View();
     Send(Wnd(0, 1), kCmdInputAspect);
     EXPECT_EQ(CallsStarting("D_WindowSizeRatio"), std::vector<std::string>{"D_WindowSizeRatio 1 1 0 0 1"});
-    EXPECT_EQ(CallsStarting("SendOSDPosition"), std::vector<std::string>{"SendOSDPosition 1 0 0 1"});
+    EXPECT_EQ(OSDPositions(0, 1), 1);
 }
 
 // The full-screen images of a window group are raised, last member first; in product mode 2 they are

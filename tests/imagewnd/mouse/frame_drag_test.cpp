@@ -1,6 +1,7 @@
 // Frame drags with real mouse input: the size limits computed as the press starts, the clamp and
 // the cursors of every size step, the four-window minimum and the release timer.
 #include <algorithm>
+#include <tuple>
 
 #include "moduledb/helpers.h"
 #include "moduledb/tables/name_tables.h"
@@ -140,6 +141,31 @@ TEST_F(MouseTest, LeftEdgeAtTheCanvasEdgeStopsAtZeroWithTheMinimumWidth) {
         StepDrag(w, QPoint(0, (r.bottom - r.top) / 2), QPoint(-40, r.top + (r.bottom - r.top) / 2)).rect;
     EXPECT_EQ(got.left, 0);
     EXPECT_EQ(got.right - got.left, 120);
+}
+
+// Sub-type 0x41 with its meter at the side: the smallest width grows by the meter's bars (unit 6, one
+// bar pair: 3 x 6 + 22 = 40 output pixels, 17 on the 816-pixel canvas); a meter inside the picture
+// adds nothing.
+TEST_F(MouseTest, SideMeterOfSubType65WidensTheSmallestWidth) {
+    for (const auto& [id, place, width] : {std::tuple{0, 0x80, 137}, std::tuple{1, 0xC0, 120}}) {
+        tmodule& m = Module(id, 17, 4, 0x41);
+        m.I_ModuleOSDOn = 1;
+        timage& im = m.B_Image[0][0];
+        im.I_Border = 0x80;
+        im.I_MeterWordA = 0x01;
+        im.I_MeterWordB = place;
+        im.I_Meter.Bytes[1] = 6;
+        im.I_CropGoalLeftRate = 0;
+        im.I_CropGoalRightRate = 200.0 / kCanvasW;
+        im.I_InputSize = {600, 400, 120, 80, 1.0};
+        Show(id);
+        W_ImageWnd* w = Wnd(id, 0);
+        const RECT r = Rect(w);
+        const RECT got = StepDrag(w, QPoint(r.right - r.left - 1, (r.bottom - r.top) / 2),
+                                  QPoint(r.left + 20, r.top + (r.bottom - r.top) / 2))
+                             .rect;
+        EXPECT_EQ(got.right - got.left, width) << place;
+    }
 }
 
 TEST_F(MouseTest, FourWindowMinimumIsAnEighthOfTheLargestPlusTheScaledSixteen) {

@@ -65,6 +65,10 @@ TEST_F(AspectCommands, OpenImagesAreRefittedAndSent) {
     for (const int i : {0, 1, 2})
         EXPECT_NE(std::find(placed.begin(), placed.end(), i), placed.end()) << i;
     EXPECT_EQ(std::find(placed.begin(), placed.end(), 3), placed.end()) << "closed image re-fitted";
+    // The OSD position refresh of each re-fitted image placed its label.
+    for (const int i : {0, 1, 2})
+        EXPECT_EQ(G_Module[kLink][0].B_Image[0][i].I_LabelDirty, 1) << i;
+    EXPECT_EQ(G_Module[kLink][0].B_Image[0][3].I_LabelDirty, 0);
     for (const int id : {1, 2})
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(AspectOf(id, i), 0x31) << id;

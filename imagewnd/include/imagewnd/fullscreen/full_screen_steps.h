@@ -62,6 +62,13 @@ W_ImageWnd* SlotWindow(int link, int id, int out, int slot);
 // the open windows are restacked from the bottom up and the old second entry's window is hidden.
 void SendBehindInLayerList(int link, int id, int out, int image, int count);
 
+// A TEQ-8000 (type 19) member with firmware before 0x20080101 in a group full screen: the meters and
+// labels of output sid shown again (bit 7 of each meter record; each label's bit 7 from bit 4) or
+// hidden (meter bit 7 cleared; label bit 7 kept in bit 4, then cleared), all sent in one block of
+// each kind. Nothing for other modules, later firmware, a sub-ID another answers for, or an output
+// without meter windows.
+void ShowTEQOverlays(int link, int id, int sid, bool show);
+
 // The wait cursor and the window's size tracking held off for the length of an operation and given
 // back on every way out.
 class FullScreenScope {

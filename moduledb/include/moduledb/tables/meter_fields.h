@@ -81,6 +81,24 @@ inline BYTE& PhaseLow(timage& im) { // the meter source of product mode 2 ("Out 
     return im.I_MeterExtra[1];
 }
 
+// The type-17 sub-type whose meter may sit at the side of the window, outside the picture.
+constexpr BYTE kSideMeterSubType = 0x41;
+// 8000 line: the meter sits at the side of the window (placement bits 6-7 = 2).
+inline bool AtSide(const timage& im) {
+    return ((im.I_MeterWordB >> 6) & 3) == 2;
+}
+// 8000 line: the width in output pixels the meter bars take beside the window, from the bar unit,
+// the bar switches and the further bars of the placement word.
+inline int SideWidth(const timage& im) {
+    const int u = im.I_Meter.Bytes[1], bars = im.I_MeterWordA & 0xFF, place = im.I_MeterWordB;
+    int c = (bars & 0x38) ? 6 * u + 34 : (bars & 0x07) ? 3 * u + 22 : 0;
+    if ((bars & 0xC0) || (place & 0x01))
+        c += 6 * u + 34;
+    else if (place & 0x0E)
+        c += 3 * u + 22;
+    return c;
+}
+
 // 8000 line: module bytes of output sid.
 inline BYTE& Transparency(tmodule& m, int sid) {
     return m.B_MeterTransparency[sid];
