@@ -1,6 +1,7 @@
 // TEQ meter window sets when a whole TEQ module or one of its sub-IDs changes group, at the emulated
 // module over loopback TCP: the sets merged, left, joined, taken over and opened, with the label and
 // meter frames the module receives.
+#include <algorithm>
 #include <array>
 
 #include "move_fixture.h"
@@ -8,13 +9,21 @@
 namespace optionpanel_test::teq_meter_sets_tests {
 namespace {
 
-// A meter window that records where it stands and whether it was destroyed.
+// A meter window that records where it stands and whether it was destroyed (in a list of its own:
+// the set deletes a destroyed window).
 struct SlotMeter : presets_test::RecordMeterWnd {
     void SetSlot(int s, int i) override { sid = s, index = i; }
-    void DestroyWindow() override { destroyed = true; }
+    void DestroyWindow() override { Destroyed().push_back(this); }
     void ShowWindow(bool show) override { shown = show; }
     int sid = -1, index = -1;
-    bool destroyed = false, shown = false;
+    bool shown = false;
+    static std::vector<const SlotMeter*>& Destroyed() {
+        static std::vector<const SlotMeter*> destroyed;
+        return destroyed;
+    }
+    static bool WasDestroyed(const SlotMeter* w) {
+        return std::find(Destroyed().begin(), Destroyed().end(), w) != Destroyed().end();
+    }
 };
 
 class TEQSets : public MoveTest {
@@ -296,9 +305,12 @@ TEST_F(TEQSets, AGuestThatFilledAWindowRemovesIt) {
     Hosts({0, 0});
     const auto set = Set(0, {{0}, {1}, {0}});
     link.store->ClearTEQBlocks();
+    SlotMeter::Destroyed().clear();
     Move(kId, 1, 1);
 
-    EXPECT_TRUE(set[1]->destroyed);
+    EXPECT_TRUE(SlotMeter::WasDestroyed(set[1]));
+    EXPECT_FALSE(SlotMeter::WasDestroyed(set[0]));
+    EXPECT_FALSE(SlotMeter::WasDestroyed(set[2]));
     EXPECT_EQ(Windows(0), 2);
     EXPECT_EQ(G_pTEQMeterWnd[kLink][kId][0][1].get(), set[2]);
     EXPECT_EQ(set[2]->index, 1);
