@@ -11,7 +11,7 @@
 #include "moduledb/helpers.h"
 #include "moduledb/mirror/mirror_file_names.h"
 #include "moduledb/mirror/module_file_lists.h"
-#include "moduledb/mirror/temp_folder.h"
+#include "moduledb/preset/preset_file_io.h"
 #include "moduledb/tables/globals.h"
 #include "move_to_group_support.h"
 
@@ -21,16 +21,6 @@ namespace {
 
 void Trace(const std::string& text) {
     TraceDataEx(0, text.c_str(), 0, nullptr, 0);
-}
-
-std::string Folder(int link, int id, int sid) {
-    const int current = G_V.G_nCom;
-    G_V.G_nCom = link;
-    std::string folder;
-    GetModuleTempFolder(static_cast<BYTE>(G_Module[link][id].I_Style), static_cast<BYTE>(id),
-                        static_cast<BYTE>(sid), &folder);
-    G_V.G_nCom = current;
-    return folder;
 }
 
 bool ReadOnModule(int link, int id, const std::string& name, std::vector<BYTE>* out) {
@@ -121,7 +111,7 @@ int Rows(int link, int id, int sid) {
 
 void MoveOutput0Files(int link, int id, int from, int to) {
     const tmodule& m = G_Module[link][id];
-    const std::string folder = Folder(link, id, 0);
+    const std::string folder = PresetMirrorFolder(link, id, 0);
     char oldEnding[16], newEnding[16];
     std::snprintf(oldEnding, sizeof oldEnding, ".GP%d", from + 1);
     std::snprintf(newEnding, sizeof newEnding, ".GP%d", to + 1);
@@ -158,7 +148,7 @@ void MoveOutput0Files(int link, int id, int from, int to) {
 }
 
 void DeleteOutputFiles(int link, int id, int sid) {
-    const std::string folder = Folder(link, id, sid);
+    const std::string folder = PresetMirrorFolder(link, id, sid);
     std::vector<std::string> names(G_PresetFileNames[link][id][sid],
                                    G_PresetFileNames[link][id][sid] + Rows(link, id, sid));
     for (const std::string& name : names) {
