@@ -5,6 +5,7 @@
 #include "controlwnd/clock_wnd.h"
 #include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
+#include "controlwnd/group_reset_steps.h"
 #include "controlwnd/group_walk.h"
 #include "controlwnd/layout_restore.h"
 #include "controlwnd/module_layout_wnd.h"
@@ -47,15 +48,6 @@ W_ImageWnd* FirstFullScreenWindow(int link, int id, int output) {
     for (int i = 0; i < ImageCountOf(m, output); ++i)
         if (m.B_Image[output][i].I_IsFullScreen) return G_pImageWnd[link][id][output][i];
     return nullptr;
-}
-
-bool AllFoundOfFamily1314(int link) {
-    bool all = true;
-    ForEachFoundModule(link, [&](int id) {
-        const int family = G_Module[link][id].I_Style & 0x7F;
-        if (family != 13 && family != 14) all = false;
-    });
-    return all;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "controlwnd/system_walks.h"
 #include "ctrl_zol/czol_net.h"
 #include "imagewnd/image_wnd.h"
+#include "imagewnd/labels/label_off.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/groups/group_table.h"
 #include "moduledb/helpers.h"
@@ -181,11 +182,7 @@ void W_ControlWnd::AllLabelsOff(int link, int id, int sid) {
         timage& im = m.B_Image[sid][image];
         W_ImageWnd* wnd = ImageWnd(link, id, sid, image);
         if (OldOSDFamily(family)) {
-            if (im.I_Flags & 1)
-                G_ZOLNet[link].PLOX_Set_OSD1(id, image, 0, 0, im.I_LabelPos[0], im.I_LabelPos[1],
-                                             im.I_LabelPos[2], nullptr, nullptr, nullptr, nullptr, 1);
-            im.I_Flags = 0;
-            im.I_LabelDirty = 0;
+            SwitchOffPLOXLabel(link, id, image, im);
             if (wnd) wnd->Invalidate(TRUE);
             return;
         }

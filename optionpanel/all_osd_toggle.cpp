@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "imagewnd/image_wnd.h"
+#include "imagewnd/labels/label_off.h"
 #include "moduledb/helpers.h"
 #include "optionpanel/option_panel.h"
 #include "platform/input.h"
@@ -37,11 +38,7 @@ void LabelsOff(int link, int id) {
         timage& im = m.B_Image[0][i];
         W_ImageWnd* w = Wnd(link, id, i);
         if (IsPLOX(family)) {
-            if (im.I_Flags & 1)
-                G_ZOLNet[link].PLOX_Set_OSD1(id, i, 0, 0, im.I_LabelPos[0], im.I_LabelPos[1],
-                                             im.I_LabelPos[2], nullptr, nullptr, nullptr, nullptr, 1);
-            im.I_Flags = 0;
-            im.I_LabelDirty = 0;
+            SwitchOffPLOXLabel(link, id, i, im);
             InvalidateWnd(w);
         } else if (IsLabelFamily(family) && (im.I_Flags & 1)) {
             im.I_Flags = 0;

@@ -35,6 +35,21 @@ const char* const kControlWindowPoint = "W_ControlWnd Start";
 const char* const kCloseControlWindow = "window \" Korvane Quillon-G - \" close\n";
 const char* const kClosedControlWindow = "window  Korvane Quillon-G -  close";
 
+// One emulated family-13 board at ID 0, not yet started.
+struct Family13Board {
+    Family13Board() {
+        zolemu::ModuleSetup setup;
+        setup.style = 13;
+        setup.versionText = "N5.00.01 01/15/2009 M1.00.00 01/15/2009 ";
+        model.SetModule(0, setup);
+        model.SetBoard(0, 13);
+        store.SetStyle(0, 13);
+    }
+    zolemu::Emulator emu;
+    zolemu::ModuleModel model{emu};
+    zolemu::FlashStore store{emu, model};
+};
+
 class EndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -80,15 +95,8 @@ class EndToEnd : public ::testing::Test {
 };
 
 TEST_F(EndToEnd, TypedAddressReachesTheControlWindow) {
-    zolemu::Emulator emu;
-    zolemu::ModuleModel model(emu);
-    zolemu::FlashStore store(emu, model);
-    zolemu::ModuleSetup board;
-    board.style = 13;
-    board.versionText = "N5.00.01 01/15/2009 M1.00.00 01/15/2009 ";
-    model.SetModule(0, board);
-    model.SetBoard(0, 13);
-    store.SetStyle(0, 13);
+    Family13Board board;
+    zolemu::Emulator& emu = board.emu;
     ASSERT_TRUE(emu.Start());
     Ini("S_Use_nCommMode=1\n");
 
@@ -107,15 +115,8 @@ TEST_F(EndToEnd, TypedAddressReachesTheControlWindow) {
 // Group Reset (33105) from the control window's menu: on a link without System.agi groups it runs
 // Module Reset on the found module, which sends the module its output mode once more.
 TEST_F(EndToEnd, GroupResetFromTheMenuResetsTheFoundModule) {
-    zolemu::Emulator emu;
-    zolemu::ModuleModel model(emu);
-    zolemu::FlashStore store(emu, model);
-    zolemu::ModuleSetup board;
-    board.style = 13;
-    board.versionText = "N5.00.01 01/15/2009 M1.00.00 01/15/2009 ";
-    model.SetModule(0, board);
-    model.SetBoard(0, 13);
-    store.SetStyle(0, 13);
+    Family13Board board;
+    zolemu::Emulator& emu = board.emu;
     ASSERT_TRUE(emu.Start());
     Ini("S_Use_nCommMode=1\n");
     const auto setModes = [&] {
@@ -147,15 +148,8 @@ TEST_F(EndToEnd, GroupResetFromTheMenuResetsTheFoundModule) {
 // nothing else: the other links' mirrors stay, and nothing is deleted through a link out of the
 // data root.
 TEST_F(EndToEnd, CancelledDetectionDeletesOnlyTheRunMirrorInsideTheDataRoot) {
-    zolemu::Emulator emu;
-    zolemu::ModuleModel model(emu);
-    zolemu::FlashStore store(emu, model);
-    zolemu::ModuleSetup board;
-    board.style = 13;
-    board.versionText = "N5.00.01 01/15/2009 M1.00.00 01/15/2009 ";
-    model.SetModule(0, board);
-    model.SetBoard(0, 13);
-    store.SetStyle(0, 13);
+    Family13Board board;
+    zolemu::Emulator& emu = board.emu;
     ASSERT_TRUE(emu.Start());
     Ini("S_Use_nCommMode=1\n");
     const std::string temporary = data.path() + "/Korvane_ZOL/Temporary";
