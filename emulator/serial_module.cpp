@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <asm/termbits.h>
+#include <cctype>
 #include <cerrno>
 #include <deque>
 #include <fcntl.h>
@@ -25,6 +26,20 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 constexpr int kRgbhvQuietMs = 20; // a text command is complete after this much silence
+
+// "I*O" and a command letter, one or two digits each: the box answers at once.
+bool IsSwitchCommand(const std::vector<uint8_t>& text) {
+    auto digits = [&](size_t& i) {
+        const size_t from = i;
+        while (i < text.size() && i - from < 2 && std::isdigit(text[i]))
+            ++i;
+        return i > from;
+    };
+    size_t i = 0;
+    if (!digits(i) || i >= text.size() || text[i] != '*') return false;
+    ++i;
+    return digits(i) && i + 1 == text.size() && !std::isdigit(text[i]);
+}
 constexpr uint8_t kSubMasterIdentify = 0x19;
 constexpr uint8_t kSubVersion = 0xFF;
 constexpr uint8_t kSubBoardState = 0x6D;
@@ -249,7 +264,8 @@ struct SerialModule::Impl : IoLoop::Client {
             break;
         case LineRole::RgbhvSwitcher:
             boxPending.insert(boxPending.end(), bytes, bytes + count);
-            textDue = Clock::now() + std::chrono::milliseconds(kRgbhvQuietMs);
+            textDue =
+                Clock::now() + std::chrono::milliseconds(IsSwitchCommand(boxPending) ? 0 : kRgbhvQuietMs);
             break;
         default:
             boxPending.insert(boxPending.end(), bytes, bytes + count);
