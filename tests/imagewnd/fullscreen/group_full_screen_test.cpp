@@ -659,5 +659,22 @@ TEST_F(GroupFullScreen, ClockWindowsFollowTheirFlags) {
     EXPECT_TRUE(hidden->IsWindowVisible()) << "bit 0: shown again";
 }
 
+// Product mode 1 with the group not in full screen: "Full Screen (To Back)" acts as "Full Screen",
+// and the output is laid out again.
+TEST_F(GroupFullScreen, ToBackOutsideAGroupFullScreenActsAsFullScreen) {
+    G_ProductMode = 1;
+    tmodule& m = Member(0, 17, 0, -1, 0x20111025);
+    Aspect169(kLink, 0);
+    GroupView();
+    MarkWindowRects();
+    Wnd(0, 0)->OnFullScreenToBack();
+    EXPECT_EQ(G_GroupFullScreen[kGroup], 1);
+    EXPECT_EQ(m.B_FullScreen[0], 1);
+    EXPECT_EQ(m.B_FullScreenImage[0], 0);
+    EXPECT_TRUE(CoversCanvas(Wnd(0, 0)));
+    EXPECT_TRUE(RelaidOut(kLink, 0, 0));
+    G_ProductMode = 0;
+}
+
 } // namespace
 } // namespace imagewnd_test::group_full_screen_tests
