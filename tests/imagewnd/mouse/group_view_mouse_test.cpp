@@ -44,6 +44,7 @@ class GroupMouse : public controlwnd_test::ModuleParams {
             m.B_GroupIndex[sid] = kGroup;
             m.B_FullScreenImage[sid] = kNoFullScreenImage;
             SetGroupMember(kGroup, static_cast<BYTE>(id), static_cast<BYTE>(sid), kLink);
+            m.B_Image[sid][1].I_InputSize = {2000, 2000, 0, 0, 1.0}; // no size limits in the way
         }
         return m;
     }
@@ -86,7 +87,11 @@ class PanelSelection : public GroupMouse, public ::testing::WithParamInterface<S
 TEST_P(PanelSelection, FollowsThePressedModuleAndOutput) {
     const SelectCase& c = GetParam();
     Member(0, 17, 2);
-    Member(1, 17);
+    tmodule& other = Member(1, 17);
+    for (timage& im : other.B_Image[0]) { // below the first member's images
+        im.I_CropGoalTopRate = 0.55;
+        im.I_CropGoalBottomRate = 0.9;
+    }
     GroupView();
     G_V = {kLink, 0, 0};
     W_ImageWnd* w = Wnd(c.id, c.sid, 1);
@@ -99,6 +104,11 @@ TEST_P(PanelSelection, FollowsThePressedModuleAndOutput) {
     EXPECT_EQ(loops, 1);
     EXPECT_EQ(G_V.G_nID, c.selectedID);
     EXPECT_EQ(G_V.G_nSID, c.selectedSID);
+    if (std::string(c.name) == "BodyOfAnotherModule") {
+        guikit::ProcessEvents(20);
+        guikit::SaveScreenshot(G_pControlWnd, "image_wnd_press_selects_module");
+        guikit::SaveScreenshot(G_pControlWnd->m_pOption, "image_wnd_press_selects_module_panel");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PanelSelection,
@@ -160,6 +170,7 @@ TEST_F(GroupMouse, PanBehindAGroupFullScreenPutsItsImageBackAtTheRelease) {
     guikit::MouseRelease(w, ClientAt(w, 36, 33));
     ASSERT_TRUE(guikit::WaitFor([&] { return TimerElapse(*w, kGroupLayerTimer) == 0; }, 1000));
     EXPECT_EQ(m.B_LayerOrder[3], 2) << "the full-screen image at the bottom of its list";
+
     // On the canvas the module's windows follow the list, its first entry on top.
     std::vector<int> stacked;
     for (CWnd* c : guikit::ZOrder(G_pControlWnd))
