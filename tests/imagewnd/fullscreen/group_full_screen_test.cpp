@@ -659,6 +659,25 @@ TEST_F(GroupFullScreen, ClockWindowsFollowTheirFlags) {
     EXPECT_TRUE(hidden->IsWindowVisible()) << "bit 0: shown again";
 }
 
+// Leaving a single-view full screen lays the output out again on the control window and gives a
+// family-15 module its shown clock back.
+TEST_F(GroupFullScreen, SingleViewLeaveLaysTheOutputOutAgainWithItsClock) {
+    tmodule& m = Module(15, 0x20120101);
+    m.B_Clock[0].ClockFlags = 1;
+    Aspect169(kLink, 0);
+    Window();
+    W_ClockWnd* clock = G_pClockWnd[kLink][0][0];
+    ASSERT_NE(clock, nullptr);
+    Wnd(0, 1)->ToggleFullScreen(0);
+    ASSERT_EQ(m.B_FullScreen[0], 1);
+    EXPECT_FALSE(clock->IsWindowVisible()) << "bit 1 clear: hidden while the output is full screen";
+    MarkWindowRects();
+    Wnd(0, 1)->ToggleFullScreen(0);
+    EXPECT_EQ(m.B_FullScreen[0], 0);
+    EXPECT_TRUE(RelaidOut(kLink, 0, 0));
+    EXPECT_TRUE(clock->IsWindowVisible());
+}
+
 // Product mode 1 with the group not in full screen: "Full Screen (To Back)" acts as "Full Screen",
 // and the output is laid out again.
 TEST_F(GroupFullScreen, ToBackOutsideAGroupFullScreenActsAsFullScreen) {

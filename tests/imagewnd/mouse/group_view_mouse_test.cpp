@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "../image_wnd_fixture.h"
+#include "controlwnd/clock_wnd.h"
 #include "controlwnd/module_params_fixture.h"
 #include "imagewnd/mouse/mouse_support.h"
 #include "moduledb/groups/group_layout_state.h"
@@ -181,6 +182,28 @@ TEST_F(GroupMouse, PanBehindAGroupFullScreenPutsItsImageBackAtTheRelease) {
     for (int i = 0; i < 4; ++i) {
         const Frames raise = FramesOf([&](CZOL_Net& t) { t.ZOL_BringToTop(0, G_OutputModeCode[0], i, 0); });
         EXPECT_EQ(std::count(got.begin(), got.end(), raise.front()), 0) << i;
+    }
+}
+
+// A four-window module's move commit while its group shows full screen keeps the clock windows of
+// family-15 members that stay in a group full screen (both clock flag bits) over the images.
+TEST_F(GroupMouse, FourWindowMoveInAGroupFullScreenRaisesTheStayingClocks) {
+    for (const BYTE groupFullScreen : {1, 0}) {
+        SCOPED_TRACE(int(groupFullScreen));
+        Member(0, 9);
+        tmodule& clocked = Member(1, 15);
+        clocked.B_Clock[0].ClockFlags = 3;
+        GroupView();
+        W_ClockWnd* clock = G_pClockWnd[kLink][1][0];
+        ASSERT_NE(clock, nullptr);
+        G_GroupFullScreen[kGroup] = groupFullScreen;
+        EXPECT_EQ(Press(Wnd(0, 0, 2), 30, 30), 1);
+        const std::vector<CWnd*> order = guikit::ZOrder(G_pControlWnd);
+        ASSERT_FALSE(order.empty());
+        EXPECT_EQ(order.front() == clock, groupFullScreen == 1);
+        G_pControlWnd->DestroyWindow();
+        guikit::ProcessEvents();
+        ResetGroupLayoutState();
     }
 }
 
