@@ -1,7 +1,11 @@
 // Presses on image windows of a group shown on the control window: the Option panel follows the
 // pressed module and output, the module layout window the committed move, and a pan behind a group's
 // full-screen image puts that image back behind the group when the button is released.
+#include <QTest>
+#include <QWindow>
+
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "../image_wnd_fixture.h"
@@ -63,15 +67,24 @@ class GroupMouse : public controlwnd_test::ModuleParams {
         w->ClientToScreen(&p);
         return QPoint(p.x, p.y);
     }
-    // A press at a window point (from its outer top-left), its move or sizing loop released at once.
-    int Press(W_ImageWnd* w, int x, int y) {
+    // A press at a window point (from its outer top-left), its move or sizing loop released at once
+    // after `inLoop`; the number of loops run.
+    int Press(
+        W_ImageWnd* w, int x, int y, const std::function<void()>& inLoop = [] {}) {
         w->BringWindowToTop();
         const QPoint p = guikit::WindowPoint(w, x, y);
-        guikit::LoopDrive drive({p});
+        int loops = 0;
+        SetSizeMoveLoopObserver([&](CWnd& wnd) {
+            ++loops;
+            inLoop();
+            QWindow* q = wnd.GetWidget()->window()->windowHandle();
+            QTest::mouseRelease(q, Qt::LeftButton, Qt::NoModifier, q->mapFromGlobal(p));
+        });
         guikit::MouseMove(w, p);
         guikit::MousePress(w, p);
+        SetSizeMoveLoopObserver(nullptr);
         guikit::ProcessEvents(100);
-        return drive.loops;
+        return loops;
     }
 };
 
@@ -119,18 +132,16 @@ INSTANTIATE_TEST_SUITE_P(Table, PanelSelection,
                                            SelectCase{"LinkNotShowingAGroup", 1, 0, false, 0, 0, 0}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-// The move commit of a four-window module (no geometry hub on this path) selects the module in the
-// module layout window; product modes 2 and 3 leave that window alone.
-TEST_F(GroupMouse, MoveCommitSelectsTheModuleInTheLayoutWindow) {
+// A four-window module's body move (its commit does not go through the geometry hub) marks the module
+// in the module layout window once the move loop ends; product modes 2 and 3 leave that window alone.
+TEST_F(GroupMouse, BodyMoveMarksTheModuleInTheLayoutWindow) {
     for (const int mode : {0, 2}) {
         SCOPED_TRACE(mode);
         Member(0, 9);
         GroupView();
         ASSERT_NE(G_pControlWnd->m_pModuleLayoutWnd, nullptr);
         G_ProductMode = mode;
-        SetSizeMoveLoopObserver([&](CWnd&) { ContractCalls().clear(); });
-        EXPECT_EQ(Press(Wnd(0, 0, 2), 30, 30), 1);
-        SetSizeMoveLoopObserver(nullptr);
+        EXPECT_EQ(Press(Wnd(0, 0, 2), 30, 30, [] { ContractCalls().clear(); }), 1);
         const std::vector<std::string> marks = CallsStarting("ModuleLayoutSelectModule");
         EXPECT_EQ(marks.empty(), mode != 0);
         for (const std::string& c : marks)
