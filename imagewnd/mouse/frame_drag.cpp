@@ -197,7 +197,7 @@ void W_ImageWnd::ClampSizeStep() {
     };
     if (width() > lim.I_WD2) fixWidth(lim.I_WD2);
     if (height() > lim.I_HD2 + Ah) fixHeight(lim.I_HD2 + Ah);
-    if (type == 18 && height() > (K & 0xFFFF)) fixHeight(K & 0xFFFF);
+    if (type == 18 && m_Image != 4 && height() > (K & 0xFFFF)) fixHeight(K & 0xFFFF);
     if (width() < lim.I_MinWD + Aw) fixWidth(lim.I_MinWD + Aw);
     if (height() < lim.I_MinHD + Ah) fixHeight(lim.I_MinHD + Ah);
     if (height() < L) fixHeight(L);

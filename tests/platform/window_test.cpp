@@ -9,6 +9,7 @@
 
 #include "guikit/gui_kit.h"
 #include "platform/console_hooks.h"
+#include "platform/timer_state.h"
 #include "platform/wnd.h"
 
 namespace window_tests {
@@ -188,6 +189,18 @@ TEST(Window, TimersRepeatByIdUntilKilled) {
     const int seven = w.ticks[0], eight = w.ticks[1];
     EXPECT_TRUE(guikit::WaitFor([&] { return w.ticks[1] > eight + 2; }));
     EXPECT_EQ(w.ticks[0], seven);
+}
+
+TEST(Window, TimerElapseReadsThePeriodOfASetTimer) {
+    ProbeWnd w;
+    ASSERT_TRUE(MakeTopLevel(w));
+    EXPECT_EQ(TimerElapse(w, 7), 0u);
+    w.SetTimer(7, 10);
+    EXPECT_EQ(TimerElapse(w, 7), 10u);
+    w.SetTimer(7, 50); // set again: the new period
+    EXPECT_EQ(TimerElapse(w, 7), 50u);
+    w.KillTimer(7);
+    EXPECT_EQ(TimerElapse(w, 7), 0u);
 }
 
 TEST(Window, PlacementVisibilityEnableAndZOrder) {

@@ -11,6 +11,8 @@
 
 #include "../image_wnd_fixture.h"
 #include "common/serial_line.h"
+#include "controlwnd/clock_wnd.h"
+#include "controlwnd/module_layout_wnd.h"
 #include "controlwnd/module_params_fixture.h"
 #include "imagewnd/fullscreen/full_screen_group.h"
 #include "imagewnd/fullscreen/full_screen_steps.h"
@@ -602,6 +604,95 @@ TEST_F(GroupFullScreen, ToBackReplacesMemberImagesWhoseLabelNoLongerFits) {
     EXPECT_NEAR((fitted.I_CropGoalBottomRate - fitted.I_CropGoalTopRate) * ch, 80 + label, 1.5)
         << "grown to the smallest height and the label";
     EXPECT_DOUBLE_EQ(b.B_Image[0][3].I_CropGoalBottomRate, 0.3);
+}
+
+// The module layout window and the canvas around a group full screen: the layout window is locked
+// while the output fills the canvas, and leaving marks every member in it and lays the output out
+// again on the control window.
+TEST_F(GroupFullScreen, LayoutWindowLockAndMarksAndTheRelayoutOnLeaving) {
+    Member(0, 13);
+    Member(1, 13);
+    Aspect169(kLink, 0); // an output the re-layout can fit
+    GroupView();
+    ASSERT_NE(G_pControlWnd->m_pModuleLayoutWnd, nullptr);
+    const W_ModuleLayoutWnd& layout = *G_pControlWnd->m_pModuleLayoutWnd;
+    Wnd(0, 1)->OnFullScreen();
+    ASSERT_EQ(G_GroupFullScreen[kGroup], 1);
+    EXPECT_EQ(layout.m_IsFullScreenLock, 1);
+    MarkWindowRects();
+    ContractCalls().clear();
+    Wnd(0, 1)->OnFullScreen();
+    EXPECT_EQ(layout.m_IsFullScreenLock, 0);
+    const std::vector<std::string> marks = CallsStarting("ModuleLayoutSelectModule");
+    for (const char* member : {"ModuleLayoutSelectModule 1 0", "ModuleLayoutSelectModule 1 1"})
+        EXPECT_NE(std::find(marks.begin(), marks.end(), member), marks.end()) << member;
+    EXPECT_TRUE(RelaidOut(kLink, 0, 0)) << "the output laid out again";
+}
+
+// Clock windows of family-15 members in a group full screen: bits 0 and 1 of the clock flags keep a
+// clock shown over the full-screen image; bit 0 alone hides it until the group leaves full screen.
+TEST_F(GroupFullScreen, ClockWindowsFollowTheirFlags) {
+    tmodule& stays = Member(0, 15);
+    tmodule& hides = Member(1, 15);
+    Member(2, 13);
+    stays.B_Clock[0].ClockFlags = 3;
+    hides.B_Clock[0].ClockFlags = 1;
+    GroupView();
+    W_ClockWnd* kept = G_pClockWnd[kLink][0][0];
+    W_ClockWnd* hidden = G_pClockWnd[kLink][1][0];
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(hidden, nullptr);
+    kept->MoveWindow(40, 300, 160, 90); // boxes of their own on the canvas
+    hidden->MoveWindow(240, 300, 160, 90);
+    Wnd(2, 0)->OnFullScreen();
+    ASSERT_EQ(G_GroupFullScreen[kGroup], 1);
+    EXPECT_TRUE(kept->IsWindowVisible());
+    EXPECT_FALSE(hidden->IsWindowVisible());
+    const std::vector<CWnd*> order = guikit::ZOrder(G_pControlWnd);
+    const auto at = [&](CWnd* w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+    EXPECT_LT(at(kept), at(Wnd(2, 0))) << "the clock over the full-screen image";
+    guikit::ProcessEvents(20);
+    guikit::SaveScreenshot(G_pControlWnd, "full_screen_group_clock");
+    Wnd(2, 0)->OnFullScreen();
+    EXPECT_EQ(G_GroupFullScreen[kGroup], 0);
+    EXPECT_TRUE(kept->IsWindowVisible());
+    EXPECT_TRUE(hidden->IsWindowVisible()) << "bit 0: shown again";
+}
+
+// Leaving a single-view full screen lays the output out again on the control window and gives a
+// family-15 module its shown clock back.
+TEST_F(GroupFullScreen, SingleViewLeaveLaysTheOutputOutAgainWithItsClock) {
+    tmodule& m = Module(15, 0x20120101);
+    m.B_Clock[0].ClockFlags = 1;
+    Aspect169(kLink, 0);
+    Window();
+    W_ClockWnd* clock = G_pClockWnd[kLink][0][0];
+    ASSERT_NE(clock, nullptr);
+    Wnd(0, 1)->ToggleFullScreen(0);
+    ASSERT_EQ(m.B_FullScreen[0], 1);
+    EXPECT_FALSE(clock->IsWindowVisible()) << "bit 1 clear: hidden while the output is full screen";
+    MarkWindowRects();
+    Wnd(0, 1)->ToggleFullScreen(0);
+    EXPECT_EQ(m.B_FullScreen[0], 0);
+    EXPECT_TRUE(RelaidOut(kLink, 0, 0));
+    EXPECT_TRUE(clock->IsWindowVisible());
+}
+
+// Product mode 1 with the group not in full screen: "Full Screen (To Back)" acts as "Full Screen",
+// and the output is laid out again.
+TEST_F(GroupFullScreen, ToBackOutsideAGroupFullScreenActsAsFullScreen) {
+    G_ProductMode = 1;
+    tmodule& m = Member(0, 17, 0, -1, 0x20111025);
+    Aspect169(kLink, 0);
+    GroupView();
+    MarkWindowRects();
+    Wnd(0, 0)->OnFullScreenToBack();
+    EXPECT_EQ(G_GroupFullScreen[kGroup], 1);
+    EXPECT_EQ(m.B_FullScreen[0], 1);
+    EXPECT_EQ(m.B_FullScreenImage[0], 0);
+    EXPECT_TRUE(CoversCanvas(Wnd(0, 0)));
+    EXPECT_TRUE(RelaidOut(kLink, 0, 0));
+    G_ProductMode = 0;
 }
 
 } // namespace

@@ -168,6 +168,68 @@ TEST_F(MouseTest, SideMeterOfSubType65WidensTheSmallestWidth) {
     }
 }
 
+// The per-image caps of the clamp: type 18's height cap K = round(ch x 600 / H) for images other
+// than 4, and family 15's label minimum L = round((h_l + label position + 6) x ch / H), h_l by the
+// module's OSD date, with ch the 465-line canvas. Both lie outside the limits the cursor is chosen
+// by: held at either, the handle's size cursor shows while the height is between those limits.
+struct CapCase {
+    const char* name;
+    int type, subType, image, H;
+    DWORD osdDate;
+    int labelSize; // -1: label off
+    int handle;    // kHandleBottom (bottom frame) or kHandleTop
+    int dy;        // frame moved by this many pixels
+    int height;    // window height after the step
+    UINT cursor;
+};
+
+class SizeCap : public MouseTest, public ::testing::WithParamInterface<CapCase> {};
+
+TEST_P(SizeCap, HoldsTheHeightAtTheCap) {
+    const CapCase& c = GetParam();
+    tmodule& m = Module(0, c.type, 5, c.subType);
+    m.B_OutputSize[0] = {1920, c.H};
+    m.B_HDBoard = 0;
+    G_ZOLNet[kLink].m_OSDBIOSver[0] = twin.m_OSDBIOSver[0] = c.osdDate;
+    timage& im = m.B_Image[0][c.image];
+    im.I_CropGoalTopRate = c.image == 4 ? 0.5 : 0.1;
+    im.I_CropGoalBottomRate = im.I_CropGoalTopRate + 0.35;
+    if (c.labelSize >= 0) {
+        im.I_Flags = 1;
+        im.I_LabelSize = c.labelSize;
+        im.I_LabelValues[0] = 100; // label position
+    }
+    Show(0);
+    W_ImageWnd* w = Wnd(0, c.image);
+    const RECT r = Rect(w);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    const bool bottom = c.handle == kHandleBottom;
+    const int y = bottom ? height - 1 : 1;
+    const StepResult step = StepDrag(w, QPoint(width / 2, y), QPoint(r.left + width / 2, r.top + y + c.dy));
+    EXPECT_EQ(step.rect.bottom - step.rect.top, c.height);
+    EXPECT_EQ(bottom ? step.rect.top : step.rect.bottom, bottom ? r.top : r.bottom) << "the other edge stays";
+    EXPECT_EQ(step.cursor, c.cursor);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SizeCap,
+    ::testing::Values(
+        // 465 x 600 / 1000 = 279; 1000 lines are not in the height list: the largest height stays 2000.
+        CapCase{"Type18HeightCap", 18, 0x80, 0, 1000, 0x20120101, -1, kHandleBottom, 250, 279, IDC_SIZENS},
+        CapCase{"Type18Image4Uncapped", 18, 0x80, 4, 1000, 0x20120101, -1, kHandleTop, -200, 362, IDC_SIZENS},
+        // 465 x 600 / 600 = 465 is above the largest height round(280 x 468 x 2 / 600) = 437.
+        CapCase{"Type18CapAboveTheLargest", 18, 0x80, 0, 600, 0x20120101, -1, kHandleBottom, 400, 437, 149},
+        // (86 + 100 + 6) x 465 / 1080 = 82.7; before the OSD date the plain height 76: 78.4.
+        CapCase{"Family15LabelMinimum", 15, 0x00, 0, 1080, 0x20070723, 4, kHandleBottom, -150, 83,
+                IDC_SIZENS},
+        CapCase{"Family15LabelMinimumOldOSD", 15, 0x00, 0, 1080, 0x20070722, 4, kHandleBottom, -150, 78,
+                IDC_SIZENS},
+        // Bit 7 of the label size: the label allowance 86 x 465 / 1080 = 37 instead, over a minimum of 0.
+        CapCase{"Family15LabelAllowance", 15, 0x00, 0, 1080, 0x20070723, 0x84, kHandleBottom, -150, 37,
+                IDC_SIZENS},
+        CapCase{"Family15LabelOff", 15, 0x00, 0, 1080, 0x20070723, -1, kHandleBottom, -100, 62, IDC_SIZENS}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 TEST_F(MouseTest, FourWindowMinimumIsAnEighthOfTheLargestPlusTheScaledSixteen) {
     tmodule& m = Module(0, 9);
     timage& im = m.B_Image[0][2];
