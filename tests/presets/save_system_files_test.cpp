@@ -3,8 +3,10 @@
 // member entries rewritten; trailing empty groups dropped; the group resolution alignment (types 24 and
 // 26) and its failure.
 #include <filesystem>
+#include <functional>
 #include <set>
 
+#include "common/serial_line.h"
 #include "moduledb/mirror/temp_folder.h"
 #include "moduledb/tables/module_sys.h"
 #include "moduledb/tables/name_tables.h"
@@ -163,6 +165,68 @@ TEST_F(SaveSystemFiles, EveryCountedMemberStoresItsFilesAndBurnsThem) {
         << testing::PrintToString(boxes);
     EXPECT_TRUE(AnyFrames(*link.emu).empty()) << "product mode 2 stops after the files";
     EXPECT_EQ(Wnd().m_pProgress, nullptr);
+}
+
+// Link 3 on a pseudo-terminal: the member's files and its burn go over the serial line, and its entry
+// names the serial link (kind 0, link number 3 - 1).
+TEST_F(SaveSystemFiles, OverASerialLine) {
+    constexpr int kCom = 3;
+    zolemu::Emulator emu;
+    zolemu::ModuleModel model(emu);
+    zolemu::FlashStore store(emu, model);
+    ASSERT_TRUE(PlugSerialLine(emu, kCom));
+    CZOL_Net& net = G_ZOLNet[kCom];
+    ASSERT_TRUE(OpenSerialLine(net, kCom, 115200));
+    net.m_ComPort = kCom;
+    net.m_IsOnline = 1;
+    G_CommMode = 0;
+    G_ProductMode = 2; // ends after the files
+    G_V = {kCom, 0, 0};
+    const int master = G_MasterID[kCom];
+    struct Restore {
+        std::function<void()> undo;
+        ~Restore() { undo(); }
+    } restore{[&] {
+        net.CloseCOM();
+        net.m_Style[0] = 0;
+        net.m_BIOSver[0] = 0;
+        net.m_BoardClass[0] = 0;
+        net.m_IsOnline = 0;
+        G_MasterID[kCom] = master;
+        G_LinkAddressText[kCom].clear();
+        unsetenv("QUILLON_COM3");
+    }};
+    G_MasterID[kCom] = 0;
+    G_LinkAddressText[kCom] = "COM3";
+    tmodule& m = G_Module[kCom][0];
+    m.I_Style = 17;
+    m.B_SubIdCount = 1;
+    m.B_SubIdMask = 1;
+    m.B_ImageCount[0] = 1;
+    m.B_OutputSize[0] = {1920, 1080};
+    net.m_Style[0] = 17;
+    net.m_BIOSver[0] = kDate;
+    net.m_BoardClass[0] = 3;
+    store.SetStyle(0, 17);
+    UploadModuleSys(kCom, 0, 0, kModuleSysFromNothing);
+    SetGroupMember(0, 0, 0, kCom);
+    G_GroupMember[0][0].linkKind = 1;
+    link.emu->ClearRecords();
+    Wnd().SendMessage(WM_COMMAND, kSaveSystemFiles, 0);
+    guikit::ProcessEvents(20);
+
+    EXPECT_EQ(FileOps(emu), (std::vector<std::string>{"0 Module.sys", "0 System.agi", "0 Latest"}));
+    EXPECT_EQ(Burns(emu), (std::vector<int>{0}));
+    for (const auto& f : emu.Frames())
+        EXPECT_EQ(f.channel, zolemu::kChannelSerial);
+    EXPECT_TRUE(link.emu->Frames().empty()) << "nothing on the network link";
+    const auto agi = store.File(0, "System.agi");
+    ASSERT_TRUE(agi.has_value());
+    ASSERT_GE(agi->size(), 4u);
+    EXPECT_EQ(((*agi)[0] << 8) | (*agi)[1], static_cast<int>(agi->size()));
+    EXPECT_EQ(G_GroupMember[0][0].linkKind, 0);
+    EXPECT_EQ(G_GroupMember[0][0].linkIndex, kCom - 1);
+    EXPECT_TRUE(Boxes().empty()) << testing::PrintToString(Boxes());
 }
 
 // A group of three type-17 members with extension settings, the PC board first.
