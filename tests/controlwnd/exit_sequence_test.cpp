@@ -71,6 +71,9 @@ class ExitSequence : public ControlWndTest {
     void TearDown() override {
         ControlWndTest::TearDown();
         DisconnectDataLink(G_ZOLNet[kLink]);
+        // Closed as the exit closes it: a later test's commands on this link fail at once instead of
+        // waiting out their time-outs on a serial port that is not open.
+        G_ZOLNet[kLink].m_LinkMode = kLinkNoIo;
         emu.Stop();
         store.reset();
         model.reset();
