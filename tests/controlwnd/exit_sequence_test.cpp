@@ -617,8 +617,10 @@ TEST_F(ExitSequence, DetectingModulesReadTheirResolutionBackFirst) {
     ASSERT_NE(before, 9);
     Make();
     zol.BrennicOptions() &= ~0x20; // detection on
+    zol.B_CanvasRect[0] = RECT{0, 0, 0, 0};
     answers.Push(IDNO);
     Close();
+    EXPECT_EQ(zol.B_CanvasRect[0].right, 0) << "mode 4: no relayout";
     EXPECT_EQ(G_pControlWnd, nullptr);
     EXPECT_EQ(G_OutputModeCode[zol.B_OutputMode[0]], 9);
     auto reads = [&](int id) {
