@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "common/emulator_link.h"
 #include "common/temp_dir.h"
@@ -17,6 +18,7 @@
 #include "moduledb/mirror/temp_folder.h"
 #include "moduledb/preset/preset_upload.h"
 #include "moduledb/tables/module_sys.h"
+#include "moduledb/tables/name_tables.h"
 #include "startup/detection.h"
 #include "startup/set_ip_address.h"
 #include "startup/startup_state.h"
@@ -69,6 +71,9 @@ class ExitSequence : public ControlWndTest {
     void TearDown() override {
         ControlWndTest::TearDown();
         DisconnectDataLink(G_ZOLNet[kLink]);
+        // Closed as the exit closes it: a later test's commands on this link fail at once instead of
+        // waiting out their time-outs on a serial port that is not open.
+        G_ZOLNet[kLink].m_LinkMode = kLinkNoIo;
         emu.Stop();
         store.reset();
         model.reset();
@@ -569,6 +574,76 @@ TEST_F(ExitSequence, NewConfigurationWritesEachMembersSystemAgiOnItsOwnLink) {
     G_FoundCount[kLink2] = 0;
     G_Module[kLink2][1].I_Style = 255;
     G_LinkIP[kLink2] = 0;
+}
+
+// Modules that detect their display resolution read it back on the way out, before their files are
+// saved: the ZOL-8000's mode comes from its "Latest" into the record and so into the "Latest" the exit
+// stores (mode 4: the module refits its own presets, no relayout); the Ostrell's "Latest" is read
+// (mode 2). A ZOL-8000 without the audio-board bit and an Ostrell without detection are not read.
+TEST_F(ExitSequence, DetectingModulesReadTheirResolutionBackFirst) {
+    auto latest = [](BYTE code, bool little) {
+        std::vector<uint8_t> f(104, 0);
+        f[little ? 4 : 5] = 100; // header length
+        f[7] = code;
+        const WORD crc = Arc(f, 4, f.size());
+        f[little ? 0 : 1] = 104;
+        f[little ? 2 : 3] = static_cast<uint8_t>(crc & 0xFF);
+        f[little ? 3 : 2] = static_cast<uint8_t>(crc >> 8);
+        return f;
+    };
+    // "op name" of the file frames to module id.
+    auto ops = [&](int id) {
+        std::vector<std::string> out;
+        for (const auto& f : emu.Frames()) {
+            if (!f.valid || f.rawData || f.id != id || f.group != 0x0F || f.data.size() < 5 ||
+                f.data[0] != 0x10)
+                continue;
+            const size_t n = std::min<size_t>(f.data[2], f.data.size() - 5);
+            out.push_back(std::to_string(f.data[1]) + " " +
+                          std::string(f.data.begin() + 5, f.data.begin() + 5 + static_cast<long>(n)));
+        }
+        return out;
+    };
+    tmodule& zol = Member(0, 17);
+    zol.AudioStateBit7 = 1;
+    Member(1, 18).B_OutputModeOption = 1;
+    Member(3, 17).AudioStateBit7 = 0;
+    Member(4, 18).B_OutputModeOption = 0;
+    for (int id : {0, 3})
+        store->SetFile(id, "Latest", latest(9, false));
+    for (int id : {1, 4})
+        store->SetFile(id, "Latest", latest(9, true));
+    const int before = G_OutputModeCode[zol.B_OutputMode[0]];
+    ASSERT_NE(before, 9);
+    Make();
+    zol.BrennicOptions() &= ~0x20; // detection on
+    zol.B_CanvasRect[0] = RECT{0, 0, 0, 0};
+    answers.Push(IDNO);
+    Close();
+    EXPECT_EQ(zol.B_CanvasRect[0].right, 0) << "mode 4: no relayout";
+    EXPECT_EQ(G_pControlWnd, nullptr);
+    EXPECT_EQ(G_OutputModeCode[zol.B_OutputMode[0]], 9);
+    auto reads = [&](int id) {
+        const auto sent = ops(id);
+        return std::count(sent.begin(), sent.end(), "1 Latest");
+    };
+    for (const auto& [id, code] : {std::pair{0, 9}, std::pair{3, before}}) {
+        SCOPED_TRACE(id);
+        const auto saved = store->File(id, "Latest");
+        ASSERT_TRUE(saved.has_value());
+        ASSERT_GT(saved->size(), 7u);
+        EXPECT_EQ((*saved)[7], code) << "V_MODE of the \"Latest\" the exit stored";
+    }
+    // The ZOL-8000 refits its own presets: its "Latest" read, rewritten at the mode, then downloaded.
+    const auto sent = ops(0);
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 3),
+              (std::vector<std::string>{"1 Latest", "0 Latest", "1 Latest"}));
+    EXPECT_EQ(reads(3), 0) << testing::PrintToString(ops(3));
+    // The Ostrell's save reads "Latest" too; the detecting one reads it once more, first.
+    EXPECT_EQ(ops(1).front(), "1 Latest");
+    EXPECT_EQ(reads(1), reads(4) + 1) << testing::PrintToString(ops(1)) << testing::PrintToString(ops(4));
+    EXPECT_EQ(Boxes().size(), 1u) << testing::PrintToString(Boxes());
 }
 
 // After a restore the sequence asks nothing and writes no module file.

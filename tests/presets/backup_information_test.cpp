@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <set>
 #include <sstream>
+#include <tuple>
 
+#include "common/serial_line.h"
 #include "moduledb/mirror/pc_folders.h"
 #include "moduledb/mirror/temp_folder.h"
 #include "moduledb/preset/preset_upload.h"
@@ -61,6 +63,18 @@ std::multiset<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// diff -r of the temporary tree and the backup, less what find lists as empty files.
+void ExpectCopyOf(const std::string& tree, const std::string& backup) {
+    const std::string diff = Shell("diff -r '" + tree + "' '" + backup + "' 2>&1");
+    std::multiset<std::string> expected;
+    for (const std::string& path : Lines(Shell("find '" + tree + "' -type f -empty"))) {
+        const fs::path p(path);
+        expected.insert("Only in " + p.parent_path().string() + ": " + p.filename().string());
+    }
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(Lines(diff), expected) << diff;
+}
+
 class Backup : public PresetsTest {
   protected:
     void SetUp() override {
@@ -111,17 +125,7 @@ class Backup : public PresetsTest {
             out.push_back(r.caption + "|" + r.text);
         return out;
     }
-    // diff -r of the temporary tree and the backup, less what find lists as empty files.
-    void ExpectCopyOfTheTree() {
-        const std::string diff = Shell("diff -r '" + Temp() + "' '" + LinkFolder() + "' 2>&1");
-        std::multiset<std::string> expected;
-        for (const std::string& path : Lines(Shell("find '" + Temp() + "' -type f -empty"))) {
-            const fs::path p(path);
-            expected.insert("Only in " + p.parent_path().string() + ": " + p.filename().string());
-        }
-        EXPECT_FALSE(expected.empty());
-        EXPECT_EQ(Lines(diff), expected) << diff;
-    }
+    void ExpectCopyOfTheTree() { ExpectCopyOf(Temp(), LinkFolder()); }
     std::string base_;
 };
 
@@ -252,6 +256,116 @@ TEST_F(Backup, ACopyThatSucceedsTheSecondTimeEndsWithoutAMessage) {
     EXPECT_TRUE(answers_.Asked().empty()) << testing::PrintToString(Boxes());
     EXPECT_TRUE(fs::exists(LinkFolder() + "ZOL82_12/Sid1/Latest"));
     ExpectCopyOfTheTree();
+}
+
+// Link 3 on a pseudo-terminal: a ZOL-8000 and an older TEQ-8000 whose "Latest" container is stored by
+// the module over the serial line; the tree lands in "<base>COM_3/" under the link-3 model folders.
+class BackupOverASerialLine : public PresetsTest {
+  protected:
+    static constexpr int kCom = 3;
+    void SetUp() override {
+        PresetsTest::SetUp();
+        ASSERT_TRUE(PlugSerialLine(emu_, kCom));
+        CZOL_Net& net = G_ZOLNet[kCom];
+        ASSERT_TRUE(OpenSerialLine(net, kCom, 115200));
+        net.m_ComPort = kCom;
+        net.m_IsOnline = 1;
+        G_CommMode = 0;
+        G_V = {kCom, 0, 0};
+        G_TempFolder = "/Korvane_ZOL/Temporary/COM_3";
+        base_ = root_.path() + "/Korvane_ZOL/Backup/";
+        G_DefaultBackupPath = base_;
+        for (const auto& [id, type, date] :
+             {std::tuple{0, 17, kDate}, std::tuple{1, 19, DWORD(0x20070101)}}) {
+            tmodule& m = G_Module[kCom][id];
+            m.I_Style = type;
+            m.B_SubIdCount = 1;
+            m.B_SubIdMask = 1;
+            m.B_ImageCount[0] = 1;
+            m.B_OutputSize[0] = {1920, 1080};
+            m.B_TEQInNSid[0] = 0;
+            const BYTE speaker[4] = {static_cast<BYTE>(0x10 + id), 0x22, 0x33, 0x44};
+            std::memcpy(m.B_SpeakerID, speaker, 4);
+            net.m_Style[id] = static_cast<unsigned char>(type);
+            net.m_BIOSver[id] = date;
+            net.m_BoardClass[id] = 3;
+            store_.SetStyle(id, static_cast<uint8_t>(type));
+            UploadModuleSys(kCom, id, 0, kModuleSysFromNothing);
+            SetGroupMember(0, static_cast<BYTE>(id), 0, kCom);
+        }
+        // The TEQ-8000's meter window with one meter record.
+        auto w = std::make_unique<RecordMeterWnd>();
+        BYTE* h = w->m_PresetHeader.data();
+        h[3] = 51;
+        h[5] = 17;
+        h[10] = 1;
+        h[141] = 1;
+        w->m_LabelInfo[0] = 0x80;
+        w->m_LabelInfo[1] = 0x40;
+        G_pTEQMeterWnd[kCom][1][0][0] = std::move(w);
+        WriteFile(Temp() + "/ZOLH3_1/Show.N08", {1, 2, 3});
+        WriteFile(Temp() + "/ZOLH3_1/Empty.N08", {});
+        emu_.ClearRecords();
+        link.emu->ClearRecords();
+    }
+    void TearDown() override {
+        G_pTEQMeterWnd[kCom][1][0][0].reset();
+        CZOL_Net& net = G_ZOLNet[kCom];
+        net.CloseCOM();
+        for (int id : {0, 1}) {
+            net.m_Style[id] = 0;
+            net.m_BIOSver[id] = 0;
+            net.m_BoardClass[id] = 0;
+        }
+        net.m_IsOnline = 0;
+        unsetenv("QUILLON_COM3");
+        G_TempFolder = "/Korvane_ZOL/Temporary";
+        G_DefaultBackupPath.clear();
+        ClearApprovedFolders();
+        PresetsTest::TearDown();
+    }
+    static std::string Temp() { return G_DataRoot + G_TempFolder; }
+    std::vector<std::string> Boxes() const {
+        std::vector<std::string> out;
+        for (const auto& r : answers_.Asked())
+            out.push_back(r.caption + "|" + r.text);
+        return out;
+    }
+
+    zolemu::Emulator emu_;
+    zolemu::ModuleModel model_{emu_};
+    zolemu::FlashStore store_{emu_, model_};
+    std::string base_;
+};
+
+TEST_F(BackupOverASerialLine, GoesIntoTheCOMFolderOfTheLink) {
+    answers_.Push(IDYES); // the base folder question
+    answers_.Push(IDOK);  // the success message
+    EXPECT_EQ(Wnd().BackupInformation(0), TRUE);
+    const std::string linkFolder = base_ + "COM_3/";
+    EXPECT_EQ(Wnd().m_WorkFolder, linkFolder);
+    ExpectCopyOf(Temp(), linkFolder);
+    for (const char* name : {"Module.sys", "Software.inf", "Latest", "Show.N08"})
+        EXPECT_TRUE(fs::exists(linkFolder + "ZOLH3_1/" + name)) << name;
+    EXPECT_FALSE(fs::exists(linkFolder + "ZOLH3_1/Empty.N08"));
+    for (const char* name : {"Module.sys", "Software.inf", "Latest.GP1"})
+        EXPECT_TRUE(fs::exists(linkFolder + "TEQJ3_2/" + name)) << name;
+    EXPECT_EQ(Shell(std::string(DEBIAN_PYTHON) + " " + MODULE_FILE_READER + " '" + linkFolder +
+                    "ZOLH3_1/Software.inf' big"),
+              "size 338\nlength 338\ncrc ok\n");
+
+    // The only traffic: the TEQ-8000's container, to ID 2 on the pseudo-terminal.
+    EXPECT_EQ(FileOps(emu_), (std::vector<std::string>{"8 Latest"}));
+    for (const auto& f : emu_.Frames()) {
+        EXPECT_EQ(f.channel, zolemu::kChannelSerial);
+        if (!f.rawData) {
+            EXPECT_EQ(f.id, 1);
+        }
+    }
+    EXPECT_TRUE(link.emu->Frames().empty()) << "nothing on the network link";
+    const auto boxes = Boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Message|Backup successfully!!");
 }
 
 } // namespace

@@ -281,6 +281,70 @@ TEST_F(ModuleWait, Type17ProbesTheLargestSubTypeUntilItsLow7BitsAnswer) {
     EXPECT_EQ(clock_.Sleeps(), Times({{1, 1000}, {2, 500}, {1, 1000}}));
 }
 
+// A type-17 probe that misses repaints the open image windows of the current module's group before its
+// 500 ms wait; a window of another group is not painted, and an answer at once paints nothing. The
+// windows were painted before their images went to full screen, so only a repaint draws the text.
+TEST_F(ModuleWait, AMissedType17ProbeRepaintsTheCurrentGroupsOpenWindows) {
+    // Pixels of the yellow status text (smoothed: red and green alike and bright, no blue) in the window's
+    // drawing.
+    auto yellow = [](W_ImageWnd* w) {
+        RECT c{};
+        w->GetClientRect(&c);
+        CDC* dc = w->DrawingDC();
+        int n = 0;
+        for (int y = 0; y < c.bottom; ++y)
+            for (int x = 0; x < c.right; ++x) {
+                const COLORREF p = dc->GetPixel(x, y);
+                n += GetRValue(p) >= 0x80 && GetRValue(p) == GetGValue(p) && GetBValue(p) == 0;
+            }
+        return n;
+    };
+    for (const int misses : {2, 0}) {
+        SCOPED_TRACE(misses);
+        ResetGroupTable();
+        Answering(3, 17, 0x83, 3, misses);
+        Answering(4, 17, 0x83, 3);
+        Member(0, 3, 17, 3);
+        Member(1, 4, 17, 3);
+        G_Module[kLink][3].B_GroupIndex[0] = 0;
+        G_Module[kLink][4].B_GroupIndex[0] = 1;
+        G_V = {kLink, 3, 0};
+        G_CurGroup.current = 0;
+        W_ImageWnd* windows[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            tmodule& m = G_Module[kLink][3 + k];
+            m.B_ImageCount[0] = 1;
+            m.B_Image[0][0].I_IsOpen = 1;
+            m.B_Image[0][0].I_IsFullScreen = 0;
+            windows[k] = new W_ImageWnd(G_pControlWnd, kLink, 3 + k, 0, 0);
+            windows[k]->MoveWindow(10, 10, 320, 240, TRUE);
+            windows[k]->ShowWindow(SW_SHOW);
+        }
+        guikit::ProcessEvents();
+        for (W_ImageWnd* w : windows) {
+            w->Redraw();
+            ASSERT_EQ(yellow(w), 0);
+        }
+        guikit::ProcessEvents(); // no paint left pending
+        for (int k = 0; k < 2; ++k)
+            G_Module[kLink][3 + k].B_Image[0][0].I_IsFullScreen = 1;
+        std::vector<std::string> seen;
+        clock_.OnSleep([&](DWORD ms) {
+            if (seen.empty())
+                seen.push_back(std::to_string(ms) + " " + (yellow(windows[0]) > 0 ? "painted" : "not") + " " +
+                               (yellow(windows[1]) > 0 ? "painted" : "not"));
+        });
+        Wnd().WaitForModules();
+        clock_.OnSleep({});
+        EXPECT_EQ(seen, std::vector<std::string>{misses ? "500 painted not" : "1000 not not"});
+        for (int k = 0; k < 2; ++k) {
+            delete windows[k];
+            G_pImageWnd[kLink][3 + k][0][0] = nullptr;
+        }
+        guikit::ProcessEvents();
+    }
+}
+
 TEST_F(ModuleWait, Type17GivesUpAfter20RoundsAndSimulationReturnsAtOnce) {
     Answering(3, 17, 0x84, 3);
     Member(0, 3, 17, 3);

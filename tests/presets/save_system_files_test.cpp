@@ -3,10 +3,13 @@
 // member entries rewritten; trailing empty groups dropped; the group resolution alignment (types 24 and
 // 26) and its failure.
 #include <filesystem>
+#include <functional>
 #include <set>
 
+#include "common/serial_line.h"
 #include "moduledb/mirror/temp_folder.h"
 #include "moduledb/tables/module_sys.h"
+#include "moduledb/tables/name_tables.h"
 #include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/user_dialogs.h"
@@ -30,6 +33,19 @@ std::vector<std::string> AnyFrames(zolemu::Emulator& emu) {
                           std::to_string(f.data[3]));
     }
     return out;
+}
+
+// "op name" of the file frames to module `id`.
+std::vector<std::string> FileOpsOf(zolemu::Emulator& emu, int id) {
+    std::vector<std::string> ops;
+    for (const auto& f : emu.Frames()) {
+        if (!f.valid || f.rawData || f.id != id || f.group != 0x0F || f.data.size() < 5 || f.data[0] != 0x10)
+            continue;
+        const size_t n = std::min<size_t>(f.data[2], f.data.size() - 5);
+        ops.push_back(std::to_string(f.data[1]) + " " +
+                      std::string(f.data.begin() + 5, f.data.begin() + 5 + static_cast<long>(n)));
+    }
+    return ops;
 }
 
 // The module IDs of the burns, in order.
@@ -151,6 +167,68 @@ TEST_F(SaveSystemFiles, EveryCountedMemberStoresItsFilesAndBurnsThem) {
     EXPECT_EQ(Wnd().m_pProgress, nullptr);
 }
 
+// Link 3 on a pseudo-terminal: the member's files and its burn go over the serial line, and its entry
+// names the serial link (kind 0, link number 3 - 1).
+TEST_F(SaveSystemFiles, OverASerialLine) {
+    constexpr int kCom = 3;
+    zolemu::Emulator emu;
+    zolemu::ModuleModel model(emu);
+    zolemu::FlashStore store(emu, model);
+    ASSERT_TRUE(PlugSerialLine(emu, kCom));
+    CZOL_Net& net = G_ZOLNet[kCom];
+    ASSERT_TRUE(OpenSerialLine(net, kCom, 115200));
+    net.m_ComPort = kCom;
+    net.m_IsOnline = 1;
+    G_CommMode = 0;
+    G_ProductMode = 2; // ends after the files
+    G_V = {kCom, 0, 0};
+    const int master = G_MasterID[kCom];
+    struct Restore {
+        std::function<void()> undo;
+        ~Restore() { undo(); }
+    } restore{[&] {
+        net.CloseCOM();
+        net.m_Style[0] = 0;
+        net.m_BIOSver[0] = 0;
+        net.m_BoardClass[0] = 0;
+        net.m_IsOnline = 0;
+        G_MasterID[kCom] = master;
+        G_LinkAddressText[kCom].clear();
+        unsetenv("QUILLON_COM3");
+    }};
+    G_MasterID[kCom] = 0;
+    G_LinkAddressText[kCom] = "COM3";
+    tmodule& m = G_Module[kCom][0];
+    m.I_Style = 17;
+    m.B_SubIdCount = 1;
+    m.B_SubIdMask = 1;
+    m.B_ImageCount[0] = 1;
+    m.B_OutputSize[0] = {1920, 1080};
+    net.m_Style[0] = 17;
+    net.m_BIOSver[0] = kDate;
+    net.m_BoardClass[0] = 3;
+    store.SetStyle(0, 17);
+    UploadModuleSys(kCom, 0, 0, kModuleSysFromNothing);
+    SetGroupMember(0, 0, 0, kCom);
+    G_GroupMember[0][0].linkKind = 1;
+    link.emu->ClearRecords();
+    Wnd().SendMessage(WM_COMMAND, kSaveSystemFiles, 0);
+    guikit::ProcessEvents(20);
+
+    EXPECT_EQ(FileOps(emu), (std::vector<std::string>{"0 Module.sys", "0 System.agi", "0 Latest"}));
+    EXPECT_EQ(Burns(emu), (std::vector<int>{0}));
+    for (const auto& f : emu.Frames())
+        EXPECT_EQ(f.channel, zolemu::kChannelSerial);
+    EXPECT_TRUE(link.emu->Frames().empty()) << "nothing on the network link";
+    const auto agi = store.File(0, "System.agi");
+    ASSERT_TRUE(agi.has_value());
+    ASSERT_GE(agi->size(), 4u);
+    EXPECT_EQ(((*agi)[0] << 8) | (*agi)[1], static_cast<int>(agi->size()));
+    EXPECT_EQ(G_GroupMember[0][0].linkKind, 0);
+    EXPECT_EQ(G_GroupMember[0][0].linkIndex, kCom - 1);
+    EXPECT_TRUE(Boxes().empty()) << testing::PrintToString(Boxes());
+}
+
 // A group of three type-17 members with extension settings, the PC board first.
 class Alignment : public SaveSystemFiles {
   protected:
@@ -242,6 +320,64 @@ TEST_F(Alignment, TheLastMemberIsPolledAtMostTwentyTimes) {
         waits.push_back(static_cast<size_t>(std::count(sleeps.begin(), sleeps.end(), DWORD(500))));
     }
     EXPECT_EQ(waits[1], waits[0] + 20) << "a kind that never matches: twenty polls";
+}
+
+// Type-17 members with extension settings whose resolution is detected (bit 5 clear) take the group's
+// mode, the last member's "Latest" code: each reads its "Latest", writes it back at that code and, as a
+// module that refits its own presets, has its files downloaded and "Latest" loaded. A member of fixed
+// resolution is left at its own mode.
+TEST_F(SaveSystemFiles, DetectingZOL8000MembersTakeTheGroupsMode) {
+    tmodule& pcBoard = Member(0, 0, 0, 17);
+    tmodule& fixed = Member(0, 1, 0, 17, 0x20090101); // before 0x20090731: keeps its own bit 5
+    tmodule& last = Member(0, 3, 0, 17);
+    for (tmodule* m : {&pcBoard, &fixed, &last})
+        m->B_GroupPerOutput = 1;
+    pcBoard.BrennicOptions() = 0x21; // takes the last member's clear bit 5
+    fixed.BrennicOptions() = 0x21;
+    last.BrennicOptions() = 0x01;
+    pcBoard.B_OutputMode[0] = fixed.B_OutputMode[0] = 0; // code 2
+    last.B_OutputMode[0] = 1;                            // code 9
+    FakeClock clock;
+    Command();
+
+    const auto any = AnyFrames(*link.emu);
+    ASSERT_GE(any.size(), 2u) << testing::PrintToString(any);
+    EXPECT_EQ(std::vector<std::string>(any.begin(), any.begin() + 2),
+              (std::vector<std::string>{"0:24", "0:26 0 1"}));
+    EXPECT_EQ(Wnd().m_GroupLatestMode[0][0], 3);
+    EXPECT_EQ(Wnd().m_GroupLatestMode[0][1], 9);
+    const struct {
+        int id;
+        bool refitted;
+        int code;
+    } cases[] = {{0, true, 9}, {1, false, 2}, {3, true, 9}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const tmodule& m = G_Module[kLink][c.id];
+        EXPECT_EQ(G_OutputModeCode[m.B_OutputMode[0]], c.code);
+        const auto latest = link.store->File(c.id, "Latest");
+        ASSERT_TRUE(latest.has_value());
+        ASSERT_GT(latest->size(), 7u);
+        EXPECT_EQ((*latest)[4 + 3], c.code) << "V_MODE of the module's \"Latest\"";
+        // After the files of step 6 (Module.sys, System.agi, "Latest") and the last member's read of step
+        // 9: the read, the rewrite, the download.
+        std::vector<std::string> expected{"0 Module.sys", "0 System.agi", "0 Latest"};
+        if (c.id == 3) expected.push_back("1 Latest");
+        if (c.refitted) expected.insert(expected.end(), {"1 Latest", "0 Latest", "1 Latest"});
+        EXPECT_EQ(FileOpsOf(*link.emu, c.id), expected);
+        std::string folder;
+        GetModuleTempFolder(17, static_cast<BYTE>(c.id), 0, &folder);
+        const bool loaded =
+            std::find(loads_.loads.begin(), loads_.loads.end(), folder + "Latest 0") != loads_.loads.end();
+        EXPECT_EQ(loaded, c.refitted) << testing::PrintToString(loads_.loads);
+        if (c.refitted) {
+            const std::vector<BYTE> pc = ReadFile(folder + "Latest");
+            ASSERT_GT(pc.size(), 7u);
+            EXPECT_EQ(pc[4 + 3], c.code) << "the downloaded copy";
+        }
+    }
+    EXPECT_EQ(Wnd().m_KeepModuleResolution, 0);
+    EXPECT_EQ(Wnd().m_pProgress, nullptr);
 }
 
 // An Ostrell member that follows the output resolution refits its presets (its "Latest" read from the

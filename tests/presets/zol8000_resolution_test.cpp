@@ -1,6 +1,7 @@
 // A ZOL-8000 output following its resolution at the emulated module: "Latest" read back, rebuilt and
 // written, then the module's own refit downloaded or the PC's refit of each stored preset written.
 #include "../controlwnd/trace_capture.h"
+#include "imagewnd/image_wnd.h"
 #include "moduledb/preset/preset_file_reader.h"
 #include "platform/clock.h"
 #include "presets/preset_layout.h"
@@ -30,6 +31,25 @@ std::vector<BYTE> ZolFile(BYTE code, const std::vector<Box>& windows) {
     }
     SealPresetFile(f, true);
     return f;
+}
+
+// The frames to module kId other than file operations and the refit command, as hex of their first bytes.
+std::vector<std::string> Others(zolemu::Emulator& emu) {
+    std::vector<std::string> out;
+    for (const auto& f : emu.Frames()) {
+        if (!f.valid || f.rawData || f.id != kId || f.data.empty()) continue;
+        if (f.group == 0x0F && f.data[0] == 0x10) continue;
+        if (f.data.size() > 1 && f.data[0] == 0x82 && f.data[1] == 34) continue;
+        char text[32];
+        std::snprintf(text, sizeof text, "%02x:%02x %zu", f.group, f.data[0], f.data.size());
+        out.push_back(text);
+    }
+    return out;
+}
+
+// The image placements module kId received.
+int Placements(zolemu::Emulator& emu) {
+    return static_cast<int>(Others(emu).size());
 }
 
 class ZolResolution : public PresetsTest {
@@ -200,6 +220,91 @@ TEST_F(ZolResolution, ABrennicBlockGivesItsModeFromByte28) {
     EXPECT_EQ(link.store->File(kId, "Latest"), ReadFile(loaded.substr(0, loaded.size() - 2)));
     EXPECT_EQ(flagAtLoad_, std::vector<int>{1});
     EXPECT_TRUE(RelaidOut());
+}
+
+// The relayout after the module's own refit (7a, 7b) sends an aspect-fitted image again (forceSend 1);
+// the one after the PC's refit (7c) leaves a window within its limits unsent.
+TEST_F(ZolResolution, OnlyTheRelayoutAfterTheModulesOwnRefitSendsAspectFittedImagesAgain) {
+    const struct {
+        const char* what;
+        DWORD date;
+        BYTE options;
+        bool refused;
+        bool sent;
+    } cases[] = {
+        {"7a: the module refits its own", 0x20090428, 0x00, false, true},
+        {"7b: told to refit", 0x20100413, 0x20, false, true},
+        {"7c: the refit command refused, the PC refits", 0x20100413, 0x20, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tmodule& m = Zol(c.date, c.options);
+        m.B_ImageCount[0] = 1;
+        m.CanvasMinWidth = 400;
+        m.CanvasMaxWidth = 1000;
+        m.CanvasMinHeight = 300;
+        m.CanvasMaxHeight = 700;
+        timage& im = m.B_Image[0][0];
+        im.I_IsOpen = 1;
+        im.I_AspectMode = 0x80;
+        im.I_AspectX = 4;
+        im.I_AspectY = 3;
+        im.I_CropGoalLeftRate = 0.25;
+        im.I_CropGoalTopRate = 0.25;
+        im.I_CropGoalRightRate = 0.5;
+        im.I_CropGoalBottomRate = 0.5;
+        auto* w = new W_ImageWnd(G_pControlWnd, kLink, kId, 0, 0);
+        guikit::ProcessEvents();
+        link.store->SetFile(kId, "Latest", latest_);
+        link.store->RefuseRefit(c.refused ? 1 : 0);
+        link.emu->ClearRecords();
+        EXPECT_TRUE(Wnd().RetrieveResolution(kId, 0, 3, 9, 0));
+        EXPECT_TRUE(RelaidOut());
+        EXPECT_EQ(Placements(*link.emu), c.sent ? 1 : 0) << testing::PrintToString(Others(*link.emu));
+        delete w;
+        G_pImageWnd[kLink][kId][0][0] = nullptr;
+        guikit::ProcessEvents();
+    }
+}
+
+// The aspect-locked window of the output's full-screen image covers the output when the group shows its
+// full-screen image behind the others (header byte 2 = 0x84), the output is in full screen, the firmware
+// is older than 0x20111110 and the product mode is 1 or 2; otherwise it is fitted to 4:3.
+TEST_F(ZolResolution, TheFullScreenWindowOfAToBackGroupCoversTheOutputOnOlderFirmware) {
+    const struct {
+        const char* what;
+        DWORD date;
+        int productMode;
+        BYTE toBackGroup, fullScreen;
+        const char* byte2;
+        const char* window0;
+    } cases[] = {
+        {"every condition", 0x20111109, 1, 1, 1, "132", "0 0 1280 1024"},
+        {"product mode 2", 0x20111109, 2, 1, 1, "132", "0 0 1280 1024"},
+        {"firmware 0x20111110", 0x20111110, 1, 1, 1, "132", "0 0 640 480"},
+        {"product mode 0", 0x20111109, 0, 1, 1, "132", "0 0 640 480"},
+        {"output not in full screen", 0x20111109, 1, 1, 0, "132", "0 0 640 480"},
+        {"not a to-back group", 0x20111109, 1, 0, 1, "9", "0 0 640 480"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tmodule& m = Zol(c.date);
+        m.B_GroupIndex[0] = 0;
+        m.B_FullScreen[0] = c.fullScreen;
+        m.B_FullScreenImage[0] = 0;
+        m.B_Image[0][0].I_AspectMode = 0x80; // 4:3
+        G_GroupLayoutFullScreen[0] = c.toBackGroup;
+        G_ProductMode = c.productMode;
+        link.store->SetFile(kId, "Latest", ZolFile(9, {{0, 0, 640, 500}, {640, 512, 640, 512}}));
+        EXPECT_TRUE(Wnd().RetrieveResolution(kId, 0, 0, 0, 0));
+        G_ProductMode = 0;
+        G_GroupLayoutFullScreen[0] = 0;
+        const std::vector<BYTE> pc = ReadFile(Mirror(0) + "Latest");
+        ASSERT_GT(pc.size(), 7u);
+        EXPECT_EQ(std::to_string(pc[4 + 2]), c.byte2);
+        EXPECT_EQ(Geometry(pc, 0), c.window0);
+        EXPECT_EQ(link.store->File(kId, "Latest"), pc);
+    }
 }
 
 } // namespace
