@@ -281,6 +281,42 @@ TEST_F(Selection, TEQInTheGroupViewBringsItsGroupsMetersForward) {
     }
 }
 
+// The new module in a window group, where the group raise leaves its windows: its top image comes
+// forward over the old module's windows, then the clocks of the group's members that stay in full
+// screen (bits 0 and 1). A clock with bit 0 alone and one of another group stay behind.
+TEST_F(Selection, InAWindowGroupTheTopImageAndTheStayingClocksComeForward) {
+    G_IsSystem_agi = 1;
+    G_LinkInUse[kLink] = 1;
+    for (int id : {3, 4, 5}) // family 15, with a clock window
+        Add(id, 0x8F, 1, 1);
+    for (int id : {0, 1, 3, 5})
+        Member(0, id, 0);
+    Member(1, 4, 0);
+    G_GroupLayoutFullScreen[0] = 1;
+    G_Module[kLink][1].B_WndTop_ZOL4x[0] = 2;
+    G_Module[kLink][3].B_Clock[0].ClockFlags = 3;
+    G_Module[kLink][4].B_Clock[0].ClockFlags = 3;
+    G_Module[kLink][5].B_Clock[0].ClockFlags = 1;
+    W_ControlWnd& w = Make();
+    const auto clock = [](int id) -> CWnd* { return G_pClockWnd[kLink][id][0]; };
+    const auto image = [](int id, int i) -> CWnd* { return G_pImageWnd[kLink][id][0][i]; };
+    for (int id : {3, 4, 5})
+        ASSERT_NE(clock(id), nullptr) << id;
+    for (int i = 0; i < 4; ++i)
+        image(0, i)->BringWindowToTop();
+    Panel().SelectModuleID(2);
+    ASSERT_EQ(G_V.G_nID, 1);
+    const std::vector<CWnd*> z = guikit::ZOrder(&w);
+    const auto at = [&](CWnd* c) { return std::find(z.begin(), z.end(), c) - z.begin(); };
+    EXPECT_EQ(z.front(), clock(3));
+    EXPECT_EQ(TopImageOf(&w, kLink, 1), 2);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_LT(at(image(1, 2)), at(image(0, i))) << i;
+        EXPECT_GT(at(clock(4)), at(image(0, i))) << "another group's clock, " << i;
+        EXPECT_GT(at(clock(5)), at(image(0, i))) << "a clock with bit 0 alone, " << i;
+    }
+}
+
 // ---- The router, driven by keys on the panel and by menu commands.
 
 class Router : public Selection {
@@ -423,6 +459,58 @@ class FourWindowOrder : public SelectionTest, public TwinLinks {
         SelectionTest::TearDown();
     }
 };
+
+// The new module's output in full screen with its full-screen image sent to the back: that image goes
+// down in the layer list on the canvas alone; the module hears no stacking command.
+class ToBackOnSelection : public SelectionTest, public TwinLinks {
+  protected:
+    void SetUp() override {
+        SelectionTest::SetUp();
+        ASSERT_TRUE(OpenTwinLinks(G_ZOLNet[kLink], 3000));
+    }
+    void TearDown() override {
+        CloseTwinLinks(G_ZOLNet[kLink]);
+        SelectionTest::TearDown();
+    }
+};
+
+TEST_F(ToBackOnSelection, TheFullScreenImageGoesDownWithoutTheModule) {
+    G_IsSystem_agi = 1;
+    G_LinkInUse[kLink] = 1;
+    Add(0, 16);
+    tmodule& m = Add(4, 17);
+    m.B_SubType = 2; // four images in two pairs
+    const BYTE layers[8] = {2, 3, 0, 1, 4, 5, 6, 7};
+    std::copy(layers, layers + 8, m.B_LayerOrder);
+    m.B_OutputMode[0] = 2;
+    m.B_FullScreen[0] = 1;
+    m.B_FullScreenImage[0] = 2;
+    m.B_Image[0][2].I_IsFullScreen = 1;
+    m.B_Image[0][2].I_ToBack = 1;
+    for (int id : {0, 4})
+        twin.m_Style[id] = G_ZOLNet[kLink].m_Style[id] = static_cast<uint8_t>(G_Module[kLink][id].I_Style);
+    Member(0, 0, 0);
+    Member(0, 4, 0);
+    W_ControlWnd& w = Make();
+    emu.ClearRecords();
+    Panel().SelectModuleID(5);
+    ASSERT_EQ(G_V.G_nID, 4);
+    EXPECT_EQ(std::vector<BYTE>(m.B_LayerOrder, m.B_LayerOrder + 8),
+              (std::vector<BYTE>{0, 1, 3, 2, 4, 5, 6, 7}));
+    std::vector<int> order;
+    for (CWnd* c : guikit::ZOrder(&w))
+        for (int i = 0; i < 4; ++i)
+            if (c == G_pImageWnd[kLink][4][0][i]) order.push_back(i);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 3, 2}));
+    const auto stacking = FramesOf([&](CZOL_Net& n) {
+        for (int id : {0, 4})
+            for (int i = 0; i < 4; ++i)
+                n.ZOL_BringToTop(id, G_OutputModeCode[G_Module[kLink][id].B_OutputMode[0]], i, 0);
+    });
+    ASSERT_EQ(stacking.size(), 8u);
+    for (const auto& f : Settled(emu))
+        EXPECT_EQ(std::find(stacking.begin(), stacking.end(), f), stacking.end()) << "a stacking command";
+}
 
 struct OrderCase {
     const char* name;
