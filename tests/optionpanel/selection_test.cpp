@@ -281,6 +281,35 @@ TEST_F(Selection, TEQInTheGroupViewBringsItsGroupsMetersForward) {
     }
 }
 
+// The Special Screen Layout and VGA Router dialogs of the module left are hidden where they exist and
+// their layout is active; those of the new module are shown again only on a link without groups.
+TEST_F(Selection, TheLayoutDialogsAreHiddenAndShownAroundTheSelection) {
+    for (const int inUse : {0, 1}) {
+        SCOPED_TRACE(inUse);
+        TearDown();
+        SetUp();
+        Make();
+        G_LinkInUse[kLink] = inUse;
+        tmodule& left = G_Module[kLink][0];
+        left.B_LayoutValues[5] = left.B_LayoutValues[6] = 1; // both dialogs made, the split active
+        left.I_IsSplitScreenLayout() = 1;
+        tmodule& next = G_Module[kLink][1];
+        next.B_LayoutValues[5] = next.B_LayoutValues[6] = 1; // both made, the router active
+        next.I_IsVgaRouterLayout() = 1;
+        G_Module[kLink][2].I_IsSplitScreenLayout() = 1; // active, its dialog never made
+        ContractCalls().clear();
+        Panel().SelectModuleID(2);
+        std::vector<std::string> calls;
+        for (const std::string& c : ContractCalls())
+            if (c.find("ScreenLayoutDlg") != std::string::npos || c.find("RouterDlg") != std::string::npos)
+                calls.push_back(c);
+        std::vector<std::string> expected{"HideSpecialScreenLayoutDlg 1 0"};
+        if (!inUse) expected.push_back("ShowVGARouterDlg 1 1");
+        EXPECT_EQ(calls, expected);
+        G_LinkInUse[kLink] = 0;
+    }
+}
+
 // The new module in a window group, where the group raise leaves its windows: its top image comes
 // forward over the old module's windows, then the clocks of the group's members that stay in full
 // screen (bits 0 and 1). A clock with bit 0 alone and one of another group stay behind.
