@@ -1,9 +1,11 @@
 // The group choice: the combo and SelectGroup, their window passes, the "Set to" popup and combo
 // upkeep, the group re-layout and the hidden tree.
 #include "common/twin_link.h"
+#include "controlwnd/swap_state.h"
 #include "guikit/gui_kit.h"
 #include "moduledb/preset/preset_file_io.h"
 #include "moduledb/tables/name_tables.h"
+#include "moduledb/tables/swap_pending.h"
 #include "selection_fixture.h"
 
 namespace optionpanel_test::group_choice_tests {
@@ -57,8 +59,12 @@ TEST_F(Groups, TheComboHidesTheOldMembersAndShowsTheNewOnes) {
     D_Option& p = Panel();
     ASSERT_EQ(p.m_GroupCombo.GetCount(), 3);
     EXPECT_TRUE(Visible(0, 0));
+    G_SwapPending[kLink] = 1; // an image swap armed
+    G_SetSwapWndFromWnd = 2;
     guikit::PickRow(&p, D_Option::kGroupCombo, 1);
     guikit::ProcessEvents();
+    EXPECT_EQ(G_SwapPending[kLink], 0) << "the swap cancelled";
+    EXPECT_EQ(G_SetSwapWndFromWnd, kSwapSourceNone); // a value no image has
     EXPECT_EQ(G_CurGroup.current, 1);
     EXPECT_EQ(G_V.G_nID, 1);
     for (int i = 0; i < 4; ++i) {

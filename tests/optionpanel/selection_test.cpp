@@ -160,8 +160,10 @@ TEST_F(Selection, AnOnlineLinkBecomesCurrentWithItsFirstModule) {
     G_LinkAddressText[kOther] = board.Address();
     G_FoundID[kOther][0] = 3;
     G_FoundCount[kOther] = 1;
+    G_Module[kOther][3].B_OutputMode[0] = 7;
     Make();
     D_Option& p = Panel();
+    ASSERT_NE(G_pControlWnd->m_pModuleLayoutWnd, nullptr);
     auto shown = [](int link, int id, int i) {
         W_ImageWnd* w = G_pImageWnd[link][id][0][i];
         return w && w->IsWindowVisible();
@@ -178,6 +180,8 @@ TEST_F(Selection, AnOnlineLinkBecomesCurrentWithItsFirstModule) {
         EXPECT_EQ(shown(kOther, 3, i), i != 3) << i;
     }
     EXPECT_TRUE(p.GetDlgItem(D_Option::kFirstIDRadio + 3)->IsWindowEnabled());
+    EXPECT_EQ(G_pControlWnd->m_pModuleLayoutWnd->m_nCom, kOther);
+    EXPECT_EQ(G_pControlWnd->m_nOutputModeIndex, 7) << "the new module's output mode";
     p.m_LinkCombo.SetCurSel(0); // back to link 1 before the window goes
     p.OnSelchangeLink();
     G_pControlWnd->DestroyWindow();
