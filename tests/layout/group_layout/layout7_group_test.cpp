@@ -230,6 +230,65 @@ TEST(OneGroupEntry, NamesTheModulesOwnLink) {
     ResetGroupTable();
 }
 
+// ---- Layout 7 on the wire.
+
+struct StackCase {
+    const char* name;
+    int type;
+    std::vector<int> raised; // the images of the ZOL_BringToTop frames, in order
+};
+
+class Layout7Wire : public GroupLayoutTest,
+                    public TwinLinks,
+                    public ::testing::WithParamInterface<StackCase> {
+  protected:
+    void SetUp() override {
+        GroupLayoutTest::SetUp();
+        ASSERT_TRUE(OpenTwinLinks(G_ZOLNet[kLink], 3000));
+    }
+    void TearDown() override {
+        G_ZOLNet[kLink].m_BoardClass[0] = 0;
+        CloseTwinLinks(G_ZOLNet[kLink]);
+        GroupLayoutTest::TearDown();
+    }
+};
+
+// A module of a class-1 master switched into the group view, with no stored layout: its open images
+// are stacked at the module in index order (not families 8, 9, 11 and 13), the older families'
+// series windows (the one named by B_WndSeries_Slave1[1], then B_WndSeries_Slave2[1]), the default
+// series' selected window (not family 13), then the raise's top window.
+TEST_P(Layout7Wire, StacksTheImagesAtTheModule) {
+    const StackCase& c = GetParam();
+    tmodule& m = Add(0, c.type);
+    m.B_OutputMode[0] = 2;
+    m.B_Image[0][2].I_IsOpen = 0;
+    m.B_WndSeries_Slave1[0] = 0, m.B_WndSeries_Slave1[1] = 1;
+    m.B_WndSeries_Slave2[0] = 2, m.B_WndSeries_Slave2[1] = 3;
+    m.B_SlaveSeries[0] = 0, m.B_SlaveSeries[1] = 1;
+    G_ZOLNet[kLink].m_Style[0] = twin.m_Style[0] = static_cast<uint8_t>(c.type);
+    G_ZOLNet[kLink].m_BoardClass[0] = 1;
+    W_ControlWnd& w = Make();
+    std::vector<std::vector<uint8_t>> stacking;
+    for (int i = 0; i < 4; ++i)
+        stacking.push_back(
+            FramesOf([&](CZOL_Net& n) { n.ZOL_BringToTop(0, G_OutputModeCode[2], i, 0); }).at(0));
+    emu.ClearRecords();
+    w.SendMessage(WM_COMMAND, kLayout7, 0);
+    guikit::ProcessEvents();
+    ASSERT_EQ(G_LinkInUse[kLink], 1);
+    std::vector<int> raised;
+    for (const auto& f : Settled(emu))
+        for (int i = 0; i < 4; ++i)
+            if (f == stacking[size_t(i)]) raised.push_back(i);
+    EXPECT_EQ(raised, c.raised);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, Layout7Wire,
+                         ::testing::Values(StackCase{"Type16", 16, {0, 1, 3, 3, 3}},
+                                           StackCase{"Family13", 13, {3}},
+                                           StackCase{"Family8BySeries", 8, {1, 3, 3, 3}}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
 // ---- RaiseGroupWindows.
 
 struct RaiseCase {
