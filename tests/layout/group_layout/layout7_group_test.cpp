@@ -1,4 +1,6 @@
 // "Layout 7 (Group)" switched on and off by its command, the one-group build and the stored raise.
+#include <tuple>
+
 #include "common/twin_link.h"
 #include "group_layout_fixture.h"
 #include "moduledb/tables/name_tables.h"
@@ -118,6 +120,29 @@ TEST_F(Layout7, BoardClass2BuildsOneGroupOfTheFoundModules) {
     EXPECT_EQ(w.m_pOption->m_GroupCombo.GetCurSel(), 0);
     EXPECT_EQ(w.m_pOption->SetToMenu()->GetMenuString(1, MF_BYPOSITION), "New Group");
     EXPECT_EQ(G_V.G_nID, 1); // the group's first member
+}
+
+// Switched on, the modules of families 13 and 18 whose fourth audio byte of the first output is 1 (their
+// images side by side) have the canvas laid out again; the others keep theirs.
+TEST_F(Layout7, FamiliesWithSideBySideImagesAreRelaidOut) {
+    G_ZOLNet[kLink].m_BoardClass[1] = 1;
+    for (const auto& [id, type, audio] : {std::tuple{2, 13, 1}, {3, 13, 0}, {4, 18, 1}, {5, 18, 2}}) {
+        Add(id, type);
+        Aspect169(kLink, id);
+        G_Module[kLink][id].B_AudioChannel[0][3] = static_cast<BYTE>(audio);
+    }
+    W_ControlWnd& w = Make();
+    MarkWindowRects();
+    Command(w);
+    ASSERT_EQ(G_LinkInUse[kLink], 1);
+    const auto kept = [](int id) {
+        const RECT& r = G_Module[kLink][id].B_CanvasRect[0];
+        return r.left == kMarkedRect.left && r.right == kMarkedRect.right && r.bottom == kMarkedRect.bottom;
+    };
+    for (int id : {0, 1, 3, 5})
+        EXPECT_TRUE(kept(id)) << id;
+    for (int id : {2, 4})
+        EXPECT_FALSE(kept(id)) << id;
 }
 
 // The same on link 2: its entries name link 2 and its own address, not link 1's; its file is
