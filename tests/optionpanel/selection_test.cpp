@@ -499,12 +499,15 @@ class ToBackOnSelection : public SelectionTest, public TwinLinks {
   protected:
     void SetUp() override {
         SelectionTest::SetUp();
+        std::copy(std::begin(G_ZOLNet[kLink].m_Style), std::end(G_ZOLNet[kLink].m_Style), m_styles);
         ASSERT_TRUE(OpenTwinLinks(G_ZOLNet[kLink], 3000));
     }
     void TearDown() override {
+        std::copy(std::begin(m_styles), std::end(m_styles), G_ZOLNet[kLink].m_Style);
         CloseTwinLinks(G_ZOLNet[kLink]);
         SelectionTest::TearDown();
     }
+    BYTE m_styles[16] = {};
 };
 
 TEST_F(ToBackOnSelection, TheFullScreenImageGoesDownWithoutTheModule) {

@@ -269,13 +269,16 @@ class Layout7Wire : public GroupLayoutTest,
   protected:
     void SetUp() override {
         GroupLayoutTest::SetUp();
+        m_style = G_ZOLNet[kLink].m_Style[0];
         ASSERT_TRUE(OpenTwinLinks(G_ZOLNet[kLink], 3000));
     }
     void TearDown() override {
         G_ZOLNet[kLink].m_BoardClass[0] = 0;
+        G_ZOLNet[kLink].m_Style[0] = m_style; // the link's own view of the module, for the next test
         CloseTwinLinks(G_ZOLNet[kLink]);
         GroupLayoutTest::TearDown();
     }
+    uint8_t m_style = 0;
 };
 
 // A module of a class-1 master switched into the group view, with no stored layout: its open images
