@@ -349,7 +349,13 @@ TEST_P(GroupRelayoutType17Clock, FollowsTheFlagsOfOutputZero) {
     Panel().SelectGroup(1);
     ASSERT_EQ(G_V.G_nID, 1);
     G_GroupFullScreen[1] = c.fullScreenGroup ? 1 : 0;
+    // The group reset that ends the re-layout is kept out (no System.agi groups, no found module to
+    // reset): its waits cost seconds and it raises no clock.
+    G_IsSystem_agi = 0;
+    const int found = G_FoundCount[kLink];
+    G_FoundCount[kLink] = 0;
     Panel().RelayoutGroupWindows();
+    G_FoundCount[kLink] = found;
     G_GroupFullScreen[1] = 0;
     EXPECT_EQ(G_V.G_nID, 1);
     const std::vector<CWnd*> z = guikit::ZOrder(&w);
