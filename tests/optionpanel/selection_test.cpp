@@ -285,6 +285,26 @@ TEST_F(Selection, TEQInTheGroupViewBringsItsGroupsMetersForward) {
     }
 }
 
+// A sub-ID chosen with its title in the group view raises the module's windows in their stored order
+// (the top window last) and renews the main window's title; without the title neither happens.
+TEST_F(Selection, SubIDWithTitleRaisesTheGroupWindows) {
+    for (const int withTitle : {1, 0}) {
+        SCOPED_TRACE(withTitle);
+        TearDown();
+        SetUp();
+        W_ControlWnd& w = Make();
+        G_Module[kLink][0].B_WndTop_ZOL4x[0] = 1;
+        G_LinkInUse[kLink] = 1;
+        w.SetWindowText("old");
+        for (int i : {1, 0, 2, 3}) // image 1 lowest
+            G_pImageWnd[kLink][0][0][i]->BringWindowToTop();
+        Panel().SelectSubID(0, withTitle);
+        EXPECT_EQ(TopImageOf(&w, kLink, 0), withTitle ? 1 : 3);
+        EXPECT_EQ(w.GetWindowText() != "old", withTitle == 1);
+        G_LinkInUse[kLink] = 0;
+    }
+}
+
 // The Special Screen Layout and VGA Router dialogs of the module left are hidden where they exist and
 // their layout is active; those of the new module are shown again only on a link without groups.
 TEST_F(Selection, TheLayoutDialogsAreHiddenAndShownAroundTheSelection) {
