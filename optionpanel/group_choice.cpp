@@ -10,6 +10,7 @@
 #include "imagewnd/image_wnd.h"
 #include "imagewnd/stacking/stacking_support.h"
 #include "moduledb/preset/preset_apply.h"
+#include "moduledb/tables/swap_pending.h"
 #include "optionpanel/option_panel.h"
 #include "platform/user_dialogs.h"
 #include "selection_support.h"
@@ -230,6 +231,7 @@ void D_Option::OnGroupComboSelChange() {
     }
     ShowWaitCursor();
     CancelPendingSwap(link, G_V.G_nID);
+    G_SwapPending[link] = 0; // the swap armed on the group canvas
     G_SetSwapWndFromWnd = kSwapSourceNone;
 
     HidePass(link, G_CurGroup.current, Entry::Combo);

@@ -45,8 +45,11 @@ void PlaceImages(int link, int id, int sid) {
     const tmodule& m = G_Module[link][id];
     const int family = m.I_Style & 0x7F;
     if (m.I_Style == 17) {
+        // Each placement raises its image in the list, so the list is read once before.
+        BYTE order[kImagesPerOutput];
+        std::copy(std::begin(m.B_LayerOrder), std::begin(m.B_LayerOrder) + kImagesPerOutput, order);
         for (int k = kImagesPerOutput - 1; k >= 0; --k)
-            PlaceOnCanvas(link, id, sid, m.B_LayerOrder[k]);
+            PlaceOnCanvas(link, id, sid, order[k]);
     } else if (family == 15 || family == 16 || family == 18 || family == 20) {
         for (int i = 0; i < Images(m, sid); ++i)
             PlaceOnCanvas(link, id, sid, i);

@@ -210,8 +210,11 @@ void W_ControlWnd::OnSpecialLayout7Group() {
         tmodule& m = G_Module[link][id];
         m.B_LayoutNumber = kGroupViewMarker;
         for (int i = 0; i < Images0(m); ++i) {
+            timage& im = m.B_Image[0][i];
             EndCropMode(G_pImageWnd[link][id][0][i]);
-            m.B_Image[0][i].B_ImageState &= 0x7F;
+            // family 8: the odd images' state word, the two bytes before the open flag
+            if ((m.I_Style & 0x7F) == 8 && (i & 1)) im.I_LabelBytes[0] = im.I_LabelBytes[1] = 0;
+            im.B_ImageState &= 0x7F;
         }
         LoadGroupLayout(link, id);
         PlaceOpenImages(link, id);

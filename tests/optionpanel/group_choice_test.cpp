@@ -1,9 +1,11 @@
 // The group choice: the combo and SelectGroup, their window passes, the "Set to" popup and combo
 // upkeep, the group re-layout and the hidden tree.
 #include "common/twin_link.h"
+#include "controlwnd/swap_state.h"
 #include "guikit/gui_kit.h"
 #include "moduledb/preset/preset_file_io.h"
 #include "moduledb/tables/name_tables.h"
+#include "moduledb/tables/swap_pending.h"
 #include "selection_fixture.h"
 
 namespace optionpanel_test::group_choice_tests {
@@ -57,8 +59,12 @@ TEST_F(Groups, TheComboHidesTheOldMembersAndShowsTheNewOnes) {
     D_Option& p = Panel();
     ASSERT_EQ(p.m_GroupCombo.GetCount(), 3);
     EXPECT_TRUE(Visible(0, 0));
+    G_SwapPending[kLink] = 1; // an image swap armed
+    G_SetSwapWndFromWnd = 2;
     guikit::PickRow(&p, D_Option::kGroupCombo, 1);
     guikit::ProcessEvents();
+    EXPECT_EQ(G_SwapPending[kLink], 0) << "the swap cancelled";
+    EXPECT_EQ(G_SetSwapWndFromWnd, kSwapSourceNone); // a value no image has
     EXPECT_EQ(G_CurGroup.current, 1);
     EXPECT_EQ(G_V.G_nID, 1);
     for (int i = 0; i < 4; ++i) {
@@ -297,6 +303,72 @@ TEST_F(Groups, GroupRelayoutKeepsTheSelectionAndRefreshes) {
     EXPECT_EQ(G_pControlWnd->m_bPanelLocked, 0);
 }
 
+// A ZOL-8000 member is placed from the last entry of its layer list to the first; each placement
+// raises its image, so the list and the canvas end as they were, every image placed once.
+TEST_F(Groups, GroupRelayoutPlacesAType17FromTheBottomOfItsLayers) {
+    tmodule& m = G_Module[kLink][0];
+    m.I_Style = 17;
+    m.B_SubType = 2; // four images in two pairs
+    const BYTE layers[8] = {2, 3, 0, 1, 4, 5, 6, 7};
+    std::copy(layers, layers + 8, m.B_LayerOrder);
+    W_ControlWnd& w = Make();
+    // The group reset that ends the re-layout (it stacks every module afresh) is kept out: no
+    // System.agi groups, no found module to reset.
+    G_IsSystem_agi = 0;
+    const int found = G_FoundCount[kLink];
+    G_FoundCount[kLink] = 0;
+    Panel().RelayoutGroupWindows();
+    G_FoundCount[kLink] = found;
+    EXPECT_EQ(std::vector<BYTE>(m.B_LayerOrder, m.B_LayerOrder + 8), std::vector<BYTE>(layers, layers + 8));
+    std::vector<int> order;
+    for (CWnd* c : guikit::ZOrder(&w))
+        for (int i = 0; i < 4; ++i)
+            if (c == G_pImageWnd[kLink][0][0][i]) order.push_back(i);
+    EXPECT_EQ(order, (std::vector<int>{2, 3, 0, 1}));
+}
+
+struct Type17ClockCase {
+    const char* name;
+    DWORD flags;
+    bool fullScreenGroup, raised;
+};
+
+class GroupRelayoutType17Clock : public Groups, public ::testing::WithParamInterface<Type17ClockCase> {};
+
+// After the re-layout the clock of a ZOL-8000 member (a Halvard 4H, not the current module) comes to
+// the top when it is on outside full-screen presentation, or on and kept in it.
+TEST_P(GroupRelayoutType17Clock, FollowsTheFlagsOfOutputZero) {
+    const Type17ClockCase& c = GetParam();
+    tmodule& m = G_Module[kLink][2];
+    m.I_Style = 17;
+    m.B_SubType = 64;
+    m.B_Clock[0].ClockFlags = c.flags;
+    W_ControlWnd& w = Make();
+    CWnd* clock = G_pClockWnd[kLink][2][0];
+    ASSERT_NE(clock, nullptr);
+    Panel().SelectGroup(1);
+    ASSERT_EQ(G_V.G_nID, 1);
+    G_GroupFullScreen[1] = c.fullScreenGroup ? 1 : 0;
+    // The group reset that ends the re-layout is kept out (no System.agi groups, no found module to
+    // reset): its waits cost seconds and it raises no clock.
+    G_IsSystem_agi = 0;
+    const int found = G_FoundCount[kLink];
+    G_FoundCount[kLink] = 0;
+    Panel().RelayoutGroupWindows();
+    G_FoundCount[kLink] = found;
+    G_GroupFullScreen[1] = 0;
+    EXPECT_EQ(G_V.G_nID, 1);
+    const std::vector<CWnd*> z = guikit::ZOrder(&w);
+    EXPECT_EQ(z.front() == clock, c.raised);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, GroupRelayoutType17Clock,
+                         ::testing::Values(Type17ClockCase{"OnOutsideFullScreen", 1, false, true},
+                                           Type17ClockCase{"OnInFullScreen", 1, true, false},
+                                           Type17ClockCase{"KeptInFullScreen", 3, true, true},
+                                           Type17ClockCase{"Off", 2, false, false}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
 TEST_F(Groups, TheTreeHandlersAreSafeOnTheirEmptyTable) {
     Make();
     D_Option& p = Panel();
@@ -316,8 +388,8 @@ TEST_F(Groups, TheTreeHandlersAreSafeOnTheirEmptyTable) {
 namespace optionpanel_test::group_choice_tests {
 namespace {
 
-// The group re-layout places the images of these families on the canvas alone: the board hears only
-// the signal-type reads of the window sizing, where a placement of its own sends the position.
+// The group re-layout places the images of these types on the canvas alone: the board hears only the
+// signal-type reads of the window sizing, where a placement of its own sends the position.
 class GroupRelayoutWire : public SelectionTest, public TwinLinks, public ::testing::WithParamInterface<int> {
   protected:
     void SetUp() override {
@@ -375,7 +447,7 @@ TEST_P(GroupRelayoutWire, SendsNoPlacement) {
     EXPECT_FALSE(OtherFrames().empty()); // the same placement with sending
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, GroupRelayoutWire, ::testing::Values(15, 16, 18, 20),
+INSTANTIATE_TEST_SUITE_P(Families, GroupRelayoutWire, ::testing::Values(15, 16, 17, 18, 20),
                          [](const auto& tc) { return "Type" + std::to_string(tc.param); });
 
 } // namespace

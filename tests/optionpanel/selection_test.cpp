@@ -160,8 +160,10 @@ TEST_F(Selection, AnOnlineLinkBecomesCurrentWithItsFirstModule) {
     G_LinkAddressText[kOther] = board.Address();
     G_FoundID[kOther][0] = 3;
     G_FoundCount[kOther] = 1;
+    G_Module[kOther][3].B_OutputMode[0] = 7;
     Make();
     D_Option& p = Panel();
+    ASSERT_NE(G_pControlWnd->m_pModuleLayoutWnd, nullptr);
     auto shown = [](int link, int id, int i) {
         W_ImageWnd* w = G_pImageWnd[link][id][0][i];
         return w && w->IsWindowVisible();
@@ -178,6 +180,8 @@ TEST_F(Selection, AnOnlineLinkBecomesCurrentWithItsFirstModule) {
         EXPECT_EQ(shown(kOther, 3, i), i != 3) << i;
     }
     EXPECT_TRUE(p.GetDlgItem(D_Option::kFirstIDRadio + 3)->IsWindowEnabled());
+    EXPECT_EQ(G_pControlWnd->m_pModuleLayoutWnd->m_nCom, kOther);
+    EXPECT_EQ(G_pControlWnd->m_nOutputModeIndex, 7) << "the new module's output mode";
     p.m_LinkCombo.SetCurSel(0); // back to link 1 before the window goes
     p.OnSelchangeLink();
     G_pControlWnd->DestroyWindow();
@@ -278,6 +282,91 @@ TEST_F(Selection, TEQInTheGroupViewBringsItsGroupsMetersForward) {
             EXPECT_FALSE(third[0]->shown);
             EXPECT_EQ(third[0]->moves, 0);
         }
+    }
+}
+
+// A sub-ID chosen with its title in the group view raises the module's windows in their stored order
+// (the top window last) and renews the main window's title; without the title neither happens.
+TEST_F(Selection, SubIDWithTitleRaisesTheGroupWindows) {
+    for (const int withTitle : {1, 0}) {
+        SCOPED_TRACE(withTitle);
+        TearDown();
+        SetUp();
+        W_ControlWnd& w = Make();
+        G_Module[kLink][0].B_WndTop_ZOL4x[0] = 1;
+        G_LinkInUse[kLink] = 1;
+        w.SetWindowText("old");
+        for (int i : {1, 0, 2, 3}) // image 1 lowest
+            G_pImageWnd[kLink][0][0][i]->BringWindowToTop();
+        Panel().SelectSubID(0, withTitle);
+        EXPECT_EQ(TopImageOf(&w, kLink, 0), withTitle ? 1 : 3);
+        EXPECT_EQ(w.GetWindowText() != "old", withTitle == 1);
+        G_LinkInUse[kLink] = 0;
+    }
+}
+
+// The Special Screen Layout and VGA Router dialogs of the module left are hidden where they exist and
+// their layout is active; those of the new module are shown again only on a link without groups.
+TEST_F(Selection, TheLayoutDialogsAreHiddenAndShownAroundTheSelection) {
+    for (const int inUse : {0, 1}) {
+        SCOPED_TRACE(inUse);
+        TearDown();
+        SetUp();
+        Make();
+        G_LinkInUse[kLink] = inUse;
+        tmodule& left = G_Module[kLink][0];
+        left.B_LayoutValues[5] = left.B_LayoutValues[6] = 1; // both dialogs made, the split active
+        left.I_IsSplitScreenLayout() = 1;
+        tmodule& next = G_Module[kLink][1];
+        next.B_LayoutValues[5] = next.B_LayoutValues[6] = 1; // both made, the router active
+        next.I_IsVgaRouterLayout() = 1;
+        G_Module[kLink][2].I_IsSplitScreenLayout() = 1; // active, its dialog never made
+        ContractCalls().clear();
+        Panel().SelectModuleID(2);
+        std::vector<std::string> calls;
+        for (const std::string& c : ContractCalls())
+            if (c.find("ScreenLayoutDlg") != std::string::npos || c.find("RouterDlg") != std::string::npos)
+                calls.push_back(c);
+        std::vector<std::string> expected{"HideSpecialScreenLayoutDlg 1 0"};
+        if (!inUse) expected.push_back("ShowVGARouterDlg 1 1");
+        EXPECT_EQ(calls, expected);
+        G_LinkInUse[kLink] = 0;
+    }
+}
+
+// The new module in a window group, where the group raise leaves its windows: its top image comes
+// forward over the old module's windows, then the clocks of the group's members that stay in full
+// screen (bits 0 and 1). A clock with bit 0 alone and one of another group stay behind.
+TEST_F(Selection, InAWindowGroupTheTopImageAndTheStayingClocksComeForward) {
+    G_IsSystem_agi = 1;
+    G_LinkInUse[kLink] = 1;
+    for (int id : {3, 4, 5}) // family 15, with a clock window
+        Add(id, 0x8F, 1, 1);
+    for (int id : {0, 1, 3, 5})
+        Member(0, id, 0);
+    Member(1, 4, 0);
+    G_GroupLayoutFullScreen[0] = 1;
+    G_Module[kLink][1].B_WndTop_ZOL4x[0] = 2;
+    G_Module[kLink][3].B_Clock[0].ClockFlags = 3;
+    G_Module[kLink][4].B_Clock[0].ClockFlags = 3;
+    G_Module[kLink][5].B_Clock[0].ClockFlags = 1;
+    W_ControlWnd& w = Make();
+    const auto clock = [](int id) -> CWnd* { return G_pClockWnd[kLink][id][0]; };
+    const auto image = [](int id, int i) -> CWnd* { return G_pImageWnd[kLink][id][0][i]; };
+    for (int id : {3, 4, 5})
+        ASSERT_NE(clock(id), nullptr) << id;
+    for (int i = 0; i < 4; ++i)
+        image(0, i)->BringWindowToTop();
+    Panel().SelectModuleID(2);
+    ASSERT_EQ(G_V.G_nID, 1);
+    const std::vector<CWnd*> z = guikit::ZOrder(&w);
+    const auto at = [&](CWnd* c) { return std::find(z.begin(), z.end(), c) - z.begin(); };
+    EXPECT_EQ(z.front(), clock(3));
+    EXPECT_EQ(TopImageOf(&w, kLink, 1), 2);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_LT(at(image(1, 2)), at(image(0, i))) << i;
+        EXPECT_GT(at(clock(4)), at(image(0, i))) << "another group's clock, " << i;
+        EXPECT_GT(at(clock(5)), at(image(0, i))) << "a clock with bit 0 alone, " << i;
     }
 }
 
@@ -423,6 +512,61 @@ class FourWindowOrder : public SelectionTest, public TwinLinks {
         SelectionTest::TearDown();
     }
 };
+
+// The new module's output in full screen with its full-screen image sent to the back: that image goes
+// down in the layer list on the canvas alone; the module hears no stacking command.
+class ToBackOnSelection : public SelectionTest, public TwinLinks {
+  protected:
+    void SetUp() override {
+        SelectionTest::SetUp();
+        std::copy(std::begin(G_ZOLNet[kLink].m_Style), std::end(G_ZOLNet[kLink].m_Style), m_styles);
+        ASSERT_TRUE(OpenTwinLinks(G_ZOLNet[kLink], 3000));
+    }
+    void TearDown() override {
+        std::copy(std::begin(m_styles), std::end(m_styles), G_ZOLNet[kLink].m_Style);
+        CloseTwinLinks(G_ZOLNet[kLink]);
+        SelectionTest::TearDown();
+    }
+    BYTE m_styles[16] = {};
+};
+
+TEST_F(ToBackOnSelection, TheFullScreenImageGoesDownWithoutTheModule) {
+    G_IsSystem_agi = 1;
+    G_LinkInUse[kLink] = 1;
+    Add(0, 16);
+    tmodule& m = Add(4, 17);
+    m.B_SubType = 2; // four images in two pairs
+    const BYTE layers[8] = {2, 3, 0, 1, 4, 5, 6, 7};
+    std::copy(layers, layers + 8, m.B_LayerOrder);
+    m.B_OutputMode[0] = 2;
+    m.B_FullScreen[0] = 1;
+    m.B_FullScreenImage[0] = 2;
+    m.B_Image[0][2].I_IsFullScreen = 1;
+    m.B_Image[0][2].I_ToBack = 1;
+    for (int id : {0, 4})
+        twin.m_Style[id] = G_ZOLNet[kLink].m_Style[id] = static_cast<uint8_t>(G_Module[kLink][id].I_Style);
+    Member(0, 0, 0);
+    Member(0, 4, 0);
+    W_ControlWnd& w = Make();
+    emu.ClearRecords();
+    Panel().SelectModuleID(5);
+    ASSERT_EQ(G_V.G_nID, 4);
+    EXPECT_EQ(std::vector<BYTE>(m.B_LayerOrder, m.B_LayerOrder + 8),
+              (std::vector<BYTE>{0, 1, 3, 2, 4, 5, 6, 7}));
+    std::vector<int> order;
+    for (CWnd* c : guikit::ZOrder(&w))
+        for (int i = 0; i < 4; ++i)
+            if (c == G_pImageWnd[kLink][4][0][i]) order.push_back(i);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 3, 2}));
+    const auto stacking = FramesOf([&](CZOL_Net& n) {
+        for (int id : {0, 4})
+            for (int i = 0; i < 4; ++i)
+                n.ZOL_BringToTop(id, G_OutputModeCode[G_Module[kLink][id].B_OutputMode[0]], i, 0);
+    });
+    ASSERT_EQ(stacking.size(), 8u);
+    for (const auto& f : Settled(emu))
+        EXPECT_EQ(std::find(stacking.begin(), stacking.end(), f), stacking.end()) << "a stacking command";
+}
 
 struct OrderCase {
     const char* name;
