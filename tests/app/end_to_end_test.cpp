@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "common/temp_dir.h"
 #include "console_process.h"
 #include "ctrl_zol/command_frame.h"
+#include "ctrl_zol/crc16.h"
 #include "trace_viewer.h"
 #include "zolemu/emulator.h"
 #include "zolemu/flash_store.h"
@@ -44,6 +46,37 @@ struct Family13Board {
         model.SetModule(0, setup);
         model.SetBoard(0, 13);
         store.SetStyle(0, 13);
+    }
+    zolemu::Emulator emu;
+    zolemu::ModuleModel model{emu};
+    zolemu::FlashStore store{emu, model};
+};
+
+// A network board with sub-IDs (family 13 with bit 0x80) at ID 0 and two family-13 modules behind it
+// at IDs 1 and 2, each with a sealed Module.sys of the family's 263 bytes; not yet started.
+struct Family13Chain {
+    static constexpr int kModules = 3;
+    Family13Chain() {
+        zolemu::ModuleSetup setup;
+        setup.versionText = "N5.00.01 01/15/2009 M1.00.00 01/15/2009 ";
+        for (int id = 0; id < kModules; ++id) {
+            setup.style = id == 0 ? 0x8D : 13;
+            setup.subModules.clear();
+            if (id == 0) setup.subModules = {{1, 13}, {2, 13}};
+            model.SetModule(id, setup);
+            store.SetStyle(id, setup.style);
+            store.SetFile(id, "Module.sys", ModuleSys());
+        }
+        model.SetBoard(0, 0x8D);
+    }
+    static std::vector<uint8_t> ModuleSys() {
+        std::vector<uint8_t> sys(263, 0);
+        sys[0] = 263 >> 8;
+        sys[1] = 263 & 0xFF;
+        const int crc = ctrl_zol::CRC16(sys.data() + 4, static_cast<int>(sys.size()) - 4);
+        sys[2] = static_cast<uint8_t>(crc >> 8);
+        sys[3] = static_cast<uint8_t>(crc & 0xFF);
+        return sys;
     }
     zolemu::Emulator emu;
     zolemu::ModuleModel model{emu};
@@ -141,6 +174,76 @@ TEST_F(EndToEnd, GroupResetFromTheMenuResetsTheFoundModule) {
     EXPECT_EQ(log.find("box "), std::string::npos) << log;
     EXPECT_GE(plain, 1);
     EXPECT_GT(setModes(), plain) << "Module Reset sent the output mode again";
+    emu.Stop();
+}
+
+// Group Reset on a group of three family-13 modules behind one board (an old group): step 4 sends each
+// member its output mode in member order, then each member in turn gets its Module.sys uploaded and a
+// Module Reset, and nothing of the newer groups' steps (no "Latest" load, no "zm" text) follows.
+TEST_F(EndToEnd, GroupResetOfThreeModulesBehindOneBoardRunsInMemberOrder) {
+    Family13Chain chain;
+    zolemu::Emulator& emu = chain.emu;
+    ASSERT_TRUE(emu.Start());
+    Ini("S_Use_nCommMode=1\n");
+    const std::string dialogs = "dialog 270 1\ndialog 271 1\ndialog 136 1\n";
+    const std::string reset = "window \" Korvane Quillon-G - \" command 33105\n";
+    // Exit: the flash question answered No.
+    ASSERT_EQ(Run(dialogs + "box IDNO\n" + reset + kCloseControlWindow,
+                  {{"QUILLON_DEFAULT_MODULE_IP", emu.Address()}}),
+              kSeenExit)
+        << log;
+    EXPECT_NE(log.find("window  Korvane Quillon-G -  command 33105"), std::string::npos) << log;
+    EXPECT_NE(log.find(kClosedControlWindow), std::string::npos) << log;
+    EXPECT_TRUE(viewer->Has("G 1 Tol module 3  (1,1)\t  (2,1)\t  (3,1)\t")) << "one group of the three";
+
+    const std::vector<zolemu::ReceivedFrame> frames = emu.Frames();
+    const auto setmode = [&](size_t i, int id) {
+        const auto& f = frames[i];
+        return f.valid && !f.rawData && f.id == id && f.group == ctrl_zol::kGroupShortVideo &&
+               f.data.size() == 1 && f.data[0] == 2;
+    };
+    const auto moduleSysWrite = [&](size_t i, int id) {
+        const auto& f = frames[i];
+        static const std::string name = "Module.sys";
+        return f.valid && !f.rawData && f.id == id && f.group == ctrl_zol::kGroupExtended &&
+               f.data.size() >= 3 + name.size() && f.data[0] == 0x10 && f.data[1] == 0 &&
+               std::string(f.data.end() - static_cast<std::ptrdiff_t>(name.size()), f.data.end()) == name;
+    };
+    // Step 4: the three output modes with nothing but each member's colour key between them.
+    size_t start = frames.size();
+    for (size_t i = 0; i + 4 < frames.size() && start == frames.size(); ++i)
+        if (setmode(i, 0) && setmode(i + 2, 1) && setmode(i + 4, 2) && frames[i + 1].id == 0 &&
+            frames[i + 3].id == 1)
+            start = i;
+    ASSERT_LT(start, frames.size()) << "step 4's output modes 0, 1, 2";
+    // Step 8: per member, in member order, its Module.sys and then its Module Reset (its output mode
+    // again); every frame of a member's turn goes to that member.
+    size_t at = start + 5;
+    for (int id = 0; id < Family13Chain::kModules; ++id) {
+        SCOPED_TRACE("member ID " + std::to_string(id));
+        while (at < frames.size() && !moduleSysWrite(at, id))
+            ++at;
+        ASSERT_LT(at, frames.size()) << "Module.sys uploaded";
+        size_t again = at;
+        while (again < frames.size() && !setmode(again, id))
+            ++again;
+        ASSERT_LT(again, frames.size()) << "Module Reset sent the output mode";
+        for (size_t i = at; i < again; ++i)
+            EXPECT_TRUE(frames[i].rawData || frames[i].id == id) << "frame " << i;
+        at = again;
+    }
+    const auto events = chain.store.FileEvents();
+    for (int id = 0; id < Family13Chain::kModules; ++id)
+        EXPECT_TRUE(std::any_of(events.begin(), events.end(),
+                                [&](const zolemu::FileEvent& e) {
+                                    return e.kind == zolemu::FileEvent::Write && e.id == id &&
+                                           e.name == "Module.sys" && e.done;
+                                }))
+            << "ID " << id;
+    // An old group loads no "Latest" and sends no "zm" text.
+    EXPECT_TRUE(chain.store.Loaded().empty());
+    EXPECT_TRUE(chain.store.Texts().empty());
+    EXPECT_EQ(log.find("Initialing Module Error"), std::string::npos) << log;
     emu.Stop();
 }
 
