@@ -52,22 +52,22 @@ struct Family13Board {
     zolemu::FlashStore store{emu, model};
 };
 
-// A network board with sub-IDs (family 13 with bit 0x80) at ID 0 and two family-13 modules behind it
-// at IDs 1 and 2, each with a sealed Module.sys of the family's 263 bytes; not yet started.
+// A network board with sub-IDs (family 13 with bit 0x80) at ID 0 that lists two family-13 modules
+// behind it at IDs 1 and 2 (they answer as the board does), each module with a sealed Module.sys of
+// the family's 263 bytes; not yet started.
 struct Family13Chain {
     static constexpr int kModules = 3;
     Family13Chain() {
-        zolemu::ModuleSetup setup;
-        setup.versionText = "N5.00.01 01/15/2009 M1.00.00 01/15/2009 ";
+        zolemu::ModuleSetup board;
+        board.style = 0x8D;
+        board.versionText = "N5.00.01 01/15/2009 M1.00.00 01/15/2009 ";
+        board.subModules = {{1, 13}, {2, 13}};
+        model.SetModule(0, board);
+        model.SetBoard(0, board.style);
         for (int id = 0; id < kModules; ++id) {
-            setup.style = id == 0 ? 0x8D : 13;
-            setup.subModules.clear();
-            if (id == 0) setup.subModules = {{1, 13}, {2, 13}};
-            model.SetModule(id, setup);
-            store.SetStyle(id, setup.style);
+            store.SetStyle(id, id == 0 ? board.style : 13);
             store.SetFile(id, "Module.sys", ModuleSys());
         }
-        model.SetBoard(0, 0x8D);
     }
     static std::vector<uint8_t> ModuleSys() {
         std::vector<uint8_t> sys(263, 0);

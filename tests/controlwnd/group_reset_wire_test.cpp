@@ -2,10 +2,13 @@
 // group command, the default label names, the output-mode pass and the label test step; the group
 // full-screen helpers; and Detect Display Resolution of a module and a group.
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "common/temp_dir.h"
 #include "controlwnd/group_reset_steps.h"
 #include "moduledb/groups/group_table.h"
+#include "moduledb/mirror/temp_folder.h"
 #include "output_mode_fixture.h"
 #include "presets/preset_layout.h"
 #include "startup/detection_state.h"
@@ -299,6 +302,170 @@ TEST_F(GroupReset, TheFullScreenHelpersDoNothingForAnEmptyGroup) {
     w.RelayerGroupBackImage(5);
     EXPECT_TRUE(Settled(emu).empty());
     EXPECT_EQ(G_Module[kLink][0].B_FullScreen[0], 1);
+}
+
+TEST_F(GroupReset, AFailedLatestReadEndsTheResetWithItsMessage) {
+    // Detect-capable, but dated before the group detection: step 5 sends command 24 and goes on.
+    tmodule& m = Member(0, 0, 17, 3, 0x20090101);
+    m.B_GroupPerOutput = 1;
+    W_ControlWnd& w = MakeGroup();
+    Command(w, kGroupReset);
+    EXPECT_EQ(Asked(answers), std::vector<std::string>{"Retrieve resolution failure!!"});
+    EXPECT_FALSE(LatestBroadcast());
+    EXPECT_EQ(w.m_LabelTestStep, 0) << "nothing after step 6 ran";
+    EXPECT_EQ(w.m_bPanelLocked, 0);
+    EXPECT_TRUE(PanelRefreshed());
+    // With its "Latest" on the module the reset goes on to the reload.
+    store.SetFile(0, "Latest", ZolLatest(static_cast<BYTE>(G_OutputModeCode[k1280x1024])));
+    Command(w, kGroupReset);
+    EXPECT_EQ(Asked(answers).size(), 1u);
+    EXPECT_TRUE(LatestBroadcast());
+    EXPECT_EQ(w.m_LabelTestStep, 1);
+}
+
+// The mirror copies of the master's and the last member's System.agi both carry the program's own
+// table checksum: a refused group command shows the short text.
+TEST_F(GroupReset, ARefusedGroupDetectionWithMatchingCopiesShowsTheShortText) {
+    tmodule& a = Member(0, 0, 17, 3, kDetectDate);
+    tmodule& b = Member(1, 1, 17, 3, kDetectDate);
+    a.B_GroupPerOutput = b.B_GroupPerOutput = 1;
+    W_ControlWnd& w = MakeGroup();
+    const WORD own = CalcSystemAgiCrc(kLink, G_V.G_nID);
+    for (int id : {0, 1}) {
+        G_V.G_nCom = kLink;
+        std::string folder;
+        GetModuleTempFolder(17, static_cast<BYTE>(id), 0, &folder);
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "System.agi", std::ios::binary)
+            << '\0' << '\x10' << static_cast<char>(own & 0xFF) << static_cast<char>(own >> 8);
+    }
+    store.RefuseGroupResolution(1);
+    Command(w, kGroupReset);
+    EXPECT_EQ(Asked(answers), std::vector<std::string>{"Detect Display Resolution failure!!"});
+    EXPECT_FALSE(LatestBroadcast());
+    EXPECT_EQ(w.m_bPanelLocked, 0);
+}
+
+// Current ZOL-8000s (verdict 2): the output-mode pass sends nothing.
+TEST_F(GroupReset, VerdictTwoSendsNoOutputSetting) {
+    tmodule& m = Member(0, 0, 17, 3);
+    Member(1, 1, 15, 0);
+    m.B_OutputTiming[0] = 0x18;
+    W_ControlWnd& w = MakeGroup();
+    Command(w, kGroupReset);
+    EXPECT_TRUE(TextsStarting("zm").empty());
+    BYTE timing = m.B_OutputTiming[0];
+    EXPECT_EQ(Count([&](CZOL_Net& t) { t.RUV_ANY(0, 1, &timing, 0); }), 0);
+    EXPECT_TRUE(LatestBroadcast());
+}
+
+// Type 20 before 0x20080411 gets its safe area from its first image record; from that date it does not.
+TEST_F(GroupReset, AnOlderRUV8001GetsItsSafeAreaAgain) {
+    tmodule& m = Member(0, 0, 20, 0);
+    timage& first = m.B_Image[0][0];
+    const BYTE bytes[4] = {1, 2, 3, 4};
+    std::memcpy(first.I_CropKey.Bytes, bytes, 4);
+    for (int k = 0; k < 4; ++k)
+        first.I_CropKey.Values[k] = static_cast<WORD>(0x0102 * (k + 1));
+    first.I_SafeArea.I_Show43 = 1;
+    W_ControlWnd& w = MakeGroup();
+    for (const DWORD date : {DWORD{0x20080410}, DWORD{0x20080411}}) {
+        SCOPED_TRACE(date);
+        G_ZOLNet[kLink].m_BIOSver[0] = twin.m_BIOSver[0] = date;
+        emu.ClearRecords();
+        Command(w, kGroupReset);
+        BYTE area[12] = {1, 2, 3, 4, 0x01, 0x02, 0x02, 0x04, 0x03, 0x06, 0x04, 0x08};
+        EXPECT_EQ(Count([&](CZOL_Net& t) { t.RUV_SetSafeArea(0, 0, 0, 0, 1, 0, area); }),
+                  date < 0x20080411 ? 1 : 0);
+    }
+}
+
+// An old group of which no member shows full screen: step 17 adds nothing after the last member's
+// Module Reset.
+TEST_F(GroupReset, AnOldGroupWithoutFullScreenEndsWithTheLastModuleReset) {
+    G_UseBroadcastLoadFile = 0;
+    Member(0, 0, 13);
+    Member(1, 1, 13);
+    W_ControlWnd& w = MakeGroup();
+    Command(w, kGroupReset);
+    // Module Reset of a family-13 module in group view among older families ends with its OSD on.
+    EXPECT_TRUE(LastFrameIs([](CZOL_Net& t) { t.RUV_CloseAllOSD(1, 1, 0); }));
+    EXPECT_EQ(w.m_bPanelLocked, 0);
+}
+
+// GroupResetMember of an OSD family: the OSD closed, the output initialised, the tallies (once for
+// board class 2, else per image), then the images opened (only the marked modules while every found
+// module is of family 13 or 14 and the output positions are kept) and the OSD on again.
+struct MemberCase {
+    const char* name;
+    int boardClass;
+    bool allOld; // every found module of family 13 or 14 (else the other one is of family 15)
+    int tallies;
+};
+
+class ResetMember : public GroupReset, public ::testing::WithParamInterface<MemberCase> {};
+
+TEST_P(ResetMember, ClosesTalliesAndOpensByBoardClassAndFamilies) {
+    const MemberCase& c = GetParam();
+    const int savedPos = G_SetMonitorpos;
+    G_SetMonitorpos = 1;
+    tmodule& m = Member(0, 0, 13);
+    Member(1, 1, c.allOld ? 14 : 15);
+    G_ModuleOutputPosition[kLink][1] = 1;
+    G_ZOLNet[kLink].m_BoardClass[0] = twin.m_BoardClass[0] = static_cast<BYTE>(c.boardClass);
+    m.I_IsShow[0] = 1;
+    W_ControlWnd& w = MakeGroup();
+    w.GroupResetMember(kLink, 0, 0, 1);
+    const auto tally = [&](int i) {
+        return Count([&](CZOL_Net& t) { t.RUV_Tally(0, i, 1, 0, m.B_TallyColor[0], 0); });
+    };
+    EXPECT_EQ(tally(0) + tally(1) + tally(2) + tally(3), c.tallies);
+    EXPECT_EQ(tally(0), 1);
+    if (c.allOld) {
+        EXPECT_TRUE(ReceivedInOrder(FramesOf([](CZOL_Net& t) {
+            t.PLOX_OpenCloseAllImage(1, 0);
+            t.RUV_CloseAllOSD(0, 0, 0);
+            t.PLOX_OpenCloseAllImage(1, 1);
+            t.RUV_CloseAllOSD(0, 1, 0);
+        })));
+        EXPECT_EQ(Count([](CZOL_Net& t) { t.PLOX_OpenCloseAllImage(0, 1); }), 0);
+    } else {
+        EXPECT_TRUE(ReceivedInOrder(FramesOf([](CZOL_Net& t) {
+            t.RUV_CloseAllOSD(0, 0, 0);
+            t.PLOX_OpenCloseAllImage(0, 1);
+            t.RUV_CloseAllOSD(0, 1, 0);
+        })));
+        EXPECT_EQ(Count([](CZOL_Net& t) { t.PLOX_OpenCloseAllImage(1, 0); }), 0);
+    }
+    EXPECT_TRUE(LastFrameIs([](CZOL_Net& t) { t.RUV_CloseAllOSD(0, 1, 0); }));
+    EXPECT_EQ(w.m_bResetting, 0);
+    EXPECT_EQ(w.m_pOption->m_bLoadingPreset, 0);
+    G_ModuleOutputPosition[kLink][1] = 0;
+    G_ZOLNet[kLink].m_BoardClass[0] = twin.m_BoardClass[0] = 0;
+    G_SetMonitorpos = savedPos;
+}
+
+INSTANTIATE_TEST_SUITE_P(GroupReset, ResetMember,
+                         ::testing::Values(MemberCase{"ClassTwoAmongOlderFamilies", 2, true, 1},
+                                           MemberCase{"ClassZeroAmongOlderFamilies", 0, true, 4},
+                                           MemberCase{"ClassTwoBesideAFamily15", 2, false, 1},
+                                           MemberCase{"ClassZeroBesideAFamily15", 0, false, 4}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+// GroupResetMember of a TEQ-8000 writes its "Latest" and does nothing else; of a ZOL-8000 whose
+// "Latest" is saved, nothing more either.
+TEST_F(GroupReset, AMemberWhoseLatestIsWrittenIsDone) {
+    tmodule& z = Member(0, 0, 17, 3);
+    W_ControlWnd& w = MakeGroup();
+    w.GroupResetMember(kLink, 0, 0, 1);
+    EXPECT_EQ(
+        Count([&](CZOL_Net& t) { t.ZOL_SetColorKEY(0, reinterpret_cast<const char*>(z.B_ColorKey[0]), 0); }),
+        0)
+        << "no output initialisation";
+    const auto writes = store.FileEvents();
+    EXPECT_TRUE(std::any_of(writes.begin(), writes.end(), [](const zolemu::FileEvent& e) {
+        return e.kind == zolemu::FileEvent::Write && e.id == 0 && e.name == "Latest";
+    }));
 }
 
 // Detect Display Resolution.
