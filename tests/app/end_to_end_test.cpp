@@ -52,6 +52,18 @@ struct Family13Board {
     zolemu::FlashStore store{emu, model};
 };
 
+// A big-endian module file of `size` bytes: its length, its CRC over the rest, then `body` and zeros.
+std::vector<uint8_t> SealedFile(size_t size, const std::vector<uint8_t>& body = {}) {
+    std::vector<uint8_t> f(size, 0);
+    std::copy(body.begin(), body.end(), f.begin() + 4);
+    f[0] = static_cast<uint8_t>(size >> 8);
+    f[1] = static_cast<uint8_t>(size & 0xFF);
+    const int crc = ctrl_zol::CRC16(f.data() + 4, static_cast<int>(size) - 4);
+    f[2] = static_cast<uint8_t>(crc >> 8);
+    f[3] = static_cast<uint8_t>(crc & 0xFF);
+    return f;
+}
+
 // A network board with sub-IDs (family 13 with bit 0x80) at ID 0 that lists two family-13 modules
 // behind it at IDs 1 and 2 (they answer as the board does), each module with a sealed Module.sys of
 // the family's 263 bytes; not yet started.
@@ -66,17 +78,34 @@ struct Family13Chain {
         model.SetBoard(0, board.style);
         for (int id = 0; id < kModules; ++id) {
             store.SetStyle(id, id == 0 ? board.style : 13);
-            store.SetFile(id, "Module.sys", ModuleSys());
+            store.SetFile(id, "Module.sys", SealedFile(263));
         }
     }
-    static std::vector<uint8_t> ModuleSys() {
-        std::vector<uint8_t> sys(263, 0);
-        sys[0] = 263 >> 8;
-        sys[1] = 263 & 0xFF;
-        const int crc = ctrl_zol::CRC16(sys.data() + 4, static_cast<int>(sys.size()) - 4);
-        sys[2] = static_cast<uint8_t>(crc >> 8);
-        sys[3] = static_cast<uint8_t>(crc & 0xFF);
-        return sys;
+    zolemu::Emulator emu;
+    zolemu::ModuleModel model{emu};
+    zolemu::FlashStore store{emu, model};
+};
+
+// A ZOL-8000 board (type 17, firmware of 2011) at ID 0 with two ZOL-8000s behind it at IDs 1 and 2, of
+// sub-types 3, 5 and 4; each with a sealed Module.sys and a "Latest" whose output mode code is 2.
+struct ZOL8000Chain {
+    static constexpr int kModules = 3;
+    ZOL8000Chain() {
+        zolemu::ModuleSetup setup;
+        setup.style = 17;
+        setup.versionText =
+            "N5.00.01 06/15/2011 M1.00.00 06/15/2011 O1.00.00 06/15/2011 U1.00.00 06/15/2011 ";
+        const uint8_t subTypes[kModules] = {3, 5, 4};
+        for (int id = 0; id < kModules; ++id) {
+            setup.boardState = subTypes[id];
+            setup.subModules.clear();
+            if (id == 0) setup.subModules = {{1, 17}, {2, 17}};
+            model.SetModule(id, setup);
+            store.SetStyle(id, 17);
+            store.SetFile(id, "Module.sys", SealedFile(164));
+            store.SetFile(id, "Latest", SealedFile(104, {0, 100, 0, 2}));
+        }
+        model.SetBoard(0, 17);
     }
     zolemu::Emulator emu;
     zolemu::ModuleModel model{emu};
@@ -243,6 +272,77 @@ TEST_F(EndToEnd, GroupResetOfThreeModulesBehindOneBoardRunsInMemberOrder) {
     // An old group loads no "Latest" and sends no "zm" text.
     EXPECT_TRUE(chain.store.Loaded().empty());
     EXPECT_TRUE(chain.store.Texts().empty());
+    EXPECT_EQ(log.find("Initialing Module Error"), std::string::npos) << log;
+    emu.Stop();
+}
+
+// Group Reset on a group of three current-firmware ZOL-8000s behind one board: no output mode is sent;
+// member by member, in member order, its Module.sys is uploaded and its "Latest" saved; then the group
+// is told to load "Latest", and only the member with the highest sub-type (ID 1) is probed until it
+// answers; the output-mode pass sends nothing (no "zm" text).
+TEST_F(EndToEnd, GroupResetOfThreeZOL8000sSavesLoadsLatestAndWaitsForTheHighestSubType) {
+    ZOL8000Chain chain;
+    zolemu::Emulator& emu = chain.emu;
+    ASSERT_TRUE(emu.Start());
+    Ini("S_Use_nCommMode=1\n");
+    ASSERT_EQ(Run("dialog 270 1\ndialog 271 1\ndialog 136 1\nbox IDNO\n"
+                  "window \" Korvane Quillon-G - \" command 33105\n" +
+                      std::string(kCloseControlWindow),
+                  {{"QUILLON_DEFAULT_MODULE_IP", emu.Address()}}),
+              kSeenExit)
+        << log;
+    EXPECT_NE(log.find("window  Korvane Quillon-G -  command 33105"), std::string::npos) << log;
+    EXPECT_TRUE(viewer->Has("G 1 Tol module 3  (1,1)\t  (2,1)\t  (3,1)\t")) << "one group of the three";
+
+    const std::vector<zolemu::ReceivedFrame> frames = emu.Frames();
+    const auto write = [&](size_t i, int id, const std::string& name) {
+        const auto& f = frames[i];
+        return f.valid && !f.rawData && f.id == id && f.group == ctrl_zol::kGroupExtended &&
+               f.data.size() >= 5 + name.size() && f.data[0] == 0x10 && f.data[1] == 0 &&
+               std::string(f.data.end() - static_cast<std::ptrdiff_t>(name.size()), f.data.end()) == name;
+    };
+    const std::string load = "zp 010000 l \"Latest\"";
+    size_t broadcast = frames.size();
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const auto& f = frames[i];
+        if (f.valid && f.id == 15 && f.group == ctrl_zol::kGroupText && f.data.size() > load.size() &&
+            std::string(f.data.begin() + 1, f.data.begin() + 1 + static_cast<std::ptrdiff_t>(load.size())) ==
+                load) {
+            EXPECT_EQ(broadcast, frames.size()) << "one load of the group";
+            broadcast = i;
+        }
+    }
+    ASSERT_LT(broadcast, frames.size()) << "step 12's load of \"Latest\"";
+    // Step 8, walked back from the load: member 2's Module.sys and "Latest", member 1's before, then
+    // member 0's.
+    size_t at = broadcast;
+    for (int id = ZOL8000Chain::kModules - 1; id >= 0; --id) {
+        SCOPED_TRACE("member ID " + std::to_string(id));
+        while (at > 0 && !write(at, id, "Latest"))
+            --at;
+        ASSERT_TRUE(write(at, id, "Latest")) << "its \"Latest\" saved";
+        while (at > 0 && !write(at, id, "Module.sys"))
+            --at;
+        ASSERT_TRUE(write(at, id, "Module.sys")) << "its Module.sys uploaded before";
+    }
+    for (size_t i = at; i < broadcast; ++i) {
+        const auto& f = frames[i];
+        EXPECT_FALSE(f.valid && f.group == ctrl_zol::kGroupShortVideo && !f.data.empty() && f.data[0] < 0x80)
+            << "no output mode in frame " << i;
+    }
+    // Step 13: the probes after the load go to ID 1 alone, and it answered the first.
+    std::vector<int> probed;
+    for (size_t i = broadcast + 1; i < frames.size(); ++i) {
+        const auto& f = frames[i];
+        if (f.valid && !f.rawData && f.group == ctrl_zol::kGroupExtended && f.data.size() == 1 &&
+            f.data[0] == 0x6D)
+            probed.push_back(f.id);
+    }
+    EXPECT_EQ(probed, std::vector<int>{1});
+    const auto texts = chain.store.Texts();
+    EXPECT_EQ(
+        std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return t.rfind("zm", 0) == 0; }),
+        0);
     EXPECT_EQ(log.find("Initialing Module Error"), std::string::npos) << log;
     emu.Stop();
 }
