@@ -174,8 +174,8 @@ TEST_F(EndToEnd, TypedAddressReachesTheControlWindow) {
     emu.Stop();
 }
 
-// Group Reset (33105) from the control window's menu: on a link without System.agi groups it runs
-// Module Reset on the found module, which sends the module its output mode once more.
+// Group Reset (33105) from the control window's menu: the found module alone makes an old group (family
+// 13), so Group Reset runs Module Reset on it, which sends the module its output mode once more.
 TEST_F(EndToEnd, GroupResetFromTheMenuResetsTheFoundModule) {
     Family13Board board;
     zolemu::Emulator& emu = board.emu;

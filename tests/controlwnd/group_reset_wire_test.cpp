@@ -468,6 +468,52 @@ TEST_F(GroupReset, AMemberWhoseLatestIsWrittenIsDone) {
     }));
 }
 
+// Step 14 in product mode 2: a member dated after 0x20140212 has the active area of each image with its
+// read-back flag (and its bit in the member's mask) read from chip 130; outside product mode 2 nothing
+// is read.
+TEST_F(GroupReset, ProductMode2ReadsTheActiveAreasBack) {
+    const int savedMode = G_ProductMode;
+    tmodule& m = Member(0, 0, 17, 3, 0x20140213);
+    m.B_ParamBlock[0] = 0x01;
+    m.B_Image[0][0].I_AspectMode = 0x20;
+    m.B_Image[0][1].I_AspectMode = 0x20; // its bit of the mask is clear
+    W_ControlWnd& w = MakeGroup();
+    const auto reads = [&] {
+        int n = 0;
+        for (const auto& f : Settled(emu))
+            n += f.size() > 9 && f[6] == 0x83 && f[8] == 130;
+        return n;
+    };
+    for (const int mode : {0, 2}) {
+        SCOPED_TRACE(mode);
+        G_ProductMode = mode;
+        emu.ClearRecords();
+        Command(w, kGroupReset);
+        EXPECT_EQ(reads(), mode == 2 ? 1 : 0);
+    }
+    G_ProductMode = savedMode;
+}
+
+// Step 14's BMP labels: a ZOL-8000 from 0x20080204 with the label format 0x6730 gets the bitmap of an
+// image whose label mode has bit 1; without that bit nothing is drawn.
+TEST_F(GroupReset, BmpLabelsOfAZOL8000AreSentAgain) {
+    tmodule& m = Member(0, 0, 17, 3, 0x20080204);
+    m.B_BoardCode = 0x6730;
+    for (int j = 0; j < 4; ++j) {
+        std::memset(m.B_Image[0][j].I_LabelText, 0, sizeof m.B_Image[0][j].I_LabelText);
+        std::strcpy(reinterpret_cast<char*>(m.B_Image[0][j].I_LabelText), "Cam");
+        m.B_Image[0][j].I_Flags = 0;
+    }
+    W_ControlWnd& w = MakeGroup();
+    Command(w, kGroupReset);
+    (void)Settled(emu);
+    EXPECT_TRUE(store.BmpLabels().empty());
+    m.B_Image[0][1].I_Flags = 2;
+    Command(w, kGroupReset);
+    (void)Settled(emu);
+    EXPECT_FALSE(store.BmpLabels().empty()) << "image 1's bitmap";
+}
+
 // Detect Display Resolution.
 using DetectResolution = GroupReset;
 
