@@ -206,9 +206,9 @@ TEST_F(EndToEnd, GroupResetFromTheMenuResetsTheFoundModule) {
     emu.Stop();
 }
 
-// Group Reset on a group of three family-13 modules behind one board (an old group): step 4 sends each
-// member its output mode in member order, then each member in turn gets its Module.sys uploaded and a
-// Module Reset, and nothing of the newer groups' steps (no "Latest" load, no "zm" text) follows.
+// Group Reset on a group of three family-13 modules behind one board (an old group): the output timing
+// sends each member its output mode in member order, then each member in turn gets its Module.sys uploaded
+// and a Module Reset, and nothing of the newer groups' steps (no "Latest" load, no "zm" text) follows.
 TEST_F(EndToEnd, GroupResetOfThreeModulesBehindOneBoardRunsInMemberOrder) {
     Family13Chain chain;
     zolemu::Emulator& emu = chain.emu;
@@ -238,14 +238,14 @@ TEST_F(EndToEnd, GroupResetOfThreeModulesBehindOneBoardRunsInMemberOrder) {
                f.data.size() >= 3 + name.size() && f.data[0] == 0x10 && f.data[1] == 0 &&
                std::string(f.data.end() - static_cast<std::ptrdiff_t>(name.size()), f.data.end()) == name;
     };
-    // Step 4: the three output modes with nothing but each member's colour key between them.
+    // The output timing: the three output modes with nothing but each member's colour key between them.
     size_t start = frames.size();
     for (size_t i = 0; i + 4 < frames.size() && start == frames.size(); ++i)
         if (setmode(i, 0) && setmode(i + 2, 1) && setmode(i + 4, 2) && frames[i + 1].id == 0 &&
             frames[i + 3].id == 1)
             start = i;
-    ASSERT_LT(start, frames.size()) << "step 4's output modes 0, 1, 2";
-    // Step 8: per member, in member order, its Module.sys and then its Module Reset (its output mode
+    ASSERT_LT(start, frames.size()) << "the output modes of 0, 1, 2";
+    // The members, in member order: its Module.sys and then its Module Reset (its output mode
     // again); every frame of a member's turn goes to that member.
     size_t at = start + 5;
     for (int id = 0; id < Family13Chain::kModules; ++id) {
@@ -312,8 +312,8 @@ TEST_F(EndToEnd, GroupResetOfThreeZOL8000sSavesLoadsLatestAndWaitsForTheHighestS
             broadcast = i;
         }
     }
-    ASSERT_LT(broadcast, frames.size()) << "step 12's load of \"Latest\"";
-    // Step 8, walked back from the load: member 2's Module.sys and "Latest", member 1's before, then
+    ASSERT_LT(broadcast, frames.size()) << "the group's load of \"Latest\"";
+    // The members, walked back from the load: member 2's Module.sys and "Latest", member 1's before, then
     // member 0's.
     size_t at = broadcast;
     for (int id = ZOL8000Chain::kModules - 1; id >= 0; --id) {
@@ -330,7 +330,7 @@ TEST_F(EndToEnd, GroupResetOfThreeZOL8000sSavesLoadsLatestAndWaitsForTheHighestS
         EXPECT_FALSE(f.valid && f.group == ctrl_zol::kGroupShortVideo && !f.data.empty() && f.data[0] < 0x80)
             << "no output mode in frame " << i;
     }
-    // Step 13: the probes after the load go to ID 1 alone, and it answered the first.
+    // The wait: the probes after the load go to ID 1 alone, and it answered the first.
     std::vector<int> probed;
     for (size_t i = broadcast + 1; i < frames.size(); ++i) {
         const auto& f = frames[i];

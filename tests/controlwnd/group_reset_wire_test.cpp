@@ -305,14 +305,15 @@ TEST_F(GroupReset, TheFullScreenHelpersDoNothingForAnEmptyGroup) {
 }
 
 TEST_F(GroupReset, AFailedLatestReadEndsTheResetWithItsMessage) {
-    // Detect-capable, but dated before the group detection: step 5 sends command 24 and goes on.
+    // Detect-capable, but dated before the group detection: the detection state is sent (command 24) and the
+    // reset goes on.
     tmodule& m = Member(0, 0, 17, 3, 0x20090101);
     m.B_GroupPerOutput = 1;
     W_ControlWnd& w = MakeGroup();
     Command(w, kGroupReset);
     EXPECT_EQ(Asked(answers), std::vector<std::string>{"Retrieve resolution failure!!"});
     EXPECT_FALSE(LatestBroadcast());
-    EXPECT_EQ(w.m_LabelTestStep, 0) << "nothing after step 6 ran";
+    EXPECT_EQ(w.m_LabelTestStep, 0) << "nothing after the read ran";
     EXPECT_EQ(w.m_bPanelLocked, 0);
     EXPECT_TRUE(PanelRefreshed());
     // With its "Latest" on the module the reset goes on to the reload.
@@ -380,7 +381,7 @@ TEST_F(GroupReset, AnOlderRUV8001GetsItsSafeAreaAgain) {
     }
 }
 
-// An old group of which no member shows full screen: step 17 adds nothing after the last member's
+// An old group of which no member shows full screen: its finish adds nothing after the last member's
 // Module Reset.
 TEST_F(GroupReset, AnOldGroupWithoutFullScreenEndsWithTheLastModuleReset) {
     G_UseBroadcastLoadFile = 0;
@@ -468,9 +469,9 @@ TEST_F(GroupReset, AMemberWhoseLatestIsWrittenIsDone) {
     }));
 }
 
-// Step 14 in product mode 2: a member dated after 0x20140212 has the active area of each image with its
-// read-back flag (and its bit in the member's mask) read from chip 130; outside product mode 2 nothing
-// is read.
+// The labels pass in product mode 2: a member dated after 0x20140212 has the active area of each image with
+// its read-back flag (and its bit in the member's mask) read from chip 130; outside product mode 2 nothing is
+// read.
 TEST_F(GroupReset, ProductMode2ReadsTheActiveAreasBack) {
     const int savedMode = G_ProductMode;
     tmodule& m = Member(0, 0, 17, 3, 0x20140213);
@@ -494,7 +495,7 @@ TEST_F(GroupReset, ProductMode2ReadsTheActiveAreasBack) {
     G_ProductMode = savedMode;
 }
 
-// Step 14's BMP labels: a ZOL-8000 from 0x20080204 with the label format 0x6730 gets the bitmap of an
+// The labels pass's BMP labels: a ZOL-8000 from 0x20080204 with the label format 0x6730 gets the bitmap of an
 // image whose label mode has bit 1; without that bit nothing is drawn.
 TEST_F(GroupReset, BmpLabelsOfAZOL8000AreSentAgain) {
     tmodule& m = Member(0, 0, 17, 3, 0x20080204);
