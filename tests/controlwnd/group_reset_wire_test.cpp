@@ -591,5 +591,41 @@ TEST_F(DetectResolution, TheOstrellToggleRestoresItsByteOnFailure) {
     EXPECT_EQ(m.B_OutputModeOption, 1);
 }
 
+// In product mode 3 without an eligible master the module itself is sent command 26 with its byte.
+TEST_F(DetectResolution, ProductMode3SendsTheModuleItsOwnByte) {
+    const int savedMode = G_ProductMode;
+    tmodule& m = Member(0, 0, 17, 3, 0x20080101);
+    m.B_GroupPerOutput = 1;
+    m.BrennicOptions() = 0x21;
+    store.SetFile(0, "Latest", ZolLatest(static_cast<BYTE>(G_OutputModeCode[k1280x1024])));
+    W_ControlWnd& w = MakeGroup();
+    G_ProductMode = 3;
+    Command(w, kDetect);
+    G_ProductMode = savedMode;
+    EXPECT_EQ(AnyFrames(emu, {24, 26}), std::vector<std::string>{"0:26 1 0"});
+    EXPECT_EQ(m.BrennicOptions(), 0x01);
+    EXPECT_EQ(w.m_KeepModuleResolution, 0);
+}
+
+// Group On with an eligible master: the members are switched on from the last to the first, the master
+// is sent the group's byte; when it refuses, every member gets its own byte back and the CRCs of the
+// missing copies (both 0) choose the short text.
+TEST_F(DetectResolution, GroupOnRefusedByTheMasterGivesEveryMemberItsByteBack) {
+    tmodule& a = Member(0, 0, 17, 3, kDetectDate);
+    tmodule& b = Member(1, 1, 17, 3, kDetectDate);
+    a.B_GroupPerOutput = b.B_GroupPerOutput = 1;
+    a.BrennicOptions() = 0x21;
+    b.BrennicOptions() = 0x23;
+    W_ControlWnd& w = MakeGroup();
+    store.RefuseGroupResolution(1);
+    Command(w, kGroupDetectOn);
+    EXPECT_EQ(AnyFrames(emu, {24, 26}), (std::vector<std::string>{"1:24", "0:24", "0:26 0 1"}));
+    EXPECT_EQ(a.BrennicOptions(), 0x21);
+    EXPECT_EQ(b.BrennicOptions(), 0x23);
+    EXPECT_EQ(Asked(answers), std::vector<std::string>{"Detect Display Resolution failure!!"});
+    EXPECT_FALSE(LatestBroadcast());
+    EXPECT_TRUE(PanelRefreshed());
+}
+
 } // namespace
 } // namespace controlwnd_test::group_reset_wire_tests
