@@ -515,6 +515,31 @@ TEST_F(GroupReset, BmpLabelsOfAZOL8000AreSentAgain) {
     EXPECT_FALSE(store.BmpLabels().empty()) << "image 1's bitmap";
 }
 
+// The group output text carries the group number in two digits: group 99 is sent, a group numbered
+// 100 is not.
+TEST_F(GroupReset, TheGroupOutputTextStopsAtGroup99) {
+    tmodule& m = Member(0, 0, 17, 3, 0x20090101);
+    m.B_OutputTiming[0] = 0x18;
+    W_ControlWnd& w = MakeGroup();
+    const tgroupmember entry = G_GroupMember[0][0];
+    G_GroupHeader.memberCount[0] = 0;
+    std::vector<std::string> sent;
+    for (const int g : {98, 99}) {
+        SCOPED_TRACE(g);
+        G_GroupMember[g][0] = entry;
+        G_GroupMember[g][0].group = static_cast<BYTE>(g);
+        G_GroupHeader.memberCount[g] = 1;
+        G_GroupHeader.groupCount = static_cast<BYTE>(g + 1);
+        m.B_GroupIndex[0] = static_cast<BYTE>(g);
+        G_CurGroup.current = static_cast<BYTE>(g);
+        Command(w, kGroupReset);
+        EXPECT_EQ(w.m_bPanelLocked, 0);
+        G_GroupHeader.memberCount[g] = 0;
+    }
+    EXPECT_EQ(TextsStarting("zm"), std::vector<std::string>{"zm 990000 255"});
+    G_CurGroup.current = 0;
+}
+
 // Detect Display Resolution.
 using DetectResolution = GroupReset;
 
