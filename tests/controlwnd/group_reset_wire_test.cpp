@@ -540,6 +540,22 @@ TEST_F(GroupReset, TheGroupOutputTextStopsAtGroup99) {
     G_CurGroup.current = 0;
 }
 
+// GroupResetMember takes a family-13 module out of full screen before it resets it.
+TEST_F(GroupReset, AMemberInFullScreenLeavesItFirst) {
+    tmodule& m = Member(0, 0, 13);
+    W_ControlWnd& w = MakeGroup();
+    m.B_Image[0][1].I_IsFullScreen = 1;
+    m.B_FullScreen[0] = 1;
+    m.B_FullScreenImage[0] = 1;
+    w.GroupResetMember(kLink, 0, 0, 1);
+    EXPECT_EQ(m.B_Image[0][1].I_IsFullScreen, 0);
+    EXPECT_EQ(m.B_FullScreen[0], 0);
+    EXPECT_TRUE(ReceivedInOrder(FramesOf([](CZOL_Net& t) {
+        t.Tessel_Set_FullScreen(0, 255, 0);
+        t.RUV_CloseAllOSD(0, 0, 0);
+    })));
+}
+
 // Detect Display Resolution.
 using DetectResolution = GroupReset;
 
