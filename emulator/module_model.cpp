@@ -76,6 +76,21 @@ struct ModuleModel::Impl {
         return it == modules.end() ? ModuleSetup{} : it->second;
     }
 
+    // The setup of module `id`. A module never set up that a board lists among its sub-modules answers
+    // as the board does, with the style the board lists for it.
+    ModuleSetup& Setup(int id) {
+        if (auto it = modules.find(id); it != modules.end()) return it->second;
+        for (const auto& [boardId, board] : modules)
+            for (const auto& [subId, style] : board.subModules) {
+                if (subId != id) continue;
+                ModuleSetup listed = board;
+                listed.style = style;
+                listed.subModules.clear();
+                return modules[id] = listed;
+            }
+        return modules[id];
+    }
+
     std::vector<uint8_t> Read(int id, uint8_t nIC, uint8_t page, uint32_t address, size_t length) {
         std::vector<uint8_t> out(length, 0);
         auto it = memory.find({id, nIC, page});
@@ -333,7 +348,7 @@ std::optional<Reply> ModuleModel::Answer(const ReceivedFrame& f) {
     if (f.group != kGroupExtended) return std::nullopt;
     if (f.id == kBroadcastId) return Reply{}; // frames to every module are not answered
     std::lock_guard lk(impl_->mu);
-    ModuleSetup& m = impl_->modules[f.id];
+    ModuleSetup& m = impl_->Setup(f.id);
     switch (f.data[0]) {
     case 0xFF:
         return impl_->Version(f, m);

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "common/temp_dir.h"
 #include "console_process.h"
 #include "ctrl_zol/command_frame.h"
+#include "ctrl_zol/crc16.h"
 #include "trace_viewer.h"
 #include "zolemu/emulator.h"
 #include "zolemu/flash_store.h"
@@ -44,6 +46,66 @@ struct Family13Board {
         model.SetModule(0, setup);
         model.SetBoard(0, 13);
         store.SetStyle(0, 13);
+    }
+    zolemu::Emulator emu;
+    zolemu::ModuleModel model{emu};
+    zolemu::FlashStore store{emu, model};
+};
+
+// A big-endian module file of `size` bytes: its length, its CRC over the rest, then `body` and zeros.
+std::vector<uint8_t> SealedFile(size_t size, const std::vector<uint8_t>& body = {}) {
+    std::vector<uint8_t> f(size, 0);
+    std::copy(body.begin(), body.end(), f.begin() + 4);
+    f[0] = static_cast<uint8_t>(size >> 8);
+    f[1] = static_cast<uint8_t>(size & 0xFF);
+    const int crc = ctrl_zol::CRC16(f.data() + 4, static_cast<int>(size) - 4);
+    f[2] = static_cast<uint8_t>(crc >> 8);
+    f[3] = static_cast<uint8_t>(crc & 0xFF);
+    return f;
+}
+
+// A network board with sub-IDs (family 13 with bit 0x80) at ID 0 that lists two family-13 modules
+// behind it at IDs 1 and 2 (they answer as the board does), each module with a sealed Module.sys of
+// the family's 263 bytes; not yet started.
+struct Family13Chain {
+    static constexpr int kModules = 3;
+    Family13Chain() {
+        zolemu::ModuleSetup board;
+        board.style = 0x8D;
+        board.versionText = "N5.00.01 01/15/2009 M1.00.00 01/15/2009 ";
+        board.subModules = {{1, 13}, {2, 13}};
+        model.SetModule(0, board);
+        model.SetBoard(0, board.style);
+        for (int id = 0; id < kModules; ++id) {
+            store.SetStyle(id, id == 0 ? board.style : 13);
+            store.SetFile(id, "Module.sys", SealedFile(263));
+        }
+    }
+    zolemu::Emulator emu;
+    zolemu::ModuleModel model{emu};
+    zolemu::FlashStore store{emu, model};
+};
+
+// A ZOL-8000 board (type 17, firmware of 2011) at ID 0 with two ZOL-8000s behind it at IDs 1 and 2, of
+// sub-types 3, 5 and 4; each with a sealed Module.sys and a "Latest" whose output mode code is 2.
+struct ZOL8000Chain {
+    static constexpr int kModules = 3;
+    ZOL8000Chain() {
+        zolemu::ModuleSetup setup;
+        setup.style = 17;
+        setup.versionText =
+            "N5.00.01 06/15/2011 M1.00.00 06/15/2011 O1.00.00 06/15/2011 U1.00.00 06/15/2011 ";
+        const uint8_t subTypes[kModules] = {3, 5, 4};
+        for (int id = 0; id < kModules; ++id) {
+            setup.boardState = subTypes[id];
+            setup.subModules.clear();
+            if (id == 0) setup.subModules = {{1, 17}, {2, 17}};
+            model.SetModule(id, setup);
+            store.SetStyle(id, 17);
+            store.SetFile(id, "Module.sys", SealedFile(164));
+            store.SetFile(id, "Latest", SealedFile(104, {0, 100, 0, 2}));
+        }
+        model.SetBoard(0, 17);
     }
     zolemu::Emulator emu;
     zolemu::ModuleModel model{emu};
@@ -112,8 +174,8 @@ TEST_F(EndToEnd, TypedAddressReachesTheControlWindow) {
     emu.Stop();
 }
 
-// Group Reset (33105) from the control window's menu: on a link without System.agi groups it runs
-// Module Reset on the found module, which sends the module its output mode once more.
+// Group Reset (33105) from the control window's menu: the found module alone makes an old group (family
+// 13), so Group Reset runs Module Reset on it, which sends the module its output mode once more.
 TEST_F(EndToEnd, GroupResetFromTheMenuResetsTheFoundModule) {
     Family13Board board;
     zolemu::Emulator& emu = board.emu;
@@ -141,6 +203,147 @@ TEST_F(EndToEnd, GroupResetFromTheMenuResetsTheFoundModule) {
     EXPECT_EQ(log.find("box "), std::string::npos) << log;
     EXPECT_GE(plain, 1);
     EXPECT_GT(setModes(), plain) << "Module Reset sent the output mode again";
+    emu.Stop();
+}
+
+// Group Reset on a group of three family-13 modules behind one board (an old group): the output timing
+// sends each member its output mode in member order, then each member in turn gets its Module.sys uploaded
+// and a Module Reset, and nothing of the newer groups' steps (no "Latest" load, no "zm" text) follows.
+TEST_F(EndToEnd, GroupResetOfThreeModulesBehindOneBoardRunsInMemberOrder) {
+    Family13Chain chain;
+    zolemu::Emulator& emu = chain.emu;
+    ASSERT_TRUE(emu.Start());
+    Ini("S_Use_nCommMode=1\n");
+    const std::string dialogs = "dialog 270 1\ndialog 271 1\ndialog 136 1\n";
+    const std::string reset = "window \" Korvane Quillon-G - \" command 33105\n";
+    // Exit: the flash question answered No.
+    ASSERT_EQ(Run(dialogs + "box IDNO\n" + reset + kCloseControlWindow,
+                  {{"QUILLON_DEFAULT_MODULE_IP", emu.Address()}}),
+              kSeenExit)
+        << log;
+    EXPECT_NE(log.find("window  Korvane Quillon-G -  command 33105"), std::string::npos) << log;
+    EXPECT_NE(log.find(kClosedControlWindow), std::string::npos) << log;
+    EXPECT_TRUE(viewer->Has("G 1 Tol module 3  (1,1)\t  (2,1)\t  (3,1)\t")) << "one group of the three";
+
+    const std::vector<zolemu::ReceivedFrame> frames = emu.Frames();
+    const auto setmode = [&](size_t i, int id) {
+        const auto& f = frames[i];
+        return f.valid && !f.rawData && f.id == id && f.group == ctrl_zol::kGroupShortVideo &&
+               f.data.size() == 1 && f.data[0] == 2;
+    };
+    const auto moduleSysWrite = [&](size_t i, int id) {
+        const auto& f = frames[i];
+        static const std::string name = "Module.sys";
+        return f.valid && !f.rawData && f.id == id && f.group == ctrl_zol::kGroupExtended &&
+               f.data.size() >= 3 + name.size() && f.data[0] == 0x10 && f.data[1] == 0 &&
+               std::string(f.data.end() - static_cast<std::ptrdiff_t>(name.size()), f.data.end()) == name;
+    };
+    // The output timing: the three output modes with nothing but each member's colour key between them.
+    size_t start = frames.size();
+    for (size_t i = 0; i + 4 < frames.size() && start == frames.size(); ++i)
+        if (setmode(i, 0) && setmode(i + 2, 1) && setmode(i + 4, 2) && frames[i + 1].id == 0 &&
+            frames[i + 3].id == 1)
+            start = i;
+    ASSERT_LT(start, frames.size()) << "the output modes of 0, 1, 2";
+    // The members, in member order: its Module.sys and then its Module Reset (its output mode
+    // again); every frame of a member's turn goes to that member.
+    size_t at = start + 5;
+    for (int id = 0; id < Family13Chain::kModules; ++id) {
+        SCOPED_TRACE("member ID " + std::to_string(id));
+        while (at < frames.size() && !moduleSysWrite(at, id))
+            ++at;
+        ASSERT_LT(at, frames.size()) << "Module.sys uploaded";
+        size_t again = at;
+        while (again < frames.size() && !setmode(again, id))
+            ++again;
+        ASSERT_LT(again, frames.size()) << "Module Reset sent the output mode";
+        for (size_t i = at; i < again; ++i)
+            EXPECT_TRUE(frames[i].rawData || frames[i].id == id) << "frame " << i;
+        at = again;
+    }
+    const auto events = chain.store.FileEvents();
+    for (int id = 0; id < Family13Chain::kModules; ++id)
+        EXPECT_TRUE(std::any_of(events.begin(), events.end(),
+                                [&](const zolemu::FileEvent& e) {
+                                    return e.kind == zolemu::FileEvent::Write && e.id == id &&
+                                           e.name == "Module.sys" && e.done;
+                                }))
+            << "ID " << id;
+    // An old group loads no "Latest" and sends no "zm" text.
+    EXPECT_TRUE(chain.store.Loaded().empty());
+    EXPECT_TRUE(chain.store.Texts().empty());
+    EXPECT_EQ(log.find("Initialing Module Error"), std::string::npos) << log;
+    emu.Stop();
+}
+
+// Group Reset on a group of three current-firmware ZOL-8000s behind one board: no output mode is sent;
+// member by member, in member order, its Module.sys is uploaded and its "Latest" saved; then the group
+// is told to load "Latest", and only the member with the highest sub-type (ID 1) is probed until it
+// answers; the output-mode pass sends nothing (no "zm" text).
+TEST_F(EndToEnd, GroupResetOfThreeZOL8000sSavesLoadsLatestAndWaitsForTheHighestSubType) {
+    ZOL8000Chain chain;
+    zolemu::Emulator& emu = chain.emu;
+    ASSERT_TRUE(emu.Start());
+    Ini("S_Use_nCommMode=1\n");
+    ASSERT_EQ(Run("dialog 270 1\ndialog 271 1\ndialog 136 1\nbox IDNO\n"
+                  "window \" Korvane Quillon-G - \" command 33105\n" +
+                      std::string(kCloseControlWindow),
+                  {{"QUILLON_DEFAULT_MODULE_IP", emu.Address()}}),
+              kSeenExit)
+        << log;
+    EXPECT_NE(log.find("window  Korvane Quillon-G -  command 33105"), std::string::npos) << log;
+    EXPECT_TRUE(viewer->Has("G 1 Tol module 3  (1,1)\t  (2,1)\t  (3,1)\t")) << "one group of the three";
+
+    const std::vector<zolemu::ReceivedFrame> frames = emu.Frames();
+    const auto write = [&](size_t i, int id, const std::string& name) {
+        const auto& f = frames[i];
+        return f.valid && !f.rawData && f.id == id && f.group == ctrl_zol::kGroupExtended &&
+               f.data.size() >= 5 + name.size() && f.data[0] == 0x10 && f.data[1] == 0 &&
+               std::string(f.data.end() - static_cast<std::ptrdiff_t>(name.size()), f.data.end()) == name;
+    };
+    const std::string load = "zp 010000 l \"Latest\"";
+    size_t broadcast = frames.size();
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const auto& f = frames[i];
+        if (f.valid && f.id == 15 && f.group == ctrl_zol::kGroupText && f.data.size() > load.size() &&
+            std::string(f.data.begin() + 1, f.data.begin() + 1 + static_cast<std::ptrdiff_t>(load.size())) ==
+                load) {
+            EXPECT_EQ(broadcast, frames.size()) << "one load of the group";
+            broadcast = i;
+        }
+    }
+    ASSERT_LT(broadcast, frames.size()) << "the group's load of \"Latest\"";
+    // The members, walked back from the load: member 2's Module.sys and "Latest", member 1's before, then
+    // member 0's.
+    size_t at = broadcast;
+    for (int id = ZOL8000Chain::kModules - 1; id >= 0; --id) {
+        SCOPED_TRACE("member ID " + std::to_string(id));
+        while (at > 0 && !write(at, id, "Latest"))
+            --at;
+        ASSERT_TRUE(write(at, id, "Latest")) << "its \"Latest\" saved";
+        while (at > 0 && !write(at, id, "Module.sys"))
+            --at;
+        ASSERT_TRUE(write(at, id, "Module.sys")) << "its Module.sys uploaded before";
+    }
+    for (size_t i = at; i < broadcast; ++i) {
+        const auto& f = frames[i];
+        EXPECT_FALSE(f.valid && f.group == ctrl_zol::kGroupShortVideo && !f.data.empty() && f.data[0] < 0x80)
+            << "no output mode in frame " << i;
+    }
+    // The wait: the probes after the load go to ID 1 alone, and it answered the first.
+    std::vector<int> probed;
+    for (size_t i = broadcast + 1; i < frames.size(); ++i) {
+        const auto& f = frames[i];
+        if (f.valid && !f.rawData && f.group == ctrl_zol::kGroupExtended && f.data.size() == 1 &&
+            f.data[0] == 0x6D)
+            probed.push_back(f.id);
+    }
+    EXPECT_EQ(probed, std::vector<int>{1});
+    const auto texts = chain.store.Texts();
+    EXPECT_EQ(
+        std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return t.rfind("zm", 0) == 0; }),
+        0);
+    EXPECT_EQ(log.find("Initialing Module Error"), std::string::npos) << log;
     emu.Stop();
 }
 

@@ -2,10 +2,13 @@
 // group command, the default label names, the output-mode pass and the label test step; the group
 // full-screen helpers; and Detect Display Resolution of a module and a group.
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "common/temp_dir.h"
 #include "controlwnd/group_reset_steps.h"
 #include "moduledb/groups/group_table.h"
+#include "moduledb/mirror/temp_folder.h"
 #include "output_mode_fixture.h"
 #include "presets/preset_layout.h"
 #include "startup/detection_state.h"
@@ -301,6 +304,258 @@ TEST_F(GroupReset, TheFullScreenHelpersDoNothingForAnEmptyGroup) {
     EXPECT_EQ(G_Module[kLink][0].B_FullScreen[0], 1);
 }
 
+TEST_F(GroupReset, AFailedLatestReadEndsTheResetWithItsMessage) {
+    // Detect-capable, but dated before the group detection: the detection state is sent (command 24) and the
+    // reset goes on.
+    tmodule& m = Member(0, 0, 17, 3, 0x20090101);
+    m.B_GroupPerOutput = 1;
+    W_ControlWnd& w = MakeGroup();
+    Command(w, kGroupReset);
+    EXPECT_EQ(Asked(answers), std::vector<std::string>{"Retrieve resolution failure!!"});
+    EXPECT_FALSE(LatestBroadcast());
+    EXPECT_EQ(w.m_LabelTestStep, 0) << "nothing after the read ran";
+    EXPECT_EQ(w.m_bPanelLocked, 0);
+    EXPECT_TRUE(PanelRefreshed());
+    // With its "Latest" on the module the reset goes on to the reload.
+    store.SetFile(0, "Latest", ZolLatest(static_cast<BYTE>(G_OutputModeCode[k1280x1024])));
+    Command(w, kGroupReset);
+    EXPECT_EQ(Asked(answers).size(), 1u);
+    EXPECT_TRUE(LatestBroadcast());
+    EXPECT_EQ(w.m_LabelTestStep, 1);
+}
+
+// The mirror copies of the master's and the last member's System.agi both carry the program's own
+// table checksum: a refused group command shows the short text.
+TEST_F(GroupReset, ARefusedGroupDetectionWithMatchingCopiesShowsTheShortText) {
+    tmodule& a = Member(0, 0, 17, 3, kDetectDate);
+    tmodule& b = Member(1, 1, 17, 3, kDetectDate);
+    a.B_GroupPerOutput = b.B_GroupPerOutput = 1;
+    W_ControlWnd& w = MakeGroup();
+    const WORD own = CalcSystemAgiCrc(kLink, G_V.G_nID);
+    for (int id : {0, 1}) {
+        G_V.G_nCom = kLink;
+        std::string folder;
+        GetModuleTempFolder(17, static_cast<BYTE>(id), 0, &folder);
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "System.agi", std::ios::binary)
+            << '\0' << '\x10' << static_cast<char>(own & 0xFF) << static_cast<char>(own >> 8);
+    }
+    store.RefuseGroupResolution(1);
+    Command(w, kGroupReset);
+    EXPECT_EQ(Asked(answers), std::vector<std::string>{"Detect Display Resolution failure!!"});
+    EXPECT_FALSE(LatestBroadcast());
+    EXPECT_EQ(w.m_bPanelLocked, 0);
+}
+
+// Current ZOL-8000s (verdict 2): the output-mode pass sends nothing.
+TEST_F(GroupReset, VerdictTwoSendsNoOutputSetting) {
+    tmodule& m = Member(0, 0, 17, 3);
+    Member(1, 1, 15, 0);
+    m.B_OutputTiming[0] = 0x18;
+    W_ControlWnd& w = MakeGroup();
+    Command(w, kGroupReset);
+    EXPECT_TRUE(TextsStarting("zm").empty());
+    BYTE timing = m.B_OutputTiming[0];
+    EXPECT_EQ(Count([&](CZOL_Net& t) { t.RUV_ANY(0, 1, &timing, 0); }), 0);
+    EXPECT_TRUE(LatestBroadcast());
+}
+
+// Type 20 before 0x20080411 gets its safe area from its first image record; from that date it does not.
+TEST_F(GroupReset, AnOlderRUV8001GetsItsSafeAreaAgain) {
+    tmodule& m = Member(0, 0, 20, 0);
+    timage& first = m.B_Image[0][0];
+    const BYTE bytes[4] = {1, 2, 3, 4};
+    std::memcpy(first.I_CropKey.Bytes, bytes, 4);
+    for (int k = 0; k < 4; ++k)
+        first.I_CropKey.Values[k] = static_cast<WORD>(0x0102 * (k + 1));
+    first.I_SafeArea.I_Show43 = 1;
+    W_ControlWnd& w = MakeGroup();
+    for (const DWORD date : {DWORD{0x20080410}, DWORD{0x20080411}}) {
+        SCOPED_TRACE(date);
+        G_ZOLNet[kLink].m_BIOSver[0] = twin.m_BIOSver[0] = date;
+        emu.ClearRecords();
+        Command(w, kGroupReset);
+        BYTE area[12] = {1, 2, 3, 4, 0x01, 0x02, 0x02, 0x04, 0x03, 0x06, 0x04, 0x08};
+        EXPECT_EQ(Count([&](CZOL_Net& t) { t.RUV_SetSafeArea(0, 0, 0, 0, 1, 0, area); }),
+                  date < 0x20080411 ? 1 : 0);
+    }
+}
+
+// An old group of which no member shows full screen: its finish adds nothing after the last member's
+// Module Reset.
+TEST_F(GroupReset, AnOldGroupWithoutFullScreenEndsWithTheLastModuleReset) {
+    G_UseBroadcastLoadFile = 0;
+    Member(0, 0, 13);
+    Member(1, 1, 13);
+    W_ControlWnd& w = MakeGroup();
+    Command(w, kGroupReset);
+    // Module Reset of a family-13 module in group view among older families ends with its OSD on.
+    EXPECT_TRUE(LastFrameIs([](CZOL_Net& t) { t.RUV_CloseAllOSD(1, 1, 0); }));
+    EXPECT_EQ(w.m_bPanelLocked, 0);
+}
+
+// GroupResetMember of an OSD family: the OSD closed, the output initialised, the tallies (once for
+// board class 2, else per image), then the images opened (only the marked modules while every found
+// module is of family 13 or 14 and the output positions are kept) and the OSD on again.
+struct MemberCase {
+    const char* name;
+    int boardClass;
+    bool allOld; // every found module of family 13 or 14 (else the other one is of family 15)
+    int tallies;
+};
+
+class ResetMember : public GroupReset, public ::testing::WithParamInterface<MemberCase> {};
+
+TEST_P(ResetMember, ClosesTalliesAndOpensByBoardClassAndFamilies) {
+    const MemberCase& c = GetParam();
+    const int savedPos = G_SetMonitorpos;
+    G_SetMonitorpos = 1;
+    tmodule& m = Member(0, 0, 13);
+    Member(1, 1, c.allOld ? 14 : 15);
+    G_ModuleOutputPosition[kLink][1] = 1;
+    G_ZOLNet[kLink].m_BoardClass[0] = twin.m_BoardClass[0] = static_cast<BYTE>(c.boardClass);
+    m.I_IsShow[0] = 1;
+    W_ControlWnd& w = MakeGroup();
+    w.GroupResetMember(kLink, 0, 0, 1);
+    const auto tally = [&](int i) {
+        return Count([&](CZOL_Net& t) { t.RUV_Tally(0, i, 1, 0, m.B_TallyColor[0], 0); });
+    };
+    EXPECT_EQ(tally(0) + tally(1) + tally(2) + tally(3), c.tallies);
+    EXPECT_EQ(tally(0), 1);
+    if (c.allOld) {
+        EXPECT_TRUE(ReceivedInOrder(FramesOf([](CZOL_Net& t) {
+            t.PLOX_OpenCloseAllImage(1, 0);
+            t.RUV_CloseAllOSD(0, 0, 0);
+            t.PLOX_OpenCloseAllImage(1, 1);
+            t.RUV_CloseAllOSD(0, 1, 0);
+        })));
+        EXPECT_EQ(Count([](CZOL_Net& t) { t.PLOX_OpenCloseAllImage(0, 1); }), 0);
+    } else {
+        EXPECT_TRUE(ReceivedInOrder(FramesOf([](CZOL_Net& t) {
+            t.RUV_CloseAllOSD(0, 0, 0);
+            t.PLOX_OpenCloseAllImage(0, 1);
+            t.RUV_CloseAllOSD(0, 1, 0);
+        })));
+        EXPECT_EQ(Count([](CZOL_Net& t) { t.PLOX_OpenCloseAllImage(1, 0); }), 0);
+    }
+    EXPECT_TRUE(LastFrameIs([](CZOL_Net& t) { t.RUV_CloseAllOSD(0, 1, 0); }));
+    EXPECT_EQ(w.m_bResetting, 0);
+    EXPECT_EQ(w.m_pOption->m_bLoadingPreset, 0);
+    G_ModuleOutputPosition[kLink][1] = 0;
+    G_ZOLNet[kLink].m_BoardClass[0] = twin.m_BoardClass[0] = 0;
+    G_SetMonitorpos = savedPos;
+}
+
+INSTANTIATE_TEST_SUITE_P(GroupReset, ResetMember,
+                         ::testing::Values(MemberCase{"ClassTwoAmongOlderFamilies", 2, true, 1},
+                                           MemberCase{"ClassZeroAmongOlderFamilies", 0, true, 4},
+                                           MemberCase{"ClassTwoBesideAFamily15", 2, false, 1},
+                                           MemberCase{"ClassZeroBesideAFamily15", 0, false, 4}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+// GroupResetMember of a TEQ-8000 writes its "Latest" and does nothing else; of a ZOL-8000 whose
+// "Latest" is saved, nothing more either.
+TEST_F(GroupReset, AMemberWhoseLatestIsWrittenIsDone) {
+    tmodule& z = Member(0, 0, 17, 3);
+    W_ControlWnd& w = MakeGroup();
+    w.GroupResetMember(kLink, 0, 0, 1);
+    EXPECT_EQ(
+        Count([&](CZOL_Net& t) { t.ZOL_SetColorKEY(0, reinterpret_cast<const char*>(z.B_ColorKey[0]), 0); }),
+        0)
+        << "no output initialisation";
+    const auto writes = store.FileEvents();
+    EXPECT_TRUE(std::any_of(writes.begin(), writes.end(), [](const zolemu::FileEvent& e) {
+        return e.kind == zolemu::FileEvent::Write && e.id == 0 && e.name == "Latest";
+    }));
+}
+
+// The labels pass in product mode 2: a member dated after 0x20140212 has the active area of each image with
+// its read-back flag (and its bit in the member's mask) read from chip 130; outside product mode 2 nothing is
+// read.
+TEST_F(GroupReset, ProductMode2ReadsTheActiveAreasBack) {
+    const int savedMode = G_ProductMode;
+    tmodule& m = Member(0, 0, 17, 3, 0x20140213);
+    m.B_ParamBlock[0] = 0x01;
+    m.B_Image[0][0].I_AspectMode = 0x20;
+    m.B_Image[0][1].I_AspectMode = 0x20; // its bit of the mask is clear
+    W_ControlWnd& w = MakeGroup();
+    const auto reads = [&] {
+        int n = 0;
+        for (const auto& f : Settled(emu))
+            n += f.size() > 9 && f[6] == 0x83 && f[8] == 130;
+        return n;
+    };
+    for (const int mode : {0, 2}) {
+        SCOPED_TRACE(mode);
+        G_ProductMode = mode;
+        emu.ClearRecords();
+        Command(w, kGroupReset);
+        EXPECT_EQ(reads(), mode == 2 ? 1 : 0);
+    }
+    G_ProductMode = savedMode;
+}
+
+// The labels pass's BMP labels: a ZOL-8000 from 0x20080204 with the label format 0x6730 gets the bitmap of an
+// image whose label mode has bit 1; without that bit nothing is drawn.
+TEST_F(GroupReset, BmpLabelsOfAZOL8000AreSentAgain) {
+    tmodule& m = Member(0, 0, 17, 3, 0x20080204);
+    m.B_BoardCode = 0x6730;
+    for (int j = 0; j < 4; ++j) {
+        std::memset(m.B_Image[0][j].I_LabelText, 0, sizeof m.B_Image[0][j].I_LabelText);
+        std::strcpy(reinterpret_cast<char*>(m.B_Image[0][j].I_LabelText), "Cam");
+        m.B_Image[0][j].I_Flags = 0;
+    }
+    W_ControlWnd& w = MakeGroup();
+    Command(w, kGroupReset);
+    (void)Settled(emu);
+    EXPECT_TRUE(store.BmpLabels().empty());
+    m.B_Image[0][1].I_Flags = 2;
+    Command(w, kGroupReset);
+    (void)Settled(emu);
+    EXPECT_FALSE(store.BmpLabels().empty()) << "image 1's bitmap";
+}
+
+// The group output text carries the group number in two digits: group 99 is sent, a group numbered
+// 100 is not.
+TEST_F(GroupReset, TheGroupOutputTextStopsAtGroup99) {
+    tmodule& m = Member(0, 0, 17, 3, 0x20090101);
+    m.B_OutputTiming[0] = 0x18;
+    W_ControlWnd& w = MakeGroup();
+    const tgroupmember entry = G_GroupMember[0][0];
+    G_GroupHeader.memberCount[0] = 0;
+    std::vector<std::string> sent;
+    for (const int g : {98, 99}) {
+        SCOPED_TRACE(g);
+        G_GroupMember[g][0] = entry;
+        G_GroupMember[g][0].group = static_cast<BYTE>(g);
+        G_GroupHeader.memberCount[g] = 1;
+        G_GroupHeader.groupCount = static_cast<BYTE>(g + 1);
+        m.B_GroupIndex[0] = static_cast<BYTE>(g);
+        G_CurGroup.current = static_cast<BYTE>(g);
+        Command(w, kGroupReset);
+        EXPECT_EQ(w.m_bPanelLocked, 0);
+        G_GroupHeader.memberCount[g] = 0;
+    }
+    EXPECT_EQ(TextsStarting("zm"), std::vector<std::string>{"zm 990000 255"});
+    G_CurGroup.current = 0;
+}
+
+// GroupResetMember takes a family-13 module out of full screen before it resets it.
+TEST_F(GroupReset, AMemberInFullScreenLeavesItFirst) {
+    tmodule& m = Member(0, 0, 13);
+    W_ControlWnd& w = MakeGroup();
+    m.B_Image[0][1].I_IsFullScreen = 1;
+    m.B_FullScreen[0] = 1;
+    m.B_FullScreenImage[0] = 1;
+    w.GroupResetMember(kLink, 0, 0, 1);
+    EXPECT_EQ(m.B_Image[0][1].I_IsFullScreen, 0);
+    EXPECT_EQ(m.B_FullScreen[0], 0);
+    EXPECT_TRUE(ReceivedInOrder(FramesOf([](CZOL_Net& t) {
+        t.Tessel_Set_FullScreen(0, 255, 0);
+        t.RUV_CloseAllOSD(0, 0, 0);
+    })));
+}
+
 // Detect Display Resolution.
 using DetectResolution = GroupReset;
 
@@ -375,6 +630,42 @@ TEST_F(DetectResolution, TheOstrellToggleRestoresItsByteOnFailure) {
     Command(w, kDetect);
     EXPECT_EQ(Asked(answers), std::vector<std::string>{"Setting parameter failure!!"});
     EXPECT_EQ(m.B_OutputModeOption, 1);
+}
+
+// In product mode 3 without an eligible master the module itself is sent command 26 with its byte.
+TEST_F(DetectResolution, ProductMode3SendsTheModuleItsOwnByte) {
+    const int savedMode = G_ProductMode;
+    tmodule& m = Member(0, 0, 17, 3, 0x20080101);
+    m.B_GroupPerOutput = 1;
+    m.BrennicOptions() = 0x21;
+    store.SetFile(0, "Latest", ZolLatest(static_cast<BYTE>(G_OutputModeCode[k1280x1024])));
+    W_ControlWnd& w = MakeGroup();
+    G_ProductMode = 3;
+    Command(w, kDetect);
+    G_ProductMode = savedMode;
+    EXPECT_EQ(AnyFrames(emu, {24, 26}), std::vector<std::string>{"0:26 1 0"});
+    EXPECT_EQ(m.BrennicOptions(), 0x01);
+    EXPECT_EQ(w.m_KeepModuleResolution, 0);
+}
+
+// Group On with an eligible master: the members are switched on from the last to the first, the master
+// is sent the group's byte; when it refuses, every member gets its own byte back and the CRCs of the
+// missing copies (both 0) choose the short text.
+TEST_F(DetectResolution, GroupOnRefusedByTheMasterGivesEveryMemberItsByteBack) {
+    tmodule& a = Member(0, 0, 17, 3, kDetectDate);
+    tmodule& b = Member(1, 1, 17, 3, kDetectDate);
+    a.B_GroupPerOutput = b.B_GroupPerOutput = 1;
+    a.BrennicOptions() = 0x21;
+    b.BrennicOptions() = 0x23;
+    W_ControlWnd& w = MakeGroup();
+    store.RefuseGroupResolution(1);
+    Command(w, kGroupDetectOn);
+    EXPECT_EQ(AnyFrames(emu, {24, 26}), (std::vector<std::string>{"1:24", "0:24", "0:26 0 1"}));
+    EXPECT_EQ(a.BrennicOptions(), 0x21);
+    EXPECT_EQ(b.BrennicOptions(), 0x23);
+    EXPECT_EQ(Asked(answers), std::vector<std::string>{"Detect Display Resolution failure!!"});
+    EXPECT_FALSE(LatestBroadcast());
+    EXPECT_TRUE(PanelRefreshed());
 }
 
 } // namespace

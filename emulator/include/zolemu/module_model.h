@@ -27,8 +27,10 @@ struct ModuleSetup {
     int probesBeforeState = 0;
     uint8_t earlyBoardState = 0;
     std::string versionText; // 20-character entries, a date MM/DD/YYYY at positions 9-18 of each
-    std::vector<std::pair<uint8_t, uint8_t>> subModules; // (module ID, style) behind a board with sub-IDs
-    std::array<uint8_t, 4> address{127, 0, 0, 2};        // answered to the network address query
+    // (module ID, style) behind a board with sub-IDs. A listed module that is never set up of its own
+    // answers with this setup and its listed style.
+    std::vector<std::pair<uint8_t, uint8_t>> subModules;
+    std::array<uint8_t, 4> address{127, 0, 0, 2}; // answered to the network address query
     std::array<uint8_t, 4> mask{255, 0, 0, 0};
     std::array<uint8_t, 12> videoAudioState{}; // the older video/audio state query
     uint8_t status = 1;                        // acknowledgement status of every answer
