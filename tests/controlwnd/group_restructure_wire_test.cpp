@@ -547,6 +547,24 @@ TEST_F(Restructure, AnOstrellThatDetectsIsRefittedAtTheReadBack) {
     EXPECT_EQ(w.m_pProgress, nullptr);
 }
 
+// Group 1 in full-screen presentation (a link without groups: no walk leaves it): the selection ends on
+// its first member in full screen, not on its first member.
+TEST_F(Restructure, GroupOneInFullScreenSelectsItsFullScreenMember) {
+    G_IsSystem_agi = 0;
+    G_CurGroup.groupsInUse = 0;
+    for (int id : {0, 1, 2})
+        Member(-1, id, 0x8F);
+    G_Module[kLink][1].B_FullScreen[0] = 1;
+    W_ControlWnd& w = MakeLink();
+    G_MasterID[kLink] = 0;
+    G_V.G_nID = 0;
+    G_GroupFullScreen[0] = 1;
+    Confirm(w, kReturnToDefault);
+    EXPECT_EQ(Members(0), (std::vector<std::string>{"0.0", "1.0", "2.0"}));
+    EXPECT_EQ(G_V.G_nID, 1);
+    EXPECT_TRUE(PanelRefreshed());
+}
+
 // No detecting module walked: the found ZOL-8000s follow the last found one's detection.
 TEST_F(Restructure, WithoutADetectingMemberTheFoundModulesFollowTheLastFound) {
     Member(0, 1, 0x8F);
