@@ -135,7 +135,8 @@ W_ControlWnd::W_ControlWnd() {
 W_ControlWnd::~W_ControlWnd() {
     if (G_pControlWndServices == this) G_pControlWndServices = nullptr;
     if (G_pControlWnd == this) G_pControlWnd = nullptr;
-    CloseProgress();
+    while (m_pProgress)
+        CloseProgress();
     for (auto& l : G_pTEQMeterWnd)
         for (auto& m : l)
             for (auto& s : m)
@@ -176,7 +177,7 @@ std::unique_ptr<AnalogMeterWindow> W_ControlWnd::CreateAnalogMeterWnd(int link, 
 }
 
 D_Progress* W_ControlWnd::OpenProgress(int captionIndex, const std::string& prefix) {
-    CloseProgress();
+    if (m_pProgress) m_OuterProgress.emplace_back(m_pProgress, GetProgressRelayClock());
     m_pProgress = new D_Progress(nullptr, captionIndex);
     m_pProgress->Create();
     SetProgressRelayClock({prefix, GetTickCount()});
@@ -192,6 +193,14 @@ void W_ControlWnd::CloseProgress() {
     m_pProgress->DestroyWindow();
     delete m_pProgress;
     m_pProgress = nullptr;
+    if (m_OuterProgress.empty()) return;
+    // The window this one stood over takes the lines again.
+    m_pProgress = m_OuterProgress.back().first;
+    SetProgressRelayClock(m_OuterProgress.back().second);
+    m_OuterProgress.pop_back();
+    g_progressTransfer = std::make_unique<D_ProgressTransfer>(m_pProgress);
+    G_pControlProgress = g_progressTransfer.get();
+    m_pProgress->BringWindowToTop();
 }
 
 CWnd* CreateControlWindow() {

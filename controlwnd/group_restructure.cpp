@@ -7,12 +7,12 @@
 #include <string>
 
 #include "controlwnd/clock_wnd.h"
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/group_reset_steps.h"
 #include "controlwnd/group_restructure.h"
 #include "controlwnd/module_command_steps.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/groups/group_layout_state.h"
+#include "moduledb/helpers.h"
 #include "moduledb/mirror/transfer_progress.h"
 #include "moduledb/preset/preset_host.h"
 #include "moduledb/tables/globals.h"
@@ -29,7 +29,8 @@ constexpr int kRestructureCaption = 5; // "Delete System.agi And Refresh Module.
 constexpr DWORD kGroupDetectDate = 0x20090731;
 constexpr DWORD kCascadeInDate = 0x20110425;
 constexpr DWORD kTEQPerOutputDate = 0x20080101;
-constexpr int kDefaultModeCode = 2; // 1024x768@60Hz
+constexpr int kDefaultModeCode = 2;  // 1024x768@60Hz
+constexpr int kDefaultModeIndex = 0; // its place in the output mode list, the first
 
 int Groups() {
     return std::min<int>(G_GroupHeader.groupCount, kMaxGroups);
@@ -209,8 +210,9 @@ void AdjustAfterRebuild(trestructure& r, tsurvey& s) {
         G_pControlProgress->SetFileText("");
     }
     if (G_LinkInUse[r.link] != 1) return;
+    // The output mode index each group is initialised at.
     int modes[kMaxGroups];
-    std::fill(std::begin(modes), std::end(modes), kDefaultModeCode);
+    std::fill(std::begin(modes), std::end(modes), kDefaultModeIndex);
     const int linkClass = LinkBoardClass(r.link);
     if (linkClass == 2 || linkClass == 3) {
         for (int g = 0; g < Groups(); ++g)
@@ -233,7 +235,7 @@ void AdjustAfterRebuild(trestructure& r, tsurvey& s) {
     for (int g = 0; g < Groups(); ++g) {
         G_CurGroup.current = static_cast<BYTE>(g);
         if (w.m_pOption && w.m_pOption->GroupCombo()) w.m_pOption->GroupCombo()->SetCurSel(g);
-        InitGroupModulesOfCurrentGroup(w, modes[g]);
+        w.InitGroupModules(modes[g]);
         Sleep(2000);
     }
 }
@@ -459,10 +461,6 @@ void Restructure(W_ControlWnd& w, bool onePerGroup) {
 }
 
 } // namespace
-
-void InitGroupModulesOfCurrentGroup(W_ControlWnd& /*w*/, int mode) {
-    RecordContractCall("InitGroupModules", mode);
-}
 
 void W_ControlWnd::OnReturnGroupIndexToDefault() {
     Restructure(*this, false);

@@ -341,6 +341,39 @@ TEST_F(ControlWndTest, ProgressRelayDrivesTheProgressWindow) {
     EXPECT_EQ(w.SendMessage(ctrl_zol::kMsgMainProgress, 5, 1), 1); // nothing open: still answered
 }
 
+// A progress window opened inside a long operation (a resolution read-back in a group rebuild) stands
+// over the operation's own, which takes its lines and elapsed time back when the inner one closes.
+TEST_F(ControlWndTest, AnInnerProgressWindowGivesTheOuterOneBackItsPlace) {
+    FakeClock clock;
+    Add(0, 17);
+    W_ControlWnd& w = Make();
+    D_Progress* outer = w.OpenProgress(5, "Outer ... ");
+    G_pControlProgress->SetStatusText("outer line");
+    clock.Advance(3000);
+    D_Progress* inner = w.OpenProgress(32, "");
+    ASSERT_NE(inner, outer);
+    EXPECT_EQ(w.m_pProgress, inner);
+    G_pControlProgress->SetStatusText("inner line");
+    EXPECT_EQ(outer->m_Status->GetWindowText(), "outer line") << "the inner window's lines are its own";
+    clock.Advance(2000);
+    w.CloseProgress();
+    ASSERT_EQ(w.m_pProgress, outer);
+    ASSERT_NE(G_pControlProgress, nullptr);
+    G_pControlProgress->SetFileText("after");
+    EXPECT_EQ(outer->m_Second->GetWindowText(), "after");
+    EXPECT_EQ(ProgressElapsedText(), "Outer ... 5 seconds") << "the outer clock, started first";
+    w.CloseProgress();
+    EXPECT_EQ(w.m_pProgress, nullptr);
+    EXPECT_EQ(G_pControlProgress, nullptr);
+    // Nested and left open: the window's end closes both.
+    w.OpenProgress(5, "");
+    w.OpenProgress(32, "");
+    w.DestroyWindow();
+    guikit::ProcessEvents();
+    EXPECT_EQ(G_pControlWnd, nullptr);
+    EXPECT_EQ(G_pControlProgress, nullptr);
+}
+
 // A TEQ member with one meter window per font size, label X at 100 k, label Y 500, meter Y 300.
 class Band : public ControlWndTest {
   protected:

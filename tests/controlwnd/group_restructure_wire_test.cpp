@@ -8,11 +8,13 @@
 #include <map>
 #include <sstream>
 
+#include "audio/analog_meter_wnd.h"
 #include "common/temp_dir.h"
 #include "controlwnd/group_reset_steps.h"
 #include "moduledb/groups/group_table.h"
 #include "moduledb/mirror/module_file_lists.h"
 #include "moduledb/mirror/temp_folder.h"
+#include "moduledb/mirror/transfer_progress.h"
 #include "moduledb/preset/preset_upload.h"
 #include "output_mode_fixture.h"
 #include "presets/preset_layout.h"
@@ -480,6 +482,89 @@ TEST_F(Restructure, AnOlderTEQIsPurgedUnderSubIdZeroAndItsLabelsReset) {
     EXPECT_EQ(Bytes(sys.begin() + 75, sys.begin() + 79), (Bytes{0, 0, 0, 0}));
 }
 
+// The older TEQ's sub-unit 0 holds the meters of sub-units 0 and 1: the meters its windows mark go off in
+// one block under sub-ID 0, those of other sub-units and unmarked ones stay out, and the windows go.
+TEST_F(Restructure, AnOlderTEQSwitchesOffTheMarkedMetersAndLosesTheirWindows) {
+    tmodule& teq = Member(0, 0, 19, 0, 2);
+    G_ZOLNet[kLink].m_BIOSver[0] = twin.m_BIOSver[0] = 0x20070101;
+    teq.B_TEQInNSid[0] = teq.B_TEQInNSid[1] = 0;
+    teq.B_TEQInNSid[2] = teq.B_TEQInNSid[3] = 0xFF;
+    MirrorModuleSys(0, 121, 75, 4);
+    W_ControlWnd& w = MakeLink();
+    struct Item {
+        int window, at;
+        BYTE flags, meter;
+    };
+    // The windows record their destruction: later steps may make new ones in the same places.
+    std::vector<int> destroyed;
+    struct RecordedMeter : W_AnalogMeterWnd {
+        RecordedMeter(W_ControlWnd& w, int index, std::vector<int>& log)
+            : W_AnalogMeterWnd(&w, kLink, 0, 0, index), index(index), log(log) {}
+        ~RecordedMeter() override { log.push_back(index); }
+        int index;
+        std::vector<int>& log;
+    };
+    for (int k : {0, 1})
+        G_pTEQMeterWnd[kLink][0][0][k] = std::make_unique<RecordedMeter>(w, k, destroyed);
+    for (const Item& i :
+         {Item{0, 0, 0x80, 3}, Item{0, 1, 0x00, 5}, Item{1, 0, 0x80, 70}, Item{1, 1, 0x81, 130}}) {
+        auto& slot = G_pTEQMeterWnd[kLink][0][0][i.window];
+        slot->m_MeterInfo[static_cast<size_t>(i.at) * 17] = i.flags;
+        slot->m_MeterInfo[static_cast<size_t>(i.at) * 17 + 1] = i.meter;
+    }
+    store.ClearTEQBlocks();
+    Confirm(w, kReturnToDefault);
+    (void)Settled(emu);
+    // The block right after the 64 label items.
+    const auto blocks = store.TEQBlocks();
+    ASSERT_GE(blocks.size(), 2u);
+    ASSERT_TRUE(blocks[0].label);
+    ASSERT_EQ(blocks[0].records.size(), 64u);
+    ASSERT_FALSE(blocks[1].label);
+    const auto& meters = blocks[1].records;
+    ASSERT_EQ(meters.size(), 2u) << "meter 5 unmarked, meter 130 of sub-unit 2";
+    EXPECT_EQ(meters[0][1], 3);
+    EXPECT_EQ(meters[1][1], 70);
+    for (const auto& item : meters)
+        EXPECT_EQ(std::count(item.begin(), item.end(), 0), 16) << "control 0, every other field 0";
+    std::sort(destroyed.begin(), destroyed.end());
+    EXPECT_EQ(destroyed, (std::vector<int>{0, 1}));
+}
+
+// An Ostrell that detects its resolution is refitted at the read-back: the "Latest" the upload left on
+// the module read into the mirror and loaded from there.
+TEST_F(Restructure, AnOstrellThatDetectsIsRefittedAtTheReadBack) {
+    Member(0, 0, 0x8F);
+    tmodule& ostrell = Member(0, 1, 18, 0);
+    ostrell.B_OutputModeOption = 1;
+    MirrorModuleSys(0, 263, 60);
+    MirrorModuleSys(1, 330, 10);
+    W_ControlWnd& w = MakeLink();
+    G_Module[kLink][1].B_OutputModeOption = 1;
+    Confirm(w, kReturnToDefault);
+    EXPECT_EQ(ReadAll(Folder(1) + "Latest"), store.File(1, "Latest").value_or(Bytes{}));
+    EXPECT_EQ(loads.loads, std::vector<std::string>{Folder(1) + "Latest 0"}) << "the Ostrell's alone";
+    EXPECT_EQ(w.m_pProgress, nullptr);
+}
+
+// Group 1 in full-screen presentation (a link without groups: no walk leaves it): the selection ends on
+// its first member in full screen, not on its first member.
+TEST_F(Restructure, GroupOneInFullScreenSelectsItsFullScreenMember) {
+    G_IsSystem_agi = 0;
+    G_CurGroup.groupsInUse = 0;
+    for (int id : {0, 1, 2})
+        Member(-1, id, 0x8F);
+    G_Module[kLink][1].B_FullScreen[0] = 1;
+    W_ControlWnd& w = MakeLink();
+    G_MasterID[kLink] = 0;
+    G_V.G_nID = 0;
+    G_GroupFullScreen[0] = 1;
+    Confirm(w, kReturnToDefault);
+    EXPECT_EQ(Members(0), (std::vector<std::string>{"0.0", "1.0", "2.0"}));
+    EXPECT_EQ(G_V.G_nID, 1);
+    EXPECT_TRUE(PanelRefreshed());
+}
+
 // No detecting module walked: the found ZOL-8000s follow the last found one's detection.
 TEST_F(Restructure, WithoutADetectingMemberTheFoundModulesFollowTheLastFound) {
     Member(0, 1, 0x8F);
@@ -511,8 +596,29 @@ TEST_F(Restructure, GroupOneTakesItsFirstMembersCascadeIn) {
     EXPECT_EQ(std::count(frames.begin(), frames.end(), "1:24"), 1);
 }
 
-// Two detecting ZOL-8000s on different output modes: question B alone, then the group's detection.
-TEST_F(Restructure, DetectingModulesAskQuestionBAndGetTheGroupCommand) {
+// Two detecting ZOL-8000s on one output mode: no question, no resolution reset, and the group command
+// carries the last member's byte.
+TEST_F(Restructure, DetectingModulesOnOneModeGetTheGroupCommand) {
+    Detecting(0, 0);
+    Detecting(1, 1);
+    MirrorModuleSys(0, 164, 18);
+    MirrorModuleSys(1, 164, 18);
+    G_LinkInUse[kLink] = 1;
+    W_ControlWnd& w = MakeLink();
+    Confirm(w, kReturnToDefault);
+    EXPECT_EQ(Asked().size(), 1u);
+    EXPECT_EQ(Members(0), (std::vector<std::string>{"0.0", "1.0"}));
+    EXPECT_EQ(DetectFrames(), (std::vector<std::string>{"0:24", "0:26 0 0"}))
+        << "the first member follows the last, then the group command";
+    EXPECT_EQ(Texts("zp 010000 l \"Latest\"").size(), 1u) << "group 1 reloads once, after the read-back";
+    EXPECT_EQ(G_Module[kLink][1].BrennicOptions() & 0x20, 0) << "detection stays on";
+}
+
+// Two detecting ZOL-8000s on different output modes: question B alone. The resolution reset runs the
+// group initialisation, whose group reset keeps the module resolutions: it switches detection off on
+// every member, last to first, and reloads the group's "Latest". With the last found module no longer
+// detecting, no group command follows; the read-back reloads "Latest" again.
+TEST_F(Restructure, DetectingModulesAskQuestionBAndTheResetKeepsTheResolution) {
     Detecting(0, 0);
     Detecting(1, 1).B_OutputMode[0] = 1;
     MirrorModuleSys(0, 164, 18);
@@ -527,12 +633,14 @@ TEST_F(Restructure, DetectingModulesAskQuestionBAndGetTheGroupCommand) {
     EXPECT_EQ(asked[1], "The Resolution of each ID is differently!! \n Are you continuing?( \"Yes\" : Set "
                         "Resolution 1024x768 (60Hz))");
     EXPECT_EQ(Members(0), (std::vector<std::string>{"0.0", "1.0"}));
-    EXPECT_EQ(CallsStarting("InitGroupModules"), std::vector<std::string>{"InitGroupModules 0"});
-    const auto frames = DetectFrames();
-    EXPECT_EQ(std::count(frames.begin(), frames.end(), "0:24"), 1) << "the first member follows the last";
-    EXPECT_EQ(std::count(frames.begin(), frames.end(), "0:26 0 0"), 1);
-    EXPECT_EQ(Texts("zp 010000 l \"Latest\"").size(), 1u) << "group 1 reloads";
+    EXPECT_EQ(DetectFrames(), (std::vector<std::string>{"1:24", "0:24"}));
+    for (int id : {0, 1})
+        EXPECT_EQ(G_Module[kLink][id].BrennicOptions() & 0x20, 0x20) << id;
+    EXPECT_EQ(Texts("zp 010000 l \"Latest\"").size(), 2u) << "the group reset's reload, then step 16's";
+    EXPECT_EQ(w.m_KeepModuleResolution, 0);
+    EXPECT_EQ(w.m_pOption->m_bLoadingPreset, 0) << "the panel's reset flag is clear";
     EXPECT_TRUE(w.m_pOption->GroupCombo()->GetCount() == 1);
+    EXPECT_EQ(w.m_pProgress, nullptr);
 }
 
 // Output modes that differ: question A, with No changing nothing and Yes resetting every group.
@@ -563,6 +671,9 @@ TEST_F(ResolutionQuestion, NoLeavesTheDetectionBytesAsTheyWere) {
     EXPECT_EQ(w.m_pProgress, nullptr);
 }
 
+// The reset runs group 1's initialisation: with "UseBroadcastLoadFile" 1 its group reset, which reloads
+// group 1's "Latest" (the read-back does not: group 1's last member does not detect). The progress
+// window stays through the read-backs that open their own and closes at the end.
 TEST_F(ResolutionQuestion, YesResetsEachGroupThroughGroupInitialisation) {
     W_ControlWnd& w = MakeLink();
     answers.Push(IDOK);
@@ -574,13 +685,45 @@ TEST_F(ResolutionQuestion, YesResetsEachGroupThroughGroupInitialisation) {
         guikit::SaveScreenshot(w.m_pProgress, "restructure_progress");
     });
     Command(w, kReturnToDefault);
-    EXPECT_EQ(CallsStarting("InitGroupModules"), std::vector<std::string>{"InitGroupModules 0"})
+    EXPECT_EQ(Texts("zp 010000 l \"Latest\"").size(), 1u);
+    EXPECT_EQ(w.m_nOutputModeIndex, 0)
         << "the group's first member's output mode index, on a board of class 2";
     const auto sleeps = clock->Sleeps();
     EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 2000u), 1);
     EXPECT_EQ(action, "Setting default resolution 1024x768@60Hz!!");
     EXPECT_EQ(G_Module[kLink][3].B_OutputMode[0], 0);
+    EXPECT_EQ(w.m_pProgress, nullptr);
+    EXPECT_EQ(G_pControlProgress, nullptr);
 }
+
+// Without the broadcast the initialisation sets each module's mode itself: the group's members on a
+// board of class 2 or 3, every found module on another class. Either way 1024x768 (code 2).
+class ResetOnBoardClass : public ResolutionQuestion, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ResetOnBoardClass, EveryModuleGetsTheDefaultMode) {
+    for (int id = 0; id < 4; ++id)
+        G_ZOLNet[kLink].m_BoardClass[id] = static_cast<BYTE>(GetParam());
+    G_Module[kLink][0].B_OutputMode[0] = 5; // group 1's first member after the rebuild
+    const int savedBroadcast = G_UseBroadcastLoadFile;
+    G_UseBroadcastLoadFile = 0;
+    W_ControlWnd& w = MakeLink();
+    answers.Push(IDOK);
+    answers.Push(IDYES);
+    Command(w, kReturnToDefault);
+    G_UseBroadcastLoadFile = savedBroadcast;
+    for (int id = 0; id < 4; ++id) {
+        EXPECT_EQ(Count([&](CZOL_Net& n) { n.ZOL_Setmode(id, 2, 0); }), 1) << id;
+        EXPECT_EQ(G_Module[kLink][id].B_OutputMode[0], 0) << id;
+    }
+    EXPECT_EQ(w.m_nOutputModeIndex, GetParam() == 1 ? 0 : 5)
+        << "the list's first entry, or the index group 1's first member held";
+    EXPECT_TRUE(Texts("zp 010000 l").empty()) << "no group reset";
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, ResetOnBoardClass, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             return p.param == 1 ? std::string("FoundModules") : std::string("GroupMembers");
+                         });
 
 TEST_F(ReturnToDefault, DifferentTimingsAreWarnedAndSetToVesa) {
     G_Module[kLink][3].B_OutputTiming[0] = 0x04;
@@ -665,6 +808,30 @@ TEST_F(OnePerGroup, TheWindowsOfEveryGroupButGroupOneAreHidden) {
     Confirm(w, kOnePerGroup);
     EXPECT_FALSE(other->IsWindowVisible()) << "group 4's member";
     EXPECT_EQ(G_CurGroup.current, 0);
+}
+
+// The TEQ of groups 2 and 3 (dated firmware: the meter windows of each sub-ID) and the last ZOL-8000's
+// clock leave the canvas with group 1.
+TEST_F(OnePerGroup, TheMeterAndClockWindowsOfOtherGroupsAreHidden) {
+    G_ZOLNet[kLink].m_MBDBIOSver[2] = twin.m_MBDBIOSver[2] = kCurrent;
+    G_Module[kLink][2].B_Clock[0].ClockFlags = 1;
+    W_ControlWnd& w = MakeLink();
+    std::vector<W_AnalogMeterWnd*> meters;
+    for (int sid : {0, 1}) {
+        auto& slot = G_pTEQMeterWnd[kLink][1][sid][0];
+        if (!slot) slot = w.CreateAnalogMeterWnd(kLink, 1, sid, 0);
+        slot->ShowWindow(true);
+        meters.push_back(static_cast<W_AnalogMeterWnd*>(slot.get()));
+    }
+    W_ClockWnd* clock = G_pClockWnd[kLink][2][0];
+    ASSERT_NE(clock, nullptr);
+    clock->ShowWindow(SW_SHOW);
+    Confirm(w, kOnePerGroup);
+    for (int sid : {0, 1}) {
+        ASSERT_EQ(G_pTEQMeterWnd[kLink][1][sid][0].get(), meters[static_cast<size_t>(sid)]) << sid;
+        EXPECT_FALSE(meters[static_cast<size_t>(sid)]->m_Wnd.IsWindowVisible()) << sid;
+    }
+    EXPECT_FALSE(clock->IsWindowVisible());
 }
 
 TEST_F(OnePerGroup, ARefusedGroupDetectionShowsTheFailureAndEnds) {

@@ -5,6 +5,8 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "moduledb/groups/group_table.h"
 #include "moduledb/preset/preset_host.h"
@@ -45,7 +47,8 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     std::string m_InputSignalText;
     BYTE m_InputState[3] = {};
     // Opens the progress window of a caption index for a timed operation with the prefix of its
-    // elapsed-time line, and closes it; G_pControlProgress is set exactly while it exists.
+    // elapsed-time line, and closes it; G_pControlProgress is set exactly while it exists. One opened
+    // while another is open stands over it; closing it gives the outer one back its place.
     D_Progress* OpenProgress(int captionIndex, const std::string& prefix);
     void CloseProgress();
 
@@ -130,6 +133,7 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
 
     HACCEL m_hAccel = nullptr;
     D_Progress* m_pProgress = nullptr;
+    std::vector<std::pair<D_Progress*, ProgressRelayClock>> m_OuterProgress; // under m_pProgress
     int m_nLayoutState = 1;
     int m_bSizing = 0;
     int m_bStartingUp = 1;

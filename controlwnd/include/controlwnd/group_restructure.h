@@ -35,7 +35,3 @@ void ClearSoftwareInfImage(const trestructure& r);
 void WalkOldGroups(trestructure& r);
 // The table rebuilt from the found modules, the cascade series, the Software.inf copies and the upload.
 void RebuildGroupTable(trestructure& r);
-
-// Part of group initialisation that is called by contract: re-initialises the current group's modules
-// at the output mode value (recorded).
-void InitGroupModulesOfCurrentGroup(W_ControlWnd& w, int mode);
