@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/satellite_windows.h"
 #include "ctrl_zol/link_event_tag.h"
@@ -87,7 +86,7 @@ void W_ControlWnd::CreateModuleWindows(int link, int id) {
         HideOutput0Images(link, id);
         break;
     case 3:
-        RecordContractCall("RelayoutAndRepaint", link, id);
+        RelayoutAndRepaint(link, id);
         HideOutput0Images(link, id);
         break;
     case 4:

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/latest_copy.h"
 #include "controlwnd/output_reinit_calls.h"
@@ -99,7 +98,7 @@ void W_ControlWnd::ReloadLatestFromPC(int link, int id) {
     if (kind == 2) ShowSpecialScreenLayoutDlg(link, id);
     if (kind == 3) {
         m.I_FullScreenLayoutImage = m.I_PresetFullScreenImage;
-        RecordContractCall("RelayoutAndRepaint", link, id);
+        RelayoutAndRepaint(link, id);
     }
     if (kind == 4) ShowVGARouterDlg(link, id);
     for (W_ImageWnd* w : G_pImageWnd[link][id][0])

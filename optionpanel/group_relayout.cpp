@@ -8,28 +8,13 @@
 #include "imagewnd/stacking/stacking_support.h"
 #include "layout/output_geometry.h"
 #include "moduledb/image_geometry.h"
-#include "moduledb/tables/name_tables.h"
 #include "optionpanel/option_panel.h"
+#include "optionpanel/output_meters.h"
 #include "selection_support.h"
 
 using namespace selection;
 
 namespace {
-
-constexpr int kMeterModeByte = 6; // the header's resolution code
-
-void RescaleMeters(int link, int id, int sid) {
-    const tmodule& m = G_Module[link][id];
-    if (BIOSDate(link, id) <= kTEQNewFirmware && m.B_TEQInNSid[sid] != sid) return;
-    const int ref =
-        G_pControlWnd ? std::clamp(G_pControlWnd->m_nOutputModeIndex, 0, kOutputModeCount - 1) : 0;
-    const BYTE code =
-        static_cast<BYTE>(G_OutputModeCode[std::clamp(m.B_OutputMode[sid], 0, kOutputModeCount - 1)]);
-    ForEachMeter(link, id, sid, [&](AnalogMeterWindow& w) {
-        w.m_PresetHeader[kMeterModeByte] = code;
-        w.RescaleMeterInfo(G_OutputModeSize[ref].width, G_OutputModeSize[ref].height, 0);
-    });
-}
 
 // Places one image on the canvas only: with the no-send flag set nothing goes to the module.
 void PlaceOnCanvas(int link, int id, int sid, int image) {
@@ -78,7 +63,7 @@ void D_Option::RelayoutGroupWindows() {
         DisablePanel();
         const tmodule& m = G_Module[link][id];
         if (m.I_Style == 19) {
-            RescaleMeters(link, id, sid);
+            RescaleOutputMeters(link, id, sid);
             continue;
         }
         PlaceImages(link, id, sid);

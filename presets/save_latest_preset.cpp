@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/mirror/module_file_lists.h"
@@ -58,7 +57,7 @@ bool D_Option::SaveLatestPreset(int id, int subID, int mode) {
     }
     if ((type == 18 && !(m.B_SubType & 0x80)) ||
         (family == 15 && date >= kModelVariantDate && !fullScreen && (m.ModuleOptionBits() & 0x40)))
-        RecordContractCall("W_ControlWnd::ShowModuleWindows", id);
+        if (G_pControlWnd) G_pControlWnd->ShowModuleWindows(id);
 
     DWORD& clock = m.B_Clock[subID].ClockFlags;
     const bool bitmapClock = family == 15 && date > kBitmapLabelDate;

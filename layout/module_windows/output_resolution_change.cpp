@@ -11,6 +11,7 @@
 #include "layout/relayout_control_window.h"
 #include "moduledb/image_geometry.h"
 #include "moduledb/tables/globals.h"
+#include "optionpanel/output_meters.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ void ApplyOutputResolutionChange(int link, int module, int output) {
     const int type = m.I_Style, family = type & 0x7F;
     const int count = std::clamp<int>(m.B_ImageCount[output], 0, kImagesPerOutput);
     const bool fullScreen = m.B_FullScreen[output] != 0;
+    if (type == 19) RescaleOutputMeters(link, module, output);
     if (family == 15 || family == 16 || type == 18 || type == 20) {
         for (int i = 0; i < count; ++i)
             if (m.B_Image[output][i].I_IsOpen && !fullScreen) MoveWithoutSending(link, module, output, i);

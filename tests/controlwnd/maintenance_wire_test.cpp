@@ -10,10 +10,12 @@
 #include "common/temp_dir.h"
 #include "controlwnd/latest_copy.h"
 #include "controlwnd/signal_type_text.h"
+#include "moduledb/helpers.h"
 #include "moduledb/mirror/pc_folders.h"
 #include "moduledb/mirror/temp_folder.h"
 #include "moduledb/preset/latest_preset.h"
 #include "moduledb/preset/preset_file_image.h"
+#include "moduledb/tables/module_panel_fields.h"
 #include "moduledb/tables/module_sys.h"
 #include "output_mode_fixture.h"
 #include "presets/check_module_info.h"
@@ -312,7 +314,28 @@ TEST_F(Maintenance, ReloadWithoutAPCCopyStillHandlesTheFullScreenLayout) {
     EXPECT_EQ(m.B_SlaveSeries[0], 0);
     EXPECT_EQ(m.B_SlaveSeries[1], 1);
     EXPECT_EQ(m.I_FullScreenLayoutImage, 3);
-    EXPECT_TRUE(Called("RelayoutAndRepaint 1 0"));
+    // The full-screen layout taken the first time: every image saved, then sent over the whole output.
+    EXPECT_EQ(G_ModulePanelFields[kLink][0].I_LayoutStateSaved, 1);
+    RECT source{}, window{};
+    ModuleRateToRect1366(kLink, 0, 0, 0, 1, 1, 1920, 1080, &source);
+    ModuleRateToRect(kLink, 0, 0, 0, 1, 1, 1920, 1080, &window);
+    const int* off = m.B_InputOffset[0];
+    for (int i = 0; i < 4; ++i) {
+        const timage& im = m.B_Image[0][i];
+        EXPECT_NEAR(im.I_SavedRate[0], 0.05 + 0.2 * i, 0.01) << i;
+        EXPECT_NEAR(im.I_SavedRate[2], 0.2 + 0.2 * i, 0.01) << i;
+        EXPECT_EQ(im.I_CropGoalLeftRate, 0) << i;
+        EXPECT_EQ(im.I_CropGoalBottomRate, 1) << i;
+        EXPECT_EQ(Count([&](CZOL_Net& t) {
+                      t.PLOX_Set_PosCrop(
+                          0, i, m.B_VideoStandard[0], POINT{1920, 1080}, source, window,
+                          RECT{off[0], off[1], off[2], off[3]},
+                          RECT{im.I_InputArea[0], im.I_InputArea[1], im.I_InputArea[2], im.I_InputArea[3]},
+                          0);
+                  }),
+                  1)
+            << i;
+    }
     for (W_ImageWnd* iw : G_pImageWnd[kLink][0][0])
         if (iw) {
             EXPECT_FALSE(iw->IsWindowVisible());

@@ -2,12 +2,24 @@
 // can be loaded from the module's own flash.
 #include "imagewnd/image_wnd.h"
 #include "moduledb/preset/preset_file_reader.h"
+#include "moduledb/tables/module_panel_fields.h"
 #include "presets_fixture.h"
 
 namespace presets_test::save_latest_preset_tests {
 namespace {
 
 using SaveLatestPreset = PresetsTest;
+
+struct Rates {
+    double left, top, right, bottom;
+};
+
+void ExpectGoal(const timage& im, Rates r, const std::string& what) {
+    EXPECT_DOUBLE_EQ(im.I_CropGoalLeftRate, r.left) << what;
+    EXPECT_DOUBLE_EQ(im.I_CropGoalTopRate, r.top) << what;
+    EXPECT_DOUBLE_EQ(im.I_CropGoalRightRate, r.right) << what;
+    EXPECT_DOUBLE_EQ(im.I_CropGoalBottomRate, r.bottom) << what;
+}
 
 std::vector<std::string> Calls(const std::string& prefix) {
     std::vector<std::string> out;
@@ -147,15 +159,27 @@ TEST_F(SaveLatestPreset, ModuleWindowsAreShownFirstWhereTheRecordsMustAgree) {
                           Case{"RUV-8004 4_Q/QL in full screen", 15 | 0x80, 0, 0x20070628, 0x40, 1, false},
                           Case{"RUV-8004", 15 | 0x80, 0, 0x20070628, 0x00, 0, false}}) {
         SCOPED_TRACE(c.what);
-        ContractCalls().clear();
         tmodule& m = Module(c.type, c.date, 1, 3);
         m.B_SubType = static_cast<BYTE>(c.subType);
         m.ModuleOptionBits() = c.optionBits;
         m.B_FullScreen[0] = c.fullScreen;
+        // Images 0 and 2 open apart from the quarters, image 1 closed.
+        m.B_ImageCount[0] = 3;
+        for (int i = 0; i < 3; ++i) {
+            timage& im = m.B_Image[0][i];
+            im.I_IsOpen = i != 1;
+            im.I_CropGoalLeftRate = im.I_CropGoalTopRate = 0.2;
+            im.I_CropGoalRightRate = im.I_CropGoalBottomRate = 0.3;
+        }
+        G_ModulePanelFields[kLink][kId].I_LastPlacedImage = 5;
         EXPECT_TRUE(Panel().SaveLatestPreset(kId, 0, 1));
-        EXPECT_EQ(Calls("W_ControlWnd::ShowModuleWindows"),
-                  c.shown ? std::vector<std::string>{"W_ControlWnd::ShowModuleWindows 2"}
-                          : std::vector<std::string>{});
+        // Shown: the module's default layout, the open images in quarters in their order, the closed
+        // one parked at (0, 0, 2 / W, 1 / H), image 2 the last placed.
+        const Rates stays{0.2, 0.2, 0.3, 0.3};
+        ExpectGoal(m.B_Image[0][0], c.shown ? Rates{0, 0, 0.5, 0.5} : stays, "image 0");
+        ExpectGoal(m.B_Image[0][1], c.shown ? Rates{0, 0, 2.0 / 1920, 1.0 / 1080} : stays, "image 1");
+        ExpectGoal(m.B_Image[0][2], c.shown ? Rates{0.5, 0, 1, 0.5} : stays, "image 2");
+        EXPECT_EQ(G_ModulePanelFields[kLink][kId].I_LastPlacedImage, c.shown ? 2 : 5);
     }
 }
 

@@ -309,6 +309,10 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     // The module's Special Screen Layout or VGA Router dialog created hidden (start-up, reload).
     void ShowSpecialScreenLayoutDlg(int link, int id);
     void ShowVGARouterDlg(int link, int id);
+    // The full-screen layout of an older module's preset (start-up, reload): the first time, the state
+    // of every image of output 0 saved, the stored sources unpacked and the open images sent full size;
+    // then, every time, the windows shown by their open flag and the panel and menu refreshed.
+    void RelayoutAndRepaint(int link, int id);
     // Per module record, B_WndSeries_Slave1, B_WndSeries_Slave2 and B_SlaveSeries while Layout 4 or 8 holds
     // it.
     int m_LayoutSeriesStore[kLinkSlots][kModuleIDs][6] = {};

@@ -61,15 +61,32 @@ TEST_F(TwoByTwo, Aspect169SendsTheOstrellPositionsFirstAndLeavesSendingOn) {
     guikit::SaveScreenshot(&w, "group_grid_2x2_16x9");
 }
 
-TEST_F(TwoByTwo, UnlistedOstrellKeepsItsRatesAndSavesLatest) {
+// The Ostrell's images put apart from the quarters after the window's start-up layout, image 1's
+// window in crop mode.
+void MoveApart(tmodule& o) {
+    G_pImageWnd[kLink][0][0][1]->m_IsCropMode = 1;
+    for (int i = 0; i < 4; ++i) {
+        timage& im = o.B_Image[0][i];
+        im.I_CropGoalLeftRate = im.I_CropGoalTopRate = 0.1 + 0.05 * i;
+        im.I_CropGoalRightRate = im.I_CropGoalBottomRate = 0.3 + 0.05 * i;
+    }
+}
+
+TEST_F(TwoByTwo, UnlistedOstrellIsLeftToItsLatestSaveWhichLaysItOutFirst) {
     tmodule& o = Join(0, 18, 1920, 1080, 0x00);
-    const double before = o.B_Image[0][1].I_CropGoalLeftRate;
     W_ControlWnd& w = Window();
+    MoveApart(o);
     Post(k2x2);
-    EXPECT_EQ(o.B_Image[0][1].I_CropGoalLeftRate, before);
+    // The grid places none of its windows; the save shows the module's default layout before it
+    // writes "Latest": the four images in quarters.
+    EXPECT_NEAR(o.B_Image[0][0].I_CropGoalLeftRate, 0, 0.01);
+    EXPECT_NEAR(o.B_Image[0][1].I_CropGoalLeftRate, 0.5, 0.01);
+    EXPECT_NEAR(o.B_Image[0][2].I_CropGoalTopRate, 0.5, 0.01);
+    EXPECT_NEAR(o.B_Image[0][3].I_CropGoalLeftRate, 0.5, 0.01);
+    EXPECT_NEAR(o.B_Image[0][3].I_CropGoalTopRate, 0.5, 0.01);
+    EXPECT_EQ(Wnd(0, 1).m_IsCropMode, 0) << "the layout leaves crop mode";
+    EXPECT_GT(LatestFrames(), 0);
     EXPECT_EQ(CadraneCount(), 1);
-    // The save of this branch ran (it re-shows the module's windows by name).
-    EXPECT_EQ(CallsStarting("W_ControlWnd::ShowModuleWindows").size(), 1u);
     ExpectIdle(w);
 }
 
@@ -77,10 +94,12 @@ TEST_F(TwoByTwo, UnlistedOstrellDetectingItsResolutionIsRefittedInstead) {
     tmodule& o = Join(0, 18, 1920, 1080, 0x00);
     o.B_OutputModeOption = 1;
     Window();
+    MoveApart(o);
     Post(k2x2);
-    // The refit reads the module's "Latest" back; the save of the other branch does not run.
+    // The refit reads the module's "Latest" back; the save of the other branch, which would lay the
+    // module out first, does not run: image 1's window stays in crop mode.
     EXPECT_GT(LatestFrames(), 0);
-    EXPECT_TRUE(CallsStarting("W_ControlWnd::ShowModuleWindows").empty());
+    EXPECT_EQ(Wnd(0, 1).m_IsCropMode, 1);
 }
 
 TEST_F(TwoByTwo, AspectWindowsContinueTheQuadrantCounterOfTheMemberBefore) {

@@ -1,6 +1,9 @@
 // One module's default 2 x 2, the centred 2 x 2 in its size modes, the crop source rates and the
 // re-placement after a resolution change, on a real control window against an emulated board.
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "layout/crop_source_rates.h"
 #include "layout/module_windows.h"
@@ -227,6 +230,63 @@ TEST_P(ResolutionChange, WindowsFollowTheNewOutputWithoutAFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Families, ResolutionChange, ::testing::Values(15, 16, 18, 20),
                          [](const auto& p) { return "Type" + std::to_string(p.param); });
+
+// A meter window that keeps the sizes it was rescaled from.
+class RescaleRecorder : public controlwnd_test::HeaderOnlyMeter {
+  public:
+    int RescaleMeterInfo(int w, int h, BOOL send) override {
+        rescales.push_back({w, h, send});
+        return 1;
+    }
+    std::vector<std::vector<int>> rescales;
+};
+
+struct MeterCase {
+    const char* name;
+    DWORD bios;
+    BYTE metersOn; // B_TEQInNSid of output 0
+    bool rescaled;
+};
+
+class AudioResolutionChange : public Layouts, public ::testing::WithParamInterface<MeterCase> {};
+
+TEST_P(AudioResolutionChange, MetersTakeTheModeCodeAndAreRescaledFromThePreviousMode) {
+    const MeterCase& c = GetParam();
+    W_ControlWnd& w = Window();
+    tmodule& m = Plain(0, 19, 1920, 1080);
+    G_ZOLNet[kLink].m_BIOSver[0] = c.bios;
+    m.B_TEQInNSid[0] = c.metersOn;
+    const int now = ModeIndexOf(1920, 1080), before = ModeIndexOf(1280, 1024);
+    ASSERT_GE(now, 0);
+    ASSERT_GE(before, 0);
+    m.B_OutputMode[0] = now;
+    w.m_nOutputModeIndex = before;
+    std::vector<RescaleRecorder*> meters;
+    for (int k = 0; k < 2; ++k) {
+        auto meter = std::make_unique<RescaleRecorder>();
+        meter->m_PresetHeader[10] = 2; // two windows
+        meters.push_back(meter.get());
+        G_pTEQMeterWnd[kLink][0][0][k] = std::move(meter);
+    }
+    ApplyOutputResolutionChange(kLink, 0, 0);
+    for (RescaleRecorder* r : meters) {
+        const std::vector<int> fromBefore{1280, 1024, 0};
+        const bool seen = std::find(r->rescales.begin(), r->rescales.end(), fromBefore) != r->rescales.end();
+        EXPECT_EQ(seen, c.rescaled);
+        EXPECT_EQ(r->m_PresetHeader[6], c.rescaled ? static_cast<BYTE>(G_OutputModeCode[now]) : BYTE{0});
+    }
+    for (auto& slot : G_pTEQMeterWnd[kLink][0][0])
+        slot.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Firmware, AudioResolutionChange,
+                         ::testing::Values(MeterCase{"Newer", 0x20080102, 255, true},
+                                           MeterCase{"OlderOwnMeters", 0x20080101, 0, true},
+                                           MeterCase{"OlderMetersElsewhere", 0x20080101, 1, false},
+                                           MeterCase{"OlderNoMeters", 0x20080101, 255, false}),
+                         [](const ::testing::TestParamInfo<MeterCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 } // namespace
 } // namespace module_windows_test::module_windows_tests

@@ -18,7 +18,7 @@ bool IsFifthWindow(const tmodule& m, int image);
 int LayoutLabelHeight(int link, int module, int output, int image);
 
 // After the resolution of an output changed: the output derived and the control window re-laid out
-// around it, the windows of families 15 and 16 and types 17, 18 and 20 moved and redrawn without a
-// command to the module, the family-15 clock repositioned and the module marked in the layout window.
-// The meter windows of an audio module are left as the re-layout puts them.
+// around it, an audio module's meter windows rescaled from the output's previous mode, the windows of
+// families 15 and 16 and types 17, 18 and 20 moved and redrawn without a command to the module, the
+// family-15 clock repositioned and the module marked in the layout window.
 void ApplyOutputResolutionChange(int link, int module, int output);

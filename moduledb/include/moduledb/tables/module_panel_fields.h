@@ -15,6 +15,7 @@ struct tpanelfields {
     int I_ClickMarkImage;                          // that image; 5 none
     BYTE B_OptionFlag;                             // family 15: 1 adds a line to the text export
     int I_LastPlacedImage = 5;                     // the last image a layout sent; 5 none
+    int I_LayoutStateSaved = 0;                    // 1 once the restored layout saved the images' state
 };
 
 extern tpanelfields G_ModulePanelFields[kLinkSlots][kModuleIDs];

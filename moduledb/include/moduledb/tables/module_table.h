@@ -156,6 +156,10 @@ struct timage {
     int I_SavedIsCropWnd;
     int I_SavedMoveImage;
     double I_SavedCropRate[4];
+    // The source (I_Source) and the Marcato VGA source (I_VgaInput) kept by the restored full-screen
+    // layout of the older families.
+    int I_SavedInsidevariValue;
+    int I_SavedVgaSource;
     int I_LayoutRect[10];
     BYTE I_LabelDirty;
     BYTE I_ClockOSDByte;
@@ -245,6 +249,10 @@ struct tmodule {
     int B_LayoutValues2[10];
     int B_BaudRateIndex; // low byte stored in Module.sys
     int B_LayoutValues3[7];
+    // 5 and 6, from the older families' preset: the packed sources of their special layouts, high and
+    // low nibble the sources of images 0 and 2 (family 11: their Marcato VGA sources), and of 1 and 3.
+    int& B_LayoutSources() { return B_LayoutValues3[5]; }
+    int& B_LayoutSources2() { return B_LayoutValues3[6]; }
     int B_WndSeries_Slave1[2];
     int B_WndSeries_Slave2[2];
     int B_SlaveSeries[2];
