@@ -27,10 +27,18 @@ struct WindowAction {
     UINT command = 0;
 };
 
+// One step of a dialog's answer: a text put into a control, or the control clicked (which ends the
+// dialog's turn).
+struct DialogStep {
+    int control = 0;
+    bool setText = false;
+    std::string text;
+};
+
 struct UiScript {
     std::deque<int> boxes;
     std::deque<WindowAction> windows;
-    std::map<UINT, std::deque<int>> dialogs; // template -> controls to click, in order
+    std::map<UINT, std::deque<DialogStep>> dialogs; // template -> steps, in order
     std::string logPath;
 
     void Log(const std::string& line) const {
@@ -129,9 +137,21 @@ bool InstallUiScriptFromEnvironment() {
                 continue;
             script->windows.push_back(a);
         } else if (kind == "dialog") {
+            // dialog <template> <control> | dialog <template> text <control> <text to the line's end>
             UINT number = 0;
-            int control = 0;
-            if (words >> number >> control) script->dialogs[number].push_back(control);
+            if (!(words >> number)) continue;
+            DialogStep step;
+            std::string word;
+            if (!(words >> word)) continue;
+            if (word == "text") {
+                if (!(words >> step.control)) continue;
+                step.setText = true;
+                std::getline(words >> std::ws, step.text);
+            } else {
+                std::istringstream control(word);
+                if (!(control >> step.control)) continue;
+            }
+            script->dialogs[number].push_back(step);
         }
     }
     if (!script->windows.empty()) WatchWindows(script);
@@ -152,11 +172,18 @@ bool InstallUiScriptFromEnvironment() {
     });
     CDialog::SetModalObserver([script](CDialog& d) {
         script->Log("dialog " + std::to_string(d.GetTemplateId()) + DialogState(d));
-        std::deque<int>& clicks = script->dialogs[d.GetTemplateId()];
+        std::deque<DialogStep>& steps = script->dialogs[d.GetTemplateId()];
         int control = IDCANCEL;
-        if (!clicks.empty()) {
-            control = clicks.front();
-            clicks.pop_front();
+        while (!steps.empty() && steps.front().setText) {
+            const DialogStep& step = steps.front();
+            script->Log("dialog " + std::to_string(d.GetTemplateId()) + " text " +
+                        std::to_string(step.control) + " " + step.text);
+            d.SetDlgItemText(step.control, step.text);
+            steps.pop_front();
+        }
+        if (!steps.empty()) {
+            control = steps.front().control;
+            steps.pop_front();
         }
         if (auto* button = d.FindControl<CButton>(control))
             button->Click();
