@@ -10,7 +10,9 @@
 #include <sstream>
 #include <string>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -27,11 +29,11 @@ struct WindowAction {
     UINT command = 0;
 };
 
-// One step of a dialog's answer: a text put into a control, or the control clicked (which ends the
-// dialog's turn).
+// One step of a dialog's answer: a text put into a control, a click on the row of a list control
+// that shows a text, or the control clicked (which ends the dialog's turn).
 struct DialogStep {
+    enum Kind { Click, Text, Pick } kind = Click;
     int control = 0;
-    bool setText = false;
     std::string text;
 };
 
@@ -77,7 +79,33 @@ std::string DialogState(CDialog& dialog) {
     return " checked" + checked + " lists" + lists;
 }
 
-// Acts on the first window line once a visible top-level window has its title, then on the next.
+// A left click on the row of the list control that shows `text`, as the user clicks it; false
+// when no shown list of the control has such a row.
+bool ClickRow(CWnd* control, const std::string& text) {
+    QWidget* widget = control ? control->GetWidget() : nullptr;
+    if (!widget) return false;
+    QList<QAbstractItemView*> views = widget->findChildren<QAbstractItemView*>();
+    if (auto* self = qobject_cast<QAbstractItemView*>(widget)) views.prepend(self);
+    for (QAbstractItemView* view : views) {
+        if (!view->isVisible() || !view->model()) continue;
+        const QModelIndexList hits = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole,
+                                                          QString::fromStdString(text), 1, Qt::MatchExactly);
+        if (hits.isEmpty()) continue;
+        view->scrollTo(hits.front());
+        const QPoint at = view->visualRect(hits.front()).center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &event);
+        }
+        return true;
+    }
+    return false;
+}
+
+// Acts on the first window line once a visible, enabled top-level window has its title and no modal
+// dialog is open, as a user could; then on the next.
 void WatchWindows(const std::shared_ptr<UiScript>& script) {
     auto* timer = new QTimer(qApp);
     QObject::connect(timer, &QTimer::timeout, [script, timer] {
@@ -85,10 +113,12 @@ void WatchWindows(const std::shared_ptr<UiScript>& script) {
             timer->deleteLater();
             return;
         }
+        if (QApplication::activeModalWidget()) return;
         const WindowAction a = script->windows.front();
         for (QWidget* w : QApplication::topLevelWidgets()) {
             CWnd* wnd = CWnd::FromWidget(w);
-            if (!w->isVisible() || !wnd || wnd->GetWindowText().rfind(a.title, 0) != 0) continue;
+            if (!w->isVisible() || !w->isEnabled() || !wnd || wnd->GetWindowText().rfind(a.title, 0) != 0)
+                continue;
             script->windows.pop_front();
             if (a.close) {
                 script->Log("window " + a.title + " close");
@@ -143,9 +173,9 @@ bool InstallUiScriptFromEnvironment() {
             DialogStep step;
             std::string word;
             if (!(words >> word)) continue;
-            if (word == "text") {
+            if (word == "text" || word == "pick") {
                 if (!(words >> step.control)) continue;
-                step.setText = true;
+                step.kind = word == "text" ? DialogStep::Text : DialogStep::Pick;
                 std::getline(words >> std::ws, step.text);
             } else {
                 std::istringstream control(word);
@@ -174,11 +204,13 @@ bool InstallUiScriptFromEnvironment() {
         script->Log("dialog " + std::to_string(d.GetTemplateId()) + DialogState(d));
         std::deque<DialogStep>& steps = script->dialogs[d.GetTemplateId()];
         int control = IDCANCEL;
-        while (!steps.empty() && steps.front().setText) {
+        while (!steps.empty() && steps.front().kind != DialogStep::Click) {
             const DialogStep& step = steps.front();
-            script->Log("dialog " + std::to_string(d.GetTemplateId()) + " text " +
-                        std::to_string(step.control) + " " + step.text);
-            d.SetDlgItemText(step.control, step.text);
+            const bool text = step.kind == DialogStep::Text;
+            if (text) d.SetDlgItemText(step.control, step.text);
+            const bool done = text || ClickRow(d.GetDlgItem(step.control), step.text);
+            script->Log("dialog " + std::to_string(d.GetTemplateId()) + (text ? " text " : " pick ") +
+                        std::to_string(step.control) + " " + step.text + (done ? "" : " (no such row)"));
             steps.pop_front();
         }
         if (!steps.empty()) {

@@ -1,5 +1,6 @@
-// The UI script's dialog answers: a text put into a control before the click, recorded in the log,
-// and a dialog whose steps end without a click cancelled.
+// The UI script's dialog answers: a text put into a control or a click on a list row before the
+// click, recorded in the log, and a dialog whose steps end without a click cancelled; a window line waits for
+// its window to be enabled, as a user's click would.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,9 +9,11 @@
 #include <string>
 
 #include "common/temp_dir.h"
+#include "guikit/gui_kit.h"
 #include "platform/ddx.h"
 #include "platform/dialog.h"
 #include "platform/dialog_template.h"
+#include "platform/notify.h"
 #include "platform/ui_script.h"
 #include "platform/user_dialogs.h"
 
@@ -29,7 +32,37 @@ dialog 9231
   control 1 defbutton "OK" 40 40 50 14 group
   control 2 button "Cancel" 100 40 50 14
 end
+dialog 9232
+  size 200 120
+  caption "Listed"
+  style popup caption sysmenu modalframe
+  font 8 "MS Sans Serif"
+  control 12 listview "" 7 7 186 80 icon singlesel border
+  control 1 defbutton "OK" 40 100 50 14 group
+  control 2 button "Cancel" 100 100 50 14
+end
 )";
+
+// A list of files; what a click on a row notified and which row was selected at OK.
+struct Listed : CDialog {
+    Listed() : CDialog(9232) {}
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        for (const char* name : {"Morning.GP1", "Evening.GP1", "Night.GP1"})
+            Control<CListCtrl>(12)->InsertItem(Control<CListCtrl>(12)->GetItemCount(), name);
+        return TRUE;
+    }
+    const MessageMap* GetMessageMap() const override {
+        static const MessageMap map{CDialog::GetMessageMap(), {OnNotify<&Listed::OnClickList>(12, NM_CLICK)}};
+        return &map;
+    }
+    void OnClickList(NMHDR*, LRESULT*) { ++clicks; }
+    void OnOK() override {
+        selected = Control<CListCtrl>(12)->GetNextItem(-1, LVNI_SELECTED);
+        CDialog::OnOK();
+    }
+    int clicks = 0, selected = -2;
+};
 
 struct Named : CDialog {
     Named() : CDialog(9231) {}
@@ -93,6 +126,45 @@ TEST_F(UiScriptDialogs, EachOpeningTakesTheStepsUpToItsClick) {
     EXPECT_EQ(b.DoModal(), IDCANCEL);
     EXPECT_EQ(b.first, "old") << "a cancelled dialog exchanges nothing";
     EXPECT_NE(Log().find("dialog 9231 text 10 second"), std::string::npos) << Log();
+}
+
+// A pick clicks the row showing the text, as the user does: the list notifies its parent of the click
+// and the row is selected; a text no row shows is logged and clicks nothing.
+TEST_F(UiScriptDialogs, APickClicksTheRowShowingTheText) {
+    Install("dialog 9232 pick 12 Evening.GP1\ndialog 9232 1\ndialog 9232 pick 12 Noon.GP1\ndialog 9232 1\n");
+    Listed a;
+    EXPECT_EQ(a.DoModal(), IDOK);
+    EXPECT_EQ(a.clicks, 1);
+    EXPECT_EQ(a.selected, 1);
+    Listed b;
+    EXPECT_EQ(b.DoModal(), IDOK);
+    EXPECT_EQ(b.clicks, 0);
+    EXPECT_EQ(b.selected, -1);
+    EXPECT_NE(Log().find("dialog 9232 pick 12 Evening.GP1\n"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("dialog 9232 pick 12 Noon.GP1 (no such row)"), std::string::npos) << Log();
+}
+
+// A command line for a disabled window waits until it is enabled again (a panel busy with the last
+// command), then the window gets the command.
+TEST_F(UiScriptDialogs, AWindowLineWaitsForItsWindowToBeEnabled) {
+    struct Commanded : CDialog {
+        Commanded() : CDialog(9231) {}
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message == WM_COMMAND && LOWORD(wParam) == 4242) ++commands;
+            return CDialog::WindowProc(message, wParam, lParam);
+        }
+        int commands = 0;
+    } d;
+    ASSERT_TRUE(d.Create(9231, nullptr));
+    d.ShowWindow(SW_SHOW);
+    d.EnableWindow(FALSE);
+    Install("window \"Named\" command 4242\n");
+    guikit::ProcessEvents(400);
+    EXPECT_EQ(d.commands, 0);
+    d.EnableWindow(TRUE);
+    EXPECT_TRUE(guikit::WaitFor([&] { return d.commands == 1; })) << Log();
+    EXPECT_NE(Log().find("window Named command 4242"), std::string::npos) << Log();
+    d.DestroyWindow();
 }
 
 } // namespace
