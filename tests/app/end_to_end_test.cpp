@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -175,6 +176,66 @@ TEST_F(EndToEnd, CancelledDetectionDeletesOnlyTheRunMirrorInsideTheDataRoot) {
     ASSERT_EQ(Run(script, {{"QUILLON_DEFAULT_MODULE_IP", emu.Address()}}), kSeenExit) << log;
     EXPECT_NE(log.find("dialog 136"), std::string::npos) << log;
     EXPECT_TRUE(fs::exists(outside.path() + run + "/keep"));
+    emu.Stop();
+}
+
+// "op name" of every file command module 0 received: op 0 writes a file, op 1 loads one the module
+// holds.
+std::vector<std::string> FileOps(zolemu::Emulator& emu) {
+    std::vector<std::string> ops;
+    for (const auto& f : emu.Frames()) {
+        if (!f.valid || f.rawData || f.id != 0 || f.group != ctrl_zol::kGroupExtended || f.data.size() < 5 ||
+            f.data[0] != 0x10)
+            continue;
+        const size_t n = std::min<size_t>(f.data[2], f.data.size() - 5);
+        ops.push_back(std::to_string(f.data[1]) + " " +
+                      std::string(f.data.begin() + 5, f.data.begin() + 5 + static_cast<long>(n)));
+    }
+    return ops;
+}
+
+// A group preset saved from the Option panel's Save File and loaded back through its Load File: the
+// group dialog takes the typed name, the module stores the group's file, the Load dialog lists it and
+// the module loads its own copy.
+TEST_F(EndToEnd, AGroupPresetSavedFromThePanelLoadsBack) {
+    Family13Board board;
+    zolemu::Emulator& emu = board.emu;
+    ASSERT_TRUE(emu.Start());
+    Ini("S_Use_nCommMode=1\n");
+    const std::string dialogs = "dialog 270 1\ndialog 271 1\ndialog 136 1\n";
+    const std::string save = "window \" Option\" command 1036\ndialog 332 text 1272 Evening\ndialog 332 1\n";
+    const std::string load =
+        "window \" Option\" command 1035\ndialog 332 pick 1448 Evening.GP1\ndialog 332 1\n";
+
+    ASSERT_EQ(
+        Run(dialogs + save + load + kCloseControlWindow, {{"QUILLON_DEFAULT_MODULE_IP", emu.Address()}}),
+        kSeenExit)
+        << log;
+    EXPECT_NE(log.find("window  Option command 1036\ndialog 332"), std::string::npos) << log;
+    EXPECT_NE(log.find("window  Option command 1035\ndialog 332"), std::string::npos) << log;
+    EXPECT_NE(log.find("dialog 332 pick 1448 Evening.GP1\n"), std::string::npos)
+        << "the saved file is listed\n"
+        << log;
+    EXPECT_NE(log.find(kClosedControlWindow), std::string::npos) << log;
+    EXPECT_EQ(log.find("box "), std::string::npos) << log;
+    const std::vector<std::string> ops = FileOps(emu);
+    const auto stored = std::find(ops.begin(), ops.end(), "0 Evening.GP1");
+    ASSERT_NE(stored, ops.end()) << "the module stores the group's file";
+    EXPECT_EQ(std::count(stored, ops.end(), "1 Evening.GP1"), 1) << "then loads its own copy";
+    EXPECT_EQ(std::count(ops.begin(), stored, "1 Evening.GP1"), 0);
+
+    // The stored file: its length word and CRC-16/ARC over the bytes from 4, computed here.
+    const auto file = board.store.File(0, "Evening.GP1");
+    ASSERT_TRUE(file.has_value());
+    ASSERT_GT(file->size(), 4u);
+    EXPECT_EQ(size_t(((*file)[0] << 8) | (*file)[1]), file->size());
+    unsigned crc = 0;
+    for (size_t k = 4; k < file->size(); ++k) {
+        crc ^= (*file)[k];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    EXPECT_EQ(crc, unsigned(((*file)[2] << 8) | (*file)[3]));
     emu.Stop();
 }
 
