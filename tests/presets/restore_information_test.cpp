@@ -296,6 +296,32 @@ TEST_F(RestoreInformationTest, TheModuleMovesIntoTheGroupItsModuleSysNames) {
     EXPECT_EQ(G_CurGroup.current, 0);
 }
 
+// A restored Module.sys naming group 100 or more, which the group table cannot hold: the member stays
+// in its group.
+TEST_F(RestoreInformationTest, AGroupOutsideTheTableLeavesTheMemberWhereItIs) {
+    for (const BYTE group : {BYTE(100), BYTE(0xFE)}) {
+        SCOPED_TRACE(int(group));
+        ResetGroupTable();
+        tmodule& other = G_Module[kLink][0];
+        other.I_Style = 17;
+        other.B_GroupIndex[0] = 0;
+        SetGroupMember(0, 0, 0, kLink);
+        Member(17, 0, 0);
+        G_V.G_nID = kId;
+        const std::string folder = backup_ + "/ZOLH1_3";
+        std::vector<BYTE> sys = Sealed(164, 0);
+        sys[8] = 2;
+        sys[18] = group;
+        PutPresetWordAt(sys, 2, CRC16(sys.data() + 4, 160), true);
+        WriteFile(folder + "/Module.sys", sys);
+        ASSERT_TRUE(Wnd().RestoreInformation(kId, 0, folder, "ZOLH1_3"));
+        EXPECT_NE(IsInGroup(0, kLink, kId, 0), 0);
+        EXPECT_EQ(G_GroupHeader.memberCount[0], 2);
+        EXPECT_EQ(G_GroupHeader.groupCount, 1);
+        fs::remove_all(root_.path() + "/Backup");
+    }
+}
+
 // The moved member's image windows are hidden and the panel follows the new selection: the first
 // member left in the old group, or, with the old group emptied, the first member of the group that
 // sub-ID 0 now names.
