@@ -239,6 +239,31 @@ TEST_F(EndToEnd, AGroupPresetSavedFromThePanelLoadsBack) {
     emu.Stop();
 }
 
+// A module preset saved from the Option panel's Save File once group view is off (32916): the module
+// preset dialog, on PC files, takes the typed name and writes the preset into the data folder;
+// nothing is written to the module.
+TEST_F(EndToEnd, AModulePresetSavedFromThePanelIsWrittenOnThePC) {
+    Family13Board board;
+    zolemu::Emulator& emu = board.emu;
+    ASSERT_TRUE(emu.Start());
+    Ini("S_Use_nCommMode=1\n");
+    ASSERT_EQ(Run(std::string("dialog 270 1\ndialog 271 1\ndialog 136 1\n") +
+                      "window \" Korvane Quillon-G - \" command 32916\n"
+                      "window \" Option\" command 1036\ndialog 249 text 1272 Morning\ndialog 249 1\n" +
+                      kCloseControlWindow,
+                  {{"QUILLON_DEFAULT_MODULE_IP", emu.Address()}}),
+              kSeenExit)
+        << log;
+    EXPECT_NE(log.find("window  Option command 1036\ndialog 249"), std::string::npos) << log;
+    EXPECT_EQ(log.find("box "), std::string::npos) << log;
+    const std::string file = data.path() + "/Korvane_ZOL/Morning.N0D";
+    ASSERT_TRUE(fs::exists(file)) << log;
+    EXPECT_GT(fs::file_size(file), 0u);
+    for (const std::string& op : FileOps(emu))
+        EXPECT_NE(op.rfind("0 ", 0), 0u) << op;
+    emu.Stop();
+}
+
 // CRC-16/ARC, written here to check the console's files.
 unsigned Arc(const std::vector<uint8_t>& bytes, size_t from) {
     unsigned crc = 0;
