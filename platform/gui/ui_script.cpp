@@ -32,9 +32,10 @@ struct WindowAction {
 // One step of a dialog's answer: a text put into a control, a click on the row of a list control
 // that shows a text, or the control clicked (which ends the dialog's turn).
 struct DialogStep {
-    enum Kind { Click, Text, Pick } kind = Click;
+    enum Kind { Click, Text, Pick, Press } kind = Click;
     int control = 0;
     std::string text;
+    int x = 0, y = 0; // Press: pixels inside the control
 };
 
 struct UiScript {
@@ -102,6 +103,20 @@ bool ClickRow(CWnd* control, const std::string& text) {
         return true;
     }
     return false;
+}
+
+// A left click at (x, y) pixels inside the control, delivered where the user's click lands: the
+// control, or the window under it when the control leaves the click to its parent.
+bool PressAt(CWnd* control, int x, int y) {
+    QWidget* widget = control ? control->GetWidget() : nullptr;
+    if (!widget) return false;
+    const QPoint at(x, y);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+    return true;
 }
 
 // Acts on the first window line once a visible, enabled top-level window has its title and no modal
@@ -173,7 +188,10 @@ bool InstallUiScriptFromEnvironment() {
             DialogStep step;
             std::string word;
             if (!(words >> word)) continue;
-            if (word == "text" || word == "pick") {
+            if (word == "press") {
+                step.kind = DialogStep::Press;
+                if (!(words >> step.control >> step.x >> step.y)) continue;
+            } else if (word == "text" || word == "pick") {
                 if (!(words >> step.control)) continue;
                 step.kind = word == "text" ? DialogStep::Text : DialogStep::Pick;
                 std::getline(words >> std::ws, step.text);
@@ -206,11 +224,19 @@ bool InstallUiScriptFromEnvironment() {
         int control = IDCANCEL;
         while (!steps.empty() && steps.front().kind != DialogStep::Click) {
             const DialogStep& step = steps.front();
+            const std::string head = "dialog " + std::to_string(d.GetTemplateId());
+            if (step.kind == DialogStep::Press) {
+                const bool done = PressAt(d.GetDlgItem(step.control), step.x, step.y);
+                script->Log(head + " press " + std::to_string(step.control) + " " + std::to_string(step.x) +
+                            " " + std::to_string(step.y) + (done ? "" : " (no such control)"));
+                steps.pop_front();
+                continue;
+            }
             const bool text = step.kind == DialogStep::Text;
             if (text) d.SetDlgItemText(step.control, step.text);
             const bool done = text || ClickRow(d.GetDlgItem(step.control), step.text);
-            script->Log("dialog " + std::to_string(d.GetTemplateId()) + (text ? " text " : " pick ") +
-                        std::to_string(step.control) + " " + step.text + (done ? "" : " (no such row)"));
+            script->Log(head + (text ? " text " : " pick ") + std::to_string(step.control) + " " + step.text +
+                        (done ? "" : " (no such row)"));
             steps.pop_front();
         }
         if (!steps.empty()) {

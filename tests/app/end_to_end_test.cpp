@@ -239,19 +239,29 @@ TEST_F(EndToEnd, AGroupPresetSavedFromThePanelLoadsBack) {
     emu.Stop();
 }
 
-// A module preset saved from the Option panel's Save File once group view is off (32916): the module
-// preset dialog, on PC files, takes the typed name and writes the preset into the data folder;
-// nothing is written to the module.
-TEST_F(EndToEnd, AModulePresetSavedFromThePanelIsWrittenOnThePC) {
+// A module preset saved from the Option panel's Save File once group view is off (32916), and in the
+// next session loaded through Load File by a click on its thumbnail: the module preset dialog, on PC
+// files, writes the preset into the data folder, nothing goes to the module, and the load sends the
+// module its image windows again.
+TEST_F(EndToEnd, AModulePresetSavedFromThePanelLoadsBackInTheNextSession) {
     Family13Board board;
     zolemu::Emulator& emu = board.emu;
     ASSERT_TRUE(emu.Start());
     Ini("S_Use_nCommMode=1\n");
-    ASSERT_EQ(Run(std::string("dialog 270 1\ndialog 271 1\ndialog 136 1\n") +
-                      "window \" Korvane Quillon-G - \" command 32916\n"
-                      "window \" Option\" command 1036\ndialog 249 text 1272 Morning\ndialog 249 1\n" +
+    const std::string start = "dialog 270 1\ndialog 271 1\ndialog 136 1\n"
+                              "window \" Korvane Quillon-G - \" command 32916\n";
+    const std::vector<std::pair<std::string, std::string>> env = {
+        {"QUILLON_DEFAULT_MODULE_IP", emu.Address()}};
+    const auto windowFrames = [&] {
+        int n = 0;
+        for (const auto& f : emu.Frames())
+            n += f.valid && f.id == 0 && f.group == ctrl_zol::kGroupWindowPosition;
+        return n;
+    };
+
+    ASSERT_EQ(Run(start + "window \" Option\" command 1036\ndialog 249 text 1272 Morning\ndialog 249 1\n" +
                       kCloseControlWindow,
-                  {{"QUILLON_DEFAULT_MODULE_IP", emu.Address()}}),
+                  env),
               kSeenExit)
         << log;
     EXPECT_NE(log.find("window  Option command 1036\ndialog 249"), std::string::npos) << log;
@@ -261,6 +271,17 @@ TEST_F(EndToEnd, AModulePresetSavedFromThePanelIsWrittenOnThePC) {
     EXPECT_GT(fs::file_size(file), 0u);
     for (const std::string& op : FileOps(emu))
         EXPECT_NE(op.rfind("0 ", 0), 0u) << op;
+    const int saved = windowFrames();
+
+    emu.ClearRecords();
+    ASSERT_EQ(Run(start + "window \" Option\" command 1035\ndialog 249 press 1271 20 20\ndialog 249 1\n" +
+                      kCloseControlWindow,
+                  env),
+              kSeenExit)
+        << log;
+    EXPECT_NE(log.find("window  Option command 1035\ndialog 249"), std::string::npos) << log;
+    EXPECT_EQ(log.find("box "), std::string::npos) << log;
+    EXPECT_GT(windowFrames(), saved) << "the load sends the preset's windows";
     emu.Stop();
 }
 

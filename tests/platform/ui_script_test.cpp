@@ -3,10 +3,12 @@
 // its window to be enabled, as a user's click would.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/temp_dir.h"
 #include "guikit/gui_kit.h"
@@ -32,6 +34,15 @@ dialog 9231
   control 1 defbutton "OK" 40 40 50 14 group
   control 2 button "Cancel" 100 40 50 14
 end
+dialog 9233
+  size 200 120
+  caption "Pressed"
+  style popup caption sysmenu modalframe
+  font 8 "MS Sans Serif"
+  control 14 static "" 20 10 150 60 blackframe
+  control 1 defbutton "OK" 40 100 50 14 group
+  control 2 button "Cancel" 100 100 50 14
+end
 dialog 9232
   size 200 120
   caption "Listed"
@@ -42,6 +53,23 @@ dialog 9232
   control 2 button "Cancel" 100 100 50 14
 end
 )";
+
+// A frame the dialog itself takes clicks in, as the module preset dialog's strip; the clicks it got.
+struct Pressed : CDialog {
+    Pressed() : CDialog(9233) {}
+    const MessageMap* GetMessageMap() const override {
+        static const MessageMap map{CDialog::GetMessageMap(),
+                                    {OnMessage<WM_LBUTTONDOWN, &Pressed::OnLButtonDown>()}};
+        return &map;
+    }
+    void OnLButtonDown(UINT flags, CPoint point) {
+        RECT frame;
+        GetDlgItem(14)->GetWindowRect(&frame);
+        ScreenToClient(&frame);
+        presses.push_back({static_cast<int>(flags), point.x - frame.left, point.y - frame.top});
+    }
+    std::vector<std::array<int, 3>> presses; // flags, x and y in the frame
+};
 
 // A list of files; what a click on a row notified and which row was selected at OK.
 struct Listed : CDialog {
@@ -142,6 +170,21 @@ TEST_F(UiScriptDialogs, APickClicksTheRowShowingTheText) {
     EXPECT_EQ(b.selected, -1);
     EXPECT_NE(Log().find("dialog 9232 pick 12 Evening.GP1\n"), std::string::npos) << Log();
     EXPECT_NE(Log().find("dialog 9232 pick 12 Noon.GP1 (no such row)"), std::string::npos) << Log();
+}
+
+// A press clicks at a point inside a control; the frame leaves the click to the dialog, which gets it
+// at that point with the left button down.
+TEST_F(UiScriptDialogs, APressClicksInsideTheControl) {
+    Install("dialog 9233 press 14 5 6\ndialog 9233 1\ndialog 9233 press 99 1 1\n");
+    Pressed a;
+    EXPECT_EQ(a.DoModal(), IDOK);
+    ASSERT_EQ(a.presses.size(), 1u);
+    EXPECT_EQ(a.presses[0], (std::array<int, 3>{static_cast<int>(MK_LBUTTON), 5, 6}));
+    Pressed b;
+    EXPECT_EQ(b.DoModal(), IDCANCEL);
+    EXPECT_TRUE(b.presses.empty());
+    EXPECT_NE(Log().find("dialog 9233 press 14 5 6\n"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("dialog 9233 press 99 1 1 (no such control)"), std::string::npos) << Log();
 }
 
 // A command line for a disabled window waits until it is enabled again (a panel busy with the last

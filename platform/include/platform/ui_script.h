@@ -10,6 +10,8 @@
 //                                           the control; the click of the next line follows
 //   dialog <template> pick <control id> <text>  likewise, first a click on the row of that list control
 //                                           which shows the text
+//   dialog <template> press <control id> <x> <y>  likewise, first a left click at (x, y) pixels inside
+//                                           the control (a click the control leaves goes to its parent)
 //   window "<title>" close                  once a top-level window whose title begins so is shown and
 //                                           enabled, and no modal dialog is open, WM_CLOSE
 //   window "<title>" command <id>           likewise, the menu command id (WM_COMMAND)
