@@ -10,7 +10,9 @@
 #include <sstream>
 #include <string>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -27,10 +29,19 @@ struct WindowAction {
     UINT command = 0;
 };
 
+// One step of a dialog's answer: a text put into a control, a click on the row of a list control
+// that shows a text, or the control clicked (which ends the dialog's turn).
+struct DialogStep {
+    enum Kind { Click, Text, Pick, Press } kind = Click;
+    int control = 0;
+    std::string text;
+    int x = 0, y = 0; // Press: pixels inside the control
+};
+
 struct UiScript {
     std::deque<int> boxes;
     std::deque<WindowAction> windows;
-    std::map<UINT, std::deque<int>> dialogs; // template -> controls to click, in order
+    std::map<UINT, std::deque<DialogStep>> dialogs; // template -> steps, in order
     std::string logPath;
 
     void Log(const std::string& line) const {
@@ -69,7 +80,47 @@ std::string DialogState(CDialog& dialog) {
     return " checked" + checked + " lists" + lists;
 }
 
-// Acts on the first window line once a visible top-level window has its title, then on the next.
+// A left click on the row of the list control that shows `text`, as the user clicks it; false
+// when no shown list of the control has such a row.
+bool ClickRow(CWnd* control, const std::string& text) {
+    QWidget* widget = control ? control->GetWidget() : nullptr;
+    if (!widget) return false;
+    QList<QAbstractItemView*> views = widget->findChildren<QAbstractItemView*>();
+    if (auto* self = qobject_cast<QAbstractItemView*>(widget)) views.prepend(self);
+    for (QAbstractItemView* view : views) {
+        if (!view->isVisible() || !view->model()) continue;
+        const QModelIndexList hits = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole,
+                                                          QString::fromStdString(text), 1, Qt::MatchExactly);
+        if (hits.isEmpty()) continue;
+        view->scrollTo(hits.front());
+        const QPoint at = view->visualRect(hits.front()).center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &event);
+        }
+        return true;
+    }
+    return false;
+}
+
+// A left click at (x, y) pixels inside the control, delivered where the user's click lands: the
+// control, or the window under it when the control leaves the click to its parent.
+bool PressAt(CWnd* control, int x, int y) {
+    QWidget* widget = control ? control->GetWidget() : nullptr;
+    if (!widget) return false;
+    const QPoint at(x, y);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+    return true;
+}
+
+// Acts on the first window line once a visible, enabled top-level window has its title and no modal
+// dialog is open, as a user could; then on the next.
 void WatchWindows(const std::shared_ptr<UiScript>& script) {
     auto* timer = new QTimer(qApp);
     QObject::connect(timer, &QTimer::timeout, [script, timer] {
@@ -77,10 +128,12 @@ void WatchWindows(const std::shared_ptr<UiScript>& script) {
             timer->deleteLater();
             return;
         }
+        if (QApplication::activeModalWidget()) return;
         const WindowAction a = script->windows.front();
         for (QWidget* w : QApplication::topLevelWidgets()) {
             CWnd* wnd = CWnd::FromWidget(w);
-            if (!w->isVisible() || !wnd || wnd->GetWindowText().rfind(a.title, 0) != 0) continue;
+            if (!w->isVisible() || !w->isEnabled() || !wnd || wnd->GetWindowText().rfind(a.title, 0) != 0)
+                continue;
             script->windows.pop_front();
             if (a.close) {
                 script->Log("window " + a.title + " close");
@@ -129,9 +182,24 @@ bool InstallUiScriptFromEnvironment() {
                 continue;
             script->windows.push_back(a);
         } else if (kind == "dialog") {
+            // dialog <template> <control> | dialog <template> text <control> <text to the line's end>
             UINT number = 0;
-            int control = 0;
-            if (words >> number >> control) script->dialogs[number].push_back(control);
+            if (!(words >> number)) continue;
+            DialogStep step;
+            std::string word;
+            if (!(words >> word)) continue;
+            if (word == "press") {
+                step.kind = DialogStep::Press;
+                if (!(words >> step.control >> step.x >> step.y)) continue;
+            } else if (word == "text" || word == "pick") {
+                if (!(words >> step.control)) continue;
+                step.kind = word == "text" ? DialogStep::Text : DialogStep::Pick;
+                std::getline(words >> std::ws, step.text);
+            } else {
+                std::istringstream control(word);
+                if (!(control >> step.control)) continue;
+            }
+            script->dialogs[number].push_back(step);
         }
     }
     if (!script->windows.empty()) WatchWindows(script);
@@ -152,11 +220,28 @@ bool InstallUiScriptFromEnvironment() {
     });
     CDialog::SetModalObserver([script](CDialog& d) {
         script->Log("dialog " + std::to_string(d.GetTemplateId()) + DialogState(d));
-        std::deque<int>& clicks = script->dialogs[d.GetTemplateId()];
+        std::deque<DialogStep>& steps = script->dialogs[d.GetTemplateId()];
         int control = IDCANCEL;
-        if (!clicks.empty()) {
-            control = clicks.front();
-            clicks.pop_front();
+        while (!steps.empty() && steps.front().kind != DialogStep::Click) {
+            const DialogStep& step = steps.front();
+            const std::string head = "dialog " + std::to_string(d.GetTemplateId());
+            if (step.kind == DialogStep::Press) {
+                const bool done = PressAt(d.GetDlgItem(step.control), step.x, step.y);
+                script->Log(head + " press " + std::to_string(step.control) + " " + std::to_string(step.x) +
+                            " " + std::to_string(step.y) + (done ? "" : " (no such control)"));
+                steps.pop_front();
+                continue;
+            }
+            const bool text = step.kind == DialogStep::Text;
+            if (text) d.SetDlgItemText(step.control, step.text);
+            const bool done = text || ClickRow(d.GetDlgItem(step.control), step.text);
+            script->Log(head + (text ? " text " : " pick ") + std::to_string(step.control) + " " + step.text +
+                        (done ? "" : " (no such row)"));
+            steps.pop_front();
+        }
+        if (!steps.empty()) {
+            control = steps.front().control;
+            steps.pop_front();
         }
         if (auto* button = d.FindControl<CButton>(control))
             button->Click();

@@ -95,10 +95,12 @@ bool D_OpenSaveGroupFile::MembersHoldFile(int group) {
         const int link = member.linkIndex + 1, id = member.id, sid = member.sid;
         if (link < 1 || link >= kLinkSlots || id >= kModuleIDs || sid >= kOutputs) continue;
         bool held = false;
-        const int files = std::clamp(G_ModuleFileCount[link][id][sid], 0,
-                                     static_cast<int>(std::size(G_ModuleFileNames[link][id][sid])));
+        // The member's own file list, which a save from this dialog extends at once; the list last
+        // agreed with the module follows only at the upload.
+        const int files = std::clamp(Imbeded_nFile[link][id][sid], 0,
+                                     static_cast<int>(std::size(G_PresetFileNames[link][id][sid])));
         for (int n = 0; n < files && !held; ++n) {
-            const std::string& name = G_ModuleFileNames[link][id][sid][n];
+            const std::string& name = G_PresetFileNames[link][id][sid][n];
             char trace[160];
             std::snprintf(trace, sizeof trace, "%s<--filename ID %d Imbeded_nFile Index %d ", name.c_str(),
                           id, n);

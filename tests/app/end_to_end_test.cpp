@@ -381,6 +381,208 @@ TEST_F(EndToEnd, CancelledDetectionDeletesOnlyTheRunMirrorInsideTheDataRoot) {
     emu.Stop();
 }
 
+// "op name" of every file command module 0 received: op 0 writes a file, op 1 loads one the module
+// holds.
+std::vector<std::string> FileOps(zolemu::Emulator& emu) {
+    std::vector<std::string> ops;
+    for (const auto& f : emu.Frames()) {
+        if (!f.valid || f.rawData || f.id != 0 || f.group != ctrl_zol::kGroupExtended || f.data.size() < 5 ||
+            f.data[0] != 0x10)
+            continue;
+        const size_t n = std::min<size_t>(f.data[2], f.data.size() - 5);
+        ops.push_back(std::to_string(f.data[1]) + " " +
+                      std::string(f.data.begin() + 5, f.data.begin() + 5 + static_cast<long>(n)));
+    }
+    return ops;
+}
+
+// A group preset saved from the Option panel's Save File and loaded back through its Load File: the
+// group dialog takes the typed name, the module stores the group's file, the Load dialog lists it and
+// the module loads its own copy.
+TEST_F(EndToEnd, AGroupPresetSavedFromThePanelLoadsBack) {
+    Family13Board board;
+    zolemu::Emulator& emu = board.emu;
+    ASSERT_TRUE(emu.Start());
+    Ini("S_Use_nCommMode=1\n");
+    const std::string dialogs = "dialog 270 1\ndialog 271 1\ndialog 136 1\n";
+    const std::string save = "window \" Option\" command 1036\ndialog 332 text 1272 Evening\ndialog 332 1\n";
+    const std::string load =
+        "window \" Option\" command 1035\ndialog 332 pick 1448 Evening.GP1\ndialog 332 1\n";
+
+    ASSERT_EQ(
+        Run(dialogs + save + load + kCloseControlWindow, {{"QUILLON_DEFAULT_MODULE_IP", emu.Address()}}),
+        kSeenExit)
+        << log;
+    EXPECT_NE(log.find("window  Option command 1036\ndialog 332"), std::string::npos) << log;
+    EXPECT_NE(log.find("window  Option command 1035\ndialog 332"), std::string::npos) << log;
+    EXPECT_NE(log.find("dialog 332 pick 1448 Evening.GP1\n"), std::string::npos)
+        << "the saved file is listed\n"
+        << log;
+    EXPECT_NE(log.find(kClosedControlWindow), std::string::npos) << log;
+    EXPECT_EQ(log.find("box "), std::string::npos) << log;
+    const std::vector<std::string> ops = FileOps(emu);
+    const auto stored = std::find(ops.begin(), ops.end(), "0 Evening.GP1");
+    ASSERT_NE(stored, ops.end()) << "the module stores the group's file";
+    EXPECT_EQ(std::count(stored, ops.end(), "1 Evening.GP1"), 1) << "then loads its own copy";
+    EXPECT_EQ(std::count(ops.begin(), stored, "1 Evening.GP1"), 0);
+
+    // The stored file: its length word and CRC-16/ARC over the bytes from 4, computed here.
+    const auto file = board.store.File(0, "Evening.GP1");
+    ASSERT_TRUE(file.has_value());
+    ASSERT_GT(file->size(), 4u);
+    EXPECT_EQ(size_t(((*file)[0] << 8) | (*file)[1]), file->size());
+    unsigned crc = 0;
+    for (size_t k = 4; k < file->size(); ++k) {
+        crc ^= (*file)[k];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    EXPECT_EQ(crc, unsigned(((*file)[2] << 8) | (*file)[3]));
+    emu.Stop();
+}
+
+// A module preset saved from the Option panel's Save File once group view is off (32916), and in the
+// next session loaded through Load File by a click on its thumbnail: the module preset dialog, on PC
+// files, writes the preset into the data folder, nothing goes to the module, and the load sends the
+// module its image windows again.
+TEST_F(EndToEnd, AModulePresetSavedFromThePanelLoadsBackInTheNextSession) {
+    Family13Board board;
+    zolemu::Emulator& emu = board.emu;
+    ASSERT_TRUE(emu.Start());
+    Ini("S_Use_nCommMode=1\n");
+    const std::string start = "dialog 270 1\ndialog 271 1\ndialog 136 1\n"
+                              "window \" Korvane Quillon-G - \" command 32916\n";
+    const std::vector<std::pair<std::string, std::string>> env = {
+        {"QUILLON_DEFAULT_MODULE_IP", emu.Address()}};
+    const auto windowFrames = [&] {
+        int n = 0;
+        for (const auto& f : emu.Frames())
+            n += f.valid && f.id == 0 && f.group == ctrl_zol::kGroupWindowPosition;
+        return n;
+    };
+
+    ASSERT_EQ(Run(start + "window \" Option\" command 1036\ndialog 249 text 1272 Morning\ndialog 249 1\n" +
+                      kCloseControlWindow,
+                  env),
+              kSeenExit)
+        << log;
+    EXPECT_NE(log.find("window  Option command 1036\ndialog 249"), std::string::npos) << log;
+    EXPECT_EQ(log.find("box "), std::string::npos) << log;
+    const std::string file = data.path() + "/Korvane_ZOL/Morning.N0D";
+    ASSERT_TRUE(fs::exists(file)) << log;
+    EXPECT_GT(fs::file_size(file), 0u);
+    for (const std::string& op : FileOps(emu))
+        EXPECT_NE(op.rfind("0 ", 0), 0u) << op;
+    const int saved = windowFrames();
+
+    emu.ClearRecords();
+    ASSERT_EQ(Run(start + "window \" Option\" command 1035\ndialog 249 press 1271 20 20\ndialog 249 1\n" +
+                      kCloseControlWindow,
+                  env),
+              kSeenExit)
+        << log;
+    EXPECT_NE(log.find("window  Option command 1035\ndialog 249"), std::string::npos) << log;
+    EXPECT_EQ(log.find("box "), std::string::npos) << log;
+    EXPECT_GT(windowFrames(), saved) << "the load sends the preset's windows";
+    emu.Stop();
+}
+
+// CRC-16/ARC, written here to check the console's files.
+unsigned Arc(const std::vector<uint8_t>& bytes, size_t from) {
+    unsigned crc = 0;
+    for (size_t k = from; k < bytes.size(); ++k) {
+        crc ^= bytes[k];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    return crc;
+}
+
+// A big-endian System.agi naming module 0 (type 13) of the link at `ip` in group 0: length, CRC of
+// bytes 4 on, the 103-byte header, one 14-byte member; `tag` changes the CRC.
+std::vector<uint8_t> OneMemberAgi(uint32_t ip, uint8_t tag) {
+    std::vector<uint8_t> image(4 + 103 + 14, 0);
+    image[0] = uint8_t(image.size() >> 8);
+    image[1] = uint8_t(image.size());
+    image[4 + 1] = 103;
+    image[4 + 2] = 1; // one group
+    image[4 + 3] = 1; // of one member
+    const uint8_t member[14] = {
+        0, 14, 1, 0,  uint8_t(ip >> 24), uint8_t(ip >> 16), uint8_t(ip >> 8), uint8_t(ip), 0, 0,
+        0, 13, 0, tag};
+    for (size_t k = 0; k < sizeof member; ++k)
+        image[4 + 103 + k] = member[k];
+    const unsigned crc = Arc(image, 4);
+    image[2] = uint8_t(crc >> 8);
+    image[3] = uint8_t(crc);
+    return image;
+}
+
+// Restore Module Information (33034) from the control window's menu: the Check Module Information
+// dialog finds the module's backup in the default backup folder, Restore uploads it and burns it,
+// tells the link, and the program ends as its message says (exit status 34; the script never closes
+// the window).
+TEST_F(EndToEnd, RestoreModuleInformationUploadsTheBackupAndEndsTheProgram) {
+    Family13Board board;
+    zolemu::Emulator& emu = board.emu;
+    ASSERT_TRUE(emu.Start());
+    Ini("S_Use_nCommMode=1\n");
+    const std::string address = emu.Address();
+    uint32_t ip = 0;
+    for (size_t at = 0, part = 0; part < 4; ++part) {
+        const size_t dot = address.find('.', at);
+        ip = ip << 8 | uint32_t(std::stoi(address.substr(at, dot - at)));
+        at = dot + 1;
+    }
+    const std::string backup = data.path() + "/Korvane_ZOL/Backup/IP" + address + "/ZOLD1_1/";
+    fs::create_directories(backup);
+    const auto put = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+        std::ofstream(backup + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    // The module's System.agi and its backup's differ: the check lists the module as abnormal.
+    board.store.SetFile(0, "System.agi", OneMemberAgi(ip, 1));
+    const std::vector<uint8_t> agi = OneMemberAgi(ip, 2);
+    const std::vector<uint8_t> show = {0, 8, 0, 0, 5, 6, 7, 8};
+    put("System.agi", agi);
+    put("Show.N0D", show);
+    if (const auto sys = board.store.File(0, "Module.sys")) put("Module.sys", *sys);
+    board.store.ClearFileEvents();
+
+    // The new member noted, then No to the start-up check's offer of the backup: the restore is the
+    // operator's, from the menu.
+    ASSERT_EQ(Run(std::string("dialog 270 1\ndialog 271 1\ndialog 136 1\nbox IDOK\nbox IDNO\n") +
+                      "window \" Korvane Quillon-G - \" command 33034\ndialog 425 2048\n",
+                  {{"QUILLON_DEFAULT_MODULE_IP", address}}),
+              kSeenExit)
+        << log;
+    EXPECT_NE(log.find("Information is different from the backup data. Use the backup data instead?"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("window  Korvane Quillon-G -  command 33034\ndialog 425"), std::string::npos) << log;
+    EXPECT_NE(log.find("box WARNING: Information restore Successfully, \\nPlease\\n 1.Reboot Module.\\n "
+                       "2.Restart Quillon-G."),
+              std::string::npos)
+        << log;
+    std::vector<std::string> written;
+    bool burned = false;
+    for (const auto& e : board.store.FileEvents()) {
+        if (e.kind == zolemu::FileEvent::Write && e.id == 0) written.push_back(e.name);
+        if (e.kind == zolemu::FileEvent::Burn && e.id == 0) burned = true;
+    }
+    EXPECT_NE(std::find(written.begin(), written.end(), "System.agi"), written.end()) << log;
+    EXPECT_NE(std::find(written.begin(), written.end(), "Show.N0D"), written.end()) << log;
+    EXPECT_TRUE(burned);
+    EXPECT_EQ(board.store.File(0, "System.agi"), agi);
+    EXPECT_EQ(board.store.File(0, "Show.N0D"), show);
+    const std::vector<std::string> texts = board.store.Texts();
+    const auto zf = std::find(texts.begin(), texts.end(), "zf 000000 0");
+    ASSERT_NE(zf, texts.end());
+    EXPECT_NE(std::find(zf, texts.end(), "zp 000000 l \"Latest\""), texts.end());
+    EXPECT_TRUE(fs::exists(backup + "Show.N0D")) << "the backup stays";
+    emu.Stop();
+}
+
 TEST_F(EndToEnd, ComPortReachesTheControlWindow) {
     zolemu::SerialModuleOptions options;
     options.baud = 0; // every rate

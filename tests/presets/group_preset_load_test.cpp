@@ -47,6 +47,22 @@ TEST_F(GroupPresetLoad, AMemberLackingTheModuleFileStopsBeforeAnythingChanges) {
     EXPECT_TRUE(link.store->Texts().empty() || link.store->Texts().back().find("A.GP1") == std::string::npos);
 }
 
+// A group preset saved from the dialog is in every member's file list at once, before any upload
+// brings the lists in line with the modules: loading it passes the member check.
+TEST_F(GroupPresetLoad, AGroupPresetJustSavedLoadsBack) {
+    tmodule& a = Member(2, 17, 0, 0, 0x20120101, 3);
+    tmodule& b = Member(3, 17, 0, 0, 0x20120101, 3);
+    a.B_OutputMode[0] = b.B_OutputMode[0] = 7;
+    G_MasterID[kLink] = 2;
+    G_V = {kLink, 2, 0};
+    ASSERT_TRUE(Run("Evening", 1));
+    ASSERT_EQ(G_ModuleFileCount[kLink][3][0], 0) << "the lists are not yet in line with the modules";
+    const size_t before = GroupBoxes().size();
+    EXPECT_TRUE(Load("Evening", "Evening"));
+    for (size_t k = before; k < GroupBoxes().size(); ++k)
+        EXPECT_EQ(GroupBoxes()[k].text.find("losing"), std::string::npos) << GroupBoxes()[k].text;
+}
+
 TEST_F(GroupPresetLoad, APcFileOfAnotherResolutionAsksAndCancelChangesNothing) {
     const int group = ModeNamed("1024x768 (60Hz)");
     tmodule& a = Member(2, 13, 0, 0, 0x20120101, 0);

@@ -182,6 +182,55 @@ TEST_F(RestoreInformationTest, Family15PresetsSendTheirBitmapLabels) {
     }
 }
 
+// A ZOL-8000 preset on its way: with firmware from 0x20080204 and the label board code 0x6730, the
+// images whose label flags have bit 1 set get their bitmap label; otherwise no label is sent.
+TEST_F(RestoreInformationTest, ZOL8000PresetsSendTheirBitmapLabels) {
+    struct Case {
+        const char* name;
+        DWORD firmware;
+        WORD boardCode;
+        BYTE flags0, flags1;
+        std::vector<int> windows; // the windows whose label glyph table was written
+    };
+    const Case cases[] = {
+        {"bit 1 of image 1", 0x20080204, 0x6730, 0x01, 0x02, {1}},
+        {"both images", 0x20100101, 0x6730, 0x03, 0x02, {0, 1}},
+        {"no label bit", 0x20100101, 0x6730, 0x01, 0x01, {}},
+        {"older firmware", 0x20080203, 0x6730, 0x02, 0x02, {}},
+        {"another board code", 0x20100101, 0x6731, 0x02, 0x02, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetGroupTable();
+        tmodule& m = Member(17, 0);
+        G_ZOLNet[kLink].m_BIOSver[kId] = c.firmware;
+        m.B_BoardCode = c.boardCode;
+        m.PresetHeaderLength = 100;
+        m.PresetWindowLength = 112;
+        std::vector<BYTE> preset(4 + 100 + 2 * 112, 0); // ZOL-8000 layout: 100-byte header, 112-byte records
+        PutPresetWordAt(preset, 4, 100, true);
+        for (int k = 0; k < 2; ++k) {
+            BYTE* r = preset.data() + 4 + 100 + k * 112;
+            r[0] = 0, r[1] = 112;
+            r[44] = k == 0 ? c.flags0 : c.flags1;
+            r[45] = 3; // label size
+            std::memcpy(r + 46, k == 0 ? "CAM A" : "CAM B", 5);
+        }
+        PutPresetWordAt(preset, 0, static_cast<int>(preset.size()), true);
+        PutPresetWordAt(preset, 2, CRC16(preset.data() + 4, static_cast<int>(preset.size() - 4)), true);
+        const std::string folder = backup_ + "/ZOLH1_3";
+        WriteFile(folder + "/Module.sys", Sealed(164, 0)); // group 0 (byte 18)
+        WriteFile(folder + "/Show.GP1", preset);
+        link.store->ClearBmpLabels();
+        ASSERT_TRUE(Wnd().RestoreInformation(kId, 0, folder, "ZOLH1_3"));
+        std::vector<int> windows;
+        for (const auto& label : link.store->BmpLabels())
+            if (label.chip == 0xFD) windows.push_back(label.page); // the window's glyph table
+        EXPECT_EQ(windows, c.windows);
+        fs::remove_all(root_.path() + "/Backup");
+    }
+}
+
 // A write refused once is repeated silently; refused twice, the file is named in an error.
 TEST_F(RestoreInformationTest, AFailedWriteIsRepeatedOnce) {
     for (const int refusals : {1, 2}) {
@@ -245,6 +294,32 @@ TEST_F(RestoreInformationTest, TheModuleMovesIntoTheGroupItsModuleSysNames) {
     EXPECT_EQ(G_GroupHeader.memberCount[0], 1);
     EXPECT_EQ(G_V.G_nID, 0);
     EXPECT_EQ(G_CurGroup.current, 0);
+}
+
+// A restored Module.sys naming group 100 or more, which the group table cannot hold: the member stays
+// in its group.
+TEST_F(RestoreInformationTest, AGroupOutsideTheTableLeavesTheMemberWhereItIs) {
+    for (const BYTE group : {BYTE(100), BYTE(0xFE)}) {
+        SCOPED_TRACE(int(group));
+        ResetGroupTable();
+        tmodule& other = G_Module[kLink][0];
+        other.I_Style = 17;
+        other.B_GroupIndex[0] = 0;
+        SetGroupMember(0, 0, 0, kLink);
+        Member(17, 0, 0);
+        G_V.G_nID = kId;
+        const std::string folder = backup_ + "/ZOLH1_3";
+        std::vector<BYTE> sys = Sealed(164, 0);
+        sys[8] = 2;
+        sys[18] = group;
+        PutPresetWordAt(sys, 2, CRC16(sys.data() + 4, 160), true);
+        WriteFile(folder + "/Module.sys", sys);
+        ASSERT_TRUE(Wnd().RestoreInformation(kId, 0, folder, "ZOLH1_3"));
+        EXPECT_NE(IsInGroup(0, kLink, kId, 0), 0);
+        EXPECT_EQ(G_GroupHeader.memberCount[0], 2);
+        EXPECT_EQ(G_GroupHeader.groupCount, 1);
+        fs::remove_all(root_.path() + "/Backup");
+    }
 }
 
 // The moved member's image windows are hidden and the panel follows the new selection: the first

@@ -6,7 +6,14 @@
 // Script lines ('#' starts a comment):
 //   box IDOK | IDCANCEL | IDYES | IDNO      the next message box
 //   dialog <template> <control id>          when that dialog opens next, a click on the control
-//   window "<title>" close                  once a top-level window whose title begins so is shown, WM_CLOSE
+//   dialog <template> text <control id> <text>  likewise, first the text (to the line's end) put into
+//                                           the control; the click of the next line follows
+//   dialog <template> pick <control id> <text>  likewise, first a click on the row of that list control
+//                                           which shows the text
+//   dialog <template> press <control id> <x> <y>  likewise, first a left click at (x, y) pixels inside
+//                                           the control (a click the control leaves goes to its parent)
+//   window "<title>" close                  once a top-level window whose title begins so is shown and
+//                                           enabled, and no modal dialog is open, WM_CLOSE
 //   window "<title>" command <id>           likewise, the menu command id (WM_COMMAND)
 // A message box with no line left is answered OK when it only has OK, else Cancel; a dialog with
 // no line left is cancelled.

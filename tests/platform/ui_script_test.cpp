@@ -1,0 +1,215 @@
+// The UI script's dialog answers: a text put into a control or a click on a list row before the
+// click, recorded in the log, and a dialog whose steps end without a click cancelled; a window line waits for
+// its window to be enabled, as a user's click would.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/temp_dir.h"
+#include "guikit/gui_kit.h"
+#include "platform/ddx.h"
+#include "platform/dialog.h"
+#include "platform/dialog_template.h"
+#include "platform/notify.h"
+#include "platform/ui_script.h"
+#include "platform/user_dialogs.h"
+
+namespace ui_script_tests {
+
+namespace {
+
+const char* kNamed = R"(
+dialog 9231
+  size 160 60
+  caption "Named"
+  style popup caption sysmenu modalframe
+  font 8 "MS Sans Serif"
+  control 10 edit "" 7 7 140 12
+  control 11 edit "" 7 22 140 12
+  control 1 defbutton "OK" 40 40 50 14 group
+  control 2 button "Cancel" 100 40 50 14
+end
+dialog 9233
+  size 200 120
+  caption "Pressed"
+  style popup caption sysmenu modalframe
+  font 8 "MS Sans Serif"
+  control 14 static "" 20 10 150 60 blackframe
+  control 1 defbutton "OK" 40 100 50 14 group
+  control 2 button "Cancel" 100 100 50 14
+end
+dialog 9232
+  size 200 120
+  caption "Listed"
+  style popup caption sysmenu modalframe
+  font 8 "MS Sans Serif"
+  control 12 listview "" 7 7 186 80 icon singlesel border
+  control 1 defbutton "OK" 40 100 50 14 group
+  control 2 button "Cancel" 100 100 50 14
+end
+)";
+
+// A frame the dialog itself takes clicks in, as the module preset dialog's strip; the clicks it got.
+struct Pressed : CDialog {
+    Pressed() : CDialog(9233) {}
+    const MessageMap* GetMessageMap() const override {
+        static const MessageMap map{CDialog::GetMessageMap(),
+                                    {OnMessage<WM_LBUTTONDOWN, &Pressed::OnLButtonDown>()}};
+        return &map;
+    }
+    void OnLButtonDown(UINT flags, CPoint point) {
+        RECT frame;
+        GetDlgItem(14)->GetWindowRect(&frame);
+        ScreenToClient(&frame);
+        presses.push_back({static_cast<int>(flags), point.x - frame.left, point.y - frame.top});
+    }
+    std::vector<std::array<int, 3>> presses; // flags, x and y in the frame
+};
+
+// A list of files; what a click on a row notified and which row was selected at OK.
+struct Listed : CDialog {
+    Listed() : CDialog(9232) {}
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        for (const char* name : {"Morning.GP1", "Evening.GP1", "Night.GP1"})
+            Control<CListCtrl>(12)->InsertItem(Control<CListCtrl>(12)->GetItemCount(), name);
+        return TRUE;
+    }
+    const MessageMap* GetMessageMap() const override {
+        static const MessageMap map{CDialog::GetMessageMap(), {OnNotify<&Listed::OnClickList>(12, NM_CLICK)}};
+        return &map;
+    }
+    void OnClickList(NMHDR*, LRESULT*) { ++clicks; }
+    void OnOK() override {
+        selected = Control<CListCtrl>(12)->GetNextItem(-1, LVNI_SELECTED);
+        CDialog::OnOK();
+    }
+    int clicks = 0, selected = -2;
+};
+
+struct Named : CDialog {
+    Named() : CDialog(9231) {}
+    void DoDataExchange(CDataExchange* pDX) override {
+        DDX_Text(pDX, 10, first);
+        DDX_Text(pDX, 11, second);
+    }
+    std::string first = "old", second = "kept";
+};
+
+class UiScriptDialogs : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static const bool loaded = [] {
+            std::string error;
+            AddDialogTemplates(ParseDialogTemplates(kNamed, &error));
+            EXPECT_EQ(error, "");
+            return true;
+        }();
+        (void)loaded;
+    }
+    void TearDown() override {
+        SetUserDialogAnswerer({});
+        CDialog::SetModalObserver(nullptr);
+        unsetenv("QUILLON_UI_SCRIPT");
+        unsetenv("QUILLON_UI_LOG");
+    }
+    void Install(const std::string& script) {
+        std::ofstream(dir.path() + "/script.txt") << script;
+        setenv("QUILLON_UI_SCRIPT", (dir.path() + "/script.txt").c_str(), 1);
+        setenv("QUILLON_UI_LOG", (dir.path() + "/ui.log").c_str(), 1);
+        ASSERT_TRUE(InstallUiScriptFromEnvironment());
+    }
+    std::string Log() const {
+        std::ifstream f(dir.path() + "/ui.log");
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    TempDir dir;
+};
+
+TEST_F(UiScriptDialogs, ATextLineFillsTheControlBeforeTheClick) {
+    Install("dialog 9231 text 10 Show  two.N0G\ndialog 9231 1\n");
+    Named d;
+    EXPECT_EQ(d.DoModal(), IDOK);
+    EXPECT_EQ(d.first, "Show  two.N0G") << "the text runs to the line's end, inner spaces kept";
+    EXPECT_EQ(d.second, "kept");
+    EXPECT_NE(Log().find("dialog 9231 text 10 Show  two.N0G\n"), std::string::npos) << Log();
+}
+
+// The steps of one opening end at its click; the next opening takes the next steps, and an opening
+// with only text steps left is cancelled.
+TEST_F(UiScriptDialogs, EachOpeningTakesTheStepsUpToItsClick) {
+    Install("dialog 9231 text 11 first\ndialog 9231 1\ndialog 9231 text 10 second\n");
+    Named a;
+    EXPECT_EQ(a.DoModal(), IDOK);
+    EXPECT_EQ(a.first, "old");
+    EXPECT_EQ(a.second, "first");
+    Named b;
+    EXPECT_EQ(b.DoModal(), IDCANCEL);
+    EXPECT_EQ(b.first, "old") << "a cancelled dialog exchanges nothing";
+    EXPECT_NE(Log().find("dialog 9231 text 10 second"), std::string::npos) << Log();
+}
+
+// A pick clicks the row showing the text, as the user does: the list notifies its parent of the click
+// and the row is selected; a text no row shows is logged and clicks nothing.
+TEST_F(UiScriptDialogs, APickClicksTheRowShowingTheText) {
+    Install("dialog 9232 pick 12 Evening.GP1\ndialog 9232 1\ndialog 9232 pick 12 Noon.GP1\ndialog 9232 1\n");
+    Listed a;
+    EXPECT_EQ(a.DoModal(), IDOK);
+    EXPECT_EQ(a.clicks, 1);
+    EXPECT_EQ(a.selected, 1);
+    Listed b;
+    EXPECT_EQ(b.DoModal(), IDOK);
+    EXPECT_EQ(b.clicks, 0);
+    EXPECT_EQ(b.selected, -1);
+    EXPECT_NE(Log().find("dialog 9232 pick 12 Evening.GP1\n"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("dialog 9232 pick 12 Noon.GP1 (no such row)"), std::string::npos) << Log();
+}
+
+// A press clicks at a point inside a control; the frame leaves the click to the dialog, which gets it
+// at that point with the left button down.
+TEST_F(UiScriptDialogs, APressClicksInsideTheControl) {
+    Install("dialog 9233 press 14 5 6\ndialog 9233 1\ndialog 9233 press 99 1 1\n");
+    Pressed a;
+    EXPECT_EQ(a.DoModal(), IDOK);
+    ASSERT_EQ(a.presses.size(), 1u);
+    EXPECT_EQ(a.presses[0], (std::array<int, 3>{static_cast<int>(MK_LBUTTON), 5, 6}));
+    Pressed b;
+    EXPECT_EQ(b.DoModal(), IDCANCEL);
+    EXPECT_TRUE(b.presses.empty());
+    EXPECT_NE(Log().find("dialog 9233 press 14 5 6\n"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("dialog 9233 press 99 1 1 (no such control)"), std::string::npos) << Log();
+}
+
+// A command line for a disabled window waits until it is enabled again (a panel busy with the last
+// command), then the window gets the command.
+TEST_F(UiScriptDialogs, AWindowLineWaitsForItsWindowToBeEnabled) {
+    struct Commanded : CDialog {
+        Commanded() : CDialog(9231) {}
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message == WM_COMMAND && LOWORD(wParam) == 4242) ++commands;
+            return CDialog::WindowProc(message, wParam, lParam);
+        }
+        int commands = 0;
+    } d;
+    ASSERT_TRUE(d.Create(9231, nullptr));
+    d.ShowWindow(SW_SHOW);
+    d.EnableWindow(FALSE);
+    Install("window \"Named\" command 4242\n");
+    guikit::ProcessEvents(400);
+    EXPECT_EQ(d.commands, 0);
+    d.EnableWindow(TRUE);
+    EXPECT_TRUE(guikit::WaitFor([&] { return d.commands == 1; })) << Log();
+    EXPECT_NE(Log().find("window Named command 4242"), std::string::npos) << Log();
+    d.DestroyWindow();
+}
+
+} // namespace
+
+} // namespace ui_script_tests
