@@ -23,10 +23,10 @@ inline ::testing::AssertionResult ConnectDataLink(CZOL_Net& net, zolemu::Emulato
 }
 
 // The data link shut down (without the close's two one-second pauses, which no test here is about);
-// the link object offline and back in the serial mode.
+// the link object offline and without I/O, as the real close leaves it.
 inline void DisconnectDataLink(CZOL_Net& net) {
     const ctrl_zol::port::SkipSleepsOnThisThread quick;
     net.m_DataSocket.ShutDown();
     net.m_IsOnline = 0;
-    net.m_LinkMode = kLinkSerial;
+    net.m_LinkMode = kLinkNoIo;
 }
