@@ -239,11 +239,11 @@ TEST_F(ImageSwitches, Type18DviInputImage5) {
     Wnd(0, 4)->ModifyStyle(WS_THICKFRAME, 0);
     D_Option& p = Press(5);
     EXPECT_EQ(p.GetDlgItemText(D::ImageNameId(5)), "DVI-I Input");
-    EXPECT_EQ(m.I_CascadeInMode & 1, 1);
+    EXPECT_EQ(m.B_DVIFullScreen & 1, 1);
     EXPECT_TRUE(Wnd(0, 4)->GetStyle() & WS_THICKFRAME);
     EXPECT_TRUE(Wnd(0, 4)->IsWindowVisible());
     Press(5);
-    EXPECT_EQ(m.I_CascadeInMode & 1, 0);
+    EXPECT_EQ(m.B_DVIFullScreen & 1, 0);
     EXPECT_FALSE(Wnd(0, 4)->IsWindowVisible());
 }
 
