@@ -336,6 +336,14 @@ TEST_F(ModuleParams, OstrellCascadeInTakesOverImage4) {
     EXPECT_NE(wnd->GetStyle() & WS_THICKFRAME, 0u);
     ASSERT_FALSE(emu.Frames().empty());
     EXPECT_EQ(emu.Frames()[0].data, (std::vector<uint8_t>{0x82, 14, 0}));
+
+    // The menu's check mark follows the byte the command toggles.
+    W_ControlWnd& w = *G_pControlWnd;
+    w.RefreshMenuState(kLink, 0, 0);
+    EXPECT_EQ(w.m_MainMenu.GetMenuState(33168, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    Command(33168);
+    w.RefreshMenuState(kLink, 0, 0);
+    EXPECT_EQ(w.m_MainMenu.GetMenuState(33168, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
 }
 
 // Without a window of image 4 the rates stay as the command leaves them.
