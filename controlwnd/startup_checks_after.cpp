@@ -86,6 +86,13 @@ void W_ControlWnd::AfterStartupComparison() {
     // 5. The current module's top windows.
     if (cur.I_Style == 18)
         if (W_ImageWnd* w = StoredImageWnd(link, id, 0, cur.B_WndTop_ZOL4x[0], "top image")) w->BringToTop(0);
+    const int cg = G_CurGroup.current;
+    if (cur.I_Style == 19 && cg < kMaxGroups && BiosOf(link, id) > 0x20080101u)
+        for (int m = 0; m < MemberCount(cg); ++m) {
+            const tgroupmember& e = G_GroupMember[cg][m];
+            if (e.id == id && e.sid < kOutputs && e.linkIndex + 1 == link)
+                ForEachMeterWindow(link, id, e.sid, [](W_AnalogMeterWnd& w) { w.m_Wnd.BringWindowToTop(); });
+        }
     if (cur.I_Style == 20)
         if (W_ImageWnd* w = StoredImageWnd(link, id, sid, 0, "image")) w->BringWindowToTop();
 
