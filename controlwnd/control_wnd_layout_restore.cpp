@@ -119,7 +119,7 @@ void W_ControlWnd::RestoreImageOrder(BOOL device, int link, int id, int subID) {
     for (int i = 0; i < ImageCountOf(m, subID); ++i)
         if (W_ImageWnd* w = Window(link, id, subID, i); w && m.B_Image[subID][i].I_IsOpen)
             w->ShowWindow(SW_SHOW);
-    if (m.I_Style == 18 && (m.I_CascadeInMode & 1) && (m.B_SubType & 0x80))
+    if (m.I_Style == 18 && (m.B_DVIFullScreen & 1) && (m.B_SubType & 0x80))
         if (W_ImageWnd* w = Window(link, id, 0, 4)) w->ShowWindow(SW_HIDE);
     if (fourWindow) {
         if (W_ImageWnd* w = Window(link, id, subID, 0)) w->RaiseOutputImages(link, id, 0, 1);

@@ -115,10 +115,10 @@ void W_ControlWnd::OnOstrellCascadeIn() {
     CZOL_Net& net = G_ZOLNet[link];
     timage& image = m.B_Image[0][kCascadeImage];
     W_ImageWnd* wnd = Slot(link, id, kCascadeImage);
-    m.B_OstrellOption ^= 1;
+    m.B_DVIFullScreen ^= 1;
     if (G_ProductMode != 2 && G_ProductMode != 3 && m_pModuleLayoutWnd)
         m_pModuleLayoutWnd->SelectModule(link, id);
-    if (m.B_OstrellOption & 1) {
+    if (m.B_DVIFullScreen & 1) {
         if (m.B_SubType & 0x80) {
             m.I_CascadeSeriesFlags |= 1;
             image.I_SavedRate[0] = image.I_CropGoalLeftRate;
@@ -128,14 +128,14 @@ void W_ControlWnd::OnOstrellCascadeIn() {
             SetGoalRates(image, 0, 0, 1, 1);
             CoverOutputWithCascadeImage(*this, link, id, sid, wnd);
         }
-        net.RUV_ANY(id, kTypeCascadeIn, &m.B_OstrellOption, 0);
+        net.RUV_ANY(id, kTypeCascadeIn, &m.B_DVIFullScreen, 0);
         if (m.B_OutputTiming[sid] & 0x40) {
             TwoHitWait(link, id, 3);
             Sleep(500);
         }
     } else {
         m.I_CascadeSeriesFlags |= 1;
-        net.RUV_ANY(id, kTypeCascadeIn, &m.B_OstrellOption, 0);
+        net.RUV_ANY(id, kTypeCascadeIn, &m.B_DVIFullScreen, 0);
         const int width = m.B_OutputSize[0].width, height = m.B_OutputSize[0].height;
         if (image.I_IsOpen == 1) {
             SetGoalRates(image, image.I_SavedRate[0], image.I_SavedRate[1], image.I_SavedRate[2],

@@ -63,7 +63,7 @@ GroupLayoutScan ScanGroup(int group) {
             k3 = true;
             for (int i = 0; i < kImagesPerOutput; ++i)
                 s.g = std::max(s.g, labelOf(i));
-            if (!(m.B_OstrellOption & 1) && m.B_Image[sid][kCascadeImage].I_IsOpen == 1) s.cascade = true;
+            if (!(m.B_DVIFullScreen & 1) && m.B_Image[sid][kCascadeImage].I_IsOpen == 1) s.cascade = true;
         }
         if ((m.I_Style & 0x7F) == 15) {
             k1 = true;

@@ -95,7 +95,7 @@ void W_ControlWnd::SetCascadeInWindow(BYTE moduleID, BYTE keep) {
     W_ImageWnd* wnd = G_pImageWnd[link][id][0][kCascadeImage];
     if (G_ProductMode != 2 && G_ProductMode != 3 && m_pModuleLayoutWnd)
         m_pModuleLayoutWnd->SelectModule(link, id);
-    if (m.B_OstrellOption & 1) {
+    if (m.B_DVIFullScreen & 1) {
         if (m.B_SubType & 0x80) {
             image.I_IsOpen = 1;
             if (keep == 0) {
@@ -104,10 +104,10 @@ void W_ControlWnd::SetCascadeInWindow(BYTE moduleID, BYTE keep) {
             }
             CoverOutputWithCascadeImage(*this, link, id, sid, wnd);
         }
-        net.RUV_ANY(id, 14, &m.B_OstrellOption, 0);
+        net.RUV_ANY(id, 14, &m.B_DVIFullScreen, 0);
         return;
     }
-    net.RUV_ANY(id, 14, &m.B_OstrellOption, 0);
+    net.RUV_ANY(id, 14, &m.B_DVIFullScreen, 0);
     if (keep != 0 && image.I_IsOpen) {
         if (wnd) {
             wnd->ApplyGeometry(link, id, kCascadeImage, 1, 0, 0);

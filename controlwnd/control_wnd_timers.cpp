@@ -29,19 +29,6 @@ bool TEQMemberTakesPart(int link, int id, int sid) {
     return bios > 0x20080101u || (bios < 0x20080101u && G_Module[link][id].B_TEQInNSid[sid] == sid);
 }
 
-int WindowCount(const W_AnalogMeterWnd& w) {
-    return std::clamp((w.m_PresetHeader[9] << 8) | w.m_PresetHeader[10], 0, kTEQMaxWindows);
-}
-
-// Calls visit(window) for each meter window of the output.
-template <class F> void ForEachMeterWindow(int link, int id, int sid, F visit) {
-    auto* first = dynamic_cast<W_AnalogMeterWnd*>(G_pTEQMeterWnd[link][id][sid][0].get());
-    if (!first) return;
-    const int n = std::max(1, WindowCount(*first));
-    for (int w = 0; w < n; ++w)
-        if (auto* win = dynamic_cast<W_AnalogMeterWnd*>(G_pTEQMeterWnd[link][id][sid][w].get())) visit(*win);
-}
-
 void InvalidateOutputImages(int link, int id, int s, BOOL erase) {
     if (G_Module[link][id].I_Style == 19) return;
     for (W_ImageWnd* w : G_pImageWnd[link][id][s])

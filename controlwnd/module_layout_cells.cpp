@@ -234,7 +234,7 @@ void W_ModuleLayoutWnd::DrawImages(const tmodule& m, RECT box) {
             const int p = BackToFrontSlot(m, j, k);
             const timage& im = m.B_Image[OldFamily(m) ? 0 : j][p];
             if (im.I_IsOpen != 1) continue;
-            if (m.I_Style == 18 && (m.I_CascadeInMode & 1) && p == 4) continue;
+            if (m.I_Style == 18 && (m.B_DVIFullScreen & 1) && p == 4) continue;
             int l = 0, t = 0, r = w - 2, b = h - 2;
             if (!im.I_IsFullScreen) {
                 l = static_cast<int>((w - 2) * im.I_CropGoalLeftRate);

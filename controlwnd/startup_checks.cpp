@@ -8,7 +8,6 @@
 #include <fstream>
 #include <memory>
 
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/restore_windows.h"
 #include "controlwnd/startup_checks.h"
@@ -254,7 +253,7 @@ void W_ControlWnd::CompareWithBackup() {
 
     // 7. The restore.
     if (G_BackupDiffers == 1 && restore) {
-        RecordContractCall("SetPanelRestoreFlag");
+        if (m_pOption) m_pOption->m_RestoreAccepted = 1;
         RestoreFromBackup(linkFolder, mirror, backup, refMirror, refBackup);
     }
 }

@@ -1,6 +1,6 @@
 // The start-up checks after the backup comparison: group states that cannot coexist, the TSL address
 // table, frame lock and Detect Display Resolution per group, the member-order lists, the connection
-// method, and the first layout.
+// method, the first layout and the image a product-mode-1 window group keeps hidden.
 #include <algorithm>
 #include <cstdio>
 
@@ -86,6 +86,13 @@ void W_ControlWnd::AfterStartupComparison() {
     // 5. The current module's top windows.
     if (cur.I_Style == 18)
         if (W_ImageWnd* w = StoredImageWnd(link, id, 0, cur.B_WndTop_ZOL4x[0], "top image")) w->BringToTop(0);
+    const int cg = G_CurGroup.current;
+    if (cur.I_Style == 19 && cg < kMaxGroups && BiosOf(link, id) > 0x20080101u)
+        for (int m = 0; m < MemberCount(cg); ++m) {
+            const tgroupmember& e = G_GroupMember[cg][m];
+            if (e.id == id && e.sid < kOutputs && e.linkIndex + 1 == link)
+                ForEachMeterWindow(link, id, e.sid, [](W_AnalogMeterWnd& w) { w.m_Wnd.BringWindowToTop(); });
+        }
     if (cur.I_Style == 20)
         if (W_ImageWnd* w = StoredImageWnd(link, id, sid, 0, "image")) w->BringWindowToTop();
 
@@ -195,6 +202,16 @@ void W_ControlWnd::AfterStartupComparison() {
 
     // 12. The first layout.
     RelayoutControlWindow(this, link, id, 255, 0, 0, sid);
+
+    // 13. Product mode 1: a window group whose full screen lies behind keeps the image of the third
+    // layer entry hidden, as the Full Screen (To Back) command left it.
+    if (G_ProductMode == 1 && cur.I_Style != kEmptyStyle && sid >= 0 && sid < kOutputs &&
+        BiosOf(link, id) >= 0x20111025u) {
+        const BYTE g = cur.B_GroupIndex[sid];
+        if (g < kMaxGroups && G_GroupLayoutFullScreen[g] == 1 && cur.B_FullScreenToBack[sid] != 0)
+            if (W_ImageWnd* w = StoredImageWnd(link, id, 0, cur.B_LayerOrder[2], "hidden image"))
+                w->ShowWindow(SW_HIDE);
+    }
     TraceDataEx(0, "W_ControlWnd End", 0, nullptr, 0);
 }
 

@@ -66,7 +66,7 @@ int W_ImageWnd::ApplyGeometry(int link, int id, int image, int bRaise, int outpu
     if (m_IsHeld || !im.I_IsOpen) return 0;
     const int type = m.I_Style, family = type & 0x7F, sub = m.B_SubType;
     const DWORD bios = ModuleBIOSDate(link, id);
-    if (type == 18 && (sub & 0x80) && image == 4 && (m.B_OstrellOption & 1)) return 0;
+    if (type == 18 && (sub & 0x80) && image == 4 && (m.B_DVIFullScreen & 1)) return 0;
     if (type == 20 && bios < kType20PlacedDate) return 0;
     const int W = m.B_OutputSize[output].width, H = m.B_OutputSize[output].height;
     const SIZE canvas = CanvasSizeOf(link, id, output);

@@ -28,7 +28,7 @@ bool ImageWndSizableAtCreation(int link, int id, int) {
 bool ImageWndSizableAfterCreation(int link, int id, int, int image, bool sizable) {
     const tmodule& m = G_Module[link][id];
     const int sub = m.B_SubType;
-    if (m.I_Style == 18 && (sub & 0x80) && image == 4 && (m.B_OstrellOption & 1)) sizable = false;
+    if (m.I_Style == 18 && (sub & 0x80) && image == 4 && (m.B_DVIFullScreen & 1)) sizable = false;
     if (m.I_Style == 20 && sub == 0) sizable = false;
     if (FixedWindowLayout(link, id)) sizable = false;
     if (G_ProductMode == 3 && m.B_Image[0][0].I_ROI.on && (sub == 'y' || sub == 'z')) return true;

@@ -137,7 +137,7 @@ void ShowMemberWindows(int link, int id, int sid, bool inChain, int group) {
             continue;
         }
         bool show = m.B_Image[0][i].I_IsOpen == 1;
-        if (m.I_Style == 18 && (m.B_SubType & 0x80) && i == 4) show = show && (m.I_CascadeInMode & 1) == 0;
+        if (m.I_Style == 18 && (m.B_SubType & 0x80) && i == 4) show = show && (m.B_DVIFullScreen & 1) == 0;
         if (show) ShowWnd(w, true);
     }
     if (!HasClockWindow(link, id)) return;

@@ -43,7 +43,7 @@ template <class F> void ForEachMember(int g, F f) {
 
 void HideCascadeInWindow(int link, int id) {
     const tmodule& m = G_Module[link][id];
-    if (m.I_Style == 18 && (m.I_CascadeInMode & 1) && (m.B_SubType & 0x80))
+    if (m.I_Style == 18 && (m.B_DVIFullScreen & 1) && (m.B_SubType & 0x80))
         ShowWnd(G_pImageWnd[link][id][0][5], false);
 }
 

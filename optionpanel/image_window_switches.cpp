@@ -101,7 +101,6 @@ void CloseImage(D_Option& panel, const Switch& s) {
     if (pair && !ToBackInFullScreen(m, s.sid)) WriteLayerLists(m, s.n);
     RaiseBeforeClosing(panel, s);
     im.I_IsOpen = 0;
-    if (s.n == 5 && DviInputImage(m)) m.I_CascadeInMode &= ~1;
     G_ZOLNet[s.link].ZOL_HideVideo(s.id, s.i, m.B_VideoStandard[s.sid], 0);
     const int f = Family(m);
     if (!KeepsStoredRates(m, ModuleBIOSDate(s.link, s.id)) &&
@@ -139,10 +138,9 @@ bool OpenImage(D_Option& panel, const Switch& s) {
         s.w->BringWindowToTop();
         s.w->UpdateWindow();
     }
-    if (s.n == 5 && DviInputImage(m)) {
-        m.I_CascadeInMode |= 1;
-        if (s.w) s.w->ModifyStyle(0, WS_THICKFRAME);
-    }
+    // The DVI-I input is a sizable window; its cascade-in byte is left to the cascade commands,
+    // which send it to the module.
+    if (s.n == 5 && DviInputImage(m) && s.w) s.w->ModifyStyle(0, WS_THICKFRAME);
     if (im.I_IsFullScreen) {
         im.I_IsFullScreen = 0;
         ApplyFullScreenState(s.w);

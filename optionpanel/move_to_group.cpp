@@ -249,7 +249,7 @@ void D_Option::MoveModuleToGroup(int g) {
         m.B_GroupIndex[0] = static_cast<BYTE>(g);
         EnableDlgItem(kFirstIDRadio + id, FALSE);
         HideOutputWindows(link, id, 0);
-        if (m.I_Style == 18 && (m.B_SubType & 0x80) && (m.B_OstrellOption & 1))
+        if (m.I_Style == 18 && (m.B_SubType & 0x80) && (m.B_DVIFullScreen & 1))
             ShowWnd(G_pImageWnd[link][id][0][4], false);
     } else {
         const int host = m.B_TEQInNSid[sub];

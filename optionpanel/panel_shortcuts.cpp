@@ -44,7 +44,7 @@ bool FullScreenKeyGated(const tmodule& m, int n) {
     if (family < 16 || (type == 17 && NarrowType17(m))) return true;
     if (type != 18) return false;
     if (n > 5) return true;
-    return !((m.B_SubType & 0x80) && (m.I_CascadeInMode & 1) == 0);
+    return !((m.B_SubType & 0x80) && (m.B_DVIFullScreen & 1) == 0);
 }
 
 } // namespace

@@ -111,7 +111,7 @@ void W_ControlWnd::ShowGroupWindows(int group) {
                 Show(w, false);
             }
         }
-        if (m.I_Style == 18 && (m.B_OstrellOption & 1) && (m.B_SubType & 0x80))
+        if (m.I_Style == 18 && (m.B_DVIFullScreen & 1) && (m.B_SubType & 0x80))
             Show(G_pImageWnd[link][id][0][kCascadeImage], false);
     });
 }

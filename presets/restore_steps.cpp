@@ -68,7 +68,7 @@ void HideMemberWindows(int link, int id, int sid) {
         const int images = std::clamp<int>(m.B_ImageCount[sid], 0, kImagesPerOutput);
         for (int k = 0; k < images; ++k)
             if (W_ImageWnd* w = G_pImageWnd[link][id][sid][k]) w->ShowWindow(SW_HIDE);
-        if (m.I_Style == 18 && (m.B_OstrellOption & 1) && (m.B_SubType & 0x80))
+        if (m.I_Style == 18 && (m.B_DVIFullScreen & 1) && (m.B_SubType & 0x80))
             if (W_ImageWnd* w = G_pImageWnd[link][id][0][4]) w->ShowWindow(SW_HIDE);
     } else if (m.B_TEQInNSid[sid] == sid) {
         for (auto& w : G_pTEQMeterWnd[link][id][sid])

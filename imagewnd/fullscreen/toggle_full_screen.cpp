@@ -287,7 +287,7 @@ void W_ImageWnd::LeaveFullScreenOfGroup(BOOL bKeepDevice) {
             const int vf = v.I_Style & 0x7F;
             ShowMemberClock(r.link, r.id, r.sid);
             ShowOutputWindows(r.link, r.id, r.sid, true, false);
-            if (vf == 18 && (v.B_SubType & 0x80) && (v.B_OstrellOption & 1))
+            if (vf == 18 && (v.B_SubType & 0x80) && (v.B_DVIFullScreen & 1))
                 if (W_ImageWnd* w = Wnd(r.link, r.id, r.sid, 0)) w->ShowWindow(SW_HIDE);
             if (vf != 17 && vf != 18) {
                 v.B_OutputState[r.sid] = static_cast<BYTE>((v.B_OutputState[r.sid] & 0x82) | 2);

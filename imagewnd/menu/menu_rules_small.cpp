@@ -117,7 +117,7 @@ void RunR18(MenuPass& x) {
     if (W0 == 800) x.EnableAll({kCmdSize36, kCmdSize64}, false);
 
     int minH = 120;
-    if (m.B_Image[0][4].I_IsOpen == 1 && !(m.B_OstrellOption & 1))
+    if (m.B_Image[0][4].I_IsOpen == 1 && !(m.B_DVIFullScreen & 1))
         minH = W0 <= 1120 ? 160 : W0 <= 1328 ? 184 : W0 <= 1600 ? 220 : 264;
     int L = x.LabelHeightIfOn();
     if (L + 120 < minH) L = 0;

@@ -75,7 +75,7 @@ void W_ImageWnd::OnSize(UINT, int, int) {
     const timage& im = m.B_Image[m_Output][m_Image];
     const int type = m.I_Style, sub = m.B_SubType;
     if (FixedWindowLayout(m_Link, m_ModuleID)) return;
-    if (type == 18 && (sub & 0x80) && m_Image == 4 && (m.B_OstrellOption & 1)) return;
+    if (type == 18 && (sub & 0x80) && m_Image == 4 && (m.B_DVIFullScreen & 1)) return;
     if (m_ModuleID != G_V.G_nID && G_LinkInUse[G_V.G_nCom] == 1) SelectOwnModuleInPanel();
     if ((type == 18 && !(sub & 0x80)) || (type == 20 && sub == 0)) return;
     if (!IsFourWindowFamily(type) && m.B_FullScreen[0] != 0 && !(type == 17 && im.I_ToBack == 0)) return;

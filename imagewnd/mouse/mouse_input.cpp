@@ -96,7 +96,7 @@ void W_ImageWnd::OnLButtonDown(UINT nFlags, CPoint point) {
         BringToTop(0);
         return;
     }
-    if (type == 18 && m_Image == 4 && (m.B_OstrellOption & 1)) return;
+    if (type == 18 && m_Image == 4 && (m.B_DVIFullScreen & 1)) return;
     if (m_Output != G_V.G_nSID && G_LinkInUse[m_Link] == 1 && m_pParent && m_pParent->m_pOption)
         m_pParent->m_pOption->SelectSubID(m_Output, 1);
     if (m.I_IsDualMonitor() == 1) {
@@ -233,7 +233,7 @@ void W_ImageWnd::OnMouseMove(UINT nFlags, CPoint point) {
         return;
     }
     if (family == 14 || G_ProductMode == 3) Cursor(kCursorCanvas);
-    const bool fixedImage4 = type == 18 && (sub & 0x80) && m_Image == 4 && (m.B_OstrellOption & 1);
+    const bool fixedImage4 = type == 18 && (sub & 0x80) && m_Image == 4 && (m.B_DVIFullScreen & 1);
     if (fixedImage4) Cursor(kCursorNotAllowed);
     RECT c{};
     GetClientRect(&c);

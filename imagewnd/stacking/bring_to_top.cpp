@@ -49,7 +49,7 @@ void W_ImageWnd::BringToTop(int send) {
     const bool toBack = GroupFullScreenToBack(g);
     if (family != 17) {
         const bool fiveInputs = m.I_Style == 18 && (m.B_SubType & 0x80);
-        if (fiveInputs && !(m.I_CascadeInMode & 1)) {
+        if (fiveInputs && !(m.B_DVIFullScreen & 1)) {
             if (W_ImageWnd* cascade = G_pImageWnd[m_Link][m_ModuleID][m_Output][4]) cascade->Redraw();
         }
         if (!IsFourWindowFamily(m.I_Style) && m.I_Style < 255) {

@@ -47,7 +47,7 @@ int DefaultGridMinimumHeight(int link, int group, int Wc) {
             each([&](const timage& im) {
                 if (im.I_Flags & 1) C = std::max(C, Height(im.I_LabelSize));
             });
-            if (!(m.B_OstrellOption & 1)) widthRule = true;
+            if (!(m.B_DVIFullScreen & 1)) widthRule = true;
             if (!(m.B_SubType & 0x80)) unlisted18 = true;
         }
         const bool stripMember =

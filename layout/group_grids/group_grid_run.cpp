@@ -167,7 +167,7 @@ void GroupGridRun::PlaceImages(int id, int sid, const GridRule& rule, bool skipO
             continue;
         }
         if (skipOdd8 && family == 8 && (i & 1)) continue;
-        if (m.I_Style == 18 && (m.B_SubType & 0x80) && i == 4 && (m.B_OstrellOption & 1)) {
+        if (m.I_Style == 18 && (m.B_SubType & 0x80) && i == 4 && (m.B_DVIFullScreen & 1)) {
             SetRates(m.B_Image[0][4], {0, 0, 1, 1});
             continue;
         }

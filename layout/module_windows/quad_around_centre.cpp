@@ -60,7 +60,7 @@ RECT SnappedClientRect(CWnd* window, int link, int module) {
 }
 
 bool IsFifthWindow(const tmodule& m, int image) {
-    return m.I_Style == 18 && (m.B_SubType & 0x80) && image == 4 && (m.B_OstrellOption & 1);
+    return m.I_Style == 18 && (m.B_SubType & 0x80) && image == 4 && (m.B_DVIFullScreen & 1);
 }
 
 int LayoutLabelHeight(int link, int module, int output, int image) {
@@ -116,7 +116,7 @@ void W_ControlWnd::PlaceQuadAroundCentre(int module, int output, int sizeMode, i
             e = std::min(dh, im.I_InputSize.I_HD2 * H / Ch);
         }
         int K = std::min(dw, W / 2), B = H / 2;
-        const bool keepsHalf = type == 18 && (sub & 0x80) && i == 4 && !(m.B_OstrellOption & 1);
+        const bool keepsHalf = type == 18 && (sub & 0x80) && i == 4 && !(m.B_DVIFullScreen & 1);
         if ((sizeMode == 0 || sizeMode == 3) && !keepsHalf) {
             K = dw;
             B = e;

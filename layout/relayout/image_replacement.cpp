@@ -170,7 +170,7 @@ void ReplaceImageWindows(W_ControlWnd* window, int link, int module, int output,
             continue;
         }
         wnd->m_IsPlacing = 1;
-        const bool cascade = type == 18 && slot == kCascadeImage && (m.B_OstrellOption & 1);
+        const bool cascade = type == 18 && slot == kCascadeImage && (m.B_DVIFullScreen & 1);
         const bool coverFull =
             im.I_IsFullScreen || (G_ProductMode == 2 && newerToBack && m.B_FullScreenToBack[output] == 0 &&
                                   m.B_FullScreen[0] == 1);

@@ -61,7 +61,7 @@ void ClearAspectFollow(tmodule& m, int sid) {
 
 void HideCascadeWindow(int link, int id) {
     const tmodule& m = G_Module[link][id];
-    if (m.I_Style == 18 && (m.I_CascadeInMode & 1) && (m.B_SubType & 0x80))
+    if (m.I_Style == 18 && (m.B_DVIFullScreen & 1) && (m.B_SubType & 0x80))
         if (W_ImageWnd* w = G_pImageWnd[link][id][0][4]) w->ShowWindow(SW_HIDE);
 }
 

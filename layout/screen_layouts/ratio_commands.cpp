@@ -74,7 +74,7 @@ void RunAspectCommand(W_ControlWnd& wnd, AspectCommand c) {
         const int count = std::clamp<int>(m.B_ImageCount[n], 0, kImagesPerOutput);
         for (int i = 0; i < count; ++i) {
             timage& im = m.B_Image[n][i];
-            if (m.I_Style == 18 && (m.B_OstrellOption & 1) && i == 4) continue;
+            if (m.I_Style == 18 && (m.B_DVIFullScreen & 1) && i == 4) continue;
             if (ratio && autoAspect && (im.I_AspectMode & 0x20)) continue;
             const bool refit = ApplyImageStep(im, c);
             if (!im.I_IsOpen) continue;

@@ -153,7 +153,7 @@ void ResetMember(W_ControlWnd& wnd, int link, const tgroupmember& e, Seen& seen)
     W_ClockWnd* cw = G_pClockWnd[link][id][sid];
     if (Clock17(link, id) && m.B_GroupPerOutput == 1 && cw) cw->ShowClock(0);
     if (clock && (m.B_Clock[sid].ClockFlags & 1) && cw) cw->ShowWindow(SW_SHOW);
-    if (type == 18 && (m.I_CascadeInMode & 1) && (m.B_SubType & 0x80))
+    if (type == 18 && (m.B_DVIFullScreen & 1) && (m.B_SubType & 0x80))
         if (W_ImageWnd* w = G_pImageWnd[link][id][sid][4]) w->ShowWindow(SW_HIDE);
     // Overlays.
     BYTE& overlay = m.B_OutputState[sid];

@@ -76,7 +76,7 @@ void ApplyHeader(const Target& t) {
     ApplyGroupLayoutFlags(m, (h[2] & 0x80) != 0);
     m.B_FadeTime = h[9];
     m.B_WndTop_ZOL4x[s] = h[10] & 3;
-    m.B_TopFlag[s] = (h[10] >> 2) & 1;
+    m.B_ClockLayer[s] = (h[10] >> 2) & 1;
     for (int j = 0; j < 4; ++j) {
         m.B_AudioSource[j] = h[11 + j] & 3;
         m.B_AudioSource[6 + j] = h[17 + j] & 3;

@@ -37,7 +37,7 @@ void BuildHeader(int link, int id, int sid, const tsize out, BYTE* h) {
     h[6] = Low(m.B_FullScreen[sid]);
     h[7] = Low(m.B_FullScreenImage[sid]);
     h[8] = 1;
-    h[10] = Low(((m.B_TopFlag[sid] & 1) << 2) | (m.B_WndTop_ZOL4x[sid] & 3));
+    h[10] = Low(((m.B_ClockLayer[sid] & 1) << 2) | (m.B_WndTop_ZOL4x[sid] & 3));
     std::memcpy(h + 11, m.B_AudioSource, 4);
     std::memcpy(h + 17, m.B_AudioSource + 6, 4);
     h[21] = gs >= 0 ? G_GroupFullScreen[gs] : 0;

@@ -105,7 +105,7 @@ void ShowWindowsAfterMemberWalk(D_Option& panel, int link, int g) {
     });
     ForEachGroupMember(current, [&](int mlink, int id, int) {
         const tmodule& m = G_Module[mlink][id];
-        if (mlink == link && m.I_Style == 18 && (m.B_OstrellOption & 1) && (m.B_SubType & 0x80))
+        if (mlink == link && m.I_Style == 18 && (m.B_DVIFullScreen & 1) && (m.B_SubType & 0x80))
             Show(G_pImageWnd[link][id][0][kCascadeImage], false);
     });
 }
@@ -238,7 +238,7 @@ void ShowWindowsAfterDialogMemberWalk(D_Option& panel, int link, int g) {
         });
         ForEachGroupMember(current, [&](int mlink, int id, int sid) {
             const tmodule& m = G_Module[mlink][id];
-            if (m.I_Style == 18 && (m.B_OstrellOption & 1) && (m.B_SubType & 0x80))
+            if (m.I_Style == 18 && (m.B_DVIFullScreen & 1) && (m.B_SubType & 0x80))
                 Show(G_pImageWnd[mlink][id][sid][kCascadeImage], false);
         });
     }

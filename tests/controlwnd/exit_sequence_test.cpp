@@ -47,6 +47,8 @@ class ExitSequence : public ControlWndTest {
         G_TempFolder = "/Korvane_ZOL/Temporary";
         G_DefaultBackupPath = dir.path() + "/Backup/";
         G_InitialDataIni = dir.file("JRPInitialdata.ini");
+        savedSoftwareDir = G_SoftwareDir;
+        G_SoftwareDir = dir.path(); // the group layout files
         G_LinkIP[1] = 0x7F000001;
         G_MasterID[kLink] = 0;
         G_SystemAgiState = 0;
@@ -78,6 +80,7 @@ class ExitSequence : public ControlWndTest {
         store.reset();
         model.reset();
         G_InitialDataIni.clear();
+        G_SoftwareDir = savedSoftwareDir;
         std::memset(G_StartupBaudCode, 0, sizeof G_StartupBaudCode);
     }
     tmodule& Member(int id, int type, BYTE boardClass = 2) {
@@ -102,11 +105,12 @@ class ExitSequence : public ControlWndTest {
         G_pControlWnd->SendMessage(WM_CLOSE);
         guikit::ProcessEvents(20);
     }
-    std::string IniValue(const std::string& key) {
+    std::string IniValue(const std::string& key, const std::string& section = "AllDVI",
+                         const std::string& file = G_InitialDataIni) {
         const std::string script = dir.file("r.py");
         std::ofstream(script)
             << "import configparser\ncfg = configparser.ConfigParser()\ncfg.optionxform = str\n"
-            << "cfg.read('" << G_InitialDataIni << "')\nprint(cfg['AllDVI']['" << key << "'])\n";
+            << "cfg.read('" << file << "')\nprint(cfg['" << section << "']['" << key << "'])\n";
         const std::string out = dir.file("r.out");
         if (std::system((std::string(DEBIAN_PYTHON) + " " + script + " > " + out).c_str()) != 0) return "?";
         std::string value;
@@ -147,6 +151,7 @@ class ExitSequence : public ControlWndTest {
     }
 
     TempDir dir;
+    std::string savedSoftwareDir;
     guikit::DialogAnswers answers;
     zolemu::Emulator emu;
     std::unique_ptr<zolemu::ModuleModel> model;
@@ -244,6 +249,10 @@ TEST_F(ExitSequence, KeepWritesSoftwareInfAndClosesEverything) {
     }
     EXPECT_EQ(IniValue("S_AllDVI_IsUseOSD"), "1");
     EXPECT_EQ(IniValue("S_AllDVI_IsFlashWnd"), "0");
+    // Step 7 recorded each module's layout in the link's group layout file.
+    EXPECT_EQ(IniValue("HadUseGroup", "COM_IP1"), "1");
+    for (const char* section : {"ID0", "ID1"})
+        EXPECT_EQ(IniValue("I_IsUse", section, dir.path() + "/Group1.ncom"), "1") << section;
     EXPECT_EQ(G_ZOLNet[kLink].IsOnline(), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/Korvane_ZOL/Temporary"));
     EXPECT_TRUE(std::filesystem::exists(dir.path() + "/Korvane_ZOL"));

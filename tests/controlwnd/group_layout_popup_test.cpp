@@ -102,13 +102,13 @@ TEST_F(GroupPopup, ShownBorderRaisesTheMinimum) {
 TEST_F(GroupPopup, CascadeWindowRaisesTheOstrellBase) {
     tmodule& m = Current(18);
     m.B_SubType = 0x80;
-    m.B_OstrellOption = 0;
+    m.B_DVIFullScreen = 0;
     EXPECT_EQ(Greyed(), kFrom5);
 }
 TEST_F(GroupPopup, CascadeModeKeepsTheBase) {
     tmodule& m = Current(18);
     m.B_SubType = 0x80;
-    m.B_OstrellOption = 1;
+    m.B_DVIFullScreen = 1;
     EXPECT_EQ(Greyed(), std::set<UINT>{kLayout10x10});
 }
 TEST_F(GroupPopup, ClosedImage4KeepsTheBase) {

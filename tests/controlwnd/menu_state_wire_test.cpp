@@ -130,5 +130,59 @@ TEST_F(MenuWire, VideoChannelSendsTheBlockWithType41) {
     });
 }
 
+// Family 15, product mode 0: the Safe Area rule asks the module for its signal types, and only
+// outside simulation; the top image's type 1 or 2 enables Safe Area.
+class SafeAreaWire : public MenuWire {
+  protected:
+    W_ControlWnd& MakeFamily15(BYTE topType) {
+        G_ZOLNet[kLink].m_Style[0] = twin.m_Style[0] = 15;
+        tmodule& m = Add(0, 15);
+        m.BoardVariant = 0;
+        m.BoardOptions(0)[kSlotBoard] = 1;
+        m.B_WndTop_ZOL4x[0] = 1;
+        for (CZOL_Net* n : {&G_ZOLNet[kLink], &twin}) {
+            n->m_BIOSver[0] = n->m_MBABIOSver[0] = 0x20120101;
+        }
+        const std::vector<uint8_t> types = {0x40, topType, 0x40, 0x40};
+        for (zolemu::ModuleModel* model : {&model, &twinModel}) {
+            zolemu::ModuleSetup setup;
+            setup.style = 15;
+            model->SetModule(0, setup);
+            model->SetMemory(0, 8, 0xFF, 41, types);
+        }
+        W_ControlWnd& w = Make();
+        emu.ClearRecords();
+        twinEmu.ClearRecords();
+        return w;
+    }
+};
+
+TEST_F(SafeAreaWire, TheTopImagesSignalTypeEnablesSafeArea) {
+    W_ControlWnd& w = MakeFamily15(2);
+    w.RefreshMenuState(kLink, 0, 0);
+    ExpectSameFrames([](CZOL_Net& t) {
+        unsigned char types[8] = {};
+        t.RUV_Check_SignalType(0, types, 0);
+    });
+    EXPECT_EQ(State(w, 33232) & MF_GRAYED, 0u);
+}
+
+TEST_F(SafeAreaWire, AnHDInputKeepsSafeAreaGreyed) {
+    W_ControlWnd& w = MakeFamily15(0x40);
+    w.RefreshMenuState(kLink, 0, 0);
+    EXPECT_FALSE(emu.Frames().empty());
+    EXPECT_EQ(State(w, 33232) & MF_GRAYED, MF_GRAYED);
+}
+
+TEST_F(SafeAreaWire, SimulationAsksNothing) {
+    W_ControlWnd& w = MakeFamily15(2);
+    G_SimulationMode = 1;
+    w.RefreshMenuState(kLink, 0, 0);
+    G_SimulationMode = 0;
+    EXPECT_TRUE(emu.Frames().empty());
+    // The simulated answer gives image 1 the HD type: Safe Area stays greyed.
+    EXPECT_EQ(State(w, 33232) & MF_GRAYED, MF_GRAYED);
+}
+
 } // namespace
 } // namespace controlwnd_test::menu_state_wire_tests

@@ -308,7 +308,7 @@ TEST_F(ModuleParams, OstrellCascadeInTakesOverImage4) {
     const double before[4] = {im.I_CropGoalLeftRate, im.I_CropGoalTopRate, im.I_CropGoalRightRate,
                               im.I_CropGoalBottomRate};
     Command(33168);
-    EXPECT_EQ(m.B_OstrellOption & 1, 1);
+    EXPECT_EQ(m.B_DVIFullScreen & 1, 1);
     EXPECT_EQ(m.I_CascadeSeriesFlags & 1, 1);
     EXPECT_EQ(im.I_SavedRate[0], before[0]);
     EXPECT_EQ(im.I_SavedRate[3], before[3]);
@@ -332,17 +332,25 @@ TEST_F(ModuleParams, OstrellCascadeInTakesOverImage4) {
     // Off: the frame back, the window placed again.
     emu.ClearRecords();
     Command(33168);
-    EXPECT_EQ(m.B_OstrellOption & 1, 0);
+    EXPECT_EQ(m.B_DVIFullScreen & 1, 0);
     EXPECT_NE(wnd->GetStyle() & WS_THICKFRAME, 0u);
     ASSERT_FALSE(emu.Frames().empty());
     EXPECT_EQ(emu.Frames()[0].data, (std::vector<uint8_t>{0x82, 14, 0}));
+
+    // The menu's check mark follows the byte the command toggles.
+    W_ControlWnd& w = *G_pControlWnd;
+    w.RefreshMenuState(kLink, 0, 0);
+    EXPECT_EQ(w.m_MainMenu.GetMenuState(33168, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    Command(33168);
+    w.RefreshMenuState(kLink, 0, 0);
+    EXPECT_EQ(w.m_MainMenu.GetMenuState(33168, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
 }
 
 // Without a window of image 4 the rates stay as the command leaves them.
 TEST_F(ModuleParams, OstrellCascadeOffWidensTheSavedRatesTo128By160) {
     tmodule& m = Module(18, 0x20120101, 4);
     Window();
-    m.B_OstrellOption = 1;
+    m.B_DVIFullScreen = 1;
     timage& im = m.B_Image[0][4];
     im.I_IsOpen = 1;
     im.I_SavedRate[0] = 0.5;
@@ -350,7 +358,7 @@ TEST_F(ModuleParams, OstrellCascadeOffWidensTheSavedRatesTo128By160) {
     im.I_SavedRate[2] = 0.51;
     im.I_SavedRate[3] = 0.52;
     Command(33168);
-    EXPECT_EQ(m.B_OstrellOption & 1, 0);
+    EXPECT_EQ(m.B_DVIFullScreen & 1, 0);
     EXPECT_DOUBLE_EQ(im.I_CropGoalLeftRate, 0.5);
     EXPECT_NEAR(im.I_CropGoalRightRate, (960 + 128) / 1920.0, 1e-9);
     EXPECT_NEAR(im.I_CropGoalBottomRate, (540 + 160) / 1080.0, 1e-9);
@@ -364,7 +372,7 @@ TEST_F(ModuleParams, OstrellCascadeOffWidensTheSavedRatesTo128By160) {
 TEST_F(ModuleParams, OstrellCascadeOffOpensAClosedImageAtAQuarter) {
     tmodule& m = Module(18, 0x20120101, 4);
     Window();
-    m.B_OstrellOption = 1;
+    m.B_DVIFullScreen = 1;
     m.B_Image[0][4].I_IsOpen = 0;
     Command(33168);
     const timage& im = m.B_Image[0][4];

@@ -1,6 +1,8 @@
 // Command routing of the main window and the canvas group-layout popup.
+#include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -161,6 +163,32 @@ TEST_F(Routing, StartHoverTimerTwiceStartsOneTimer) {
     w.StartHoverTimer();
     w.StartHoverTimer();
     EXPECT_EQ(w.m_bHovering, 1);
+}
+
+// Help > About: the About box (template 195) over the main window, inside the panel bracket.
+TEST_F(Routing, AboutRunsInsideThePanelBracket) {
+    Add(0, 15);
+    W_ControlWnd& w = Make();
+    UINT opened = 0;
+    int busyInDialog = -1;
+    bool ownedByMain = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* d = modal ? dynamic_cast<CDialog*>(CWnd::FromWidget(modal)) : nullptr;
+        if (!d || opened) return;
+        opened = d->GetTemplateId();
+        busyInDialog = w.m_pOption->m_PanelBusy;
+        ownedByMain = modal->parentWidget() && modal->parentWidget()->window() == w.GetWidget()->window();
+        guikit::Click(d, IDOK);
+    });
+    poll.start(20);
+    w.SendMessage(WM_COMMAND, 32837, 0);
+    poll.stop();
+    EXPECT_EQ(opened, 195u);
+    EXPECT_EQ(busyInDialog, 1);
+    EXPECT_TRUE(ownedByMain);
+    EXPECT_TRUE(PanelRefreshed());
 }
 
 // Popup greys: (kind, W, H, W0, labels, borders, meters, product mode) -> greyed layouts.

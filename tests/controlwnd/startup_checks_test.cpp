@@ -189,6 +189,7 @@ TEST_F(StartupChecks, ChangedMembersAreListedAndDecliningKeepsOne) {
         EXPECT_EQ(answers.Asked().back().caption, "WARNING");
         EXPECT_EQ(answers.Asked().back().flags, static_cast<UINT>(MB_YESNO | MB_ICONEXCLAMATION));
         EXPECT_EQ(G_BackupDiffers, 1);
+        EXPECT_EQ(G_pControlWnd->m_pOption->m_RestoreAccepted, 0);
         // Nothing restored: each mirror keeps its own file.
         for (int id = 0; id < 3; ++id)
             EXPECT_EQ(ReadFile(Mirror(id) + "/System.agi"), id >= 3 - changed ? b : a) << id;
@@ -289,14 +290,23 @@ TEST_F(StartupChecks, RestoreEndsTheProcessWithTheProgramsExitCode) {
                 return std::nullopt;
             });
             ConnectDataLink(G_ZOLNet[kLink], emu, 3000);
-            answers.Push(IDYES);
+            // Yes to the question; the restart notice finds the panel marked.
+            SetUserDialogAnswerer([log](const UserDialogRequest& r) {
+                UserDialogAnswer answer;
+                answer.result = (r.flags & MB_YESNO) ? IDYES : IDOK;
+                if (r.text.rfind("Information restored successfully", 0) == 0 && G_pControlWnd->m_pOption)
+                    std::ofstream(log, std::ios::app)
+                        << "accepted " << int(G_pControlWnd->m_pOption->m_RestoreAccepted) << "\n";
+                return answer;
+            });
             Make();
         },
         ::testing::ExitedWithCode(34), "");
     std::ifstream in(log);
     std::set<std::string> writes;
-    bool loadLatest = false;
+    bool loadLatest = false, accepted = false;
     for (std::string line; std::getline(in, line);) {
+        accepted = accepted || line == "accepted 1";
         if (line.rfind("write ", 0) == 0) writes.insert(line.substr(6));
         // s-command text and its terminating zero
         if (line.find(std::string("zp 000000 l \"Latest\"") + '\0') != std::string::npos) loadLatest = true;
@@ -305,6 +315,7 @@ TEST_F(StartupChecks, RestoreEndsTheProcessWithTheProgramsExitCode) {
     // The changed members' backup files reached their modules; the unchanged one got none.
     EXPECT_EQ(writes, (std::set<std::string>{"1 System.agi", "2 System.agi"}));
     EXPECT_TRUE(loadLatest);
+    EXPECT_TRUE(accepted) << "the panel's restore-accepted flag";
 }
 
 // After the comparison: circular groups leave full screen, frame lock follows the group's majority,
@@ -408,6 +419,48 @@ TEST_F(StartupChecks, AChangedMasterAddressIsNoticed) {
     EXPECT_EQ(G_IPChanged, 1);
     EXPECT_EQ(G_NewLinkIP, 0x7F000002u);
 }
+
+// Product mode 1: the image of the third layer entry stays hidden in a window group whose full
+// screen lies behind, from the firmware date of that mode on; every other case hides nothing.
+struct HiddenRow {
+    const char* name;
+    int productMode;
+    DWORD bios;
+    BYTE windowGroup, toBack, layer2;
+    int hidden; // -1: every image window keeps its state
+};
+class WindowGroupHidden : public StartupChecks, public ::testing::WithParamInterface<HiddenRow> {};
+
+TEST_P(WindowGroupHidden, HidesTheThirdLayerEntry) {
+    const HiddenRow& r = GetParam();
+    Members(2);
+    G_ProductMode = r.productMode;
+    G_ZOLNet[kLink].m_BIOSver[0] = r.bios;
+    G_GroupLayoutFullScreen[0] = r.windowGroup;
+    tmodule& m = G_Module[kLink][0];
+    m.B_FullScreenToBack[0] = r.toBack;
+    const BYTE order[8] = {3, 1, r.layer2, 0, 4, 5, 6, 7};
+    std::copy(std::begin(order), std::end(order), m.B_LayerOrder);
+    Make();
+    for (int i = 0; i < 4; ++i) {
+        W_ImageWnd* w = G_pImageWnd[kLink][0][0][i];
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ((w->GetStyle() & WS_VISIBLE) == 0, i == r.hidden) << "image " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, WindowGroupHidden,
+                         ::testing::Values(HiddenRow{"OnItsDate", 1, 0x20111025, 1, 1, 2, 2},
+                                           HiddenRow{"TheEntryNamesTheImage", 1, 0x20120101, 1, 1, 0, 0},
+                                           HiddenRow{"BeforeItsDate", 1, 0x20111024, 1, 1, 2, -1},
+                                           HiddenRow{"NotAWindowGroup", 1, 0x20120101, 0, 1, 2, -1},
+                                           HiddenRow{"FullScreenInFront", 1, 0x20120101, 1, 0, 2, -1},
+                                           HiddenRow{"ProductMode0", 0, 0x20120101, 1, 1, 2, -1},
+                                           HiddenRow{"ProductMode2", 2, 0x20120101, 1, 1, 2, -1},
+                                           HiddenRow{"EntryPastTheImageCount", 1, 0x20120101, 1, 1, 6, -1}),
+                         [](const ::testing::TestParamInfo<HiddenRow>& i) {
+                             return std::string(i.param.name);
+                         });
 
 } // namespace
 } // namespace controlwnd_test::startup_checks_tests

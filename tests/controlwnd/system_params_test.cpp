@@ -108,7 +108,7 @@ TEST_F(SystemParams, CascadeInWindowWithKeepKeepsTheRatesAndPlacesTheWholeOutput
     tmodule& m = Other(0, 18, 0x20120101, 5);
     m.B_SubType = 0x80;
     W_ControlWnd& w = Window();
-    m.B_OstrellOption = 1;
+    m.B_DVIFullScreen = 1;
     timage& im = m.B_Image[0][4];
     im.I_CropGoalLeftRate = 0.2;
     im.I_CropGoalRightRate = 0.4;
@@ -126,7 +126,7 @@ TEST_F(SystemParams, CascadeInWindowWithKeepKeepsTheRatesAndPlacesTheWholeOutput
         t.RUV_ANY(0, 14, &on, 0);
     });
     // Off without keep: image 4 closed and hidden on the module.
-    m.B_OstrellOption = 0;
+    m.B_DVIFullScreen = 0;
     emu.ClearRecords();
     twinEmu.ClearRecords();
     w.SetCascadeInWindow(0, 0);

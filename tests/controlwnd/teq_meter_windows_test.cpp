@@ -1,6 +1,7 @@
 // TEQ-8000 meter windows made by the control window's construction: from each sub-ID's "Latest"
 // through the preset load, the empty preset's window, the default window, the older firmware's
 // file naming, and the cut of presets beyond the tables.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -117,6 +118,27 @@ TEST_F(TEQWindows, FromEachSubIDsLatestShownByGroup) {
               std::vector<std::string>{"ModuleLayoutSelectModule 1 4"});
     // No image windows for a TEQ module.
     EXPECT_EQ(G_pImageWnd[kLink][4][0][0], nullptr);
+}
+
+// The end of the start-up checks raises the meter windows of the current TEQ module's members of
+// the current group above the windows made after them.
+TEST_F(TEQWindows, StartUpRaisesTheCurrentModulesMemberMeters) {
+    tmodule& m = TEQ(4, 2, 0x20120101);
+    m.B_GroupIndex[0] = 0;
+    m.B_GroupIndex[1] = 1;
+    SetGroupMember(0, 4, 0, kLink);
+    SetGroupMember(1, 4, 1, kLink);
+    G_V.G_nID = 4;
+    Write(Mirror(4, 0), TEQPreset({3, 2}));
+    Write(Mirror(4, 1), TEQPreset({1}));
+    Make();
+    const std::vector<CWnd*> order = guikit::ZOrder(G_pControlWnd); // top first
+    const auto at = [&](int sid, int k) {
+        return std::find(order.begin(), order.end(), &W(4, sid, k)->m_Wnd) - order.begin();
+    };
+    ASSERT_NE(W(4, 1, 0), nullptr);
+    EXPECT_LT(at(0, 0), at(1, 0));
+    EXPECT_LT(at(0, 1), at(1, 0));
 }
 
 TEST_F(TEQWindows, EmptyPresetGetsAHiddenWindowWithItsHeader) {

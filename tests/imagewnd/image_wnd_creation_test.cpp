@@ -76,7 +76,7 @@ TEST_P(Frames, FollowTheModule) {
     tmodule& m = Add(0, c.type, 5, c.subType, c.bios);
     m.ModuleOptionBits() = static_cast<BYTE>(c.featureBits);
     m.B_Image[0][0].I_ROI.on = static_cast<BYTE>(c.keying);
-    m.B_OstrellOption = static_cast<BYTE>(c.cascade);
+    m.B_DVIFullScreen = static_cast<BYTE>(c.cascade);
     Create(0);
     W_ImageWnd* w = G_pImageWnd[kLink][0][0][c.image];
     EXPECT_EQ((w->GetStyle() & WS_THICKFRAME) != 0, c.sizable);

@@ -173,14 +173,14 @@ TEST_F(ChainWindows, EachChainShowsItsOwnMembers) {
 TEST_F(ChainWindows, OstrellCascadeInImageStaysHidden) {
     tmodule& m = Board(C, 18, 5, 0x80);
     m.B_DVISwitch = 0;
-    m.I_CascadeInMode = 1;
+    m.B_DVIFullScreen = 1;
     auto* fifth = new W_ImageWnd(m_canvas.get(), kLink, C, 0, 4);
     fifth->ShowWindow(SW_HIDE);
     D_Option panel;
     panel.ShowChainWindows(D);
     EXPECT_TRUE(G_pImageWnd[kLink][C][0][0]->IsWindowVisible());
     EXPECT_FALSE(fifth->IsWindowVisible());
-    m.I_CascadeInMode = 0;
+    m.B_DVIFullScreen = 0;
     panel.ShowChainWindows(D);
     EXPECT_TRUE(fifth->IsWindowVisible());
 }

@@ -229,8 +229,8 @@ TEST_F(ImageSwitches, ClosingAToBackImageBringsItBackFirst) {
     EXPECT_EQ(m.B_WndSeries_Slave1[1], 0) << "image 1 tops its pair";
 }
 
-// The type-18 DVI-I input: opening image 5 marks the cascade input and gives its window a sizing
-// frame; closing clears the mark.
+// The type-18 DVI-I input: opening image 5 gives its window a sizing frame; the cascade-in byte
+// stays as the cascade commands left it, open or closed.
 TEST_F(ImageSwitches, Type18DviInputImage5) {
     tmodule& m = Module(0, 18, 5, 0x80);
     m.B_DVIFullScreen = 0;
@@ -239,11 +239,12 @@ TEST_F(ImageSwitches, Type18DviInputImage5) {
     Wnd(0, 4)->ModifyStyle(WS_THICKFRAME, 0);
     D_Option& p = Press(5);
     EXPECT_EQ(p.GetDlgItemText(D::ImageNameId(5)), "DVI-I Input");
-    EXPECT_EQ(m.I_CascadeInMode & 1, 1);
+    EXPECT_EQ(m.B_DVIFullScreen, 0);
     EXPECT_TRUE(Wnd(0, 4)->GetStyle() & WS_THICKFRAME);
     EXPECT_TRUE(Wnd(0, 4)->IsWindowVisible());
     Press(5);
-    EXPECT_EQ(m.I_CascadeInMode & 1, 0);
+    EXPECT_EQ(m.B_DVIFullScreen, 0);
+    EXPECT_EQ(m.B_Image[0][4].I_IsOpen, 0);
     EXPECT_FALSE(Wnd(0, 4)->IsWindowVisible());
 }
 

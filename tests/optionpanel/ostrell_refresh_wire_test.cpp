@@ -28,7 +28,7 @@ class OstrellRefresh : public PanelRefreshTest {
         PanelRefreshTest::SetUp();
         G_ZOLNet[kLink].m_IsOnline = 1;
         tmodule& m = Board(0, 18, 5, 0x80);
-        m.B_DVIFullScreen = 1; // the fifth image is an ordinary one
+        m.B_DVIFullScreen = 1; // image 5 is the fixed cascade-in window
         for (int i = 0; i < 4; ++i)
             m.B_Image[0][i].I_IsOpen = 0;
     }

@@ -110,7 +110,7 @@ class FullScreenGate : public ShortcutWire, public ::testing::WithParamInterface
 TEST_P(FullScreenGate, HoldsOrLetsTheKeyAct) {
     const GateCase& c = GetParam();
     tmodule& m = Module(0, c.type, c.images, c.subType);
-    m.I_CascadeInMode = c.cascadeIn;
+    m.B_DVIFullScreen = c.cascadeIn;
     if (c.key == 9) {
         m.B_FullScreen[0] = 1;
         m.B_FullScreenImage[0] = 0;

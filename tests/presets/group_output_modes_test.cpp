@@ -231,10 +231,10 @@ TEST_F(GroupWindows, TheOutputsTopImageIsRaisedAndFullScreenOnesAfterIt) {
 TEST_F(GroupWindows, AnOstrellInCascadeModeHidesImage4) {
     tmodule& m = Windows(18, 5, 0x80);
     States(m, "11111", "00000", "00000");
-    m.B_OstrellOption = 1;
+    m.B_DVIFullScreen = 1;
     Wnd().ShowGroupWindows(0);
     EXPECT_EQ(Shown(5), "11110");
-    m.B_OstrellOption = 0;
+    m.B_DVIFullScreen = 0;
     Wnd().ShowGroupWindows(0);
     EXPECT_EQ(Shown(5), "11111");
 }

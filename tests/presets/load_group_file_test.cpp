@@ -471,7 +471,7 @@ TEST_F(GroupLoad, AnOstrellWithFiveInputsKeepsImage4Hidden) {
     tmodule& m = Member(kId, 18, 0, 0, 0x20120101, 3);
     m.B_ImageCount[0] = 5;
     m.B_SubType = 0x80;
-    m.B_OstrellOption = 1;
+    m.B_DVIFullScreen = 1;
     for (int i = 0; i < 5; ++i) {
         m.B_Image[0][i].I_IsOpen = 1;
         new W_ImageWnd(G_pControlWnd, kLink, kId, 0, i);

@@ -150,13 +150,14 @@ class D_Option : public CDialog, public PresetFileHost {
     CButton m_Adjustment, m_LoadFile, m_SaveFile, m_PositionFine, m_SizeFine, m_FaderControl, m_ImageTrim,
         m_LinkBox, m_SetAudioSource, m_HDMIAudio;
 
-    CMenu m_Menu;              // menu 157
-    CMenu* m_pPopup = nullptr; // position 1 of m_Menu: the holder of "Set to"
-    HACCEL m_hAccel = nullptr; // table 289
-    int m_PanelBusy = 0;       // 1 between DisablePanel and RefreshPanel
-    int m_CropFlag = 0;        // quick crop running: cleared with the module's crop mode
-    BYTE m_MoveID = 255;       // move source; 255 none
-    BYTE m_MoveSubID = 255;    // 255 the whole module
+    CMenu m_Menu;               // menu 157
+    CMenu* m_pPopup = nullptr;  // position 1 of m_Menu: the holder of "Set to"
+    HACCEL m_hAccel = nullptr;  // table 289
+    int m_PanelBusy = 0;        // 1 between DisablePanel and RefreshPanel
+    int m_CropFlag = 0;         // quick crop running: cleared with the module's crop mode
+    BYTE m_MoveID = 255;        // move source; 255 none
+    BYTE m_MoveSubID = 255;     // 255 the whole module
+    BYTE m_RestoreAccepted = 0; // 1 once the operator accepted the start-up restore; nothing reads it
     // Timed play.
     int m_PlayIndex = 0, m_PlayCount = 0;
     WORD m_ElapsedH = 0, m_ElapsedM = 0, m_ElapsedS = 0;

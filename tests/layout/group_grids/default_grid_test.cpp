@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChooserCase{"OstrellFifthWindow",
                     [] {
                         tmodule& m = Member(0, 18, 0x80);
-                        m.B_OstrellOption = 1;
+                        m.B_DVIFullScreen = 1;
                         Label(m, 0, 1);
                     },
                     1920, 1080, 156, 6},

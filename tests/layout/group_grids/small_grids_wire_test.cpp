@@ -72,7 +72,7 @@ TEST_F(SmallGrids, Family8OddImagesAreSkippedAndClosed) {
 TEST_F(SmallGrids, OstrellFifthWindowCoversTheOutputAndFourPositionsGoOutAtOnce) {
     tmodule& m = Join(0, 18, 1920, 1080, 0x80);
     m.B_ImageCount[0] = 5;
-    m.B_OstrellOption = 1;
+    m.B_DVIFullScreen = 1;
     m.B_Image[0][2].I_IsOpen = 0;
     W_ControlWnd& w = Window();
     Post(k4x4);

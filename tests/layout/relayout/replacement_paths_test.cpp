@@ -95,7 +95,7 @@ class StyleAtResize : public QObject {
 TEST_F(Relayout, OstrellCascadeWindowGetsThenLosesItsSizingFrame) {
     tmodule& m = Add(0, 18, 1, 5);
     m.B_SubType = 0x80;
-    m.B_OstrellOption = 1; // image 4 is the cascade input
+    m.B_DVIFullScreen = 1; // image 4 is the cascade input
     m.B_OutputMode[0] = kModeFullHD;
     DeriveOutputGeometry(kLink, 0, 0, 0);
     timage& cascade = m.B_Image[0][4];

@@ -158,14 +158,14 @@ TEST_F(LatestPreset, Family15LatestRoundTrip) {
     }
     m.B_AudioSettingMore[0][2] = 0x42;
     m.B_YClamp = 0x55;
-    m.B_TopFlag[0] = 1;
+    m.B_ClockLayer[0] = 1;
     G_CurGroup.groupsInUse = 1;
     ASSERT_EQ(SavePresetFile(kLink, kId, 0, 0, "Latest"), 1);
     const tmodule before = m;
     for (timage& image : m.B_Image[0])
         image = timage{};
     m.B_AudioSettingMore[0][2] = 0;
-    m.B_TopFlag[0] = 0;
+    m.B_ClockLayer[0] = 0;
     ASSERT_EQ(LoadLatestPreset(kLink, kId, 0), 1);
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
@@ -179,7 +179,7 @@ TEST_F(LatestPreset, Family15LatestRoundTrip) {
     }
     EXPECT_EQ(m.B_AudioSettingMore[0][2], 0x42);
     EXPECT_EQ(m.B_YClamp, 0x55);
-    EXPECT_EQ(m.B_TopFlag[0], 1);
+    EXPECT_EQ(m.B_ClockLayer[0], 1);
 }
 
 TEST_F(LatestPreset, OlderFamilyFileIsCheckedByItsNameAndNeverDeleted) {

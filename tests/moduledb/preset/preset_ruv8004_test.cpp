@@ -107,7 +107,7 @@ TEST_F(RUV8004Preset, HeaderFields) {
     EXPECT_EQ(Image(1, 1).I_IsFullScreen, 0);
     EXPECT_EQ(m.B_FadeTime, 0x21);
     EXPECT_EQ(m.B_WndTop_ZOL4x[1], 2);
-    EXPECT_EQ(m.B_TopFlag[1], 1);
+    EXPECT_EQ(m.B_ClockLayer[1], 1);
     const BYTE sources[10] = {0, 1, 2, 3, 0, 0, 3, 2, 1, 0};
     for (int j = 0; j < 10; ++j)
         EXPECT_EQ(m.B_AudioSource[j], sources[j]) << j;

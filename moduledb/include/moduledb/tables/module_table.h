@@ -337,7 +337,7 @@ struct tmodule {
     BYTE B_ClockSetting;
     BYTE B_VGAGain[kOutputs][3]; // R, G, B; the files carry [0]
     BYTE B_ClockFont;
-    BYTE B_ClockLayer[kOutputs];
+    BYTE B_ClockLayer[kOutputs]; // 1: clock and logo on top (RUV_ANY type 5; RUV-8004 preset byte 10 bit 2)
     BYTE B_CloseCaption[kOutputs];
     BYTE B_FourWindowFlag;
     BYTE B_SubType;
@@ -354,7 +354,7 @@ struct tmodule {
     BYTE B_GPIExtra;
     tntp B_NTP;
     BYTE B_OutputModeOption;
-    BYTE B_DVIFullScreen;
+    BYTE B_DVIFullScreen; // Ostrell cascade in: bit 0, image 4 of output 0 is the fixed DVI-I window
     BYTE B_SpeakerID[kOutputs];
     BYTE B_ModelCode; // 0x7A for some type-17 modules
     BYTE B_DetectLockBits;
@@ -362,7 +362,6 @@ struct tmodule {
     BYTE B_HDBoard;               // I_IsHDBoard: 1 on an HD input board
     BYTE B_HDOption[kOutputs];    // 1: the output's HD option is on
     BYTE I_ModuleOSDOn;           // 1: the module draws its own label and border
-    BYTE B_OstrellOption;         // I_CascadeInMode: bit 0 the cascade input of image 4
     BYTE B_BackImage;             // product mode 1: the image a group showing one behind the others keeps
     BYTE B_ClockHide;             // family 15: the clock window stays hidden in a group full screen
     BYTE B_VideoPosExtra[2];      // passed with every window position
@@ -389,9 +388,8 @@ struct tmodule {
     BYTE B_PresetHeaderByte97;          // byte 97 of the ZOL-8000 preset header (255 on older firmware)
     BYTE B_MeterTransparency[kOutputs]; // the output's meter setting byte that the preset headers carry
 
-    // Bytes only the RUV-8004 presets carry: bit 2 of the top image byte per output, the second group
-    // of audio setting bytes D to G per output, and the "HD FEP YCLAMP" byte.
-    BYTE B_TopFlag[kOutputs];
+    // Bytes only the RUV-8004 presets carry: the second group of audio setting bytes D to G per
+    // output and the "HD FEP YCLAMP" byte.
     BYTE B_AudioSettingMore[kOutputs][4];
     BYTE B_YClamp;
 
@@ -459,9 +457,6 @@ struct tmodule {
     BYTE B_OutputsInitialised; // the outputs were set up at start-up
     BYTE B_HYDModel;           // 1: a HYD model (the status line marks it)
     BYTE AudioStateBit7;       // ZOL-8000: bit 7 of the audio-board state byte
-
-    // Cascade input mode (type 18).
-    int I_CascadeInMode;
 
     // Top images of the Full Screen and VGA router layouts, the router's fade level, and the gate
     // that keeps the OSD closed after a reset of an output in full screen.
