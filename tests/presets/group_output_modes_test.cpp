@@ -320,12 +320,12 @@ TEST_F(ModuleWait, AMissedType17ProbeRepaintsTheCurrentGroupsOpenWindows) {
             windows[k]->MoveWindow(10, 10, 320, 240, TRUE);
             windows[k]->ShowWindow(SW_SHOW);
         }
-        guikit::ProcessEvents();
+        guikit::ProcessEvents(200); // the show's own paints, even on a busy machine
         for (W_ImageWnd* w : windows) {
             w->Redraw();
             ASSERT_EQ(yellow(w), 0);
         }
-        guikit::ProcessEvents(); // no paint left pending
+        guikit::ProcessEvents(200); // no paint left pending
         for (int k = 0; k < 2; ++k)
             G_Module[kLink][3 + k].B_Image[0][0].I_IsFullScreen = 1;
         std::vector<std::string> seen;
