@@ -16,13 +16,6 @@ namespace {
 
 constexpr int kNoFrontImage = 5;
 
-void SetRates(timage& im) {
-    im.I_CropSourceLeftRate = im.I_CropSourceTopRate = 0;
-    im.I_CropSourceRightRate = im.I_CropSourceBottomRate = 1;
-    im.I_CropGoalLeftRate = im.I_CropGoalTopRate = 0;
-    im.I_CropGoalRightRate = im.I_CropGoalBottomRate = 1;
-}
-
 void EnterFullScreenLayout(W_ControlWnd& wnd, int link, int id, int s) {
     tmodule& m = G_Module[link][id];
     const int count = LayoutImageCount(m, s);
@@ -31,7 +24,7 @@ void EnterFullScreenLayout(W_ControlWnd& wnd, int link, int id, int s) {
         if (W_ImageWnd* w = LayoutWindow(link, id, s, i)) w->ShowWindow(SW_HIDE);
     for (int i = 0; i < count; ++i) {
         TakeSnapshotLeavingCrop(link, id, s, i);
-        SetRates(m.B_Image[s][i]);
+        SetFullOutputRates(m.B_Image[s][i]);
     }
     StoreSeries(wnd, link, id);
     m.B_FullScreen[s] = 1;

@@ -13,6 +13,13 @@ W_ImageWnd* LayoutWindow(int link, int id, int s, int i) {
     return G_pImageWnd[link][id][s][i];
 }
 
+void SetFullOutputRates(timage& im) {
+    im.I_CropSourceLeftRate = im.I_CropSourceTopRate = 0;
+    im.I_CropSourceRightRate = im.I_CropSourceBottomRate = 1;
+    im.I_CropGoalLeftRate = im.I_CropGoalTopRate = 0;
+    im.I_CropGoalRightRate = im.I_CropGoalBottomRate = 1;
+}
+
 int LayoutImageCount(const tmodule& m, int s) {
     return std::clamp<int>(m.B_ImageCount[s], 0, kImagesPerOutput);
 }

@@ -8,6 +8,8 @@ class W_ControlWnd;
 
 // The image window of image i of output s of module (link, id), or null.
 W_ImageWnd* LayoutWindow(int link, int id, int s, int i);
+// The whole input shown on the whole output.
+void SetFullOutputRates(timage& im);
 // Images of output s, bounded to the table.
 int LayoutImageCount(const tmodule& m, int s);
 // Open, crop, crop-window and move flags and the window and crop rates of image i into its snapshot,

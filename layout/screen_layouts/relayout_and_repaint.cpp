@@ -11,13 +11,6 @@ namespace {
 
 constexpr int kNoImage = 5;
 
-void FullOutput(timage& im) {
-    im.I_CropSourceLeftRate = im.I_CropSourceTopRate = 0;
-    im.I_CropSourceRightRate = im.I_CropSourceBottomRate = 1;
-    im.I_CropGoalLeftRate = im.I_CropGoalTopRate = 0;
-    im.I_CropGoalRightRate = im.I_CropGoalBottomRate = 1;
-}
-
 // The packed sources into images 0 to 3: images 0 and 2 from B_LayoutSources (family 11: their
 // Marcato VGA sources), images 1 and 3 from B_LayoutSources2.
 void UnpackSources(tmodule& m) {
@@ -40,7 +33,7 @@ void SaveAndFill(W_ControlWnd& wnd, int link, int id) {
         timage& im = m.B_Image[0][i];
         im.I_SavedInsidevariValue = im.I_Source;
         im.I_SavedVgaSource = im.I_VgaInput;
-        FullOutput(im);
+        SetFullOutputRates(im);
     }
     StoreSeries(wnd, link, id);
     UnpackSources(m);
