@@ -2,6 +2,7 @@
 #include "layout/image_replacement.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "controlwnd/control_wnd.h"
 #include "imagewnd/image_canvas.h"
@@ -27,9 +28,9 @@ bool WindowGroup(const tmodule& m, int output) {
 }
 
 // Image slot of the k-th window: type 17 follows its layer order, from the bottom in a window group.
-int SlotOf(const tmodule& m, int output, int k, int count) {
+int SlotOf(const tmodule& m, const BYTE* order, int output, int k, int count) {
     if (m.I_Style != 17) return k;
-    return m.B_LayerOrder[WindowGroup(m, output) ? count - 1 - k : k];
+    return order[WindowGroup(m, output) ? count - 1 - k : k];
 }
 
 // The label bands of a box: L1 below the image, L2 and the frame width w2 of the minimum size.
@@ -159,8 +160,11 @@ void ReplaceImageWindows(W_ControlWnd* window, int link, int module, int output,
     RECT client{};
     window->GetClientRect(&client);
     const int count = std::clamp<int>(m.B_ImageCount[output], 0, kImagesPerOutput);
+    // Each placement sent raises its image in the list, so the list is read once before.
+    BYTE order[kImagesPerOutput];
+    std::copy(std::begin(m.B_LayerOrder), std::begin(m.B_LayerOrder) + kImagesPerOutput, order);
     for (int k = 0; k < count; ++k) {
-        const int slot = SlotOf(m, output, k, count);
+        const int slot = SlotOf(m, order, output, k, count);
         if (slot < 0 || slot >= count) continue;
         W_ImageWnd* wnd = G_pImageWnd[link][module][output][slot];
         if (!wnd) continue;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "moduledb/image_geometry.h"
 #include "moduledb/tables/globals.h"
 #include "platform/wnd.h"
+#include "startup/detection_state.h"
 
 namespace imagewnd_test {
 
@@ -34,6 +36,9 @@ class ImageWndTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ClearModuleTable();
+        // A control-window test of the same run leaves its found modules: the second one would take a
+        // dual-monitor press here.
+        std::fill(std::begin(G_FoundCount), std::end(G_FoundCount), 0);
         G_ProductMode = 0;
         G_SimulationMode = 1;
         // A twin-link test of the same run leaves the link closed in serial mode.

@@ -14,6 +14,7 @@
 #include "controlwnd/clock_wnd.h"
 #include "controlwnd/module_layout_wnd.h"
 #include "controlwnd/module_params_fixture.h"
+#include "ctrl_zol/command_frame.h"
 #include "imagewnd/fullscreen/full_screen_group.h"
 #include "imagewnd/fullscreen/full_screen_steps.h"
 #include "moduledb/groups/group_layout_state.h"
@@ -693,6 +694,42 @@ TEST_F(GroupFullScreen, ToBackOutsideAGroupFullScreenActsAsFullScreen) {
     EXPECT_TRUE(CoversCanvas(Wnd(0, 0)));
     EXPECT_TRUE(RelaidOut(kLink, 0, 0));
     G_ProductMode = 0;
+}
+
+// That re-layout sends again the placement of every aspect-locked image beside the full-screen one,
+// after the module's full-screen command; the full-screen image and a free image are not sent.
+TEST_F(GroupFullScreen, ToBackOutsideAGroupFullScreenSendsTheAspectLockedPlacements) {
+    G_ProductMode = 1;
+    tmodule& m = Member(0, 17, 0, -1, 0x20111025);
+    Aspect169(kLink, 0);
+    const BYTE layers[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    std::copy(layers, layers + 8, m.B_LayerOrder);
+    for (int i : {0, 1, 2}) {
+        m.B_Image[0][i].I_AspectMode = 0x80;
+        m.B_Image[0][i].I_AspectX = 4;
+        m.B_Image[0][i].I_AspectY = 3;
+    }
+    GroupView();
+    guikit::ProcessEvents(20);
+    emu.ClearRecords();
+    Wnd(0, 0)->OnFullScreenToBack();
+    guikit::ProcessEvents(20);
+    G_ProductMode = 0;
+    Settled(emu);
+    std::vector<int> placed;
+    bool fullScreenSent = false, placedBefore = false;
+    for (const zolemu::ReceivedFrame& f : emu.Frames()) {
+        if (!f.valid || f.id != 0 || f.data.size() < 2) continue;
+        if (f.group == ctrl_zol::kGroupShortVideo && f.data[0] == 0x84 && f.data[1] == 0)
+            fullScreenSent = true;
+        if (f.group == ctrl_zol::kGroupWindowPosition && f.data.size() >= 9 && f.data[0] < 8) {
+            placed.push_back(f.data[0]);
+            placedBefore = placedBefore || !fullScreenSent;
+        }
+    }
+    EXPECT_TRUE(fullScreenSent);
+    EXPECT_FALSE(placedBefore);
+    EXPECT_EQ(placed, (std::vector<int>{1, 2}));
 }
 
 } // namespace

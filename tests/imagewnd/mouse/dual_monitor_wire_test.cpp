@@ -1,5 +1,9 @@
 // The dual-monitor layout: the split of one window over the two modules of the link, and a drag
 // that shows the image on both, or on one with the other hiding it.
+#include <string>
+
+#include "controlwnd/module_layout_wnd.h"
+#include "controlwnd/module_params_fixture.h"
 #include "moduledb/helpers.h"
 #include "mouse_fixture.h"
 #include "startup/detection_state.h"
@@ -138,6 +142,64 @@ TEST_F(DualMonitor, ALinkWithoutExactlyTwoModulesSendsNothing) {
         << "the canvas still follows";
     EXPECT_TRUE(Settled(emu).empty());
 }
+
+// On the control window, the press's commit ends by marking the module in the module layout window,
+// outside product modes 2 and 3, with the window left size-tracking and the canvas cursor.
+struct MarkCase {
+    const char* name;
+    BYTE productMode;
+    bool marked;
+};
+
+class DualMonitorMark : public controlwnd_test::ModuleParams, public ::testing::WithParamInterface<MarkCase> {
+  protected:
+    void TearDown() override {
+        SetTestKeyState(VK_LBUTTON, std::nullopt);
+        SetSizeMoveLoopObserver(nullptr);
+        ModuleParams::TearDown();
+        G_ProductMode = 0;
+        G_FoundCount[kLink] = 0; // the window tests after this one find no second module
+    }
+};
+
+TEST_P(DualMonitorMark, EndsWithTheLayoutWindowMark) {
+    const MarkCase& c = GetParam();
+    tmodule& m = Module(17, 0x20120101);
+    Add(1, 17);
+    G_ZOLNet[kLink].m_Style[1] = twin.m_Style[1] = 17;
+    ASSERT_EQ(G_FoundCount[kLink], 2);
+    m.I_IsDualMonitor() = 1;
+    Window();
+    ASSERT_NE(G_pControlWnd->m_pModuleLayoutWnd, nullptr);
+    G_ProductMode = c.productMode;
+    W_ImageWnd* w = G_pImageWnd[kLink][0][0][1];
+    w->BringWindowToTop();
+    const QPoint p = guikit::WindowPoint(w, 30, 30);
+    int loops = 0;
+    SetSizeMoveLoopObserver([&](CWnd& wnd) {
+        ++loops;
+        ContractCalls().clear(); // what the press did before the loop
+        QWindow* q = wnd.GetWidget()->window()->windowHandle();
+        QTest::mouseRelease(q, Qt::LeftButton, Qt::NoModifier, q->mapFromGlobal(p));
+    });
+    guikit::MouseMove(w, p);
+    guikit::MousePress(w, p);
+    SetSizeMoveLoopObserver(nullptr);
+    guikit::ProcessEvents(100);
+    EXPECT_EQ(loops, 1);
+    const std::vector<std::string> marks = CallsStarting("ModuleLayoutSelectModule");
+    if (c.marked)
+        EXPECT_EQ(marks, (std::vector<std::string>{"ModuleLayoutSelectModule 1 0"}));
+    else
+        EXPECT_TRUE(marks.empty());
+    EXPECT_EQ(w->m_IsSizeTracking, 1);
+    EXPECT_EQ(CursorId(GetCursor()), kCursorCanvas);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DualMonitorMark,
+                         ::testing::Values(MarkCase{"Mode0", 0, true}, MarkCase{"Mode1", 1, true},
+                                           MarkCase{"Mode2", 2, false}, MarkCase{"Mode3", 3, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace
 } // namespace imagewnd_test::dual_monitor_wire_tests

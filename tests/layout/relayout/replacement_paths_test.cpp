@@ -75,6 +75,62 @@ TEST_P(LayerOrder, PlacementsFollowTheLayerList) {
 
 INSTANTIATE_TEST_SUITE_P(Table, LayerOrder, ::testing::ValuesIn(kLayerCases), CaseName<LayerCase>);
 
+// Each placement sent raises its image, which moves the pairs of a two-pair module in its layer
+// list; the re-placement still reaches every image once, in the order the list had before it.
+struct PairCase {
+    const char* name;
+    bool windowGroup;
+    std::vector<int> placed;
+    std::vector<BYTE> layers; // the list after the re-layout
+};
+
+const PairCase kPairCases[] = {
+    {"TopLayerFirst", false, {2, 3, 0, 1}, {1, 0, 3, 2, 4, 5, 6, 7}},
+    {"WindowGroupFromTheBottom", true, {1, 0, 3, 2}, {2, 3, 0, 1, 4, 5, 6, 7}},
+};
+
+class PairLayers : public RelayoutWire, public ::testing::WithParamInterface<PairCase> {};
+
+TEST_P(PairLayers, EveryImagePlacedOnceFromTheListAsItWas) {
+    const PairCase& c = GetParam();
+    tmodule& m = Add(0, 17, 1, 4);
+    m.B_SubType = 1; // two pairs
+    m.B_OutputMode[0] = kModeFullHD;
+    DeriveOutputGeometry(kLink, 0, 0, 0);
+    G_ZOLNet[kLink].m_Style[0] = 17;
+    m.B_FullScreenImage[0] = 99;
+    m.B_GroupIndex[0] = 3;
+    G_GroupLayoutFullScreen[3] = c.windowGroup ? 1 : 0;
+    W_ControlWnd& w = Make();
+    for (int i = 0; i < 4; ++i) {
+        G_pImageWnd[kLink][0][0][i]->ShowWindow(SW_SHOW);
+        m.B_Image[0][i].I_AspectMode = 0x80;
+        m.B_Image[0][i].I_AspectX = 16;
+        m.B_Image[0][i].I_AspectY = 9;
+    }
+    const BYTE order[8] = {2, 3, 0, 1, 4, 5, 6, 7};
+    std::copy(order, order + 8, m.B_LayerOrder);
+    TraceCapture viewer;
+    emu.ClearRecords();
+    Run(w, 0, 1);
+    ASSERT_TRUE(emu.WaitFrames(4, 5000));
+    std::vector<int> placed;
+    guikit::WaitFor([&] {
+        placed.clear();
+        for (const std::string& line : viewer.Lines()) {
+            int id = -1, p = -1;
+            if (std::sscanf(line.c_str(), "Tessel_Set_Pos Id %d P %d", &id, &p) == 2 && id == 0)
+                placed.push_back(p);
+        }
+        return placed.size() >= 4;
+    });
+    G_GroupLayoutFullScreen[3] = 0;
+    EXPECT_EQ(placed, c.placed);
+    EXPECT_EQ(std::vector<BYTE>(m.B_LayerOrder, m.B_LayerOrder + 8), c.layers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PairLayers, ::testing::ValuesIn(kPairCases), CaseName<PairCase>);
+
 // ---- Family 18: the cascade window is moved over the canvas with a sizing frame, then loses it ----
 
 // Records the window's style each time its widget is resized.
