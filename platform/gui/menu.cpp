@@ -427,6 +427,7 @@ UINT CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner) {
     if (owner && !IsWindow(self)) return 0;
     UserDialogRequest request;
     request.kind = UserDialogRequest::PopupMenu;
+    request.point = POINT{x, y};
     UserDialogAnswer answer;
     UINT id = 0;
     if (AnswerUserDialog(request, &answer)) {

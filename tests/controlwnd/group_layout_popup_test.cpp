@@ -51,6 +51,9 @@ class GroupPopup : public ControlWndTest {
         EXPECT_EQ(answers.Asked().size(), before + 1);
         if (answers.Asked().size() > before) {
             EXPECT_EQ(answers.Asked().back().kind, UserDialogRequest::PopupMenu);
+            // At the message's screen point.
+            EXPECT_EQ(answers.Asked().back().point.x, 200);
+            EXPECT_EQ(answers.Asked().back().point.y, 150);
         }
         CMenu* popup = w.m_GroupLayoutMenu.GetSubMenu(0);
         for (UINT id : kList)

@@ -120,6 +120,23 @@ TEST(Menu, StringEntryReplacesAPopupByPosition) {
     EXPECT_EQ(menu.EnableMenuItem(17, MF_BYCOMMAND | MF_GRAYED), MF_ENABLED);
 }
 
+// The request a test answers says where the popup was asked to open.
+TEST(Menu, PopupRequestCarriesItsScreenPoint) {
+    Load();
+    MenuOwner owner;
+    ASSERT_TRUE(owner.Create("owner", WS_POPUP | WS_VISIBLE, {0, 0, 200, 100}, nullptr));
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(9100));
+    guikit::DialogAnswers answers;
+    for (POINT at : {POINT{37, 58}, POINT{-20, 1500}}) {
+        EXPECT_EQ(menu.GetSubMenu(1)->TrackPopupMenu(TPM_RETURNCMD, at.x, at.y, &owner), 0u);
+        ASSERT_FALSE(answers.Asked().empty());
+        EXPECT_EQ(answers.Asked().back().kind, UserDialogRequest::PopupMenu);
+        EXPECT_EQ(answers.Asked().back().point.x, at.x);
+        EXPECT_EQ(answers.Asked().back().point.y, at.y);
+    }
+}
+
 TEST(Menu, PopupRefreshesThenSendsTheChoice) {
     Load();
     MenuOwner owner;

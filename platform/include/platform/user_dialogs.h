@@ -19,6 +19,7 @@ struct UserDialogRequest {
     UINT flags = 0;      // message box MB_* flags
     std::string filter;  // file dialogs, Windows form: "Bitmap (*.bmp)|*.bmp|All (*.*)|*.*||"
     std::string folder;  // file and folder dialogs: the initial folder
+    POINT point{};       // popup menus: where it opens, in screen pixels
 };
 
 struct UserDialogAnswer {
