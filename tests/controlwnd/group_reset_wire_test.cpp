@@ -4,11 +4,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "common/temp_dir.h"
 #include "controlwnd/group_reset_steps.h"
+#include "controlwnd/module_layout_wnd.h"
 #include "moduledb/groups/group_table.h"
 #include "moduledb/mirror/temp_folder.h"
+#include "moduledb/preset/preset_host.h"
 #include "output_mode_fixture.h"
 #include "presets/preset_layout.h"
 #include "startup/detection_state.h"
@@ -453,8 +456,7 @@ INSTANTIATE_TEST_SUITE_P(GroupReset, ResetMember,
                                            MemberCase{"ClassZeroBesideAFamily15", 0, false, 4}),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
-// GroupResetMember of a TEQ-8000 writes its "Latest" and does nothing else; of a ZOL-8000 whose
-// "Latest" is saved, nothing more either.
+// GroupResetMember of a ZOL-8000 whose "Latest" is saved does nothing more.
 TEST_F(GroupReset, AMemberWhoseLatestIsWrittenIsDone) {
     tmodule& z = Member(0, 0, 17, 3);
     W_ControlWnd& w = MakeGroup();
@@ -468,6 +470,131 @@ TEST_F(GroupReset, AMemberWhoseLatestIsWrittenIsDone) {
         return e.kind == zolemu::FileEvent::Write && e.id == 0 && e.name == "Latest";
     }));
 }
+
+// A TEQ-8000 meter window that keeps only its header and items, which the preset writer reads.
+class QuietMeter : public AnalogMeterWindow {
+  public:
+    void InitWindow() override {}
+    void MoveToMeterInfo() override {}
+    int RescaleMeterInfo(int, int, BOOL) override { return 1; }
+    void ShowWindow(bool) override {}
+    void DestroyWindow() override {}
+    void EnableLabel(BOOL) override {}
+    void SetLabelStyle(int, const BYTE*, const BYTE*) override {}
+    void RedrawFrame() override {}
+    void BringToTop() override {}
+};
+
+// Group Reset of a TEQ-8000 member: outside the automatic test its step writes the member's "Latest"
+// container and nothing else, before the group is told to load it. After 0x20080101 the container is
+// the member's own sub-ID's "Latest"; up to that date it joins the "Latest.GP%d" of every sub-ID with
+// meter windows, also below 0x20061030. A member dated up to 0x20080101 off its own TEQ board, and a
+// member during the automatic test, get no container.
+struct TEQLatestCase {
+    const char* name;
+    DWORD date;
+    BYTE ownBoard; // the sub-ID that answers for sub-ID 0
+    int autoTest;
+    std::vector<const char*> files; // the PC files the container joins, of sub-IDs 0 and 1; empty: none
+};
+
+class TEQMemberLatest : public GroupReset, public ::testing::WithParamInterface<TEQLatestCase> {
+  protected:
+    void TearDown() override {
+        for (auto& windows : G_pTEQMeterWnd[kLink][0])
+            for (auto& w : windows)
+                w.reset();
+        GroupReset::TearDown();
+    }
+    void MeterWindow(int sid, BYTE mark) {
+        auto meter = std::make_unique<QuietMeter>();
+        meter->m_PresetHeader[10] = 1;
+        meter->m_PresetHeader[14] = 1;
+        meter->m_MeterInfo[1] = mark;
+        G_pTEQMeterWnd[kLink][0][sid][0] = std::move(meter);
+    }
+    // The frames in the order the board received them: file writes by name, broadcast texts, and
+    // the others by their first two data bytes.
+    std::vector<std::string> Timeline() {
+        (void)Settled(emu);
+        std::vector<std::string> out;
+        for (const auto& f : emu.Frames()) {
+            if (!f.valid || f.rawData) continue;
+            if (f.address == 0xF8 && !f.data.empty()) {
+                std::string text(f.data.begin() + 1, f.data.end());
+                out.push_back("text " + std::string(text.c_str()));
+            } else if (f.group == 0x0F && f.data.size() >= 5 && f.data[0] == 0x10) {
+                const size_t n = std::min<size_t>(f.data[2], f.data.size() - 5);
+                out.push_back("file " + std::to_string(f.id) + " " +
+                              std::string(f.data.begin() + 5, f.data.begin() + 5 + static_cast<long>(n)));
+            } else {
+                char t[32];
+                std::snprintf(t, sizeof t, "frame %d %02X %02X", f.id, f.data.empty() ? 0 : f.data[0],
+                              f.data.size() > 1 ? f.data[1] : 0);
+                out.push_back(t);
+            }
+        }
+        return out;
+    }
+};
+
+TEST_P(TEQMemberLatest, WritesTheContainerBeforeTheGroupLoadsIt) {
+    const TEQLatestCase& c = GetParam();
+    tmodule& teq = Member(0, 0, 19, 0, c.date);
+    teq.B_SubIdCount = 2;
+    teq.B_SubIdMask = 3;
+    teq.B_GroupIndex[1] = 2;
+    store.KeepFilesPerSubId(0, c.date > 0x20080101);
+    W_ControlWnd& w = MakeGroup();
+    // The window made its own output map and meter windows.
+    teq.B_TEQInNSid[0] = c.ownBoard;
+    teq.B_TEQInNSid[1] = 1;
+    MeterWindow(0, 3);
+    MeterWindow(1, 5);
+    w.m_IsAutoTest = c.autoTest;
+    Command(w, kGroupReset);
+    w.m_IsAutoTest = 0;
+    EXPECT_EQ(w.m_bPanelLocked, 0);
+
+    const auto timeline = Timeline();
+    const auto writes = std::count_if(timeline.begin(), timeline.end(),
+                                      [](const std::string& s) { return s.rfind("file 0 Latest", 0) == 0; });
+    if (c.files.empty()) {
+        EXPECT_EQ(writes, 0) << ::testing::PrintToString(timeline);
+        return;
+    }
+    EXPECT_EQ(writes, 1) << ::testing::PrintToString(timeline);
+    // Byte for byte: the length of the payload high byte first, then the PC files as they lie.
+    std::vector<BYTE> expected(2, 0);
+    for (size_t s = 0; s < c.files.size(); ++s) {
+        std::ifstream in(PresetMirrorFolder(kLink, 0, static_cast<int>(s)) + c.files[s], std::ios::binary);
+        ASSERT_TRUE(in.good()) << c.files[s];
+        const std::vector<BYTE> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(file.size(), 2u);
+        EXPECT_EQ(static_cast<size_t>((file[0] << 8) | file[1]), file.size()) << "a whole preset file";
+        expected.insert(expected.end(), file.begin(), file.end());
+    }
+    expected[0] = static_cast<BYTE>((expected.size() - 2) >> 8);
+    expected[1] = static_cast<BYTE>(expected.size() - 2);
+    const auto written = store.Written(0, 0, "Latest");
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(*written, expected);
+    // The member's step sends nothing after its container: the group's load of "Latest" comes next.
+    const auto at = std::find_if(timeline.begin(), timeline.end(),
+                                 [](const std::string& s) { return s.rfind("file 0 Latest", 0) == 0; });
+    ASSERT_NE(at + 1, timeline.end());
+    EXPECT_EQ(*(at + 1), "text zp 010000 l \"Latest\"") << ::testing::PrintToString(timeline);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GroupReset, TEQMemberLatest,
+    ::testing::Values(
+        TEQLatestCase{"After20080101ItsOwnSubIdsLatest", 0x20120101, 0xFF, 0, {"Latest"}},
+        TEQLatestCase{"UpTo20080101TheJoinedGroupFiles", 0x20080101, 0, 0, {"Latest.GP1", "Latest.GP3"}},
+        TEQLatestCase{"Below20061030StillJoinedAsLatest", 0x20060101, 0, 0, {"Latest.GP1", "Latest.GP3"}},
+        TEQLatestCase{"UpTo20080101OffItsOwnBoardNone", 0x20070101, 1, 0, {}},
+        TEQLatestCase{"DuringTheAutomaticTestNone", 0x20120101, 0xFF, 1, {}}),
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 // The labels pass in product mode 2: a member dated after 0x20140212 has the active area of each image with
 // its read-back flag (and its bit in the member's mask) read from chip 130; outside product mode 2 nothing is
@@ -539,6 +666,55 @@ TEST_F(GroupReset, TheGroupOutputTextStopsAtGroup99) {
     EXPECT_EQ(TextsStarting("zm"), std::vector<std::string>{"zm 990000 255"});
     G_CurGroup.current = 0;
 }
+
+// GroupResetMember of a module in one of the display-mode layouts: the layout's own re-show ends the
+// member's step (no OSD switched on after it), with the panel refreshed and its reset flag cleared, so
+// that the module layout window takes clicks again.
+struct LayoutCase {
+    const char* name;
+    int type;
+    int layout; // 0 the VGA router of family 11, 1 full screen, 2 split screen
+    int top;    // the window raised; -1 none
+};
+
+class ResetMemberLayout : public GroupReset, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(ResetMemberLayout, TheLayoutEndsTheStepAndTheLayoutWindowTakesClicks) {
+    const LayoutCase& c = GetParam();
+    tmodule& m = Member(0, 0, c.type);
+    if (c.layout == 0) m.I_IsVgaRouterLayout() = 1, m.I_VgaRouterLayoutImage = c.top, m.I_FadeLevel = 7;
+    if (c.layout == 1) m.I_IsFullScreenLayout() = 1, m.I_FullScreenLayoutImage = c.top;
+    if (c.layout == 2) m.I_IsSplitScreenLayout() = 1;
+    Module(1, 17, 1);
+    Module(2, 17, 1);
+    W_ControlWnd& w = MakeQuiet();
+    StalePanel();
+    w.GroupResetMember(kLink, 0, 0, 1);
+    const int code = G_OutputModeCode[m.B_OutputMode[0]];
+    EXPECT_TRUE(ReceivedInOrder(FramesOf([&](CZOL_Net& t) {
+        if (c.top >= 0) t.ZOL_BringToTop(0, code, c.top, 0);
+        if (c.layout == 0) t.PLOX_Ali_FadeLevel(0, 7);
+        t.PLOX_OpenCloseAllImage(0, 1);
+    })));
+    EXPECT_TRUE(LastFrameIs([](CZOL_Net& t) { t.PLOX_OpenCloseAllImage(0, 1); }));
+    EXPECT_EQ(Count([](CZOL_Net& t) { t.RUV_CloseAllOSD(0, 1, 0); }), 0);
+    EXPECT_EQ(w.m_bResetting, 0);
+    EXPECT_EQ(w.m_pOption->m_bLoadingPreset, 0);
+    EXPECT_TRUE(PanelRefreshed());
+
+    W_ModuleLayoutWnd& layout = *w.m_pModuleLayoutWnd;
+    layout.SendMessage(WM_COMMAND, 32913);
+    layout.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(96 * 1 + 40, 15));
+    guikit::ProcessEvents(20);
+    EXPECT_EQ(G_V.G_nID, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(GroupReset, ResetMemberLayout,
+                         ::testing::Values(LayoutCase{"VgaRouterOfFamily11", 11, 0, 2},
+                                           LayoutCase{"FullScreenImage5", 13, 1, 5},
+                                           LayoutCase{"FullScreenImage1", 13, 1, 1},
+                                           LayoutCase{"SplitScreen", 13, 2, -1}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 // GroupResetMember takes a family-13 module out of full screen before it resets it.
 TEST_F(GroupReset, AMemberInFullScreenLeavesItFirst) {

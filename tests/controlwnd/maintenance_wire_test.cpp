@@ -542,6 +542,8 @@ TEST_F(Maintenance, FailedReconnectNetworkReportsAndReadsNothing) {
     Module(0, 17, 1);
     W_ControlWnd& w = MakeQuiet();
     G_LinkScanCount = 1;
+    const std::string savedText = G_LinkAddressText[kLink];
+    const DWORD savedIP = G_LinkIP[kLink];
     G_LinkAddressText[kLink] = "127.250.250.250";
     G_LinkIP[kLink] = 0x7FFAFAFA;
     guikit::DialogAnswers answers;
@@ -551,6 +553,9 @@ TEST_F(Maintenance, FailedReconnectNetworkReportsAndReadsNothing) {
     EXPECT_TRUE(ListingsStarted(emu).empty());
     EXPECT_FALSE(PanelRefreshed()) << "no group reset";
     G_LinkScanCount = 0;
+    // A changed master address would make later start-up checks report it.
+    G_LinkAddressText[kLink] = savedText;
+    G_LinkIP[kLink] = savedIP;
 }
 
 class ReconnectCOM : public ControlWndTest {
