@@ -511,6 +511,8 @@ TEST_F(Maintenance, ReconnectNetworkReleasesTheBoardAndReadsEveryModuleAgain) {
     G_LinkScanCount = 1;
     model.SetBoard(0, 17);
     ASSERT_TRUE(model.ListenForRelease());
+    const std::string savedText = G_LinkAddressText[kLink];
+    const DWORD savedIP = G_LinkIP[kLink];
     G_LinkAddressText[kLink] = emu.Address();
     unsigned a[4] = {};
     std::sscanf(emu.Address().c_str(), "%u.%u.%u.%u", &a[0], &a[1], &a[2], &a[3]);
@@ -536,6 +538,8 @@ TEST_F(Maintenance, ReconnectNetworkReleasesTheBoardAndReadsEveryModuleAgain) {
     G_ZOLNet[kLink].CloseNet();
     G_LinkScanCount = 0;
     G_DataRoot = savedRoot;
+    G_LinkAddressText[kLink] = savedText;
+    G_LinkIP[kLink] = savedIP;
 }
 
 TEST_F(Maintenance, FailedReconnectNetworkReportsAndReadsNothing) {
