@@ -9,6 +9,7 @@
 #include "common/temp_dir.h"
 #include "controlwnd/group_reset_steps.h"
 #include "controlwnd/module_layout_wnd.h"
+#include "module_params_fixture.h"
 #include "moduledb/groups/group_table.h"
 #include "moduledb/mirror/temp_folder.h"
 #include "moduledb/preset/preset_host.h"
@@ -471,20 +472,6 @@ TEST_F(GroupReset, AMemberWhoseLatestIsWrittenIsDone) {
     }));
 }
 
-// A TEQ-8000 meter window that keeps only its header and items, which the preset writer reads.
-class QuietMeter : public AnalogMeterWindow {
-  public:
-    void InitWindow() override {}
-    void MoveToMeterInfo() override {}
-    int RescaleMeterInfo(int, int, BOOL) override { return 1; }
-    void ShowWindow(bool) override {}
-    void DestroyWindow() override {}
-    void EnableLabel(BOOL) override {}
-    void SetLabelStyle(int, const BYTE*, const BYTE*) override {}
-    void RedrawFrame() override {}
-    void BringToTop() override {}
-};
-
 // Group Reset of a TEQ-8000 member: outside the automatic test its step writes the member's "Latest"
 // container and nothing else, before the group is told to load it. After 0x20080101 the container is
 // the member's own sub-ID's "Latest"; up to that date it joins the "Latest.GP%d" of every sub-ID with
@@ -507,7 +494,7 @@ class TEQMemberLatest : public GroupReset, public ::testing::WithParamInterface<
         GroupReset::TearDown();
     }
     void MeterWindow(int sid, BYTE mark) {
-        auto meter = std::make_unique<QuietMeter>();
+        auto meter = std::make_unique<HeaderOnlyMeter>();
         meter->m_PresetHeader[10] = 1;
         meter->m_PresetHeader[14] = 1;
         meter->m_MeterInfo[1] = mark;

@@ -7,6 +7,7 @@
 
 #include "../image_wnd_fixture.h"
 #include "controlwnd/module_params_fixture.h"
+#include "group_full_screen_fixture.h"
 #include "imagewnd/fullscreen/full_screen_steps.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/groups/group_table.h"
@@ -18,47 +19,11 @@ namespace {
 
 using Frames = std::vector<std::vector<uint8_t>>;
 
-constexpr int kGroup = 0;
 // Layout 3, Layout 4 and Layout 7 of the older families; VGA to Background.
 constexpr UINT kLayout3 = 32848, kLayout4 = 32860, kLayout7 = 32916, kVgaToBackground = 33113;
 
-class FullScreenMenu : public controlwnd_test::ModuleParams {
+class FullScreenMenu : public GroupFullScreenFixture {
   protected:
-    void TearDown() override {
-        ModuleParams::TearDown();
-        std::fill(std::begin(G_LinkInUse), std::end(G_LinkInUse), 0);
-        G_IsSystem_agi = 0;
-        ResetGroupTable();
-        ResetGroupLayoutState();
-    }
-    tmodule& Member(int id, int type, DWORD bios = 0x20120101) {
-        G_ZOLNet[kLink].m_Style[id] = twin.m_Style[id] = static_cast<BYTE>(type);
-        tmodule& m = Add(id, type);
-        m.B_GroupIndex[0] = kGroup;
-        m.B_FullScreenImage[0] = kNoFullScreenImage;
-        G_ZOLNet[kLink].m_BIOSver[id] = twin.m_BIOSver[id] = bios;
-        G_ZOLNet[kLink].m_MBDBIOSver[id] = twin.m_MBDBIOSver[id] = bios;
-        zolemu::ModuleSetup s;
-        s.style = static_cast<uint8_t>(type);
-        model.SetModule(id, s);
-        twinModel.SetModule(id, s);
-        SetGroupMember(kGroup, static_cast<BYTE>(id), 0, kLink);
-        return m;
-    }
-    W_ControlWnd& GroupView() {
-        G_IsSystem_agi = 1;
-        G_LinkInUse[kLink] = 1;
-        W_ControlWnd& w = Window();
-        G_CurGroup.current = kGroup;
-        return w;
-    }
-    static W_ImageWnd* Wnd(int id, int image) { return G_pImageWnd[kLink][id][0][image]; }
-    // The per-window values the link keeps from earlier commands.
-    void PrimeTwin() {
-        std::memcpy(twin.m_AdjA, G_ZOLNet[kLink].m_AdjA, sizeof twin.m_AdjA);
-        std::memcpy(twin.m_AdjB, G_ZOLNet[kLink].m_AdjB, sizeof twin.m_AdjB);
-        std::memcpy(twin.m_SourceMap, G_ZOLNet[kLink].m_SourceMap, sizeof twin.m_SourceMap);
-    }
     static bool Greyed(UINT id) {
         return (G_pControlWnd->m_MainMenu.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) != 0;
     }
@@ -123,7 +88,7 @@ class KeptFrameLeave : public FullScreenMenu, public ::testing::WithParamInterfa
 // module; without either its images go back to where they were.
 TEST_P(KeptFrameLeave, DefaultLayoutOnlyWithTheKeptFrame) {
     const KeptFrameCase& c = GetParam();
-    tmodule& a = Member(0, 15, c.bios);
+    tmodule& a = Member(0, 15, 0, -1, c.bios);
     Member(1, 13);
     a.ModuleOptionBits() = c.optionBits;
     W_ControlWnd& w = GroupView();
