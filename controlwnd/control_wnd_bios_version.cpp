@@ -1,9 +1,11 @@
 // Command 32813 "Read BIOS Version": the version line of every found module, then the list of them.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "controlwnd/bios_version_line.h"
 #include "controlwnd/control_wnd.h"
+#include "controlwnd/mcu_rate_guard.h"
 #include "ctrl_zol/czol_net.h"
 #include "engineering/display_bios_version.h"
 #include "moduledb/preset/latest_preset.h"
@@ -29,23 +31,17 @@ class LinkReads : public BIOSVersionReads {
         return m_net.RUV_8000_Parameter(m_id, bank, 1, static_cast<char>(chip), address, length, buffer, 0) ==
                1;
     }
-    // Back to the link's rate from the baud table; an index outside it restores the rate found before.
     void MCURate(bool mcu) override {
-        if (mcu) {
-            m_savedRate = m_net.m_hComm.GetRate();
-            m_net.m_hComm.SetRate(57600);
-            return;
-        }
-        const int index = G_LinkBaudIndex[m_link];
-        const int count = static_cast<int>(std::size(ctrl_zol::port::kBaudTable));
-        const int rate = index >= 0 && index < count ? ctrl_zol::port::kBaudTable[index] : m_savedRate;
-        if (rate > 0) m_net.m_hComm.SetRate(rate);
+        if (mcu)
+            m_rate.emplace(m_link);
+        else
+            m_rate.reset();
     }
 
   private:
     CZOL_Net& m_net;
     int m_link, m_id;
-    int m_savedRate = 0;
+    std::optional<MCURateGuard> m_rate;
 };
 
 } // namespace

@@ -50,6 +50,7 @@ const MessageMap* W_ControlWnd::GetMessageMap() const {
                                     OnCommand<&W_ControlWnd::OnSetInitialState>(32812),
                                     // Read BIOS Version.
                                     OnCommand<&W_ControlWnd::OnReadBIOSVersion>(32813),
+                                    OnCommand<&W_ControlWnd::OnExportAllFWHWInfo>(33126),
                                     OnCommand<&W_ControlWnd::OnAbout>(32837),
                                     OnCommand<&W_ControlWnd::OnFlashingWindowBorder>(32868),
                                     OnCommand<&W_ControlWnd::OnOpenOptionMenu>(32772),

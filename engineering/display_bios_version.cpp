@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "controlwnd/contract_calls.h"
+#include "controlwnd/control_wnd.h"
 #include "ctrl_zol/czol_net.h"
 #include "moduledb/image_geometry.h"
 #include "moduledb/tables/globals.h"
@@ -116,5 +116,5 @@ void D_DisplayBIOSVersion::OnSize(UINT, int cx, int cy) {
 }
 
 void D_DisplayBIOSVersion::OnExport() {
-    RecordContractCall("W_ControlWnd::OnExportAllFWHWInfo");
+    if (G_pControlWnd) G_pControlWnd->OnExportAllFWHWInfo();
 }

@@ -2,7 +2,6 @@
 #include "startup/glimmerly_app.h"
 
 #include <QApplication>
-#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include "moduledb/tables/globals.h"
 #include "platform/clock.h"
 #include "platform/data_root.h"
+#include "platform/os_version.h"
 #include "platform/profile_ini.h"
 #include "platform/registry_store.h"
 #include "platform/user_dialogs.h"
@@ -64,8 +64,7 @@ int ReadIniInt(const std::string& file, const char* section, const char* key, in
 }
 
 int OperatingSystemMajor() {
-    utsname u{};
-    return ::uname(&u) == 0 ? std::atoi(u.release) : 0;
+    return GetOSVersionInfo().major;
 }
 
 void RunBroadcastSearchAgain() {

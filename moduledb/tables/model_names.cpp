@@ -94,10 +94,13 @@ std::string Type17Suffix(int subType) {
 
 } // namespace
 
-void AppendModelName(const tmodelfields& r, int sid, std::string* out) {
+void AppendModelName(const tmodelfields& r, int sid, std::string* out, ModelNameForm form) {
     if (!out) return;
     const int family = r.type & 0x7F;
-    if (!(r.type == 17 && r.subType >= 8) && family < static_cast<int>(std::size(G_ModuleFamilyName)))
+    const bool report = form == ModelNameForm::LinkReport;
+    const bool ostrellSubType = r.subType == 8 || r.subType == 10 || r.subType == 12;
+    const bool subTypeAlone = r.type == 17 && (report ? ostrellSubType : r.subType >= 8);
+    if (!subTypeAlone && family < static_cast<int>(std::size(G_ModuleFamilyName)))
         *out += G_ModuleFamilyName[family];
 
     if ((family == 13 || family == 15) && (r.boardVariant == 0 || r.boardVariant == 1)) {
@@ -122,6 +125,7 @@ void AppendModelName(const tmodelfields& r, int sid, std::string* out) {
         break;
     }
     case 19:
+        if (report) break;
         if (r.teqState == 16)
             *out += (r.teqMBReg & 3) == 3 ? "16a-" : "16d-";
         else
@@ -129,6 +133,10 @@ void AppendModelName(const tmodelfields& r, int sid, std::string* out) {
         *out += std::to_string(r.outputCount);
         break;
     case 20:
+        if (report) {
+            if (r.subType == 0) *out += "1_1U";
+            break;
+        }
         if (r.subType == 0) *out += "1U-1";
         if (r.subType == 1) *out += "1U-2";
         if (r.subType == 3) *out += "1U-4";
@@ -138,10 +146,7 @@ void AppendModelName(const tmodelfields& r, int sid, std::string* out) {
     }
 }
 
-void GetModelName(int id, int sid, std::string* out) {
-    const int link = G_V.G_nCom;
-    if (!out || link < 1 || link >= kLinkSlots || id < 0 || id >= kModuleIDs) return;
-    const tmodule& m = G_Module[link][id];
+tmodelfields ModelFieldsOf(const tmodule& m) {
     tmodelfields f;
     f.type = m.I_Style;
     f.subType = m.B_SubType;
@@ -158,5 +163,11 @@ void GetModelName(int id, int sid, std::string* out) {
     f.teqState = m.TEQState;
     f.teqMBReg = m.TEQMBReg;
     f.outputCount = m.B_SubIdCount;
-    AppendModelName(f, sid, out);
+    return f;
+}
+
+void GetModelName(int id, int sid, std::string* out) {
+    const int link = G_V.G_nCom;
+    if (!out || link < 1 || link >= kLinkSlots || id < 0 || id >= kModuleIDs) return;
+    AppendModelName(ModelFieldsOf(G_Module[link][id]), sid, out);
 }

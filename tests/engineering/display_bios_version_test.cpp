@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "common/emulator_link.h"
-#include "controlwnd/contract_calls.h"
 #include "engineering/display_bios_version.h"
 #include "guikit/gui_kit.h"
 #include "moduledb/tables/globals.h"
@@ -32,7 +31,6 @@ class BIOSVersionList : public ::testing::Test {
         G_ProductMode = 0;
         G_V = {1, 0, 0};
         G_ZOLNet[1].m_IsOnline = G_ZOLNet[2].m_IsOnline = 1;
-        ContractCalls().clear();
     }
     void TearDown() override {
         DisconnectDataLink(G_ZOLNet[1]);
@@ -80,7 +78,6 @@ TEST_F(BIOSVersionList, SerialSitesShortTextsAndOfflineLinks) {
     EXPECT_EQ(headings, "Module Site | BIOS Version");
     EXPECT_EQ(widths[0], 100);
     EXPECT_EQ(widths[1], 1450);
-    EXPECT_EQ(ContractCalls(), std::vector<std::string>{"W_ControlWnd::OnExportAllFWHWInfo"});
 
     G_SimulationMode = 1; // every text unavailable
     EXPECT_EQ(Rows()[0], "COM1 ID1 | Not Available for this Model");

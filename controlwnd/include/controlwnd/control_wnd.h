@@ -328,6 +328,10 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     void OnNudgeRight();
     void OnNudgeDown();
 
+    // Export ( .txt) > All FWHWInfo (33126), also the Display BIOS Version dialog's Export: the hardware
+    // and firmware report.
+    void OnExportAllFWHWInfo();
+
   private:
     // True when a special layout ended the command (the panel is refreshed).
     void SplitHalves(bool image1Left);

@@ -21,9 +21,19 @@ struct tmodelfields {
     int outputCount = 0;
 };
 
+// The two forms of the name: the module's own, and the shorter one of the hardware report's link walk
+// (a type-17 module's sub-type name follows the family name unless it is an Ostrell sub-type, family 19
+// has no suffix, type 20 is "1_1U" or nothing).
+enum class ModelNameForm { Module, LinkReport };
+
 // Appends the model name of the module, for sub-ID sid, to *out: the family name, then the model's
 // suffix.
-void AppendModelName(const tmodelfields& module, int sid, std::string* out);
+void AppendModelName(const tmodelfields& module, int sid, std::string* out,
+                     ModelNameForm form = ModelNameForm::Module);
+
+struct tmodule;
+// The fields of a module record that its name depends on.
+tmodelfields ModelFieldsOf(const tmodule& m);
 
 // Appends the model name of module id on the current link (G_V.G_nCom), for sub-ID sid, to *out.
 void GetModelName(int id, int sid, std::string* out);
