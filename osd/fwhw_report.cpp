@@ -92,6 +92,8 @@ void GroupMember(int link, int member, int id, int sid, std::string* out) {
     if (m.I_Style == 17) WriteTimingDetails(link, id, out);
 }
 
+// The PC's OEM lines come from a registry key this system does not have: they are left out, as for a
+// key that cannot be read.
 void GroupWalk(std::string* out) {
     const int groups = std::min<int>(G_GroupHeader.groupCount, kMaxGroups);
     for (int g = 0; g < groups; ++g) {
