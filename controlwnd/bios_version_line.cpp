@@ -8,21 +8,6 @@ namespace {
 
 constexpr int kSize = BIOSVersionReads::kReplySize;
 
-// Each "%s" of `format` in turn replaced by the next text.
-std::string Fill(const char* format, std::initializer_list<std::string> texts) {
-    std::string out;
-    auto next = texts.begin();
-    for (const char* p = format; *p; ++p) {
-        if (p[0] == '%' && p[1] == 's' && next != texts.end()) {
-            out += *next++;
-            ++p;
-        } else {
-            out += *p;
-        }
-    }
-    return out;
-}
-
 struct Block {
     char bytes[kSize] = {};
     int ok = 0;
@@ -46,13 +31,15 @@ std::string Family15(const BIOSVersionModule& m, const std::string& cb, const un
         if (a.ok) {
             const std::string mba = a.Slot(0);
             if (m.ub)
-                return Fill("CB BIOS:%s--MB-D BIOS:%s--MB-A BIOS:%s--OSD BIOS:%s--UB BIOS:%s",
-                            {cb, s20, mba, s40, s60});
-            return Fill("CB BIOS:%s--MB-D BIOS:%s--MB-A BIOS:%s--OSD BIOS:%s", {cb, s20, mba, s40});
+                return FillVersionFormat("CB BIOS:%s--MB-D BIOS:%s--MB-A BIOS:%s--OSD BIOS:%s--UB BIOS:%s",
+                                         {cb, s20, mba, s40, s60});
+            return FillVersionFormat("CB BIOS:%s--MB-D BIOS:%s--MB-A BIOS:%s--OSD BIOS:%s",
+                                     {cb, s20, mba, s40});
         }
     }
-    if (m.ub) return Fill("CB BIOS:%s--MB BIOS:%s--OSD BIOS:%s--UB BIOS:%s", {cb, s20, s40, s60});
-    return Fill("CB BIOS:%s--MB BIOS:%s--OSD BIOS:%s", {cb, s20, s40});
+    if (m.ub)
+        return FillVersionFormat("CB BIOS:%s--MB BIOS:%s--OSD BIOS:%s--UB BIOS:%s", {cb, s20, s40, s60});
+    return FillVersionFormat("CB BIOS:%s--MB BIOS:%s--OSD BIOS:%s", {cb, s20, s40});
 }
 
 std::string Type17(const BIOSVersionModule& m, const std::string& cb, BIOSVersionReads& reads) {
@@ -60,7 +47,7 @@ std::string Type17(const BIOSVersionModule& m, const std::string& cb, BIOSVersio
     if ((m.productMode == 1 || m.productMode == 2) && m.date >= 0x20110805) length = 120;
     if (m.productMode == 0 && m.date >= 0x20110922) length = 160;
     const Block v = ReadBlock(reads, 0, 0xFF, 0, length);
-    if (!v.ok) return Fill("CB BIOS:%s", {cb});
+    if (!v.ok) return FillVersionFormat("CB BIOS:%s", {cb});
     const auto hyd = [&] {
         const Block h = ReadBlock(reads, 0, 0xFB, 0, 15);
         return h.ok ? BIOSVersionSlot(reinterpret_cast<const unsigned char*>(h.bytes), 15, 2) : std::string();
@@ -70,36 +57,40 @@ std::string Type17(const BIOSVersionModule& m, const std::string& cb, BIOSVersio
     if (st == 16 || st == 18 || st == 20) {
         const std::string h = hyd();
         if (twoChips)
-            return Fill("CB BIOS:%s--UB-FPGA:%s--UB-1601-1:%s--UB-1601-2:%s--CPLD:%s--HYD:%s",
-                        {cb, v.Slot(40), v.Slot(80), v.Slot(100), v.Slot(20), h});
-        return Fill("CB BIOS:%s--UB-FPGA:%s--UB-1601:%s--CPLD:%s--HYD:%s",
-                    {cb, v.Slot(40), v.Slot(80), v.Slot(20), h});
+            return FillVersionFormat("CB BIOS:%s--UB-FPGA:%s--UB-1601-1:%s--UB-1601-2:%s--CPLD:%s--HYD:%s",
+                                     {cb, v.Slot(40), v.Slot(80), v.Slot(100), v.Slot(20), h});
+        return FillVersionFormat("CB BIOS:%s--UB-FPGA:%s--UB-1601:%s--CPLD:%s--HYD:%s",
+                                 {cb, v.Slot(40), v.Slot(80), v.Slot(20), h});
     }
     if (st == 64 || st == 65) {
         const std::string h = hyd();
         if (twoChips)
-            return Fill("CB BIOS:%s--UB-FPGA:%s--UB-8028-1:%s--UB-8028-2:%s--OSD BIOS:%s--CPLD:%s--HYD:%s",
-                        {cb, v.Slot(40), v.Slot(80), v.Slot(100), v.Slot(60), v.Slot(20), h});
-        return Fill("CB BIOS:%s--UB-FPGA:%s--UB-8028:%s--OSD BIOS:%s--CPLD:%s--HYD:%s",
-                    {cb, v.Slot(40), v.Slot(80), v.Slot(60), v.Slot(20), h});
+            return FillVersionFormat(
+                "CB BIOS:%s--UB-FPGA:%s--UB-8028-1:%s--UB-8028-2:%s--OSD BIOS:%s--CPLD:%s--HYD:%s",
+                {cb, v.Slot(40), v.Slot(80), v.Slot(100), v.Slot(60), v.Slot(20), h});
+        return FillVersionFormat("CB BIOS:%s--UB-FPGA:%s--UB-8028:%s--OSD BIOS:%s--CPLD:%s--HYD:%s",
+                                 {cb, v.Slot(40), v.Slot(80), v.Slot(60), v.Slot(20), h});
     }
     if (st == 120 || st == 121 || st == 122)
-        return Fill("CB BIOS:%s--UB-FPGA:%s--UB-8028:%s", {cb, v.Slot(40), v.Slot(80)});
-    if (st >= 8) return Fill("CB BIOS:%s--UB-FPGA:%s--UB-1601:%s", {cb, v.Slot(40), v.Slot(80)});
+        return FillVersionFormat("CB BIOS:%s--UB-FPGA:%s--UB-8028:%s", {cb, v.Slot(40), v.Slot(80)});
+    if (st >= 8) return FillVersionFormat("CB BIOS:%s--UB-FPGA:%s--UB-1601:%s", {cb, v.Slot(40), v.Slot(80)});
     if (m.date >= 0x20070831 && m.mbStyle == 122) {
         if (m.productMode == 0 && m.date >= 0x20110922) {
             if (st == 1 || st == 5 || st == 6 || st == 7)
-                return Fill("CB BIOS:%s--MB BIOS:%s--UB-FPGA:%s--UB-1601-1:%s--UB-1601-2:%s--UB-1601-3:%s--"
-                            "UB-1601-4:%s--OSD BIOS:%s",
-                            {cb, v.Slot(20), v.Slot(40), v.Slot(80), v.Slot(100), v.Slot(120), v.Slot(140),
-                             v.Slot(60)});
-            return Fill("CB BIOS:%s--MB BIOS:%s--UB-FPGA:%s--UB-1601-1:%s--UB-1601-2:%s--OSD BIOS:%s",
-                        {cb, v.Slot(20), v.Slot(40), v.Slot(80), v.Slot(100), v.Slot(60)});
+                return FillVersionFormat(
+                    "CB BIOS:%s--MB BIOS:%s--UB-FPGA:%s--UB-1601-1:%s--UB-1601-2:%s--UB-1601-3:%s--"
+                    "UB-1601-4:%s--OSD BIOS:%s",
+                    {cb, v.Slot(20), v.Slot(40), v.Slot(80), v.Slot(100), v.Slot(120), v.Slot(140),
+                     v.Slot(60)});
+            return FillVersionFormat(
+                "CB BIOS:%s--MB BIOS:%s--UB-FPGA:%s--UB-1601-1:%s--UB-1601-2:%s--OSD BIOS:%s",
+                {cb, v.Slot(20), v.Slot(40), v.Slot(80), v.Slot(100), v.Slot(60)});
         }
-        return Fill("CB BIOS:%s--MB BIOS:%s--UB-FPGA:%s--UB-1601:%s--OSD BIOS:%s",
-                    {cb, v.Slot(20), v.Slot(40), v.Slot(80), v.Slot(60)});
+        return FillVersionFormat("CB BIOS:%s--MB BIOS:%s--UB-FPGA:%s--UB-1601:%s--OSD BIOS:%s",
+                                 {cb, v.Slot(20), v.Slot(40), v.Slot(80), v.Slot(60)});
     }
-    return Fill("CB BIOS:%s--MB BIOS:%s--UB-FPGA:%s--UB-1601:%s", {cb, v.Slot(20), v.Slot(40), v.Slot(80)});
+    return FillVersionFormat("CB BIOS:%s--MB BIOS:%s--UB-FPGA:%s--UB-1601:%s",
+                             {cb, v.Slot(20), v.Slot(40), v.Slot(80)});
 }
 
 std::string Type18(const BIOSVersionModule& m, const std::string& cb, BIOSVersionReads& reads) {
@@ -112,35 +103,36 @@ std::string Type18(const BIOSVersionModule& m, const std::string& cb, BIOSVersio
                 v.ok = 0;
             }
             if (v.ok && (m.subType & 0x7F) == 0x40)
-                return Fill("CB BIOS:%s--MB BIOS:%s--UB BIOS:%s--CPLD:%s",
-                            {cb, v.Slot(20), v.Slot(40), v.Slot(60)});
+                return FillVersionFormat("CB BIOS:%s--MB BIOS:%s--UB BIOS:%s--CPLD:%s",
+                                         {cb, v.Slot(20), v.Slot(40), v.Slot(60)});
         } else {
             v = ReadBlock(reads, 0, 0xFF, 0, 60);
         }
-        if (!v.ok) return Fill("CB BIOS:%s", {cb});
-        if (m.ub) return Fill("CB BIOS:%s--MB BIOS:%s--UB BIOS:%s", {cb, v.Slot(20), v.Slot(40)});
-        return Fill("CB BIOS:%s--MB BIOS:%s", {cb, v.Slot(20)});
+        if (!v.ok) return FillVersionFormat("CB BIOS:%s", {cb});
+        if (m.ub)
+            return FillVersionFormat("CB BIOS:%s--MB BIOS:%s--UB BIOS:%s", {cb, v.Slot(20), v.Slot(40)});
+        return FillVersionFormat("CB BIOS:%s--MB BIOS:%s", {cb, v.Slot(20)});
     }
-    if (!m.ub) return Fill("MB BIOS:%s", {cb});
+    if (!m.ub) return FillVersionFormat("MB BIOS:%s", {cb});
     const Block v = ReadBlock(reads, 0, 0xFF, 0, 40);
-    return v.ok ? Fill("MB BIOS:%s--UB BIOS:%s", {cb, v.Slot(20)}) : std::string();
+    return v.ok ? FillVersionFormat("MB BIOS:%s--UB BIOS:%s", {cb, v.Slot(20)}) : std::string();
 }
 
 std::string Type19(const BIOSVersionModule& m, const std::string& cb, BIOSVersionReads& reads) {
     if (m.date < 0x20070921) {
         const Block mb = ReadBlock(reads, 1, 6, 4, 20);
-        std::string line =
-            mb.ok ? Fill("CB BIOS:%s--MB BIOS:%s", {cb, mb.Slot(0)}) : Fill("CB BIOS:%s", {cb});
+        std::string line = mb.ok ? FillVersionFormat("CB BIOS:%s--MB BIOS:%s", {cb, mb.Slot(0)})
+                                 : FillVersionFormat("CB BIOS:%s", {cb});
         const Block osd = ReadBlock(reads, 15, 6, 4, 20);
-        if (osd.ok) line += Fill("--OSD BIOS:%s", {osd.Slot(0)});
+        if (osd.ok) line += FillVersionFormat("--OSD BIOS:%s", {osd.Slot(0)});
         return line;
     }
     const Block v = ReadBlock(reads, 0, 0xFF, 0, 100);
     if (!v.ok) return std::string();
     if (m.date >= 0x20080519)
-        return Fill("CB BIOS:%s--MB BIOS:%s--OSD BIOS:%s--MeterBK BIOS:%s",
-                    {cb, v.Slot(17), v.Slot(37), v.Slot(57)});
-    return Fill("CB BIOS:%s--MB BIOS:%s--OSD BIOS:%s", {cb, v.Slot(17), v.Slot(37)});
+        return FillVersionFormat("CB BIOS:%s--MB BIOS:%s--OSD BIOS:%s--MeterBK BIOS:%s",
+                                 {cb, v.Slot(17), v.Slot(37), v.Slot(57)});
+    return FillVersionFormat("CB BIOS:%s--MB BIOS:%s--OSD BIOS:%s", {cb, v.Slot(17), v.Slot(37)});
 }
 
 std::string Type20(const BIOSVersionModule& m, const std::string& cb, BIOSVersionReads& reads) {
@@ -165,6 +157,20 @@ std::string Type20(const BIOSVersionModule& m, const std::string& cb, BIOSVersio
 
 } // namespace
 
+std::string FillVersionFormat(const char* format, std::initializer_list<std::string> texts) {
+    std::string out;
+    auto next = texts.begin();
+    for (const char* p = format; *p; ++p) {
+        if (p[0] == '%' && p[1] == 's' && next != texts.end()) {
+            out += *next++;
+            ++p;
+        } else {
+            out += *p;
+        }
+    }
+    return out;
+}
+
 std::string BIOSVersionSlot(const unsigned char* buffer, int size, int offset) {
     if (offset < 0 || offset >= size) return std::string();
     const int room = size - offset < 19 ? size - offset : 19;
@@ -184,5 +190,5 @@ std::string ComposeBIOSVersionLine(const BIOSVersionModule& m, const unsigned ch
     if (m.style == 18) return Type18(m, cb, reads);
     if (m.style == 19) return Type19(m, cb, reads);
     if (m.style == 20) return Type20(m, cb, reads);
-    return Fill("CB BIOS:%s--MB BIOS:%s", {cb, BIOSVersionSlot(cbReply, kSize, 20)});
+    return FillVersionFormat("CB BIOS:%s--MB BIOS:%s", {cb, BIOSVersionSlot(cbReply, kSize, 20)});
 }

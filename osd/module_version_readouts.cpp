@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -23,21 +22,6 @@ constexpr int kExDataSize = 322;
 constexpr int kFileBufferSize = kReplyBufSize + 64; // a file read may fill the link's whole reply buffer
 constexpr int kListSize = 512;                      // count byte and the 21-byte records
 constexpr int kTimingRecord = 46;
-
-// Each "%s" of `format` replaced by the next text, in order.
-std::string Fill(const char* format, std::initializer_list<std::string> texts) {
-    std::string out;
-    auto next = texts.begin();
-    for (const char* p = format; *p; ++p) {
-        if (p[0] == '%' && p[1] == 's' && next != texts.end()) {
-            out += *next++;
-            ++p;
-        } else {
-            out += *p;
-        }
-    }
-    return out;
-}
 
 // The text at `offset` of a buffer of `size` bytes, up to its NUL and at most `width` bytes.
 std::string Text(const char* buffer, int size, int offset, int width) {
@@ -121,9 +105,10 @@ bool ChecksumHolds(const char* block, int limit, int at, int from) {
 }
 
 void WriteIdentityLine(const Identity& i, std::string* out) {
-    *out += Fill("\r\n**Module Information**\tModule Name[%s]  SerialNum[%s]  Alias[%s]  AssetID[%s]  "
-                 "Description[%s]\r\n",
-                 {i.name, i.serial, i.alias, i.asset, i.description});
+    *out += FillVersionFormat(
+        "\r\n**Module Information**\tModule Name[%s]  SerialNum[%s]  Alias[%s]  AssetID[%s]  "
+        "Description[%s]\r\n",
+        {i.name, i.serial, i.alias, i.asset, i.description});
 }
 
 bool Family15Information(int link, int id, ReportWalk walk, std::string* out) {
@@ -147,7 +132,7 @@ bool Family15Information(int link, int id, ReportWalk walk, std::string* out) {
         if (walk == ReportWalk::Group) *out += "**Hardware Version**\t Not found";
     } else {
         const HardwareVersionParts p = SplitHardwareVersionText(i.hardware);
-        *out += Fill("**Hardware Version**\tCB[%s]  MB[%s]  UB[%s]", {p.cb, p.mb, p.ub});
+        *out += FillVersionFormat("**Hardware Version**\tCB[%s]  MB[%s]  UB[%s]", {p.cb, p.mb, p.ub});
     }
     return true;
 }
@@ -170,11 +155,11 @@ bool Type18Information(int link, int id, std::string* out) {
         } else {
             const HardwareVersionParts p = SplitHardwareVersionText(i.hardware);
             if (!(m.B_SubType & 0x40))
-                *out += Fill("**Hardware Version**\tMB[%s]  UB[%s]", {p.mb, p.ub});
+                *out += FillVersionFormat("**Hardware Version**\tMB[%s]  UB[%s]", {p.mb, p.ub});
             else if (m.BoardOptions(0)[kSlotBoard])
-                *out += Fill("**Hardware Version**\tCB[%s]  MB[%s]  UB[%s]", {p.cb, p.mb, p.ub});
+                *out += FillVersionFormat("**Hardware Version**\tCB[%s]  MB[%s]  UB[%s]", {p.cb, p.mb, p.ub});
             else
-                *out += Fill("**Hardware Version**\tCB[%s]  MB[%s]", {p.cb, p.mb});
+                *out += FillVersionFormat("**Hardware Version**\tCB[%s]  MB[%s]", {p.cb, p.mb});
             found = true;
         }
     }
@@ -193,15 +178,16 @@ std::string Family15Versions(int link, int id, const VersionText& t, const tmodu
         const Block a = Read(link, id, 65, 6, 4, 20, 21);
         if (a.ok) {
             const std::string mba = Text(a.bytes.data(), 20, 0, 20);
-            if (ub) return Fill("CB[%s]  MB-D[%s]  MB-A[%s]  OSD[%s]  UB[%s]", {T, F1, mba, F2, F3});
-            return Fill("CB[%s]  MB-D[%s]  MB-A[%s]OSD[%s]", {T, F1, mba, F2});
+            if (ub)
+                return FillVersionFormat("CB[%s]  MB-D[%s]  MB-A[%s]  OSD[%s]  UB[%s]", {T, F1, mba, F2, F3});
+            return FillVersionFormat("CB[%s]  MB-D[%s]  MB-A[%s]OSD[%s]", {T, F1, mba, F2});
         }
-        if (ub) return Fill("CB[%s]  MB[%s]  OSD[%s]  UB[%s]", {T, F1, F2, F3});
-        return Fill(walk == ReportWalk::Group ? "CB[%s]  MB[%s] OSD[%s]" : "CB[%s]  MB[%s]OSD[%s]",
-                    {T, F1, F2});
+        if (ub) return FillVersionFormat("CB[%s]  MB[%s]  OSD[%s]  UB[%s]", {T, F1, F2, F3});
+        return FillVersionFormat(
+            walk == ReportWalk::Group ? "CB[%s]  MB[%s] OSD[%s]" : "CB[%s]  MB[%s]OSD[%s]", {T, F1, F2});
     }
-    if (ub) return Fill("CB[%s]  MB[%s]  OSD[%s]  UB[%s]", {T, F1, F2, F3});
-    return Fill("CB[%s]  MB[%s]  OSD[%s]", {T, F1, F2});
+    if (ub) return FillVersionFormat("CB[%s]  MB[%s]  OSD[%s]  UB[%s]", {T, F1, F2, F3});
+    return FillVersionFormat("CB[%s]  MB[%s]  OSD[%s]", {T, F1, F2});
 }
 
 // The first HYD controller's version text (bytes 2 to 21 of the list), empty without an answer.
@@ -226,33 +212,37 @@ std::string Type17Versions(int link, int id, const VersionText& t, tmodule& m) {
         if (date >= 0x20070831 && m.B_ModelCode == 122) {
             if (G_ProductMode == 0 && date >= 0x20110922) {
                 if (s == 1 || s == 5 || s == 6 || s == 7)
-                    return Fill("CB[%s]  MB[%s] UB-FPGA[%s] UB-1601-1[%s] UB-1601-2[%s] UB-1601-3[%s] "
-                                "UB-1601-4[%s] OSD[%s]",
-                                {T, V1, V2, V4, V5, V6, V7, V3});
-                return Fill("CB[%s]  MB[%s] UB-FPGA[%s] UB-1601-1[%s] UB-1601-2[%s] OSD[%s]",
-                            {T, V1, V2, V4, V5, V3});
+                    return FillVersionFormat(
+                        "CB[%s]  MB[%s] UB-FPGA[%s] UB-1601-1[%s] UB-1601-2[%s] UB-1601-3[%s] "
+                        "UB-1601-4[%s] OSD[%s]",
+                        {T, V1, V2, V4, V5, V6, V7, V3});
+                return FillVersionFormat("CB[%s]  MB[%s] UB-FPGA[%s] UB-1601-1[%s] UB-1601-2[%s] OSD[%s]",
+                                         {T, V1, V2, V4, V5, V3});
             }
-            return Fill("CB[%s]  MB[%s] UB-FPGA[%s] UB-1601[%s] OSD[%s]", {T, V1, V2, V4, V3});
+            return FillVersionFormat("CB[%s]  MB[%s] UB-FPGA[%s] UB-1601[%s] OSD[%s]", {T, V1, V2, V4, V3});
         }
-        return Fill("CB[%s]  MB[%s] UB-FPGA[%s] UB-1601[%s]", {T, V1, V2, V4});
+        return FillVersionFormat("CB[%s]  MB[%s] UB-FPGA[%s] UB-1601[%s]", {T, V1, V2, V4});
     }
     const bool later = date >= 0x20110805;
     if (s == 16 || s == 18 || s == 20) {
         const std::string Y = FirstHYDText(link, id);
         if (later)
-            return Fill("CB[%s]  UB-FPGA[%s] UB-1601-1[%s] UB-1601-2[%s] CPLD[%s] HYD[%s]",
-                        {T, V2, V4, V5, V1, Y});
-        return Fill("CB[%s]  UB-FPGA[%s] UB-1601[%s] CPLD[%s] HYD[%s]", {T, V2, V4, V1, Y});
+            return FillVersionFormat("CB[%s]  UB-FPGA[%s] UB-1601-1[%s] UB-1601-2[%s] CPLD[%s] HYD[%s]",
+                                     {T, V2, V4, V5, V1, Y});
+        return FillVersionFormat("CB[%s]  UB-FPGA[%s] UB-1601[%s] CPLD[%s] HYD[%s]", {T, V2, V4, V1, Y});
     }
     if (s == 64 || s == 65) {
         const std::string Y = FirstHYDText(link, id);
         if (later)
-            return Fill("CB[%s]  UB-FPGA[%s] UB-8028-1[%s] UB-8028-2[%s] OSD BIOS:[%s] CPLD[%s] HYD[%s]",
-                        {T, V2, V4, V5, V3, V1, Y});
-        return Fill("CB[%s]  UB-FPGA[%s] UB-8028[%s] OSD BIOS:[%s] CPLD[%s] HYD[%s]", {T, V2, V4, V3, V1, Y});
+            return FillVersionFormat(
+                "CB[%s]  UB-FPGA[%s] UB-8028-1[%s] UB-8028-2[%s] OSD BIOS:[%s] CPLD[%s] HYD[%s]",
+                {T, V2, V4, V5, V3, V1, Y});
+        return FillVersionFormat("CB[%s]  UB-FPGA[%s] UB-8028[%s] OSD BIOS:[%s] CPLD[%s] HYD[%s]",
+                                 {T, V2, V4, V3, V1, Y});
     }
-    if (s == 120 || s == 121 || s == 122) return Fill("CB BIOS:%s--UB-FPGA:%s--UB-8028:%s", {T, V2, V4});
-    return Fill("CB[%s]  UB-FPGA[%s] UB-1601[%s]", {T, V2, V4});
+    if (s == 120 || s == 121 || s == 122)
+        return FillVersionFormat("CB BIOS:%s--UB-FPGA:%s--UB-8028:%s", {T, V2, V4});
+    return FillVersionFormat("CB[%s]  UB-FPGA[%s] UB-1601[%s]", {T, V2, V4});
 }
 
 std::string Type18Versions(int link, int id, const VersionText& t, const tmodule& m) {
@@ -261,34 +251,34 @@ std::string Type18Versions(int link, int id, const VersionText& t, const tmodule
     if (m.B_SubType & 0x40) {
         const bool eighty = Date(link, id) > 0x20090731;
         const Block v = Read(link, id, 0, 0xFF, 0, eighty ? 80 : 60, 80);
-        if (!v.ok) return Fill("CB BIOS:%s", {T});
+        if (!v.ok) return FillVersionFormat("CB BIOS:%s", {T});
         const std::string W1 = v.FieldAt(20), W2 = v.FieldAt(40), W3 = v.FieldAt(60);
         if (eighty && (m.B_SubType & 0x7F) == 0x40)
-            return Fill("CB BIOS:%s--MB BIOS:%s--UB BIOS:%s--CPLD:%s", {T, W1, W2, W3});
-        if (ub) return Fill("CB BIOS:%s--MB BIOS:%s--UB BIOS:%s", {T, W1, W2});
-        return Fill("CB BIOS:%s--MB BIOS:%s", {T, W1});
+            return FillVersionFormat("CB BIOS:%s--MB BIOS:%s--UB BIOS:%s--CPLD:%s", {T, W1, W2, W3});
+        if (ub) return FillVersionFormat("CB BIOS:%s--MB BIOS:%s--UB BIOS:%s", {T, W1, W2});
+        return FillVersionFormat("CB BIOS:%s--MB BIOS:%s", {T, W1});
     }
-    if (!ub) return Fill("MB BIOS:%s", {T});
+    if (!ub) return FillVersionFormat("MB BIOS:%s", {T});
     const Block v = Read(link, id, 0, 0xFF, 0, 40, 40);
-    return v.ok ? Fill("MB BIOS:%s--UB BIOS:%s", {T, v.FieldAt(20)}) : std::string();
+    return v.ok ? FillVersionFormat("MB BIOS:%s--UB BIOS:%s", {T, v.FieldAt(20)}) : std::string();
 }
 
 std::string Type19Versions(int link, int id, const VersionText& t) {
     const uint32_t date = Date(link, id);
-    std::string text = Fill("CB[%s]  ", {t.Head()});
+    std::string text = FillVersionFormat("CB[%s]  ", {t.Head()});
     if (date >= 0x20070921) {
         const Block v = Read(link, id, 0, 0xFF, 0, 100, 100);
         if (!v.ok) return text;
         const std::string M = Text(v.bytes.data(), 40, 21, 19), O = Text(v.bytes.data(), 60, 41, 19),
                           K = Text(v.bytes.data(), 80, 61, 19);
         if (date >= 0x20080519)
-            return text + Fill("-- MB BIOS:%s -- OSD BIOS:%s -- MeterBK BIOS:%s", {M, O, K});
-        return text + Fill("-- MB BIOS:%s -- OSD BIOS:%s", {M, O});
+            return text + FillVersionFormat("-- MB BIOS:%s -- OSD BIOS:%s -- MeterBK BIOS:%s", {M, O, K});
+        return text + FillVersionFormat("-- MB BIOS:%s -- OSD BIOS:%s", {M, O});
     }
     const Block mb = Read(link, id, 1, 6, 4, 20, 20);
-    if (mb.ok) text += Fill("MB[%s]\t", {Text(mb.bytes.data(), 20, 0, 20)});
+    if (mb.ok) text += FillVersionFormat("MB[%s]\t", {Text(mb.bytes.data(), 20, 0, 20)});
     const Block osd = Read(link, id, 15, 6, 4, 20, 20);
-    if (osd.ok) text += Fill("OSD[%s]", {Text(osd.bytes.data(), 20, 0, 20)});
+    if (osd.ok) text += FillVersionFormat("OSD[%s]", {Text(osd.bytes.data(), 20, 0, 20)});
     return text;
 }
 
@@ -298,7 +288,7 @@ std::string Type20Versions(int link, int id, int sid, const VersionText& t) {
     std::optional<MCURateGuard> rate;
     if (!NetworkConnection()) rate.emplace(link);
     const VersionText mcu = ReadVersion(link, id, 255);
-    if (mcu.ok) text = Fill("MCU BIOS: %s -- ", {mcu.Head()}) + text;
+    if (mcu.ok) text = FillVersionFormat("MCU BIOS: %s -- ", {mcu.Head()}) + text;
     return text;
 }
 
@@ -321,11 +311,11 @@ std::string FormatBoardVersions(int link, int id, int sid, ReportWalk walk) {
     if (T.empty()) return T;
     if (walk == ReportWalk::Link) {
         if (family == 15) return Family15Versions(link, id, t, m, walk);
-        if (family == 18) return Fill("MB[%s]", {T});
-        if (family == 13 || family == 14) return Fill("CB[%s]  MB[%s]", {T, t.FieldAt(1)});
+        if (family == 18) return FillVersionFormat("MB[%s]", {T});
+        if (family == 13 || family == 14) return FillVersionFormat("CB[%s]  MB[%s]", {T, t.FieldAt(1)});
         return T;
     }
-    if (family == 13 || family == 14) return Fill("CB[%s]  MB[%s]", {T, t.FieldAt(1)});
+    if (family == 13 || family == 14) return FillVersionFormat("CB[%s]  MB[%s]", {T, t.FieldAt(1)});
     if (family == 15) return Family15Versions(link, id, t, m, walk);
     if (type == 17) return Type17Versions(link, id, t, m);
     if (type == 18) return Type18Versions(link, id, t, m);
@@ -352,10 +342,11 @@ void FormatSignalFormat(int link, int id, int sid, std::string* out) {
     for (int k = 0; k < images; ++k)
         names[k] = SignalTypeName(codes[k]);
     if (type == 20)
-        *out += Fill("**Signal Format**\t\t[%s]\r\n", {names[0]});
+        *out += FillVersionFormat("**Signal Format**\t\t[%s]\r\n", {names[0]});
     else
-        *out += Fill("**Signal Format**\t\tProcess1:[%s] Process2:[%s] Process3:[%s] Process4:[%s]\r\n",
-                     {names[0], names[1], names[2], names[3]});
+        *out += FillVersionFormat(
+            "**Signal Format**\t\tProcess1:[%s] Process2:[%s] Process3:[%s] Process4:[%s]\r\n",
+            {names[0], names[1], names[2], names[3]});
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 // What the composition reads of the module record and the link object.
@@ -28,6 +29,9 @@ class BIOSVersionReads {
     virtual void MCURate(bool mcu) = 0;
     static constexpr int kReplySize = 256;
 };
+
+// `format` with each "%s" in turn replaced by the next text.
+std::string FillVersionFormat(const char* format, std::initializer_list<std::string> texts);
 
 // Text of a 20-byte slot at `offset`, cut to 19 characters and to the `size` bytes present.
 std::string BIOSVersionSlot(const unsigned char* buffer, int size, int offset);
