@@ -11,8 +11,6 @@ namespace teq_layout {
 namespace {
 
 constexpr int kPairSpacing[5] = {160, 192, 256, 320, 384};
-constexpr int kLabelHeights[5] = {24, 35, 50, 56, 74};
-constexpr int kLabelHeightsNew[5] = {24, 36, 55, 72, 86};
 constexpr DWORD kNewLabelDate = 0x20070723;
 
 } // namespace
@@ -33,7 +31,7 @@ int PairSpacing(int code) {
 
 int LabelHeight(DWORD labelDate, int fontSize) {
     const int k = std::clamp(fontSize, 0, 4);
-    return labelDate >= kNewLabelDate ? kLabelHeightsNew[k] : kLabelHeights[k];
+    return labelDate >= kNewLabelDate ? G_LabelFontHeight[k] : G_LabelHeightTableOld[k];
 }
 
 int LabelCode(const W_AnalogMeterWnd& w) {
