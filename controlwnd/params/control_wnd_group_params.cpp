@@ -40,12 +40,6 @@ template <class F> void ForEachSubID(const tmodule& m, F visit) {
 
 } // namespace
 
-std::vector<GroupMemberRef> GroupMembers(int g) {
-    std::vector<GroupMemberRef> out;
-    ForEachGroupMember(g, [&](int link, int id, int sid) { out.push_back({link, id, sid}); });
-    return out;
-}
-
 int CurrentGroup() {
     return G_CurGroup.current;
 }
