@@ -67,13 +67,8 @@ int ChosenImage() {
 void W_ControlWnd::OnGroupMeter() {
     if (!CurrentValid()) return;
     PanelBracket bracket;
-    const int link = G_V.G_nCom, id = G_V.G_nID, family = Cur().I_Style & 0x7F, k = ChosenImage();
-    if (family == 15 || family == 16 || G_ProductMode == 2 || G_ProductMode == 3)
-        OpenDialogByName("D_SetMeter", link, id, k, 1);
-    else if (Cur().I_Style == 18)
-        OpenDialogByName("D_OstrellSetMeter", link, id, k, 1);
-    else
-        OpenDialogByName("D_SetMeter8000", link, id, k, 1);
+    const int link = G_V.G_nCom, id = G_V.G_nID, k = ChosenImage();
+    OpenDialogByName(SetMeterDialogName(Cur(), true), link, id, k, 1);
 }
 
 void W_ControlWnd::OnGroupLabel() {

@@ -224,3 +224,10 @@ void ReadBackActiveAreas(int link, int id) {
         if (w) w->ApplyGeometry(link, id, i, 0, 0, 0);
     }
 }
+
+const char* SetMeterDialogName(const tmodule& m, bool family16) {
+    const int family = m.I_Style & 0x7F;
+    if (family == 15 || (family16 && family == 16) || G_ProductMode == 2 || G_ProductMode == 3)
+        return "D_SetMeter";
+    return m.I_Style == 18 ? "D_OstrellSetMeter" : "D_SetMeter8000";
+}

@@ -1,5 +1,7 @@
 // Overlay commands of the image menu: each opens the settings dialog of its subsystem for this
 // window's image, or toggles one field. A dialog's parent is recorded as 1 (this window) or 0 (none).
+#include <string_view>
+
 #include "controlwnd/dialog_contracts.h"
 #include "controlwnd/module_command_steps.h"
 #include "imagewnd/image_wnd.h"
@@ -42,12 +44,10 @@ void W_ImageWnd::OnSetUpOSD() {
 void W_ImageWnd::OnSetMeter() {
     const tmodule& m = G_Module[m_Link][m_ModuleID];
     PanelBracket bracket;
-    if ((m.I_Style & 0x7F) == 15 || G_ProductMode == 2 || G_ProductMode == 3)
-        OpenDialogByName("D_SetMeter", kThisWindow, m_Link, m_ModuleID, m_Image, 0);
-    else if (m.I_Style == 18)
-        OpenDialogByName("D_OstrellSetMeter", kThisWindow, m_Link, m_ModuleID, m_Image, 0);
-    else
-        OpenDialogByName("D_SetMeter8000", kNoParent, m_Link, m_ModuleID, m_Image, 0);
+    const char* name = SetMeterDialogName(m, false);
+    // The 8000-line dialog opens without a parent.
+    const bool ownParent = std::string_view(name) != "D_SetMeter8000";
+    OpenDialogByName(name, ownParent ? kThisWindow : kNoParent, m_Link, m_ModuleID, m_Image, 0);
 }
 
 void W_ImageWnd::OnSetBorder() {
