@@ -174,13 +174,7 @@ void W_ControlWnd::OnGroupCOMA() {
 
 void W_ControlWnd::OnGroupSafeArea() {
     if (!CurrentValid()) return;
-    const int link = G_V.G_nCom, id = G_V.G_nID;
-    const DWORD bios = ModuleBIOSDate(link, id);
-    unsigned long ub = 0;
-    G_ZOLNet[link].GetUBBIOSver(id, &ub);
-    const bool capable = ((Cur().I_Style & 0x7F) == 15 && bios >= 0x20071030u && ub >= 0x20071029u) ||
-                         (Cur().I_Style == 20 && bios >= 0x20080220u);
-    if (!capable) return;
+    if (!SafeAreaDialogFirmware(G_V.G_nCom, G_V.G_nID)) return;
     PanelBracket bracket;
     OpenDialogByName("D_SettingCropSize", ChosenImage(), 1, 1);
 }

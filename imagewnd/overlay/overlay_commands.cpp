@@ -11,13 +11,6 @@
 namespace {
 
 constexpr int kThisWindow = 1, kNoParent = 0;
-constexpr DWORD kSafeAreaDialogBIOS = 0x20071030, kSafeAreaDialogUB = 0x20071029;
-constexpr DWORD kSafeAreaDialogType20 = 0x20080220;
-
-DWORD UBDate(int link, int id) {
-    if (link < 0 || link >= kLinkSlots || id < 0 || id >= kModuleIDs) return 0;
-    return G_ZOLNet[link].m_UBBIOSver[id];
-}
 
 } // namespace
 
@@ -62,11 +55,7 @@ void W_ImageWnd::OnSafeArea() {
     tmodule& m = G_Module[m_Link][m_ModuleID];
     timage& im = m.B_Image[m_Output][m_Image];
     const int family = m.I_Style & 0x7F;
-    const DWORD bios = ModuleBIOSDate(m_Link, m_ModuleID);
-    const bool cropDialog =
-        (family == 15 && bios >= kSafeAreaDialogBIOS && UBDate(m_Link, m_ModuleID) >= kSafeAreaDialogUB) ||
-        (m.I_Style == 20 && bios >= kSafeAreaDialogType20) || G_ProductMode == 3;
-    if (cropDialog) {
+    if (SafeAreaDialogFirmware(m_Link, m_ModuleID) || G_ProductMode == 3) {
         PanelBracket bracket;
         OpenDialogByName("D_SettingCropSize", kNoParent, m_Image, 1, 0);
     } else if (family == 15) {
