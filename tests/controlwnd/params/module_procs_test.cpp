@@ -128,7 +128,7 @@ TEST_F(ModuleParams, TEQAlarmEnableSetsBit6OfEveryMeterItem) {
     Window();
     m.B_TEQInNSid[0] = 0;
     std::memcpy(m.B_TEQAlarm, "\1\2\3\4\5", 5);
-    HeaderOnlyMeter* first = Meter(0, 0, {2, 0}, 0);
+    CountingMeter* first = Meter(0, 0, {2, 0}, 0);
     Meter(0, 1, {2, 0}, 0);
     first->m_MeterInfo[0] = 0x01;
     first->m_MeterInfo[17] = 0x80;
@@ -178,8 +178,8 @@ TEST_F(ModuleParams, TEQSetupUsesTheTEQBoardSubIDOnOldFirmware) {
         Window();
         G_V.G_nSID = 1;
         m.B_TEQInNSid[1] = 0;
-        HeaderOnlyMeter* own = Meter(1, 0, {1}, 0);
-        HeaderOnlyMeter* board = Meter(0, 0, {1}, 0);
+        CountingMeter* own = Meter(1, 0, {1}, 0);
+        CountingMeter* board = Meter(0, 0, {1}, 0);
         Command(33129);
         const int t = bios < 0x20080101u ? 0 : 1;
         EXPECT_EQ(CallsStarting("D_TEQSetting"),

@@ -213,7 +213,7 @@ TEST_F(GroupFullScreen, OlderTEQMembersHideAndShowTheirOverlays) {
     tmodule& teq = Member(2, 19, 0, -1, 0x20071201);
     teq.B_TEQInNSid[0] = 0;
     GroupView();
-    auto* wnd = new controlwnd_test::HeaderOnlyMeter;
+    auto* wnd = new CountingMeter;
     G_pTEQMeterWnd[kLink][2][0][0].reset(wnd);
     wnd->m_PresetHeader[10] = 1; // one window
     wnd->m_PresetHeader[14] = 2; // of two meters
@@ -256,7 +256,7 @@ TEST_F(GroupFullScreen, LaterTEQFirmwareKeepsItsOverlays) {
     tmodule& teq = Member(2, 19, 0, -1, 0x20080101);
     teq.B_TEQInNSid[0] = 0;
     GroupView();
-    auto* wnd = new controlwnd_test::HeaderOnlyMeter;
+    auto* wnd = new CountingMeter;
     G_pTEQMeterWnd[kLink][2][0][0].reset(wnd);
     wnd->m_PresetHeader[10] = 1;
     wnd->m_PresetHeader[14] = 1;
