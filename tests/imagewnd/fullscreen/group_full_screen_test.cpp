@@ -12,6 +12,7 @@
 #include "../image_wnd_fixture.h"
 #include "common/serial_line.h"
 #include "controlwnd/clock_wnd.h"
+#include "controlwnd/layout_cell_stamps.h"
 #include "controlwnd/module_layout_wnd.h"
 #include "controlwnd/module_params_fixture.h"
 #include "ctrl_zol/command_frame.h"
@@ -580,12 +581,12 @@ TEST_F(GroupFullScreen, LayoutWindowLockAndMarksAndTheRelayoutOnLeaving) {
     ASSERT_EQ(G_GroupFullScreen[kGroup], 1);
     EXPECT_EQ(layout.m_IsFullScreenLock, 1);
     MarkWindowRects();
-    ContractCalls().clear();
+    LayoutCellStamps stamps(*G_pControlWnd->m_pModuleLayoutWnd);
     Wnd(0, 1)->OnFullScreen();
     EXPECT_EQ(layout.m_IsFullScreenLock, 0);
-    const std::vector<std::string> marks = CallsStarting("ModuleLayoutSelectModule");
-    for (const char* member : {"ModuleLayoutSelectModule 1 0", "ModuleLayoutSelectModule 1 1"})
-        EXPECT_NE(std::find(marks.begin(), marks.end(), member), marks.end()) << member;
+    const std::vector<int> marked = stamps.Redrawn();
+    for (const int member : {0, 1})
+        EXPECT_NE(std::find(marked.begin(), marked.end(), member), marked.end()) << member;
     EXPECT_TRUE(RelaidOut(kLink, 0, 0)) << "the output laid out again";
 }
 
