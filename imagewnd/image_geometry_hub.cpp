@@ -2,10 +2,10 @@
 // the canvas and the position sent with the module's placement command.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/satellite_windows.h"
+#include "imagewnd/crop/crop_support.h"
 #include "imagewnd/image_canvas.h"
 #include "imagewnd/image_size_limits.h"
 #include "imagewnd/image_wnd.h"
@@ -229,9 +229,7 @@ int W_ImageWnd::ApplyGeometry(int link, int id, int image, int bRaise, int outpu
         for (int i = 0; i < 4; ++i)
             first.I_ROI.SetWord(4 + i, static_cast<WORD>(std::clamp(rates[i], 0.0, 1.0) * 10000));
         if (first.I_ROI.on != 1) return 0;
-        BYTE block[sizeof(troi)];
-        std::memcpy(block, &first.I_ROI, sizeof block);
-        return net.RUV_ANY(id, 38, block, 0);
+        return SendKeyingBlock(link, id, first.I_ROI);
     }
     if (m_CanvasOnly && !(G_ProductMode == 2 && fit)) return 0;
     const bool noIO = m_pParent && m_pParent->m_NoDeviceIO;

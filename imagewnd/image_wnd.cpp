@@ -9,6 +9,7 @@
 #include "imagewnd/image_wnd_frame.h"
 #include "imagewnd/menu/image_menu.h"
 #include "moduledb/image_geometry.h"
+#include "moduledb/label_font.h"
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/globals.h"
 #include "platform/profile_ini.h"
@@ -301,8 +302,7 @@ void W_ImageWnd::LoadLabelFont() {
     m_LabelLogFont.lfWeight = 0;
     std::snprintf(m_LabelLogFont.lfFaceName, sizeof m_LabelLogFont.lfFaceName, "Arial");
     const bool fromIni =
-        (family == 15 && ModuleBIOSDate(m_Link, m_ModuleID) > kLabelFontDate && (im.I_Flags & 0xFE)) ||
-        (m.I_Style == 17 && (im.I_Flags & 2) && m.B_BoardCode == 0x6730);
+        IsBitmapLabel(m, im) && (family != 15 || ModuleBIOSDate(m_Link, m_ModuleID) > kLabelFontDate);
     if (fromIni) {
         const char* ini = G_InitialDataIni.c_str();
         char face[256] = {};

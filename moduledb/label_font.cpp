@@ -6,6 +6,11 @@
 #include "moduledb/tables/globals.h"
 #include "platform/profile_ini.h"
 
+bool IsBitmapLabel(const tmodule& m, const timage& im) {
+    return ((m.I_Style & 0x7F) == 15 && (im.I_Flags & 0xFE)) ||
+           (m.I_Style == 17 && m.B_BoardCode == 0x6730 && (im.I_Flags & 2));
+}
+
 void ReadLabelFont(LOGFONT* lf) {
     const std::string& ini = G_InitialDataIni;
     if (ProfileKeyExists(ini, "Label", "lfFaceName")) {

@@ -15,8 +15,6 @@
 
 namespace {
 
-// Preview heights when the dialog opens.
-constexpr int kOpeningPreviewHeight[5] = {20, 32, 43, 48, 59};
 constexpr int kNewerSizes = 4;
 
 COLORREF Colour(const BYTE* rgb) {
@@ -68,7 +66,7 @@ void D_Label::DoDataExchange(CDataExchange* pDX) {
 }
 
 int D_Label::OpeningPreviewHeight(int size) {
-    return LabelHeight(kOpeningPreviewHeight, size);
+    return LabelHeight(G_WindowTextHeightTable, size);
 }
 
 // The newer OSD firmware has four heights: a stored fifth size takes the last of them.

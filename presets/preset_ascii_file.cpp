@@ -11,12 +11,12 @@
 #include "moduledb/preset/preset_work_areas.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/module_panel_fields.h"
+#include "moduledb/tables/name_tables.h"
 #include "presets/preset_to_ascii.h"
 
 namespace {
 
 constexpr int kRUV8004Windows = 4;
-constexpr int kType17LabelHeights[5] = {24, 36, 55, 72, 86};
 
 // One line, ended by CR LF.
 #if defined(__GNUC__)
@@ -158,7 +158,7 @@ void D_PresetToASCII::ConvertZOL8000(int group, int member, int id, int sid, con
         Line(file, "ZK %s %d", o, h[29] & 1);
         Line(file, "ZX %s99 %d", o, h[37] + 1);
         const int size = h[37] & 0x0F;
-        const int labelHeight = size <= 4 ? kType17LabelHeights[size] : 0;
+        const int labelHeight = size <= 4 ? G_LabelFontHeight[size] : 0;
         const int left = hf.U16(20), top = hf.U16(22), right = hf.U16(24), bottom = hf.U16(26);
         Line(file, "ZW %s99 %d %d %d %d", o, left, top, right - left, labelHeight + bottom - top);
         Line(file, "ZC %s99 b %s", o, Colour(h + 30).c_str());

@@ -1,23 +1,21 @@
 // RUV-8004 refit arithmetic: window edges within the image's canvas limits, and the whole file.
 #include "presets/ruv8004_refit.h"
 
-#include <array>
 #include <cstdint>
 
 #include "moduledb/helpers.h"
+#include "moduledb/tables/name_tables.h"
 #include "presets/preset_layout.h"
 #include "presets/zol8000_refit.h"
 
 namespace {
 
-constexpr std::array<int, 5> kLabelHeight{24, 36, 55, 72, 86};
-constexpr std::array<int, 5> kOlderLabelHeight{24, 35, 50, 56, 74};
-constexpr std::array<int, 5> kTextAllowance{25, 37, 52, 57, 76};
-constexpr std::array<int, 5> kOtherAllowance{22, 34, 45, 51, 62};
+constexpr int kTextAllowance[5] = {25, 37, 52, 57, 76};
+constexpr int kOtherAllowance[5] = {22, 34, 45, 51, 62};
 constexpr int kHeaderBytesUsed = 48, kRecordLength = 153;
 
-int From(const std::array<int, 5>& table, int index) {
-    return index >= 0 && index < int(table.size()) ? table[std::size_t(index)] : 0;
+int From(const int (&table)[5], int index) {
+    return index >= 0 && index < 5 ? table[index] : 0;
 }
 int Word(const BYTE* p) {
     return p[0] << 8 | p[1];
@@ -59,7 +57,7 @@ void RefitRuvWindowRecord(BYTE* r, int Wo, int Ho, int W, int H, const RuvWindow
     if (lim.family15 && !lim.audioOptP && labelShown && sizeSet)
         lmax = From((r[34] & 0xFE) == 0 ? kTextAllowance : kOtherAllowance, sizeIndex);
     if (!aspectLock && labelShown && sizeSet)
-        lmin = From(lim.newLabelTable ? kLabelHeight : kOlderLabelHeight, sizeIndex);
+        lmin = From(lim.newLabelTable ? G_LabelFontHeight : G_LabelHeightTableOld, sizeIndex);
     // 6.
     if (Diff(bottom, top) >= lim.maxH + lmax) bottom = top + lim.maxH + lmax;
     if (Diff(right, left) >= lim.maxW) right = left + lim.maxW;
@@ -71,7 +69,7 @@ void RefitRuvWindowRecord(BYTE* r, int Wo, int Ho, int W, int H, const RuvWindow
     Put(r + 8, bottom);
     // 8.
     if (!aspectLock) return;
-    const int label = labelShown && sizeSet ? From(kLabelHeight, r[35] & 7) : 0;
+    const int label = labelShown && sizeSet ? From(G_LabelFontHeight, r[35] & 7) : 0;
     const int w = right - left, h = bottom - top;
     if (w <= 10 || h <= 10) return;
     bottom = top + ((r[152] & 0x0F) == 0 ? w * 3 / 4 : w * 9 / 16) + label;

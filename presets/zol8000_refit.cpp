@@ -2,16 +2,15 @@
 #include "presets/zol8000_refit.h"
 
 #include <algorithm>
-#include <array>
 
 #include "moduledb/helpers.h"
 #include "moduledb/image_geometry.h"
 #include "moduledb/tables/globals.h"
+#include "moduledb/tables/name_tables.h"
 #include "presets/preset_layout.h"
 
 namespace {
 
-constexpr std::array<int, 5> kLabelHeights{24, 36, 55, 72, 86};
 constexpr int kWideWidthMax = 1280, kTallHeightMax = 900;
 
 int Round(int v) {
@@ -74,8 +73,7 @@ bool LayoutBox(StoredPresetKind kind, int i, int n, int subType, int W, int H, P
 } // namespace
 
 int RefitLabelHeight(int sizeIndex) {
-    return sizeIndex >= 0 && sizeIndex < int(kLabelHeights.size()) ? kLabelHeights[std::size_t(sizeIndex)]
-                                                                   : 0;
+    return sizeIndex >= 0 && sizeIndex < 5 ? G_LabelFontHeight[sizeIndex] : 0;
 }
 
 PixelBox RefitClockBox(const PixelBox& box, int oldW, int oldH, int newW, int newH, int label) {

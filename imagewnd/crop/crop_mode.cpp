@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kThisWindow = 1, kCropDialogMode = 0, kNoGroup = 0;
 constexpr BYTE kAspectLockBit = 0x80;
-constexpr int kBrennicCropBlock = 38;
 constexpr WORD kWholeRate = 10000;
 
 bool IsBrennicYZ(const tmodule& m) {
@@ -25,6 +24,13 @@ bool IsBrennicYZ(const tmodule& m) {
 }
 
 } // namespace
+
+int SendKeyingBlock(int link, int id, const troi& roi) {
+    constexpr char kKeyingBlock = 38;
+    BYTE block[sizeof(troi)];
+    std::memcpy(block, &roi, sizeof block);
+    return G_ZOLNet[link].RUV_ANY(id, kKeyingBlock, block, 0);
+}
 
 bool CornerStrictlyInside(const RECT& a, const RECT& b) {
     const POINT corners[4] = {{a.left, a.top}, {a.right, a.top}, {a.left, a.bottom}, {a.right, a.bottom}};
@@ -136,11 +142,7 @@ void W_ImageWnd::RestoreBrennicCrop() {
     }
     first.I_CropGoalLeftRate = first.I_CropGoalTopRate = 0;
     first.I_CropGoalRightRate = first.I_CropGoalBottomRate = 1;
-    if (!NoDeviceIO()) {
-        BYTE block[sizeof(troi)];
-        std::memcpy(block, &first.I_ROI, sizeof block);
-        G_ZOLNet[m_Link].RUV_ANY(m_ModuleID, kBrennicCropBlock, block, 0);
-    }
+    if (!NoDeviceIO()) SendKeyingBlock(m_Link, m_ModuleID, first.I_ROI);
     RefreshOwnPanel();
 }
 

@@ -195,7 +195,7 @@ void W_ImageWnd::FullScreenToBackOfGroup() {
         }
     const int partner = m_Image ^ 1;
     const bool pairs = HasPartner(m, out) && partner < ImageCount(m, out);
-    const std::vector<GroupMemberRef> members = GroupMembersOf(g);
+    const std::vector<GroupMemberRef> members = GroupMembers(g);
     auto isThis = [&](const GroupMemberRef& r) {
         return r.link == m_Link && r.id == m_ModuleID && r.sid == out;
     };

@@ -92,12 +92,6 @@ std::vector<int> FoundModulesOf(int link) {
     return out;
 }
 
-std::vector<GroupMemberRef> GroupMembersOf(int g) {
-    std::vector<GroupMemberRef> out;
-    ForEachGroupMember(g, [&](int link, int id, int sid) { out.push_back({link, id, sid}); });
-    return out;
-}
-
 int W_ImageWnd::ToggleFullScreen(BOOL bKeepDevice) {
     RefreshGroupMemberLists();
     DisableOwnPanel();
@@ -151,7 +145,7 @@ void W_ImageWnd::ToggleFullScreenFourWindow() {
             ApplyGeometry(m_Link, m_ModuleID, m_Image, 1, out, 0);
         };
         if (groupView) {
-            for (const GroupMemberRef& r : GroupMembersOf(g)) {
+            for (const GroupMemberRef& r : GroupMembers(g)) {
                 tmodule& v = G_Module[r.link][r.id];
                 if (v.I_Style == 19) continue;
                 CZOL_Net& vn = G_ZOLNet[r.link];
@@ -227,7 +221,7 @@ void W_ImageWnd::ToggleFullScreenFourWindow() {
                 G_ZOLNet[link].RUV_CloseAllOSD(id, 0, 0);
         };
         if (groupView) {
-            for (const GroupMemberRef& r : GroupMembersOf(g))
+            for (const GroupMemberRef& r : GroupMembers(g))
                 if (!(r.link == m_Link && r.id == m_ModuleID && r.sid == out)) hideOther(r.link, r.id, r.sid);
         } else {
             for (int v : FoundModulesOf(m_Link))
@@ -242,7 +236,7 @@ void W_ImageWnd::ToggleFullScreenFourWindow() {
             if (groupView) net.Tessel_Set_FullScreen(m_ModuleID, m_Image, 0);
         }
         if (groupView)
-            for (const GroupMemberRef& r : GroupMembersOf(g)) {
+            for (const GroupMemberRef& r : GroupMembers(g)) {
                 const tmodule& v = G_Module[r.link][r.id];
                 const int vf = v.I_Style & 0x7F;
                 if ((vf == 15 || vf == 16) && (v.B_Clock[r.sid].ClockFlags & 3) == 3)
@@ -278,7 +272,7 @@ void W_ImageWnd::LeaveFullScreenOfGroup(BOOL bKeepDevice) {
     SetFullScreenLock(0);
     im.I_IsFullScreen = 0;
     if (G_IsSystem_agi == 1 && G_LinkInUse[m_Link] == 1) {
-        std::vector<GroupMemberRef> members = GroupMembersOf(g);
+        std::vector<GroupMemberRef> members = GroupMembers(g);
         for (auto it = members.rbegin(); it != members.rend(); ++it) {
             const GroupMemberRef& r = *it;
             if (!noDevice) ShowTEQOverlays(r.link, r.id, r.sid, true);
@@ -407,7 +401,7 @@ void W_ImageWnd::EnterFullScreenOfGroup() {
     if (G_ProductMode != 2) ShowOutputWindows(m_Link, m_ModuleID, out, false, false);
     const bool groupView = G_IsSystem_agi == 1 && G_LinkInUse[m_Link] == 1;
     if (groupView) {
-        for (const GroupMemberRef& r : GroupMembersOf(g)) {
+        for (const GroupMemberRef& r : GroupMembers(g)) {
             tmodule& v = G_Module[r.link][r.id];
             const int vf = v.I_Style & 0x7F;
             if (v.I_Style == 19) {
@@ -493,7 +487,7 @@ void W_ImageWnd::EnterFullScreenOfGroup() {
                 if (W_ImageWnd* w = Wnd(m_Link, m_ModuleID, out, i)) PlaceFullCanvas(*w, true);
     }
     BringWindowToTop();
-    for (const GroupMemberRef& r : GroupMembersOf(g)) {
+    for (const GroupMemberRef& r : GroupMembers(g)) {
         const tmodule& v = G_Module[r.link][r.id];
         if (IsClockCapable(r.link, r.id) && (v.B_Clock[r.sid].ClockFlags & 3) == 3)
             if (W_ClockWnd* c = G_pClockWnd[r.link][r.id][r.sid]) {

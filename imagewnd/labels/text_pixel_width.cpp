@@ -36,7 +36,6 @@ const int G_CharWidth[5][92] = {
      8,  18, 16, 8,  5,  16, 5,  26, 16, 18, 18, 18, 10, 16, 8,  16, 14, 22, 14, 14, 14, 8,  0},
 };
 
-const int G_PCFontHeightA[5] = {20, 32, 43, 48, 59};
 const int G_PCFontHeightB[4] = {20, 30, 46, 57};
 
 int PloxFontHeightA(int sizeCode) {

@@ -1,5 +1,7 @@
 // Overlay commands of the image menu: each opens the settings dialog of its subsystem for this
 // window's image, or toggles one field. A dialog's parent is recorded as 1 (this window) or 0 (none).
+#include <string_view>
+
 #include "controlwnd/dialog_contracts.h"
 #include "controlwnd/module_command_steps.h"
 #include "imagewnd/image_wnd.h"
@@ -9,13 +11,6 @@
 namespace {
 
 constexpr int kThisWindow = 1, kNoParent = 0;
-constexpr DWORD kSafeAreaDialogBIOS = 0x20071030, kSafeAreaDialogUB = 0x20071029;
-constexpr DWORD kSafeAreaDialogType20 = 0x20080220;
-
-DWORD UBDate(int link, int id) {
-    if (link < 0 || link >= kLinkSlots || id < 0 || id >= kModuleIDs) return 0;
-    return G_ZOLNet[link].m_UBBIOSver[id];
-}
 
 } // namespace
 
@@ -42,12 +37,10 @@ void W_ImageWnd::OnSetUpOSD() {
 void W_ImageWnd::OnSetMeter() {
     const tmodule& m = G_Module[m_Link][m_ModuleID];
     PanelBracket bracket;
-    if ((m.I_Style & 0x7F) == 15 || G_ProductMode == 2 || G_ProductMode == 3)
-        OpenDialogByName("D_SetMeter", kThisWindow, m_Link, m_ModuleID, m_Image, 0);
-    else if (m.I_Style == 18)
-        OpenDialogByName("D_OstrellSetMeter", kThisWindow, m_Link, m_ModuleID, m_Image, 0);
-    else
-        OpenDialogByName("D_SetMeter8000", kNoParent, m_Link, m_ModuleID, m_Image, 0);
+    const char* name = SetMeterDialogName(m, false);
+    // The 8000-line dialog opens without a parent.
+    const bool ownParent = std::string_view(name) != "D_SetMeter8000";
+    OpenDialogByName(name, ownParent ? kThisWindow : kNoParent, m_Link, m_ModuleID, m_Image, 0);
 }
 
 void W_ImageWnd::OnSetBorder() {
@@ -62,11 +55,7 @@ void W_ImageWnd::OnSafeArea() {
     tmodule& m = G_Module[m_Link][m_ModuleID];
     timage& im = m.B_Image[m_Output][m_Image];
     const int family = m.I_Style & 0x7F;
-    const DWORD bios = ModuleBIOSDate(m_Link, m_ModuleID);
-    const bool cropDialog =
-        (family == 15 && bios >= kSafeAreaDialogBIOS && UBDate(m_Link, m_ModuleID) >= kSafeAreaDialogUB) ||
-        (m.I_Style == 20 && bios >= kSafeAreaDialogType20) || G_ProductMode == 3;
-    if (cropDialog) {
+    if (SafeAreaDialogFirmware(m_Link, m_ModuleID) || G_ProductMode == 3) {
         PanelBracket bracket;
         OpenDialogByName("D_SettingCropSize", kNoParent, m_Image, 1, 0);
     } else if (family == 15) {

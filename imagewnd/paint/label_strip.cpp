@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int kLabelHeightNewOSD[4] = {20, 33, 46, 57};
-constexpr int kLabelHeightOldOSD[5] = {20, 32, 43, 48, 59};
 constexpr DWORD kNewOSDDate = 0x20070723;
 constexpr DWORD kWideLabelDate = 0x20060101;
 constexpr WORD kWideLabelBoard = 0x6730;
@@ -29,7 +28,8 @@ int LabelStripHeight(int link, int id, int output, int image) {
     const int family = m.I_Style & 0x7F;
     if (family == 15 || family == 16) {
         const bool newOSD = family == 15 && ModuleOSDDate(link, id) >= kNewOSDDate;
-        return (newOSD ? LabelHeight(kLabelHeightNewOSD, size) : LabelHeight(kLabelHeightOldOSD, size)) + 8;
+        return (newOSD ? LabelHeight(kLabelHeightNewOSD, size) : LabelHeight(G_WindowTextHeightTable, size)) +
+               8;
     }
     if (m.I_Style == 17 || m.I_Style == 20) return LabelHeight(kLabelHeightNewOSD, size) + 8;
     if (m.I_Style == 18) return LabelHeight(G_LabelFontHeight, size) + ((m.B_SubType & 0x80) ? 8 : 14);

@@ -9,14 +9,13 @@
 #include "controlwnd/group_reset_steps.h"
 #include "controlwnd/module_layout_wnd.h"
 #include "moduledb/tables/globals.h"
+#include "moduledb/tables/name_tables.h"
 #include "teq_layout_rules.h"
 
 namespace {
 
 constexpr BYTE kChanged = 0x80;
 constexpr int kGap = 8, kLabelFoot = 5;
-// Label heights by font-size index.
-constexpr int kLabelHeights[5] = {24, 35, 50, 56, 74};
 
 W_AnalogMeterWnd* MeterWnd(int link, int id, int s, int i) {
     return dynamic_cast<W_AnalogMeterWnd*>(G_pTEQMeterWnd[link][id][s][i].get());
@@ -59,7 +58,7 @@ std::vector<TEQRowPlace> TEQDefaultRows(int W, int H, const std::vector<TEQRowLa
     std::vector<TEQRowPlace> out;
     int x = 0, y = 0;
     for (const TEQRowLabel& l : labels) {
-        const int h = kLabelHeights[std::clamp(l.fontSize, 0, 4)];
+        const int h = G_LabelHeightTableOld[std::clamp(l.fontSize, 0, 4)];
         if (x + l.width + kGap > W) {
             y += R, x = 0;
             if (y > H) y = 0;

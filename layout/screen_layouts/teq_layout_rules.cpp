@@ -4,15 +4,13 @@
 #include <algorithm>
 
 #include "audio/analog_meter_wnd.h"
+#include "moduledb/tables/name_tables.h"
 
 namespace teq_layout {
 
 namespace {
 
-constexpr int kMeterHeights[13] = {144, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 480, 512};
 constexpr int kPairSpacing[5] = {160, 192, 256, 320, 384};
-constexpr int kLabelHeights[5] = {24, 35, 50, 56, 74};
-constexpr int kLabelHeightsNew[5] = {24, 36, 55, 72, 86};
 constexpr DWORD kNewLabelDate = 0x20070723;
 
 } // namespace
@@ -24,7 +22,7 @@ int HeightCode(int v) {
 }
 
 int MeterHeight(int code) {
-    return kMeterHeights[std::clamp(code, 0, 12)];
+    return G_TEQMeterHeights[std::clamp(code, 0, 12)];
 }
 
 int PairSpacing(int code) {
@@ -33,7 +31,7 @@ int PairSpacing(int code) {
 
 int LabelHeight(DWORD labelDate, int fontSize) {
     const int k = std::clamp(fontSize, 0, 4);
-    return labelDate >= kNewLabelDate ? kLabelHeightsNew[k] : kLabelHeights[k];
+    return labelDate >= kNewLabelDate ? G_LabelFontHeight[k] : G_LabelHeightTableOld[k];
 }
 
 int LabelCode(const W_AnalogMeterWnd& w) {

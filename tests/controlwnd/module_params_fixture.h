@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/meter_windows.h"
 #include "common/twin_link.h"
 #include "control_wnd_fixture.h"
 #include "controlwnd/dialog_contracts.h"
@@ -36,21 +37,6 @@ inline DialogResult AnswerDialog(const std::string& call) {
     }
     return DialogResult{IDOK, 255};
 }
-
-// A meter window that only keeps its header and items.
-class HeaderOnlyMeter : public AnalogMeterWindow {
-  public:
-    void InitWindow() override {}
-    void MoveToMeterInfo() override { ++moves; }
-    int RescaleMeterInfo(int, int, BOOL) override { return 1; }
-    void ShowWindow(bool) override {}
-    void DestroyWindow() override {}
-    void EnableLabel(BOOL) override {}
-    void SetLabelStyle(int, const BYTE*, const BYTE*) override {}
-    void RedrawFrame() override {}
-    void BringToTop() override {}
-    int moves = 0;
-};
 
 class ModuleParams : public ControlWndTest, public TwinLinks {
   protected:
@@ -115,8 +101,8 @@ class ModuleParams : public ControlWndTest, public TwinLinks {
         EXPECT_EQ(Raw(emu), Raw(twinEmu));
     }
     // A meter window of sub-ID sid, index w, with the header's window count, meter counts and byte 141.
-    HeaderOnlyMeter* Meter(int sid, int w, std::vector<int> counts, BYTE extra) {
-        auto meter = std::make_unique<HeaderOnlyMeter>();
+    CountingMeter* Meter(int sid, int w, std::vector<int> counts, BYTE extra) {
+        auto meter = std::make_unique<CountingMeter>();
         auto& h = meter->m_PresetHeader;
         h[9] = 0;
         h[10] = static_cast<BYTE>(counts.size());
@@ -125,7 +111,7 @@ class ModuleParams : public ControlWndTest, public TwinLinks {
             h[14 + 2 * i] = static_cast<BYTE>(counts[i]);
         }
         h[141] = extra;
-        HeaderOnlyMeter* p = meter.get();
+        CountingMeter* p = meter.get();
         G_pTEQMeterWnd[kLink][0][sid][w] = std::move(meter);
         return p;
     }

@@ -5,31 +5,12 @@
 #include <memory>
 
 #include "../controlwnd/control_wnd_fixture.h"
+#include "common/meter_windows.h"
 #include "trace_lines.h"
 
 namespace optionpanel_test {
 
 using controlwnd_test::TopImageOf;
-
-// A TEQ meter window of a board that records its calls.
-struct CountingMeter : AnalogMeterWindow {
-    void InitWindow() override {}
-    void MoveToMeterInfo() override { ++moves; }
-    int RescaleMeterInfo(int w, int h, BOOL) override {
-        rescaled = {w, h};
-        ++rescales;
-        return 1;
-    }
-    void ShowWindow(bool show) override { shown = show; }
-    void DestroyWindow() override {}
-    void EnableLabel(BOOL) override {}
-    void SetLabelStyle(int, const BYTE*, const BYTE*) override {}
-    void RedrawFrame() override {}
-    void BringToTop() override { ++raises; }
-    int moves = 0, rescales = 0, raises = 0;
-    bool shown = true;
-    std::pair<int, int> rescaled{};
-};
 
 class SelectionTest : public controlwnd_test::ControlWndTest {
   protected:

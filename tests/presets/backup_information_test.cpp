@@ -294,7 +294,7 @@ class BackupOverASerialLine : public PresetsTest {
             SetGroupMember(0, static_cast<BYTE>(id), 0, kCom);
         }
         // The TEQ-8000's meter window with one meter record.
-        auto w = std::make_unique<RecordMeterWnd>();
+        auto w = std::make_unique<CountingMeter>();
         BYTE* h = w->m_PresetHeader.data();
         h[3] = 51;
         h[5] = 17;

@@ -11,7 +11,7 @@ class IdleTEQItems : public PresetsTest {
     // Window w of output sid showing label `label` and the meters; the output's header (window 0's)
     // gives `windows` windows and, for w, the meter count.
     static void Window(int sid, int w, int windows, int label, const std::vector<int>& meters) {
-        auto wnd = std::make_unique<RecordMeterWnd>();
+        auto wnd = std::make_unique<CountingMeter>();
         wnd->m_LabelInfo[0] = 0x80;
         wnd->m_LabelInfo[1] = static_cast<BYTE>(label);
         for (size_t j = 0; j < meters.size(); ++j) {

@@ -278,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, OverlayState,
                          [](const auto& p) { return std::string(p.param.name); });
 
 // Meter windows that log their rescales, made by the decoder through the main window's services.
-class CountingMeterWnd : public RecordMeterWnd {
+class CountingMeterWnd : public CountingMeter {
   public:
     explicit CountingMeterWnd(std::vector<std::string>* log) : log_(log) {}
     int RescaleMeterInfo(int w, int h, BOOL redraw) override {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/meter_windows.h"
 #include "common/temp_dir.h"
 #include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
@@ -50,20 +51,6 @@ class RecordedLoads : public PresetFileHost {
     std::vector<std::string> loads;
     std::vector<std::vector<BYTE>> bytes; // the file as it was at the load
     std::function<void()> onLoad;
-};
-
-// An analog meter window that only carries its records.
-class RecordMeterWnd : public AnalogMeterWindow {
-  public:
-    void InitWindow() override {}
-    void MoveToMeterInfo() override {}
-    int RescaleMeterInfo(int, int, BOOL) override { return 1; }
-    void ShowWindow(bool) override {}
-    void DestroyWindow() override {}
-    void EnableLabel(BOOL) override {}
-    void SetLabelStyle(int, const BYTE*, const BYTE*) override {}
-    void RedrawFrame() override {}
-    void BringToTop() override {}
 };
 
 inline std::vector<BYTE> ReadFile(const std::string& path) {
@@ -188,7 +175,7 @@ class PresetsTest : public ::testing::Test {
 
     // A meter window on output sid whose preset carries one meter record marked with the sub-ID.
     static void MeterWindow(int sid) {
-        auto w = std::make_unique<RecordMeterWnd>();
+        auto w = std::make_unique<CountingMeter>();
         BYTE* h = w->m_PresetHeader.data();
         h[3] = 51;                            // meter record size
         h[5] = 17;                            // label record size

@@ -1,15 +1,9 @@
-// What the Group Parameter commands share: the members of a group on their own links, the image
+// What the Group Parameter commands share: the members of a group (group_walk.h), the image
 // choice of the dialog commands and the group-mode guard.
 #pragma once
 
-#include <vector>
+#include "controlwnd/group_walk.h"
 
-struct GroupMemberRef {
-    int link, id, sid;
-};
-
-// The members of group g in member order (each on its own link; none for a group outside the table).
-std::vector<GroupMemberRef> GroupMembers(int g);
 // The current group (G_CurGroup) and the group of the current output.
 int CurrentGroup();
 int OutputGroup();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <vector>
 
 #include "moduledb/groups/group_table.h"
 #include "moduledb/tables/module_table.h"
@@ -17,4 +18,16 @@ template <class F> void ForEachGroupMember(int g, F visit) {
         if (link < 1 || link >= kLinkSlots || m.id >= kModuleIDs || m.sid >= kOutputs) continue;
         visit(link, int(m.id), int(m.sid));
     }
+}
+
+// A member of a group: the link, the module ID and the sub-ID.
+struct GroupMemberRef {
+    int link, id, sid;
+};
+
+// The members of group g in member order, as ForEachGroupMember walks them.
+inline std::vector<GroupMemberRef> GroupMembers(int g) {
+    std::vector<GroupMemberRef> out;
+    ForEachGroupMember(g, [&](int link, int id, int sid) { out.push_back({link, id, sid}); });
+    return out;
 }

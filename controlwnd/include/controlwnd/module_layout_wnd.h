@@ -5,12 +5,13 @@
 #include <string>
 
 #include "moduledb/tables/module_table.h"
+#include "moduledb/tables/name_tables.h"
 #include "platform/dc.h"
 #include "platform/menu.h"
 #include "platform/wnd.h"
 
-// Label band heights of the TEQ meter labels by font-size index 0..4.
-extern const int G_TEQLabelHeight[5];
+// Label band heights of the TEQ meter labels by font-size index 0..4 (the older firmware's strips).
+inline constexpr const int (&G_TEQLabelHeight)[5] = G_LabelHeightTableOld;
 
 class W_ModuleLayoutWnd : public CWnd {
   public:

@@ -12,6 +12,7 @@
 #include "../image_wnd_fixture.h"
 #include "common/serial_line.h"
 #include "controlwnd/clock_wnd.h"
+#include "controlwnd/layout_cell_stamps.h"
 #include "controlwnd/module_layout_wnd.h"
 #include "controlwnd/module_params_fixture.h"
 #include "ctrl_zol/command_frame.h"
@@ -213,7 +214,7 @@ TEST_F(GroupFullScreen, OlderTEQMembersHideAndShowTheirOverlays) {
     tmodule& teq = Member(2, 19, 0, -1, 0x20071201);
     teq.B_TEQInNSid[0] = 0;
     GroupView();
-    auto* wnd = new controlwnd_test::HeaderOnlyMeter;
+    auto* wnd = new CountingMeter;
     G_pTEQMeterWnd[kLink][2][0][0].reset(wnd);
     wnd->m_PresetHeader[10] = 1; // one window
     wnd->m_PresetHeader[14] = 2; // of two meters
@@ -256,7 +257,7 @@ TEST_F(GroupFullScreen, LaterTEQFirmwareKeepsItsOverlays) {
     tmodule& teq = Member(2, 19, 0, -1, 0x20080101);
     teq.B_TEQInNSid[0] = 0;
     GroupView();
-    auto* wnd = new controlwnd_test::HeaderOnlyMeter;
+    auto* wnd = new CountingMeter;
     G_pTEQMeterWnd[kLink][2][0][0].reset(wnd);
     wnd->m_PresetHeader[10] = 1;
     wnd->m_PresetHeader[14] = 1;
@@ -580,12 +581,12 @@ TEST_F(GroupFullScreen, LayoutWindowLockAndMarksAndTheRelayoutOnLeaving) {
     ASSERT_EQ(G_GroupFullScreen[kGroup], 1);
     EXPECT_EQ(layout.m_IsFullScreenLock, 1);
     MarkWindowRects();
-    ContractCalls().clear();
+    LayoutCellStamps stamps(*G_pControlWnd->m_pModuleLayoutWnd);
     Wnd(0, 1)->OnFullScreen();
     EXPECT_EQ(layout.m_IsFullScreenLock, 0);
-    const std::vector<std::string> marks = CallsStarting("ModuleLayoutSelectModule");
-    for (const char* member : {"ModuleLayoutSelectModule 1 0", "ModuleLayoutSelectModule 1 1"})
-        EXPECT_NE(std::find(marks.begin(), marks.end(), member), marks.end()) << member;
+    const std::vector<int> marked = stamps.Redrawn();
+    for (const int member : {0, 1})
+        EXPECT_NE(std::find(marked.begin(), marked.end(), member), marked.end()) << member;
     EXPECT_TRUE(RelaidOut(kLink, 0, 0)) << "the output laid out again";
 }
 

@@ -1,7 +1,9 @@
 // The dual-monitor layout: the split of one window over the two modules of the link, and a drag
 // that shows the image on both, or on one with the other hiding it.
+#include <optional>
 #include <string>
 
+#include "controlwnd/layout_cell_stamps.h"
 #include "controlwnd/module_layout_wnd.h"
 #include "controlwnd/module_params_fixture.h"
 #include "moduledb/helpers.h"
@@ -176,9 +178,11 @@ TEST_P(DualMonitorMark, EndsWithTheLayoutWindowMark) {
     w->BringWindowToTop();
     const QPoint p = guikit::WindowPoint(w, 30, 30);
     int loops = 0;
+    std::optional<LayoutCellStamps> stamps;
     SetSizeMoveLoopObserver([&](CWnd& wnd) {
         ++loops;
         ContractCalls().clear(); // what the press did before the loop
+        stamps.emplace(*G_pControlWnd->m_pModuleLayoutWnd);
         QWindow* q = wnd.GetWidget()->window()->windowHandle();
         QTest::mouseRelease(q, Qt::LeftButton, Qt::NoModifier, q->mapFromGlobal(p));
     });
@@ -187,11 +191,11 @@ TEST_P(DualMonitorMark, EndsWithTheLayoutWindowMark) {
     SetSizeMoveLoopObserver(nullptr);
     guikit::ProcessEvents(100);
     EXPECT_EQ(loops, 1);
-    const std::vector<std::string> marks = CallsStarting("ModuleLayoutSelectModule");
+    ASSERT_TRUE(stamps);
     if (c.marked)
-        EXPECT_EQ(marks, (std::vector<std::string>{"ModuleLayoutSelectModule 1 0"}));
+        EXPECT_EQ(stamps->Redrawn(), std::vector<int>{0});
     else
-        EXPECT_TRUE(marks.empty());
+        EXPECT_TRUE(stamps->Redrawn().empty());
     EXPECT_EQ(w->m_IsSizeTracking, 1);
     EXPECT_EQ(CursorId(GetCursor()), kCursorCanvas);
 }

@@ -10,6 +10,7 @@
 
 #include "../image_wnd_fixture.h"
 #include "controlwnd/clock_wnd.h"
+#include "controlwnd/layout_cell_stamps.h"
 #include "controlwnd/module_params_fixture.h"
 #include "imagewnd/mouse/mouse_support.h"
 #include "moduledb/groups/group_layout_state.h"
@@ -141,11 +142,14 @@ TEST_F(GroupMouse, BodyMoveMarksTheModuleInTheLayoutWindow) {
         GroupView();
         ASSERT_NE(G_pControlWnd->m_pModuleLayoutWnd, nullptr);
         G_ProductMode = mode;
-        EXPECT_EQ(Press(Wnd(0, 0, 2), 30, 30, [] { ContractCalls().clear(); }), 1);
-        const std::vector<std::string> marks = CallsStarting("ModuleLayoutSelectModule");
-        EXPECT_EQ(marks.empty(), mode != 0);
-        for (const std::string& c : marks)
-            EXPECT_EQ(c, "ModuleLayoutSelectModule 1 0");
+        std::optional<LayoutCellStamps> stamps;
+        EXPECT_EQ(Press(Wnd(0, 0, 2), 30, 30, [&] { stamps.emplace(*G_pControlWnd->m_pModuleLayoutWnd); }),
+                  1);
+        ASSERT_TRUE(stamps);
+        const std::vector<int> marked = stamps->Redrawn();
+        EXPECT_EQ(marked.empty(), mode != 0);
+        for (const int id : marked)
+            EXPECT_EQ(id, 0);
         G_ProductMode = 0;
         G_pControlWnd->DestroyWindow();
         guikit::ProcessEvents();

@@ -1,6 +1,7 @@
 // "Bring clock,  logo or TEQ UI Window to Top": the members' clock windows and TEQ meter windows
 // rise above a group full screen.
 #include "../image_wnd_fixture.h"
+#include "common/meter_windows.h"
 #include "controlwnd/clock_wnd.h"
 #include "guikit/mouse.h"
 #include "moduledb/groups/group_layout_state.h"
@@ -9,24 +10,6 @@
 
 namespace imagewnd_test::overlay_raise_tests {
 namespace {
-
-// A meter window that counts its raises.
-class CountingMeter : public AnalogMeterWindow {
-  public:
-    explicit CountingMeter(int* raises) : m_raises(raises) {}
-    void InitWindow() override {}
-    void MoveToMeterInfo() override {}
-    int RescaleMeterInfo(int, int, BOOL) override { return 1; }
-    void ShowWindow(bool) override {}
-    void DestroyWindow() override {}
-    void EnableLabel(BOOL) override {}
-    void SetLabelStyle(int, const BYTE*, const BYTE*) override {}
-    void RedrawFrame() override {}
-    void BringToTop() override { ++*m_raises; }
-
-  private:
-    int* m_raises;
-};
 
 class OverlayRaise : public ImageWndTest {
   protected:
@@ -46,7 +29,7 @@ class OverlayRaise : public ImageWndTest {
         SetGroupMember(7, 2, 0, kLink);
         Create(0);
         for (int k = 0; k < 4; ++k)
-            G_pTEQMeterWnd[kLink][2][0][k] = std::make_unique<CountingMeter>(&meterRaises[k]);
+            G_pTEQMeterWnd[kLink][2][0][k] = std::make_unique<CountingMeter>();
         G_IsSystem_agi = 1;
         G_LinkInUse[kLink] = 1;
         G_GroupFullScreen[7] = 1;
@@ -71,7 +54,13 @@ class OverlayRaise : public ImageWndTest {
     }
     CWnd* Top() { return guikit::ZOrder(canvas.get()).front(); }
     W_ClockWnd* clocks[2] = {};
-    int meterRaises[4] = {};
+    // The raises of the four meter windows.
+    static std::vector<int> MeterRaises() {
+        std::vector<int> out;
+        for (int k = 0; k < 4; ++k)
+            out.push_back(static_cast<const CountingMeter&>(*G_pTEQMeterWnd[kLink][2][0][k]).raises);
+        return out;
+    }
 };
 
 TEST_F(OverlayRaise, RaisesKeptClocksAndCountedMeters) {
@@ -80,13 +69,13 @@ TEST_F(OverlayRaise, RaisesKeptClocksAndCountedMeters) {
     w->BringWindowToTop();
     w->OnBringOverlaysToTop();
     EXPECT_EQ(Top(), clocks[0]);
-    EXPECT_EQ(std::vector<int>(meterRaises, meterRaises + 4), (std::vector<int>{1, 1, 1, 0}));
+    EXPECT_EQ(MeterRaises(), (std::vector<int>{1, 1, 1, 0}));
 }
 
 TEST_F(OverlayRaise, MeterCountBoundedToTheTable) {
     SetMeterCount(0x7FFF);
     G_pImageWnd[kLink][0][0][0]->OnBringOverlaysToTop();
-    EXPECT_EQ(std::vector<int>(meterRaises, meterRaises + 4), (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_EQ(MeterRaises(), (std::vector<int>{1, 1, 1, 1}));
 }
 
 TEST_F(OverlayRaise, NothingOutsideAGroupFullScreen) {
@@ -96,7 +85,7 @@ TEST_F(OverlayRaise, NothingOutsideAGroupFullScreen) {
     w->BringWindowToTop();
     w->OnBringOverlaysToTop();
     EXPECT_EQ(Top(), w);
-    EXPECT_EQ(meterRaises[0], 0);
+    EXPECT_EQ(MeterRaises()[0], 0);
 }
 
 TEST_F(OverlayRaise, MissingClockWindowIsPassedOver) {
@@ -105,7 +94,7 @@ TEST_F(OverlayRaise, MissingClockWindowIsPassedOver) {
     clocks[0] = nullptr;
     G_pClockWnd[kLink][0][0] = nullptr;
     G_pImageWnd[kLink][0][0][0]->OnBringOverlaysToTop();
-    EXPECT_EQ(meterRaises[0], 1);
+    EXPECT_EQ(MeterRaises()[0], 1);
 }
 
 } // namespace

@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(Families, ResolutionChange, ::testing::Values(15, 16, 1
                          [](const auto& p) { return "Type" + std::to_string(p.param); });
 
 // A meter window that keeps the sizes it was rescaled from.
-class RescaleRecorder : public controlwnd_test::HeaderOnlyMeter {
+class RescaleRecorder : public CountingMeter {
   public:
     int RescaleMeterInfo(int w, int h, BOOL send) override {
         rescales.push_back({w, h, send});

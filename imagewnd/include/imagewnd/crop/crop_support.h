@@ -13,3 +13,8 @@ bool RectsOverlapByCorner(const RECT& a, const RECT& b);
 // open state and the product mode (mode 1 keeps the third entry of the layer list hidden), and each
 // member output's full-screen image raised in its layer order.
 void ShowGroupMembersBehind(int group, int link);
+
+struct troi;
+// Sends image 0's keying block (its region of interest, block 38) to a Brennic module with RUV_ANY,
+// whose result it returns.
+int SendKeyingBlock(int link, int id, const troi& roi);

@@ -3,12 +3,8 @@
 
 #include <vector>
 
-struct GroupMemberRef {
-    int link, id, sid;
-};
+#include "controlwnd/group_walk.h"
 
-// The members of group g in member order, each on its own link (members outside the tables left out).
-std::vector<GroupMemberRef> GroupMembersOf(int g);
 // The module IDs found on a link, in the order found (IDs outside the table left out).
 std::vector<int> FoundModulesOf(int link);
 // Rewrites the packed member list (G_GroupName, G_GroupNameLen) of every group whose member count

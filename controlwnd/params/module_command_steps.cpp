@@ -224,3 +224,20 @@ void ReadBackActiveAreas(int link, int id) {
         if (w) w->ApplyGeometry(link, id, i, 0, 0, 0);
     }
 }
+
+const char* SetMeterDialogName(const tmodule& m, bool family16) {
+    const int family = m.I_Style & 0x7F;
+    if (family == 15 || (family16 && family == 16) || G_ProductMode == 2 || G_ProductMode == 3)
+        return "D_SetMeter";
+    return m.I_Style == 18 ? "D_OstrellSetMeter" : "D_SetMeter8000";
+}
+
+bool SafeAreaDialogFirmware(int link, int id) {
+    if (link < 0 || link >= kLinkSlots || id < 0 || id >= kModuleIDs) return false;
+    const tmodule& m = G_Module[link][id];
+    const DWORD bios = ModuleBIOSDate(link, id);
+    unsigned long ub = 0;
+    G_ZOLNet[link].GetUBBIOSver(id, &ub);
+    return ((m.I_Style & 0x7F) == 15 && bios >= 0x20071030u && ub >= 0x20071029u) ||
+           (m.I_Style == 20 && bios >= 0x20080220u);
+}

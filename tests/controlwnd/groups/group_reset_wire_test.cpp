@@ -494,7 +494,7 @@ class TEQMemberLatest : public GroupReset, public ::testing::WithParamInterface<
         GroupReset::TearDown();
     }
     void MeterWindow(int sid, BYTE mark) {
-        auto meter = std::make_unique<HeaderOnlyMeter>();
+        auto meter = std::make_unique<CountingMeter>();
         meter->m_PresetHeader[10] = 1;
         meter->m_PresetHeader[14] = 1;
         meter->m_MeterInfo[1] = mark;

@@ -12,9 +12,9 @@
 #include <sstream>
 #include <string>
 
-#include "../controlwnd/module_params_fixture.h"
 #include "common/temp_dir.h"
 #include "controlwnd/clock_wnd.h"
+#include "controlwnd/module_params_fixture.h"
 #include "moduledb/tables/name_tables.h"
 #include "osd/label_render.h"
 

@@ -11,7 +11,7 @@ namespace {
 
 // A meter window that records where it stands and whether it was destroyed (in a list of its own:
 // the set deletes a destroyed window).
-struct SlotMeter : presets_test::RecordMeterWnd {
+struct SlotMeter : CountingMeter {
     void SetSlot(int s, int i) override { sid = s, index = i; }
     void DestroyWindow() override { Destroyed().push_back(this); }
     void ShowWindow(bool show) override { shown = show; }

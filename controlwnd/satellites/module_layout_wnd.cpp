@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "moduledb/tables/globals.h"
 #include "optionpanel/option_panel.h"
@@ -148,7 +147,6 @@ BOOL W_ModuleLayoutWnd::OnCmdMsg(UINT id, int code, void* extra, void* handlerIn
 }
 
 int W_ModuleLayoutWnd::SelectModule(int link, int id) {
-    RecordContractCall("ModuleLayoutSelectModule", link, id); // the callers' tests read it
     DrawGridLines();
     if (link != m_nCom) return 0; // another link's modules are not in this grid
     const int n = FoundCount(link);

@@ -458,15 +458,15 @@ TEST_F(GroupParams, TEQGroupAlarmEnableAndDisable) {
     other.B_TEQInNSid[0] = 1;
     std::memcpy(own.B_TEQAlarm, "\1\2\3\4\5", 5);
     auto meterOf = [&](int id) {
-        auto meter = std::make_unique<HeaderOnlyMeter>();
+        auto meter = std::make_unique<CountingMeter>();
         meter->m_PresetHeader[10] = 1;
         meter->m_PresetHeader[14] = 1;
-        HeaderOnlyMeter* p = meter.get();
+        CountingMeter* p = meter.get();
         G_pTEQMeterWnd[kLink][id][0][0] = std::move(meter);
         return p;
     };
-    HeaderOnlyMeter* a = meterOf(0);
-    HeaderOnlyMeter* b = meterOf(1);
+    CountingMeter* a = meterOf(0);
+    CountingMeter* b = meterOf(1);
     DialogAnswers().push_back({"D_TEQAlarm", DialogResult{IDOK, 1}});
     Command(33064);
     EXPECT_EQ(CallsStarting("D_TEQAlarm"), std::vector<std::string>{"D_TEQAlarm 1 0 0 1"});

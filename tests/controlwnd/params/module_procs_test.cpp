@@ -6,6 +6,7 @@
 #include "controlwnd/clock_wnd.h"
 #include "controlwnd/module_command_steps.h"
 #include "imagewnd/image_canvas.h"
+#include "layout_cell_stamps.h"
 #include "module_params_fixture.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/helpers.h"
@@ -128,7 +129,7 @@ TEST_F(ModuleParams, TEQAlarmEnableSetsBit6OfEveryMeterItem) {
     Window();
     m.B_TEQInNSid[0] = 0;
     std::memcpy(m.B_TEQAlarm, "\1\2\3\4\5", 5);
-    HeaderOnlyMeter* first = Meter(0, 0, {2, 0}, 0);
+    CountingMeter* first = Meter(0, 0, {2, 0}, 0);
     Meter(0, 1, {2, 0}, 0);
     first->m_MeterInfo[0] = 0x01;
     first->m_MeterInfo[17] = 0x80;
@@ -178,8 +179,8 @@ TEST_F(ModuleParams, TEQSetupUsesTheTEQBoardSubIDOnOldFirmware) {
         Window();
         G_V.G_nSID = 1;
         m.B_TEQInNSid[1] = 0;
-        HeaderOnlyMeter* own = Meter(1, 0, {1}, 0);
-        HeaderOnlyMeter* board = Meter(0, 0, {1}, 0);
+        CountingMeter* own = Meter(1, 0, {1}, 0);
+        CountingMeter* board = Meter(0, 0, {1}, 0);
         Command(33129);
         const int t = bios < 0x20080101u ? 0 : 1;
         EXPECT_EQ(CallsStarting("D_TEQSetting"),
@@ -304,6 +305,7 @@ TEST_F(ModuleParams, OstrellCascadeInTakesOverImage4) {
     tmodule& m = Module(18, 0x20120101, 5);
     m.B_SubType = 0x80;
     Window();
+    LayoutCellStamps stamps(*G_pControlWnd->m_pModuleLayoutWnd);
     timage& im = m.B_Image[0][4];
     const double before[4] = {im.I_CropGoalLeftRate, im.I_CropGoalTopRate, im.I_CropGoalRightRate,
                               im.I_CropGoalBottomRate};
@@ -327,7 +329,7 @@ TEST_F(ModuleParams, OstrellCascadeInTakesOverImage4) {
         t.RUV_ANY(0, 14, &on, 0);
         OstrellRefreshRead(t); // the panel refresh after the command
     });
-    EXPECT_EQ(CallsStarting("ModuleLayoutSelectModule").size(), 1u);
+    EXPECT_EQ(stamps.Redrawn(), std::vector<int>{0}); // the module selected in the layout window
 
     // Off: the frame back, the window placed again.
     emu.ClearRecords();

@@ -14,6 +14,7 @@
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/helpers.h"
 #include "moduledb/image_geometry.h"
+#include "moduledb/label_font.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/module_sys.h"
 #include "optionpanel/option_panel.h"
@@ -319,9 +320,9 @@ void ResendLabels(const ResetRun& r) {
         if (family == 15 || family == 16 || type == 17) {
             for (int j = 0; j < std::clamp<int>(m.B_ImageCount[sid], 0, kImagesPerOutput); ++j) {
                 timage& im = m.B_Image[sid][j];
-                const bool bmp = (date > 0x20060101u && family == 15 && (im.I_Flags & ~1)) ||
-                                 (w.m_KeepModuleResolution == 0 && type == 17 && date >= 0x20080204u &&
-                                  m.B_BoardCode == 0x6730 && (im.I_Flags & 2));
+                const bool bmp = IsBitmapLabel(m, im) &&
+                                 (family == 15 ? date > 0x20060101u
+                                               : w.m_KeepModuleResolution == 0 && date >= 0x20080204u);
                 if (bmp) {
                     if (w.m_IsAutoTest)
                         im.I_LabelSize = (im.I_LabelSize & ~0x0F) | (w.m_LabelTestStep & 0x0F);

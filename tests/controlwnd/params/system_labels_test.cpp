@@ -11,7 +11,7 @@ namespace controlwnd_test::system_labels_tests {
 namespace {
 
 // A meter window that counts its label switches.
-class LabelCountingMeter : public HeaderOnlyMeter {
+class LabelCountingMeter : public CountingMeter {
   public:
     void EnableLabel(BOOL on) override { (on ? ons : offs) += 1; }
     int ons = 0, offs = 0;

@@ -21,19 +21,12 @@
 
 namespace {
 
-struct Member {
-    int link, id, sid;
-    tmodule& m() const { return G_Module[link][id]; }
-};
-
-std::vector<Member> GroupMembers(int g) {
-    std::vector<Member> out;
-    ForEachGroupMember(g, [&](int link, int id, int sid) { out.push_back({link, id, sid}); });
-    return out;
+tmodule& Rec(const GroupMemberRef& u) {
+    return G_Module[u.link][u.id];
 }
 
-std::vector<Member> FoundModules(int link) {
-    std::vector<Member> out;
+std::vector<GroupMemberRef> FoundModules(int link) {
+    std::vector<GroupMemberRef> out;
     ForEachFoundModule(link, [&](int id) { out.push_back({link, id, 0}); });
     return out;
 }
@@ -48,21 +41,21 @@ DWORD BiosOf(int link, int id) {
     return static_cast<DWORD>(v);
 }
 
-void ShowOpenWindows(const Member& u, bool show) {
-    const tmodule& m = u.m();
+void ShowOpenWindows(const GroupMemberRef& u, bool show) {
+    const tmodule& m = Rec(u);
     for (int i = 0; i < ImageCountOf(m, u.sid); ++i)
         if (W_ImageWnd* w = G_pImageWnd[u.link][u.id][u.sid][i]; w && m.B_Image[u.sid][i].I_IsOpen)
             w->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
-void ShowAllWindows(const Member& u, bool show) {
+void ShowAllWindows(const GroupMemberRef& u, bool show) {
     for (W_ImageWnd* w : G_pImageWnd[u.link][u.id][u.sid])
         if (w) w->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
 // The index of the first image of the output in full screen, or -1.
-int FullScreenImage(const Member& u) {
-    const tmodule& m = u.m();
+int FullScreenImage(const GroupMemberRef& u) {
+    const tmodule& m = Rec(u);
     if (!m.B_FullScreen[u.sid]) return -1;
     for (int i = 0; i < ImageCountOf(m, u.sid); ++i)
         if (m.B_Image[u.sid][i].I_IsFullScreen) return i;
@@ -75,8 +68,8 @@ int BoardClassOfPCModule(int link) {
     return G_ZOLNet[link].m_BoardClass[master];
 }
 
-void OpenCloseAllAtOutputPosition(const std::vector<Member>& members, char on) {
-    for (const Member& u : members)
+void OpenCloseAllAtOutputPosition(const std::vector<GroupMemberRef>& members, char on) {
+    for (const GroupMemberRef& u : members)
         if (G_ModuleOutputPosition[u.link][u.id] == 1) G_ZOLNet[u.link].PLOX_OpenCloseAllImage(u.id, on);
 }
 
@@ -85,15 +78,15 @@ void OpenCloseAllAtOutputPosition(const std::vector<Member>& members, char on) {
 void W_ControlWnd::SetOutputModeOfGroup(int link, int id, int sid) {
     const int g = G_CurGroup.current;
     m_bGroupLayoutBusy = 1;
-    const std::vector<Member> members = GroupMembers(g);
-    const bool teqOr20 = std::any_of(members.begin(), members.end(), [](const Member& u) {
-        return u.m().I_Style == 19 || u.m().I_Style == 20;
+    const std::vector<GroupMemberRef> members = GroupMembers(g);
+    const bool teqOr20 = std::any_of(members.begin(), members.end(), [](const GroupMemberRef& u) {
+        return Rec(u).I_Style == 19 || Rec(u).I_Style == 20;
     });
     // a.
     if (G_UseBroadcastLoadFile == 1 || teqOr20) {
         std::vector<W_ClockWnd*> switchedOff;
-        for (const Member& u : members)
-            if ((u.m().I_Style & 0x7F) == 15 && (u.m().B_Clock[u.sid].ClockFlags & 1))
+        for (const GroupMemberRef& u : members)
+            if ((Rec(u).I_Style & 0x7F) == 15 && (Rec(u).B_Clock[u.sid].ClockFlags & 1))
                 if (W_ClockWnd* c = G_pClockWnd[u.link][u.id][u.sid]) {
                     c->ShowClock(0);
                     switchedOff.push_back(c);
@@ -120,7 +113,7 @@ void W_ControlWnd::SetOutputModeOfGroup(int link, int id, int sid) {
 // b (group members) and c (every found module of the link).
 void W_ControlWnd::SetOutputModeOfMembers(int link, int, bool groupMembers) {
     const int g = G_CurGroup.current;
-    const std::vector<Member> members = groupMembers ? GroupMembers(g) : FoundModules(link);
+    const std::vector<GroupMemberRef> members = groupMembers ? GroupMembers(g) : FoundModules(link);
     if (members.empty()) return;
     // Out of full screen: the first member found in it; every open window hidden.
     int fsMember = -1, fsImage = -1;
@@ -130,46 +123,46 @@ void W_ControlWnd::SetOutputModeOfMembers(int link, int, bool groupMembers) {
             fsImage = i;
         }
     if (fsMember >= 0) {
-        const Member& u = members[fsMember];
+        const GroupMemberRef& u = members[fsMember];
         if (m_pOption) m_pOption->SelectModuleID(u.id + 1);
         if (W_ImageWnd* w = G_pImageWnd[u.link][u.id][u.sid][fsImage]) w->OnFullScreen();
     }
-    for (const Member& u : members)
+    for (const GroupMemberRef& u : members)
         ShowOpenWindows(u, false);
     OpenCloseAllAtOutputPosition(members, 0);
     // Sending.
-    auto setMode = [this](const Member& u, int sid) {
-        if (!G_ZOLNet[u.link].ZOL_Setmode(u.id, OutputModeCodeOf(u.m(), u.sid),
+    auto setMode = [this](const GroupMemberRef& u, int sid) {
+        if (!G_ZOLNet[u.link].ZOL_Setmode(u.id, OutputModeCodeOf(Rec(u), u.sid),
                                           static_cast<unsigned char>(sid)))
             MessageBoxStr("Initialing Module Error", "Error", MB_ICONEXCLAMATION);
     };
     if (groupMembers) {
-        const Member& first = members.front();
-        const tmodule& f = first.m();
+        const GroupMemberRef& first = members.front();
+        const tmodule& f = Rec(first);
         const bool broadcast = (((f.I_Style & 0x7F) == 15 && BiosOf(first.link, first.id) >= 0x20060501u) ||
                                 f.I_Style == 17 || f.I_Style == 19) &&
                                G_UseBroadcastLoadFile != 0;
         if (broadcast) {
             const bool has17 = std::any_of(members.begin(), members.end(),
-                                           [](const Member& u) { return u.m().I_Style == 17; });
+                                           [](const GroupMemberRef& u) { return Rec(u).I_Style == 17; });
             G_ZOLNet[first.link].RUV_SetMode(g, static_cast<unsigned char>(OutputModeCodeOf(f, first.sid)),
                                              has17 ? 17 : 0);
-            for (const Member& u : members) {
-                const int type = u.m().I_Style;
+            for (const GroupMemberRef& u : members) {
+                const int type = Rec(u).I_Style;
                 if ((type & 0x7F) != 15 && type != 17 && type != 18 && type != 19) setMode(u, 0);
             }
         } else {
-            for (const Member& u : members)
+            for (const GroupMemberRef& u : members)
                 setMode(u, u.sid);
         }
     } else {
-        for (const Member& u : members)
+        for (const GroupMemberRef& u : members)
             setMode(u, 0);
     }
     // Per member, in order.
     for (size_t k = 0; k < members.size(); ++k) {
-        const Member& u = members[k];
-        tmodule& m = u.m();
+        const GroupMemberRef& u = members[k];
+        tmodule& m = Rec(u);
         const bool teq = m.I_Style == 19;
         if (!(teq && m.B_TEQInNSid[u.sid] != u.sid)) ApplyOutputMode(u.link, u.id, 0, 0, 1, u.sid);
         if (!teq)
@@ -182,8 +175,8 @@ void W_ControlWnd::SetOutputModeOfMembers(int link, int, bool groupMembers) {
             m_pModuleLayoutWnd->Invalidate();
         }
     }
-    for (const Member& u : members) {
-        const tmodule& m = u.m();
+    for (const GroupMemberRef& u : members) {
+        const tmodule& m = Rec(u);
         if (m.I_Style == 18 && !(m.B_SubType & 0x80)) ShowModuleWindows(u.id);
         if (m.I_Style == 15 && BiosOf(u.link, u.id) > 0x20070628u && (m.ModuleOptionBits() & 0x40)) {
             if (m_pOption) m_pOption->SelectModuleID(u.id + 1);
@@ -200,8 +193,8 @@ void W_ControlWnd::SetOutputModeOfMembers(int link, int, bool groupMembers) {
                     w->RaiseOutputImages(link, members[k].id, 0, 0);
             }
         for (size_t k = 0; k < members.size(); ++k) {
-            const Member& u = members[k];
-            const tmodule& m = u.m();
+            const GroupMemberRef& u = members[k];
+            const tmodule& m = Rec(u);
             RelayoutControlWindow(this, link, u.id, 255, 0, 1, 0);
             for (W_ImageWnd* w : G_pImageWnd[link][u.id][0])
                 if (w) w->Invalidate();
@@ -216,12 +209,12 @@ void W_ControlWnd::SetOutputModeOfMembers(int link, int, bool groupMembers) {
         }
     }
     if (!groupMembers)
-        for (const Member& u : members)
+        for (const GroupMemberRef& u : members)
             ShowOpenWindows(u, true);
     // The image taken out of full screen goes back.
     if (fsMember >= 0) {
-        const Member& u = members[fsMember];
-        tmodule& m = u.m();
+        const GroupMemberRef& u = members[fsMember];
+        tmodule& m = Rec(u);
         W_ImageWnd* w = G_pImageWnd[u.link][u.id][u.sid][fsImage];
         if (!groupMembers && m_pOption) m_pOption->SelectModuleID(u.id + 1);
         if (w) w->OnFullScreen();

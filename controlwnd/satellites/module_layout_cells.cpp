@@ -9,8 +9,6 @@
 #include "moduledb/preset/preset_host.h"
 #include "moduledb/tables/globals.h"
 
-const int G_TEQLabelHeight[5] = {24, 35, 50, 56, 74};
-
 namespace {
 
 constexpr COLORREF kGray = RGB(128, 128, 128), kYellow = RGB(255, 255, 0), kDarkBlue = RGB(10, 10, 80);

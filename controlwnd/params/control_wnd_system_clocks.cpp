@@ -19,8 +19,6 @@
 namespace {
 
 constexpr int kClockMinHeight = 17;
-// Label allowance by size on an OSD from 0x20070723 (the older one is G_ClockLabelHeightOld).
-constexpr int kClockLabelHeightNew[5] = {24, 36, 55, 72, 86};
 
 DWORD MBDDate(int link, int id) {
     unsigned long v = 0;
@@ -58,7 +56,7 @@ ClockBox ComputeClockBox(int link, int id, int f, bool newerAllowance) {
     const bool label = (c.ClockLabelFlags & 1) != 0;
     const int size = std::min<int>(c.ClockLabelSize, 4);
     if (label && !(c.ClockFlags & 0x40))
-        b.allowance = newerAllowance && ModuleOSDDate(link, id) >= 0x20070723u ? kClockLabelHeightNew[size]
+        b.allowance = newerAllowance && ModuleOSDDate(link, id) >= 0x20070723u ? G_LabelFontHeight[size]
                                                                                : G_ClockLabelHeightOld[size];
     if (label) {
         if (b.box.bottom - b.box.top - b.allowance < kClockMinHeight)

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "moduledb/tables/module_table.h"
+#include "moduledb/tables/name_tables.h"
 
 namespace {
 
@@ -112,8 +113,7 @@ void GroupLayoutMeters(const tmodule& m, int* meterK, int* meterM) {
 }
 
 int GroupLabelHeight(int labelSize) {
-    static constexpr int kHeights[5] = {24, 36, 55, 72, 86};
-    return kHeights[std::min(labelSize & 0x0F, 4)];
+    return G_LabelFontHeight[std::min(labelSize & 0x0F, 4)];
 }
 
 std::vector<UINT> GroupLayoutGreys(const GroupLayoutScan& scan, const GroupLayoutOutput& out,

@@ -172,7 +172,7 @@ TEST_F(MeterChannel, OtherMembersOfTheAudioGroupStopMonitoring) {
     model.SetMemory(0, 8, 0xFF, 41, types);
     twinModel.SetMemory(0, 8, 0xFF, 41, types);
     Window();
-    auto* teqWindow = new HeaderOnlyMeter;
+    auto* teqWindow = new CountingMeter;
     G_pTEQMeterWnd[kLink][2][0][0].reset(teqWindow);
     ImageCommand(33081);
     EXPECT_EQ(teqWindow->m_PresetHeader[8], 0x80) << "the TEQ output's monitor marker";
@@ -212,8 +212,8 @@ TEST_F(MeterChannel, OlderTEQFirmwareMarksTheAnsweringWindow) {
     Window();
     G_ZOLNet[kLink].m_BIOSver[2] = twin.m_BIOSver[2] = 0x20071201;
     teq.B_TEQInNSid[0] = teq.B_TEQInNSid[1] = 0; // sub-ID 0 answers for both
-    auto* answering = new HeaderOnlyMeter;
-    auto* second = new HeaderOnlyMeter;
+    auto* answering = new CountingMeter;
+    auto* second = new CountingMeter;
     G_pTEQMeterWnd[kLink][2][0][0].reset(answering);
     G_pTEQMeterWnd[kLink][2][1][0].reset(second);
     ImageCommand(33079);

@@ -114,8 +114,6 @@ TEST_F(TEQWindows, FromEachSubIDsLatestShownByGroup) {
     EXPECT_EQ(m.B_TEQInNSid[0], 0);
     EXPECT_EQ(m.B_TEQInNSid[1], 1);
     EXPECT_EQ(m.B_TEQInNSid[2], 0xFF);
-    EXPECT_EQ(CallsStarting("ModuleLayoutSelectModule"),
-              std::vector<std::string>{"ModuleLayoutSelectModule 1 4"});
     // No image windows for a TEQ module.
     EXPECT_EQ(G_pImageWnd[kLink][4][0][0], nullptr);
 }
@@ -186,7 +184,6 @@ TEST_F(TEQWindows, FirmwareOf20080101UsesTheGroupFileNaming) {
     EXPECT_EQ(m.B_TEQInNSid[0], 0);
     EXPECT_EQ(m.B_TEQInNSid[1], 0);
     EXPECT_EQ(m.B_OutputMode[1], m.B_OutputMode[0]);
-    EXPECT_TRUE(CallsStarting("ModuleLayoutSelectModule").empty());
 }
 
 // Presets beyond the tables are cut, and the cut is traced: meters beyond the 256 items of the

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "controlwnd/shared_bitmaps.h"
+#include "moduledb/label_font.h"
 #include "moduledb/text_helpers.h"
 #include "optionpanel/option_panel.h"
 #include "panel_rules.h"
@@ -43,9 +44,7 @@ void D_Option::RefreshImageControls(int fwInt) {
         const int n = i + 1;
         if (im.I_LabelText[0]) {
             SetDlgItemText(ImageNameId(n), AnsiToText(Escaped(im.I_LabelText, 0)));
-            const bool bitmap = (family == 15 && (im.I_Flags & 0xFE)) ||
-                                (m.I_Style == 17 && m.B_BoardCode == 0x6730 && (im.I_Flags & 2));
-            if (bitmap) {
+            if (IsBitmapLabel(m, im)) {
                 const std::string wide = Escaped(im.I_LabelText, 1);
                 JRP_SetStaticText(reinterpret_cast<const BYTE*>(wide.data()), 16, i);
             }

@@ -40,12 +40,6 @@ template <class F> void ForEachSubID(const tmodule& m, F visit) {
 
 } // namespace
 
-std::vector<GroupMemberRef> GroupMembers(int g) {
-    std::vector<GroupMemberRef> out;
-    ForEachGroupMember(g, [&](int link, int id, int sid) { out.push_back({link, id, sid}); });
-    return out;
-}
-
 int CurrentGroup() {
     return G_CurGroup.current;
 }
@@ -73,13 +67,8 @@ int ChosenImage() {
 void W_ControlWnd::OnGroupMeter() {
     if (!CurrentValid()) return;
     PanelBracket bracket;
-    const int link = G_V.G_nCom, id = G_V.G_nID, family = Cur().I_Style & 0x7F, k = ChosenImage();
-    if (family == 15 || family == 16 || G_ProductMode == 2 || G_ProductMode == 3)
-        OpenDialogByName("D_SetMeter", link, id, k, 1);
-    else if (Cur().I_Style == 18)
-        OpenDialogByName("D_OstrellSetMeter", link, id, k, 1);
-    else
-        OpenDialogByName("D_SetMeter8000", link, id, k, 1);
+    const int link = G_V.G_nCom, id = G_V.G_nID, k = ChosenImage();
+    OpenDialogByName(SetMeterDialogName(Cur(), true), link, id, k, 1);
 }
 
 void W_ControlWnd::OnGroupLabel() {
@@ -185,13 +174,7 @@ void W_ControlWnd::OnGroupCOMA() {
 
 void W_ControlWnd::OnGroupSafeArea() {
     if (!CurrentValid()) return;
-    const int link = G_V.G_nCom, id = G_V.G_nID;
-    const DWORD bios = ModuleBIOSDate(link, id);
-    unsigned long ub = 0;
-    G_ZOLNet[link].GetUBBIOSver(id, &ub);
-    const bool capable = ((Cur().I_Style & 0x7F) == 15 && bios >= 0x20071030u && ub >= 0x20071029u) ||
-                         (Cur().I_Style == 20 && bios >= 0x20080220u);
-    if (!capable) return;
+    if (!SafeAreaDialogFirmware(G_V.G_nCom, G_V.G_nID)) return;
     PanelBracket bracket;
     OpenDialogByName("D_SettingCropSize", ChosenImage(), 1, 1);
 }
