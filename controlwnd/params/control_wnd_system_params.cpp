@@ -16,6 +16,7 @@
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/name_tables.h"
 #include "optionpanel/option_panel.h"
+#include "params/software_parameter.h"
 #include "presets/preset_to_ascii.h"
 #include "startup/tsl_address_table.h"
 
@@ -131,7 +132,8 @@ void W_ControlWnd::OnModuleCascadeSeries() {
 }
 
 void W_ControlWnd::OnAdvanced() {
-    OpenDialogByName("D_SoftwareParameter");
+    D_SoftwareParameter dialog(nullptr);
+    dialog.DoModal();
 }
 
 void W_ControlWnd::OnSetupModuleSpeakerID() {

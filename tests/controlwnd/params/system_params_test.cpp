@@ -148,8 +148,9 @@ TEST_F(SystemParams, SystemDialogsOpenInTheirBrackets) {
         bool bracketed; // the panel is off while the dialog runs and refreshed after it
     };
     const Expect expects[] = {
-        {33163, "D_ModuleCascadeSeries", true}, {33170, "D_SoftwareParameter", false},
-        {33175, "D_SpeakerID", true},           {33244, "D_SetupGroup", true},
+        {33163, "D_ModuleCascadeSeries", true},
+        {33175, "D_SpeakerID", true},
+        {33244, "D_SetupGroup", true},
         {33314, "D_HalvardProperties", true},
     };
     for (const Expect& e : expects) {
