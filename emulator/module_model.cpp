@@ -364,6 +364,8 @@ std::optional<Reply> ModuleModel::Answer(const ReceivedFrame& f) {
         return impl_->VideoAudio(m);
     case 0x82:
     case 0x17:
+    case 0x6B: // the older tally
+    case 0x7C: // the tally table
         return Bytes(Ack(m.status));
     default:
         return std::nullopt;

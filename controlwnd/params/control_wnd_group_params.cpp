@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "audio/analog_meter_wnd.h"
+#include "audio/tally_alarm_dialog.h"
+#include "audio/tally_dialog.h"
 #include "controlwnd/contract_calls.h"
 #include "controlwnd/control_window_title.h"
 #include "controlwnd/control_wnd.h"
@@ -113,10 +115,13 @@ void W_ControlWnd::OnGroupBorder() {
 void W_ControlWnd::OnGroupTally() {
     if (!CurrentValid()) return;
     PanelBracket bracket;
-    if (Cur().B_BoardClass == 3)
-        OpenDialogByName("D_Tally", G_V.G_nCom, G_V.G_nID, 1, G_V.G_nSID);
-    else
-        OpenDialogByName("D_TallyAlarm", G_V.G_nCom, G_V.G_nID, 1);
+    if (Cur().B_BoardClass == 3) {
+        D_Tally dialog(this, G_V.G_nCom, G_V.G_nID, 1, G_V.G_nSID);
+        dialog.DoModal();
+    } else {
+        D_TallyAlarm dialog(this, G_V.G_nCom, G_V.G_nID, 1);
+        dialog.DoModal();
+    }
 }
 
 void W_ControlWnd::OnGroupAlarm() {

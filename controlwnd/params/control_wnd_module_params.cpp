@@ -1,5 +1,7 @@
 // Settings > Module Parameter: the settings sent with one library call, and the commands that open a
 // dialog of another subsystem.
+#include "audio/tally_alarm_dialog.h"
+#include "audio/tally_dialog.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/dialog_contracts.h"
 #include "controlwnd/module_command_steps.h"
@@ -260,10 +262,13 @@ void W_ControlWnd::OnPresetTime() {
 void W_ControlWnd::OnTally() {
     if (!CurrentValid()) return;
     PanelBracket bracket;
-    if (Current().m.B_BoardClass == 3)
-        OpenDialogByName("D_Tally", G_V.G_nCom, G_V.G_nID, 0, G_V.G_nSID);
-    else
-        OpenDialogByName("D_TallyAlarm", G_V.G_nCom, G_V.G_nID, 0);
+    if (Current().m.B_BoardClass == 3) {
+        D_Tally dialog(this, G_V.G_nCom, G_V.G_nID, 0, G_V.G_nSID);
+        dialog.DoModal();
+    } else {
+        D_TallyAlarm dialog(this, G_V.G_nCom, G_V.G_nID, 0);
+        dialog.DoModal();
+    }
 }
 
 void W_ControlWnd::OnLineLock() {

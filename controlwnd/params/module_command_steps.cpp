@@ -153,6 +153,21 @@ void SendMemberTallyTexts(int link, int g, int k) {
     }
 }
 
+void SendGroupTallyTexts(int link, int g) {
+    if (link < 1 || link >= kLinkSlots) return;
+    if (g < 0 || g + 1 > 99) {
+        char line[64];
+        std::snprintf(line, sizeof line, "zt: group %d not sent", g + 1);
+        TraceDataEx(0, line, 0, nullptr, 0);
+        return;
+    }
+    for (int kind = 1; kind <= 3; ++kind) {
+        char text[30] = {};
+        std::snprintf(text, sizeof text, "zt %.2d0000 %d 0", g + 1, kind);
+        G_ZOLNet[link].RUV_ASCIICOMM(text, static_cast<int>(std::strlen(text)));
+    }
+}
+
 void SetTEQMeterAlarms(int link, int id, int sid, bool on) {
     if (!Valid(link, id) || sid < 0 || sid >= kOutputs) return;
     auto& windows = G_pTEQMeterWnd[link][id][sid];

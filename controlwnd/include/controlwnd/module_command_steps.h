@@ -50,6 +50,8 @@ bool TEQTimingWalk(int link, int id, const std::function<BYTE(BYTE)>& change);
 // The three TSL tally texts "zt %.2d%.2d00 n 0" of member k (0-based) of group g, to every module of
 // the link. A group or member number above 99 would address another target: nothing is sent.
 void SendMemberTallyTexts(int link, int g, int k);
+// The three texts "zt %.2d0000 n 0" of the whole group g, with the same bound.
+void SendGroupTallyTexts(int link, int g);
 
 // Sets (on) or clears bit 6, the alarm indication, of every meter item of the TEQ meter windows of
 // sub-ID sid and sends each window's items with TEQ_SetMeter_8000 (also with no items). The window

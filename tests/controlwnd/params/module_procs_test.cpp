@@ -442,11 +442,8 @@ TEST_F(ModuleParams, DialogCommandsOpenTheirDialogsInTheirBrackets) {
         bool bracketed; // the panel is off while the dialog runs and refreshed after it
     };
     const Expect expects[] = {
-        {33048, {"D_SDIStatus"}, false},
-        {32954, {"D_TallyAlarm 1 0 0"}, true},
-        {33215, {"D_LineLock"}, false},
-        {33217, {"D_BMPLabelResources"}, true},
-        {33346, {"D_BackgroundPicture 0 4660"}, true},
+        {33048, {"D_SDIStatus"}, false},        {33215, {"D_LineLock"}, false},
+        {33217, {"D_BMPLabelResources"}, true}, {33346, {"D_BackgroundPicture 0 4660"}, true},
         {33374, {"D_FlipImage"}, false},
     };
     for (const Expect& e : expects) {
@@ -460,10 +457,6 @@ TEST_F(ModuleParams, DialogCommandsOpenTheirDialogsInTheirBrackets) {
         EXPECT_EQ(probe.BusyAt(e.calls[0].substr(0, e.calls[0].find(' '))), e.bracketed ? 1 : 0) << e.command;
         EXPECT_EQ(PanelRefreshed(), e.bracketed) << e.command;
     }
-    m.B_BoardClass = 3;
-    ContractCalls().clear();
-    Command(32954);
-    EXPECT_EQ(CallsStarting("D_Tally"), std::vector<std::string>{"D_Tally 1 0 0 1"});
     m.I_Style = 15;
     ContractCalls().clear();
     Command(33374);
