@@ -1,6 +1,7 @@
 #include "zolemu/wall.h"
 
 #include "ctrl_zol/crc16.h"
+#include "wall_module.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -182,6 +183,12 @@ WallParse ParseWall(const std::string& text, const std::string& folder) {
         int id, sid;
     };
     std::vector<PendingMember> pending;
+    struct PendingList { // a module that lists the modules after it on its board
+        int line;
+        size_t board, module;
+        int count;
+    };
+    std::vector<PendingList> lists;
     std::vector<std::string> ownFiles; // "address:id" of modules that bring a System.agi
     std::istringstream lines(text);
     std::string line;
@@ -216,17 +223,22 @@ WallParse ParseWall(const std::string& text, const std::string& folder) {
                 return fail("module ID (0-14) and style (0-255) expected");
             m.id = static_cast<uint8_t>(id);
             m.style = static_cast<uint8_t>(style);
+            ModuleSettings settings;
             for (size_t i = 3; i + 1 < w.size(); i += 2) {
+                std::string error;
                 if (w[i] == "outputs") {
                     if (!ParseNumber(w[i + 1], 1, 4, m.outputs)) return fail("outputs 1-4 expected");
                 } else if (w[i] == "files") {
-                    std::string error;
                     if (!ReadFiles(fs::path(folder) / w[i + 1], m, error)) return fail(error);
-                } else {
-                    return fail("unknown module setting " + w[i]);
+                } else if (!TakeModuleSetting(w[i], w[i + 1], settings, error)) {
+                    return fail(error);
                 }
             }
+            if (settings.subIds > 0 && m.outputs > 1) return fail("outputs and sub-ids on one module");
+            if (std::string error; !ApplyModuleSettings(settings, m, error)) return fail(error);
             auto& modules = result.boards.back().modules;
+            if (settings.subIds > 0)
+                lists.push_back({number, result.boards.size() - 1, modules.size(), settings.subIds});
             for (const BoardModule& other : modules)
                 if (other.id == m.id) return fail("module ID " + w[1] + " twice on one board");
             if (m.files.count("System.agi")) ownFiles.push_back(result.boards.back().address + ":" + w[1]);
@@ -241,10 +253,22 @@ WallParse ParseWall(const std::string& text, const std::string& folder) {
                 pending.push_back(p);
             }
         } else {
-            return fail("board ADDRESS, module ID STYLE [outputs N] [files DIR] or group N MEMBERS expected");
+            return fail("board ADDRESS, module ID STYLE [SETTING VALUE]... or group N MEMBERS expected");
         }
     }
     if (result.boards.empty()) return fail("no board");
+    for (const PendingList& l : lists) {
+        number = l.line;
+        auto& modules = result.boards[l.board].modules;
+        const size_t after = modules.size() - l.module - 1;
+        if (after < static_cast<size_t>(l.count))
+            return fail("sub-ids " + std::to_string(l.count) + ": " + std::to_string(after) +
+                        " modules follow on the board");
+        for (int k = 1; k <= l.count; ++k) {
+            const BoardModule& listed = modules[l.module + static_cast<size_t>(k)];
+            modules[l.module].subModules.emplace_back(listed.id, listed.style);
+        }
+    }
 
     std::vector<std::vector<GroupMember>> groups;
     for (const PendingMember& p : pending) {

@@ -5,6 +5,17 @@
 //   module 0 17 outputs 2 files a/  a module behind the last board: ID, style (decimal or 0x hex), the
 //                                   optional output count and a folder whose files are its flash files
 //                                   (relative to the wall file)
+//   module 0 17 date 0x20110704 subtype 0x41 options opt-p,bmp-labels sub-ids 2
+//                                   further settings: the date of every firmware version word (the
+//                                   version text, and the version blocks of types 17 and 19 and of
+//                                   family 15); the sub-type (the low seven bits of a ZOL-8000's board
+//                                   state, the whole byte on other kinds); the board state byte; options,
+//                                   comma-separated: the audio board of families 13, 15, 16 and 18 in
+//                                   the state byte (audio, input1 to input7 for its input board code,
+//                                   opt-d, opt-a, opt-h, opt-p for bits 4 to 7; opt-p also on type 17),
+//                                   and on type 17 the bitmap-label word 0x6730 (bmp-labels) and the
+//                                   main-board style x, y or z (mb-x, mb-y, mb-z); and sub-ids N: the
+//                                   module lists the N modules after it on its board behind it
 //   group 0 127.0.0.2:0.0 127.0.0.3:1.0
 //                                   group 0 with these members (board address : module ID . sub-ID);
 //                                   every module of the wall holds the group table as "System.agi",
