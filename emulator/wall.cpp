@@ -105,7 +105,37 @@ std::optional<ModuleSysLayout> LayoutOf(uint8_t style) {
     }
 }
 
+// Header sizes of the "Latest" preset of the kinds whose start-up needs one.
+std::optional<size_t> LatestHeaderSize(uint8_t style) {
+    if ((style & 0x7F) == 15) return 135;
+    switch (style) {
+    case 17:
+        return 100;
+    case 18:
+        return 16;
+    case 19:
+        return 156;
+    case 20:
+        return 20;
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace
+
+std::optional<std::vector<uint8_t>> LatestPreset(uint8_t style) {
+    const auto header = LatestHeaderSize(style);
+    if (!header) return std::nullopt;
+    const bool little = LittleEndian(style);
+    std::vector<uint8_t> f(4 + *header + 2, 0); // the header, then an empty window record
+    PutWord(f, 4, static_cast<unsigned>(*header), little);
+    if (style == 17) f[7] = 2; // output mode code 2
+    PutWord(f, 0, static_cast<unsigned>(f.size()), little);
+    PutWord(f, 2, static_cast<unsigned>(ctrl_zol::CRC16(f.data() + 4, static_cast<int>(f.size()) - 4)),
+            little);
+    return f;
+}
 
 std::optional<std::vector<uint8_t>> GroupModuleSys(uint8_t style, uint8_t group) {
     const auto layout = LayoutOf(style);
@@ -162,6 +192,7 @@ std::vector<uint8_t> SystemAgiImage(const std::vector<std::vector<GroupMember>>&
             e[9] = m.id;
             e[10] = m.sid;
             e[11] = m.style;
+            e[12] = m.subType;
             e[13] = KindCode(m.style);
             body.insert(body.end(), e.begin(), e.end());
         }
@@ -242,6 +273,8 @@ WallParse ParseWall(const std::string& text, const std::string& folder) {
             for (const BoardModule& other : modules)
                 if (other.id == m.id) return fail("module ID " + w[1] + " twice on one board");
             if (m.files.count("System.agi")) ownFiles.push_back(result.boards.back().address + ":" + w[1]);
+            if (!m.files.count("Latest"))
+                if (auto latest = LatestPreset(m.style)) m.files["Latest"] = std::move(*latest);
             modules.push_back(std::move(m));
         } else if (w[0] == "group" && w.size() >= 3) {
             int group = 0;
@@ -288,6 +321,7 @@ WallParse ParseWall(const std::string& text, const std::string& folder) {
         m.id = static_cast<uint8_t>(p.id);
         m.sid = static_cast<uint8_t>(p.sid);
         m.style = found->style;
+        m.subType = static_cast<uint8_t>(found->style == 17 ? found->boardState & 0x7F : found->boardState);
         if (groups.size() <= static_cast<size_t>(p.group)) groups.resize(static_cast<size_t>(p.group) + 1);
         if (groups[static_cast<size_t>(p.group)].size() >= kMaxMembers) return fail("more than 60 members");
         groups[static_cast<size_t>(p.group)].push_back(m);

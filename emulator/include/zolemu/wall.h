@@ -45,11 +45,17 @@ struct GroupMember {
     int link = 0; // 0-based position of the member's board in the wall
     std::string address;
     uint8_t id = 0, sid = 0, style = 0;
+    uint8_t subType = 0; // as the console reads it from the board state
 };
 
 // A "Module.sys" in the layout of a module of `style` that names its group, every other byte 0 (families
 // 8, 9, 11 and 13 to 20; nullopt for the others).
 std::optional<std::vector<uint8_t>> GroupModuleSys(uint8_t style, uint8_t group);
+
+// The "Latest" preset a module of `style` holds unless its files folder brings one (families 15 and
+// types 17 to 20, whose start-up stops without it): the family's header, all 0 but for a ZOL-8000's
+// output mode code 2, and no window; nullopt for the other kinds.
+std::optional<std::vector<uint8_t>> LatestPreset(uint8_t style);
 
 // The "System.agi" image of these groups (index: group number) in the byte order of a module of `style`.
 std::vector<uint8_t> SystemAgiImage(const std::vector<std::vector<GroupMember>>& groups, uint8_t style);
