@@ -13,6 +13,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 
@@ -22,11 +23,13 @@
 
 namespace {
 
-// A top-level window to act on once it is shown: close it, or send it a menu command.
+// A top-level window to act on once it is shown: close it, send it a menu command, or save a PNG
+// picture of it.
 struct WindowAction {
     std::string title;
     bool close = false;
     UINT command = 0;
+    std::string grab;
 };
 
 // One step of a dialog's answer: a text put into a control, a click on the row of a list control
@@ -138,6 +141,9 @@ void WatchWindows(const std::shared_ptr<UiScript>& script) {
             if (a.close) {
                 script->Log("window " + a.title + " close");
                 wnd->PostMessage(WM_CLOSE);
+            } else if (!a.grab.empty()) {
+                const bool saved = w->grab().save(QString::fromStdString(a.grab), "PNG");
+                script->Log("window " + a.title + " grab " + a.grab + (saved ? "" : " (not saved)"));
             } else {
                 script->Log("window " + a.title + " command " + std::to_string(a.command));
                 wnd->PostMessage(WM_COMMAND, a.command, 0);
@@ -166,7 +172,7 @@ bool InstallUiScriptFromEnvironment() {
             words >> answer;
             if (BoxAnswer(answer) >= 0) script->boxes.push_back(BoxAnswer(answer));
         } else if (kind == "window") {
-            // window "<title>" close | window "<title>" command <id>
+            // window "<title>" close | window "<title>" command <id> | window "<title>" grab <file>
             std::string rest;
             std::getline(words, rest);
             const auto open = rest.find('"'), end = rest.find('"', open + 1);
@@ -178,6 +184,8 @@ bool InstallUiScriptFromEnvironment() {
             tail >> verb;
             if (verb == "close")
                 a.close = true;
+            else if (verb == "grab")
+                std::getline(tail >> std::ws, a.grab);
             else if (!(verb == "command" && (tail >> a.command)))
                 continue;
             script->windows.push_back(a);

@@ -3,6 +3,9 @@
 // its window to be enabled, as a user's click would.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QWidget>
+
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -207,6 +210,22 @@ TEST_F(UiScriptDialogs, AWindowLineWaitsForItsWindowToBeEnabled) {
     d.EnableWindow(TRUE);
     EXPECT_TRUE(guikit::WaitFor([&] { return d.commands == 1; })) << Log();
     EXPECT_NE(Log().find("window Named command 4242"), std::string::npos) << Log();
+    d.DestroyWindow();
+}
+
+// A grab line saves the window as it is drawn, its own size, as a PNG the image reader takes back.
+TEST_F(UiScriptDialogs, AGrabLineSavesThePictureOfTheWindow) {
+    CDialog d(9231);
+    ASSERT_TRUE(d.Create(9231, nullptr));
+    d.ShowWindow(SW_SHOW);
+    const std::string png = dir.file("named.png");
+    Install("window \"Named\" grab " + png + "\n");
+    EXPECT_TRUE(guikit::WaitFor([&] { return Log().find("window Named grab") != std::string::npos; }))
+        << Log();
+    EXPECT_NE(Log().find("window Named grab " + png + "\n"), std::string::npos) << Log();
+    const QImage image(QString::fromStdString(png));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), d.GetWidget()->size());
     d.DestroyWindow();
 }
 
