@@ -137,7 +137,7 @@ std::optional<std::vector<uint8_t>> LatestPreset(uint8_t style) {
     return f;
 }
 
-std::optional<std::vector<uint8_t>> GroupModuleSys(uint8_t style, uint8_t group) {
+std::optional<std::vector<uint8_t>> GroupModuleSys(uint8_t style, uint8_t group, uint8_t boardState) {
     const auto layout = LayoutOf(style);
     if (!layout) return std::nullopt;
     std::vector<uint8_t> f(layout->size, 0);
@@ -147,6 +147,9 @@ std::optional<std::vector<uint8_t>> GroupModuleSys(uint8_t style, uint8_t group)
     } else {
         f[layout->groupAt] = group;
     }
+    // A ZOL-8000 shows four images; the Brennic sub-types (x, y, z) keep the count in byte 5.
+    const int subType = boardState & 0x7F;
+    if (style == 17) f[subType >= 0x78 && subType <= 0x7A ? 5 : 8] = 4;
     if (family == 8 || family == 9 || family == 11) {
         // The older layout ends in a trailer: 5A A5 01, then the CRC of the bytes before it, high byte first.
         const size_t body = f.size() - 5;
@@ -336,7 +339,7 @@ WallParse ParseWall(const std::string& text, const std::string& folder) {
             for (size_t g = 0; g < groups.size() && !m.files.count("Module.sys"); ++g)
                 for (const GroupMember& member : groups[g])
                     if (member.address == b.address && member.id == m.id)
-                        if (auto sys = GroupModuleSys(m.style, static_cast<uint8_t>(g))) {
+                        if (auto sys = GroupModuleSys(m.style, static_cast<uint8_t>(g), m.boardState)) {
                             m.files["Module.sys"] = std::move(*sys);
                             break;
                         }
