@@ -3,8 +3,9 @@
 //   # comment
 //   board 127.0.0.2                 a network board on this address (one link of the console)
 //   module 0 17 outputs 2 files a/  a module behind the last board: ID, style (decimal or 0x hex), the
-//                                   optional output count and a folder whose files are its flash files
-//                                   (relative to the wall file)
+//                                   optional output count (a TEQ-8000 answers it in its units register
+//                                   too) and a folder whose files are its flash files (relative to the
+//                                   wall file)
 //   module 0 17 date 0x20110704 subtype 0x41 options opt-p,bmp-labels sub-ids 2
 //                                   further settings: the date of every firmware version word (the
 //                                   version text, and the version blocks of types 17 and 19 and of
