@@ -6,6 +6,8 @@
 #include "program.h"
 #include "zolemu/wall.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <set>
 
@@ -247,6 +249,32 @@ TEST(WallModules, AnswerTheLibraryWithTheirSettings) {
     // The RUV-8004's second main-board version entry.
     links[1]->GetMBABIOSver(0, &word);
     EXPECT_EQ(word, 0x20061214u);
+}
+
+// Every shipped wall reads without an error, and --list-walls names it with each of its boards.
+TEST(ShippedWalls, ReadAndAreListedWithTheirBoards) {
+    std::string listing;
+    std::unique_ptr<FILE, int (*)(FILE*)> out(popen(ZOL_EMULATOR_PROGRAM " --list-walls", "r"), pclose);
+    ASSERT_TRUE(out);
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, out.get()))
+        listing += buffer;
+    int walls = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(DEFAULT_WALL).parent_path())) {
+        if (entry.path().extension() != ".wall") continue;
+        ++walls;
+        SCOPED_TRACE(entry.path().filename().string());
+        const zolemu::WallParse wall = zolemu::ReadWallFile(entry.path().string());
+        EXPECT_EQ(wall.error, "");
+        const size_t at = listing.find(entry.path().filename().string() + ": ");
+        ASSERT_NE(at, std::string::npos) << listing;
+        for (const auto& b : wall.boards)
+            EXPECT_NE(listing.find("  " + b.address + ": module " + std::to_string(b.modules[0].id), at),
+                      std::string::npos)
+                << listing;
+    }
+    EXPECT_GE(walls, 8);
 }
 
 TEST(DefaultWall, EveryBoardAnswersTheLibraryAndItsModulesHoldTheGroup) {
