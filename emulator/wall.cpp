@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
-#include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,15 +21,6 @@ constexpr int kMaxGroups = 100;
 constexpr int kMaxMembers = 60;
 constexpr size_t kEntrySize = 14;
 constexpr size_t kFullHeader = 103;
-
-bool ParseNumber(const std::string& text, int low, int high, int& out) {
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text.c_str(), &end, 0);
-    if (text.empty() || *end != '\0' || errno != 0 || v < low || v > high) return false;
-    out = static_cast<int>(v);
-    return true;
-}
 
 // "ADDRESS:ID.SID" (the sub-ID may be left out).
 bool ParseMember(const std::string& text, std::string& address, int& id, int& sid) {

@@ -16,15 +16,6 @@ constexpr uint8_t kChipBoardVersion = 6; // page 0x41: the RUV-8004's second mai
 constexpr uint32_t kTEQUnitsRegister = 0x2C;
 constexpr uint16_t kBitmapLabelWord = 0x6730;
 
-bool Number(const std::string& text, long low, long high, long& out) {
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text.c_str(), &end, 0);
-    if (text.empty() || *end != '\0' || errno != 0 || v < low || v > high) return false;
-    out = v;
-    return true;
-}
-
 // A date word whose hex digits read as a date: 0x19900101 to 0x20991231.
 bool DateWord(const std::string& text, uint32_t& out) {
     if (text.size() != 10 || text.compare(0, 2, "0x") != 0 ||
@@ -70,6 +61,15 @@ std::string Entry(char letter, const std::string& tail, uint32_t date) {
 
 } // namespace
 
+bool ParseNumber(const std::string& text, int low, int high, int& out) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text.c_str(), &end, 0);
+    if (text.empty() || *end != '\0' || errno != 0 || v < low || v > high) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
 std::string DateText(uint32_t date) {
     char text[16];
     std::snprintf(text, sizeof text, "%02X/%02X/%04X", (date >> 8) & 0xFF, date & 0xFF, date >> 16);
@@ -78,18 +78,18 @@ std::string DateText(uint32_t date) {
 
 bool TakeModuleSetting(const std::string& name, const std::string& value, ModuleSettings& s,
                        std::string& error) {
-    long v = 0;
+    int v = 0;
     if (name == "date") {
         if (!DateWord(value, s.date)) return error = "date 0xYYYYMMDD expected: " + value, false;
     } else if (name == "subtype") {
-        if (!Number(value, 0, 255, v)) return error = "subtype 0-255 expected", false;
-        s.subType = static_cast<int>(v);
+        if (!ParseNumber(value, 0, 255, v)) return error = "subtype 0-255 expected", false;
+        s.subType = v;
     } else if (name == "board-state") {
-        if (!Number(value, 0, 255, v)) return error = "board-state 0-255 expected", false;
-        s.boardState = static_cast<int>(v);
+        if (!ParseNumber(value, 0, 255, v)) return error = "board-state 0-255 expected", false;
+        s.boardState = v;
     } else if (name == "sub-ids") {
-        if (!Number(value, 1, 14, v)) return error = "sub-ids 1-14 expected", false;
-        s.subIds = static_cast<int>(v);
+        if (!ParseNumber(value, 1, 14, v)) return error = "sub-ids 1-14 expected", false;
+        s.subIds = v;
     } else if (name == "options") {
         std::stringstream list(value);
         std::string o;

@@ -25,6 +25,9 @@ bool TakeModuleSetting(const std::string& name, const std::string& value, Module
 // The version text, board state byte and chip bytes of `m` (its ID and style set) from the settings.
 bool ApplyModuleSettings(const ModuleSettings& s, BoardModule& m, std::string& error);
 
+// A number of a wall line (decimal or 0x hex) within [low, high].
+bool ParseNumber(const std::string& text, int low, int high, int& out);
+
 // "MM/DD/YYYY" of a date word 0xYYYYMMDD.
 std::string DateText(uint32_t date);
 

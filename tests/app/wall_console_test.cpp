@@ -157,24 +157,13 @@ TEST_P(ShippedWall, ReachesTheMainWindowWithEveryModuleFound) {
 
     fs::create_directories(QUILLON_SCREENSHOT_DIR);
     const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/wall_" + GetParam();
-    std::ofstream(program.file("script.txt"))
-        << "dialog 270 1\ndialog 271 1\ndialog 136 1\nbox IDNO\n"
-        << "window \" Korvane Quillon-G - \" grab " << shot << "_main.png\n"
-        << "window \"" << PanelTitle(wall) << "\" grab " << shot << "_option.png\n"
-        << "window \" Korvane Quillon-G - \" close\n";
-    std::vector<ConsoleEnv> env = {
-        {"QUILLON_DATA_ROOT", data.path()},
-        {"QT_QPA_PLATFORM", "offscreen"},
-        {"QUILLON_UI_SCRIPT", program.file("script.txt")},
-        {"QUILLON_UI_LOG", program.file("ui.log")},
-    };
-    for (int n = 1; n <= 10; ++n)
-        env.push_back({"QUILLON_COM" + std::to_string(n), "/nonexistent/quillon-com"});
-    const int status = RunConsoleProcess(program.path(), env, std::chrono::seconds(120));
-    std::ifstream f(program.file("ui.log"));
-    std::stringstream s;
-    s << f.rdbuf();
-    const std::string log = s.str();
+    std::ostringstream script;
+    script << "dialog 270 1\ndialog 271 1\ndialog 136 1\nbox IDNO\n"
+           << "window \" Korvane Quillon-G - \" grab " << shot << "_main.png\n"
+           << "window \"" << PanelTitle(wall) << "\" grab " << shot << "_option.png\n"
+           << "window \" Korvane Quillon-G - \" close\n";
+    std::string log;
+    const int status = RunScriptedConsole(program.path(), data.path(), script.str(), {}, &log);
 
     ASSERT_EQ(status, kSeenExit) << log;
     EXPECT_TRUE(viewer->Has("W_ControlWnd Start")) << log;
