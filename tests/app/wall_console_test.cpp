@@ -3,7 +3,6 @@
 // the main window with every module of those boards found; a picture of the main window and of the
 // Option panel in <build>/screenshots/wall_<name>_*.png.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,9 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "common/temp_dir.h"
 #include "console_process.h"
-#include "trace_viewer.h"
+#include "console_run.h"
 #include "zolemu/board.h"
 #include "zolemu/wall.h"
 
@@ -113,16 +111,9 @@ std::string IniAddress(const std::string& dotted) {
     return std::to_string(static_cast<int>(a << 24 | b << 16 | c << 8 | d));
 }
 
-class ShippedWall : public ::testing::TestWithParam<std::string> {
+class ShippedWall : public ::testing::TestWithParam<std::string>, protected ConsoleRun {
   protected:
-    void SetUp() override {
-        ::chmod(runtime.path().c_str(), 0700);
-        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-        viewer = std::make_unique<TraceViewer>();
-        fs::create_directories(data.path() + "/Korvane_ZOL");
-    }
-    TempDir program, data, runtime;
-    std::unique_ptr<TraceViewer> viewer;
+    void SetUp() override { Prepare(); }
 };
 
 TEST_P(ShippedWall, ReachesTheMainWindowWithEveryModuleFound) {
