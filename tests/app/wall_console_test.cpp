@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -111,6 +112,20 @@ std::string IniAddress(const std::string& dotted) {
     return std::to_string(static_cast<int>(a << 24 | b << 16 | c << 8 | d));
 }
 
+// Menu items of the main window that a wall's module settings enable for its first module (by
+// firmware date, label word, board state and kind), each the opener of a dialog that wall serves.
+const std::map<std::string, std::vector<unsigned>> kEnabledItems = {
+    // Flip Image (from 2012-06-22), label export as Unicode and ANSI text (0x6730), HYD Properties
+    // (bit 7 of the board state), VGA to Background.
+    {"zol8000", {33374, 33071, 33070, 33314, 33113}},
+    // The GPI items of family 15 from 2006-07-26, VGA to Background, the board with sub-IDs (0x8F).
+    {"ruv", {33127, 33128, 33113, 33069}},
+    // The TEQ-8000's own items.
+    {"audio", {33129, 33132}},
+    // The Ostrell's display resolution detection and, with five images (bit 7), its DVI full screen.
+    {"ostrell", {33167, 33168}},
+};
+
 class ShippedWall : public ::testing::TestWithParam<std::string>, protected ConsoleRun {
   protected:
     void SetUp() override { Prepare(); }
@@ -149,8 +164,12 @@ TEST_P(ShippedWall, ReachesTheMainWindowWithEveryModuleFound) {
     fs::create_directories(QUILLON_SCREENSHOT_DIR);
     const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/wall_" + GetParam();
     std::ostringstream script;
-    script << "dialog 270 1\ndialog 271 1\ndialog 136 1\nbox IDNO\n"
-           << "window \" Korvane Quillon-G - \" grab " << shot << "_main.png\n"
+    const auto items = kEnabledItems.find(GetParam());
+    script << "dialog 270 1\ndialog 271 1\ndialog 136 1\nbox IDNO\n";
+    if (items != kEnabledItems.end())
+        for (unsigned id : items->second)
+            script << "window \" Korvane Quillon-G - \" menu " << id << "\n";
+    script << "window \" Korvane Quillon-G - \" grab " << shot << "_main.png\n"
            << "window \"" << PanelTitle(wall) << "\" grab " << shot << "_option.png\n"
            << "window \" Korvane Quillon-G - \" close\n";
     std::string log;
@@ -160,6 +179,10 @@ TEST_P(ShippedWall, ReachesTheMainWindowWithEveryModuleFound) {
     EXPECT_TRUE(viewer->Has("W_ControlWnd Start")) << log;
     EXPECT_EQ(FinalTable(viewer->Lines()), TracedTable(groups));
     EXPECT_EQ(log.find("box Error"), std::string::npos) << log;
+    for (unsigned id : items != kEnabledItems.end() ? items->second : std::vector<unsigned>{}) {
+        EXPECT_NE(log.find("menu " + std::to_string(id) + " enabled"), std::string::npos) << id << "\n"
+                                                                                          << log;
+    }
     EXPECT_NE(log.find("window  Korvane Quillon-G -  close"), std::string::npos) << log;
     EXPECT_NE(log.find("grab " + shot + "_main.png\n"), std::string::npos) << log;
     EXPECT_NE(log.find("grab " + shot + "_option.png\n"), std::string::npos) << log;
