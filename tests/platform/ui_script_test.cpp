@@ -233,10 +233,8 @@ TEST_F(UiScriptDialogs, AGrabLineSavesThePictureOfTheWindow) {
 
 // A menu line logs the state of the item in the window's menu as the window shows it.
 TEST_F(UiScriptDialogs, AMenuLineLogsTheStateOfTheItem) {
-    std::vector<MenuTemplate> menus;
-    std::vector<AcceleratorTemplate> accelerators;
     std::string error;
-    ASSERT_TRUE(ParseMenuTemplates(R"(menu 9240
+    ASSERT_TRUE(guikit::AddMenuText(R"(menu 9240
   popup "&File"
     item 4301 "&Open"
     item 4302 "&Greyed" grayed
@@ -244,9 +242,8 @@ TEST_F(UiScriptDialogs, AMenuLineLogsTheStateOfTheItem) {
   end
 end
 )",
-                                   &menus, &accelerators, &error))
+                                    &error))
         << error;
-    AddMenuTemplates(menus, accelerators);
     CMenu menu;
     ASSERT_TRUE(menu.LoadMenu(9240));
     menu.CheckMenuItem(4303, MF_BYCOMMAND | MF_CHECKED);
