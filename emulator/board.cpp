@@ -10,9 +10,13 @@ Board::Board(BoardSetup setup, FrameObserver observer)
         ms.style = m.style;
         ms.versionText = m.versionText;
         ms.status = setup_.ackStatus;
-        for (int sid = 0; m.outputs > 1 && sid < m.outputs; ++sid)
+        ms.boardState = m.boardState;
+        ms.subModules = m.subModules;
+        for (int sid = 0; ms.subModules.empty() && m.outputs > 1 && sid < m.outputs; ++sid)
             ms.subModules.emplace_back(static_cast<uint8_t>(sid), m.style);
         model_.SetModule(m.id, ms);
+        for (const ChipBytes& c : m.memory)
+            model_.SetMemory(m.id, c.chip, c.page, c.address, c.bytes);
         store_.SetStyle(m.id, m.style);
         for (const auto& [name, bytes] : m.files)
             store_.SetFile(m.id, name, bytes);

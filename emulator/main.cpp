@@ -2,11 +2,14 @@
 #include "zolemu/board.h"
 #include "zolemu/wall.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <pthread.h>
 #include <string>
@@ -22,12 +25,14 @@ void Usage(FILE* to) {
         "usage: zol-emulator [--address A|auto] [--ack-status N] [--keep-alive ID,STYLE] [--serial]\n"
         "                    [--module ID,STYLE] [--quiet] [FAULT...]\n"
         "       zol-emulator --wall FILE [--quiet] [FAULT...]\n"
+        "       zol-emulator --list-walls\n"
         "  --address A            loopback address (127.x.y.z) to listen on, or auto (default 127.0.0.2)\n"
         "  --ack-status N         status byte of the acknowledgement (1 done, 0 error, 255 refused)\n"
         "  --keep-alive ID,STYLE  send the watchdog keep-alive every second\n"
         "  --serial               also open a pseudo-terminal and print its path\n"
         "  --module ID,STYLE      a network board that identifies itself as module ID of STYLE\n"
         "  --wall FILE            the boards of a wall file, each on its own address (see the default wall)\n"
+        "  --list-walls           the walls shipped in " ZOL_WALL_FOLDER " with their boards\n"
         "  --quiet                do not print the frames received\n"
         "faults:\n"
         "  --silent-after N       answer N frames, then none\n"
@@ -76,6 +81,34 @@ void PrintFrame(const zolemu::ReceivedFrame& f) {
     std::fflush(stdout);
 }
 
+// Each shipped wall: its file name, the first line of its head, and its boards with their modules.
+int ListWalls() {
+    std::vector<std::filesystem::path> walls;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(ZOL_WALL_FOLDER, ec))
+        if (entry.path().extension() == ".wall") walls.push_back(entry.path());
+    if (ec) {
+        std::fprintf(stderr, "zol-emulator: cannot list %s: %s\n", ZOL_WALL_FOLDER, ec.message().c_str());
+        return 1;
+    }
+    std::sort(walls.begin(), walls.end());
+    for (const auto& path : walls) {
+        std::string head;
+        std::getline(std::ifstream(path), head);
+        head.erase(0, head.find_first_not_of("# "));
+        std::printf("%s: %s\n", path.filename().c_str(), head.c_str());
+        const zolemu::WallParse wall = zolemu::ReadWallFile(path.string());
+        if (!wall.error.empty()) std::printf("  %s\n", wall.error.c_str());
+        for (const auto& b : wall.boards) {
+            std::printf("  %s:", b.address.c_str());
+            for (const auto& m : b.modules)
+                std::printf(" module %d style %d", m.id, m.style);
+            std::printf("\n");
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -93,6 +126,8 @@ int main(int argc, char** argv) {
         if (arg == "--help") {
             Usage(stdout);
             return 0;
+        } else if (arg == "--list-walls") {
+            return ListWalls();
         } else if (arg == "--address" && hasValue) {
             single.address = argv[++i];
             standalone = true;

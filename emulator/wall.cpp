@@ -1,11 +1,10 @@
 #include "zolemu/wall.h"
 
 #include "ctrl_zol/crc16.h"
+#include "wall_module.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
-#include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,15 +21,6 @@ constexpr int kMaxGroups = 100;
 constexpr int kMaxMembers = 60;
 constexpr size_t kEntrySize = 14;
 constexpr size_t kFullHeader = 103;
-
-bool ParseNumber(const std::string& text, int low, int high, int& out) {
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text.c_str(), &end, 0);
-    if (text.empty() || *end != '\0' || errno != 0 || v < low || v > high) return false;
-    out = static_cast<int>(v);
-    return true;
-}
 
 // "ADDRESS:ID.SID" (the sub-ID may be left out).
 bool ParseMember(const std::string& text, std::string& address, int& id, int& sid) {
@@ -104,9 +94,39 @@ std::optional<ModuleSysLayout> LayoutOf(uint8_t style) {
     }
 }
 
+// Header sizes of the "Latest" preset of the kinds whose start-up needs one.
+std::optional<size_t> LatestHeaderSize(uint8_t style) {
+    if ((style & 0x7F) == 15) return 135;
+    switch (style) {
+    case 17:
+        return 100;
+    case 18:
+        return 16;
+    case 19:
+        return 156;
+    case 20:
+        return 20;
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
-std::optional<std::vector<uint8_t>> GroupModuleSys(uint8_t style, uint8_t group) {
+std::optional<std::vector<uint8_t>> LatestPreset(uint8_t style) {
+    const auto header = LatestHeaderSize(style);
+    if (!header) return std::nullopt;
+    const bool little = LittleEndian(style);
+    std::vector<uint8_t> f(4 + *header + 2, 0); // the header, then an empty window record
+    PutWord(f, 4, static_cast<unsigned>(*header), little);
+    if (style == 17) f[7] = 2; // output mode code 2
+    PutWord(f, 0, static_cast<unsigned>(f.size()), little);
+    PutWord(f, 2, static_cast<unsigned>(ctrl_zol::CRC16(f.data() + 4, static_cast<int>(f.size()) - 4)),
+            little);
+    return f;
+}
+
+std::optional<std::vector<uint8_t>> GroupModuleSys(uint8_t style, uint8_t group, uint8_t boardState) {
     const auto layout = LayoutOf(style);
     if (!layout) return std::nullopt;
     std::vector<uint8_t> f(layout->size, 0);
@@ -116,6 +136,9 @@ std::optional<std::vector<uint8_t>> GroupModuleSys(uint8_t style, uint8_t group)
     } else {
         f[layout->groupAt] = group;
     }
+    // A ZOL-8000 shows four images; the Brennic sub-types (x, y, z) keep the count in byte 5.
+    const int subType = boardState & 0x7F;
+    if (style == 17) f[subType >= 0x78 && subType <= 0x7A ? 5 : 8] = 4;
     if (family == 8 || family == 9 || family == 11) {
         // The older layout ends in a trailer: 5A A5 01, then the CRC of the bytes before it, high byte first.
         const size_t body = f.size() - 5;
@@ -161,6 +184,7 @@ std::vector<uint8_t> SystemAgiImage(const std::vector<std::vector<GroupMember>>&
             e[9] = m.id;
             e[10] = m.sid;
             e[11] = m.style;
+            e[12] = m.subType;
             e[13] = KindCode(m.style);
             body.insert(body.end(), e.begin(), e.end());
         }
@@ -182,6 +206,12 @@ WallParse ParseWall(const std::string& text, const std::string& folder) {
         int id, sid;
     };
     std::vector<PendingMember> pending;
+    struct PendingList { // a module that lists the modules after it on its board
+        int line;
+        size_t board, module;
+        int count;
+    };
+    std::vector<PendingList> lists;
     std::vector<std::string> ownFiles; // "address:id" of modules that bring a System.agi
     std::istringstream lines(text);
     std::string line;
@@ -216,20 +246,27 @@ WallParse ParseWall(const std::string& text, const std::string& folder) {
                 return fail("module ID (0-14) and style (0-255) expected");
             m.id = static_cast<uint8_t>(id);
             m.style = static_cast<uint8_t>(style);
+            ModuleSettings settings;
             for (size_t i = 3; i + 1 < w.size(); i += 2) {
+                std::string error;
                 if (w[i] == "outputs") {
                     if (!ParseNumber(w[i + 1], 1, 4, m.outputs)) return fail("outputs 1-4 expected");
                 } else if (w[i] == "files") {
-                    std::string error;
                     if (!ReadFiles(fs::path(folder) / w[i + 1], m, error)) return fail(error);
-                } else {
-                    return fail("unknown module setting " + w[i]);
+                } else if (!TakeModuleSetting(w[i], w[i + 1], settings, error)) {
+                    return fail(error);
                 }
             }
+            if (settings.subIds > 0 && m.outputs > 1) return fail("outputs and sub-ids on one module");
+            if (std::string error; !ApplyModuleSettings(settings, m, error)) return fail(error);
             auto& modules = result.boards.back().modules;
+            if (settings.subIds > 0)
+                lists.push_back({number, result.boards.size() - 1, modules.size(), settings.subIds});
             for (const BoardModule& other : modules)
                 if (other.id == m.id) return fail("module ID " + w[1] + " twice on one board");
             if (m.files.count("System.agi")) ownFiles.push_back(result.boards.back().address + ":" + w[1]);
+            if (!m.files.count("Latest"))
+                if (auto latest = LatestPreset(m.style)) m.files["Latest"] = std::move(*latest);
             modules.push_back(std::move(m));
         } else if (w[0] == "group" && w.size() >= 3) {
             int group = 0;
@@ -241,10 +278,22 @@ WallParse ParseWall(const std::string& text, const std::string& folder) {
                 pending.push_back(p);
             }
         } else {
-            return fail("board ADDRESS, module ID STYLE [outputs N] [files DIR] or group N MEMBERS expected");
+            return fail("board ADDRESS, module ID STYLE [SETTING VALUE]... or group N MEMBERS expected");
         }
     }
     if (result.boards.empty()) return fail("no board");
+    for (const PendingList& l : lists) {
+        number = l.line;
+        auto& modules = result.boards[l.board].modules;
+        const size_t after = modules.size() - l.module - 1;
+        if (after < static_cast<size_t>(l.count))
+            return fail("sub-ids " + std::to_string(l.count) + ": " + std::to_string(after) +
+                        " modules follow on the board");
+        for (int k = 1; k <= l.count; ++k) {
+            const BoardModule& listed = modules[l.module + static_cast<size_t>(k)];
+            modules[l.module].subModules.emplace_back(listed.id, listed.style);
+        }
+    }
 
     std::vector<std::vector<GroupMember>> groups;
     for (const PendingMember& p : pending) {
@@ -264,6 +313,7 @@ WallParse ParseWall(const std::string& text, const std::string& folder) {
         m.id = static_cast<uint8_t>(p.id);
         m.sid = static_cast<uint8_t>(p.sid);
         m.style = found->style;
+        m.subType = static_cast<uint8_t>(found->style == 17 ? found->boardState & 0x7F : found->boardState);
         if (groups.size() <= static_cast<size_t>(p.group)) groups.resize(static_cast<size_t>(p.group) + 1);
         if (groups[static_cast<size_t>(p.group)].size() >= kMaxMembers) return fail("more than 60 members");
         groups[static_cast<size_t>(p.group)].push_back(m);
@@ -278,7 +328,7 @@ WallParse ParseWall(const std::string& text, const std::string& folder) {
             for (size_t g = 0; g < groups.size() && !m.files.count("Module.sys"); ++g)
                 for (const GroupMember& member : groups[g])
                     if (member.address == b.address && member.id == m.id)
-                        if (auto sys = GroupModuleSys(m.style, static_cast<uint8_t>(g))) {
+                        if (auto sys = GroupModuleSys(m.style, static_cast<uint8_t>(g), m.boardState)) {
                             m.files["Module.sys"] = std::move(*sys);
                             break;
                         }

@@ -13,21 +13,34 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 
 #include "platform/dialog.h"
 #include "platform/dialog_template.h"
+#include "platform/menu.h"
 #include "platform/user_dialogs.h"
 
 namespace {
 
-// A top-level window to act on once it is shown: close it, or send it a menu command.
+// A top-level window to act on once it is shown: close it, send it a menu command, or save a PNG
+// picture of it.
 struct WindowAction {
     std::string title;
     bool close = false;
     UINT command = 0;
+    bool menuState = false; // log the state of menu item `command` instead of choosing it
+    std::string grab;
 };
+
+// "enabled" or "grayed", then " checked" when it is; "none" when the window's menu has no such item.
+std::string MenuStateText(CWnd& wnd, UINT id) {
+    const CMenu* menu = wnd.GetMenu();
+    const UINT state = menu ? menu->GetMenuState(id, MF_BYCOMMAND) : kMenuFailed;
+    if (state == kMenuFailed) return "none";
+    return std::string(state & MF_GRAYED ? "grayed" : "enabled") + (state & MF_CHECKED ? " checked" : "");
+}
 
 // One step of a dialog's answer: a text put into a control, a click on the row of a list control
 // that shows a text, or the control clicked (which ends the dialog's turn).
@@ -138,6 +151,12 @@ void WatchWindows(const std::shared_ptr<UiScript>& script) {
             if (a.close) {
                 script->Log("window " + a.title + " close");
                 wnd->PostMessage(WM_CLOSE);
+            } else if (a.menuState) {
+                script->Log("window " + a.title + " menu " + std::to_string(a.command) + " " +
+                            MenuStateText(*wnd, a.command));
+            } else if (!a.grab.empty()) {
+                const bool saved = w->grab().save(QString::fromStdString(a.grab), "PNG");
+                script->Log("window " + a.title + " grab " + a.grab + (saved ? "" : " (not saved)"));
             } else {
                 script->Log("window " + a.title + " command " + std::to_string(a.command));
                 wnd->PostMessage(WM_COMMAND, a.command, 0);
@@ -166,7 +185,7 @@ bool InstallUiScriptFromEnvironment() {
             words >> answer;
             if (BoxAnswer(answer) >= 0) script->boxes.push_back(BoxAnswer(answer));
         } else if (kind == "window") {
-            // window "<title>" close | window "<title>" command <id>
+            // window "<title>" close | command <id> | menu <id> | grab <file>
             std::string rest;
             std::getline(words, rest);
             const auto open = rest.find('"'), end = rest.find('"', open + 1);
@@ -178,6 +197,10 @@ bool InstallUiScriptFromEnvironment() {
             tail >> verb;
             if (verb == "close")
                 a.close = true;
+            else if (verb == "grab")
+                std::getline(tail >> std::ws, a.grab);
+            else if (verb == "menu" && (tail >> a.command))
+                a.menuState = true;
             else if (!(verb == "command" && (tail >> a.command)))
                 continue;
             script->windows.push_back(a);

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,4 +64,29 @@ inline int RunConsoleProcess(const std::string& programDir, const std::string& w
 inline int RunConsoleProcess(const std::string& programDir, const std::vector<ConsoleEnv>& env,
                              std::chrono::seconds limit) {
     return RunConsoleProcess(programDir, programDir, env, limit);
+}
+
+// The console driven by a UI script from programDir: `script` written beside it, its data root, the
+// offscreen platform, no COM port to scan, then `extra`; at most 120 s. The exit status as
+// RunConsoleProcess gives it; the script's log in *log.
+inline int RunScriptedConsole(const std::string& programDir, const std::string& dataRoot,
+                              const std::string& script, const std::vector<ConsoleEnv>& extra,
+                              std::string* log) {
+    const std::string scriptFile = programDir + "/script.txt", logFile = programDir + "/ui.log";
+    std::ofstream(scriptFile) << script;
+    std::vector<ConsoleEnv> all = {
+        {"QUILLON_DATA_ROOT", dataRoot},
+        {"QT_QPA_PLATFORM", "offscreen"},
+        {"QUILLON_UI_SCRIPT", scriptFile},
+        {"QUILLON_UI_LOG", logFile},
+    };
+    for (int n = 1; n <= 10; ++n)
+        all.push_back({"QUILLON_COM" + std::to_string(n), "/nonexistent/quillon-com"});
+    all.insert(all.end(), extra.begin(), extra.end());
+    const int status = RunConsoleProcess(programDir, all, std::chrono::seconds(120));
+    std::ifstream f(logFile);
+    std::stringstream s;
+    s << f.rdbuf();
+    *log = s.str();
+    return status;
 }

@@ -18,6 +18,7 @@
 
 #include "common/temp_dir.h"
 #include "console_process.h"
+#include "console_run.h"
 #include "ctrl_zol/command_frame.h"
 #include "ctrl_zol/crc16.h"
 #include "trace_viewer.h"
@@ -112,36 +113,18 @@ struct ZOL8000Chain {
     zolemu::FlashStore store{emu, model};
 };
 
-class EndToEnd : public ::testing::Test {
+class EndToEnd : public ::testing::Test, protected ConsoleRun {
   protected:
-    void SetUp() override {
-        ::chmod(runtime.path().c_str(), 0700);
-        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-        viewer = std::make_unique<TraceViewer>();
-        fs::create_directories(data.path() + "/Korvane_ZOL");
-    }
+    void SetUp() override { Prepare(); }
     void Ini(const std::string& keys) {
         std::ofstream(data.path() + "/Korvane_ZOL/JRPInitialdata.ini") << "[AllDVI]\n" << keys;
     }
     // Runs the console with the script until it ends (at most 120 s); the exit status, -1 if killed.
     int Run(const std::string& script, const std::vector<std::pair<std::string, std::string>>& env) {
-        std::ofstream(program.file("script.txt")) << script;
-        std::vector<ConsoleEnv> all = {
-            {"QUILLON_DATA_ROOT", data.path()},
-            {"QT_QPA_PLATFORM", "offscreen"},
-            {"QUILLON_UI_SCRIPT", program.file("script.txt")},
-            {"QUILLON_UI_LOG", program.file("ui.log")},
-        };
-        for (int n = 1; n <= 10; ++n)
-            all.push_back({"QUILLON_COM" + std::to_string(n), "/nonexistent/quillon-com"});
+        std::vector<ConsoleEnv> extra;
         for (const auto& [key, value] : env)
-            all.push_back({key, value});
-        const int status = RunConsoleProcess(program.path(), all, std::chrono::seconds(120));
-        std::ifstream f(program.file("ui.log"));
-        std::stringstream s;
-        s << f.rdbuf();
-        log = s.str();
-        return status;
+            extra.push_back({key, value});
+        return RunScriptedConsole(program.path(), data.path(), script, extra, &log);
     }
     static bool HasSetmode(const std::vector<zolemu::ReceivedFrame>& frames, int id, int code) {
         for (const auto& f : frames)
@@ -151,8 +134,6 @@ class EndToEnd : public ::testing::Test {
         return false;
     }
 
-    TempDir program, data, runtime;
-    std::unique_ptr<TraceViewer> viewer;
     std::string log;
 };
 

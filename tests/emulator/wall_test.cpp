@@ -6,6 +6,8 @@
 #include "program.h"
 #include "zolemu/wall.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <set>
 
@@ -44,8 +46,26 @@ const BadWall kBadWalls[] = {
      "line 3: sub-ID beyond the module's outputs"},
     {"BadMember", "board 127.0.0.2\nmodule 0 17\ngroup 0 127.0.0.2\n",
      "line 3: member ADDRESS:ID.SID expected: 127.0.0.2"},
+    {"DateNotADate", "board 127.0.0.2\nmodule 0 17 date 0x20111304\n",
+     "line 2: date 0xYYYYMMDD expected: 0x20111304"},
+    {"DateInDecimal", "board 127.0.0.2\nmodule 0 17 date 20110704\n",
+     "line 2: date 0xYYYYMMDD expected: 20110704"},
+    {"SubTypeAndBoardStateOfOneByte", "board 127.0.0.2\nmodule 0 18 subtype 1 board-state 0x80\n",
+     "line 2: subtype and board-state are one byte on style 18"},
+    {"ZOL8000SubTypeOverSevenBits", "board 127.0.0.2\nmodule 0 17 subtype 0x80\n",
+     "line 2: a style-17 subtype is 0-127"},
+    {"UnknownOption", "board 127.0.0.2\nmodule 0 15 options audio,hd\n", "line 2: unknown option hd"},
+    {"AudioOptionWithoutAudioBoardState", "board 127.0.0.2\nmodule 0 20 options opt-a\n",
+     "line 2: option opt-a is not one of style 20"},
+    {"ZOL8000OptionElsewhere", "board 127.0.0.2\nmodule 0 15 options bmp-labels\n",
+     "line 2: option bmp-labels is a style-17 option"},
+    {"SubIdsBeyondTheBoard",
+     "board 127.0.0.2\nmodule 0 0x8D sub-ids 2\nmodule 1 13\nboard 127.0.0.3\nmodule 2 13\n",
+     "line 2: sub-ids 2: 1 modules follow on the board"},
+    {"SubIdsAndOutputs", "board 127.0.0.2\nmodule 0 20 outputs 2 sub-ids 1\nmodule 1 20\n",
+     "line 2: outputs and sub-ids on one module"},
     {"UnknownLine", "board 127.0.0.2\nmodules 0 17\n",
-     "line 2: board ADDRESS, module ID STYLE [outputs N] [files DIR] or group N MEMBERS expected"},
+     "line 2: board ADDRESS, module ID STYLE [SETTING VALUE]... or group N MEMBERS expected"},
 };
 
 class WallFile : public ::testing::TestWithParam<BadWall> {};
@@ -151,6 +171,110 @@ TEST(WallGroups, EveryMemberHasAModuleSysNamingItsGroupThatPassesItsCheck) {
         EXPECT_EQ(word(2), ctrl_zol::CRC16(f.data() + 4, static_cast<int>(r.size) - 4));
     }
     EXPECT_EQ(wall.boards[0].modules[2].files.count("Module.sys"), 0u) << "not a member, no family layout";
+}
+
+// What the library reads of a wall module at detection: firmware dates, board state, the modules a
+// board lists, the ZOL-8000's version block and a TEQ-8000's outputs.
+TEST(WallModules, AnswerTheLibraryWithTheirSettings) {
+    const char* text = "board 127.0.0.2\n"
+                       "module 0 17 date 0x20110704 subtype 0x41 options opt-p,bmp-labels,mb-z sub-ids 2\n"
+                       "module 1 17 date 0x20100120 subtype 0x79\n"
+                       "module 2 19 date 0x20090101 outputs 2\n"
+                       "board 127.0.0.3\n"
+                       "module 0 15 date 0x20061214 options input4,opt-a,opt-d\n"
+                       "module 1 18 board-state 0xC0\n";
+    zolemu::WallParse wall = zolemu::ParseWall(text, ".");
+    ASSERT_EQ(wall.error, "");
+    struct Row {
+        size_t board, module;
+        uint32_t date;
+        int state;
+    };
+    const Row rows[] = {{0, 0, 0x20110704, 0xC1},
+                        {0, 1, 0x20100120, 0x79},
+                        {0, 2, 0x20090101, 0},
+                        {1, 0, 0x20061214, 0x34},
+                        {1, 1, 0x20090115, 0xC0}};
+    std::vector<std::unique_ptr<zolemu::Board>> boards;
+    for (auto& b : wall.boards) {
+        b.address = "auto";
+        boards.push_back(std::make_unique<zolemu::Board>(b));
+        ASSERT_TRUE(boards.back()->Start());
+    }
+    std::vector<std::unique_ptr<CZOL_Net>> links;
+    for (auto& board : boards) {
+        links.push_back(std::make_unique<CZOL_Net>());
+        unsigned char out[3] = {};
+        ASSERT_EQ(links.back()->NetConnect(0, board->Emu().Address().c_str(), out), 1);
+    }
+    CZOL_Net& first = *links[0];
+    unsigned char pairs[64] = {};
+    ASSERT_EQ(first.PLOX_Get_SubIDStyle(0, pairs), 1);
+    EXPECT_EQ(Bytes(pairs, pairs + 4), (Bytes{1, 17, 2, 19})) << "the two modules after the board";
+    links[1]->m_Style[1] = 18;
+
+    for (const Row& r : rows) {
+        CZOL_Net& net = *links[r.board];
+        const int id = wall.boards[r.board].modules[r.module].id;
+        SCOPED_TRACE("board " + std::to_string(r.board) + " module " + std::to_string(id));
+        unsigned char version[128] = {};
+        ASSERT_EQ(net.PLOX_Get_BIOSVersion(id, 0, version), 1);
+        unsigned long date = 0;
+        net.GetBIOSver(id, &date);
+        EXPECT_EQ(date, r.date);
+        if (net.m_Style[id] != 19) {
+            unsigned char state = 0;
+            ASSERT_EQ(net.RUV_GetAudioBoardState(id, &state, 0), 1);
+            EXPECT_EQ(state, r.state);
+        }
+    }
+    // The ZOL-8000's further version words come from its version block.
+    unsigned long word = 0;
+    first.GetMBDBIOSver(0, &word);
+    EXPECT_EQ(word, 0x20110704u);
+    first.GetUB1601ver(0, &word);
+    EXPECT_EQ(word, 0x20110704u);
+    unsigned short labels = 0;
+    first.GetUB1601style(0, &labels);
+    EXPECT_EQ(labels, 0x6730) << "bitmap labels";
+    char mb = 0;
+    first.GetMBstyle(0, &mb);
+    EXPECT_EQ(mb, 'z');
+    first.GetUB1601style(1, &labels);
+    EXPECT_NE(labels, 0x6730);
+    // The TEQ-8000's output units register: one bit per output.
+    char units = 0;
+    ASSERT_EQ(first.RUV_8000_Parameter(2, 255, 1, 8, 0x2C, 1, &units, 0), 1);
+    EXPECT_EQ(units, 0x03);
+    // The RUV-8004's second main-board version entry.
+    links[1]->GetMBABIOSver(0, &word);
+    EXPECT_EQ(word, 0x20061214u);
+}
+
+// Every shipped wall reads without an error, and --list-walls names it with each of its boards.
+TEST(ShippedWalls, ReadAndAreListedWithTheirBoards) {
+    std::string listing;
+    std::unique_ptr<FILE, int (*)(FILE*)> out(popen(ZOL_EMULATOR_PROGRAM " --list-walls", "r"), pclose);
+    ASSERT_TRUE(out);
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, out.get()))
+        listing += buffer;
+    int walls = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(DEFAULT_WALL).parent_path())) {
+        if (entry.path().extension() != ".wall") continue;
+        ++walls;
+        SCOPED_TRACE(entry.path().filename().string());
+        const zolemu::WallParse wall = zolemu::ReadWallFile(entry.path().string());
+        EXPECT_EQ(wall.error, "");
+        const size_t at = listing.find(entry.path().filename().string() + ": ");
+        ASSERT_NE(at, std::string::npos) << listing;
+        for (const auto& b : wall.boards)
+            EXPECT_NE(listing.find("  " + b.address + ": module " + std::to_string(b.modules[0].id), at),
+                      std::string::npos)
+                << listing;
+    }
+    EXPECT_GE(walls, 8);
 }
 
 TEST(DefaultWall, EveryBoardAnswersTheLibraryAndItsModulesHoldTheGroup) {

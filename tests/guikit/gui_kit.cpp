@@ -1,5 +1,7 @@
 #include "guikit/gui_kit.h"
 
+#include "platform/menu.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -16,6 +18,14 @@
 #include "platform/controls.h"
 
 namespace guikit {
+
+bool AddMenuText(const std::string& text, std::string* error) {
+    std::vector<MenuTemplate> menus;
+    std::vector<AcceleratorTemplate> accelerators;
+    if (!ParseMenuTemplates(text, &menus, &accelerators, error)) return false;
+    AddMenuTemplates(menus, accelerators);
+    return true;
+}
 
 int RunTests(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

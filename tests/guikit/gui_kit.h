@@ -23,6 +23,10 @@ void ProcessEvents(int ms = 0);
 // Processes events until `done` holds or `timeoutMs` passes; returns `done()`.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 2000);
 
+// Parses menu and accelerator templates and adds them to the resources; false with *error set when
+// the text does not parse.
+bool AddMenuText(const std::string& text, std::string* error);
+
 // Controls by id, acting as the user does: notifications reach the parent.
 void Click(CWnd* parent, int id);
 void TypeText(CWnd* parent, int id, const std::string& text);

@@ -22,10 +22,8 @@ namespace {
 constexpr UINT kMenu = 60143;
 
 void AddTestMenu() {
-    std::vector<MenuTemplate> menus;
-    std::vector<AcceleratorTemplate> accelerators;
     std::string error;
-    ASSERT_TRUE(ParseMenuTemplates(R"(menu 60143
+    ASSERT_TRUE(guikit::AddMenuText(R"(menu 60143
   popup "&View"
     item 33187 "Output &1"
     item 33188 "Output &2"
@@ -49,9 +47,8 @@ accelerators 60143
   key F7 33400
 end
 )",
-                                   &menus, &accelerators, &error))
+                                    &error))
         << error;
-    AddMenuTemplates(menus, accelerators);
 }
 
 class MenuWnd : public CWnd {

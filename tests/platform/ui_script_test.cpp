@@ -3,6 +3,9 @@
 // its window to be enabled, as a user's click would.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QWidget>
+
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -15,9 +18,11 @@
 #include "platform/ddx.h"
 #include "platform/dialog.h"
 #include "platform/dialog_template.h"
+#include "platform/menu.h"
 #include "platform/notify.h"
 #include "platform/ui_script.h"
 #include "platform/user_dialogs.h"
+#include "platform/wnd.h"
 
 namespace ui_script_tests {
 
@@ -208,6 +213,49 @@ TEST_F(UiScriptDialogs, AWindowLineWaitsForItsWindowToBeEnabled) {
     EXPECT_TRUE(guikit::WaitFor([&] { return d.commands == 1; })) << Log();
     EXPECT_NE(Log().find("window Named command 4242"), std::string::npos) << Log();
     d.DestroyWindow();
+}
+
+// A grab line saves the window as it is drawn, its own size, as a PNG the image reader takes back.
+TEST_F(UiScriptDialogs, AGrabLineSavesThePictureOfTheWindow) {
+    CDialog d(9231);
+    ASSERT_TRUE(d.Create(9231, nullptr));
+    d.ShowWindow(SW_SHOW);
+    const std::string png = dir.file("named.png");
+    Install("window \"Named\" grab " + png + "\n");
+    EXPECT_TRUE(guikit::WaitFor([&] { return Log().find("window Named grab") != std::string::npos; }))
+        << Log();
+    EXPECT_NE(Log().find("window Named grab " + png + "\n"), std::string::npos) << Log();
+    const QImage image(QString::fromStdString(png));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), d.GetWidget()->size());
+    d.DestroyWindow();
+}
+
+// A menu line logs the state of the item in the window's menu as the window shows it.
+TEST_F(UiScriptDialogs, AMenuLineLogsTheStateOfTheItem) {
+    std::string error;
+    ASSERT_TRUE(guikit::AddMenuText(R"(menu 9240
+  popup "&File"
+    item 4301 "&Open"
+    item 4302 "&Greyed" grayed
+    item 4303 "&Checked"
+  end
+end
+)",
+                                    &error))
+        << error;
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(9240));
+    menu.CheckMenuItem(4303, MF_BYCOMMAND | MF_CHECKED);
+    CWnd wnd;
+    ASSERT_TRUE(wnd.Create("Menued", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {100, 100, 400, 300}, nullptr));
+    ASSERT_TRUE(wnd.SetMenu(&menu));
+    Install("window \"Menued\" menu 4301\nwindow \"Menued\" menu 4302\nwindow \"Menued\" menu 4303\n"
+            "window \"Menued\" menu 4399\n");
+    EXPECT_TRUE(guikit::WaitFor([&] { return Log().find("menu 4399") != std::string::npos; })) << Log();
+    EXPECT_EQ(Log(), "window Menued menu 4301 enabled\nwindow Menued menu 4302 grayed\n"
+                     "window Menued menu 4303 enabled checked\nwindow Menued menu 4399 none\n");
+    wnd.DestroyWindow();
 }
 
 } // namespace

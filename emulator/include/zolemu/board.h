@@ -12,16 +12,28 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zolemu {
+
+// Bytes of a chip the module answers to parameter-block reads.
+struct ChipBytes {
+    uint8_t chip = 0, page = 0;
+    uint32_t address = 0;
+    std::vector<uint8_t> bytes;
+};
 
 struct BoardModule {
     uint8_t id = 0;
     uint8_t style = 17;
     int outputs = 1; // more than one: the sub-IDs 0.. answered to the sub-ID style query
     std::string versionText = "N5.00.01 01/15/2009 M1.00.00 01/15/2009 "; // firmware of 2009
-    std::map<std::string, std::vector<uint8_t>> files;                    // the module's flash files
+    uint8_t boardState = 0;                                               // answered to the board state query
+    // (module ID, style) answered to the sub-ID style query; empty: the sub-IDs of `outputs`.
+    std::vector<std::pair<uint8_t, uint8_t>> subModules;
+    std::vector<ChipBytes> memory;
+    std::map<std::string, std::vector<uint8_t>> files; // the module's flash files
 };
 
 struct BoardSetup {

@@ -3,8 +3,20 @@
 //   # comment
 //   board 127.0.0.2                 a network board on this address (one link of the console)
 //   module 0 17 outputs 2 files a/  a module behind the last board: ID, style (decimal or 0x hex), the
-//                                   optional output count and a folder whose files are its flash files
-//                                   (relative to the wall file)
+//                                   optional output count (a TEQ-8000 answers it in its units register
+//                                   too) and a folder whose files are its flash files (relative to the
+//                                   wall file)
+//   module 0 17 date 0x20110704 subtype 0x41 options opt-p,bmp-labels sub-ids 2
+//                                   further settings: the date of every firmware version word (the
+//                                   version text, and the version blocks of types 17 and 19 and of
+//                                   family 15); the sub-type (the low seven bits of a ZOL-8000's board
+//                                   state, the whole byte on other kinds); the board state byte; options,
+//                                   comma-separated: the audio board of families 13, 15, 16 and 18 in
+//                                   the state byte (audio, input1 to input7 for its input board code,
+//                                   opt-d, opt-a, opt-h, opt-p for bits 4 to 7; opt-p also on type 17),
+//                                   and on type 17 the bitmap-label word 0x6730 (bmp-labels) and the
+//                                   main-board style x, y or z (mb-x, mb-y, mb-z); and sub-ids N: the
+//                                   module lists the N modules after it on its board behind it
 //   group 0 127.0.0.2:0.0 127.0.0.3:1.0
 //                                   group 0 with these members (board address : module ID . sub-ID);
 //                                   every module of the wall holds the group table as "System.agi",
@@ -34,11 +46,18 @@ struct GroupMember {
     int link = 0; // 0-based position of the member's board in the wall
     std::string address;
     uint8_t id = 0, sid = 0, style = 0;
+    uint8_t subType = 0; // as the console reads it from the board state
 };
 
-// A "Module.sys" in the layout of a module of `style` that names its group, every other byte 0 (families
-// 8, 9, 11 and 13 to 20; nullopt for the others).
-std::optional<std::vector<uint8_t>> GroupModuleSys(uint8_t style, uint8_t group);
+// A "Module.sys" in the layout of a module of `style` that names its group, every other byte 0 but a
+// ZOL-8000's image count 4 (where its board state's sub-type keeps it); families 8, 9, 11 and 13 to 20,
+// nullopt for the others.
+std::optional<std::vector<uint8_t>> GroupModuleSys(uint8_t style, uint8_t group, uint8_t boardState = 0);
+
+// The "Latest" preset a module of `style` holds unless its files folder brings one (families 15 and
+// types 17 to 20, whose start-up stops without it): the family's header, all 0 but for a ZOL-8000's
+// output mode code 2, and no window; nullopt for the other kinds.
+std::optional<std::vector<uint8_t>> LatestPreset(uint8_t style);
 
 // The "System.agi" image of these groups (index: group number) in the byte order of a module of `style`.
 std::vector<uint8_t> SystemAgiImage(const std::vector<std::vector<GroupMember>>& groups, uint8_t style);

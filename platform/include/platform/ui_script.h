@@ -15,6 +15,9 @@
 //   window "<title>" close                  once a top-level window whose title begins so is shown and
 //                                           enabled, and no modal dialog is open, WM_CLOSE
 //   window "<title>" command <id>           likewise, the menu command id (WM_COMMAND)
+//   window "<title>" grab <file>            likewise, a PNG picture of the window and its children
+//   window "<title>" menu <id>              likewise, logs the state of that item of the window's menu:
+//                                           "window <title> menu <id> enabled|grayed [checked]" or "none"
 // A message box with no line left is answered OK when it only has OK, else Cancel; a dialog with
 // no line left is cancelled.
 #pragma once

@@ -1,0 +1,152 @@
+#include "wall_module.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace zolemu {
+
+namespace {
+
+constexpr uint8_t kChipVersions = 0xFF;  // the version block of types 17 and 19
+constexpr uint8_t kChipController = 8;   // the controller's registers: 0x2C lists a TEQ-8000's outputs
+constexpr uint8_t kChipBoardVersion = 6; // page 0x41: the RUV-8004's second main-board version entry
+constexpr uint32_t kTEQUnitsRegister = 0x2C;
+constexpr uint16_t kBitmapLabelWord = 0x6730;
+
+// A date word whose hex digits read as a date: 0x19900101 to 0x20991231.
+bool DateWord(const std::string& text, uint32_t& out) {
+    if (text.size() != 10 || text.compare(0, 2, "0x") != 0 ||
+        !std::all_of(text.begin() + 2, text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const int year = std::stoi(text.substr(2, 4)), month = std::stoi(text.substr(6, 2)),
+              day = std::stoi(text.substr(8, 2));
+    if (year < 1990 || year > 2099 || month < 1 || month > 12 || day < 1 || day > 31) return false;
+    out = static_cast<uint32_t>(std::stoul(text.substr(2), nullptr, 16));
+    return true;
+}
+
+// Option names and the board state bits they set on the kinds whose board state is their audio board's.
+struct StateOption {
+    const char* name;
+    uint8_t set, clear;
+};
+constexpr StateOption kStateOptions[] = {
+    {"audio", 0x01, 0x00},  {"input1", 0x01, 0x06}, {"input2", 0x02, 0x05}, {"input3", 0x03, 0x04},
+    {"input4", 0x04, 0x03}, {"input5", 0x05, 0x02}, {"input6", 0x06, 0x01}, {"input7", 0x07, 0x00},
+    {"opt-d", 0x10, 0x00},  {"opt-a", 0x20, 0x00},  {"opt-h", 0x40, 0x00},  {"opt-p", 0x80, 0x00},
+};
+// Options of the ZOL-8000's version block: the label word of the bitmap labels, the main-board style.
+constexpr const char* kBlockOptions[] = {"bmp-labels", "mb-x", "mb-y", "mb-z"};
+
+const StateOption* StateOptionNamed(const std::string& name) {
+    for (const StateOption& o : kStateOptions)
+        if (name == o.name) return &o;
+    return nullptr;
+}
+
+bool AudioBoardState(uint8_t style) {
+    const int family = style & 0x7F;
+    return family == 13 || family == 15 || family == 16 || family == 18;
+}
+
+// One 20-character version entry: letter, version number (its last two characters given), date.
+std::string Entry(char letter, const std::string& tail, uint32_t date) {
+    std::string e = std::string(1, letter) + "1.00." + tail + " " + DateText(date) + " ";
+    if (letter == 'N') e[1] = '5';
+    return e;
+}
+
+} // namespace
+
+bool ParseNumber(const std::string& text, int low, int high, int& out) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text.c_str(), &end, 0);
+    if (text.empty() || *end != '\0' || errno != 0 || v < low || v > high) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+std::string DateText(uint32_t date) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02X/%02X/%04X", (date >> 8) & 0xFF, date & 0xFF, date >> 16);
+    return text;
+}
+
+bool TakeModuleSetting(const std::string& name, const std::string& value, ModuleSettings& s,
+                       std::string& error) {
+    int v = 0;
+    if (name == "date") {
+        if (!DateWord(value, s.date)) return error = "date 0xYYYYMMDD expected: " + value, false;
+    } else if (name == "subtype") {
+        if (!ParseNumber(value, 0, 255, v)) return error = "subtype 0-255 expected", false;
+        s.subType = v;
+    } else if (name == "board-state") {
+        if (!ParseNumber(value, 0, 255, v)) return error = "board-state 0-255 expected", false;
+        s.boardState = v;
+    } else if (name == "sub-ids") {
+        if (!ParseNumber(value, 1, 14, v)) return error = "sub-ids 1-14 expected", false;
+        s.subIds = v;
+    } else if (name == "options") {
+        std::stringstream list(value);
+        std::string o;
+        while (std::getline(list, o, ',')) {
+            if (!StateOptionNamed(o) &&
+                std::find(std::begin(kBlockOptions), std::end(kBlockOptions), o) == std::end(kBlockOptions))
+                return error = "unknown option " + o, false;
+            s.options.push_back(o);
+        }
+    } else {
+        return error = "unknown module setting " + name, false;
+    }
+    return true;
+}
+
+bool ApplyModuleSettings(const ModuleSettings& s, BoardModule& m, std::string& error) {
+    const int family = m.style & 0x7F;
+    const bool zol8000 = m.style == 17;
+    // A ZOL-8000 keeps its sub-type in the low seven bits of the state byte; on the other kinds the
+    // console takes the whole byte as the sub-type.
+    if (s.subType && s.boardState && !zol8000)
+        return error = "subtype and board-state are one byte on style " + std::to_string(m.style), false;
+    if (s.subType && zol8000 && *s.subType > 0x7F) return error = "a style-17 subtype is 0-127", false;
+    int state = s.boardState.value_or(0);
+    if (s.subType) state = zol8000 ? (state & 0x80) | *s.subType : *s.subType;
+
+    char mbStyle = '0';
+    bool bitmapLabels = false;
+    for (const std::string& o : s.options) {
+        if (const StateOption* bits = StateOptionNamed(o)) {
+            if (!AudioBoardState(m.style) && !(zol8000 && o == "opt-p"))
+                return error = "option " + o + " is not one of style " + std::to_string(m.style), false;
+            state = (state & ~bits->clear) | bits->set;
+        } else if (!zol8000) {
+            return error = "option " + o + " is a style-17 option", false;
+        } else if (o == "bmp-labels") {
+            bitmapLabels = true;
+        } else {
+            mbStyle = o.back();
+        }
+    }
+    m.boardState = static_cast<uint8_t>(state);
+
+    const std::string label = bitmapLabels
+                                  ? std::string{char(kBitmapLabelWord >> 8), char(kBitmapLabelWord & 0xFF)}
+                                  : std::string("00");
+    m.versionText = Entry('N', "01", s.date) + Entry('M', std::string("0") + mbStyle, s.date) +
+                    Entry('O', "00", s.date) + Entry('D', "00", s.date) + Entry('U', label, s.date);
+    const std::vector<uint8_t> text(m.versionText.begin(), m.versionText.end());
+    if (zol8000 || m.style == 19) m.memory.push_back({kChipVersions, 0, 0, text});
+    if (family == 15)
+        m.memory.push_back(
+            {kChipBoardVersion, 0x41, 4, std::vector<uint8_t>(text.begin() + 20, text.begin() + 40)});
+    if (m.style == 19)
+        m.memory.push_back(
+            {kChipController, 255, kTEQUnitsRegister, {static_cast<uint8_t>((1 << m.outputs) - 1)}});
+    return true;
+}
+
+} // namespace zolemu

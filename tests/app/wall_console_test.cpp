@@ -1,0 +1,196 @@
+// Each shipped wall of emulated modules with the console against it, as a user starts it: typed
+// addresses for the wall's first two boards (the links Set IP takes), detection, synchronisation and
+// the main window with every module of those boards found; a picture of the main window and of the
+// Option panel in <build>/screenshots/wall_<name>_*.png.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console_process.h"
+#include "console_run.h"
+#include "zolemu/board.h"
+#include "zolemu/wall.h"
+
+namespace wall_console_tests {
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kSeenExit = 139810 & 0xFF;
+constexpr int kSetIpLinks = 2;
+
+std::vector<std::string> ShippedWalls() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(QUILLON_WALL_FOLDER))
+        if (entry.path().extension() == ".wall") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct WallGroup {
+    int number;
+    std::vector<std::string> members; // "ADDRESS:ID.SID"
+};
+
+// The group lines of a wall file, in their order.
+std::vector<WallGroup> GroupLines(const std::string& path) {
+    std::vector<WallGroup> groups;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::string kind;
+        WallGroup g;
+        if (!(words >> kind) || kind != "group" || !(words >> g.number)) continue;
+        for (std::string m; words >> m;)
+            g.members.push_back(m.find('.', m.find(':')) == std::string::npos ? m + ".0" : m);
+        groups.push_back(g);
+    }
+    return groups;
+}
+
+// The table as the console traces it once start-up has checked it against the modules it found:
+// "G <n> Tol module <count>" and "  (<ID + 1>,<sub-ID + 1>)\t" per member, sorted by ID and sub-ID.
+std::vector<std::string> TracedTable(const std::vector<WallGroup>& groups) {
+    std::vector<std::string> lines;
+    for (const WallGroup& g : groups) {
+        std::vector<std::pair<int, int>> members;
+        for (const std::string& m : g.members) {
+            const std::string idSid = m.substr(m.find(':') + 1);
+            members.emplace_back(std::stoi(idSid), std::stoi(idSid.substr(idSid.find('.') + 1)));
+        }
+        std::sort(members.begin(), members.end());
+        std::string line =
+            "G " + std::to_string(g.number + 1) + " Tol module " + std::to_string(members.size());
+        for (const auto& [id, sid] : members)
+            line += "  (" + std::to_string(id + 1) + "," + std::to_string(sid + 1) + ")\t";
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The lines after the last "Final GInfo" head up to the closing row of stars.
+std::vector<std::string> FinalTable(const std::vector<std::string>& trace) {
+    std::vector<std::string> table;
+    bool in = false;
+    for (const std::string& line : trace) {
+        if (line.find("Final GInfo.TotalGroup=") != std::string::npos) {
+            table.clear();
+            in = true;
+        } else if (in && line.rfind("G ", 0) == 0) {
+            table.push_back(line);
+        } else {
+            in = false;
+        }
+    }
+    return table;
+}
+
+// Product modes 2 and 3 (a ZOL-8000 of sub-type 0x40, 0x41 or 0x78 to 0x7A) lay the panel out compact,
+// under its template caption.
+std::string PanelTitle(const zolemu::WallParse& wall) {
+    for (const auto& b : wall.boards)
+        for (const auto& m : b.modules) {
+            const int subType = m.boardState & 0x7F;
+            if (m.style == 17 && (subType == 0x40 || subType == 0x41 || (subType >= 0x78 && subType <= 0x7A)))
+                return "Option";
+        }
+    return " Option";
+}
+
+// The address as the program INI keeps it: the dotted octets as one number.
+std::string IniAddress(const std::string& dotted) {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    std::sscanf(dotted.c_str(), "%u.%u.%u.%u", &a, &b, &c, &d);
+    return std::to_string(static_cast<int>(a << 24 | b << 16 | c << 8 | d));
+}
+
+// Menu items of the main window that a wall's module settings enable for its first module (by
+// firmware date, label word, board state and kind), each the opener of a dialog that wall serves.
+const std::map<std::string, std::vector<unsigned>> kEnabledItems = {
+    // Flip Image (from 2012-06-22), label export as Unicode and ANSI text (0x6730), HYD Properties
+    // (bit 7 of the board state), VGA to Background.
+    {"zol8000", {33374, 33071, 33070, 33314, 33113}},
+    // The GPI items of family 15 from 2006-07-26, VGA to Background, the board with sub-IDs (0x8F).
+    {"ruv", {33127, 33128, 33113, 33069}},
+    // The TEQ-8000's own items.
+    {"audio", {33129, 33132}},
+    // The Ostrell's display resolution detection and, with five images (bit 7), its DVI full screen.
+    {"ostrell", {33167, 33168}},
+};
+
+class ShippedWall : public ::testing::TestWithParam<std::string>, protected ConsoleRun {
+  protected:
+    void SetUp() override { Prepare(); }
+};
+
+TEST_P(ShippedWall, ReachesTheMainWindowWithEveryModuleFound) {
+    const std::string path = std::string(QUILLON_WALL_FOLDER) + "/" + GetParam() + ".wall";
+    zolemu::WallParse wall = zolemu::ReadWallFile(path);
+    ASSERT_EQ(wall.error, "");
+    // The wall's groups name every module (every output of a TEQ-8000 or RUV-8001) of the boards the
+    // console reaches: the table the console keeps after start-up then shows that it found them all.
+    const std::vector<WallGroup> groups = GroupLines(path);
+    for (size_t b = 0; b < wall.boards.size() && b < kSetIpLinks; ++b)
+        for (const auto& m : wall.boards[b].modules)
+            for (int sid = 0; sid < (m.style == 19 || m.style == 20 ? m.outputs : 1); ++sid) {
+                const std::string name =
+                    wall.boards[b].address + ":" + std::to_string(m.id) + "." + std::to_string(sid);
+                EXPECT_TRUE(std::any_of(groups.begin(), groups.end(),
+                                        [&](const WallGroup& g) {
+                                            return std::find(g.members.begin(), g.members.end(), name) !=
+                                                   g.members.end();
+                                        }))
+                    << name << " is in no group";
+            }
+    std::vector<std::unique_ptr<zolemu::Board>> boards;
+    std::ostringstream ini;
+    ini << "[AllDVI]\nS_Use_nCommMode=1\n";
+    for (size_t b = 0; b < wall.boards.size() && b < kSetIpLinks; ++b) {
+        wall.boards[b].keepAliveMs = 1000;
+        boards.push_back(std::make_unique<zolemu::Board>(wall.boards[b]));
+        ASSERT_TRUE(boards.back()->Start()) << wall.boards[b].address;
+        ini << "S_Use_IP" << b + 1 << "=" << IniAddress(wall.boards[b].address) << "\n";
+    }
+    std::ofstream(data.path() + "/Korvane_ZOL/JRPInitialdata.ini") << ini.str();
+
+    fs::create_directories(QUILLON_SCREENSHOT_DIR);
+    const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/wall_" + GetParam();
+    std::ostringstream script;
+    const auto items = kEnabledItems.find(GetParam());
+    script << "dialog 270 1\ndialog 271 1\ndialog 136 1\nbox IDNO\n";
+    if (items != kEnabledItems.end())
+        for (unsigned id : items->second)
+            script << "window \" Korvane Quillon-G - \" menu " << id << "\n";
+    script << "window \" Korvane Quillon-G - \" grab " << shot << "_main.png\n"
+           << "window \"" << PanelTitle(wall) << "\" grab " << shot << "_option.png\n"
+           << "window \" Korvane Quillon-G - \" close\n";
+    std::string log;
+    const int status = RunScriptedConsole(program.path(), data.path(), script.str(), {}, &log);
+
+    ASSERT_EQ(status, kSeenExit) << log;
+    EXPECT_TRUE(viewer->Has("W_ControlWnd Start")) << log;
+    EXPECT_EQ(FinalTable(viewer->Lines()), TracedTable(groups));
+    EXPECT_EQ(log.find("box Error"), std::string::npos) << log;
+    for (unsigned id : items != kEnabledItems.end() ? items->second : std::vector<unsigned>{}) {
+        EXPECT_NE(log.find("menu " + std::to_string(id) + " enabled"), std::string::npos) << id << "\n"
+                                                                                          << log;
+    }
+    EXPECT_NE(log.find("window  Korvane Quillon-G -  close"), std::string::npos) << log;
+    EXPECT_NE(log.find("grab " + shot + "_main.png\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("grab " + shot + "_option.png\n"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedWall, ::testing::ValuesIn(ShippedWalls()),
+                         [](const auto& param) { return param.param; });
+
+} // namespace
+
+} // namespace wall_console_tests
