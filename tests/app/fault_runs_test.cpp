@@ -44,6 +44,8 @@ const std::string kGroupReset = "window \" Korvane Quillon-G - \" command 33105\
 // Waits for the panel's caption to show the link's state; command 0 does nothing.
 const std::string kOffline = "window \" Option - Offline\" command 0\n";
 const std::string kOnline = "window \" Option - Online\" command 0\n";
+// The reconnect's release datagram to 127.0.0.2, sent twice.
+const std::vector<std::vector<uint8_t>> kRelease(2, {'R', 'I', 'P', 127, 0, 0, 2});
 // The frame of an image window on the canvas.
 constexpr uint32_t kImageFrame = 0x0000FF;
 // The colour of the window another program puts over the console.
@@ -354,6 +356,7 @@ TEST_F(FaultRun, DropAfterTheBoardClosesTheDataLinkAndTheConsoleReconnects) {
     faults.dropAfter = static_cast<int>(FramesBeforeTheControlWindow()) + 3;
     zolemu::Board board(Family13(faults));
     ASSERT_TRUE(board.Start());
+    ASSERT_TRUE(board.Model().ListenForRelease());
     Start(kStart + kGroupReset + kOffline + kOnline + kClose);
     ASSERT_TRUE(WaitTrace(kControlWindowPoint, 90s));
     const size_t before = board.Emu().Frames().size();
@@ -362,6 +365,7 @@ TEST_F(FaultRun, DropAfterTheBoardClosesTheDataLinkAndTheConsoleReconnects) {
     EXPECT_NE(after.find("window  Option - Online command 0"), std::string::npos) << log;
     EXPECT_TRUE(viewer->Has("ReConnect OK"));
     EXPECT_TRUE(viewer->HasPrefix("ReConnect IP - 127.0.0.2 "));
+    EXPECT_EQ(board.Model().ReleaseDatagrams(), kRelease) << "the reconnect released the board's session";
     EXPECT_GT(board.Emu().Frames().size(), before + 3) << "the reconnect's group reset";
     EXPECT_FALSE(viewer->HasPrefix("D_ConnectionLost"));
 }
@@ -378,10 +382,12 @@ TEST_F(FaultRun, ABoardKilledAndStartedAgainComesBackByItself) {
     std::this_thread::sleep_for(5s);
     auto again = std::make_unique<zolemu::Board>(Family13({}));
     ASSERT_TRUE(again->Start());
+    ASSERT_TRUE(again->Model().ListenForRelease());
     EXPECT_EQ(Finish(120s), kSeenExit) << log;
     const std::string after = LogFrom("window  Option - Offline command 0");
     EXPECT_NE(after.find("window  Option - Online command 0"), std::string::npos) << log;
     EXPECT_TRUE(viewer->Has("ReConnect OK"));
+    EXPECT_EQ(again->Model().ReleaseDatagrams(), kRelease) << "the reconnect released the board's session";
     EXPECT_GE(SetModes(again->Emu()), 1) << "the group reset after the reconnect reaches the new board";
     EXPECT_FALSE(viewer->HasPrefix("D_ConnectionLost"));
 }
