@@ -18,6 +18,7 @@
 
 #include "common/temp_dir.h"
 #include "console_process.h"
+#include "console_run_folders.h"
 #include "ctrl_zol/command_frame.h"
 #include "ctrl_zol/crc16.h"
 #include "trace_viewer.h"
@@ -112,14 +113,9 @@ struct ZOL8000Chain {
     zolemu::FlashStore store{emu, model};
 };
 
-class EndToEnd : public ::testing::Test {
+class EndToEnd : public ::testing::Test, public ConsoleRunFolders {
   protected:
-    void SetUp() override {
-        ::chmod(runtime.path().c_str(), 0700);
-        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-        viewer = std::make_unique<TraceViewer>();
-        fs::create_directories(data.path() + "/Korvane_ZOL");
-    }
+    void SetUp() override { PrepareFolders(); }
     void Ini(const std::string& keys) {
         std::ofstream(data.path() + "/Korvane_ZOL/JRPInitialdata.ini") << "[AllDVI]\n" << keys;
     }
@@ -151,8 +147,6 @@ class EndToEnd : public ::testing::Test {
         return false;
     }
 
-    TempDir program, data, runtime;
-    std::unique_ptr<TraceViewer> viewer;
     std::string log;
 };
 

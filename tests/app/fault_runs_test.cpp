@@ -24,6 +24,7 @@
 
 #include "common/temp_dir.h"
 #include "console_process.h"
+#include "console_run_folders.h"
 #include "ctrl_zol/command_frame.h"
 #include "trace_viewer.h"
 #include "x_server.h"
@@ -129,13 +130,10 @@ void Cover(const std::string& display) {
     ::waitpid(pid, nullptr, 0);
 }
 
-class FaultRun : public ::testing::Test {
+class FaultRun : public ::testing::Test, public ConsoleRunFolders {
   protected:
     void SetUp() override {
-        ::chmod(runtime.path().c_str(), 0700);
-        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-        viewer = std::make_unique<TraceViewer>();
-        fs::create_directories(data.path() + "/Korvane_ZOL");
+        PrepareFolders();
         std::ofstream(data.path() + "/Korvane_ZOL/JRPInitialdata.ini") << "[AllDVI]\nS_Use_nCommMode=1\n";
     }
     void TearDown() override { Kill(); }
@@ -226,8 +224,6 @@ class FaultRun : public ::testing::Test {
         return at == std::string::npos ? std::string() : log.substr(at);
     }
 
-    TempDir program, data, runtime;
-    std::unique_ptr<TraceViewer> viewer;
     std::string log;
     pid_t pid_ = -1;
 };
