@@ -4,7 +4,9 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QThread>
+#include <QWidget>
 
 #include "bridge.h"
 
@@ -27,6 +29,33 @@ void WatchTheLoop() {
     }
 }
 
+// Closes a window once the thread is back at its messages (a close asked meanwhile waits, as the
+// message that asks for it would).
+void CloseLater(QPointer<QWidget> w) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [w] {
+            if (HeldMessages::Active())
+                CloseLater(w);
+            else if (w)
+                w->close();
+        },
+        Qt::QueuedConnection);
+}
+
+// While painting: a window system's request to close a window is kept for later.
+class CloseDeferral : public QObject {
+  public:
+    CloseDeferral() { QCoreApplication::instance()->installEventFilter(this); }
+    ~CloseDeferral() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::Close || !o->isWidgetType()) return false;
+        e->ignore();
+        CloseLater(static_cast<QWidget*>(o));
+        return true;
+    }
+};
+
 } // namespace
 
 void PaintDuringBlockingStep() {
@@ -39,6 +68,7 @@ void PaintDuringBlockingStep() {
     g_painting = true;
     {
         HeldMessages hold;
+        CloseDeferral closes;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     g_painting = false;

@@ -1,6 +1,8 @@
 // Windows painted while the user-interface thread blocks: a window invalidated during a long sleep
 // is painted within 200 ms, again and again while the sleep lasts, and nothing else runs meanwhile
 // (the program's posted messages and timer ticks wait for the message loop).
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@ class CountingWnd : public CWnd {
                                     {
                                         OnMessage<WM_PAINT, &CountingWnd::OnPaint>(),
                                         OnMessage<WM_TIMER, &CountingWnd::OnTimer>(),
+                                        OnMessage<WM_CLOSE, &CountingWnd::OnClose>(),
                                         OnMessage<&CountingWnd::OnPosted>(WM_USER + 7),
                                     }};
         return &map;
@@ -35,13 +38,14 @@ class CountingWnd : public CWnd {
         if (clock) paintedAt.push_back(clock->elapsed());
     }
     void OnTimer(UINT_PTR) { ++ticks; }
+    void OnClose() { ++closes; } // the window stays
     LRESULT OnPosted(WPARAM, LPARAM) {
         ++posted;
         return 0;
     }
     const QElapsedTimer* clock = nullptr;
     std::vector<qint64> paintedAt;
-    int ticks = 0, posted = 0;
+    int ticks = 0, posted = 0, closes = 0;
 };
 
 class BlockingStepPainting : public ::testing::Test {
@@ -85,16 +89,20 @@ TEST_F(BlockingStepPainting, AWindowInvalidatedDuringABlockingWaitIsPaintedWithi
     }
 }
 
-TEST_F(BlockingStepPainting, PostedMessagesAndTimerTicksWaitForTheMessageLoop) {
+// A close the window system asks for meanwhile (the title bar's close button) waits as well.
+TEST_F(BlockingStepPainting, PostedMessagesTimerTicksAndClosesWaitForTheMessageLoop) {
     wnd.PostMessage(WM_USER + 7);
     wnd.SetTimer(5, 30);
+    QCoreApplication::postEvent(wnd.GetWidget(), new QCloseEvent);
     wnd.Invalidate();
     Block(600, 20);
     EXPECT_EQ(wnd.posted, 0);
     EXPECT_EQ(wnd.ticks, 0);
+    EXPECT_EQ(wnd.closes, 0);
     guikit::ProcessEvents(100);
     EXPECT_EQ(wnd.posted, 1) << "delivered once the loop runs";
     EXPECT_GT(wnd.ticks, 0);
+    EXPECT_EQ(wnd.closes, 1);
     wnd.KillTimer(5);
 }
 
