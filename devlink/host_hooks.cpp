@@ -1,5 +1,6 @@
 #include "ctrl_zol/host_hooks.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace ctrl_zol {
@@ -16,6 +17,8 @@ HostHooks& Hooks() {
     return hooks;
 }
 
+std::atomic<BlockingStepHook> g_blockingStep{nullptr};
+
 } // namespace
 
 void SetHostHooks(const HostHooks& hooks) {
@@ -26,6 +29,14 @@ void SetHostHooks(const HostHooks& hooks) {
 HostHooks GetHostHooks() {
     std::lock_guard lock(HooksMutex());
     return Hooks();
+}
+
+void SetBlockingStepHook(BlockingStepHook hook) {
+    g_blockingStep.store(hook, std::memory_order_release);
+}
+
+void BlockingStep() {
+    if (BlockingStepHook hook = g_blockingStep.load(std::memory_order_acquire)) hook();
 }
 
 } // namespace ctrl_zol

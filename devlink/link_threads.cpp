@@ -52,11 +52,13 @@ void NetSocket::RecvThread() {
                     owner->ShowLinkMessage("Recvthread Error!! Cannot Connect to " + m_PeerIP);
             }
             TraceLinef("SOCKET_ERROR %d evel %d ", error, m_Remaining.load(std::memory_order_relaxed));
+            if (!Closing()) CloseAfterPeer();
             return;
         }
         if (n == 0) {
             TraceLinef("res==0 err %d", LastError());
             owner->SetOffline();
+            CloseAfterPeer();
             owner->PostLinkEvent(4);
             return;
         }
@@ -197,12 +199,14 @@ void NetSocket::CheckThread() {
             }
             if (n < 0) {
                 offline();
+                CloseAfterPeer();
                 if (LastError() == ECONNRESET) lost();
                 owner->PostLinkEvent(0);
                 return;
             }
             if (n == 0) {
                 offline();
+                CloseAfterPeer();
                 lost();
                 return;
             }

@@ -74,12 +74,20 @@ void NetSocket::StopAndClose(int how) {
         int expected = kOpen;
         m_Closing.compare_exchange_strong(expected, how, std::memory_order_acq_rel);
     }
-    ShutdownBoth(); // wakes a worker blocked in its receive
+    {
+        std::lock_guard sendLock(m_SendMutex); // the descriptor may be closing on the worker
+        ShutdownBoth();                        // wakes a worker blocked in its receive
+    }
     if (m_Worker.joinable()) {
         if (m_Worker.get_id() == std::this_thread::get_id())
             return; // the worker closing its own link: the descriptor goes with the next connect
         m_Worker.join();
     }
+    std::lock_guard sendLock(m_SendMutex);
+    Close();
+}
+
+void NetSocket::CloseAfterPeer() {
     std::lock_guard sendLock(m_SendMutex);
     Close();
 }

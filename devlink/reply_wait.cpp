@@ -6,6 +6,7 @@
 
 #include "ctrl_zol/command_frame.h"
 #include "ctrl_zol/czol_net.h"
+#include "ctrl_zol/host_hooks.h"
 #include "ctrl_zol/port/clock.h"
 #include "ctrl_zol/trace.h"
 
@@ -128,11 +129,14 @@ int CZOL_Net::NetworkWait(int kind, int id, int timeout) {
             return 0;
         }
         // One poll: up to 1 ms, cut short when a reply is published or the link drops.
-        std::unique_lock lock(m_ReplyMutex);
-        m_ReplyCv.wait_for(lock, std::chrono::milliseconds(1), [&] {
-            return (judged && m_ReplyReady.load(std::memory_order_acquire) == 1) ||
-                   m_IsOnline.load(std::memory_order_acquire) == 0;
-        });
+        {
+            std::unique_lock lock(m_ReplyMutex);
+            m_ReplyCv.wait_for(lock, std::chrono::milliseconds(1), [&] {
+                return (judged && m_ReplyReady.load(std::memory_order_acquire) == 1) ||
+                       m_IsOnline.load(std::memory_order_acquire) == 0;
+            });
+        }
+        ctrl_zol::BlockingStep();
     }
 }
 
@@ -353,6 +357,7 @@ int CZOL_Net::SerialWait(int id, int timeout, const char* label) {
             return 0;
         }
         if (read == 0) m_hComm.WaitInput(1);
+        ctrl_zol::BlockingStep();
     }
 }
 
@@ -376,5 +381,6 @@ int CZOL_Net::Check_longtime_Return(int style) {
             return 0;
         }
         if (read == 0) m_hComm.WaitInput(1);
+        ctrl_zol::BlockingStep();
     }
 }

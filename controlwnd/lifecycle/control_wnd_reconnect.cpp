@@ -55,6 +55,8 @@ void W_ControlWnd::OnReconnectNetwork() {
         RereadEveryModule(*this);
     }
     m_bReconnecting = 0;
+    // A reconnect that failed after closing the link posts no link event: the caption follows the link.
+    if (m_pOption) m_pOption->UpdateTitle();
 }
 
 void W_ControlWnd::OnReconnectCOMPort() {

@@ -1,14 +1,18 @@
 #include "ctrl_zol/port/clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <thread>
+
+#include "ctrl_zol/host_hooks.h"
 
 namespace ctrl_zol::port {
 
 namespace {
 
 thread_local int t_skipSleeps = 0;
+constexpr int kSliceMs = 10; // a long sleep is cut so the host's blocking step runs between slices
 
 } // namespace
 
@@ -18,10 +22,16 @@ uint32_t TickCount() {
 }
 
 void SleepMs(int ms) {
-    if (ms <= 0 || t_skipSleeps > 0)
+    if (ms <= 0 || t_skipSleeps > 0) {
         std::this_thread::yield();
-    else
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(kSliceMs)));
+        if (ms > kSliceMs) BlockingStep();
+    }
 }
 
 SkipSleepsOnThisThread::SkipSleepsOnThisThread() {

@@ -9,6 +9,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+
+#include "ctrl_zol/host_hooks.h"
 #include "inet_address.h"
 
 namespace ctrl_zol::port {
@@ -28,6 +32,19 @@ int PollOne(int fd, short events, int timeoutMs) {
         int r = poll(&p, 1, timeoutMs);
         if (r < 0 && errno == EINTR) continue;
         return r;
+    }
+}
+
+// As PollOne, in slices between which the host's blocking step runs (a connect can take seconds).
+int PollSliced(int fd, short events, int timeoutMs) {
+    constexpr int kSliceMs = 10;
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        const int r = PollOne(fd, events, static_cast<int>(std::clamp<long long>(left, 0, kSliceMs)));
+        if (r != 0 || left <= kSliceMs) return r;
+        BlockingStep();
     }
 }
 
@@ -69,7 +86,7 @@ bool TcpSocket::Connect(const std::string& address, int port, int timeoutMs) {
             m_lastError = errno;
             return false;
         }
-        if (PollOne(fd, POLLOUT, timeoutMs) <= 0) {
+        if (PollSliced(fd, POLLOUT, timeoutMs) <= 0) {
             m_lastError = ETIMEDOUT;
             return false;
         }

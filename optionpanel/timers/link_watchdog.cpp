@@ -57,7 +57,8 @@ LRESULT D_Option::OnLinkEvent(WPARAM wParam, LPARAM lParam) {
     if (!ValidLinkNo(link)) return 1;
     if (wParam == 1) {
         ShowConnectionLost(1, link, 0);
-    } else if (wParam == 2) {
+    } else if (wParam == 2 || wParam == 4) {
+        // A data link the board closed is lost as one it reset: the same reconnect.
         const int master = G_MasterID[link];
         const int boardClass = master >= 0 && master < 16 ? G_ZOLNet[link].m_BoardClass[master] : 0;
         if (boardClass >= 2) {

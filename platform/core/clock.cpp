@@ -1,6 +1,7 @@
 // Sleep and tick on the steady clock, or on the fake clock a test installed.
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -8,6 +9,8 @@
 namespace {
 
 std::atomic<FakeClock*> g_fake{nullptr};
+std::atomic<void (*)()> g_sleepStep{nullptr};
+constexpr DWORD kSliceMs = 10;
 
 } // namespace
 
@@ -23,7 +26,21 @@ void Sleep(DWORD ms) {
         if (action) action(ms);
         return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    void (*step)() = g_sleepStep.load(std::memory_order_acquire);
+    if (!step || ms <= kSliceMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(kSliceMs)));
+        step();
+    }
+}
+
+void SetSleepStepHook(void (*step)()) {
+    g_sleepStep.store(step, std::memory_order_release);
 }
 
 DWORD GetTickCount() {

@@ -18,7 +18,7 @@
 
 #include "common/temp_dir.h"
 #include "console_process.h"
-#include "console_run.h"
+#include "console_run_folders.h"
 #include "ctrl_zol/command_frame.h"
 #include "ctrl_zol/crc16.h"
 #include "trace_viewer.h"
@@ -113,9 +113,9 @@ struct ZOL8000Chain {
     zolemu::FlashStore store{emu, model};
 };
 
-class EndToEnd : public ::testing::Test, protected ConsoleRun {
+class EndToEnd : public ::testing::Test, public ConsoleRunFolders {
   protected:
-    void SetUp() override { Prepare(); }
+    void SetUp() override { PrepareFolders(); }
     void Ini(const std::string& keys) {
         std::ofstream(data.path() + "/Korvane_ZOL/JRPInitialdata.ini") << "[AllDVI]\n" << keys;
     }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "console_process.h"
-#include "console_run.h"
+#include "console_run_folders.h"
 #include "zolemu/board.h"
 #include "zolemu/wall.h"
 
@@ -126,9 +126,9 @@ const std::map<std::string, std::vector<unsigned>> kEnabledItems = {
     {"ostrell", {33167, 33168}},
 };
 
-class ShippedWall : public ::testing::TestWithParam<std::string>, protected ConsoleRun {
+class ShippedWall : public ::testing::TestWithParam<std::string>, protected ConsoleRunFolders {
   protected:
-    void SetUp() override { Prepare(); }
+    void SetUp() override { PrepareFolders(); }
 };
 
 TEST_P(ShippedWall, ReachesTheMainWindowWithEveryModuleFound) {

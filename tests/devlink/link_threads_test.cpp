@@ -142,6 +142,7 @@ TEST_F(NetLink, LengthWordChunkOfOneByteIsAFramingError) {
     EXPECT_TRUE(viewer.WaitFor("pRecv->type==2 recievelen<2"));
 }
 
+// Either way our end of the link is closed at once (no socket left half-closed until a reconnect).
 TEST_F(NetLink, PeerCloseAndResetPostTheirLinkEvents) {
     TraceViewer viewer;
     net.SetOption_m_hWnd(kOptionWnd);
@@ -149,6 +150,7 @@ TEST_F(NetLink, PeerCloseAndResetPostTheirLinkEvents) {
     EXPECT_TRUE(HookLog::Get().WaitPost(ctrl_zol::kMsgLinkEvent, 4));
     EXPECT_TRUE(WaitUntil([&] { return net.IsOnline() == 0; }));
     EXPECT_TRUE(viewer.WaitFor("res==0 err"));
+    EXPECT_TRUE(WaitUntil([&] { return !net.m_DataSocket.IsOpen(); })) << "closed on our side";
 
     HookLog::Get().Clear();
     ASSERT_TRUE(ConnectData());
@@ -156,6 +158,7 @@ TEST_F(NetLink, PeerCloseAndResetPostTheirLinkEvents) {
     EXPECT_TRUE(HookLog::Get().WaitPost(ctrl_zol::kMsgLinkEvent, 2));
     EXPECT_TRUE(WaitUntil([&] { return net.IsOnline() == 0; }));
     EXPECT_TRUE(viewer.WaitFor("SOCKET_ERROR 104 evel 5 "));
+    EXPECT_TRUE(WaitUntil([&] { return !net.m_DataSocket.IsOpen(); })) << "closed on our side";
     EXPECT_TRUE(HookLog::Get().Boxes().empty());
     for (const auto& p : HookLog::Get().Posts())
         EXPECT_EQ(p.wnd, kOptionWnd);
@@ -241,6 +244,7 @@ TEST_F(NetLink, WatchdogLinkLossPostsItsEvents) {
     emu.DropCheckLink(false);
     EXPECT_TRUE(HookLog::Get().WaitPost(ctrl_zol::kMsgLinkEvent, 1));
     EXPECT_TRUE(WaitUntil([&] { return net.IsOnline() == 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return !net.m_CheckSocket.IsOpen(); })) << "closed on our side";
 
     HookLog::Get().Clear();
     net.m_IsOnline = 1;

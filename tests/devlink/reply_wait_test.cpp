@@ -1,6 +1,10 @@
 // Reply kinds of Check_Return judged over loopback TCP against the emulator.
+#include <atomic>
 #include <chrono>
+#include <thread>
 
+#include "ctrl_zol/host_hooks.h"
+#include "ctrl_zol/port/clock.h"
 #include "link_fixture.h"
 
 namespace devlink_test::reply_wait_tests {
@@ -144,6 +148,32 @@ TEST_F(NetLink, TimeOutCountsPollsAndTraces) {
 
     EXPECT_EQ(Command(3, 2, 0, 5, 20), 0);
     EXPECT_EQ(net.TimeoutCounter, 2);
+}
+
+// A host's blocking step runs on the waiting thread at every poll of a wait and between the slices
+// of a long sleep; a short sleep runs none.
+std::atomic<int> g_steps{0};
+std::atomic<bool> g_elsewhere{false};
+std::thread::id g_waiter;
+
+TEST_F(NetLink, WaitsAndLongSleepsRunTheBlockingStepOnTheirThread) {
+    g_waiter = std::this_thread::get_id();
+    ctrl_zol::SetBlockingStepHook([] {
+        ++g_steps;
+        if (std::this_thread::get_id() != g_waiter) g_elsewhere = true;
+    });
+    emu.SetSilent(true);
+    EXPECT_EQ(Command(1, 2, 0, 5, 200), 0);
+    EXPECT_GE(g_steps.load(), 150) << "one a poll";
+    g_steps = 0;
+    ctrl_zol::port::SleepMs(100);
+    EXPECT_GE(g_steps.load(), 5);
+    EXPECT_LE(g_steps.load(), 11);
+    g_steps = 0;
+    ctrl_zol::port::SleepMs(5);
+    EXPECT_EQ(g_steps.load(), 0);
+    ctrl_zol::SetBlockingStepHook(nullptr);
+    EXPECT_FALSE(g_elsewhere.load()) << "never on the link's threads";
 }
 
 TEST_F(NetLink, ProbeAndSwitcherKindsTimeOutSilently) {

@@ -28,4 +28,11 @@ struct HostHooks {
 void SetHostHooks(const HostHooks& hooks);
 HostHooks GetHostHooks();
 
+// Called again and again, on the blocking thread, while a reply wait, a sleep of the library or a
+// connect blocks: a host with windows keeps them painted meanwhile (and runs nothing else). May be
+// called from any thread; the hook decides. None installed: nothing.
+using BlockingStepHook = void (*)();
+void SetBlockingStepHook(BlockingStepHook hook);
+void BlockingStep();
+
 } // namespace ctrl_zol

@@ -53,6 +53,9 @@ class NetSocket : public ctrl_zol::port::TcpSocket {
     void CheckThread();
     // Ends the worker (quietly for kSilent) and closes the socket; safe from any thread.
     void StopAndClose(int how);
+    // The worker's own end of a link the peer closed or reset: the descriptor is closed at once, so no
+    // half-closed socket stays behind until the next connect.
+    void CloseAfterPeer();
     bool Closing() const { return m_Closing.load(std::memory_order_acquire) != kOpen; }
 
     std::atomic<int> m_Closing{kOpen};

@@ -57,6 +57,7 @@ class Board {
     const BoardSetup& Setup() const { return setup_; }
     Emulator& Emu() { return emulator_; }
     FlashStore& Store() { return store_; }
+    ModuleModel& Model() { return model_; }
 
   private:
     BoardSetup setup_;

@@ -9,6 +9,9 @@
 #include "ctrl_zol/win_types.h"
 
 void Sleep(DWORD ms);
+// Runs between the slices of a long real sleep, on the sleeping thread (the console keeps its
+// windows painted there); none by default. A fake clock's sleeps run no step.
+void SetSleepStepHook(void (*step)());
 // Milliseconds on a steady clock; wraps like the Windows tick count.
 DWORD GetTickCount();
 

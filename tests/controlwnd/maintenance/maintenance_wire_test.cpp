@@ -552,10 +552,13 @@ TEST_F(Maintenance, FailedReconnectNetworkReportsAndReadsNothing) {
     G_LinkIP[kLink] = 0x7FFAFAFA;
     guikit::DialogAnswers answers;
     emu.ClearRecords();
+    ASSERT_TRUE(w.m_pOption);
+    w.m_pOption->SetWindowText(" Option - Online");
     Command(w, kReconnectNetwork);
     EXPECT_TRUE(answers.Asked().empty());
     EXPECT_TRUE(ListingsStarted(emu).empty());
     EXPECT_FALSE(PanelRefreshed()) << "no group reset";
+    EXPECT_EQ(w.m_pOption->GetWindowText(), " Option - Offline") << "the caption follows the closed link";
     G_LinkScanCount = 0;
     // A changed master address would make later start-up checks report it.
     G_LinkAddressText[kLink] = savedText;

@@ -10,6 +10,7 @@
 #include "ctrl_zol/private_messages.h"
 #include "moduledb/preset/preset_file_io.h"
 #include "platform/clock.h"
+#include "platform/console_hooks.h"
 #include "selection_fixture.h"
 #include "startup/detection_state.h"
 #include "zolemu/flash_store.h"
@@ -108,6 +109,33 @@ TEST_F(LinkWatchdog, ADroppedDataLinkIsPingedReconnectedAndItsGroupReset) {
     EXPECT_EQ(traces.Starting("Ping IP - ")[0].rfind("Ping IP - " + at, 0), 0u);
     ASSERT_EQ(traces.Starting("ReConnect IP - ").size(), 1u);
     EXPECT_TRUE(Notices().empty());
+}
+
+// The events the link's own thread posts: a data link the board closed (wParam 4) arms the watchdog as
+// a reset one (wParam 2) does, and both come back through the same reconnect.
+TEST_F(LinkWatchdog, AClosedAndAResetDataLinkAreReconnectedAlike) {
+    ctrl_zol::SetHostHooks(ConsoleHostHooks());
+    ctrl_zol::SetLinkEventTag(G_ZOLNet[kLink], kLink);
+    G_ZOLNet[kLink].SetOption_m_hWnd(Panel().GetSafeHwnd());
+    ASSERT_TRUE(ConnectDataLink(G_ZOLNet[kLink], emu, 3000)); // the board's latest connection
+    ASSERT_EQ(G_ZOLNet[kLink].Check_Return(6, 255, 3000), 1); // and its identification taken
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset" : "closed");
+        emu.ClearRecords();
+        emu.DropDataLink(reset);
+        for (int n = 0; n < 100 && !Panel().m_Watchdog[kLink].armed; ++n)
+            guikit::ProcessEvents(20);
+        ASSERT_EQ(Panel().m_Watchdog[kLink].armed, 1);
+        EXPECT_FALSE(G_ZOLNet[kLink].m_DataSocket.IsOpen()) << "our end closed at once";
+        Pass();
+        EXPECT_EQ(Panel().m_Watchdog[kLink].armed, 0);
+        EXPECT_TRUE(G_ZOLNet[kLink].IsOnline());
+        EXPECT_EQ(Resets(), 1);
+    }
+    EXPECT_TRUE(Notices().empty());
+    G_ZOLNet[kLink].SetOption_m_hWnd(nullptr);
+    ctrl_zol::SetHostHooks({});
+    guikit::ProcessEvents(20);
 }
 
 TEST_F(LinkWatchdog, FourReconnectsTenSecondsApartResetThreeTimesAndA61SecondGapAgain) {
