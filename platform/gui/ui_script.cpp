@@ -45,7 +45,7 @@ std::string MenuStateText(CWnd& wnd, UINT id) {
 // One step of a dialog's answer: a text put into a control, a click on the row of a list control
 // that shows a text, or the control clicked (which ends the dialog's turn).
 struct DialogStep {
-    enum Kind { Click, Text, Pick, Press } kind = Click;
+    enum Kind { Click, Text, Pick, Press, Grab } kind = Click;
     int control = 0;
     std::string text;
     int x = 0, y = 0; // Press: pixels inside the control
@@ -211,7 +211,11 @@ bool InstallUiScriptFromEnvironment() {
             DialogStep step;
             std::string word;
             if (!(words >> word)) continue;
-            if (word == "press") {
+            if (word == "grab") {
+                step.kind = DialogStep::Grab;
+                std::getline(words >> std::ws, step.text);
+                if (step.text.empty()) continue;
+            } else if (word == "press") {
                 step.kind = DialogStep::Press;
                 if (!(words >> step.control >> step.x >> step.y)) continue;
             } else if (word == "text" || word == "pick") {
@@ -248,6 +252,13 @@ bool InstallUiScriptFromEnvironment() {
         while (!steps.empty() && steps.front().kind != DialogStep::Click) {
             const DialogStep& step = steps.front();
             const std::string head = "dialog " + std::to_string(d.GetTemplateId());
+            if (step.kind == DialogStep::Grab) {
+                QWidget* w = d.GetWidget();
+                const bool saved = w && w->grab().save(QString::fromStdString(step.text), "PNG");
+                script->Log(head + " grab " + step.text + (saved ? "" : " (not saved)"));
+                steps.pop_front();
+                continue;
+            }
             if (step.kind == DialogStep::Press) {
                 const bool done = PressAt(d.GetDlgItem(step.control), step.x, step.y);
                 script->Log(head + " press " + std::to_string(step.control) + " " + std::to_string(step.x) +

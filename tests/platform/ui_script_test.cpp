@@ -231,6 +231,18 @@ TEST_F(UiScriptDialogs, AGrabLineSavesThePictureOfTheWindow) {
     d.DestroyWindow();
 }
 
+// A dialog grab line saves the dialog's picture as it opens, then the dialog takes its next step.
+TEST_F(UiScriptDialogs, ADialogGrabLineSavesThePictureOfTheDialog) {
+    const std::string png = dir.file("dialog.png");
+    Install("dialog 9231 grab " + png + "\ndialog 9231 2\n");
+    CDialog d(9231);
+    EXPECT_EQ(d.DoModal(), IDCANCEL);
+    EXPECT_NE(Log().find("dialog 9231 grab " + png + "\n"), std::string::npos) << Log();
+    const QImage image(QString::fromStdString(png));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GT(image.width(), 10);
+}
+
 // A menu line logs the state of the item in the window's menu as the window shows it.
 TEST_F(UiScriptDialogs, AMenuLineLogsTheStateOfTheItem) {
     std::string error;
