@@ -199,5 +199,41 @@ TEST_F(Controls, TheCurveInItsFrameMatchesItsTable) {
     });
 }
 
+// Indexes the records give out of their tables count as none.
+TEST_F(Controls, IndexesOutOfTheirTablesCountAsNone) {
+    const auto closeWindows = [] {
+        for (auto& w : G_pImageWnd[kLink][kID][0]) {
+            delete w;
+            w = nullptr;
+        }
+    };
+    Module({17}).B_LayerOrder[4] = 200;
+    Run([&](D& d) {
+        EXPECT_EQ(d.m_SelImage, 0) << "the first open image";
+        guikit::Click(&d, IDOK);
+    });
+    closeWindows();
+    tmodule& m = Module({13});
+    for (int i : {0, 1})
+        m.B_Image[0][i].I_Flags = 1;
+    m.B_Image[0][0].I_LabelSize = 7;
+    m.B_Image[0][1].I_LabelSize = 2;
+    Run([&](D& d) {
+        EXPECT_EQ(d.m_WndHeight[0], 378) << "no label height";
+        EXPECT_EQ(d.m_WndHeight[1], 378 - G_LabelFontHeight[2]);
+        guikit::Click(&d, IDOK);
+    });
+    closeWindows();
+    tmodule& hd = Module({15, 0, 1, 0x20061201});
+    hd.B_FullScreen[0] = 1;
+    hd.B_FullScreenImage[0] = kNoFullScreenImage;
+    Run([&](D& d) {
+        EXPECT_EQ(d.m_NoImage, 1) << "no full-screen image to select";
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FALSE(Enabled(d, D::IDC_FIRST_IMAGE_RADIO + i)) << i;
+        guikit::Click(&d, IDCANCEL);
+    });
+}
+
 } // namespace
 } // namespace adjust_test::adjustment_controls_tests

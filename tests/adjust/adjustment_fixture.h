@@ -5,7 +5,6 @@
 
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -149,28 +148,15 @@ class AdjustmentTest : public ::testing::Test, public TwinLinks {
     static QScrollBar* Bar(CDialog& d, UINT id) {
         return static_cast<QScrollBar*>(d.GetDlgItem(id)->GetWidget());
     }
-    static QRect Part(QScrollBar* w, QStyle::SubControl part) {
-        QStyleOptionSlider o;
-        o.initFrom(w);
-        o.orientation = w->orientation();
-        o.minimum = w->minimum();
-        o.maximum = w->maximum();
-        o.sliderPosition = o.sliderValue = w->sliderPosition();
-        o.pageStep = w->pageStep();
-        o.singleStep = w->singleStep();
-        return w->style()->subControlRect(QStyle::CC_ScrollBar, &o, part, w);
-    }
     static void ClickArrow(CDialog& d, UINT id, bool right = true) {
-        QScrollBar* w = Bar(d, id);
-        const QPoint at = w->mapToGlobal(
-            Part(w, right ? QStyle::SC_ScrollBarAddLine : QStyle::SC_ScrollBarSubLine).center());
+        const QPoint at = guikit::ScrollBarPoint(d.GetDlgItem(id), right ? QStyle::SC_ScrollBarAddLine
+                                                                         : QStyle::SC_ScrollBarSubLine);
         guikit::MousePress(&d, at);
         guikit::MouseRelease(&d, at);
         guikit::ProcessEvents(10);
     }
     static void DragThumb(CDialog& d, UINT id, const std::vector<int>& dxs) {
-        QScrollBar* w = Bar(d, id);
-        const QPoint from = w->mapToGlobal(Part(w, QStyle::SC_ScrollBarSlider).center());
+        const QPoint from = guikit::ScrollBarPoint(d.GetDlgItem(id), QStyle::SC_ScrollBarSlider);
         guikit::MousePress(&d, from);
         for (int dx : dxs)
             guikit::MouseMove(&d, from + QPoint(dx, 0));

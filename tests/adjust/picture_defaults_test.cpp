@@ -7,6 +7,16 @@ namespace {
 unsigned char kBlock[13] = {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13};
 const char kPloxKey[6] = {0, 0, 0, 0, 0, 0};
 
+// The output's defaults on family 15: both keys, gamma 23, VGA gain 68.
+void Family15OutputDefaults(CZOL_Net& n) {
+    const char key[6] = {16, 16, 16, 0, 0, 0};
+    n.ZOL_SetColorKEY(kID, key, 0);
+    char gamma[3] = {23, 23, 23};
+    n.RUV_Gamma(kID, gamma, 0);
+    BYTE gain[3] = {68, 68, 68};
+    n.RUV_VGA_Gain(kID, 255, gain, 0);
+}
+
 struct DefaultCase {
     const char* name;
     ModuleKind kind;
@@ -102,12 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                           0x30A, 0x321, 0x322, 0x323};
                                       for (int k = 0; k < 9; ++k)
                                           n.RUV_HD_Adjustment(kID, 0, reg[k], hd[k], 0);
-                                      const char key[6] = {16, 16, 16, 0, 0, 0};
-                                      n.ZOL_SetColorKEY(kID, key, 0);
-                                      char gamma[3] = {23, 23, 23};
-                                      n.RUV_Gamma(kID, gamma, 0);
-                                      BYTE gain[3] = {68, 68, 68};
-                                      n.RUV_VGA_Gain(kID, 255, gain, 0);
+                                      Family15OutputDefaults(n);
                                   },
                                   {8, 1, 1, 1}},
                       DefaultCase{"Type19VgaGainOnly",
@@ -130,14 +135,7 @@ TEST_F(Defaults, WithoutAnOpenImageTheKeysGammaAndVgaGainStillReset) {
     Run([&](D& d) {
         EXPECT_EQ(d.m_NoImage, 1);
         guikit::Click(&d, D::IDC_DEFAULT);
-        ExpectFrames([&](CZOL_Net& t) {
-            const char key[6] = {16, 16, 16, 0, 0, 0};
-            t.ZOL_SetColorKEY(kID, key, 0);
-            char gamma[3] = {23, 23, 23};
-            t.RUV_Gamma(kID, gamma, 0);
-            BYTE gain[3] = {68, 68, 68};
-            t.RUV_VGA_Gain(kID, 255, gain, 0);
-        });
+        ExpectFrames(Family15OutputDefaults);
         EXPECT_EQ(d.m_Changed, 0);
         EXPECT_EQ(Pos(d, D::IDC_GAMMA), 23);
         EXPECT_EQ(d.GetDlgItemText(D::IDC_GAMMA_BOX), "1.000");

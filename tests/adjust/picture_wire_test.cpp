@@ -203,16 +203,15 @@ TEST_F(Steps, OneArrowStepOnTheHigherKeySendsItTwice) {
         keyFrame = Settled(twinEmu, 50).back();
         guikit::Click(&d, IDOK);
     });
-    const std::vector<std::string> payloads = capture.Stop();
     char hex[4];
     std::string want;
     for (uint8_t b : keyFrame)
         std::snprintf(hex, sizeof hex, "%02x", b), want += hex;
-    std::string all;
-    for (auto& x : payloads)
-        all += x + "\n";
-    EXPECT_EQ(std::count(payloads.begin(), payloads.end(), want), 2) << capture.Error() << want << "\n"
-                                                                     << all;
+    const auto count = [&](const std::vector<std::string>& p) {
+        return std::count(p.begin(), p.end(), want);
+    };
+    const std::vector<std::string> payloads = capture.Stop([&](const auto& p) { return count(p) >= 2; });
+    EXPECT_EQ(count(payloads), 2) << capture.Error() << want;
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 // end with SB_ENDSCROLL, a drag with SB_THUMBPOSITION before it, as the system's bars send them.
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -57,26 +56,14 @@ class ScrollBar : public ::testing::Test {
         dlg.got.clear();
     }
     void TearDown() override { dlg.DestroyWindow(); }
-    QRect Part(QStyle::SubControl part) const {
-        auto* w = static_cast<QScrollBar*>(bar->GetWidget());
-        QStyleOptionSlider o;
-        o.initFrom(w);
-        o.orientation = w->orientation();
-        o.minimum = w->minimum();
-        o.maximum = w->maximum();
-        o.sliderPosition = o.sliderValue = w->sliderPosition();
-        o.pageStep = w->pageStep();
-        o.singleStep = w->singleStep();
-        return w->style()->subControlRect(QStyle::CC_ScrollBar, &o, part, w);
-    }
-    QPoint Screen(QPoint local) const { return bar->GetWidget()->mapToGlobal(local); }
+    QPoint At(QStyle::SubControl part) const { return guikit::ScrollBarPoint(bar, part); }
 
     BarDialog dlg;
     CScrollBar* bar = nullptr;
 };
 
 TEST_F(ScrollBar, AnArrowClickSendsTheStepThenTheEndOfScroll) {
-    const QPoint right = Screen(Part(QStyle::SC_ScrollBarAddLine).center());
+    const QPoint right = At(QStyle::SC_ScrollBarAddLine);
     guikit::MousePress(&dlg, right);
     guikit::MouseRelease(&dlg, right);
     guikit::ProcessEvents(20);
@@ -88,8 +75,7 @@ TEST_F(ScrollBar, AThumbDragSendsTrackPositionsThenThePositionAndTheEnd) {
     bar->SetScrollPos(-20);
     guikit::ProcessEvents(20);
     dlg.got.clear();
-    const QRect thumb = Part(QStyle::SC_ScrollBarSlider);
-    const QPoint from = Screen(thumb.center());
+    const QPoint from = At(QStyle::SC_ScrollBarSlider);
     guikit::MousePress(&dlg, from);
     for (int dx = 10; dx <= 40; dx += 10)
         guikit::MouseMove(&dlg, from + QPoint(dx, 0));
