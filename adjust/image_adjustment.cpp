@@ -6,6 +6,7 @@
 
 #include "adjust/gamma_scale.h"
 #include "controlwnd/control_wnd.h"
+#include "layout/image_size_limits.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/helpers.h"
 #include "moduledb/preset/preset_apply.h"
@@ -89,14 +90,10 @@ bool D_ImageAdjustment::AskKinds(BYTE* kinds) const {
     return G_ZOLNet[m_Link].RUV_Check_SignalType(m_ID, kinds, 0) != 0;
 }
 
-bool D_ImageAdjustment::IsHDKind(BYTE kind) {
-    return kind >= 4 && kind <= 44 && kind % 4 == 0;
-}
-
 void D_ImageAdjustment::LoadValues(int i, const BYTE* kinds, bool hd) {
     const timage& im = Image(i);
     if (kinds) {
-        const int* slot = kAdjustSlot[i < kImagesPerOutput && IsHDKind(kinds[i]) ? 1 : 0];
+        const int* slot = kAdjustSlot[i < kImagesPerOutput && HighDefinition(kinds[i]) ? 1 : 0];
         for (int c = kBrightness; c <= kSaturation; ++c)
             m_Value[c] = im.I_Adjust[slot[c]];
     }
@@ -112,7 +109,7 @@ void D_ImageAdjustment::LoadValues(int i, const BYTE* kinds, bool hd) {
 void D_ImageAdjustment::StoreValues(int i, const BYTE* kinds, bool hd) {
     timage& im = Image(i);
     if (kinds) {
-        const int* slot = kAdjustSlot[IsHDKind(kinds[std::clamp(i, 0, kImagesPerOutput - 1)]) ? 1 : 0];
+        const int* slot = kAdjustSlot[HighDefinition(kinds[std::clamp(i, 0, kImagesPerOutput - 1)]) ? 1 : 0];
         for (int c = kBrightness; c <= kSaturation; ++c)
             im.I_Adjust[slot[c]] = m_Value[c];
     }

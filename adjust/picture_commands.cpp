@@ -5,6 +5,7 @@
 
 #include "adjust/gamma_scale.h"
 #include "adjust/image_adjustment.h"
+#include "layout/image_size_limits.h"
 #include "moduledb/tables/globals.h"
 
 namespace {
@@ -168,7 +169,7 @@ void D_ImageAdjustment::SendParameter(int c, int v) {
         BYTE kinds[kImagesPerOutput] = {};
         const bool asked = AskKinds(kinds);
         if (brightness && !asked) return;
-        if (asked && !IsHDKind(kinds[P])) {
+        if (asked && !HighDefinition(kinds[P])) {
             tessel();
             if (brightness) return;
         }
@@ -202,7 +203,7 @@ void D_ImageAdjustment::ResendImage(int j) {
             BYTE kinds[kImagesPerOutput] = {};
             if (!AskKinds(kinds)) {
                 hdBrightness = false;
-            } else if (IsHDKind(kinds[j])) {
+            } else if (HighDefinition(kinds[j])) {
                 net.RUV_HD_Adjustment(m_ID, j, 0x303, im.I_Adjust[3], 0);
                 net.RUV_HD_Adjustment(m_ID, j, 0x302, im.I_Adjust[5], 0);
                 net.RUV_HD_Adjustment(m_ID, j, 0x304, im.I_Adjust[4], 0);

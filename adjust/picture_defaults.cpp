@@ -6,6 +6,7 @@
 #include "adjust/gamma_scale.h"
 #include "adjust/image_adjustment.h"
 #include "controlwnd/control_wnd.h"
+#include "layout/image_size_limits.h"
 #include "moduledb/tables/globals.h"
 
 namespace {
@@ -61,7 +62,7 @@ void D_ImageAdjustment::OnDefault() {
                 hdValues = true;
                 if (HDBoard() && m_BIOS > 0x20061213) {
                     asked = AskKinds(kinds);
-                    if (asked) row(IsHDKind(kinds[P]) ? 162 : 130, 255, 192, 0, 0);
+                    if (asked) row(HighDefinition(kinds[P]) ? 162 : 130, 255, 192, 0, 0);
                 } else {
                     row(154, 239, 192, 0, 0);
                 }
@@ -78,7 +79,7 @@ void D_ImageAdjustment::OnDefault() {
                 const bool five = type == 17 && m.B_SubType >= 120 && m.B_SubType <= 122;
                 net.ZOL_Adjustment(m_ID, P, five ? 5 : 4, kBlock, values, BYTE(m_SID));
             } else {
-                if (!KindsRule() || (asked && IsHDKind(kinds[P]))) {
+                if (!KindsRule() || (asked && HighDefinition(kinds[P]))) {
                     net.RUV_HD_Adjustment(m_ID, P, 0x303, v[kBrightness], 0);
                     net.RUV_HD_Adjustment(m_ID, P, 0x302, v[kContrast], 0);
                     net.RUV_HD_Adjustment(m_ID, P, 0x304, v[kSaturation], 0);

@@ -89,7 +89,6 @@ class D_ImageAdjustment : public CDialog {
     // newer firmware; the kinds are asked then (never in simulation, where every kind is 0).
     bool KindsRule() const;
     bool AskKinds(BYTE* kinds) const;
-    static bool IsHDKind(BYTE kind);
     // Working values from and into an image record; `kinds` null skips the brightness fields.
     void LoadValues(int i, const BYTE* kinds, bool hd);
     void StoreValues(int i, const BYTE* kinds, bool hd);
