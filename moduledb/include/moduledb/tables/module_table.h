@@ -140,6 +140,9 @@ struct timage {
     int I_RouterArea[4];
     int I_LabelValues[2];
     int I_LabelSize; // low nibble: index into G_LabelFontHeight; 0x40, 0x80 flags
+    // Family 15: extra label height; family 17 with B_ModelOption 1: the label line term (low four bits
+    // times two). Bit 7: none.
+    BYTE I_LabelMargin;
     int I_LabelPos[3];
     std::string OSDString[4];
     double I_CropSourceLeftRate;
