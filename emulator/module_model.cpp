@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace zolemu {
@@ -67,6 +68,7 @@ struct ModuleModel::Impl {
     std::vector<uint8_t> identification;
     std::map<std::tuple<int, uint8_t, uint8_t>, std::map<uint32_t, uint8_t>> memory;
     std::map<int, std::vector<uint8_t>> recordLists;
+    std::set<std::tuple<int, uint8_t, uint32_t>> refusedReads;
     int writeAckDelayMs = 100;
     ReleaseListener release;
     std::thread greeter;
@@ -221,7 +223,7 @@ struct ModuleModel::Impl {
         out[13] = static_cast<uint8_t>((count >> 8) & 0xFF);
         out.insert(out.end(), data.begin(), data.end());
         if (oldRead) out.push_back(0);
-        auto ack = Ack(m.status);
+        auto ack = Ack(refusedReads.count({id, nIC, address}) ? uint8_t(0xFF) : m.status);
         out.insert(out.end(), ack.begin(), ack.end());
         return Bytes(out);
     }
@@ -309,6 +311,11 @@ void ModuleModel::SetMemory(int id, uint8_t nIC, uint8_t page, uint32_t address,
                             const std::vector<uint8_t>& bytes) {
     std::lock_guard lk(impl_->mu);
     impl_->Write(id, nIC, page, address, bytes.data(), bytes.size());
+}
+
+void ModuleModel::RefuseRead(int id, uint8_t nIC, uint32_t address) {
+    std::lock_guard lk(impl_->mu);
+    impl_->refusedReads.insert({id, nIC, address});
 }
 
 std::vector<uint8_t> ModuleModel::Memory(int id, uint8_t nIC, uint8_t page, uint32_t address, size_t length) {

@@ -2,6 +2,7 @@
 // log, the factory test window, the blink stop and the four commands no control sends.
 #include <cstdio>
 
+#include "adjust/image_adjustment.h"
 #include "controlwnd/dialog_contracts.h"
 #include "imagewnd/image_wnd.h"
 #include "optionpanel/factory_test_window.h"
@@ -23,11 +24,11 @@ bool CurrentValid() {
 }
 
 // Adjustment and Image Trim: the layout dialogs off while the dialog runs, output 0 drawn again after.
-void BracketedImageDialog(const char* dialog, bool redrawTEQ) {
+template <class Run> void BracketedImageDialog(Run run, bool redrawTEQ) {
     if (!CurrentValid()) return;
-    const int link = G_V.G_nCom, id = G_V.G_nID, sid = G_V.G_nSID;
+    const int link = G_V.G_nCom, id = G_V.G_nID;
     EnableLayoutDialogs(link, id, 0);
-    OpenDialogByName(dialog, link, id, sid);
+    run(link, id, G_V.G_nSID);
     if (redrawTEQ || G_Module[link][id].I_Style != kTEQ) RedrawOutput(link, id, 0);
     EnableLayoutDialogs(link, id, 1);
 }
@@ -43,11 +44,17 @@ void FineAdjustment(const char* dialog) {
 } // namespace
 
 void D_Option::OnAdjustment() {
-    BracketedImageDialog("D_ImageAdjustment", false);
+    BracketedImageDialog(
+        [this](int, int, int) {
+            D_ImageAdjustment dialog(this);
+            dialog.DoModal();
+        },
+        false);
 }
 
 void D_Option::OnImageTrim() {
-    BracketedImageDialog("D_ImageTrim", true);
+    BracketedImageDialog([](int link, int id, int sid) { OpenDialogByName("D_ImageTrim", link, id, sid); },
+                         true);
 }
 
 void D_Option::OnSizeFineAdjustment() {

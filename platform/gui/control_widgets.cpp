@@ -2,6 +2,7 @@
 #include "control_widgets.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionSlider>
@@ -149,6 +150,34 @@ void ListViewBox::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     tree->setGeometry(rect());
     icons->setGeometry(rect());
+}
+
+// ---- scroll bar
+
+void ScrollBarWidget::mouseReleaseEvent(QMouseEvent* e) {
+    const bool dragged = isSliderDown();
+    QScrollBar::mouseReleaseEvent(e);
+    if (!ended || e->button() != Qt::LeftButton) return;
+    if (dragged) ended(SB_THUMBPOSITION);
+    ended(SB_ENDSCROLL);
+}
+
+void ScrollBarWidget::keyReleaseEvent(QKeyEvent* e) {
+    QScrollBar::keyReleaseEvent(e);
+    switch (e->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (ended && !e->isAutoRepeat()) ended(SB_ENDSCROLL);
+        break;
+    default:
+        break;
+    }
 }
 
 // ---- trackbar

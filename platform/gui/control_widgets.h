@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSlider>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -79,6 +80,18 @@ class TrackbarWidget : public QSlider {
 
   private:
     DWORD m_style;
+};
+
+// A scroll bar that ends each mouse or key action as the system's bars do: a thumb drag with
+// SB_THUMBPOSITION, then every action with SB_ENDSCROLL (through `ended`).
+class ScrollBarWidget : public QScrollBar {
+  public:
+    ScrollBarWidget(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {}
+    std::function<void(UINT code)> ended;
+
+  protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
 };
 
 // Up-down arrows.

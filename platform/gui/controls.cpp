@@ -238,8 +238,9 @@ QWidget* ControlFactory::Make(ControlKind kind, const std::string& caption, DWOR
         return w;
     }
     case ControlKind::ScrollBar: {
-        auto* w = new QScrollBar((style & SBS_VERT) ? Qt::Vertical : Qt::Horizontal, parent);
+        auto* w = new ScrollBarWidget((style & SBS_VERT) ? Qt::Vertical : Qt::Horizontal, parent);
         const UINT msg = (style & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
+        w->ended = [w, msg](UINT code) { NotifyScroll(w, msg, code, w->sliderPosition()); };
         QObject::connect(w, &QScrollBar::actionTriggered, [w, msg](int action) {
             UINT code = SB_THUMBTRACK;
             switch (action) {

@@ -10,6 +10,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -606,12 +608,22 @@ void CWnd::CenterWindow() {
     QWidget* w = GetWidget();
     if (!w) return;
     QRect area;
-    if (m_pParent && m_pParent->GetWidget())
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (m_pParent && m_pParent->GetWidget()) {
         area = m_pParent->GetWidget()->frameGeometry();
-    else if (QScreen* s = QGuiApplication::primaryScreen())
-        area = s->geometry();
+        if (QScreen* s = QGuiApplication::screenAt(area.center())) screen = s;
+    } else if (screen) {
+        area = screen->geometry();
+    }
     const QSize size = w->frameGeometry().size();
-    w->move(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2);
+    int x = area.center().x() - size.width() / 2, y = area.center().y() - size.height() / 2;
+    // As on the system: kept within the work area of the parent's monitor, its top-left corner first.
+    if (screen) {
+        const QRect work = screen->availableGeometry();
+        x = std::max(work.left(), std::min(x, work.right() + 1 - size.width()));
+        y = std::max(work.top(), std::min(y, work.bottom() + 1 - size.height()));
+    }
+    w->move(x, y);
 }
 
 void CWnd::SetWindowText(const std::string& text) {

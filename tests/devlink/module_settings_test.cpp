@@ -437,6 +437,19 @@ TEST_F(ChipMemoryQueries, SignalTypesOfRuv8004FromControllerMemory) {
     EXPECT_EQ(Bytes(types, types + 4), (Bytes{0x10, 0x10, 0x10, 0x10}));
 }
 
+// A board that refuses the signal-type read alone still answers its other reads.
+TEST_F(ChipMemoryQueries, ARefusedSignalTypeReadFailsOnlyThatQuery) {
+    Module(15, 0x20070101);
+    model->SetMemory(2, 8, 0xFF, 41, {0x04, 0x08, 0x01, 0x00});
+    model->SetMemory(2, 8, 0xFF, 80, {0x5A});
+    model->RefuseRead(2, 8, 41);
+    uint8_t types[4] = {};
+    EXPECT_EQ(net.RUV_Check_SignalType(2, types, 0), 0);
+    char other[1] = {};
+    EXPECT_EQ(net.RUV_8000_Parameter(2, 255, 1, 8, 80, 1, other, 0), 1);
+    EXPECT_EQ(other[0], 0x5A);
+}
+
 // The same queries on a serial link (a pseudo-terminal to the emulator).
 class SerialStatusQueries : public ::testing::Test {
   protected:

@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QMenu>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -64,6 +67,21 @@ QPoint WindowPoint(CWnd* wnd, int x, int y) {
     RECT r;
     wnd->GetWindowRect(&r);
     return QPoint(r.left + x, r.top + y);
+}
+
+QPoint ScrollBarPoint(CWnd* bar, int part) {
+    auto* w = qobject_cast<QScrollBar*>(bar ? bar->GetWidget() : nullptr);
+    if (!w) return {};
+    QStyleOptionSlider o;
+    o.initFrom(w);
+    o.orientation = w->orientation();
+    o.minimum = w->minimum();
+    o.maximum = w->maximum();
+    o.sliderPosition = o.sliderValue = w->sliderPosition();
+    o.pageStep = w->pageStep();
+    o.singleStep = w->singleStep();
+    const QRect r = w->style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SubControl(part), w);
+    return w->mapToGlobal(r.center());
 }
 
 std::vector<CWnd*> ZOrder(CWnd* parent) {

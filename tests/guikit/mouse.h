@@ -35,6 +35,9 @@ class LoopDrive {
 QPoint WindowPoint(CWnd* wnd, int x, int y);
 // The child windows of a parent, topmost first.
 std::vector<CWnd*> ZOrder(CWnd* parent);
+// The centre, in screen coordinates, of a part of a scroll bar control as its style draws it: an
+// arrow (QStyle::SC_ScrollBarAddLine, SC_ScrollBarSubLine) or the thumb (SC_ScrollBarSlider).
+QPoint ScrollBarPoint(CWnd* bar, int part);
 
 } // namespace guikit
 

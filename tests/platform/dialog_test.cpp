@@ -1,7 +1,9 @@
 #include <QAbstractSlider>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -418,6 +420,23 @@ TEST(Dialog, AnIconListWithoutColumnsIsClickedAndAsksForItsPopup) {
     EXPECT_EQ(d.menuAt.x, global.x());
     EXPECT_EQ(d.menuAt.y, global.y());
     d.DestroyWindow();
+}
+
+// Centred on a parent at the edge of the screen, a dialog is kept within the screen's work area.
+TEST(Dialog, CentredOnAParentAtTheScreensEdgeItStaysOnTheScreen) {
+    LoadTemplates();
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    CWnd parent;
+    ASSERT_TRUE(parent.Create("edge", WS_POPUP | WS_VISIBLE,
+                              RECT{work.right() - 60, work.top() + 10, work.right() - 10, work.top() + 40},
+                              nullptr));
+    ProbeDialog d;
+    ASSERT_TRUE(d.Create(9001, &parent));
+    const QRect r = d.GetWidget()->frameGeometry();
+    EXPECT_EQ(r.right(), work.right()) << "moved in from the right edge";
+    EXPECT_EQ(r.top(), work.top()) << "and down from the top";
+    d.DestroyWindow();
+    parent.DestroyWindow();
 }
 
 } // namespace dialog_tests

@@ -58,6 +58,8 @@ class ModuleModel {
     void SetMemory(int id, uint8_t nIC, uint8_t page, uint32_t address, const std::vector<uint8_t>& bytes);
     std::vector<uint8_t> Memory(int id, uint8_t nIC, uint8_t page, uint32_t address, size_t length);
     void SetRecordList(int id, std::vector<uint8_t> records); // nIC 0xFB: 21-byte records
+    // Reads of chip `nIC` at `address` are answered with the refusal status 0xFF (the data still comes).
+    void RefuseRead(int id, uint8_t nIC, uint32_t address);
     // A new-form write sends its data unframed after the header; the header is acknowledged this late.
     void SetWriteAckDelay(int ms);
 

@@ -1,5 +1,6 @@
 // The image window switches: closing and opening images of the current output on the module and on
 // the canvas, at the emulator.
+#include "adjust/image_adjustment.h"
 #include "controlwnd/swap_state.h"
 #include "controlwnd/trace_capture.h"
 #include "image_switch_fixture.h"
@@ -20,6 +21,41 @@ class ImageSwitches : public ImageSwitchTest {
         return p;
     }
 };
+
+// "Adjustment" runs Image Adjustment on the panel over the current output: a slider step reaches the
+// module, Cancel sends back what the dialog found.
+TEST_F(ImageSwitches, AdjustmentRunsTheImageAdjustmentOnTheCurrentOutput) {
+    tmodule& m = Module(0, 8, 4);
+    m.B_Image[0][0].I_Adjust[6] = 40; // hue
+    D_Option& p = Make();
+    bool ran = false;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        CDialog::SetModalObserver(nullptr);
+        auto* adjustment = dynamic_cast<D_ImageAdjustment*>(&d);
+        ASSERT_NE(adjustment, nullptr);
+        EXPECT_EQ(d.GetParent(), &p);
+        ran = true;
+        ClearFrames();
+        auto* hue = d.Control<CScrollBar>(D_ImageAdjustment::kSlider[D_ImageAdjustment::kHue]);
+        d.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_LINERIGHT, 0), LPARAM(hue->GetSafeHwnd()));
+        ExpectFramesOfKind([&](CZOL_Net& t) { t.PLOX_Adjustment(0, 0, 3, 41); });
+        guikit::Click(&d, IDCANCEL);
+    });
+    ClearFrames();
+    p.SendMessage(WM_COMMAND, MAKEWPARAM(D::kAdjustment, BN_CLICKED), 0);
+    CDialog::SetModalObserver(nullptr);
+    ASSERT_TRUE(ran);
+    ExpectFramesOfKind([&](CZOL_Net& t) {
+        for (int j = 0; j < 4; ++j) {
+            const timage& im = m.B_Image[0][j];
+            const int values[5] = {im.I_Adjust[0], im.I_Adjust[2], im.I_Adjust[1], im.I_Adjust[6],
+                                   im.I_Adjust[7]};
+            for (int reg = 0; reg <= (j % 2 ? 4 : 3); ++reg)
+                t.PLOX_Adjustment(0, j, reg, values[reg]);
+        }
+    });
+    EXPECT_EQ(m.B_Image[0][0].I_Adjust[6], 40);
+}
 
 // Family 17: image 1 comes to the top of the module (BringToTop (2)) while it is still open, then
 // its hardware window is hidden; its rates are parked at one pixel column.

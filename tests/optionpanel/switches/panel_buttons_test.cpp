@@ -1,5 +1,6 @@
 // The panel's dialog buttons around the module's layout dialogs, its hidden keys (the command log, the
 // factory test window), the blink stop, and the commands that no control sends.
+#include "adjust/image_adjustment.h"
 #include "controlwnd/control_window_title.h"
 #include "controlwnd/dialog_contracts.h"
 #include "imagewnd/image_wnd.h"
@@ -27,16 +28,37 @@ DialogResult RecordingOpener(const std::string& call) {
     return {call.rfind("D_TEQSetting", 0) == 0 ? IDCANCEL : IDOK, 255};
 }
 
+// The real dialogs the buttons run: the opener's view of them as they open, then cancelled.
+std::vector<std::string> g_realDialogs;
+
+void ObserveRealDialogs() {
+    CDialog::SetModalObserver([](CDialog& d) {
+        g_callsAtOpen = ContractCalls();
+        if (auto* adjustment = dynamic_cast<D_ImageAdjustment*>(&d)) {
+            char seen[64];
+            std::snprintf(seen, sizeof seen, "D_ImageAdjustment %d %d %d%s", adjustment->m_Link,
+                          adjustment->m_ID, adjustment->m_SID,
+                          d.GetParent() == G_pControlWnd->m_pOption ? " on the panel" : "");
+            g_realDialogs.push_back(seen);
+        }
+        RecordingOpener("");
+        guikit::Click(&d, IDCANCEL);
+    });
+}
+
 class PanelButtons : public SelectionTest {
   protected:
     void SetUp() override {
         SelectionTest::SetUp();
         g_callsAtOpen.clear();
+        g_realDialogs.clear();
         g_newLabelWeight = 0;
         G_DialogOpener = &RecordingOpener;
+        ObserveRealDialogs();
         answers = std::make_unique<guikit::DialogAnswers>();
     }
     void TearDown() override {
+        CDialog::SetModalObserver(nullptr);
         G_DialogOpener = nullptr;
         G_MakeFactoryTestWindow = nullptr;
         for (int link = 1; link < 3; ++link)
@@ -101,11 +123,16 @@ TEST_P(LayoutDialogBracket, DisablesTheActiveLayoutDialogsWhileTheDialogRuns) {
         before.push_back("EnableSpecialScreenLayoutDlg 1 0 0"),
             after.push_back("EnableSpecialScreenLayoutDlg 1 0 1");
     std::vector<std::string> all = before;
-    all.push_back(std::string(c.dialog) + (std::string(c.dialog) == "D_FaderControl" ? "" : " 1 0 0"));
+    const bool real = std::string(c.dialog) == "D_ImageAdjustment";
+    if (!real)
+        all.push_back(std::string(c.dialog) + (std::string(c.dialog) == "D_FaderControl" ? "" : " 1 0 0"));
     all.insert(all.end(), after.begin(), after.end());
     std::vector<std::string> atOpen(all.begin(), all.end() - std::ptrdiff_t(after.size()));
     EXPECT_EQ(CallsOf(g_callsAtOpen, c.dialog), atOpen) << "the dialog waits for the disables";
     EXPECT_EQ(CallsOf(ContractCalls(), c.dialog), all);
+    if (real) {
+        EXPECT_EQ(g_realDialogs, std::vector<std::string>{"D_ImageAdjustment 1 0 0 on the panel"});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -138,8 +165,9 @@ TEST_F(PanelButtons, FineAdjustmentsDoNotTouchTheLayoutDialogs) {
 struct RedrawCase {
     const char* name;
     int button;
-    int sid;     // the current sub-ID
-    int redrawn; // the output drawn again, -1 none
+    int sid;         // the current sub-ID
+    int redrawn;     // the output drawn again, -1 none
+    int raised = -1; // an image of the current output that the dialog itself raises (so draws)
 };
 
 class RedrawAfterDialog : public PanelButtons, public ::testing::WithParamInterface<RedrawCase> {};
@@ -156,9 +184,10 @@ TEST_P(RedrawAfterDialog, DrawsAgainTheWindowsOfItsOutput) {
             old[s][i] = TextWeight(0, s, i);
     g_newLabelWeight = 700;
     Press(c.button, false); // no paint in between: only the handler draws
-    ASSERT_FALSE(g_callsAtOpen.empty() && ContractCalls().empty());
+    ASSERT_FALSE(g_callsAtOpen.empty() && ContractCalls().empty() && g_realDialogs.empty());
     for (int s = 0; s < 2; ++s)
         for (int i = 0; i < 3; ++i) {
+            if (s == c.sid && i == c.raised) continue;
             if (s == c.redrawn)
                 EXPECT_NE(TextWeight(0, s, i), old[s][i]) << "output " << s << " image " << i;
             else
@@ -167,7 +196,7 @@ TEST_P(RedrawAfterDialog, DrawsAgainTheWindowsOfItsOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, RedrawAfterDialog,
-                         ::testing::Values(RedrawCase{"AdjustmentOnSubID1", D_Option::kAdjustment, 1, 0},
+                         ::testing::Values(RedrawCase{"AdjustmentOnSubID1", D_Option::kAdjustment, 1, 0, 0},
                                            RedrawCase{"ImageTrimOnSubID1", D_Option::kImageTrim, 1, 0},
                                            RedrawCase{"SizeFineOnSubID1", D_Option::kSizeFine, 1, 1},
                                            RedrawCase{"PositionFineOnSubID0", D_Option::kPositionFine, 0, 0},

@@ -6,6 +6,8 @@
 
 #include "ctrl_zol/win_types.h"
 
+class D_VGARouter;
+
 constexpr int kLinkSlots = 11; // link index 1..10; 0 is never used
 constexpr int kModuleIDs = 15; // module ID 0..14 (15 is the broadcast address)
 constexpr int kOutputs = 4;    // sub-IDs 0..3
@@ -138,6 +140,9 @@ struct timage {
     int I_RouterArea[4];
     int I_LabelValues[2];
     int I_LabelSize; // low nibble: index into G_LabelFontHeight; 0x40, 0x80 flags
+    // Family 15: extra label height; family 17 with B_ModelOption 1: the label line term (low four bits
+    // times two). Bit 7: none.
+    BYTE I_LabelMargin;
     int I_LabelPos[3];
     std::string OSDString[4];
     double I_CropSourceLeftRate;
@@ -217,6 +222,8 @@ struct tmodule {
     tclock B_Clock[kOutputs];
     timage B_Image[kOutputs][kImagesPerOutput];
     BYTE B_ColorKey[kOutputs][6]; // upper R, G, B; lower R, G, B
+    // Per output: bit 7 no colour keying; type 17: low two bits 1, no higher colour key.
+    BYTE B_ColorKeyFlags[kOutputs];
     tsize B_OutputSize[kOutputs];
     taspect B_OutputAspect[kOutputs];
     int B_OutputMode[kOutputs]; // index into the output-mode tables
@@ -360,6 +367,8 @@ struct tmodule {
     BYTE B_DetectLockBits;
     BYTE I_DetectSignal;          // Detect Signal switch: 1 on, 0 off
     BYTE B_HDBoard;               // I_IsHDBoard: 1 on an HD input board
+    BYTE B_ModelOption;           // family 18: 1 no higher colour key
+    BYTE B_FifthInputOption;      // family 18: bit 0, with bit 1 of chip-7 register 0x32C0, no image 5
     BYTE B_HDOption[kOutputs];    // 1: the output's HD option is on
     BYTE I_ModuleOSDOn;           // 1: the module draws its own label and border
     BYTE B_BackImage;             // product mode 1: the image a group showing one behind the others keeps
@@ -465,6 +474,7 @@ struct tmodule {
     int I_HalfSplitSide[2]; // half-screen split: image 1 left, image 3 left
     int I_VgaRouterLayoutImage;
     BYTE I_FadeLevel;
+    D_VGARouter* m_pVGARouterDlg; // the module's VGA Router panel, not owned
     BYTE I_FullScreenOSDGate;
     BYTE I_OSDClose; // 1: the module's OSD stays closed (type 17)
     // Meter options that choose the extension of the module's "Latest" copy on the PC (family 13).
