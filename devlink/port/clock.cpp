@@ -9,6 +9,7 @@ namespace ctrl_zol::port {
 namespace {
 
 thread_local int t_skipSleeps = 0;
+thread_local long long t_askedMs = 0; // every pause asked for on this thread
 
 } // namespace
 
@@ -18,6 +19,7 @@ uint32_t TickCount() {
 }
 
 void SleepMs(int ms) {
+    if (ms > 0) t_askedMs += ms;
     if (ms <= 0 || t_skipSleeps > 0)
         std::this_thread::yield();
     else
@@ -30,6 +32,12 @@ SkipSleepsOnThisThread::SkipSleepsOnThisThread() {
 
 SkipSleepsOnThisThread::~SkipSleepsOnThisThread() {
     --t_skipSleeps;
+}
+
+TallySleepsOnThisThread::TallySleepsOnThisThread() : m_start(t_askedMs) {}
+
+long long TallySleepsOnThisThread::Milliseconds() const {
+    return t_askedMs - m_start;
 }
 
 TimeOfDay LocalTimeOfDay() {
