@@ -1,6 +1,7 @@
 // Memory of the image windows of 15 modules x 4 outputs x 8 images on a 1920 x 1080 screen (resident
 // set before and after creation, and after every window painted once through its drawing surface),
-// and the time of one ApplyGeometry pass over output 0 of one module against the emulator.
+// and the time of one ApplyGeometry pass over output 0 of one module against the emulator, with its
+// floor (the mandated pauses plus a round trip per frame) and the ratio to it.
 //   image_windows_bench        (offscreen)
 #include <QApplication>
 
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "ctrl_zol/command_frame.h"
+#include "ctrl_zol/port/clock.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/image_geometry.h"
 #include "moduledb/tables/globals.h"
@@ -91,14 +93,35 @@ int main(int argc, char** argv) {
     net.m_LinkMode = kLinkNetwork;
     net.m_IsOnline = 1;
     emu.WaitDataConnection(3000);
+    // One acknowledged frame without its pauses: what a frame of the pass costs beyond them.
+    constexpr int kTrips = 32;
+    double roundTrip = 0;
+    {
+        const ctrl_zol::port::SkipSleepsOnThisThread noPauses;
+        const auto start = std::chrono::steady_clock::now();
+        for (int k = 0; k < kTrips; ++k)
+            net.PLOX_Set_Crop(0, 0, 0, 0, 100, 100, 0, 0, 100, 100);
+        roundTrip =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+            kTrips;
+        emu.ClearRecords();
+    }
+    // The floor of a pass: the pauses the protocol mandates plus one round trip per frame.
     for (int id : {0, 1}) {
+        const ctrl_zol::port::TallySleepsOnThisThread pauses;
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kImagesPerOutput; ++i)
             G_pImageWnd[kLink][id][0][i]->ApplyGeometry(kLink, id, i, 0, 0, 0);
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        std::printf("ApplyGeometry of 8 images, type %d: %.2f ms (%zu frames)\n", G_Module[kLink][id].I_Style,
-                    ms, emu.Frames().size());
+        const std::size_t frames = emu.Frames().size();
+        const double floor =
+            static_cast<double>(pauses.Milliseconds()) + static_cast<double>(frames) * roundTrip;
+        std::printf(
+            "ApplyGeometry of 8 images, type %d: %.2f ms (%zu frames); floor %.2f ms (pauses %lld ms + "
+            "%zu round trips of %.3f ms); ratio %.2f\n",
+            G_Module[kLink][id].I_Style, ms, frames, floor, pauses.Milliseconds(), frames, roundTrip,
+            ms / floor);
         emu.ClearRecords();
     }
     net.m_DataSocket.ShutDown();

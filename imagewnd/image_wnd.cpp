@@ -328,7 +328,7 @@ void W_ImageWnd::LoadLabelFont() {
 
 void W_ImageWnd::OnPaint() {
     CPaintDC dc(this);
-    Redraw();
+    Paint(true);
 }
 
 void W_ImageWnd::OnNcPaint() {

@@ -17,6 +17,7 @@
 #include "moduledb/mirror/epc1_font_upload.h"
 #include "moduledb/tables/globals.h"
 #include "optionpanel/option_panel.h"
+#include "platform/c_locale.h"
 #include "platform/input.h"
 #include "platform/picture_file.h"
 #include "platform/user_dialogs.h"
@@ -54,10 +55,9 @@ void Error(CWnd* owner, const std::string& text) {
     MessageBox(owner, text, "Error", MB_ICONHAND);
 }
 
+// The file size keeps its decimal point in any locale.
 std::string Format(const char* format, auto... values) {
-    char text[160];
-    std::snprintf(text, sizeof text, format, values...);
-    return text;
+    return FormatInCLocale(format, values...);
 }
 
 } // namespace

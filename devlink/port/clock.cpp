@@ -13,6 +13,7 @@ namespace {
 
 thread_local int t_skipSleeps = 0;
 constexpr int kSliceMs = 10; // a long sleep is cut so the host's blocking step runs between slices
+thread_local long long t_askedMs = 0; // every pause asked for on this thread
 
 } // namespace
 
@@ -22,6 +23,7 @@ uint32_t TickCount() {
 }
 
 void SleepMs(int ms) {
+    if (ms > 0) t_askedMs += ms;
     if (ms <= 0 || t_skipSleeps > 0) {
         std::this_thread::yield();
         return;
@@ -40,6 +42,12 @@ SkipSleepsOnThisThread::SkipSleepsOnThisThread() {
 
 SkipSleepsOnThisThread::~SkipSleepsOnThisThread() {
     --t_skipSleeps;
+}
+
+TallySleepsOnThisThread::TallySleepsOnThisThread() : m_start(t_askedMs) {}
+
+long long TallySleepsOnThisThread::Milliseconds() const {
+    return t_askedMs - m_start;
 }
 
 TimeOfDay LocalTimeOfDay() {

@@ -1,6 +1,5 @@
 // "Check Signal": what signal an image receives, read from the module and reported in a message box;
 // the product-mode-2 window read-back that follows it on a type-17 module.
-#include <cstdio>
 #include <cstring>
 
 #include "controlwnd/signal_type_text.h"
@@ -11,6 +10,7 @@
 #include "moduledb/helpers.h"
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/globals.h"
+#include "platform/c_locale.h"
 #include "platform/user_dialogs.h"
 
 namespace {
@@ -29,15 +29,13 @@ std::string SignalReport(const unsigned char (&block)[46]) {
     // A name that fills its 32 bytes ends there, not in the frequency bytes after it.
     const std::string name(reinterpret_cast<const char*>(block),
                            strnlen(reinterpret_cast<const char*>(block), kSignalNameBytes));
-    char text[512];
-    std::snprintf(
-        text, sizeof text,
+    // The frequencies keep their decimal point in any locale.
+    return FormatInCLocale(
         "%s\t\t\r\n\nDetailed description:\r\n\nH.frequency \t%.1f\tkHz\r\nV.frequency \t%.1f\tHz\r\n"
         "H.total \t\t%d\tPixel\r\nV.total \t\t%d\tLine\r\nH.start \t\t%d\tPixel\r\nV.start \t\t%d\tLine\r\n"
         "Timing Flag \t0x%x",
         name.c_str(), WordLE(block + 32) * 0.1, WordLE(block + 34) * 0.1, WordLE(block + 38),
         WordLE(block + 36), WordLE(block + 40), WordLE(block + 42), WordLE(block + 44));
-    return text;
 }
 
 // The window the module found for the image (chip 130): the two aspect bytes kept, and, outside full

@@ -62,6 +62,10 @@ POINT ImagePlacementOffset(int link, int id, int output, int image) {
 }
 
 int W_ImageWnd::Redraw() {
+    return Paint(false);
+}
+
+int W_ImageWnd::Paint(bool whenHidden) {
     if (!GetSafeHwnd()) return 0;
     const tmodule& m = G_Module[m_Link][m_ModuleID];
     const timage& im = m.B_Image[m_Output][m_Image];
@@ -80,6 +84,10 @@ int W_ImageWnd::Redraw() {
                           : LabelHeight(G_WindowTextHeightTable, im.I_LabelSize & 15);
     m_LabelFont.DeleteObject();
     m_LabelFont.CreateFontIndirect(&lf);
+    // A hidden window takes its fonts but draws nothing, as its DCs would show nothing on Windows: it
+    // paints in full when it is shown (OnPaint). Placing the hidden windows of other modules or
+    // outputs draws none of them.
+    if (!whenHidden && !(GetStyle() & WS_VISIBLE)) return 0;
 
     CDC* dc = DrawingDC();
     const SIZE have = m_BoxBitmap->GetSize();

@@ -207,6 +207,21 @@ TEST(PortClock, SkippedSleepsReturnAtOnceOnTheirThreadOnly) {
     EXPECT_GE(TickDistance(TickCount(), a), 19u);
 }
 
+TEST(PortClock, TallyAddsThePausesAskedForOnItsThreadOnly) {
+    const TallySleepsOnThisThread tally;
+    SleepMs(3);
+    {
+        const SkipSleepsOnThisThread skip;
+        SleepMs(5000); // skipped, still asked for
+    }
+    SleepMs(0);
+    std::thread([] { SleepMs(7); }).join();
+    const TallySleepsOnThisThread later;
+    SleepMs(2);
+    EXPECT_EQ(tally.Milliseconds(), 5005);
+    EXPECT_EQ(later.Milliseconds(), 2);
+}
+
 } // namespace
 
 namespace {

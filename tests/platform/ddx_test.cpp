@@ -4,6 +4,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "common/comma_locale.h"
 #include "guikit/gui_kit.h"
 #include "platform/ddx.h"
 
@@ -173,6 +174,42 @@ TEST(DataExchange, AFailedConversionOrCheckPromptsAndKeepsTheDialogOpen) {
         EXPECT_EQ(answers.Asked()[0].flags & MB_ICONMASK, MB_ICONEXCLAMATION);
         EXPECT_EQ(d.check, BST_CHECKED) << "the exchange ends at the failure: " << c.text;
         EXPECT_TRUE(selected) << "the failing edit's text is selected: " << c.text;
+    }
+}
+
+// Qt starts the console in the user's locale: a double shows, reads and is checked with its point.
+TEST(DataExchange, ADoubleKeepsItsPointUnderACommaLocale) {
+    LoadOnce();
+    const CommaDecimalLocale comma;
+    ASSERT_TRUE(comma.active()) << CommaDecimalLocale::kName << " is missing: ./quillon test generates it";
+    Exchange d;
+    guikit::DialogAnswers answers;
+    EXPECT_EQ(guikit::RunModal(d,
+                               [](CDialog& dlg) {
+                                   EXPECT_EQ(dlg.GetDlgItemText(13), "1.25");
+                                   guikit::TypeText(&dlg, 13, "0.75");
+                                   guikit::Click(&dlg, IDOK);
+                               }),
+              IDOK);
+    EXPECT_TRUE(answers.Asked().empty());
+    EXPECT_DOUBLE_EQ(d.ratio, 0.75);
+
+    for (const char* typed : {"0,75", "2.6"}) {
+        Exchange again;
+        guikit::DialogAnswers prompts;
+        bool leftOpen = false;
+        guikit::RunModal(
+            again,
+            [&](CDialog& dlg) {
+                guikit::TypeText(&dlg, 13, typed);
+                guikit::Click(&dlg, IDOK);
+            },
+            &leftOpen);
+        EXPECT_TRUE(leftOpen) << typed;
+        ASSERT_EQ(prompts.Asked().size(), 1u) << typed;
+        EXPECT_EQ(prompts.Asked()[0].text, std::string(typed) == "2.6"
+                                               ? "Please enter a number between 0.5 and 2.5."
+                                               : "Please enter a number.");
     }
 }
 

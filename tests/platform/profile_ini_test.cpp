@@ -107,7 +107,7 @@ TEST(ProfileIni, ListsAndBufferLimits) {
 
     char small[8];
     EXPECT_EQ(GetPrivateProfileString("AllDVI", nullptr, "", small, sizeof small, file.c_str()), 6u);
-    EXPECT_EQ(small[0], '\0'); // no name fits whole
+    EXPECT_EQ(std::string(small, 6), "S_Use_"); // cut inside the first name
     EXPECT_EQ(small[6], '\0');
     EXPECT_EQ(small[7], '\0');
     EXPECT_EQ(GetPrivateProfileString("AllDVI", "Spaced Key", "", small, sizeof small, file.c_str()), 7u);

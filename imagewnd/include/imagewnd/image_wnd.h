@@ -60,7 +60,8 @@ class W_ImageWnd : public CWnd {
     // Shows the window again at its stored geometry after a module reset.
     void ShowAtStoredGeometry(int link, int id);
 
-    // Painter: draws the box, texts, label strip, markers and frame through the memory DC.
+    // Painter: makes the fonts and draws the box, texts, label strip, markers and frame through the
+    // memory DC; a hidden window draws at its next paint instead.
     int Redraw();
     // Paints the open windows of this window's output at once.
     void UpdateOutputWindows(int link, int module);
@@ -323,7 +324,8 @@ class W_ImageWnd : public CWnd {
     void GroupRaise();
     RECT RectInControlClient() const;
     RECT ControlClientRect() const;
-    // Painter steps.
+    // Painter steps. Paint draws a hidden window only when `whenHidden` is set.
+    int Paint(bool whenHidden);
     void PaintBand(CDC* dc, int w, int h);
     void PaintBox(CDC* dc, int w, int h, POINT offset);
     void PaintLabelStrip(CDC* dc, int w, POINT offset);

@@ -2,6 +2,7 @@
 // the signal-type table and the plain signal check, each reported in its message box.
 #include <string>
 
+#include "common/comma_locale.h"
 #include "input_fixture.h"
 
 namespace imagewnd_test::signal_wire_tests {
@@ -38,6 +39,20 @@ TEST_F(CheckSignal, Type17ReportsTheBlockAsPythonFormatsIt) {
                   t.RUV_8000_Parameter(0, 2, 1, static_cast<char>(128), 0, 46, block, 0);
               }),
               1);
+}
+
+// Qt starts the console in the user's locale: the frequencies keep their decimal point all the same.
+TEST_F(CheckSignal, Type17ReportKeepsItsDecimalPointUnderACommaLocale) {
+    Member(0, 17);
+    View();
+    const std::string expected = Block(1, "1920x1080@50Hz", "563 500 1125 2640 192 41 3");
+    const CommaDecimalLocale comma;
+    ASSERT_TRUE(comma.active()) << CommaDecimalLocale::kName << " is missing: ./quillon test generates it";
+    Send(Wnd(0, 1), kCheckSignal);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, expected);
+    EXPECT_NE(boxes[0].text.find("H.frequency \t56.3\tkHz\r\nV.frequency \t50.0\tHz"), std::string::npos)
+        << boxes[0].text;
 }
 
 TEST_F(CheckSignal, AFullNameEndsAtItsThirtySecondByte) {

@@ -64,6 +64,31 @@ TEST_F(Painter, IdTextByFamily) {
     }
 }
 
+// A hidden window is not drawn (a placement pass over other outputs paints none of them); shown,
+// it paints what it holds then.
+TEST_F(Painter, HiddenWindowDrawsOnlyOnceShown) {
+    Make(13);
+    W_ImageWnd* w = G_pImageWnd[kLink][0][0][1];
+    w->ShowWindow(SW_HIDE);
+    timage& im = G_Module[kLink][0].B_Image[0][1];
+    im.I_IsCrop = 1;
+    im.I_LabelFontColor() = 15; // gray on black
+    im.I_LabelBackColor() = 0;
+    EXPECT_EQ(w->Redraw(), 0);
+    w->ShowWindow(SW_SHOW);
+    guikit::ProcessEvents(50); // the paint that showing brings, no Redraw
+    const QImage shot = guikit::Grab(w);
+    POINT c{0, 0};
+    w->ClientToScreen(&c);
+    RECT r;
+    w->GetWindowRect(&r);
+    c = POINT{c.x - r.left, c.y - r.top};
+    EXPECT_TRUE(TextShown(w, shot, c, 4, 4, "ID:1, #2", 0xDC5050, 0x500A0A));
+    EXPECT_TRUE(TextShown(w, shot, c, 4, 20, "(Cropped)", RGB(127, 127, 127), 0));
+    EXPECT_EQ(w->Redraw(), 1);
+    guikit::SaveScreenshot(w, "image_wnd_shown_after_hidden_redraw");
+}
+
 TEST_F(Painter, NoIdTextOnALinkNotInUse) {
     W_ImageWnd* w = Make(13);
     G_LinkInUse[kLink] = 0;

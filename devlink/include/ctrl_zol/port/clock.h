@@ -21,6 +21,20 @@ class SkipSleepsOnThisThread {
     SkipSleepsOnThisThread& operator=(const SkipSleepsOnThisThread&) = delete;
 };
 
+// While one lives, the pauses SleepMs is asked for on the thread that made it add up, skipped ones
+// too (benchmarks: the fixed pauses a pass of commands must take). Other threads are not counted.
+class TallySleepsOnThisThread {
+  public:
+    TallySleepsOnThisThread();
+    TallySleepsOnThisThread(const TallySleepsOnThisThread&) = delete;
+    TallySleepsOnThisThread& operator=(const TallySleepsOnThisThread&) = delete;
+    // The milliseconds asked for since this tally began.
+    long long Milliseconds() const;
+
+  private:
+    long long m_start;
+};
+
 // Hour, minute and second of the local time now.
 struct TimeOfDay {
     int h, m, s;
