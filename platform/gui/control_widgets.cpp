@@ -154,8 +154,12 @@ void ListViewBox::resizeEvent(QResizeEvent* e) {
 // ---- trackbar
 
 TrackbarWidget::TrackbarWidget(DWORD style, QWidget* parent)
-    : QSlider((style & TBS_VERT) ? Qt::Vertical : Qt::Horizontal, parent), m_style(style) {
+    : ScrollNotifying<QSlider>((style & TBS_VERT) ? Qt::Vertical : Qt::Horizontal, parent), m_style(style) {
     if (style & TBS_AUTOTICKS) frequency = 1;
+    if (style & TBS_VERT) {
+        setInvertedAppearance(true);
+        setInvertedControls(true);
+    }
 }
 
 std::vector<int> TrackbarWidget::Marks() const {

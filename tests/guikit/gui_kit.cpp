@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -168,6 +170,21 @@ std::string SaveScreenshot(CWnd* wnd, const std::string& name) {
 COLORREF PixelAt(const QImage& image, int x, int y) {
     const QRgb p = image.pixel(x, y);
     return RGB(qRed(p), qGreen(p), qBlue(p));
+}
+
+QRect SliderHandle(QSlider* slider) {
+    QStyleOptionSlider opt;
+    opt.initFrom(slider);
+    opt.orientation = slider->orientation();
+    opt.minimum = slider->minimum();
+    opt.maximum = slider->maximum();
+    opt.sliderPosition = slider->sliderPosition();
+    opt.sliderValue = slider->value();
+    // QSlider draws a horizontal slider upside down when inverted, a vertical one when not.
+    opt.upsideDown = slider->orientation() == Qt::Horizontal ? slider->invertedAppearance()
+                                                             : !slider->invertedAppearance();
+    opt.rect = slider->rect();
+    return slider->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, slider);
 }
 
 } // namespace guikit

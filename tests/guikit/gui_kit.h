@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
+#include <QSlider>
 #include <QWidget>
 
 #include <functional>
@@ -72,5 +74,8 @@ std::string SaveScreenshot(CWnd* wnd, const std::string& name);
 
 // The colour of a pixel as COLORREF.
 COLORREF PixelAt(const QImage& image, int x, int y);
+
+// Where a slider's thumb is drawn, in the slider's coordinates.
+QRect SliderHandle(QSlider* slider);
 
 } // namespace guikit
