@@ -1,5 +1,8 @@
 // "Setting Crop Size" in crop mode over emulated modules: opening, the slider protocol by real input,
 // arrows, typed percentages, other module kinds, lock aspect, OK and Cancel, and the window group.
+#include <QElapsedTimer>
+#include <QMouseEvent>
+
 #include <clocale>
 #include <cmath>
 #include <string>
@@ -333,6 +336,44 @@ TEST_F(CropSize, CancelWithoutAChangeRefreshesTheWindowGroup) {
         EXPECT_TRUE(Wnd(1, id)->IsWindowVisible()) << id;
         EXPECT_FALSE(Wnd(3, id)->IsWindowVisible()) << id;
     }
+}
+
+// With the module answering the first crop after 3 s, a release that comes meanwhile waits: its crop
+// goes out only after the first one's answer and that apply's window position.
+TEST_F(CropSize, ASecondReleaseWaitsForTheFirstCommand) {
+    WholeOutputImage();
+    link.emu->QueueReply(zolemu::Reply{zolemu::AckBytes(1), {}, 3000});
+    QElapsedTimer clock;
+    Open([&](D& d) {
+        QSlider* r = SliderOf(d, D::IDC_SLIDER_R);
+        DragSlider(d, D::IDC_SLIDER_L, {300, 400}, [&] {
+            // The second drag, on R, queued behind the first release.
+            const QPoint at = HandleCentre(r);
+            for (auto [type, p] : {std::pair{QEvent::MouseButtonPress, at},
+                                   {QEvent::MouseMove, at + QPoint(-2, 0)},
+                                   {QEvent::MouseMove, at + QPoint(-6, 0)},
+                                   {QEvent::MouseButtonRelease, at + QPoint(-6, 0)}})
+                QCoreApplication::postEvent(
+                    r,
+                    new QMouseEvent(type, QPointF(p), r->mapToGlobal(QPointF(p)),
+                                    type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                                    type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {}));
+            clock.start();
+        });
+        EXPECT_GE(clock.elapsed(), 2900) << "the first release waited for its answer";
+        EXPECT_TRUE(guikit::WaitFor([&] { return CropFrames().size() == 2; }, 5000));
+    });
+    std::vector<int> order; // 0: a crop, 1: anything else
+    for (const auto& f : Frames())
+        order.push_back(f.data.size() == kCropLength && f.data[0] == 0x00 ? 0 : 1);
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(order.front(), 0);
+    EXPECT_EQ(order[1], 1) << "the first apply's window position comes before the second crop";
+    const auto crops = CropFrames();
+    ASSERT_EQ(crops.size(), 2u);
+    EXPECT_EQ(crops[0][8] | crops[0][9] << 8, 400);
+    EXPECT_EQ(crops[1][8] | crops[1][9] << 8, 400) << "the second one moves R only";
+    EXPECT_LT(crops[1][12] | crops[1][13] << 8, 1728 - 400);
 }
 
 TEST_F(CropSize, AFailedCropIsTracedAndTheRecordsKeepTheNewValues) {
