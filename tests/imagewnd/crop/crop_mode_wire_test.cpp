@@ -2,11 +2,13 @@
 #include <string>
 
 #include "crop_swap_fixture.h"
+#include "guikit/mouse.h"
 #include "imagewnd/crop/crop_support.h"
 #include "imagewnd/stacking/stacking_support.h"
 #include "moduledb/image_geometry.h"
 #include "optionpanel/option_panel.h"
 #include "platform/dialog.h"
+#include "platform/user_dialogs.h"
 
 namespace imagewnd_test::crop_mode_wire_tests {
 namespace {
@@ -214,6 +216,51 @@ INSTANTIATE_TEST_SUITE_P(Table, CropDialog,
                                            DialogCase{"Cancel", IDCANCEL, 0, false, 0},
                                            DialogCase{"OkInProductMode3", IDOK, 3, true, 0}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// As an operator does it: a right click on a ZOL-8000 image and "Crop Image" from its menu, the
+// dialog shown, one step of L and OK: the crop is sent, the window follows it, the image is marked
+// cropped. (The RUV-8001's menu has no crop item.)
+TEST_F(CropSwap, CropImageFromTheImageMenu) {
+    tmodule& m = Member(0, 17);
+    View();
+    G_V.G_nCom = kLink;
+    G_V.G_nID = 0;
+    G_V.G_nSID = 0;
+    timage& im = m.B_Image[0][1];
+    im.I_CropSourceLeftRate = im.I_CropSourceTopRate = 0;
+    im.I_CropSourceRightRate = im.I_CropSourceBottomRate = 1;
+    W_ImageWnd* w = Wnd(0, 1);
+    w->ShowWindow(SW_SHOW);
+    const RECT before = Rect(w);
+    int popups = 0;
+    SetUserDialogAnswerer([&](const UserDialogRequest& r) {
+        UserDialogAnswer a;
+        popups += r.kind == UserDialogRequest::PopupMenu;
+        a.result = r.kind == UserDialogRequest::PopupMenu ? int(kCropBox) : IDOK;
+        return a;
+    });
+    int opened = 0;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        ++opened;
+        guikit::ProcessEvents(30);
+        guikit::SaveScreenshot(&d, "setting_crop_size_from_the_image_menu");
+        guikit::Click(&d, 2241);
+        guikit::Click(&d, IDOK);
+    });
+    RECT r{};
+    w->GetWindowRect(&r);
+    const QPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    guikit::MousePress(w, at, Qt::RightButton);
+    guikit::MouseRelease(w, at, Qt::RightButton);
+    guikit::WaitFor([&] { return opened > 0; }, 1000);
+    CDialog::SetModalObserver(nullptr);
+    EXPECT_EQ(popups, 1);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(CountData({0x00, 0x01}), 2) << "the arrow's apply and OK's";
+    EXPECT_GT(im.I_CropSourceLeftRate, 0);
+    EXPECT_GT(Rect(w).left, before.left) << "the window follows the crop";
+    EXPECT_EQ(im.I_IsCrop & 1, 1);
+}
 
 class Restore : public CropSwap {};
 
