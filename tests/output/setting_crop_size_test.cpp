@@ -317,7 +317,7 @@ TEST_F(CropSize, CancelAfterAChangeResendsTheOpeningCrop) {
 }
 
 // Two members of a window group behind the group's full screen: Cancel without a change sends nothing
-// but shows the open windows and hides the closed ones of both members.
+// but shows the open windows and hides the closed ones of both members, up to their image counts.
 TEST_F(CropSize, CancelWithoutAChangeRefreshesTheWindowGroup) {
     for (int id : {1, 2}) {
         tmodule& m = Module({}, id);
@@ -327,6 +327,8 @@ TEST_F(CropSize, CancelWithoutAChangeRefreshesTheWindowGroup) {
         SetGroupMember(0, static_cast<BYTE>(id), 0, kLink);
         Wnd(1, id)->ShowWindow(SW_HIDE);
         Wnd(3, id)->ShowWindow(SW_SHOW);
+        new W_ImageWnd(canvas.get(), kLink, id, 0, 5); // a window past the output's image count
+        Wnd(5, id)->ShowWindow(SW_HIDE);
     }
     G_GroupLayoutFullScreen[0] = 1;
     const INT_PTR r = Open([&](D& d) { guikit::Click(&d, IDCANCEL); });
@@ -335,6 +337,7 @@ TEST_F(CropSize, CancelWithoutAChangeRefreshesTheWindowGroup) {
     for (int id : {1, 2}) {
         EXPECT_TRUE(Wnd(1, id)->IsWindowVisible()) << id;
         EXPECT_FALSE(Wnd(3, id)->IsWindowVisible()) << id;
+        EXPECT_FALSE(Wnd(5, id)->IsWindowVisible()) << "the walk stops at the image count";
     }
 }
 
