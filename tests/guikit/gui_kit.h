@@ -5,7 +5,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
 #include <QWidget>
 
 #include <functional>
@@ -77,5 +79,7 @@ COLORREF PixelAt(const QImage& image, int x, int y);
 
 // Where a slider's thumb is drawn, in the slider's coordinates.
 QRect SliderHandle(QSlider* slider);
+// Where a part of a scroll bar is drawn (its arrows, page areas or thumb), in its coordinates.
+QRect ScrollBarPart(QScrollBar* bar, QStyle::SubControl part);
 
 } // namespace guikit

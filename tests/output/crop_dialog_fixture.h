@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 
@@ -26,6 +27,7 @@
 #include "moduledb/tables/module_table.h"
 #include "platform/dialog.h"
 #include "platform/wnd.h"
+#include "zolemu/status_answers.h"
 
 namespace output_dialogs {
 
@@ -77,6 +79,7 @@ class OutputDialogs : public ::testing::Test {
         G_V = {};
         G_ProductMode = 0;
         link.emu->SetAckStatus(1);
+        link.emu->SetHandler([](const zolemu::ReceivedFrame& f) { return link.model->Answer(f); });
         ClearModuleTable();
         ResetGroupTable();
         ResetGroupLayoutState();
@@ -138,6 +141,17 @@ class OutputDialogs : public ::testing::Test {
             if (!G_pImageWnd[kLink][id][0][i]) new W_ImageWnd(canvas.get(), kLink, id, 0, i);
         guikit::ProcessEvents();
     }
+    // Module id answers the signal query with these types of windows 0-3.
+    void AnswerSignalTypes(int id, int style, std::vector<uint8_t> types) {
+        zolemu::StatusModule m;
+        m.style = static_cast<uint8_t>(style);
+        m.signal = std::move(types);
+        status.SetModule(id, m);
+        link.emu->SetHandler([this](const zolemu::ReceivedFrame& f) -> std::optional<zolemu::Reply> {
+            if (auto r = status.Answer(f)) return r;
+            return link.model->Answer(f);
+        });
+    }
     static W_ImageWnd* Wnd(int image, int id = 1) { return G_pImageWnd[kLink][id][0][image]; }
     static RECT CanvasRect(CWnd* w) {
         RECT r{};
@@ -194,6 +208,29 @@ class OutputDialogs : public ::testing::Test {
         QTest::mouseRelease(s, Qt::LeftButton, {}, at);
         guikit::ProcessEvents();
     }
+    static QScrollBar* ScrollBarOf(CDialog& d, int id) {
+        return static_cast<QScrollBar*>(d.GetDlgItem(id)->GetWidget());
+    }
+    // A click on a part of a scroll bar: an arrow (SC_ScrollBarAddLine, SC_ScrollBarSubLine) or a page
+    // area (SC_ScrollBarAddPage, SC_ScrollBarSubPage).
+    static void ClickScrollBar(CDialog& d, int id, QStyle::SubControl part) {
+        QScrollBar* bar = ScrollBarOf(d, id);
+        const QPoint at = guikit::ScrollBarPart(bar, part).center();
+        QTest::mousePress(bar, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, at);
+        guikit::ProcessEvents();
+    }
+    // The thumb pressed, moved a pixel, dropped on `position` (finer than a pixel of the control, as
+    // the thumb's own move sets it) and released.
+    static void DropThumb(CDialog& d, int id, int position) {
+        QScrollBar* bar = ScrollBarOf(d, id);
+        QPoint at = guikit::ScrollBarPart(bar, QStyle::SC_ScrollBarSlider).center();
+        QTest::mousePress(bar, Qt::LeftButton, {}, at);
+        QTest::mouseMove(bar, at += QPoint(1, 0));
+        bar->setSliderPosition(position);
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, at);
+        guikit::ProcessEvents();
+    }
     static void Key(CDialog& d, int id, Qt::Key key, bool press, bool release) {
         QWidget* w = d.GetDlgItem(id)->GetWidget();
         w->setFocus();
@@ -203,6 +240,7 @@ class OutputDialogs : public ::testing::Test {
     static void Type(CDialog& d, int id, const std::string& text) { guikit::TypeText(&d, id, text); }
 
     static inline emulated_link::Link link;
+    zolemu::StatusAnswers status;
     std::unique_ptr<CWnd> canvas;
     guikit::DialogAnswers answers;
 };

@@ -4,7 +4,6 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -161,20 +160,8 @@ TEST(ScrollNotify, ScrollBarArrowAndThumb) {
     Scrolls d;
     guikit::RunModal(d, [&](CDialog&) {
         auto* bar = static_cast<QScrollBar*>(d.GetDlgItem(kBar)->GetWidget());
-        QStyleOptionSlider opt;
-        opt.initFrom(bar);
-        opt.orientation = Qt::Horizontal;
-        opt.minimum = bar->minimum();
-        opt.maximum = bar->maximum();
-        opt.sliderPosition = bar->sliderPosition();
-        opt.sliderValue = bar->value();
-        opt.singleStep = bar->singleStep();
-        opt.pageStep = bar->pageStep();
-        opt.rect = bar->rect();
-        const QRect add =
-            bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarAddLine, bar);
-        const QRect thumb =
-            bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
+        const QRect add = guikit::ScrollBarPart(bar, QStyle::SC_ScrollBarAddLine);
+        const QRect thumb = guikit::ScrollBarPart(bar, QStyle::SC_ScrollBarSlider);
         QTest::mousePress(bar, Qt::LeftButton, {}, add.center());
         QTest::mouseRelease(bar, Qt::LeftButton, {}, add.center());
         EXPECT_EQ(Codes(d.notes), (std::vector<UINT>{SB_LINEDOWN, SB_ENDSCROLL}));
