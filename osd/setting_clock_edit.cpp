@@ -8,6 +8,7 @@
 #include "moduledb/tables/name_tables.h"
 #include "osd/setting_clock.h"
 #include "platform/ansi_code_page.h"
+#include "platform/scroll_position.h"
 
 void D_SettingClock::RebuildPreviewFont() {
     m_PreviewFont.DeleteObject();
@@ -70,32 +71,11 @@ void D_SettingClock::OnSelchangeAnalogSize() {
     m_ClockBorder = BYTE((m_ClockBorder & 1) | (std::max(0, m_AnalogSizeCombo.GetCurSel()) & 0x7F) << 1);
 }
 
-// The transparency: by steps of 16, a thumb position rounded down to one; a new step is stored and,
-// in module mode, applied at once.
+// The transparency: by steps of 16 (pages of 32), a thumb position rounded down to one; a new step is stored
+// and, in module mode, applied at once.
 void D_SettingClock::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
     if (bar && bar->GetSafeHwnd() != m_Transparency.GetSafeHwnd()) return;
-    int p = m_nTransparencyPos;
-    switch (code) {
-    case SB_LINEUP:
-        p -= 16;
-        break;
-    case SB_LINEDOWN:
-        p += 16;
-        break;
-    case SB_PAGEUP:
-        p -= 32;
-        break;
-    case SB_PAGEDOWN:
-        p += 32;
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        p = int(pos) / 16 * 16;
-        break;
-    default:
-        break;
-    }
-    p = std::clamp(p, 0, kTransparencyMax);
+    const int p = ScrollPosition(code, int(pos) / 16 * 16, m_nTransparencyPos, 16, 32, 0, kTransparencyMax);
     m_nTransparencyPos = p;
     m_Transparency.SetScrollPos(p);
     if (p / 16 == TransparencyStep(m_ExtendParameter)) return;

@@ -20,6 +20,7 @@
 #include "optionpanel/option_panel.h"
 #include "osd/label_dialog.h"
 #include "osd/setting_clock.h"
+#include "output/underscan.h"
 #include "startup/detection_state.h"
 #include "startup/serial_port_mode.h"
 
@@ -164,7 +165,8 @@ void W_ControlWnd::OnGroupClock() {
 void W_ControlWnd::OnGroupUnderscan() {
     if (!CurrentValid()) return;
     PanelBracket bracket;
-    OpenDialogByName("D_Underscan", ChosenImage(), 1);
+    D_Underscan dialog(this, ChosenImage(), 1);
+    dialog.DoModal();
     const int g = CurrentGroup();
     if (g < kMaxGroups && (G_GroupLayoutFlags[g] & 1) && m_pOption) m_pOption->ShowChainWindows(G_V.G_nID);
 }

@@ -12,6 +12,7 @@
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/globals.h"
 #include "optionpanel/option_panel.h"
+#include "output/setting_crop_size.h"
 
 namespace {
 
@@ -47,7 +48,8 @@ void ShowGroupMembersBehind(int group, int link) {
     ForEachGroupMember(group, [link](int l, int id, int sid) {
         if (l != link) return;
         const tmodule& m = G_Module[l][id];
-        for (int k = 0; k < kImagesPerOutput; ++k) {
+        const int images = std::clamp<int>(m.B_ImageCount[sid], 0, kImagesPerOutput);
+        for (int k = 0; k < images; ++k) {
             W_ImageWnd* wnd = G_pImageWnd[l][id][sid][k];
             if (!wnd) continue;
             const bool open = m.B_Image[sid][k].I_IsOpen == 1;
@@ -103,9 +105,15 @@ void W_ImageWnd::OnQuickCropImageBoxSize() {
 void W_ImageWnd::OnCropImageBoxSize() {
     tmodule& m = G_Module[m_Link][m_ModuleID];
     DisableOwnPanel();
-    const DialogResult r =
-        OpenDialogByName("D_SettingCropSize", kThisWindow, m_Image, kCropDialogMode, kNoGroup);
-    if (r.result == IDOK) {
+    INT_PTR result = IDCANCEL;
+    if (G_ProductMode == 3) {
+        result =
+            OpenDialogByName("D_SettingCropSize", kThisWindow, m_Image, kCropDialogMode, kNoGroup).result;
+    } else {
+        D_SettingCropSize dialog(this, m_Image, kCropDialogMode, kNoGroup);
+        result = dialog.DoModal();
+    }
+    if (result == IDOK) {
         LeaveCropMode();
         if (G_ProductMode != 3) m.B_Image[m_Output][m_Image].I_IsCrop |= 1;
         Invalidate(TRUE);

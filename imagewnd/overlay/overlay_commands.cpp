@@ -7,6 +7,7 @@
 #include "imagewnd/image_wnd.h"
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/globals.h"
+#include "output/underscan.h"
 
 namespace {
 
@@ -70,7 +71,8 @@ void W_ImageWnd::OnSafeArea() {
 }
 
 void W_ImageWnd::OnUnderscan() {
-    OpenDialogByName("D_Underscan", kThisWindow, m_Image, 0);
+    D_Underscan dialog(this, m_Image, 0);
+    dialog.DoModal();
 }
 
 void W_ImageWnd::OnCrop1400x1050() {

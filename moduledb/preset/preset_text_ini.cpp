@@ -1,15 +1,12 @@
 #include "moduledb/preset/preset_text_ini.h"
 
-#include <cctype>
-#include <charconv>
-#include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "moduledb/preset/model_preset_extension.h"
 #include "moduledb/preset/preset_zol4.h"
 #include "moduledb/tables/globals.h"
+#include "platform/c_number_text.h"
 #include "platform/profile_ini.h"
 
 namespace {
@@ -35,17 +32,11 @@ std::string Key(const char* name, int a, int b) {
 }
 
 int ReadInt(const char* section, const std::string& key, const std::string& path) {
-    return PresetTextInt(ReadValue(section, key, path).c_str());
+    return CTextInt(ReadValue(section, key, path).c_str());
 }
 
 double ReadRate(const char* section, const std::string& key, const std::string& path) {
-    return PresetTextRate(ReadValue(section, key, path).c_str());
-}
-
-const char* SkipBlanks(const char* s) {
-    while (*s != 0 && std::isspace(static_cast<unsigned char>(*s)))
-        ++s;
-    return s;
+    return CTextDouble(ReadValue(section, key, path).c_str());
 }
 
 // The model extension of families 13 and 18 with its dot; family 13 takes ".ZOL4" where its option
@@ -58,32 +49,6 @@ std::string OptionExtension(int link, int id) {
 }
 
 } // namespace
-
-int PresetTextInt(const char* text) {
-    const char* s = SkipBlanks(text);
-    const bool negative = *s == '-';
-    if (*s == '-' || *s == '+') ++s;
-    long long value = 0;
-    for (; std::isdigit(static_cast<unsigned char>(*s)); ++s)
-        if (value <= static_cast<long long>(INT_MAX) + 1) value = value * 10 + (*s - '0');
-    if (negative) value = -value;
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
-}
-
-double PresetTextRate(const char* text) {
-    const char* s = SkipBlanks(text);
-    const bool negative = *s == '-';
-    if (*s == '-' || *s == '+') ++s;
-    const bool digitFirst = std::isdigit(static_cast<unsigned char>(s[0])) ||
-                            (s[0] == '.' && std::isdigit(static_cast<unsigned char>(s[1])));
-    if (!digitFirst) return 0.0;
-    double value = 0.0;
-    const auto result = std::from_chars(s, s + std::strlen(s), value, std::chars_format::general);
-    if (result.ec != std::errc() || !std::isfinite(value)) return 0.0;
-    return negative ? -value : value;
-}
 
 bool PresetINIExtensions(int link, int id, std::string* generic, std::string* model) {
     if (link < 0 || link >= kLinkSlots || id < 0 || id >= kModuleIDs) return false;

@@ -152,39 +152,16 @@ void ListViewBox::resizeEvent(QResizeEvent* e) {
     icons->setGeometry(rect());
 }
 
-// ---- scroll bar
-
-void ScrollBarWidget::mouseReleaseEvent(QMouseEvent* e) {
-    const bool dragged = isSliderDown();
-    QScrollBar::mouseReleaseEvent(e);
-    if (!ended || e->button() != Qt::LeftButton) return;
-    if (dragged) ended(SB_THUMBPOSITION);
-    ended(SB_ENDSCROLL);
-}
-
-void ScrollBarWidget::keyReleaseEvent(QKeyEvent* e) {
-    QScrollBar::keyReleaseEvent(e);
-    switch (e->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        if (ended && !e->isAutoRepeat()) ended(SB_ENDSCROLL);
-        break;
-    default:
-        break;
-    }
-}
 
 // ---- trackbar
 
 TrackbarWidget::TrackbarWidget(DWORD style, QWidget* parent)
-    : QSlider((style & TBS_VERT) ? Qt::Vertical : Qt::Horizontal, parent), m_style(style) {
+    : ScrollNotifying<QSlider>((style & TBS_VERT) ? Qt::Vertical : Qt::Horizontal, parent), m_style(style) {
     if (style & TBS_AUTOTICKS) frequency = 1;
+    if (style & TBS_VERT) {
+        setInvertedAppearance(true);
+        setInvertedControls(true);
+    }
 }
 
 std::vector<int> TrackbarWidget::Marks() const {

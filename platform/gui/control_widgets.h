@@ -1,6 +1,7 @@
 // The Qt widgets behind the controls that Qt has no ready widget for.
 #pragma once
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <utility>
 
 #include "platform/controls.h"
 
@@ -66,8 +68,75 @@ class ListViewBox : public QWidget {
     DWORD m_view;
 };
 
-// A trackbar: a slider that draws its own ticks (every `freq` positions and single ones).
-class TrackbarWidget : public QSlider {
+// The scroll codes of a trackbar or scroll bar as Windows sends them: SB_THUMBTRACK while the thumb
+// is dragged, SB_THUMBPOSITION at its release, SB_LINE* / SB_PAGE* / SB_TOP / SB_BOTTOM for keys,
+// arrow and page clicks, and SB_ENDSCROLL once the interaction ends (mouse button or key up, a wheel
+// turn). `notify` gets each code; the position is the control's own (sliderPosition).
+template <class Base> class ScrollNotifying : public Base {
+  public:
+    template <class... A> explicit ScrollNotifying(A&&... args) : Base(std::forward<A>(args)...) {
+        QObject::connect(this, &QAbstractSlider::actionTriggered, [this](int action) { Action(action); });
+        QObject::connect(this, &QAbstractSlider::sliderReleased, [this] { Send(SB_THUMBPOSITION); });
+    }
+    std::function<void(UINT code)> notify;
+
+  protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        m_pending = true;
+        Base::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        Base::mouseReleaseEvent(e);
+        End();
+    }
+    void keyReleaseEvent(QKeyEvent* e) override {
+        Base::keyReleaseEvent(e);
+        if (!e->isAutoRepeat()) End();
+    }
+    void wheelEvent(QWheelEvent* e) override {
+        Base::wheelEvent(e);
+        End();
+    }
+
+  private:
+    void Action(int action) {
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepAdd:
+            return Send(SB_LINEDOWN);
+        case QAbstractSlider::SliderSingleStepSub:
+            return Send(SB_LINEUP);
+        case QAbstractSlider::SliderPageStepAdd:
+            return Send(SB_PAGEDOWN);
+        case QAbstractSlider::SliderPageStepSub:
+            return Send(SB_PAGEUP);
+        case QAbstractSlider::SliderToMinimum:
+            return Send(SB_TOP);
+        case QAbstractSlider::SliderToMaximum:
+            return Send(SB_BOTTOM);
+        case QAbstractSlider::SliderMove:
+            return Send(SB_THUMBTRACK);
+        default:
+            return;
+        }
+    }
+    void Send(UINT code) {
+        m_pending = true;
+        if (notify) notify(code);
+    }
+    void End() {
+        if (!m_pending) return;
+        m_pending = false;
+        if (notify) notify(SB_ENDSCROLL);
+    }
+    bool m_pending = false;
+};
+
+// A scroll bar control.
+using ScrollBarWidget = ScrollNotifying<QScrollBar>;
+
+// A trackbar: a slider that draws its own ticks (every `freq` positions and single ones). A vertical
+// one has its minimum at the top, as on Windows.
+class TrackbarWidget : public ScrollNotifying<QSlider> {
   public:
     TrackbarWidget(DWORD style, QWidget* parent);
     int frequency = 0;       // TBS_AUTOTICKS: a tick every `frequency` positions
@@ -80,18 +149,6 @@ class TrackbarWidget : public QSlider {
 
   private:
     DWORD m_style;
-};
-
-// A scroll bar that ends each mouse or key action as the system's bars do: a thumb drag with
-// SB_THUMBPOSITION, then every action with SB_ENDSCROLL (through `ended`).
-class ScrollBarWidget : public QScrollBar {
-  public:
-    ScrollBarWidget(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {}
-    std::function<void(UINT code)> ended;
-
-  protected:
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void keyReleaseEvent(QKeyEvent* e) override;
 };
 
 // Up-down arrows.

@@ -187,6 +187,7 @@ QWidget* ControlFactory::Make(ControlKind kind, const std::string& caption, DWOR
         auto* w = new QLineEdit(text, parent);
         w->setReadOnly(style & ES_READONLY);
         if (style & ES_NUMBER) w->setValidator(new QIntValidator(0, 2147483647, w));
+        if (style & ES_CENTER) w->setAlignment(Qt::AlignCenter);
         QObject::connect(w, &QLineEdit::textChanged, [w] { Notify(w, EN_CHANGE); });
         return w;
     }
@@ -233,34 +234,13 @@ QWidget* ControlFactory::Make(ControlKind kind, const std::string& caption, DWOR
     case ControlKind::Slider: {
         auto* w = new TrackbarWidget(style, parent);
         const UINT msg = (style & TBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
-        QObject::connect(w, &QSlider::valueChanged,
-                         [w, msg](int v) { NotifyScroll(w, msg, SB_THUMBPOSITION, v); });
+        w->notify = [w, msg](UINT code) { NotifyScroll(w, msg, code, w->sliderPosition()); };
         return w;
     }
     case ControlKind::ScrollBar: {
         auto* w = new ScrollBarWidget((style & SBS_VERT) ? Qt::Vertical : Qt::Horizontal, parent);
         const UINT msg = (style & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
-        w->ended = [w, msg](UINT code) { NotifyScroll(w, msg, code, w->sliderPosition()); };
-        QObject::connect(w, &QScrollBar::actionTriggered, [w, msg](int action) {
-            UINT code = SB_THUMBTRACK;
-            switch (action) {
-            case QAbstractSlider::SliderSingleStepAdd:
-                code = SB_LINEDOWN;
-                break;
-            case QAbstractSlider::SliderSingleStepSub:
-                code = SB_LINEUP;
-                break;
-            case QAbstractSlider::SliderPageStepAdd:
-                code = SB_PAGEDOWN;
-                break;
-            case QAbstractSlider::SliderPageStepSub:
-                code = SB_PAGEUP;
-                break;
-            default:
-                break;
-            }
-            NotifyScroll(w, msg, code, w->sliderPosition());
-        });
+        w->notify = [w, msg](UINT code) { NotifyScroll(w, msg, code, w->sliderPosition()); };
         return w;
     }
     case ControlKind::Spin: {
@@ -958,9 +938,10 @@ void CSliderCtrl::SetPos(int pos) {
     SetValueQuietly<QSlider>(this, m_quiet, pos);
 }
 
+// TBM_GETPOS: the thumb's own position, also inside a notification before the value follows it.
 int CSliderCtrl::GetPos() const {
     auto* w = As<QSlider>(this);
-    return w ? w->value() : 0;
+    return w ? w->sliderPosition() : 0;
 }
 
 void CSliderCtrl::SetPageSize(int size) {

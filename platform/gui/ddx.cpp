@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "platform/ansi_code_page.h"
-#include "platform/c_locale.h"
+#include "platform/c_number_text.h"
 #include "platform/user_dialogs.h"
 
 namespace {
@@ -44,7 +44,7 @@ bool ParseLong(const std::string& text, bool sign, long long* out) {
 }
 
 std::string FormatReal(double v) {
-    return FormatInCLocale("%.15g", v);
+    return CFormat("%.15g", v);
 }
 
 } // namespace
@@ -136,11 +136,8 @@ void DDX_Text(CDataExchange* pDX, int id, double& value) {
         c->SetWindowText(FormatReal(value));
         return;
     }
-    const std::string t = Trimmed(c->GetWindowText());
-    errno = 0;
-    char* end = nullptr;
-    const double v = StrtodInCLocale(t.c_str(), &end);
-    if (t.empty() || errno || *end) return pDX->Fail(kParseReal);
+    double v = 0;
+    if (!CTextWholeDouble(c->GetWindowText(), &v)) return pDX->Fail(kParseReal);
     value = v;
 }
 

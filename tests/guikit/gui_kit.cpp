@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -178,6 +180,35 @@ std::string SaveScreenshot(CWnd* wnd, const std::string& name) {
 COLORREF PixelAt(const QImage& image, int x, int y) {
     const QRgb p = image.pixel(x, y);
     return RGB(qRed(p), qGreen(p), qBlue(p));
+}
+
+QRect SliderHandle(QSlider* slider) {
+    QStyleOptionSlider opt;
+    opt.initFrom(slider);
+    opt.orientation = slider->orientation();
+    opt.minimum = slider->minimum();
+    opt.maximum = slider->maximum();
+    opt.sliderPosition = slider->sliderPosition();
+    opt.sliderValue = slider->value();
+    // QSlider draws a horizontal slider upside down when inverted, a vertical one when not.
+    opt.upsideDown = slider->orientation() == Qt::Horizontal ? slider->invertedAppearance()
+                                                             : !slider->invertedAppearance();
+    opt.rect = slider->rect();
+    return slider->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, slider);
+}
+
+QRect ScrollBarPart(QScrollBar* bar, QStyle::SubControl part) {
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    opt.rect = bar->rect();
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
 }
 
 } // namespace guikit

@@ -4,6 +4,10 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
+#include <QScrollBar>
+#include <QSlider>
+#include <QStyle>
 #include <QWidget>
 
 #include <functional>
@@ -76,5 +80,10 @@ std::string SaveScreenshot(CWnd* wnd, const std::string& name);
 
 // The colour of a pixel as COLORREF.
 COLORREF PixelAt(const QImage& image, int x, int y);
+
+// Where a slider's thumb is drawn, in the slider's coordinates.
+QRect SliderHandle(QSlider* slider);
+// Where a part of a scroll bar is drawn (its arrows, page areas or thumb), in its coordinates.
+QRect ScrollBarPart(QScrollBar* bar, QStyle::SubControl part);
 
 } // namespace guikit

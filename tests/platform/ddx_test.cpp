@@ -4,6 +4,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
+
 #include "common/comma_locale.h"
 #include "guikit/gui_kit.h"
 #include "platform/ddx.h"
@@ -81,6 +84,13 @@ struct AnsiExchange : CDialog {
     AnsiExchange() : CDialog(9202) {}
     void DoDataExchange(CDataExchange* pDX) override { DDX_TextAnsi(pDX, 10, text); }
     std::string text;
+};
+
+// One double in the edit.
+struct NumberExchange : CDialog {
+    NumberExchange() : CDialog(9202) {}
+    void DoDataExchange(CDataExchange* pDX) override { DDX_Text(pDX, 10, value); }
+    double value = 12.5;
 };
 
 void LoadOnce() {
@@ -323,6 +333,30 @@ TEST(DataExchangeDeathTest, AWrongControlLookupNamesTheTemplateAndTheId) {
             d.Create(9201);
         },
         "dialog template 9201: control 32 is a scrollbar, not a CSliderCtrl");
+}
+
+// Under a comma-decimal locale a double is written and read with a point, as in the C locale.
+TEST(DataExchange, DoublesRoundTripWithAPointUnderACommaLocale) {
+    LoadOnce();
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "de_DE.UTF-8 (locales, locale-gen)";
+    NumberExchange d;
+    guikit::DialogAnswers answers;
+    std::string shown;
+    const INT_PTR result = guikit::RunModal(d, [&](CDialog& dlg) {
+        shown = dlg.GetDlgItemText(10);
+        guikit::TypeText(&dlg, 10, "12,5");
+        guikit::Click(&dlg, IDOK);
+        EXPECT_TRUE(dlg.IsWindowVisible()) << "a comma is no number";
+        guikit::TypeText(&dlg, 10, "0.125");
+        guikit::Click(&dlg, IDOK);
+    });
+    std::setlocale(LC_ALL, previous.c_str());
+    EXPECT_EQ(shown, "12.5");
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(d.value, 0.125);
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "Please enter a number.");
 }
 
 } // namespace ddx_tests

@@ -63,6 +63,7 @@ constexpr DWORD BS_BITMAP = 0x0080;
 // Button kinds for SetButtonStyle.
 constexpr UINT BS_AUTOCHECKBOX = 0x0003;
 constexpr UINT BS_AUTORADIOBUTTON = 0x0009;
+constexpr DWORD ES_CENTER = 0x0001;
 constexpr DWORD ES_MULTILINE = 0x0004;
 constexpr DWORD ES_READONLY = 0x0800;
 constexpr DWORD ES_NUMBER = 0x2000;

@@ -183,6 +183,8 @@ constexpr UINT SB_LINELEFT = SB_LINEUP, SB_LINERIGHT = SB_LINEDOWN;
 constexpr UINT SB_PAGELEFT = SB_PAGEUP, SB_PAGERIGHT = SB_PAGEDOWN;
 constexpr UINT SB_THUMBPOSITION = 4;
 constexpr UINT SB_THUMBTRACK = 5;
+constexpr UINT SB_TOP = 6;
+constexpr UINT SB_BOTTOM = 7;
 constexpr UINT SB_ENDSCROLL = 8;
 
 // Dialog results and standard control ids.

@@ -7,6 +7,7 @@
 
 #include "imagewnd/image_wnd.h"
 #include "module_params_fixture.h"
+#include "platform/dialog.h"
 
 namespace controlwnd_test::image_overlay_commands_tests {
 namespace {
@@ -83,12 +84,41 @@ INSTANTIATE_TEST_SUITE_P(
                       DialogCase{"MeterType18", 18, 0, 32920, "D_OstrellSetMeter 1 1 0 1 0", true},
                       DialogCase{"MeterType17", 17, 0, 32920, "D_SetMeter8000 0 1 0 1 0", true},
                       DialogCase{"Border", 17, 0, 32921, "D_SetBorder 0 1 0 1 0 0", true},
-                      DialogCase{"Underscan", 15, 0, 33040, "D_Underscan 1 1 0", false},
                       DialogCase{"SafeAreaFamily13", 13, 0, 32922, "D_SetSafeArea 0 1 0 1", true},
                       DialogCase{"SafeAreaProductMode3", 13, 3, 32922, "D_SettingCropSize 0 1 1 0", true},
                       DialogCase{"PanType17", 17, 0, 32839, "D_PanRegionOfInterest 1", true},
                       DialogCase{"SetUpOSD", 17, 0, 32838, "D_SettingOSD 1 1 0 0", true}),
     [](const ::testing::TestParamInfo<DialogCase>& c) { return std::string(c.param.name); });
+
+// "Underscan" opens the real dialog for the window's image, without the panel bracket; a step of its
+// left scroll bar reaches a generation-2 board at once as the underscan command.
+TEST_F(ImageOverlay, UnderscanOpensItsDialogForTheImage) {
+    tmodule& m = Module(15, 0x20120101);
+    m.B_BoardClass = 2;
+    m.B_Image[0][1].I_Underscan[4] = 1;
+    Window();
+    G_V.G_nCom = kLink;
+    G_V.G_nID = 0;
+    int opened = 0;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        ++opened;
+        EXPECT_EQ(d.GetTemplateId(), 338u);
+        emu.ClearRecords();
+        d.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_LINEUP, 0),
+                      reinterpret_cast<LPARAM>(d.GetDlgItem(1044)->GetSafeHwnd()));
+        guikit::Click(&d, IDOK);
+    });
+    ImageCommand(33040);
+    CDialog::SetModalObserver(nullptr);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(OpenedDialogs().empty()) << "no recorded stand-in";
+    EXPECT_FALSE(PanelRefreshed());
+    EXPECT_EQ(m.B_Image[0][1].I_Underscan[0], -2);
+    int underscans = 0;
+    for (const auto& f : emu.Frames())
+        underscans += f.valid && f.data.size() == 7 && f.data[0] == 0x7A && f.data[1] == 1;
+    EXPECT_EQ(underscans, 2) << "the step and OK";
+}
 
 struct SafeAreaCase {
     const char* name;

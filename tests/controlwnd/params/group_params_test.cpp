@@ -13,6 +13,7 @@
 #include "moduledb/tables/module_sys.h"
 #include "osd/label_dialog.h"
 #include "osd/setting_clock.h"
+#include "output/underscan.h"
 #include "panel_bracket_probe.h"
 
 namespace controlwnd_test::group_params_tests {
@@ -479,6 +480,31 @@ TEST_F(GroupParams, TEQGroupAlarmEnableAndDisable) {
     EXPECT_EQ(b->m_MeterInfo[0], 0x40);
     for (int id : {0, 1})
         G_pTEQMeterWnd[kLink][id][0][0].reset();
+}
+
+// Group Parameter > Underscan opens the real dialog in its group form for the output's current image,
+// inside the panel bracket.
+TEST_F(GroupParams, UnderscanOpensItsGroupDialog) {
+    Mem(0, 15, 0x20120101);
+    GroupWindow();
+    G_V.G_nCom = kLink;
+    G_V.G_nID = 0;
+    G_V.G_nSID = 0;
+    int opened = 0, group = -1, image = -1;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        ++opened;
+        EXPECT_EQ(d.GetTemplateId(), 338u);
+        group = static_cast<D_Underscan&>(d).m_bGroup;
+        image = static_cast<D_Underscan&>(d).m_nImage;
+        guikit::Click(&d, IDCANCEL);
+    });
+    Command(33068);
+    CDialog::SetModalObserver(nullptr);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(group, 1);
+    EXPECT_EQ(image, G_Module[kLink][0].B_WndTop_ZOL4x[0]);
+    EXPECT_TRUE(PanelRefreshed());
+    EXPECT_TRUE(CallsStarting("D_Underscan").empty());
 }
 
 } // namespace

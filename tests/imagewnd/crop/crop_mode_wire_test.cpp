@@ -2,9 +2,13 @@
 #include <string>
 
 #include "crop_swap_fixture.h"
+#include "guikit/mouse.h"
 #include "imagewnd/crop/crop_support.h"
 #include "imagewnd/stacking/stacking_support.h"
+#include "moduledb/image_geometry.h"
 #include "optionpanel/option_panel.h"
+#include "platform/dialog.h"
+#include "platform/user_dialogs.h"
 
 namespace imagewnd_test::crop_mode_wire_tests {
 namespace {
@@ -128,8 +132,9 @@ TEST_F(QuickCrop, OnACroppedImageNothingHappens) {
     EXPECT_EQ(m.B_QuickCropMode, 0);
 }
 
-// The crop dialog: OK ends crop mode and marks the image cropped (not in product mode 3); Cancel keeps
-// every flag; the panel is refreshed either way.
+// The crop dialog, run for real outside product mode 3: OK after an arrow click sends the crop, ends
+// crop mode and marks the image cropped; Cancel keeps every flag; the panel is refreshed either way.
+// Product mode 3 still records the call (its dialog form comes later) and takes its answer.
 struct DialogCase {
     const char* name;
     int answer, productMode;
@@ -144,20 +149,60 @@ TEST_P(CropDialog, EndsCropModeOnOkOnly) {
     tmodule& m = Member(0, 17);
     View();
     G_ProductMode = c.productMode;
+    G_V.G_nCom = kLink;
+    G_V.G_nID = 0;
+    G_V.G_nSID = 0;
     W_ImageWnd* w = Wnd(0, 1);
     w->m_IsCropMode = w->m_IsCropWnd = w->m_BlinkOn = 1;
     m.B_QuickCropMode = 1;
-    m.B_Image[0][1].I_IsCrop = 0;
-    controlwnd_test::DialogAnswers().push_back({"D_SettingCropSize", DialogResult{c.answer, 255}});
+    timage& im = m.B_Image[0][1];
+    im.I_IsCrop = 0;
+    im.I_CropSourceLeftRate = im.I_CropSourceTopRate = 0;
+    im.I_CropSourceRightRate = im.I_CropSourceBottomRate = 1;
+    const std::vector<double> goal = Goal(im);
+    int opened = 0;
+    if (c.productMode == 3) {
+        controlwnd_test::DialogAnswers().push_back({"D_SettingCropSize", DialogResult{c.answer, 255}});
+    } else {
+        CDialog::SetModalObserver([&](CDialog& d) {
+            ++opened;
+            EXPECT_EQ(d.GetTemplateId(), 294u);
+            if (c.answer == IDOK) guikit::Click(&d, 2241); // L plus: one step, sent at once
+            guikit::Click(&d, c.answer);
+            if (d.IsWindowVisible()) {
+                ADD_FAILURE() << "the dialog stayed open " << G_V.G_nCom << " " << G_V.G_nID << " "
+                              << G_V.G_nSID << d.GetDlgItemText(1105) << "|" << d.GetDlgItemText(1341) << "|"
+                              << d.GetDlgItemText(1106) << "|" << d.GetDlgItemText(1342);
+                d.EndDialog(IDCANCEL);
+            }
+        });
+    }
     StalePanel();
     Send(w, kCropBox);
-    EXPECT_EQ(CallsStarting("D_SettingCropSize"), (std::vector<std::string>{"D_SettingCropSize 1 1 0 0"}));
+    CDialog::SetModalObserver(nullptr);
+    if (c.productMode == 3) {
+        EXPECT_EQ(CallsStarting("D_SettingCropSize"),
+                  (std::vector<std::string>{"D_SettingCropSize 1 1 0 0"}));
+    } else {
+        EXPECT_EQ(opened, 1);
+        EXPECT_TRUE(CallsStarting("D_SettingCropSize").empty());
+        // One step is 16 output pixels of the window at its scale.
+        RECT r{};
+        RateToRect(goal[0], goal[1], goal[2], goal[3], 1920, 1080, &r);
+        const int step = 1920 * 16 / (r.right - r.left);
+        const int crops = CountData({0x00, 0x01});
+        EXPECT_EQ(crops, c.left ? 2 : 0) << "the arrow's apply and OK's";
+        EXPECT_EQ(im.I_CropSourceLeftRate, c.left ? step / 1920.0 : 0.0);
+        if (!c.left) {
+            EXPECT_EQ(Goal(im), goal);
+        }
+    }
     const int kept = c.left ? 0 : 1;
     EXPECT_EQ(w->m_IsCropMode, kept);
     EXPECT_EQ(w->m_IsCropWnd, kept);
     EXPECT_EQ(w->m_BlinkOn, kept);
     EXPECT_EQ(m.B_QuickCropMode, kept);
-    EXPECT_EQ(m.B_Image[0][1].I_IsCrop, c.isCrop);
+    EXPECT_EQ(im.I_IsCrop, c.isCrop);
     EXPECT_TRUE(PanelRefreshed());
     if (c.left && c.productMode == 0) {
         w->Redraw();
@@ -171,6 +216,51 @@ INSTANTIATE_TEST_SUITE_P(Table, CropDialog,
                                            DialogCase{"Cancel", IDCANCEL, 0, false, 0},
                                            DialogCase{"OkInProductMode3", IDOK, 3, true, 0}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// As an operator does it: a right click on a ZOL-8000 image and "Crop Image" from its menu, the
+// dialog shown, one step of L and OK: the crop is sent, the window follows it, the image is marked
+// cropped. (The RUV-8001's menu has no crop item.)
+TEST_F(CropSwap, CropImageFromTheImageMenu) {
+    tmodule& m = Member(0, 17);
+    View();
+    G_V.G_nCom = kLink;
+    G_V.G_nID = 0;
+    G_V.G_nSID = 0;
+    timage& im = m.B_Image[0][1];
+    im.I_CropSourceLeftRate = im.I_CropSourceTopRate = 0;
+    im.I_CropSourceRightRate = im.I_CropSourceBottomRate = 1;
+    W_ImageWnd* w = Wnd(0, 1);
+    w->ShowWindow(SW_SHOW);
+    const RECT before = Rect(w);
+    int popups = 0;
+    SetUserDialogAnswerer([&](const UserDialogRequest& r) {
+        UserDialogAnswer a;
+        popups += r.kind == UserDialogRequest::PopupMenu;
+        a.result = r.kind == UserDialogRequest::PopupMenu ? int(kCropBox) : IDOK;
+        return a;
+    });
+    int opened = 0;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        ++opened;
+        guikit::ProcessEvents(30);
+        guikit::SaveScreenshot(&d, "setting_crop_size_from_the_image_menu");
+        guikit::Click(&d, 2241);
+        guikit::Click(&d, IDOK);
+    });
+    RECT r{};
+    w->GetWindowRect(&r);
+    const QPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    guikit::MousePress(w, at, Qt::RightButton);
+    guikit::MouseRelease(w, at, Qt::RightButton);
+    guikit::WaitFor([&] { return opened > 0; }, 1000);
+    CDialog::SetModalObserver(nullptr);
+    EXPECT_EQ(popups, 1);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(CountData({0x00, 0x01}), 2) << "the arrow's apply and OK's";
+    EXPECT_GT(im.I_CropSourceLeftRate, 0);
+    EXPECT_GT(Rect(w).left, before.left) << "the window follows the crop";
+    EXPECT_EQ(im.I_IsCrop & 1, 1);
+}
 
 class Restore : public CropSwap {};
 

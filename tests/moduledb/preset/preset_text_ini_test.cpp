@@ -111,24 +111,6 @@ TEST_F(TextPreset, MissingFileGivesZerosAndEmptyTexts) {
     EXPECT_EQ(p.RouterOSDnChar[9], 0);
 }
 
-// The conversions agree with the C library's atoi and atof wherever those are defined.
-TEST(PresetTextNumbers, LeadingDigitsAsAtoiAndAtof) {
-    const char* texts[] = {"0",   "42",  "-17", "+8",   "  13", "\t-2x",  "12abc", "3.75",
-                           "-.5", ".25", "1e3", "2E-2", "7e",   "1.5.6",  "abc",   "",
-                           "-",   "+-3", "- 4", "0010", "9.99", "-0.001", "5 6"};
-    for (const char* t : texts) {
-        EXPECT_EQ(PresetTextInt(t), std::atoi(t)) << '"' << t << '"';
-        EXPECT_DOUBLE_EQ(PresetTextRate(t), std::atof(t)) << '"' << t << '"';
-    }
-    // Beyond what atoi defines: out-of-range integers are held at the int limits; a rate that is not a
-    // finite decimal number is 0.
-    EXPECT_EQ(PresetTextInt("99999999999"), INT_MAX);
-    EXPECT_EQ(PresetTextInt("-99999999999"), INT_MIN);
-    EXPECT_EQ(PresetTextInt("-2147483648"), INT_MIN);
-    for (const char* t : {"nan", "inf", "-infinity", "1e999", "0x10"})
-        EXPECT_EQ(PresetTextRate(t), 0.0) << t;
-}
-
 } // namespace
 
 } // namespace preset_text_ini_tests

@@ -12,8 +12,3 @@ bool PresetINIExtensions(int link, int id, std::string* generic, std::string* mo
 // Fills the work area from the file: IDData 0..179, the side and crop rates, the OSD texts of images
 // 0..3 and the router OSD texts and values. Missing files and keys give 0, 0.0 and empty texts.
 void ReadPresetINI(const std::string& path);
-
-// Decimal text read as C atoi and atof do: leading blanks, a sign, then the leading digits; text that
-// does not begin with a number gives 0 (so does a rate that is not finite).
-int PresetTextInt(const char* text);
-double PresetTextRate(const char* text);

@@ -357,6 +357,10 @@ struct tmodule {
     BYTE B_TEQAlarm[5];         // four colour codes (the alarm word as it lies in memory), then the level
     BYTE B_ModelBytes[3];       // model byte, model variant byte, model flag byte
     BYTE B_SizeLimit[2];
+    // The label mode, byte 6 of the preset header (the first size limit byte): 1 = the module's OSD
+    // mode, labels on their own line under the picture.
+    BYTE& LabelMode() { return B_SizeLimit[0]; }
+    BYTE LabelMode() const { return B_SizeLimit[0]; }
     BYTE B_DVISwitch; // bit 0 DVI in, bit 1 DVI out
     BYTE B_GPIExtra;
     tntp B_NTP;
