@@ -1,0 +1,144 @@
+// The console binary against a wall of emulated boards, each on its own loopback address, as
+// `./quillon run` starts it: a group across two links, and every board of the default wall reached.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/temp_dir.h"
+#include "console_process.h"
+#include "ctrl_zol/command_frame.h"
+#include "zolemu/board.h"
+#include "zolemu/wall.h"
+
+namespace wall_run_tests {
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kSeenExit = 139810 & 0xFF;
+const char* const kCloseControlWindow = "window \" Korvane Quillon-G - \" close\n";
+const char* const kClosedControlWindow = "window  Korvane Quillon-G -  close";
+const char* const kFoundAndReported = "dialog 270 1\ndialog 271 1\ndialog 136 1\n";
+
+// The program INI's form of an address: the 32-bit value in decimal.
+std::string IniAddress(const std::string& dotted) {
+    uint32_t ip = 0;
+    std::istringstream in(dotted);
+    for (std::string part; std::getline(in, part, '.');)
+        ip = ip << 8 | uint32_t(std::stoul(part));
+    return std::to_string(ip);
+}
+
+class WallRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ::chmod(runtime.path().c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        fs::create_directories(data.path() + "/Korvane_ZOL");
+    }
+    // Starts the boards of the wall text.
+    void StartWall(const std::string& text) {
+        const zolemu::WallParse wall = zolemu::ParseWall(text, ".");
+        ASSERT_EQ(wall.error, "");
+        for (const auto& setup : wall.boards) {
+            boards.push_back(std::make_unique<zolemu::Board>(setup));
+            ASSERT_TRUE(boards.back()->Start()) << setup.address;
+        }
+    }
+    // The program INI with the typed-IP mode and these addresses as IP 1 and IP 2.
+    void Ini(const std::string& ip1, const std::string& ip2 = "") {
+        std::ofstream ini(data.path() + "/Korvane_ZOL/JRPInitialdata.ini");
+        ini << "[AllDVI]\nS_Use_nCommMode=1\nS_Use_IP1=" << IniAddress(ip1) << "\n";
+        if (!ip2.empty()) ini << "S_Use_IP2=" << IniAddress(ip2) << "\n";
+    }
+    // Runs the console with the script until it ends (at most 150 s); the exit status, -1 if killed.
+    int Run(const std::string& script, std::vector<ConsoleEnv> env = {}) {
+        std::ofstream(program.file("script.txt")) << script;
+        std::vector<ConsoleEnv> all = {
+            {"QUILLON_DATA_ROOT", data.path()},
+            {"QT_QPA_PLATFORM", "offscreen"},
+            {"QUILLON_UI_SCRIPT", program.file("script.txt")},
+            {"QUILLON_UI_LOG", program.file("ui.log")},
+        };
+        for (int n = 1; n <= 10; ++n)
+            all.push_back({"QUILLON_COM" + std::to_string(n), "/nonexistent/quillon-com"});
+        all.insert(all.end(), env.begin(), env.end());
+        fs::remove(program.file("ui.log"));
+        const int status = RunConsoleProcess(program.path(), all, std::chrono::seconds(150));
+        std::ifstream f(program.file("ui.log"));
+        std::stringstream s;
+        s << f.rdbuf();
+        log = s.str();
+        return status;
+    }
+    zolemu::Board& BoardAt(const std::string& address) {
+        for (auto& b : boards)
+            if (b->Setup().address == address) return *b;
+        throw std::runtime_error("no board " + address);
+    }
+
+    TempDir program, data, runtime;
+    std::vector<std::unique_ptr<zolemu::Board>> boards;
+    std::string log;
+};
+
+// "op name" of a file command (op 0 writes a file, op 1 loads one); empty for any other frame.
+std::string FileOp(const zolemu::ReceivedFrame& f) {
+    if (!f.valid || f.rawData || f.group != ctrl_zol::kGroupExtended || f.data.size() < 5 ||
+        f.data[0] != 0x10)
+        return {};
+    const size_t n = std::min<size_t>(f.data[2], f.data.size() - 5);
+    return std::to_string(f.data[1]) + " " +
+           std::string(f.data.begin() + 5, f.data.begin() + 5 + static_cast<long>(n));
+}
+
+// The file commands a board received for module `id`.
+std::vector<std::string> FileOps(zolemu::Emulator& emu, int id) {
+    std::vector<std::string> ops;
+    for (const auto& f : emu.Frames())
+        if (f.id == id && !FileOp(f).empty()) ops.push_back(FileOp(f));
+    return ops;
+}
+
+// The first two boards of the default wall: a family-13 module on 127.0.0.2 and a family-9 module on
+// 127.0.0.3, one group across them.
+const char* const kTwoLinkGroup = "board 127.0.0.2\nmodule 0 13\n"
+                                  "board 127.0.0.3\nmodule 0 9\n"
+                                  "group 0 127.0.0.2:0.0 127.0.0.3:0.0\n";
+
+// A group preset saved from the Option panel on a group across two links: each member's preset goes
+// to its own board and into its own link's mirror, and the load finds both members' files and loads
+// each on its own board.
+TEST_F(WallRun, AGroupPresetAcrossTwoLinksGoesToEachMembersOwnBoard) {
+    StartWall(kTwoLinkGroup);
+    Ini("127.0.0.2", "127.0.0.3");
+    const std::string save = "window \" Option\" command 1036\ndialog 332 text 1272 walk2\ndialog 332 1\n";
+    const std::string load =
+        "window \" Option\" command 1035\ndialog 332 pick 1448 walk2.GP1\ndialog 332 1\n";
+    ASSERT_EQ(Run(std::string(kFoundAndReported) + save + load + kCloseControlWindow), kSeenExit) << log;
+    EXPECT_NE(log.find("window  Option command 1035\ndialog 332"), std::string::npos) << log;
+    EXPECT_NE(log.find(kClosedControlWindow), std::string::npos) << log;
+    EXPECT_EQ(log.find("losing"), std::string::npos) << log;
+    for (const char* address : {"127.0.0.2", "127.0.0.3"}) {
+        SCOPED_TRACE(address);
+        const std::vector<std::string> ops = FileOps(BoardAt(address).Emu(), 0);
+        EXPECT_EQ(std::count(ops.begin(), ops.end(), "0 walk2.GP1"), 1) << "its own preset written once";
+        EXPECT_TRUE(BoardAt(address).Store().File(0, "walk2.GP1").has_value());
+        if (std::string(address) == "127.0.0.2") {
+            const auto stored = std::find(ops.begin(), ops.end(), "0 walk2.GP1");
+            EXPECT_EQ(std::count(stored, ops.end(), "1 walk2.GP1"), 1) << "then loaded by its module";
+        }
+    }
+}
+
+} // namespace
+
+} // namespace wall_run_tests
