@@ -1,5 +1,7 @@
 #include "zolemu/board.h"
 
+#include "factory_latest.h"
+
 namespace zolemu {
 
 Board::Board(BoardSetup setup, FrameObserver observer)
@@ -44,6 +46,11 @@ Board::~Board() {
 
 bool Board::Start() {
     return emulator_.Start();
+}
+
+void GiveFactoryLatest(BoardSetup& setup) {
+    for (BoardModule& m : setup.modules)
+        if (m.style == 20 && !m.files.count("Latest")) m.files["Latest"] = FactoryLatestRUV8001();
 }
 
 } // namespace zolemu

@@ -44,11 +44,12 @@ class WallRun : public ::testing::Test {
         setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
         fs::create_directories(data.path() + "/Korvane_ZOL");
     }
-    // Starts the boards of the wall text.
+    // Starts the boards of the wall text as the zol-emulator program does.
     void StartWall(const std::string& text) {
-        const zolemu::WallParse wall = zolemu::ParseWall(text, ".");
+        zolemu::WallParse wall = zolemu::ParseWall(text, ".");
         ASSERT_EQ(wall.error, "");
-        for (const auto& setup : wall.boards) {
+        for (auto& setup : wall.boards) {
+            zolemu::GiveFactoryLatest(setup);
             boards.push_back(std::make_unique<zolemu::Board>(setup));
             ASSERT_TRUE(boards.back()->Start()) << setup.address;
         }
@@ -137,6 +138,35 @@ TEST_F(WallRun, AGroupPresetAcrossTwoLinksGoesToEachMembersOwnBoard) {
             EXPECT_EQ(std::count(stored, ops.end(), "1 walk2.GP1"), 1) << "then loaded by its module";
         }
     }
+}
+
+// The default wall's third board alone: an RUV-8001 with two outputs. Its start-up reaches the control
+// window with both outputs, and the run's mirror is gone at the end.
+TEST_F(WallRun, TheTwoOutputRUV8001BoardReachesTheControlWindow) {
+    StartWall("board 127.0.0.4\nmodule 0 20 outputs 2\n");
+    Ini("127.0.0.4");
+    // Its second output chosen in the panel, then Set Output Mode on it; No to the flash question.
+    const std::string outputs =
+        "window \" Option\" command 1701\nwindow \" Korvane Quillon-G - \" command 32817\n";
+    ASSERT_EQ(Run(std::string(kFoundAndReported) + outputs + "box IDNO\n" + kCloseControlWindow), kSeenExit)
+        << log;
+    EXPECT_NE(log.find("window  Option command 1701\nwindow  Korvane Quillon-G -  command 32817"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(kClosedControlWindow), std::string::npos) << log;
+    EXPECT_EQ(log.find("box Error"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(data.path() + "/Korvane_ZOL/Temporary/IP127.0.0.4"))
+        << "the run's mirror is deleted";
+}
+
+// A start-up that stops (a ZOL-8000 without "Latest") leaves no mirror of the run behind.
+TEST_F(WallRun, AStoppedStartUpLeavesNoMirror) {
+    StartWall("board 127.0.0.4\nmodule 0 17\n");
+    Ini("127.0.0.4");
+    ASSERT_EQ(Run(kFoundAndReported), kSeenExit) << log;
+    EXPECT_NE(log.find("box Error: ID 1  Latest File not found."), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(data.path() + "/Korvane_ZOL/Temporary/IP127.0.0.4"))
+        << "the run's mirror is deleted";
 }
 
 } // namespace
