@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -54,12 +55,14 @@ class WallRun : public ::testing::Test {
             ASSERT_TRUE(boards.back()->Start()) << setup.address;
         }
     }
-    // The program INI with the typed-IP mode and these addresses as IP 1 and IP 2.
+    // The program INI with the typed-IP mode and these addresses as IP 1 and IP 2 (none: no key).
     void Ini(const std::string& ip1, const std::string& ip2 = "") {
-        std::ofstream ini(data.path() + "/Korvane_ZOL/JRPInitialdata.ini");
-        ini << "[AllDVI]\nS_Use_nCommMode=1\nS_Use_IP1=" << IniAddress(ip1) << "\n";
+        std::ofstream ini(IniPath());
+        ini << "[AllDVI]\nS_Use_nCommMode=1\n";
+        if (!ip1.empty()) ini << "S_Use_IP1=" << IniAddress(ip1) << "\n";
         if (!ip2.empty()) ini << "S_Use_IP2=" << IniAddress(ip2) << "\n";
     }
+    std::string IniPath() const { return data.path() + "/Korvane_ZOL/JRPInitialdata.ini"; }
     // Runs the console with the script until it ends (at most 150 s); the exit status, -1 if killed.
     int Run(const std::string& script, std::vector<ConsoleEnv> env = {}) {
         std::ofstream(program.file("script.txt")) << script;
@@ -157,6 +160,26 @@ TEST_F(WallRun, TheTwoOutputRUV8001BoardReachesTheControlWindow) {
     EXPECT_EQ(log.find("box Error"), std::string::npos) << log;
     EXPECT_FALSE(fs::exists(data.path() + "/Korvane_ZOL/Temporary/IP127.0.0.4"))
         << "the run's mirror is deleted";
+}
+
+// A first run as `./quillon run` starts it, the INI holding no address: Set IP shows the wall's first two
+// addresses, OK reaches both boards and the INI keeps them.
+TEST_F(WallRun, AFirstRunReachesBothLinksOfTheDefaultAddresses) {
+    StartWall(kTwoLinkGroup);
+    Ini("");
+    ASSERT_EQ(Run(std::string(kFoundAndReported) + kCloseControlWindow,
+                  {{"QUILLON_DEFAULT_MODULE_IP", "127.0.0.2"}, {"QUILLON_DEFAULT_MODULE_IP2", "127.0.0.3"}}),
+              kSeenExit)
+        << log;
+    EXPECT_NE(log.find(kClosedControlWindow), std::string::npos) << log;
+    for (const char* address : {"127.0.0.2", "127.0.0.3"}) {
+        const std::vector<std::string> ops = FileOps(BoardAt(address).Emu(), 0);
+        EXPECT_NE(std::find(ops.begin(), ops.end(), "1 System.agi"), ops.end()) << address << " synchronised";
+    }
+    std::ifstream f(IniPath());
+    const std::string ini((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_NE(ini.find("S_Use_IP1=" + IniAddress("127.0.0.2")), std::string::npos) << ini;
+    EXPECT_NE(ini.find("S_Use_IP2=" + IniAddress("127.0.0.3")), std::string::npos) << ini;
 }
 
 // A start-up that stops (a ZOL-8000 without "Latest") leaves no mirror of the run behind.
