@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "common/temp_dir.h"
-#include "console_process.h"
 #include "ctrl_zol/command_frame.h"
+#include "scripted_console.h"
 #include "zolemu/board.h"
 #include "zolemu/wall.h"
 
@@ -24,9 +24,7 @@ namespace wall_run_tests {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kSeenExit = 139810 & 0xFF;
-const char* const kCloseControlWindow = "window \" Korvane Quillon-G - \" close\n";
-const char* const kClosedControlWindow = "window  Korvane Quillon-G -  close";
+using namespace scripted_console;
 const char* const kFoundAndReported = "dialog 270 1\ndialog 271 1\ndialog 136 1\n";
 
 // The program INI's form of an address: the 32-bit value in decimal.
@@ -64,24 +62,8 @@ class WallRun : public ::testing::Test {
     }
     std::string IniPath() const { return data.path() + "/Korvane_ZOL/JRPInitialdata.ini"; }
     // Runs the console with the script until it ends (at most 150 s); the exit status, -1 if killed.
-    int Run(const std::string& script, std::vector<ConsoleEnv> env = {}) {
-        std::ofstream(program.file("script.txt")) << script;
-        std::vector<ConsoleEnv> all = {
-            {"QUILLON_DATA_ROOT", data.path()},
-            {"QT_QPA_PLATFORM", "offscreen"},
-            {"QUILLON_UI_SCRIPT", program.file("script.txt")},
-            {"QUILLON_UI_LOG", program.file("ui.log")},
-        };
-        for (int n = 1; n <= 10; ++n)
-            all.push_back({"QUILLON_COM" + std::to_string(n), "/nonexistent/quillon-com"});
-        all.insert(all.end(), env.begin(), env.end());
-        fs::remove(program.file("ui.log"));
-        const int status = RunConsoleProcess(program.path(), all, std::chrono::seconds(150));
-        std::ifstream f(program.file("ui.log"));
-        std::stringstream s;
-        s << f.rdbuf();
-        log = s.str();
-        return status;
+    int Run(const std::string& script, const std::vector<std::pair<std::string, std::string>>& env = {}) {
+        return RunScripted(program.path(), data.path(), script, env, &log, std::chrono::seconds(150));
     }
     zolemu::Board& BoardAt(const std::string& address) {
         for (auto& b : boards)
@@ -93,24 +75,6 @@ class WallRun : public ::testing::Test {
     std::vector<std::unique_ptr<zolemu::Board>> boards;
     std::string log;
 };
-
-// "op name" of a file command (op 0 writes a file, op 1 loads one); empty for any other frame.
-std::string FileOp(const zolemu::ReceivedFrame& f) {
-    if (!f.valid || f.rawData || f.group != ctrl_zol::kGroupExtended || f.data.size() < 5 ||
-        f.data[0] != 0x10)
-        return {};
-    const size_t n = std::min<size_t>(f.data[2], f.data.size() - 5);
-    return std::to_string(f.data[1]) + " " +
-           std::string(f.data.begin() + 5, f.data.begin() + 5 + static_cast<long>(n));
-}
-
-// The file commands a board received for module `id`.
-std::vector<std::string> FileOps(zolemu::Emulator& emu, int id) {
-    std::vector<std::string> ops;
-    for (const auto& f : emu.Frames())
-        if (f.id == id && !FileOp(f).empty()) ops.push_back(FileOp(f));
-    return ops;
-}
 
 // The first two boards of the default wall: a family-13 module on 127.0.0.2 and a family-9 module on
 // 127.0.0.3, one group across them.
