@@ -56,6 +56,8 @@ Board::Board(BoardSetup setup, FrameObserver observer)
         ModuleSetup ms;
         ms.style = m.style;
         ms.address = address;
+        // An RUV-8001's sub-type tells its outputs: 0 one, 1 two, 3 four.
+        if (m.style == 20) ms.boardState = m.outputs == 4 ? 3 : m.outputs == 2 ? 1 : 0;
         ms.versionText = m.versionText;
         ms.status = setup_.ackStatus;
         for (int sid = 0; m.outputs > 1 && sid < m.outputs; ++sid)
