@@ -1,13 +1,63 @@
 #include "zolemu/board.h"
 
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "ctrl_zol/crc16.h"
+#include "factory_latest.h"
+
 namespace zolemu {
+
+namespace {
+
+// The board's address as four bytes; 0.0.0.0 when it is not dotted.
+std::array<uint8_t, 4> AddressBytes(const std::string& dotted) {
+    std::array<uint8_t, 4> a{};
+    in_addr in{};
+    if (inet_pton(AF_INET, dotted.c_str(), &in) == 1) std::memcpy(a.data(), &in.s_addr, 4);
+    return a;
+}
+
+// Where a big-endian Module.sys of this size keeps the board's network settings (address, mask,
+// gateway), as the console reads them: the ZOL-8000's 164 bytes and the 263 bytes of families 13, 15
+// and 16.
+struct NetworkFields {
+    size_t size, ip, mask, gateway;
+};
+constexpr NetworkFields kNetworkFields[] = {{164, 9, 13, 50}, {263, 49, 53, 224}};
+
+// The board's own Module.sys holds its address and mask (gateway 0.0.0.0), sealed again.
+void PutNetworkSettings(std::vector<uint8_t>& sys, const std::array<uint8_t, 4>& address) {
+    for (const NetworkFields& n : kNetworkFields) {
+        if (sys.size() != n.size || ((sys[0] << 8) | sys[1]) != static_cast<int>(n.size)) continue;
+        const uint8_t mask[4] = {255, 0, 0, 0};
+        std::copy(address.begin(), address.end(), sys.begin() + static_cast<long>(n.ip));
+        std::copy(std::begin(mask), std::end(mask), sys.begin() + static_cast<long>(n.mask));
+        std::fill_n(sys.begin() + static_cast<long>(n.gateway), 4, 0);
+        const int crc = ctrl_zol::CRC16(sys.data() + 4, static_cast<int>(sys.size()) - 4);
+        sys[2] = static_cast<uint8_t>(crc >> 8);
+        sys[3] = static_cast<uint8_t>(crc & 0xFF);
+    }
+}
+
+} // namespace
 
 Board::Board(BoardSetup setup, FrameObserver observer)
     : setup_(std::move(setup)), emulator_(EmulatorOptions{setup_.address}) {
     emulator_.SetAckStatus(setup_.ackStatus);
+    const std::array<uint8_t, 4> address = AddressBytes(setup_.address);
+    if (!setup_.modules.empty() && setup_.modules.front().files.count("Module.sys") &&
+        (setup_.modules.front().style & 0x7F) != 18 && (setup_.modules.front().style & 0x7F) != 20)
+        PutNetworkSettings(setup_.modules.front().files["Module.sys"], address);
     for (const BoardModule& m : setup_.modules) {
         ModuleSetup ms;
         ms.style = m.style;
+        ms.address = address;
+        // An RUV-8001's sub-type tells its outputs: 0 one, 1 two, 3 four.
+        if (m.style == 20) ms.boardState = m.outputs == 4 ? 3 : m.outputs == 2 ? 1 : 0;
         ms.versionText = m.versionText;
         ms.status = setup_.ackStatus;
         ms.boardState = m.boardState;
@@ -48,6 +98,11 @@ Board::~Board() {
 
 bool Board::Start() {
     return emulator_.Start();
+}
+
+void GiveFactoryLatest(BoardSetup& setup) {
+    for (BoardModule& m : setup.modules)
+        if (m.style == 20 && !m.files.count("Latest")) m.files["Latest"] = FactoryLatestRUV8001();
 }
 
 } // namespace zolemu

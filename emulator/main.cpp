@@ -179,8 +179,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "zol-emulator: %s: %s\n", wallFile.c_str(), wall.error.c_str());
             return 2;
         }
-        for (auto& b : wall.boards)
+        for (auto& b : wall.boards) {
             b.keepAliveMs = kKeepAlivePeriodMs;
+            zolemu::GiveFactoryLatest(b);
+        }
         setups = std::move(wall.boards);
     } else {
         setups = {single};

@@ -125,7 +125,8 @@ void D_Option::OnLoadFile() {
     if (GroupInFullScreen(g)) {
         bool chosen = false;
         ForEachGroupMember(g, [&](int mlink, int id, int sid) {
-            if (chosen || G_Module[mlink][id].B_FullScreen[sid] != 1) return;
+            // The panel selects among the modules of the current link.
+            if (chosen || mlink != G_V.G_nCom || G_Module[mlink][id].B_FullScreen[sid] != 1) return;
             chosen = true;
             SelectModuleID(id + 1);
         });

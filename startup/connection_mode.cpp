@@ -33,11 +33,24 @@ void WriteInt(const char* key, int value) {
 
 } // namespace
 
-DWORD DefaultModuleIP() {
-    const char* text = std::getenv("QUILLON_DEFAULT_MODULE_IP");
+namespace {
+
+// The dotted address in the environment variable, 0 when it holds none.
+DWORD AddressFromEnvironment(const char* name) {
+    const char* text = std::getenv(name);
     in_addr a{};
-    if (text && inet_pton(AF_INET, text, &a) == 1) return ntohl(a.s_addr);
-    return kDefaultModuleIP;
+    return text && inet_pton(AF_INET, text, &a) == 1 ? ntohl(a.s_addr) : 0;
+}
+
+} // namespace
+
+DWORD DefaultModuleIP() {
+    const DWORD ip = AddressFromEnvironment("QUILLON_DEFAULT_MODULE_IP");
+    return ip ? ip : kDefaultModuleIP;
+}
+
+DWORD DefaultSecondModuleIP() {
+    return AddressFromEnvironment("QUILLON_DEFAULT_MODULE_IP2");
 }
 
 D_SetCommMode2::D_SetCommMode2(CWnd* parent) : CDialog(IDD, parent) {}
@@ -229,8 +242,9 @@ BOOL D_SetIP::OnInitDialog() {
     Control<CIPAddressCtrl>(IDC_IP1)->SetAddress(ip1.empty() ? DefaultModuleIP()
                                                              : static_cast<DWORD>(std::atoi(ip1.c_str())));
     const std::string ip2 = GetProfileText(G_InitialDataIni, kSection, "S_Use_IP2");
-    if (!ip2.empty())
-        Control<CIPAddressCtrl>(IDC_IP2)->SetAddress(static_cast<DWORD>(std::atoi(ip2.c_str())));
+    if (const DWORD second =
+            ip2.empty() ? DefaultSecondModuleIP() : static_cast<DWORD>(std::atoi(ip2.c_str())))
+        Control<CIPAddressCtrl>(IDC_IP2)->SetAddress(second);
     BringWindowToTop();
     return TRUE;
 }

@@ -32,6 +32,7 @@
 #include "startup/discovery.h"
 #include "startup/later_steps.h"
 #include "startup/progress_window.h"
+#include "startup/run_folder.h"
 #include "startup/splash.h"
 #include "startup/startup_state.h"
 
@@ -353,6 +354,8 @@ int CGlimmerlyApp::Run() {
 }
 
 int CGlimmerlyApp::ExitInstance() {
+    // Whatever ended the program, the run leaves no mirror behind.
+    DeleteRunFolder();
     std::fflush(nullptr);
     ::_exit(kProgramExitCode);
 }

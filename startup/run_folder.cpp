@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "moduledb/mirror/folder_delete.h"
 #include "moduledb/tables/globals.h"
 
 namespace {
@@ -26,4 +27,8 @@ bool EnterRunFolder(const std::string& name) {
     if (G_TempFolder.size() > kTemporaryFolder.size()) return false;
     G_TempFolder += "/" + name;
     return true;
+}
+
+void DeleteRunFolder() {
+    if (G_TempFolder.size() > kTemporaryFolder.size()) DeleteFolderTree(G_DataRoot + G_TempFolder);
 }

@@ -144,8 +144,8 @@ void W_ControlWnd::ShowFirstDisplay() {
         combo->SetCurSel(group);
     }
     int first = -1;
-    ForEachGroupMember(group, [&](int, int i, int) {
-        if (first < 0) first = i;
+    ForEachGroupMember(group, [&](int l, int i, int) {
+        if (first < 0 && l == link) first = i; // the panel selects on the current link
     });
     if (first >= 0) m_pOption->SelectModule(first);
     const int top = std::clamp(cur.B_WndTop_ZOL4x[sid], 0, kImagesPerOutput - 1);

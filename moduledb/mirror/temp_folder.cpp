@@ -52,7 +52,10 @@ std::string ModuleTempFolderName(int link, int type, int subType, int outputCoun
 }
 
 void GetModuleTempFolder(BYTE type, BYTE id, BYTE sid, std::string* out) {
-    const int link = G_V.G_nCom;
+    *out = LinkModuleTempFolder(G_V.G_nCom, type, id, sid);
+}
+
+std::string LinkModuleTempFolder(int link, BYTE type, BYTE id, BYTE sid) {
     int subType = 0, outputs = 0;
     unsigned long date = 0;
     if (link >= 0 && link < kLinkSlots && id < kModuleIDs) {
@@ -60,6 +63,6 @@ void GetModuleTempFolder(BYTE type, BYTE id, BYTE sid, std::string* out) {
         outputs = G_Module[link][id].B_SubIdCount;
         G_ZOLNet[link].GetBIOSver(id, &date);
     }
-    *out = G_DataRoot + G_TempFolder +
+    return G_DataRoot + G_TempFolder +
            ModuleTempFolderName(link, type, subType, outputs, static_cast<DWORD>(date), id, sid);
 }

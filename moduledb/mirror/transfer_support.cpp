@@ -17,12 +17,7 @@ TransferProgress* G_pControlProgress = nullptr;
 namespace transfer {
 
 std::string ModuleFolder(int link, int type, int id, int sid) {
-    const int current = G_V.G_nCom;
-    G_V.G_nCom = link;
-    std::string folder;
-    GetModuleTempFolder(static_cast<BYTE>(type), static_cast<BYTE>(id), static_cast<BYTE>(sid), &folder);
-    G_V.G_nCom = current;
-    return folder;
+    return LinkModuleTempFolder(link, static_cast<BYTE>(type), static_cast<BYTE>(id), static_cast<BYTE>(sid));
 }
 
 bool ReadModuleFile(int link, int id, const std::string& name, int sid, std::vector<BYTE>* out) {

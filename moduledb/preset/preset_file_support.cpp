@@ -10,14 +10,8 @@
 
 std::string PresetMirrorFolder(int link, int id, int sid) {
     if (link < 0 || link >= kLinkSlots || id < 0 || id >= kModuleIDs) return {};
-    // The folder is named for the current link: look at the module's own.
-    const int current = G_V.G_nCom;
-    G_V.G_nCom = link;
-    std::string folder;
-    GetModuleTempFolder(static_cast<BYTE>(G_Module[link][id].I_Style), static_cast<BYTE>(id),
-                        static_cast<BYTE>(sid), &folder);
-    G_V.G_nCom = current;
-    return folder;
+    return LinkModuleTempFolder(link, static_cast<BYTE>(G_Module[link][id].I_Style), static_cast<BYTE>(id),
+                                static_cast<BYTE>(sid));
 }
 
 void MakePresetFolders(const std::string& folder) {

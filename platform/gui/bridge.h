@@ -33,6 +33,9 @@ const QImage* BackingOf(const CWnd* wnd);
 void ResizeBacking(CWnd* wnd);
 // What CWindowDC drew over the whole window, null when nothing.
 const QImage* NcBackingOf(const CWnd* wnd);
+// True while a paint handler of the window runs: a paint request then would repaint the window
+// without end, so it is dropped (and traced, once per window).
+bool DropsPaintRequest(CWnd* wnd);
 // Paints a window and its children on the screen now, without running other messages.
 void ShowOnScreenNow(QWidget* w);
 // Waits until the window system shows a window just shown (its messages held meanwhile).

@@ -75,11 +75,12 @@ void IPAddressWidget::resizeEvent(QResizeEvent* e) {
     }
 }
 
-// '.' moves to the next field, as in the Windows control.
+// '.' moves to the next field, as in the Windows control; in a field still empty (the one a full
+// field moved on to) it does nothing.
 bool IPAddressWidget::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->text() == ".") {
         for (int i = 0; i < 3; ++i)
-            if (o == fields[i]) {
+            if (o == fields[i] && !fields[i]->text().isEmpty()) {
                 fields[i + 1]->setFocus();
                 fields[i + 1]->selectAll();
                 return true;

@@ -6,6 +6,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "bridge.h"
 #include "platform/dc.h"
@@ -13,24 +14,42 @@
 
 namespace {
 
-// Draws into the window's backing image; the client area shows it at its next paint.
+// Draws into the window's backing image; the client area shows it at its next paint, or at the end
+// of the paint in progress when the window's own paint handler drew it.
 class WindowDC : public CDC {
   public:
-    WindowDC(QImage* image, QWidget* client) : m_client(client) {
+    WindowDC(QImage* image, CWnd* wnd, QWidget* client) : m_wnd(wnd->GetSafeHwnd()), m_client(client) {
         m_ownPainter = std::make_unique<QPainter>(image);
         m_ownPainter->setFont(client->font());
         Begin(m_ownPainter.get());
     }
     ~WindowDC() override {
         End();
+        CWnd* wnd = CWnd::FromHandle(m_wnd);
+        if (wnd && ImplOf(*wnd).painting) {
+            ImplOf(*wnd).drawnInPaint = true;
+            return;
+        }
         if (m_client) m_client->update();
     }
 
   private:
+    HWND m_wnd;
     QPointer<QWidget> m_client;
 };
 
 } // namespace
+
+bool DropsPaintRequest(CWnd* wnd) {
+    auto& impl = ImplOf(*wnd);
+    if (!impl.painting) return false;
+    if (!impl.droppedTraced) {
+        impl.droppedTraced = true;
+        std::fprintf(stderr, "paint request of window \"%s\" during its own paint dropped\n",
+                     wnd->GetWindowText().c_str());
+    }
+    return true;
+}
 
 const QImage* BackingOf(const CWnd* wnd) {
     return ImplOf(*wnd).backing.get();
@@ -57,7 +76,7 @@ CDC* CWnd::GetDC() {
     } else {
         ResizeBacking(this);
     }
-    m_impl->windowDCs.push_back(std::make_unique<WindowDC>(backing.get(), client));
+    m_impl->windowDCs.push_back(std::make_unique<WindowDC>(backing.get(), this, client));
     return m_impl->windowDCs.back().get();
 }
 
@@ -101,7 +120,15 @@ CWindowDC::CWindowDC(CWnd* wnd) : m_wnd(wnd) {
 CWindowDC::~CWindowDC() {
     End();
     m_ownPainter.reset();
-    if (QWidget* w = IsWindow(m_wnd->GetSafeHwnd()) ? m_wnd->GetWidget() : nullptr) w->update();
+    QWidget* w = IsWindow(m_wnd->GetSafeHwnd()) ? m_wnd->GetWidget() : nullptr;
+    if (!w) return;
+    auto& impl = ImplOf(*m_wnd);
+    if (impl.ncPainting) return; // WM_NCPAINT: the frame's paint shows it when the handler returns
+    if (impl.painting) {
+        impl.ncDrawnInPaint = true;
+        return;
+    }
+    w->update();
 }
 
 void WaitExposed(QWidget* w) {

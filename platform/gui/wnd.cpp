@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
+#include <QRegion>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -468,7 +469,7 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
         w->setGeometry(ToQRect(x, y, width, height));
     }
     if (m_impl->frameDirty) WindowBridge::Resized(w);
-    if (repaint) w->update();
+    if (repaint && !DropsPaintRequest(this)) w->update();
 }
 
 BOOL CWnd::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
@@ -648,7 +649,7 @@ void CWnd::Invalidate(BOOL erase) {
 
 void CWnd::InvalidateRect(const RECT* rect, BOOL erase) {
     QWidget* w = GetClientWidget();
-    if (!w) return;
+    if (!w || DropsPaintRequest(this)) return;
     if (!erase) w->setProperty("quillon_noerase", true);
     w->setProperty("quillon_validated", QVariant());
     if (rect)
@@ -670,7 +671,7 @@ void CWnd::UpdateWindow() {
 BOOL CWnd::RedrawWindow(UINT flags) {
     QWidget* w = GetWidget();
     if (!w) return FALSE;
-    if (flags & RDW_INVALIDATE) {
+    if ((flags & RDW_INVALIDATE) && !DropsPaintRequest(this)) {
         w->update();
         if (QWidget* c = GetClientWidget(); c != w) c->update();
     }
@@ -725,18 +726,52 @@ void CWnd::DrawItem(LPDRAWITEMSTRUCT) {}
 
 // ---- event bridge
 
+namespace {
+
+// A paint handler of the window runs for the scope's life (the window may end inside it).
+class PaintHandlerScope {
+  public:
+    PaintHandlerScope(CWnd* wnd, bool nonClient) : m_self(wnd->GetSafeHwnd()), m_nonClient(nonClient) {
+        ++ImplOf(*wnd).painting;
+        if (nonClient) ImplOf(*wnd).ncPainting = true;
+    }
+    ~PaintHandlerScope() {
+        CWnd* wnd = CWnd::FromHandle(m_self);
+        if (!wnd) return;
+        --ImplOf(*wnd).painting;
+        if (m_nonClient) ImplOf(*wnd).ncPainting = false;
+    }
+    PaintHandlerScope(const PaintHandlerScope&) = delete;
+    PaintHandlerScope& operator=(const PaintHandlerScope&) = delete;
+
+  private:
+    HWND m_self;
+    bool m_nonClient;
+};
+
+} // namespace
+
 bool WindowBridge::Paint(QWidget* w) {
     CWnd* wnd = WindowOf(w);
     if (!wnd) return false;
-    if (!NonClient::IsLayerWindow(wnd)) return DispatchMapped(wnd, WM_PAINT, 0, 0);
+    if (!NonClient::IsLayerWindow(wnd)) {
+        const PaintHandlerScope handler(wnd, false);
+        return DispatchMapped(wnd, WM_PAINT, 0, 0); // such a window shows no window DC's image
+    }
+    const HWND self = wnd->GetSafeHwnd();
     if (w == wnd->GetWidget() && w != wnd->GetClientWidget()) {
         // The non-client area: the window's WM_NCPAINT (which may draw through CWindowDC), or the
-        // layer's frame.
-        const HWND self = wnd->GetSafeHwnd();
+        // layer's frame; only what CWindowDC drew when the client's WM_PAINT drew it.
         QPainter p(w);
-        QPainter* outer = std::exchange(g_ncPainter, &p);
-        if (!DispatchMapped(wnd, WM_NCPAINT, 1, 0)) NonClient::PaintFrame(wnd, p);
-        g_ncPainter = outer;
+        auto& impl = ImplOf(*wnd);
+        if (std::exchange(impl.ncBackingOnly, QSize()) != w->size()) {
+            QPainter* outer = std::exchange(g_ncPainter, &p);
+            {
+                const PaintHandlerScope handler(wnd, true);
+                if (!DispatchMapped(wnd, WM_NCPAINT, 1, 0)) NonClient::PaintFrame(wnd, p);
+            }
+            g_ncPainter = outer;
+        }
         if (const QImage* drawn = IsWindow(self) ? NcBackingOf(wnd) : nullptr) p.drawImage(0, 0, *drawn);
         return true;
     }
@@ -746,14 +781,27 @@ bool WindowBridge::Paint(QWidget* w) {
         w->setProperty("quillon_validated", QVariant());
         return true; // the opaque widget keeps its last picture
     }
-    const HWND self = wnd->GetSafeHwnd();
     {
-        QPainter p(w);
-        CDC dc(&p);
-        if (erase) wnd->SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(&dc), 0);
-        if (const QImage* backing = BackingOf(wnd)) p.drawImage(0, 0, *backing);
+        const PaintHandlerScope handler(wnd, false);
+        {
+            QPainter p(w);
+            CDC dc(&p);
+            if (erase) wnd->SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(&dc), 0);
+            if (const QImage* backing = BackingOf(wnd)) p.drawImage(0, 0, *backing);
+        }
+        if (IsWindow(self)) DispatchMapped(wnd, WM_PAINT, 0, 0);
     }
-    if (IsWindow(self)) DispatchMapped(wnd, WM_PAINT, 0, 0);
+    if (!IsWindow(self)) return true;
+    // What the handler drew through the window DCs: the client's part in this paint, the frame's by a
+    // paint of the non-client area that runs no handler.
+    auto& impl = ImplOf(*wnd);
+    if (std::exchange(impl.drawnInPaint, false))
+        if (const QImage* backing = BackingOf(wnd)) QPainter(w).drawImage(0, 0, *backing);
+    if (std::exchange(impl.ncDrawnInPaint, false)) {
+        QWidget* frame = wnd->GetWidget();
+        impl.ncBackingOnly = frame->size();
+        frame->update(QRegion(frame->rect()).subtracted(QRegion(w->geometry())));
+    }
     return true;
 }
 

@@ -28,6 +28,14 @@ struct CWnd::Impl {
     std::unique_ptr<QImage> backing;   // what the window DC draws, shown by the paint event
     std::unique_ptr<QImage> ncBacking; // what CWindowDC draws over the whole window
     std::vector<std::unique_ptr<CDC>> windowDCs;
+    // A paint handler of the window runs (WM_NCPAINT, WM_ERASEBKGND, WM_PAINT): what it asks to be
+    // painted lands in this paint, it schedules none.
+    int painting = 0;
+    bool ncPainting = false;     // WM_NCPAINT: the frame's painter is open
+    bool drawnInPaint = false;   // the window DC drew during WM_PAINT: shown once the handler returns
+    bool ncDrawnInPaint = false; // CWindowDC drew during WM_PAINT: the frame shows it without WM_NCPAINT
+    bool droppedTraced = false;  // a dropped paint request was traced
+    QSize ncBackingOnly;         // the frame's next paint at this size shows what CWindowDC drew, alone
     QPoint movedTo{-1000000, -1000000}; // client origin of the last WM_MOVE
 };
 

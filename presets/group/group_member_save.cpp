@@ -20,6 +20,7 @@
 #include "optionpanel/option_panel.h"
 #include "platform/clock.h"
 #include "platform/user_dialogs.h"
+#include "presets/group/member_selection.h"
 #include "presets/group/open_save_group_file.h"
 
 namespace {
@@ -32,9 +33,9 @@ constexpr WORD kSaveSettingBoard = 0x6730;
 constexpr DWORD kExistingFilePause = 50;
 
 struct tmemberfile {
-    int id = 0, sid = 0;
-    std::string name; // name + ".GP%d" of the member's group
-    int row = -1;     // its row in the member's list; -1 new
+    int link = 0, id = 0, sid = 0; // the member on its own link
+    std::string name;              // name + ".GP%d" of the member's group
+    int row = -1;                  // its row in the member's list; -1 new
 };
 
 int FindRow(int link, int id, int sid, const std::string& name) {
@@ -46,13 +47,6 @@ int FindRow(int link, int id, int sid, const std::string& name) {
 
 D_Option* Panel() {
     return G_pControlWnd ? G_pControlWnd->m_pOption : nullptr;
-}
-
-void Select(int id, int sid) {
-    if (D_Option* panel = Panel()) {
-        panel->SelectModuleID(id + 1);
-        panel->SelectSubID(sid, 1);
-    }
 }
 
 // The main window's progress window while the members are written.
@@ -123,22 +117,22 @@ char SendSaveSetting(int link, int id, const std::string& name) {
 } // namespace
 
 bool D_OpenSaveGroupFile::SaveGroupMembers(const std::string& name, int group, bool replace) {
-    const int link = G_V.G_nCom;
     if (group < 0 || group >= kMaxGroups) return true;
     const int count = std::clamp<int>(G_GroupHeader.memberCount[group], 0, kMaxGroupMembers);
     std::vector<tmemberfile> files;
     for (int k = 0; k < count; ++k) {
         const tgroupmember& member = G_GroupMember[group][k];
         tmemberfile f;
+        f.link = member.linkIndex + 1;
         f.id = member.id;
         f.sid = member.sid;
-        if (f.id >= kModuleIDs || f.sid >= kOutputs) {
+        if (f.link < 1 || f.link >= kLinkSlots || f.id >= kModuleIDs || f.sid >= kOutputs) {
             f.id = -1;
             files.push_back(f);
             continue;
         }
-        f.name = name + ".GP" + std::to_string(G_Module[link][f.id].B_GroupIndex[f.sid] + 1);
-        f.row = FindRow(link, f.id, f.sid, f.name);
+        f.name = name + ".GP" + std::to_string(G_Module[f.link][f.id].B_GroupIndex[f.sid] + 1);
+        f.row = FindRow(f.link, f.id, f.sid, f.name);
         files.push_back(f);
     }
 
@@ -146,7 +140,7 @@ bool D_OpenSaveGroupFile::SaveGroupMembers(const std::string& name, int group, b
         const bool ruv8001 = GroupHasFamily(group, 20) != 0;
         for (const tmemberfile& f : files) {
             if (f.id < 0 || f.row >= 0) continue;
-            const int held = Imbeded_nFile[link][f.id][f.sid];
+            const int held = Imbeded_nFile[f.link][f.id][f.sid];
             if (held + 4 >= kModuleFileLimit) {
                 MessageBox(this,
                            "Some Modules will be saved over 30 files!! \nMaximum Save Files are 30 (include "
@@ -164,7 +158,7 @@ bool D_OpenSaveGroupFile::SaveGroupMembers(const std::string& name, int group, b
         }
     }
 
-    int fullId = -1, fullSid = 0;
+    int fullLink = 0, fullId = -1, fullSid = 0;
     {
         MemberProgress progress(count);
         for (int i = 1; i <= count; ++i) {
@@ -173,6 +167,7 @@ bool D_OpenSaveGroupFile::SaveGroupMembers(const std::string& name, int group, b
                 progress.Pos(i);
                 continue;
             }
+            const int link = f.link;
             tmodule& m = G_Module[link][f.id];
             const int type = m.I_Style, family = type & 0x7F;
             const DWORD date = G_ZOLNet[link].m_BIOSver[f.id];
@@ -181,13 +176,12 @@ bool D_OpenSaveGroupFile::SaveGroupMembers(const std::string& name, int group, b
                 progress.Pos(i);
                 continue;
             }
-            Select(f.id, f.sid);
-            if (m.B_FullScreen[f.sid]) fullId = f.id, fullSid = f.sid;
+            const MemberSelection selected(Panel(), link, f.id, f.sid);
+            if (m.B_FullScreen[f.sid]) fullLink = link, fullId = f.id, fullSid = f.sid;
             progress.Lines(StatusLine(type, f.id, f.sid), f.name);
 
-            std::string folder;
-            GetModuleTempFolder(static_cast<BYTE>(type), static_cast<BYTE>(f.id), static_cast<BYTE>(f.sid),
-                                &folder);
+            const std::string folder = LinkModuleTempFolder(
+                link, static_cast<BYTE>(type), static_cast<BYTE>(f.id), static_cast<BYTE>(f.sid));
             std::error_code ec;
             std::filesystem::create_directories(folder, ec);
             G_FileListDirty[link][f.id][f.sid] = 1;
@@ -249,9 +243,11 @@ bool D_OpenSaveGroupFile::SaveGroupMembers(const std::string& name, int group, b
         }
     }
 
+    // The panel selects the member when it is on the current link.
+    const tgroupmember& first = G_GroupMember[group][0];
     if (G_GroupFullScreen[group] && fullId >= 0)
-        Select(fullId, fullSid);
-    else if (count > 0 && G_GroupMember[group][0].id < kModuleIDs)
-        Select(G_GroupMember[group][0].id, G_GroupMember[group][0].sid);
+        MemberSelection(Panel(), fullLink, fullId, fullSid);
+    else if (count > 0 && first.id < kModuleIDs)
+        MemberSelection(Panel(), first.linkIndex + 1, first.id, first.sid);
     return true;
 }

@@ -22,6 +22,7 @@
 #include "optionpanel/option_panel.h"
 #include "platform/user_dialogs.h"
 #include "presets/group/group_load_steps.h"
+#include "presets/group/member_selection.h"
 #include "presets/group/open_save_group_file.h"
 #include "startup/detection_state.h"
 
@@ -34,10 +35,8 @@ constexpr int kOlderModeOffset = 36;
 constexpr DWORD kTEQSubIDCheckFrom = 0x20080101;
 
 std::string MirrorFolder(int link, int id, int sid) {
-    std::string folder;
-    GetModuleTempFolder(static_cast<BYTE>(G_Module[link][id].I_Style), static_cast<BYTE>(id),
-                        static_cast<BYTE>(sid), &folder);
-    return folder;
+    return LinkModuleTempFolder(link, static_cast<BYTE>(G_Module[link][id].I_Style), static_cast<BYTE>(id),
+                                static_cast<BYTE>(sid));
 }
 
 // Byte 36 (signed) of the first 2048 bytes; 99 when the file cannot be read that far.
@@ -172,17 +171,16 @@ bool D_OpenSaveGroupFile::LoadGroupPreset(const std::string& name, int group) {
             group < kMaxGroups ? std::min<int>(G_GroupHeader.memberCount[group], kMaxGroupMembers) : 0;
         for (int k = 0; k < count; ++k) {
             const tgroupmember member = G_GroupMember[group][k];
-            const int mid = member.id, msid = member.sid;
-            if (member.linkIndex + 1 != link || mid >= kModuleIDs || msid >= kOutputs) continue;
-            const tmodule& m = G_Module[link][mid];
+            const int mlink = member.linkIndex + 1, mid = member.id, msid = member.sid;
+            if (mlink < 1 || mlink >= kLinkSlots || mid >= kModuleIDs || msid >= kOutputs) continue;
+            const tmodule& m = G_Module[mlink][mid];
             if (m.I_Style == 19 && m.B_TEQInNSid[msid] != msid &&
-                G_ZOLNet[link].m_BIOSver[mid] < kTEQSubIDCheckFrom)
+                G_ZOLNet[mlink].m_BIOSver[mid] < kTEQSubIDCheckFrom)
                 continue;
-            panel->SelectModuleID(mid + 1);
-            panel->SelectSubID(msid, 1);
-            const std::string file = MirrorFolder(link, mid, msid) + fileName;
+            const MemberSelection selected(panel, mlink, mid, msid);
+            const std::string file = MirrorFolder(mlink, mid, msid) + fileName;
             bool fits = DecodesByFamily(m.I_Style & 0x7F)
-                            ? ::LoadPresetFile(link, mid, msid, file, m_bNewFamily) &&
+                            ? ::LoadPresetFile(mlink, mid, msid, file, m_bNewFamily) &&
                                   DecodedModeIndex(m, false) == resolution
                             : RawModeByte(file) == resolution;
             fits = fits && FileFitsModule(mid, msid, fileName);
@@ -191,6 +189,7 @@ bool D_OpenSaveGroupFile::LoadGroupPreset(const std::string& name, int group) {
                 continue;
             }
             Fallback f = base;
+            f.link = mlink;
             f.id = mid;
             f.sid = msid;
             f.output = msid;

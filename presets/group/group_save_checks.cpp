@@ -59,10 +59,11 @@ int D_OpenSaveGroupFile::ConfirmReplace(const std::string& title) {
     std::string found;
     for (int k = 0; k < members; ++k) {
         const tgroupmember& member = G_GroupMember[group][k];
-        if (member.id >= kModuleIDs || member.sid >= kOutputs) continue;
-        const int count = std::clamp(Imbeded_nFile[link][member.id][member.sid], 0, kPresetFileRows);
+        const int mlink = member.linkIndex + 1;
+        if (mlink < 1 || mlink >= kLinkSlots || member.id >= kModuleIDs || member.sid >= kOutputs) continue;
+        const int count = std::clamp(Imbeded_nFile[mlink][member.id][member.sid], 0, kPresetFileRows);
         for (int j = 0; j < count; ++j) {
-            const std::string& name = G_PresetFileNames[link][member.id][member.sid][j];
+            const std::string& name = G_PresetFileNames[mlink][member.id][member.sid][j];
             if (name.size() < cut) continue;
             if (strcasecmp(name.substr(0, name.size() - cut).c_str(), title.c_str()) != 0) continue;
             found = name;

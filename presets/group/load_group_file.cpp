@@ -17,6 +17,7 @@
 #include "moduledb/tables/globals.h"
 #include "optionpanel/option_panel.h"
 #include "presets/group/group_load_steps.h"
+#include "presets/group/member_selection.h"
 #include "startup/detection_state.h"
 
 using namespace group_load;
@@ -47,10 +48,8 @@ std::string FileNameOf(const std::string& path) {
 }
 
 std::string MirrorFolder(int link, int id, int sid) {
-    std::string folder;
-    GetModuleTempFolder(static_cast<BYTE>(G_Module[link][id].I_Style), static_cast<BYTE>(id),
-                        static_cast<BYTE>(sid), &folder);
-    return folder;
+    return LinkModuleTempFolder(link, static_cast<BYTE>(G_Module[link][id].I_Style), static_cast<BYTE>(id),
+                                static_cast<BYTE>(sid));
 }
 
 int OwnBoardClass(int link, int id) {
@@ -134,18 +133,17 @@ void D_Option::LoadGroupFile(const std::string& path) {
         for (int k = 0; k < count; ++k) {
             const tgroupmember member = G_GroupMember[g][k];
             const int mlink = member.linkIndex + 1, mid = member.id, msid = member.sid;
-            if (mlink != link || mid >= kModuleIDs || msid >= kOutputs) continue;
-            const tmodule& m = G_Module[link][mid];
+            if (mlink < 1 || mlink >= kLinkSlots || mid >= kModuleIDs || msid >= kOutputs) continue;
+            const tmodule& m = G_Module[mlink][mid];
             // a.
             if (m.I_Style == 19 && m.B_TEQInNSid[msid] != msid) continue;
             // b.
-            SelectModuleID(mid + 1);
-            SelectSubID(msid, 1);
-            const std::string file = MirrorFolder(link, mid, msid) + name;
+            const MemberSelection selected(this, mlink, mid, msid);
+            const std::string file = MirrorFolder(mlink, mid, msid) + name;
             // c.
             bool fits;
-            if (ClassKeepsGroupPresets(OwnBoardClass(link, mid)))
-                fits = ::LoadPresetFile(link, mid, 0, file, newFamily) &&
+            if (ClassKeepsGroupPresets(OwnBoardClass(mlink, mid)))
+                fits = ::LoadPresetFile(mlink, mid, 0, file, newFamily) &&
                        DecodedModeIndex(m, false) == resolution;
             else
                 fits = RawModeByte(file) == resolution && PresetExtensionFits(mid, file);
@@ -155,7 +153,7 @@ void D_Option::LoadGroupFile(const std::string& path) {
             }
             // d.
             Fallback f;
-            f.link = link;
+            f.link = mlink;
             f.id = mid;
             f.sid = msid;
             f.output = msid;

@@ -17,10 +17,10 @@
 #include <thread>
 
 #include "common/temp_dir.h"
-#include "console_process.h"
-#include "console_run_folders.h"
 #include "ctrl_zol/command_frame.h"
 #include "ctrl_zol/crc16.h"
+#include "console_run_folders.h"
+#include "scripted_console.h"
 #include "trace_viewer.h"
 #include "zolemu/emulator.h"
 #include "zolemu/flash_store.h"
@@ -32,11 +32,8 @@ namespace end_to_end_tests {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kSeenExit = 139810 & 0xFF;
+using namespace scripted_console;
 const char* const kControlWindowPoint = "W_ControlWnd Start";
-// Once the control window is shown the script closes it, which ends the program.
-const char* const kCloseControlWindow = "window \" Korvane Quillon-G - \" close\n";
-const char* const kClosedControlWindow = "window  Korvane Quillon-G -  close";
 
 // One emulated family-13 board at ID 0, not yet started.
 struct Family13Board {
@@ -121,10 +118,7 @@ class EndToEnd : public ::testing::Test, public ConsoleRunFolders {
     }
     // Runs the console with the script until it ends (at most 120 s); the exit status, -1 if killed.
     int Run(const std::string& script, const std::vector<std::pair<std::string, std::string>>& env) {
-        std::vector<ConsoleEnv> extra;
-        for (const auto& [key, value] : env)
-            extra.push_back({key, value});
-        return RunScriptedConsole(program.path(), data.path(), script, extra, &log);
+        return RunScripted(program.path(), data.path(), script, env, &log);
     }
     static bool HasSetmode(const std::vector<zolemu::ReceivedFrame>& frames, int id, int code) {
         for (const auto& f : frames)
@@ -360,21 +354,6 @@ TEST_F(EndToEnd, CancelledDetectionDeletesOnlyTheRunMirrorInsideTheDataRoot) {
     EXPECT_NE(log.find("dialog 136"), std::string::npos) << log;
     EXPECT_TRUE(fs::exists(outside.path() + run + "/keep"));
     emu.Stop();
-}
-
-// "op name" of every file command module 0 received: op 0 writes a file, op 1 loads one the module
-// holds.
-std::vector<std::string> FileOps(zolemu::Emulator& emu) {
-    std::vector<std::string> ops;
-    for (const auto& f : emu.Frames()) {
-        if (!f.valid || f.rawData || f.id != 0 || f.group != ctrl_zol::kGroupExtended || f.data.size() < 5 ||
-            f.data[0] != 0x10)
-            continue;
-        const size_t n = std::min<size_t>(f.data[2], f.data.size() - 5);
-        ops.push_back(std::to_string(f.data[1]) + " " +
-                      std::string(f.data.begin() + 5, f.data.begin() + 5 + static_cast<long>(n)));
-    }
-    return ops;
 }
 
 // A group preset saved from the Option panel's Save File and loaded back through its Load File: the

@@ -144,6 +144,70 @@ TEST(WindowDC, InvalidateWithoutEraseSkipsWmEraseBkgnd) {
     EXPECT_EQ(w.paints, 2);
 }
 
+// A framed child that paints as the image windows do: its WM_PAINT draws the box through a client DC
+// and the frame ring through a window DC, its WM_NCPAINT invalidates the client, and optionally its
+// WM_PAINT asks for itself once more.
+class SelfDrawingWnd : public CWnd {
+  public:
+    const MessageMap* GetMessageMap() const override {
+        static const MessageMap map{nullptr,
+                                    {
+                                        OnMessage<WM_NCPAINT, &SelfDrawingWnd::OnNcPaint>(),
+                                        OnMessage<WM_PAINT, &SelfDrawingWnd::OnPaint>(),
+                                    }};
+        return &map;
+    }
+    void OnNcPaint() {
+        ++ncPaints;
+        Invalidate(FALSE);
+    }
+    void OnPaint() {
+        CPaintDC paint(this);
+        ++paints;
+        {
+            CClientDC box(this);
+            box.FillSolidRect(0, 0, 20, 20, RGB(0, 160, 0));
+        }
+        CWindowDC ring(this);
+        RECT r;
+        GetWindowRect(&r);
+        ring.Draw3dRect(CRect(0, 0, r.right - r.left, r.bottom - r.top), RGB(200, 0, 0), RGB(200, 0, 0));
+        if (askAgain) Invalidate(FALSE);
+    }
+    int paints = 0, ncPaints = 0;
+    bool askAgain = false;
+};
+
+// Drawing through a window DC inside the window's own paint lands in that paint and asks for no
+// other; nor does the paint handler's own Invalidate: left alone, the window is painted once.
+TEST(WindowDC, DrawnInsideTheWindowsOwnPaintSchedulesNoPaint) {
+    for (const bool askAgain : {false, true}) {
+        SCOPED_TRACE(askAgain ? "and the handler invalidates" : "window DCs alone");
+        CWnd canvas;
+        ASSERT_TRUE(canvas.Create("canvas", WS_POPUP | WS_VISIBLE, {100, 100, 400, 300}, nullptr));
+        SelfDrawingWnd w;
+        w.askAgain = askAgain;
+        ASSERT_TRUE(w.Create("self", WS_CHILD | WS_VISIBLE | WS_BORDER, {40, 30, 160, 110}, &canvas));
+        ASSERT_TRUE(guikit::WaitFor([&] { return w.paints > 0; }));
+        guikit::ProcessEvents(300);
+        const int settled = w.paints, ncSettled = w.ncPaints;
+        EXPECT_LE(settled, 2);
+        guikit::ProcessEvents(1000);
+        EXPECT_EQ(w.paints, settled) << "painted again without input";
+        EXPECT_EQ(w.ncPaints, ncSettled);
+        // What the client DC drew is on the screen, the ring too, without another WM_PAINT.
+        const QImage shown = canvas.GetWidget()->grab().toImage();
+        EXPECT_EQ(guikit::PixelAt(shown, 40 + 1 + 5, 30 + 1 + 5), RGB(0, 160, 0));
+        EXPECT_EQ(guikit::PixelAt(shown, 40, 30 + 40), RGB(200, 0, 0));
+        // A paint the program asks for from outside a paint handler still comes.
+        const int before = w.paints;
+        w.Invalidate(FALSE);
+        ASSERT_TRUE(guikit::WaitFor([&] { return w.paints > before; }));
+        guikit::ProcessEvents(300);
+        EXPECT_EQ(w.paints, before + 1);
+    }
+}
+
 TEST(TypedHandlers, TimerContextMenuCloseAndNcDestroy) {
     PaintWnd w;
     ASSERT_TRUE(w.Create("typed", WS_POPUP | WS_VISIBLE, {200, 200, 300, 300}, nullptr));

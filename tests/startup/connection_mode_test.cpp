@@ -347,6 +347,33 @@ TEST_F(ConnectionDialogs, SetIpRefusesOctetsAbove255AsTyped) {
     EXPECT_EQ(Stored("S_Use_IP1"), std::to_string(0x63010203));
 }
 
+// A whole address typed into a cleared control, each key where the keyboard focus is: '.' moves on
+// from a field with digits, a full field moves on by itself and the '.' typed after it is swallowed.
+TEST_F(ConnectionDialogs, SetIpTakesATypedAddressFieldByField) {
+    D_SetIP d;
+    EXPECT_EQ(guikit::RunModal(d,
+                               [&](CDialog& dlg) {
+                                   const QList<QLineEdit*> fields = Fields(dlg, 1288);
+                                   ASSERT_EQ(fields.size(), 4);
+                                   for (const std::string typed : {"127.0.0.4", "10.200.3.40"}) {
+                                       for (QLineEdit* f : fields)
+                                           ClearField(f);
+                                       fields[0]->setFocus();
+                                       for (const char c : typed) {
+                                           // The dialog's focus widget: where its keys go once it is active.
+                                           auto* focused = qobject_cast<QLineEdit*>(
+                                               dlg.GetWidget()->window()->focusWidget());
+                                           ASSERT_TRUE(fields.contains(focused)) << typed;
+                                           TypeKeys(focused, std::string(1, c));
+                                       }
+                                       EXPECT_EQ(dlg.GetDlgItemText(1288), typed);
+                                   }
+                                   guikit::Click(&dlg, IDOK);
+                               }),
+              IDOK);
+    EXPECT_EQ(G_LinkIP[1], 0x0AC80328u);
+}
+
 // IP 1 blank or with a blank part is refused with a message and the dialog stays; nothing is stored
 // until the address is whole.
 TEST_F(ConnectionDialogs, SetIpRefusesAnIncompleteAddressWithAMessage) {

@@ -44,6 +44,10 @@ struct BoardSetup {
     FaultOptions faults;
 };
 
+// The RUV-8001 modules of a board as they come from the factory: each holds a "Latest" (its start-up
+// stops without one) unless its files bring their own.
+void GiveFactoryLatest(BoardSetup& setup);
+
 class Board {
   public:
     using FrameObserver = std::function<void(const ReceivedFrame&)>;

@@ -13,6 +13,9 @@ constexpr DWORD kDefaultModuleIP = 0xC0A80064;
 // The address Set IP shows then: $QUILLON_DEFAULT_MODULE_IP (dotted) when set and valid, else
 // kDefaultModuleIP.
 DWORD DefaultModuleIP();
+// Set IP's second address when the program INI holds none: QUILLON_DEFAULT_MODULE_IP2 when it is a
+// dotted address, else 0 (none).
+DWORD DefaultSecondModuleIP();
 
 // Dialogs of other subsystems that these dialogs open: "Others" runs the firmware update in its
 // stand-alone mode (parent, mode 1) and Select IP's "Refresh" runs the broadcast search that

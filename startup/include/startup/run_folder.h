@@ -11,3 +11,6 @@ std::string RunFolderName(bool ip, int port, DWORD address);
 
 // Appends "/" and name to G_TempFolder unless it carries a run folder already; true when appended.
 bool EnterRunFolder(const std::string& name);
+
+// Deletes the run's mirror when a run folder was entered (the mirror of other links stays).
+void DeleteRunFolder();

@@ -15,3 +15,5 @@ std::string ModuleTempFolderName(int link, int type, int subType, int outputCoun
 // The mirror folder of module id (output sid) on the current link G_V.G_nCom: G_DataRoot, G_TempFolder,
 // then the model folder; the sub-type, output count and firmware date are those of that module.
 void GetModuleTempFolder(BYTE type, BYTE id, BYTE sid, std::string* out);
+// The same on `link`, whatever the current link.
+std::string LinkModuleTempFolder(int link, BYTE type, BYTE id, BYTE sid);
