@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
+#include "ask_create_folder.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/module_table.h"
-#include "ask_create_folder.h"
 #include "platform/data_root.h"
 #include "platform/input.h"
 #include "platform/profile_ini.h"

@@ -12,7 +12,7 @@ namespace ctrl_zol::port {
 namespace {
 
 thread_local int t_skipSleeps = 0;
-constexpr int kSliceMs = 10; // a long sleep is cut so the host's blocking step runs between slices
+constexpr int kSliceMs = 10;          // a long sleep is cut so the host's blocking step runs between slices
 thread_local long long t_askedMs = 0; // every pause asked for on this thread
 
 } // namespace

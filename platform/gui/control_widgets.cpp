@@ -152,7 +152,6 @@ void ListViewBox::resizeEvent(QResizeEvent* e) {
     icons->setGeometry(rect());
 }
 
-
 // ---- trackbar
 
 TrackbarWidget::TrackbarWidget(DWORD style, QWidget* parent)

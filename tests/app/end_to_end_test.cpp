@@ -17,9 +17,9 @@
 #include <thread>
 
 #include "common/temp_dir.h"
+#include "console_run_folders.h"
 #include "ctrl_zol/command_frame.h"
 #include "ctrl_zol/crc16.h"
-#include "console_run_folders.h"
 #include "scripted_console.h"
 #include "trace_viewer.h"
 #include "zolemu/emulator.h"
