@@ -3,8 +3,12 @@
 // dialog.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,9 @@
 #include "audio/tally_alarm_dialog.h"
 #include "audio/tally_dialog.h"
 #include "common/emulator_link.h"
+#include "common/temp_dir.h"
+#include "ctrl_zol/outside_window.h"
+#include "ctrl_zol/trace.h"
 #include "guikit/gui_kit.h"
 #include "guikit/mouse.h"
 #include "moduledb/groups/group_table.h"
@@ -23,6 +30,9 @@
 #include "zolemu/emulator.h"
 #include "zolemu/flash_store.h"
 #include "zolemu/module_model.h"
+#include "zolemu/serial_module.h"
+
+#include "common/serial_line.h"
 
 namespace tally_tests {
 namespace {
@@ -173,6 +183,41 @@ TEST_F(Tally, TheCommandByBoardClassAndType) {
     }
 }
 
+// The older command four times over a serial line too.
+TEST(TallySerial, TheOlderCommandFourTimesOverASerialLine) {
+    zolemu::SerialModule line{zolemu::SerialModuleOptions{0, zolemu::LineRole::Modules}};
+    zolemu::ChainModule chain;
+    chain.id = 2;
+    chain.style = 13;
+    line.AddModule(chain);
+    line.SetHandler([](const zolemu::ReceivedFrame& f) -> std::optional<zolemu::Reply> {
+        if (!f.data.empty() && f.data[0] == kOlderTallySub) return zolemu::ReplyOf(zolemu::AckBytes(1));
+        return std::nullopt;
+    });
+    ASSERT_TRUE(PlugSerialLine(line, 1));
+    CZOL_Net& net = G_ZOLNet[1];
+    ASSERT_TRUE(OpenSerialLine(net, 1, 115200));
+    net.m_IsOnline = 1;
+    net.m_Style[2] = 13;
+    net.m_BoardClass[2] = 1;
+    G_Module[1][2].I_Style = 13;
+    TallyEdit e;
+    e.show = 1;
+    e.colour[0] = 200;
+    SendTally(1, 2, 0, e);
+    std::vector<int> indexes;
+    for (const auto& f : line.Frames())
+        if (f.valid && !f.data.empty() && f.data[0] == kOlderTallySub) indexes.push_back(f.data[1]);
+    EXPECT_EQ(indexes, (std::vector<int>{0, 1, 2, 3}));
+    net.m_IsOnline = 0;
+    net.m_hComm.Close();
+    net.m_bComOpen = 0;
+    line.Stop();
+    G_Module[1][2].I_Style = 255;
+    net.m_Style[2] = 0;
+    net.m_BoardClass[2] = 0;
+}
+
 // Apply to a module: the option byte by firmware date, the stored fields in Module.sys, the clear texts.
 TEST_F(Tally, ApplyToTheModule) {
     struct Case {
@@ -236,6 +281,43 @@ TEST_F(Tally, ApplyToTheModule) {
     other.clearTallyStatus = true;
     ApplyTallyToModule(1, 9, 0, other);
     EXPECT_EQ(boards[0].flash.Texts().size(), textsBefore);
+}
+
+// The apply's table trace reaches the trace viewer.
+TEST_F(Tally, TheAppliedTableIsTraced) {
+    TempDir runtime;
+    ::chmod(runtime.path().c_str(), 0700);
+    const char* before = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = before ? before : "";
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    std::vector<std::string> lines;
+    std::mutex mu;
+    {
+        ctrl_zol::OutsideWindowListener viewer(
+            ctrl_zol::kTraceViewerTitle, [&](uint32_t, const std::vector<uint8_t>& block) -> int32_t {
+                if (block.size() < 4) return 0;
+                int32_t n = 0;
+                std::memcpy(&n, block.data(), 4);
+                n = std::clamp<int32_t>(n, 0, int32_t(block.size() - 4));
+                std::lock_guard lock(mu);
+                lines.emplace_back(block.begin() + 4, block.begin() + 4 + n);
+                return 1;
+            });
+        tmodule& m = Module(1, 2, 13, 0x20090101, 1);
+        for (int i = 0; i < 20; ++i)
+            m.B_Tally_Table[0][i] = static_cast<BYTE>(i % 8);
+        TallyEdit e = TallyEdit::FromRecord(m, 0, 0x20090101);
+        ApplyTallyToModule(1, 2, 0, e);
+    }
+    if (before)
+        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
+    std::string expected = "\nID:3 B_Tally_Table[m_sid]\n 1:0 \n";
+    for (int i = 1; i < 20; ++i)
+        expected += std::to_string(i + 1) + ":" + std::to_string(i % 8) + "\n";
+    std::lock_guard lock(mu);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end());
 }
 
 // Apply to a group over two links: the scheme filter, the type-17 conversions, the texts of the group.
