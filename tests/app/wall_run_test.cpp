@@ -44,10 +44,14 @@ class WallRun : public ::testing::Test {
         fs::create_directories(data.path() + "/Korvane_ZOL");
     }
     // Starts the boards of the wall text as the zol-emulator program does.
-    void StartWall(const std::string& text) {
+    // `withoutLatest`: the wall's modules hold no "Latest" (a wall gives every kind that needs one its own).
+    void StartWall(const std::string& text, bool withoutLatest = false) {
         zolemu::WallParse wall = zolemu::ParseWall(text, ".");
         ASSERT_EQ(wall.error, "");
         for (auto& setup : wall.boards) {
+            if (withoutLatest)
+                for (auto& m : setup.modules)
+                    m.files.erase("Latest");
             zolemu::GiveFactoryLatest(setup);
             boards.push_back(std::make_unique<zolemu::Board>(setup));
             ASSERT_TRUE(boards.back()->Start()) << setup.address;
@@ -148,7 +152,7 @@ TEST_F(WallRun, AFirstRunReachesBothLinksOfTheDefaultAddresses) {
 
 // A start-up that stops (a ZOL-8000 without "Latest") leaves no mirror of the run behind.
 TEST_F(WallRun, AStoppedStartUpLeavesNoMirror) {
-    StartWall("board 127.0.0.4\nmodule 0 17\n");
+    StartWall("board 127.0.0.4\nmodule 0 17\n", true);
     Ini("127.0.0.4");
     ASSERT_EQ(Run(kFoundAndReported), kSeenExit) << log;
     EXPECT_NE(log.find("box Error: ID 1  Latest File not found."), std::string::npos) << log;
