@@ -5,7 +5,6 @@
 
 ModalDialogHook G_SetOutputModeDialogHook = nullptr;
 ModalDialogHook G_BrennicSetOutputModeDialogHook = nullptr;
-ModalDialogHook G_UpdataBIOSDialogHook = nullptr;
 
 void RecordImageCall(const char* name, W_ImageWnd* w) {
     if (w) RecordContractCall(name, w->m_Link, w->m_ModuleID, w->m_Output, w->m_Image);
