@@ -52,7 +52,7 @@ TEST_P(AttachedMode, TakesTheStyleFromTheModuleAndShowsTheCurrentLinksAddress) {
             EXPECT_FALSE(Enabled(d, id)) << id;
         EXPECT_EQ(Text(d, D::IDC_OTHERS_IP), c.addressShown ? "10.0.2.3" : "");
         EXPECT_TRUE(Enabled(d, D::IDC_UPDATE));
-        if (c.style == 0) guikit::SaveScreenshot(&d, "update_bios_attached_style0");
+        if (c.type == 15) guikit::SaveScreenshot(&d, "update_bios_attached_style0");
     });
 }
 
