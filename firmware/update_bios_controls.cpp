@@ -228,18 +228,30 @@ void D_UpdataBIOS::ClearOthersFields(int style) {
 
 // RUV-8004: every row's file of the main and upper boards, the OSD data, the logos and the clock.
 void D_UpdataBIOS::ShowRUV8004Files() {
-    ShowPath(kRow[kRowA].path, kRUVMB);
-    ShowPath(kRow[kRowB].path, kRUVMB2);
-    ShowPath(kRow[kRowC].path, kRUVUB);
-    ShowPath(kRow[kRowD].path, kOSD);
-    ShowPath(kRow[kRowF].path, kLOGO);
-    ShowPath(kRow[kRowG].path, kScreenLOGO);
-    ShowPath(kRow[kRowH].path, kClock);
+    using V = VersionForm;
+    ShowFiles({{kRowA, kRUVMB, V::ClockSuffix},
+               {kRowB, kRUVMB2, V::ClockSuffix},
+               {kRowC, kRUVUB, V::UpperBoard},
+               {kRowD, kOSD, V::Head},
+               {kRowF, kLOGO, V::None},
+               {kRowG, kScreenLOGO, V::None},
+               {kRowH, kClock, V::None}});
+}
+
+void D_UpdataBIOS::ShowFiles(const std::vector<RowFile>& files) {
+    for (const RowFile& f : files)
+        ShowPath(kRow[f.row].path, f.kind);
     RedrawWindow();
-    ShowRUVMBVersion(kRow[kRowA].label, m_Files[kRUVMB].path);
-    ShowRUVMBVersion(kRow[kRowB].label, m_Files[kRUVMB2].path);
-    ShowRUVUBVersion(kRow[kRowC].label, m_Files[kRUVUB].path);
-    ShowHeadVersion(kRow[kRowD].label, m_Files[kOSD].path);
+    for (const RowFile& f : files) {
+        const UINT label = kRow[f.row].label;
+        const std::string& path = m_Files[f.kind].path;
+        if (f.form == VersionForm::Head)
+            ShowHeadVersion(label, path);
+        else if (f.form == VersionForm::ClockSuffix)
+            ShowRUVMBVersion(label, path);
+        else if (f.form == VersionForm::UpperBoard)
+            ShowRUVUBVersion(label, path);
+    }
 }
 
 void D_UpdataBIOS::StandaloneRule() {
@@ -249,7 +261,8 @@ void D_UpdataBIOS::StandaloneRule() {
     for (int i = 0; i < 4; ++i)
         ShowDlgItem(static_cast<int>(IDC_GM_CHIP1) + i, chips ? SW_SHOW : SW_HIDE);
     ShowDlgItem(IDC_FORCES, chips ? SW_SHOW : SW_HIDE);
-    auto enableAll = [&](std::initializer_list<UINT> ids) {
+    using V = VersionForm;
+    auto enable = [&](std::initializer_list<UINT> ids) {
         for (UINT id : ids)
             Enable(id, true);
     };
@@ -258,21 +271,11 @@ void D_UpdataBIOS::StandaloneRule() {
         for (int i = 0; i < 4; ++i)
             SetText(IDC_GM_CHIP1 + UINT(i), std::string(chip) + " (Chip " + std::to_string(i + 1) + ")");
     };
-    auto labels = [&](std::initializer_list<UINT> ids) {
-        for (UINT id : ids)
-            Enable(id, true);
-    };
     // Rows B to E of the Halvard and Brennic styles: the files of the CPLD or EPF, the upper board, the
     // scaler chips and the OSD data.
     struct BoardFiles {
         FirmwareKind cpld, ub, chips, osd, logo;
         const char* converter;
-    };
-    auto showVersions = [&](FirmwareKind b, FirmwareKind c, FirmwareKind e) {
-        RedrawWindow();
-        ShowHeadVersion(kRow[kRowB].label, m_Files[b].path);
-        ShowHeadVersion(kRow[kRowC].label, m_Files[c].path);
-        if (e != kFirmwareKindCount) ShowHeadVersion(kRow[kRowE].label, m_Files[e].path);
     };
     auto convert = [&](FirmwareKind chipsKind, const char* converter) {
         if (m_Files[chipsKind].path.empty()) return;
@@ -293,9 +296,9 @@ void D_UpdataBIOS::StandaloneRule() {
         caption(kRowE, "");
         SetText(kRow[kRowE].path, "");
         SetText(kRow[kRowE].label, "");
-        enableAll({IDC_BUILD_BOOT_LOGO, IDC_BUILD_SCREEN_LOGO, IDC_BUILD_CLOCK, IDC_OTHERS_COM, IDC_OTHERS_IP,
-                   IDC_LINK_COM, IDC_LINK_IP, IDC_PING, IDC_CLEAR_ALL_FILES, IDC_CHANGE_IP, IDC_DIGITAL_CLOCK,
-                   IDC_ANALOG_CLOCK, IDC_COM_A_SETUP, IDC_MODULE_INFO_LIST});
+        enable({IDC_BUILD_BOOT_LOGO, IDC_BUILD_SCREEN_LOGO, IDC_BUILD_CLOCK, IDC_OTHERS_COM, IDC_OTHERS_IP,
+                IDC_LINK_COM, IDC_LINK_IP, IDC_PING, IDC_CLEAR_ALL_FILES, IDC_CHANGE_IP, IDC_DIGITAL_CLOCK,
+                IDC_ANALOG_CLOCK, IDC_COM_A_SETUP, IDC_MODULE_INFO_LIST});
         for (UINT id : kInfoControls)
             Enable(id, true);
         ShowRUV8004Files();
@@ -309,18 +312,14 @@ void D_UpdataBIOS::StandaloneRule() {
         caption(kRowD, "gm1601 FW to CB");
         chipCaptions("gm1601");
         caption(kRowE, "OSD(font)");
-        labels({1702, 1703, 1704, 1705, 1706, 1707});
+        enable({1702, 1703, 1704, 1705, 1706, 1707});
         ChipRule(4, true, false);
-        enableAll({IDC_OTHERS_COM, IDC_OTHERS_IP, IDC_LINK_COM, IDC_LINK_IP, IDC_PING, IDC_CLEAR_ALL_FILES,
-                   IDC_CHANGE_IP, IDC_COM_A_SETUP, IDC_MODULE_INFO_LIST});
-        ShowPath(kRow[kRowA].path, kZOLMB);
-        ShowPath(kRow[kRowC].path, kZOLUB);
-        ShowPath(kRow[kRowD].path, kgm1601);
-        ShowPath(kRow[kRowE].path, kZOLOSD);
-        RedrawWindow();
-        ShowHeadVersion(kRow[kRowA].label, m_Files[kZOLMB].path);
-        ShowHeadVersion(kRow[kRowC].label, m_Files[kZOLUB].path);
-        ShowHeadVersion(kRow[kRowE].label, m_Files[kZOLOSD].path);
+        enable({IDC_OTHERS_COM, IDC_OTHERS_IP, IDC_LINK_COM, IDC_LINK_IP, IDC_PING, IDC_CLEAR_ALL_FILES,
+                IDC_CHANGE_IP, IDC_COM_A_SETUP, IDC_MODULE_INFO_LIST});
+        ShowFiles({{kRowA, kZOLMB, V::Head},
+                   {kRowC, kZOLUB, V::Head},
+                   {kRowD, kgm1601, V::None},
+                   {kRowE, kZOLOSD, V::Head}});
         convert(kgm1601, "D_UpdataBIOS::HexToBin");
         break;
     case 2:
@@ -332,17 +331,13 @@ void D_UpdataBIOS::StandaloneRule() {
         caption(kRowE, "Meter Background");
         Enable(IDC_BUILD_BOOT_LOGO, true);
         Enable(1707, false);
-        enableAll({IDC_OTHERS_COM, IDC_OTHERS_IP, IDC_LINK_COM, IDC_LINK_IP, IDC_PING, IDC_CLEAR_ALL_FILES,
-                   IDC_CHANGE_IP, IDC_MODULE_INFO_LIST});
+        enable({IDC_OTHERS_COM, IDC_OTHERS_IP, IDC_LINK_COM, IDC_LINK_IP, IDC_PING, IDC_CLEAR_ALL_FILES,
+                IDC_CHANGE_IP, IDC_MODULE_INFO_LIST});
         Enable(IDC_COM_A_SETUP, false);
-        ShowPath(kRow[kRowA].path, kTEQMB);
-        ShowPath(kRow[kRowD].path, kOSD);
-        ShowPath(kRow[kRowF].path, kLOGO);
-        ShowPath(kRow[kRowE].path, kTEQMeter);
-        RedrawWindow();
-        ShowHeadVersion(kRow[kRowA].label, m_Files[kTEQMB].path);
-        ShowHeadVersion(kRow[kRowD].label, m_Files[kOSD].path);
-        ShowHeadVersion(kRow[kRowE].label, m_Files[kTEQMeter].path);
+        ShowFiles({{kRowA, kTEQMB, V::Head},
+                   {kRowD, kOSD, V::Head},
+                   {kRowF, kLOGO, V::None},
+                   {kRowE, kTEQMeter, V::Head}});
         break;
     case 3:
         EnableRow(*this, kRow[kRowC], true);
@@ -350,13 +345,11 @@ void D_UpdataBIOS::StandaloneRule() {
         m_IsIP = 0;
         Check(IDC_LINK_COM, true);
         Check(IDC_LINK_IP, false);
-        enableAll({IDC_OTHERS_COM, IDC_LINK_COM, IDC_OTHERS_ID, IDC_CLEAR_ALL_FILES, IDC_COM_A_SETUP,
-                   IDC_MODULE_INFO_LIST});
+        enable({IDC_OTHERS_COM, IDC_LINK_COM, IDC_OTHERS_ID, IDC_CLEAR_ALL_FILES, IDC_COM_A_SETUP,
+                IDC_MODULE_INFO_LIST});
         for (UINT id : kInfoControls)
             if (id != IDC_CB_REVISION) Enable(id, true);
-        ShowPath(kRow[kRowC].path, kOstrellUB);
-        RedrawWindow();
-        ShowHeadVersion(kRow[kRowC].label, m_Files[kOstrellUB].path);
+        ShowFiles({{kRowC, kOstrellUB, V::Head}});
         break;
     case 4:
         caption(kRowC, "FPGA UB");
@@ -365,14 +358,12 @@ void D_UpdataBIOS::StandaloneRule() {
             EnableRow(*this, kRow[kRowC], true);
             caption(kRowB, "CPLD");
         }
-        enableAll({IDC_OTHERS_COM, IDC_LINK_COM, IDC_OTHERS_IP, IDC_LINK_IP, IDC_PING, IDC_CLEAR_ALL_FILES,
-                   IDC_CHANGE_IP, IDC_COM_A_SETUP, IDC_MODULE_INFO_LIST});
+        enable({IDC_OTHERS_COM, IDC_LINK_COM, IDC_OTHERS_IP, IDC_LINK_IP, IDC_PING, IDC_CLEAR_ALL_FILES,
+                IDC_CHANGE_IP, IDC_COM_A_SETUP, IDC_MODULE_INFO_LIST});
         for (UINT id : kInfoControls)
             Enable(id, true);
         Enable(IDC_OTHERS_ID, false);
-        ShowPath(kRow[kRowB].path, kOstrell4UCPLD);
-        ShowPath(kRow[kRowC].path, kOstrell4hUB);
-        showVersions(kOstrell4UCPLD, kOstrell4hUB, kFirmwareKindCount);
+        ShowFiles({{kRowB, kOstrell4UCPLD, V::Head}, {kRowC, kOstrell4hUB, V::Head}});
         break;
     case 5:
     case 6:
@@ -403,21 +394,20 @@ void D_UpdataBIOS::StandaloneRule() {
         caption(kRowD, style == 5 ? "gm1601 FW to CB" : "ST8028 FW to CB");
         chipCaptions(style == 5 ? "gm1601" : "ST8028");
         caption(kRowE, "OSD(font)");
-        labels({1702, 1703, 1704, 1705, 1706, 1707});
+        enable({1702, 1703, 1704, 1705, 1706, 1707});
         ChipRule(style == 7 ? 1 : 2, false, false);
-        enableAll({IDC_OTHERS_IP, IDC_LINK_IP, IDC_PING, IDC_CLEAR_ALL_FILES, IDC_CHANGE_IP, IDC_COM_A_SETUP,
-                   IDC_MODULE_INFO_LIST});
-        ShowPath(kRow[kRowB].path, f.cpld);
-        ShowPath(kRow[kRowC].path, f.ub);
-        ShowPath(kRow[kRowD].path, f.chips);
+        enable({IDC_OTHERS_IP, IDC_LINK_IP, IDC_PING, IDC_CLEAR_ALL_FILES, IDC_CHANGE_IP, IDC_COM_A_SETUP,
+                IDC_MODULE_INFO_LIST});
+        std::vector<RowFile> files = {
+            {kRowB, f.cpld, V::Head}, {kRowC, f.ub, V::Head}, {kRowD, f.chips, V::None}};
         if (fourH) {
-            ShowPath(kRow[kRowE].path, f.osd);
-            ShowPath(kRow[kRowF].path, f.logo);
+            files.push_back({kRowE, f.osd, V::Head});
+            files.push_back({kRowF, f.logo, V::None});
         } else {
             SetText(kRow[kRowA].path, "");
             SetText(kRow[kRowE].path, "");
         }
-        showVersions(f.cpld, f.ub, fourH ? f.osd : kFirmwareKindCount);
+        ShowFiles(files);
         convert(f.chips, f.converter);
         break;
     }

@@ -8,15 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "app/trace_viewer.h"
 #include "common/emulator_link.h"
 #include "common/serial_line.h"
 #include "ctrl_zol/crc16.h"
 #include "ctrl_zol/host_hooks.h"
-#include "ctrl_zol/outside_window.h"
 #include "ctrl_zol/private_messages.h"
 #include "platform/console_hooks.h"
 #include "startup/progress_window.h"
@@ -180,24 +179,11 @@ TEST_F(UpdateBIOSTest, EnterEndsTheDialogWithOk) {
               IDOK);
 }
 
-// An owner window that counts its restores.
-class OwnerWnd : public CWnd {};
-
 TEST_F(UpdateBIOSTest, ActivationRestoresTheOwnerOnceAfterAnUpdate) {
     TempDir runtime;
     setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-    std::mutex mutex;
-    std::vector<std::string> traces;
-    ctrl_zol::OutsideWindowListener viewer(
-        "TRACE  DATA  COMMAND", [&](uint32_t, const std::vector<uint8_t>& data) {
-            int32_t n = 0;
-            std::memcpy(&n, data.data(), 4);
-            std::lock_guard<std::mutex> lock(mutex);
-            traces.emplace_back(reinterpret_cast<const char*>(data.data() + 4), static_cast<size_t>(n));
-            return 1;
-        });
-    ASSERT_TRUE(viewer.IsListening());
-    OwnerWnd owner;
+    TraceViewer viewer;
+    CWnd owner;
     ASSERT_TRUE(owner.Create("owner", WS_OVERLAPPEDWINDOW, RECT{0, 0, 200, 100}, nullptr));
     owner.ShowWindow(SW_SHOW);
     D d(&owner, 1);
@@ -218,9 +204,8 @@ TEST_F(UpdateBIOSTest, ActivationRestoresTheOwnerOnceAfterAnUpdate) {
     });
     owner.DestroyWindow();
     unsetenv("XDG_RUNTIME_DIR");
-    std::lock_guard<std::mutex> lock(mutex);
     std::vector<std::string> activations;
-    for (const auto& t : traces)
+    for (const auto& t : viewer.Lines())
         if (t.rfind("D_UpdataBIOS::", 0) == 0) activations.push_back(t);
     EXPECT_EQ(activations,
               (std::vector<std::string>{"D_UpdataBIOS::WM_ACTIVATEAPP m_isMin 1 m_isRestore 0....",

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/input.h"
 #include "update_bios_fixture.h"
 
 namespace firmware_test::update_controls_tests {
@@ -51,6 +52,17 @@ struct StateCase {
 
 const std::vector<UINT> kLinks0 = {1671, 1498, 1495, 1496, 1658, 1725, 1032, 1726, 1727, 1033, 1910};
 const std::vector<UINT> kInfo = {1000, 1002, 1003, 1004, 1013, 1010, 1011, 1012, 1006, 1005, 1421};
+// Rows A to D and F to H with the four labels of the RUV-8004, and its captions.
+std::vector<std::vector<UINT>> RUV8004Rows() {
+    return {Row(A), Row(B), Row(C), Row(Dd), Row(F), Row(G), Row(H), {1702, 1703, 1704, 1706}};
+}
+const std::vector<std::pair<UINT, const char*>> kRUV8004Captions = {
+    {A, "FPGA MB Digital Clock"}, {B, "FPGA MB Analog Clock"}, {C, "FPGA UB"}, {Dd, "OSD(font, Alarm...)"}};
+template <class T> std::vector<T> Plus(std::vector<T> a, std::initializer_list<T> b) {
+    a.insert(a.end(), b);
+    return a;
+}
+
 const std::vector<UINT> kHalvardLinks = {1498, 1496, 1658, 1725, 1032, 1033, 1910, 1990, 1659};
 
 class ControlStates : public UpdateBIOSTest, public ::testing::WithParamInterface<StateCase> {};
@@ -103,21 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   false,
                   0,
-                  {Row(A),
-                   Row(B),
-                   Row(C),
-                   Row(Dd),
-                   Row(F),
-                   Row(G),
-                   Row(H),
-                   {1702, 1703, 1704, 1706},
-                   {1753, 1744, 1752, 1910, 1033, 1660},
-                   kInfo},
-                  {{A, "FPGA MB Digital Clock"},
-                   {B, "FPGA MB Analog Clock"},
-                   {C, "FPGA UB"},
-                   {Dd, "OSD(font, Alarm...)"},
-                   {G, "Screen Logo"}},
+                  Plus(RUV8004Rows(), {{1753, 1744, 1752, 1910, 1033, 1660}, kInfo}),
+                  Plus(kRUV8004Captions, {{G, "Screen Logo"}}),
                   {}},
         StateCase{"Attached1", 0, 1, 0, 1, true, 0, {Row(Dd), {1704, 1033}}, {}, {}, {Dd}},
         StateCase{"Attached2", 0, 1, 0, 2, false, 0, {Row(Dd), {1704}, Row(F), {1753}}, {}, {}},
@@ -139,24 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   false,
                   1,
-                  {Row(A),
-                   Row(B),
-                   Row(C),
-                   Row(Dd),
-                   Row(F),
-                   Row(G),
-                   Row(H),
-                   {1702, 1703, 1704, 1706},
-                   {1753, 1744, 1752, 1990, 1659},
-                   kLinks0,
-                   kInfo},
-                  {{A, "FPGA MB Digital Clock"},
-                   {B, "FPGA MB Analog Clock"},
-                   {C, "FPGA UB"},
-                   {Dd, "OSD(font, Alarm...)"},
-                   {E, ""},
-                   {G, "Screen Logo"},
-                   {H, "Clock Background"}},
+                  Plus(RUV8004Rows(), {{1753, 1744, 1752, 1990, 1659}, kLinks0, kInfo}),
+                  Plus(kRUV8004Captions, {{E, ""}, {G, "Screen Logo"}, {H, "Clock Background"}}),
                   {},
                   {},
                   {1850, 1851, 1852, 1853, 1873}},
@@ -357,6 +340,25 @@ TEST_F(UpdateBIOSTest, AttachedOnASlaveModuleLeavesOnlyUpdate) {
     Run(0, [&](D& d) { EXPECT_TRUE(Enabled(d, C)); });
 }
 
+// CB type 11 is prepared only with its upper-board file named; the busy cursor goes back after.
+TEST_F(UpdateBIOSTest, CBType11WithoutItsFileLeavesTheChipsDisabled) {
+    Store("SelType", "0");
+    Store("SelFirmware", "11");
+    Run(1, [&](D& d) {
+        for (UINT chip : {2077u, 2078u, 2079u, 2080u})
+            EXPECT_FALSE(Enabled(d, chip)) << chip;
+        EXPECT_FALSE(Checked(d, 2077));
+        EXPECT_TRUE(Enabled(d, D::IDC_DELAY));
+        EXPECT_TRUE(ContractCalls().empty());
+        const HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+        SetCursor(arrow);
+        d.m_Files[kHYD2x2vUB1601].name = "KV-HYD2x2V-UB-1601.hex";
+        d.UpdateControls();
+        EXPECT_TRUE(Checked(d, 2077));
+        EXPECT_EQ(GetCursor(), arrow);
+    });
+}
+
 // One row of the CB style combo: what the entry sets.
 struct StyleCase {
     int entry, type;
@@ -383,6 +385,8 @@ TEST_P(CBStyleEntry, SetsItsControlsRateAndFileAndWritesTheKeys) {
         d.EnableDlgItem(D::IDC_RATE_57600, TRUE);
         d.EnableDlgItem(D::IDC_RESET, TRUE);
         ContractCalls().clear();
+        const HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+        SetCursor(arrow);
         guikit::PickRow(&d, D::IDC_CB_STYLE, c.entry);
         EXPECT_EQ(d.m_SelFirmware, c.type);
         EXPECT_EQ(Enabled(d, D::IDC_CB_IP), c.ip);
@@ -402,6 +406,12 @@ TEST_P(CBStyleEntry, SetsItsControlsRateAndFileAndWritesTheKeys) {
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(Enabled(d, D::IDC_CHIP1 + UINT(i)), c.chips) << i;
         EXPECT_EQ(Text(d, D::IDC_CB_PATH), d.m_Files[c.kind].path);
+        // Selected whole, the caret at its end: the end of a long path stays in view (the selection
+        // itself goes when the edit has no focus, as Qt's line edits drop it).
+        int start = -1, end = -1;
+        d.Control<CEdit>(D::IDC_CB_PATH)->GetSel(start, end);
+        EXPECT_EQ(end, static_cast<int>(d.m_Files[c.kind].path.size()));
+        EXPECT_EQ(GetCursor(), arrow) << "the busy cursor is put back";
         EXPECT_EQ(Text(d, D::IDC_CB_VERSION), "");
         EXPECT_EQ(ContractCalls(), c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{});
         EXPECT_EQ(Parsed("SelFirmware"), std::to_string(c.type));

@@ -7,15 +7,13 @@
 #include <QMouseEvent>
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "app/trace_viewer.h"
 #include "common/temp_dir.h"
-#include "ctrl_zol/outside_window.h"
 #include "firmware/update_bios.h"
 #include "guikit/gui_kit.h"
 #include "moduledb/tables/globals.h"
@@ -186,17 +184,7 @@ TEST_F(ConnectionDialogs, UnknownStoredModeChecksNoRadioAndOthersOpensTheFirmwar
     Store("S_Use_nCommMode", "7");
     TempDir runtime;
     setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-    std::mutex mutex;
-    std::vector<std::string> traces;
-    ctrl_zol::OutsideWindowListener viewer(
-        "TRACE  DATA  COMMAND", [&](uint32_t, const std::vector<uint8_t>& data) {
-            int32_t n = 0;
-            std::memcpy(&n, data.data(), 4);
-            std::lock_guard<std::mutex> lock(mutex);
-            traces.emplace_back(reinterpret_cast<const char*>(data.data() + 4), static_cast<size_t>(n));
-            return 1;
-        });
-    ASSERT_TRUE(viewer.IsListening());
+    TraceViewer viewer;
     D_SetCommMode2 d;
     int opened = 0;
     guikit::RunModal(d, [&](CDialog& dlg) {
@@ -217,9 +205,8 @@ TEST_F(ConnectionDialogs, UnknownStoredModeChecksNoRadioAndOthersOpensTheFirmwar
     });
     unsetenv("XDG_RUNTIME_DIR");
     EXPECT_EQ(opened, 1);
-    std::lock_guard<std::mutex> lock(mutex);
     std::vector<std::string> lines;
-    for (const auto& t : traces)
+    for (const auto& t : viewer.Lines())
         if (t.rfind("D_UpdataBIOS", 0) == 0) lines.push_back(t);
     EXPECT_EQ(lines,
               (std::vector<std::string>{"D_UpdataBIOS::OnCancel()....", "D_UpdataBIOS.DoModal() OK...."}));

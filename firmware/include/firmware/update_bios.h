@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "firmware/firmware_jobs.h"
 #include "firmware/firmware_kinds.h"
@@ -130,6 +131,15 @@ class D_UpdataBIOS : public CDialog {
     void ShowHeadVersion(UINT label, const std::string& path);
     void ShowRUVMBVersion(UINT label, const std::string& path);
     void ShowRUVUBVersion(UINT label, const std::string& path);
+    // A row's stored file and how its version label reads it.
+    enum class VersionForm { None, Head, ClockSuffix, UpperBoard };
+    struct RowFile {
+        Row row;
+        FirmwareKind kind;
+        VersionForm form;
+    };
+    // The files into their path edits, the dialog redrawn, then the versions read.
+    void ShowFiles(const std::vector<RowFile>& files);
 
     // Settings (INI section [Firmware]).
     BYTE m_FirmwareType = 0;
