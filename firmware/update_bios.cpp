@@ -79,6 +79,15 @@ const MessageMap* D_UpdataBIOS::GetMessageMap() const {
     static const MessageMap map{
         CDialog::GetMessageMap(),
         {
+            OnCommand<&D_UpdataBIOS::OnBrowseCB>(IDC_BROWSE_CB),
+            OnCommand<&D_UpdataBIOS::OnBrowseMBFPGA>(kRow[kRowA].browse),
+            OnCommand<&D_UpdataBIOS::OnBrowseMBAnalog>(kRow[kRowB].browse),
+            OnCommand<&D_UpdataBIOS::OnBrowseUBFPGA>(kRow[kRowC].browse),
+            OnCommand<&D_UpdataBIOS::OnBrowseOSDFont>(kRow[kRowD].browse),
+            OnCommand<&D_UpdataBIOS::OnBrowseOSDData>(kRow[kRowE].browse),
+            OnCommand<&D_UpdataBIOS::OnBrowseBootLogo>(kRow[kRowF].browse),
+            OnCommand<&D_UpdataBIOS::OnBrowseScreenLogo>(kRow[kRowG].browse),
+            OnCommand<&D_UpdataBIOS::OnBrowseClockBackground>(kRow[kRowH].browse),
             OnCommand<&D_UpdataBIOS::OnRadioIP>(IDC_LINK_IP),
             OnCommand<&D_UpdataBIOS::OnRadioCOM>(IDC_LINK_COM),
             OnCommand<&D_UpdataBIOS::OnSelchangeDelay>(IDC_DELAY, CBN_SELCHANGE),

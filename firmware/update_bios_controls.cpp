@@ -87,7 +87,7 @@ void D_UpdataBIOS::UpdateCBControls() {
         RecordContractCall("D_UpdataBIOS::HexToBankedBin", 1);
     } else if (type == 6 && !m_Files[kMCU].path.empty()) {
         Enable(IDC_CB_ID, false);
-        RecordContractCall("D_UpdataBIOS::ReadMCUFileVersion");
+        ReadMCUFileVersion();
     }
     if (type == 5) {
         Enable(IDC_RESET, true);

@@ -142,7 +142,7 @@ void D_UpdataBIOS::OnSelchangeStyle() {
         {2, false, true, true, kC21, false, 0, false, -1, false, "D_UpdataBIOS::ReadFileVersion", -1},
         {4, false, true, true, kOstrellCB, false, 1, false, -1, false, "D_UpdataBIOS::HexToBin", 1},
         {5, false, true, true, kRUV8668CB, true, 1, true, 1, true, "D_UpdataBIOS::HexToBankedBin", 1},
-        {6, false, true, true, kMCU, false, 1, true, 0, false, "D_UpdataBIOS::ReadMCUFileVersion", -1},
+        {6, false, true, true, kMCU, false, 1, true, 0, false, nullptr, -1},
         {7, false, false, true, kAX11015BL, false, 1, true, 0, false, nullptr, -1},
         {8, true, true, true, kAX11015CB, false, 1, true, 0, false, "D_UpdataBIOS::ShowAX11015FileVersion",
          -1},
@@ -190,6 +190,7 @@ void D_UpdataBIOS::OnSelchangeStyle() {
     Check(IDC_RATE_115200, m_BaudRate == 1);
     WriteInt("BaudRate", m_BaudRate);
     RedrawWindow();
+    if (s.type == 6) ReadMCUFileVersion();
     if (!s.then) return;
     if (s.mode >= 0)
         RecordContractCall(s.then, s.mode);

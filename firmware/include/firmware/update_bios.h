@@ -13,6 +13,7 @@
 #include "platform/menu.h"
 
 class D_Progress;
+struct FirmwareBrowseRule;
 class CBmpImage;
 struct RGBQUAD;
 
@@ -124,8 +125,19 @@ class D_UpdataBIOS : public CDialog {
     void DisableAll();
     void UpdateControls();
 
-    // The kinds' stored files, from section [Firmware].
+    // The kinds' stored files, from section [Firmware], and the "Browse.." buttons that choose them.
     void LoadFirmwarePaths();
+    void OnBrowseCB();
+    void OnBrowseMBFPGA();
+    void OnBrowseUBFPGA();
+    void OnBrowseOSDFont();
+    void OnBrowseBootLogo();
+    void OnBrowseClockBackground();
+    void OnBrowseScreenLogo();
+    void OnBrowseMBAnalog();
+    void OnBrowseOSDData();
+    // The version of the stored MCU file into 1705 ("Versioc : "), 1702 cleared.
+    void ReadMCUFileVersion();
     // "Version : " and the 19 characters of the file's head into `label`; RUV-8004 main and upper
     // boards add their clock or board texts. A file that cannot be opened leaves the label alone.
     void ShowHeadVersion(UINT label, const std::string& path);
@@ -205,6 +217,8 @@ class D_UpdataBIOS : public CDialog {
     void StandaloneRule();
     void ClearOthersFields(int style);
     void ShowRUV8004Files();
+    // A file chosen by the rule's dialog, tested and stored; its path shown in `shownIn` (0: none).
+    void Browse(const FirmwareBrowseRule& rule, UINT shownIn, bool selectShown);
 
     HACCEL m_hAccel = nullptr;
 };
