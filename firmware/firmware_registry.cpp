@@ -56,8 +56,8 @@ constexpr BrowseRule kNothing{nullptr, kNone, {}, false, nullptr, -1};
 // Button 1300, by CB type 0 to 11.
 constexpr BrowseRule kCBRules[] = {
     {&kTbin, kJAVA, {}, false, nullptr, -1},
-    {&kHex, kC20, {}, false, "D_UpdataBIOS::ReadFileVersion", -1},
-    {&kHex, kC21, {}, false, "D_UpdataBIOS::ReadFileVersion", -1},
+    {&kHex, kC20, {}, false, "ReadFileVersion", -1},
+    {&kHex, kC21, {}, false, "ReadFileVersion", -1},
     kNothing,
     {&kHex, kOstrellCB, {"KV-Ostrell-1601"}, false, "D_UpdataBIOS::HexToBin", 1},
     {&kHex, kRUV8668CB, {}, false, "D_UpdataBIOS::HexToBankedBin", 1},
@@ -213,6 +213,8 @@ void D_UpdataBIOS::Browse(const FirmwareBrowseRule& rule, UINT shownIn, bool sel
         UpdateControls();
     else if (std::strcmp(rule.followUp, "ReadMCUFileVersion") == 0)
         ReadMCUFileVersion();
+    else if (std::strcmp(rule.followUp, "ReadFileVersion") == 0)
+        ReadFileVersion(m_Files[rule.kind].path, m_Files[rule.kind].name);
     else if (rule.mode >= 0)
         RecordContractCall(rule.followUp, rule.mode);
     else

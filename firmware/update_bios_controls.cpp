@@ -77,7 +77,8 @@ void D_UpdataBIOS::UpdateCBControls() {
     const int type = m_SelFirmware;
     const auto named = [&](FirmwareKind k) { return !m_Files[k].name.empty(); };
     if ((type == 1 && named(kC20)) || (type == 2 && named(kC21))) {
-        RecordContractCall("D_UpdataBIOS::ReadFileVersion");
+        const FirmwareFile& f = m_Files[type == 1 ? kC20 : kC21];
+        ReadFileVersion(f.path, f.name);
     } else if (type == 4 && named(kOstrellCB)) {
         RecordContractCall("D_UpdataBIOS::HexToBin", 1);
     } else if (type == 9 && named(kOstrell4UCB)) {

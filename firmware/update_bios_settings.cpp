@@ -139,7 +139,7 @@ void D_UpdataBIOS::OnSelchangeStyle() {
         int mode;         // its mode, -1 none
     };
     static constexpr StyleRow kStyles[] = {
-        {2, false, true, true, kC21, false, 0, false, -1, false, "D_UpdataBIOS::ReadFileVersion", -1},
+        {2, false, true, true, kC21, false, 0, false, -1, false, nullptr, -1},
         {4, false, true, true, kOstrellCB, false, 1, false, -1, false, "D_UpdataBIOS::HexToBin", 1},
         {5, false, true, true, kRUV8668CB, true, 1, true, 1, true, "D_UpdataBIOS::HexToBankedBin", 1},
         {6, false, true, true, kMCU, false, 1, true, 0, false, nullptr, -1},
@@ -190,6 +190,7 @@ void D_UpdataBIOS::OnSelchangeStyle() {
     Check(IDC_RATE_115200, m_BaudRate == 1);
     WriteInt("BaudRate", m_BaudRate);
     RedrawWindow();
+    if (s.type == 2) ReadFileVersion(m_Files[kC21].path, m_Files[kC21].name);
     if (s.type == 6) ReadMCUFileVersion();
     if (!s.then) return;
     if (s.mode >= 0)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -23,6 +24,9 @@ class UpdateBIOSTest : public ::testing::Test {
   protected:
     void SetUp() override {
         G_InitialDataIni = dir.file("JRPInitialdata.ini");
+        savedDataRoot = G_DataRoot;
+        G_DataRoot = dir.path();
+        std::filesystem::create_directories(dir.path() + G_DataFolder);
         ClearModuleTable();
         MarkAllModulesEmpty();
         G_V = {1, 0, 0};
@@ -36,7 +40,10 @@ class UpdateBIOSTest : public ::testing::Test {
             m = 99;
         ContractCalls().clear();
     }
-    void TearDown() override { G_InitialDataIni.clear(); }
+    void TearDown() override {
+        G_InitialDataIni.clear();
+        G_DataRoot = savedDataRoot;
+    }
 
     void Store(const std::string& key, const std::string& value, const char* section = "Firmware") {
         WritePrivateProfileString(section, key.c_str(), value.c_str(), G_InitialDataIni.c_str());
@@ -92,6 +99,7 @@ class UpdateBIOSTest : public ::testing::Test {
     }
 
     TempDir dir;
+    std::string savedDataRoot;
 };
 
 inline bool Enabled(CDialog& d, UINT id) {

@@ -412,7 +412,8 @@ TEST_P(CBStyleEntry, SetsItsControlsRateAndFileAndWritesTheKeys) {
         d.Control<CEdit>(D::IDC_CB_PATH)->GetSel(start, end);
         EXPECT_EQ(end, static_cast<int>(d.m_Files[c.kind].path.size()));
         EXPECT_EQ(GetCursor(), arrow) << "the busy cursor is put back";
-        EXPECT_EQ(Text(d, D::IDC_CB_VERSION), "");
+        // Cleared; a C21 file that does not exist shows the empty version.
+        EXPECT_EQ(Text(d, D::IDC_CB_VERSION), c.entry == 0 ? "Version : " : "");
         EXPECT_EQ(ContractCalls(), c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{});
         EXPECT_EQ(Parsed("SelFirmware"), std::to_string(c.type));
         EXPECT_EQ(Parsed("BaudRate"), std::to_string(c.rate));
@@ -424,8 +425,7 @@ TEST_P(CBStyleEntry, SetsItsControlsRateAndFileAndWritesTheKeys) {
 INSTANTIATE_TEST_SUITE_P(
     Entries, CBStyleEntry,
     ::testing::Values(
-        StyleCase{0, 2, false, true, true, false, 0, false, "Reset", 1, false, kC21,
-                  "D_UpdataBIOS::ReadFileVersion"},
+        StyleCase{0, 2, false, true, true, false, 0, false, "Reset", 1, false, kC21, nullptr},
         StyleCase{1, 4, false, true, true, false, 1, false, "Reset", 1, false, kOstrellCB,
                   "D_UpdataBIOS::HexToBin 1"},
         StyleCase{2, 5, false, true, true, true, 1, true, "Reset EEPROM", 1, true, kRUV8668CB,

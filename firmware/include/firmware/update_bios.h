@@ -17,6 +17,9 @@ struct FirmwareBrowseRule;
 class CBmpImage;
 struct RGBQUAD;
 
+// The data folder's file named after a firmware file (its last four characters replaced).
+std::string ConvertedFilePath(const std::string& name, const char* extension);
+
 class D_UpdataBIOS : public CDialog {
   public:
     static constexpr UINT IDD = 283;
@@ -136,6 +139,8 @@ class D_UpdataBIOS : public CDialog {
     void OnBrowseScreenLogo();
     void OnBrowseMBAnalog();
     void OnBrowseOSDData();
+    // A C20 or C21 file's bank image (".tbin" in the data folder) and its version into 1705.
+    void ReadFileVersion(std::string path, std::string name);
     // The version of the stored MCU file into 1705 ("Versioc : "), 1702 cleared.
     void ReadMCUFileVersion();
     // "Version : " and the 19 characters of the file's head into `label`; RUV-8004 main and upper
