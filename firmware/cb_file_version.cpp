@@ -2,11 +2,11 @@
 // then the version text found in it by the series its file name names.
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "firmware/hex_file.h"
 #include "firmware/update_bios.h"
+#include "firmware/version_search.h"
 #include "moduledb/tables/globals.h"
 #include "platform/user_dialogs.h"
 
@@ -36,30 +36,6 @@ Series SeriesOf(const std::string& name) {
     return s;
 }
 
-// 'V', any, '.', any, any, '.', '1', the series digit; the scan never steps back. The position of the
-// 'V', or -1.
-long FindVersion(const std::vector<uint8_t>& bytes, char digit) {
-    if (!digit) return -1;
-    size_t i = 0;
-    auto next = [&](int& c) {
-        if (i >= bytes.size()) return false;
-        c = bytes[i++];
-        return true;
-    };
-    int c = 0;
-    while (next(c)) {
-        if (c != 'V') continue;
-        const long at = static_cast<long>(i) - 1;
-        int b = 0;
-        if (!next(b) || !next(b) || b != '.') continue;
-        if (!next(b) || !next(b) || !next(b) || b != '.') continue;
-        if (!next(b) || b != '1') continue;
-        if (!next(b) || b != digit) continue;
-        return at;
-    }
-    return -1;
-}
-
 } // namespace
 
 // The output file of a converter: the data folder, the file name without its last four characters and
@@ -86,14 +62,10 @@ void D_UpdataBIOS::ReadFileVersion(std::string path, std::string name) {
     const std::string out = ConvertedFilePath(name, ".tbin");
     std::ofstream(out, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    std::ifstream in(out, std::ios::binary);
-    if (!in) return;
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const long at = FindVersion(bytes, series.digit);
-    std::string text;
-    if (at >= 0)
-        for (size_t i = size_t(at); i < bytes.size() && i < size_t(at) + 19; ++i)
-            text += static_cast<char>(bytes[i]);
+    if (!std::ifstream(out, std::ios::binary)) return;
+    const std::string text = series.digit
+                                 ? FindVersionInFile(ReadWholeFile(out), "1", std::string(1, series.digit))
+                                 : std::string();
     SetText(IDC_CB_VERSION,
             text.size() > 15 && text[15] == '2' ? "Version : " + text + series.text : "Version : ");
 }

@@ -59,7 +59,7 @@ constexpr BrowseRule kCBRules[] = {
     {&kHex, kC20, {}, false, "ReadFileVersion", -1},
     {&kHex, kC21, {}, false, "ReadFileVersion", -1},
     kNothing,
-    {&kHex, kOstrellCB, {"KV-Ostrell-1601"}, false, "D_UpdataBIOS::HexToBin", 1},
+    {&kHex, kOstrellCB, {"KV-Ostrell-1601"}, false, "HexToBin", 1},
     {&kHex, kRUV8668CB, {}, false, "D_UpdataBIOS::HexToBankedBin", 1},
     {&kHex, kMCU, {"KV-RUV8001-MCU"}, false, "ReadMCUFileVersion", -1},
     {&kBin, kAX11015BL, {"KV-AX110xx-BootLoader"}, false, nullptr, -1},
@@ -69,14 +69,14 @@ constexpr BrowseRule kCBRules[] = {
      false,
      "D_UpdataBIOS::ShowAX11015FileVersion",
      -1},
-    {&kHex, kOstrell4UCB, {"KV-Ostrell4U1v-MB"}, false, "D_UpdataBIOS::HexToBin", 2},
+    {&kHex, kOstrell4UCB, {"KV-Ostrell4U1v-MB"}, false, "HexToBin", 2},
     {&kBin,
      kHYD2x2vCB,
      {"KV-HYD2x2V-CB", "KV-Halvard-CB", "KV-Brennic-C"},
      true,
      "D_UpdataBIOS::ShowAX11015FileVersion",
      -1},
-    {&kHex, kHYD2x2vUB1601, {"KV-HYD2x2V-UB-1601"}, true, "D_UpdataBIOS::HexToBin", 3},
+    {&kHex, kHYD2x2vUB1601, {"KV-HYD2x2V-UB-1601"}, true, "HexToBin", 3},
 };
 
 constexpr const char* kRefresh = "UpdateControls";
@@ -213,6 +213,8 @@ void D_UpdataBIOS::Browse(const FirmwareBrowseRule& rule, UINT shownIn, bool sel
         UpdateControls();
     else if (std::strcmp(rule.followUp, "ReadMCUFileVersion") == 0)
         ReadMCUFileVersion();
+    else if (std::strcmp(rule.followUp, "HexToBin") == 0)
+        HexToBin(m_Files[rule.kind].path, m_Files[rule.kind].name, rule.mode);
     else if (std::strcmp(rule.followUp, "ReadFileVersion") == 0)
         ReadFileVersion(m_Files[rule.kind].path, m_Files[rule.kind].name);
     else if (rule.mode >= 0)

@@ -80,9 +80,9 @@ void D_UpdataBIOS::UpdateCBControls() {
         const FirmwareFile& f = m_Files[type == 1 ? kC20 : kC21];
         ReadFileVersion(f.path, f.name);
     } else if (type == 4 && named(kOstrellCB)) {
-        RecordContractCall("D_UpdataBIOS::HexToBin", 1);
+        HexToBin(m_Files[kOstrellCB].path, m_Files[kOstrellCB].name, 1);
     } else if (type == 9 && named(kOstrell4UCB)) {
-        RecordContractCall("D_UpdataBIOS::HexToBin", 2);
+        HexToBin(m_Files[kOstrell4UCB].path, m_Files[kOstrell4UCB].name, 2);
     } else if (type == 5 && named(kRUV8668CB)) {
         Enable(IDC_CB_ID, true);
         RecordContractCall("D_UpdataBIOS::HexToBankedBin", 1);
@@ -130,7 +130,7 @@ void D_UpdataBIOS::UpdateCBControls() {
         Enable(IDC_DELAY, false);
         Enable(IDC_RESET, false);
         Enable(IDC_CB_IP, true);
-        RecordContractCall("D_UpdataBIOS::HexToBin", 3);
+        HexToBin(m_Files[kHYD2x2vUB1601].path, m_Files[kHYD2x2vUB1601].name, 3);
         for (UINT id : {UINT(IDC_CHIP1), UINT(IDC_CHIP1) + 1}) {
             Enable(id, true);
             Check(id, true);
@@ -279,9 +279,13 @@ void D_UpdataBIOS::StandaloneRule() {
         const char* converter;
     };
     auto convert = [&](FirmwareKind chipsKind, const char* converter) {
-        if (m_Files[chipsKind].path.empty()) return;
+        const FirmwareFile& f = m_Files[chipsKind];
+        if (f.path.empty()) return;
         BusyCursor busy;
-        RecordContractCall(converter, 0);
+        if (std::string(converter) == "D_UpdataBIOS::HexToBin")
+            HexToBin(f.path, f.name, 0);
+        else
+            RecordContractCall(converter, 0);
     };
 
     switch (style) {

@@ -99,9 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrowseCase{"OstrellCBLowerCaseRefused", "SelFirmware", 4, 1300, "kv-ostrell-1601.hex", kHexFilter,
                    "OstrellCBpathname", "refused"},
         BrowseCase{"OstrellCB", "SelFirmware", 4, 1300, "KV-Ostrell-1601-V2.hex", kHexFilter,
-                   "OstrellCBpathname", "D_UpdataBIOS::HexToBin 1"},
+                   "OstrellCBpathname", ""},
         BrowseCase{"HYD2x2vUB1601AnyCase", "SelFirmware", 11, 1300, "kv-hyd2x2v-ub-1601.hex", kHexFilter,
-                   "HYD2x2vUB1601pathname", "D_UpdataBIOS::HexToBin 3"},
+                   "HYD2x2vUB1601pathname", ""},
         BrowseCase{"Java", "SelFirmware", 0, 1300, "any.tbin", "Firmware File(*.tbin)|*.tbin||",
                    "JAVAfilepathname", ""},
         BrowseCase{"AX11015CBSecondPrefix", "SelFirmware", 8, 1300, "KV-HYD2x2v-CB.bin",
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrowseCase{"Halvard4HCPLD", "FirmwareType", 6, 1314, "cpld.jbc", "Firmware File(*.jbc)|*.jbc||",
                    "Halvard4HCPLDpathname", ""},
         BrowseCase{"ZOLgm1601", "FirmwareType", 1, 1306, "gm.hex", "Font or Table File(*.hex)|*.hex||",
-                   "gm1601pathname", "D_UpdataBIOS::HexToBin 0"}), // the refresh converts it
+                   "gm1601pathname", ""}),
     [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(UpdateBIOSTest, ClockBackgroundWrittenInCapitalsComesBackAndShowsItsPath) {

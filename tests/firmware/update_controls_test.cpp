@@ -321,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   {{1670, 1300, 2076, 1301, 1705, 1499, 2077, 2078, 1659}},
                   {},
-                  {"D_UpdataBIOS::HexToBin 3"},
+                  {},
                   {2077, 2078}},
         // Neither CB nor "Others": the update controls stay disabled.
         StateCase{"OtherSelType", 1, 2, 2, 0, false, 1, {{1659}}, {}, {}}),
@@ -426,16 +426,14 @@ INSTANTIATE_TEST_SUITE_P(
     Entries, CBStyleEntry,
     ::testing::Values(
         StyleCase{0, 2, false, true, true, false, 0, false, "Reset", 1, false, kC21, nullptr},
-        StyleCase{1, 4, false, true, true, false, 1, false, "Reset", 1, false, kOstrellCB,
-                  "D_UpdataBIOS::HexToBin 1"},
+        StyleCase{1, 4, false, true, true, false, 1, false, "Reset", 1, false, kOstrellCB, nullptr},
         StyleCase{2, 5, false, true, true, true, 1, true, "Reset EEPROM", 1, true, kRUV8668CB,
                   "D_UpdataBIOS::HexToBankedBin 1"},
         StyleCase{3, 6, false, true, true, false, 1, true, "Reset EEPROM", 0, false, kMCU, nullptr},
         StyleCase{4, 7, false, false, true, false, 1, true, "Reset EEPROM", 0, false, kAX11015BL, nullptr},
         StyleCase{5, 8, true, true, true, false, 1, true, "Reset EEPROM", 0, false, kAX11015CB,
                   "D_UpdataBIOS::ShowAX11015FileVersion"},
-        StyleCase{6, 9, false, true, true, false, 1, false, "Reset", 1, false, kOstrell4UCB,
-                  "D_UpdataBIOS::HexToBin 2"},
+        StyleCase{6, 9, false, true, true, false, 1, false, "Reset", 1, false, kOstrell4UCB, nullptr},
         StyleCase{7, 10, true, false, false, false, 1, true, "Reset", 0, false, kHYD2x2vCB,
                   "D_UpdataBIOS::ShowAX11015FileVersion"}),
     [](const auto& i) { return "Entry" + std::to_string(i.param.entry); });

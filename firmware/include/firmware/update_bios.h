@@ -141,6 +141,10 @@ class D_UpdataBIOS : public CDialog {
     void OnBrowseOSDData();
     // A C20 or C21 file's bank image (".tbin" in the data folder) and its version into 1705.
     void ReadFileVersion(std::string path, std::string name);
+    // A HEX file's ".bin" block image in the data folder and its version: mode 0 the gm1601 scaler
+    // (1704), 1 the Ostrell 4x1v CB, 2 the Ostrell 4U1v main board, 3 the HYD2x2v upper board (1705).
+    // False when the file cannot be read or is refused.
+    bool HexToBin(std::string path, std::string name, int mode);
     // The version of the stored MCU file into 1705 ("Versioc : "), 1702 cleared.
     void ReadMCUFileVersion();
     // "Version : " and the 19 characters of the file's head into `label`; RUV-8004 main and upper
