@@ -60,7 +60,7 @@ constexpr BrowseRule kCBRules[] = {
     {&kHex, kC21, {}, false, "ReadFileVersion", -1},
     kNothing,
     {&kHex, kOstrellCB, {"KV-Ostrell-1601"}, false, "HexToBin", 1},
-    {&kHex, kRUV8668CB, {}, false, "D_UpdataBIOS::HexToBankedBin", 1},
+    {&kHex, kRUV8668CB, {}, false, "HexToBankedBin", 1},
     {&kHex, kMCU, {"KV-RUV8001-MCU"}, false, "ReadMCUFileVersion", -1},
     {&kBin, kAX11015BL, {"KV-AX110xx-BootLoader"}, false, nullptr, -1},
     {&kBin,
@@ -213,6 +213,8 @@ void D_UpdataBIOS::Browse(const FirmwareBrowseRule& rule, UINT shownIn, bool sel
         UpdateControls();
     else if (std::strcmp(rule.followUp, "ReadMCUFileVersion") == 0)
         ReadMCUFileVersion();
+    else if (std::strcmp(rule.followUp, "HexToBankedBin") == 0)
+        HexToBankedBin(m_Files[rule.kind].path, m_Files[rule.kind].name, rule.mode);
     else if (std::strcmp(rule.followUp, "HexToBin") == 0)
         HexToBin(m_Files[rule.kind].path, m_Files[rule.kind].name, rule.mode);
     else if (std::strcmp(rule.followUp, "ReadFileVersion") == 0)

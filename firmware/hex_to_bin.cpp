@@ -3,14 +3,13 @@
 // of its own; its version shown by the mode.
 #include <algorithm>
 #include <fstream>
-#include <memory>
 
+#include "conversion_notice.h"
 #include "ctrl_zol/crc16.h"
 #include "firmware/hex_file.h"
 #include "firmware/update_bios.h"
 #include "firmware/version_search.h"
 #include "platform/user_dialogs.h"
-#include "startup/progress_window.h"
 
 namespace {
 
@@ -29,20 +28,6 @@ void PutBlock(std::vector<uint8_t>& out, uint32_t address, const uint8_t* data, 
     out.insert(out.end(), data, data + length);
     Put32(out, ctrl_zol::CRC16_CCITT(data, length));
 }
-
-// The destroyed-on-every-way-out notice of a conversion.
-class ConversionNotice {
-  public:
-    explicit ConversionNotice(CWnd* parent) : m_notice(std::make_unique<D_InitializingNotice>(parent, 1)) {
-        m_notice->Create(parent);
-    }
-    ~ConversionNotice() { m_notice->DestroyWindow(); }
-    ConversionNotice(const ConversionNotice&) = delete;
-    ConversionNotice& operator=(const ConversionNotice&) = delete;
-
-  private:
-    std::unique_ptr<D_InitializingNotice> m_notice;
-};
 
 } // namespace
 

@@ -85,7 +85,7 @@ void D_UpdataBIOS::UpdateCBControls() {
         HexToBin(m_Files[kOstrell4UCB].path, m_Files[kOstrell4UCB].name, 2);
     } else if (type == 5 && named(kRUV8668CB)) {
         Enable(IDC_CB_ID, true);
-        RecordContractCall("D_UpdataBIOS::HexToBankedBin", 1);
+        HexToBankedBin(m_Files[kRUV8668CB].path, m_Files[kRUV8668CB].name, 1);
     } else if (type == 6 && !m_Files[kMCU].path.empty()) {
         Enable(IDC_CB_ID, false);
         ReadMCUFileVersion();
@@ -282,10 +282,12 @@ void D_UpdataBIOS::StandaloneRule() {
         const FirmwareFile& f = m_Files[chipsKind];
         if (f.path.empty()) return;
         BusyCursor busy;
-        if (std::string(converter) == "D_UpdataBIOS::HexToBin")
+        if (std::string(converter) == "D_UpdataBIOS::HexToBin") {
             HexToBin(f.path, f.name, 0);
-        else
-            RecordContractCall(converter, 0);
+        } else {
+            std::vector<uint8_t> blocks;
+            HexToBankedBuffer(f.path, f.name, 0, blocks);
+        }
     };
 
     switch (style) {

@@ -141,7 +141,7 @@ void D_UpdataBIOS::OnSelchangeStyle() {
     static constexpr StyleRow kStyles[] = {
         {2, false, true, true, kC21, false, 0, false, -1, false, nullptr, -1},
         {4, false, true, true, kOstrellCB, false, 1, false, -1, false, nullptr, -1},
-        {5, false, true, true, kRUV8668CB, true, 1, true, 1, true, "D_UpdataBIOS::HexToBankedBin", 1},
+        {5, false, true, true, kRUV8668CB, true, 1, true, 1, true, nullptr, -1},
         {6, false, true, true, kMCU, false, 1, true, 0, false, nullptr, -1},
         {7, false, false, true, kAX11015BL, false, 1, true, 0, false, nullptr, -1},
         {8, true, true, true, kAX11015CB, false, 1, true, 0, false, "D_UpdataBIOS::ShowAX11015FileVersion",
@@ -191,6 +191,7 @@ void D_UpdataBIOS::OnSelchangeStyle() {
     WriteInt("BaudRate", m_BaudRate);
     RedrawWindow();
     if (s.type == 2) ReadFileVersion(m_Files[kC21].path, m_Files[kC21].name);
+    if (s.type == 5) HexToBankedBin(m_Files[kRUV8668CB].path, m_Files[kRUV8668CB].name, 1);
     if (s.type == 6) ReadMCUFileVersion();
     if (s.type == 4 || s.type == 9) HexToBin(m_Files[s.kind].path, m_Files[s.kind].name, s.type == 4 ? 1 : 2);
     if (!s.then) return;

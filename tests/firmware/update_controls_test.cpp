@@ -306,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   {{1670, 1553, 1300, 1576, 2076, 1301, 1705, 2005, 2077, 2078, 2079, 2080, 1659}},
                   {},
-                  {"D_UpdataBIOS::HexToBankedBin 1"}},
+                  {}},
         StateCase{"CBType6", 1, 0, 6, 0, false, 1, {{1670, 1553, 1300, 2076, 1301, 1705, 1659}}, {}, {}},
         StateCase{"CBType7", 1, 0, 7, 0, false, 1, {{1553, 1300, 2076, 1301, 1705, 1659}}, {}, {}},
         StateCase{
@@ -427,8 +427,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StyleCase{0, 2, false, true, true, false, 0, false, "Reset", 1, false, kC21, nullptr},
         StyleCase{1, 4, false, true, true, false, 1, false, "Reset", 1, false, kOstrellCB, nullptr},
-        StyleCase{2, 5, false, true, true, true, 1, true, "Reset EEPROM", 1, true, kRUV8668CB,
-                  "D_UpdataBIOS::HexToBankedBin 1"},
+        StyleCase{2, 5, false, true, true, true, 1, true, "Reset EEPROM", 1, true, kRUV8668CB, nullptr},
         StyleCase{3, 6, false, true, true, false, 1, true, "Reset EEPROM", 0, false, kMCU, nullptr},
         StyleCase{4, 7, false, false, true, false, 1, true, "Reset EEPROM", 0, false, kAX11015BL, nullptr},
         StyleCase{5, 8, true, true, true, false, 1, true, "Reset EEPROM", 0, false, kAX11015CB,

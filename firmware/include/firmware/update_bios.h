@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,9 @@ class D_Progress;
 struct FirmwareBrowseRule;
 class CBmpImage;
 struct RGBQUAD;
+
+// The date of a version text (month at 9-10, day at 12-13, year at 15-18) as BCD 0xYYYYMMDD.
+DWORD VersionFileDate(const std::string& text);
 
 // The data folder's file named after a firmware file (its last four characters replaced).
 std::string ConvertedFilePath(const std::string& name, const char* extension);
@@ -145,6 +150,12 @@ class D_UpdataBIOS : public CDialog {
     // (1704), 1 the Ostrell 4x1v CB, 2 the Ostrell 4U1v main board, 3 the HYD2x2v upper board (1705).
     // False when the file cannot be read or is refused.
     bool HexToBin(std::string path, std::string name, int mode);
+    // The ST8028 image as blocks appended to `buffer` (its length in m_nOutputLength), its version in
+    // 1704 unless mode is 1; the RUV8668 image as the ".bin" file, its version in 1705 and its date in
+    // m_FileDate. False when the HEX file cannot be read or is refused.
+    bool HexToBankedBuffer(std::string path, std::string name, int mode, std::vector<uint8_t>& buffer);
+    bool HexToBankedBin(std::string path, std::string name, int mode);
+    void AppendToOutput(std::vector<uint8_t>& buffer, const std::vector<uint8_t>& bytes);
     // The version of the stored MCU file into 1705 ("Versioc : "), 1702 cleared.
     void ReadMCUFileVersion();
     // "Version : " and the 19 characters of the file's head into `label`; RUV-8004 main and upper
@@ -226,6 +237,8 @@ class D_UpdataBIOS : public CDialog {
     void StandaloneRule();
     void ClearOthersFields(int style);
     void ShowRUV8004Files();
+    // The records of a HEX file through the 4096-byte window, as blocks into `buffer` or `file`.
+    bool ConvertBanked(const std::string& path, std::vector<uint8_t>* buffer, std::ofstream* file);
     // A file chosen by the rule's dialog, tested and stored; its path shown in `shownIn` (0: none).
     void Browse(const FirmwareBrowseRule& rule, UINT shownIn, bool selectShown);
 
