@@ -187,6 +187,11 @@ void D_UpdataBIOS::Browse(const FirmwareBrowseRule& rule, UINT shownIn, bool sel
     CFileDialog open(TRUE, rule.filter->ext, nullptr, kOpenFlags, rule.filter->text, nullptr);
     if (open.DoModal() != IDOK) return;
     const std::string path = open.GetPathName(), name = open.GetFileName();
+    // A line break would end the INI line: the rest of the path would become a key of its own.
+    if (path.find_first_of("\r\n") != std::string::npos) {
+        MessageBox(this, "The file path holds a line break!!", "Error", MB_ICONHAND);
+        return;
+    }
     if (!NamePasses(rule, name)) {
         MessageBox(this, "Check firmware file again...", "Error", MB_ICONHAND);
         return;

@@ -156,6 +156,16 @@ TEST_F(UpdateBIOSTest, ClockBackgroundWrittenInCapitalsComesBackAndShowsItsPath)
     });
 }
 
+TEST_F(UpdateBIOSTest, APathWithALineBreakIsRefused) {
+    Store("SelType", "1");
+    guikit::DialogAnswers answers;
+    answers.Push(UserDialogAnswer{IDOK, dir.file("KV-RUVLOGO\nLOGOname=x.osd"), 0, {}});
+    Run(1, [&](D& d) { guikit::Click(&d, D::kRow[D::kRowF].browse); });
+    ASSERT_EQ(answers.Asked().size(), 2u);
+    EXPECT_EQ(answers.Asked()[1].text, "The file path holds a line break!!");
+    EXPECT_EQ(Parsed("LOGOpathname"), "<absent>");
+}
+
 // Every kind's three keys, written by Python's configparser, come back; 1301 shows the CB type's path.
 TEST_F(UpdateBIOSTest, EveryKindComesBackFromAnIniPythonWrote) {
     std::string script = "import configparser,sys\nc=configparser.RawConfigParser()\nc.optionxform=str\n"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ctrl_zol/crc16.h"
 #include "firmware/version_search.h"
 #include "update_bios_fixture.h"
 
@@ -218,6 +219,36 @@ TEST_F(HexToBinTest, TheVersionByMode) {
         ASSERT_TRUE(Convert(hex, "KV-HYD2x2V-UB-1601-v.hex", c.mode, c.label)) << c.version;
         EXPECT_EQ(shown, c.shown) << c.version;
     }
+}
+
+// The initialising notice stands while a conversion runs (here: while its refusal is asked).
+TEST_F(HexToBinTest, TheNoticeStandsDuringTheConversion) {
+    int shownDuring = -1;
+    auto notices = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = dynamic_cast<CDialog*>(CWnd::FromWidget(w));
+                d && d->GetTemplateId() == 182 && w->isVisible())
+                ++n;
+        return n;
+    };
+    SetUserDialogAnswerer([&](const UserDialogRequest&) {
+        shownDuring = notices();
+        return UserDialogAnswer{};
+    });
+    std::ofstream(dir.file("bad.hex")) << ":0300300002337A1F\n";
+    Run(1, [&](D& d) {
+        EXPECT_FALSE(d.HexToBin(dir.file("bad.hex"), "bad.hex", 1));
+        EXPECT_EQ(shownDuring, 1);
+        shownDuring = -1;
+        EXPECT_FALSE(d.HexToBankedBin(dir.file("bad.hex"), "bad.hex", 1));
+        EXPECT_EQ(shownDuring, 1);
+        EXPECT_EQ(notices(), 0);
+    });
+    SetUserDialogAnswerer(nullptr);
+    // The block CRC's check value: "123456789" gives 0x5E86 with the initial value 0x1021.
+    const uint8_t check[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    EXPECT_EQ(ctrl_zol::CRC16_CCITT(check, 9), 0x5E86);
 }
 
 TEST_F(HexToBinTest, AFileThatCannotBeReadReturnsFalseAndTheNoticeGoes) {
