@@ -299,5 +299,19 @@ TEST(HexRecords, ChecksumsMakeRecordsOutsideToolsRead) {
     EXPECT_EQ(std::system(("srec_cat '" + hex + "' -intel -o /dev/null -binary").c_str()), 0);
 }
 
+// A conversion's notice leaves the dialog taking input: the CB style that converts, then Browse.
+TEST_F(UpdateBIOSTest, AfterAConversionTheDialogStillTakesClicks) {
+    Store("SelType", "0");
+    guikit::DialogAnswers answers;
+    answers.Push(UserDialogAnswer{IDCANCEL, "", 0, {}});
+    Run(1, [&](D_UpdataBIOS& d) {
+        guikit::PickRow(&d, D_UpdataBIOS::IDC_CB_STYLE, 2);
+        EXPECT_TRUE(d.GetWidget()->isEnabled());
+        EXPECT_TRUE(d.GetDlgItem(D_UpdataBIOS::IDC_BROWSE_CB)->GetWidget()->isEnabled());
+        guikit::Click(&d, D_UpdataBIOS::IDC_BROWSE_CB);
+        EXPECT_EQ(answers.Asked().size(), 1u);
+    });
+}
+
 } // namespace
 } // namespace firmware_test::firmware_registry_tests
