@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "firmware/hex_records.h"
+#include "hex_lines.h"
 #include "update_bios_fixture.h"
 
 namespace firmware_test::firmware_registry_tests {
@@ -191,21 +192,11 @@ TEST_F(UpdateBIOSTest, EveryKindComesBackFromAnIniPythonWrote) {
     });
 }
 
-// An MCU HEX file: records of `count` bytes from `address`, each line CR LF.
+// An MCU HEX record, its line ended by CR LF.
 std::string McuRecord(int address, const std::vector<int>& bytes, int type = 0) {
-    char head[16];
-    std::snprintf(head, sizeof head, ":%02X%04X%02X", static_cast<int>(bytes.size()), address, type);
-    std::string line = head;
-    int sum = static_cast<int>(bytes.size()) + (address >> 8) + (address & 0xFF) + type;
-    for (int b : bytes) {
-        char two[3];
-        std::snprintf(two, sizeof two, "%02X", b);
-        line += two;
-        sum += b;
-    }
-    char check[3];
-    std::snprintf(check, sizeof check, "%02X", (256 - sum % 256) % 256);
-    return line + check + "\r\n";
+    std::string line = HexLine(address, type, bytes);
+    line.pop_back();
+    return line + "\r\n";
 }
 
 std::vector<int> Bytes(const std::string& text) {

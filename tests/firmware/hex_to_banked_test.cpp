@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "firmware/version_search.h"
+#include "hex_lines.h"
 #include "update_bios_fixture.h"
 
 namespace firmware_test::hex_to_banked_tests {
@@ -20,10 +21,6 @@ using D = D_UpdataBIOS;
 struct Block {
     uint32_t address, length;
 };
-
-uint32_t Be32(const std::vector<uint8_t>& b, size_t at) {
-    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
-}
 
 std::vector<Block> Blocks(const std::vector<uint8_t>& bin) {
     std::vector<Block> out;
@@ -47,22 +44,6 @@ while at + 12 <= len(b):
     assert data == bytes(ih.tobinarray(start=a, size=n, pad=pad)), hex(a)
 )";
 
-std::string Line(int address, int type, const std::vector<int>& data) {
-    char head[16];
-    std::snprintf(head, sizeof head, ":%02X%04X%02X", int(data.size()), address, type);
-    std::string line = head;
-    int sum = int(data.size()) + (address >> 8) + (address & 0xFF) + type;
-    for (int b : data) {
-        char two[3];
-        std::snprintf(two, sizeof two, "%02X", b);
-        line += two;
-        sum += b;
-    }
-    char check[3];
-    std::snprintf(check, sizeof check, "%02X", (256 - sum % 256) % 256);
-    return line + check + "\n";
-}
-
 // Data records of 16 bytes from `from` to `to` in the current bank.
 std::string Data(int from, int to, int seed = 1) {
     std::string text;
@@ -70,7 +51,7 @@ std::string Data(int from, int to, int seed = 1) {
         std::vector<int> d(16);
         for (int i = 0; i < 16; ++i)
             d[size_t(i)] = (a + i + seed) % 251 == 'V' ? 1 : (a + i + seed) % 251;
-        text += Line(a, 0, d);
+        text += HexLine(a, 0, d);
     }
     return text;
 }
@@ -119,7 +100,7 @@ class Banked : public UpdateBIOSTest {
 };
 
 TEST_F(Banked, DataEndingOnAWindowBoundaryGoesOutInFullBlocks) {
-    const auto blocks = ToBin(Hex(Line(0, 4, {0, 0}) + Data(0, 8192) + ":00000001FF\n"));
+    const auto blocks = ToBin(Hex(HexLine(0, 4, {0, 0}) + Data(0, 8192) + ":00000001FF\n"));
     ASSERT_EQ(blocks.size(), 2u);
     EXPECT_EQ(blocks[0].address, 0u);
     EXPECT_EQ(blocks[0].length, 4096u);
@@ -128,12 +109,13 @@ TEST_F(Banked, DataEndingOnAWindowBoundaryGoesOutInFullBlocks) {
 }
 
 TEST_F(Banked, TheTailGoesOutAtTheStartRecordOrTheEndOfTheFile) {
-    auto blocks = ToBin(Hex(Line(0, 4, {0, 0}) + Data(0, 5000) + Line(0, 3, {0, 0, 0, 0}) + ":00000001FF\n"));
+    auto blocks =
+        ToBin(Hex(HexLine(0, 4, {0, 0}) + Data(0, 5000) + HexLine(0, 3, {0, 0, 0, 0}) + ":00000001FF\n"));
     ASSERT_EQ(blocks.size(), 2u);
     EXPECT_EQ(blocks[1].address, 4096u);
     EXPECT_EQ(blocks[1].length, 5008u - 4096u);
     // objcopy writes no type-03 record: the end of the file sends the tail all the same.
-    blocks = ToBin(Hex(Line(0, 4, {0, 0}) + Data(0, 5000) + ":00000001FF\n"));
+    blocks = ToBin(Hex(HexLine(0, 4, {0, 0}) + Data(0, 5000) + ":00000001FF\n"));
     ASSERT_EQ(blocks.size(), 2u);
     EXPECT_EQ(blocks[1].length, 5008u - 4096u);
 }
@@ -141,14 +123,14 @@ TEST_F(Banked, TheTailGoesOutAtTheStartRecordOrTheEndOfTheFile) {
 TEST_F(Banked, TheNextBankContinuesTheWindowAJumpSendsIt) {
     // Bank 0's last 32 bytes, then bank 1 from 0: one window across the change, from the data's
     // 256-byte boundary (the gap moved the window there).
-    auto blocks = ToBin(Hex(Line(0, 4, {0, 0}) + Data(65536 - 32, 65536) + Line(0, 4, {0, 1}) + Data(0, 32) +
-                            ":00000001FF\n"));
+    auto blocks = ToBin(Hex(HexLine(0, 4, {0, 0}) + Data(65536 - 32, 65536) + HexLine(0, 4, {0, 1}) +
+                            Data(0, 32) + ":00000001FF\n"));
     ASSERT_EQ(blocks.size(), 1u);
     EXPECT_EQ(blocks[0].address, 65536u - 256u);
     EXPECT_EQ(blocks[0].length, 256u + 32u);
     // Bank 0, then bank 5: the pending window goes out at the jump.
-    blocks =
-        ToBin(Hex(Line(0, 4, {0, 0}) + Data(0, 100) + Line(0, 4, {0, 5}) + Data(0, 48, 7) + ":00000001FF\n"));
+    blocks = ToBin(
+        Hex(HexLine(0, 4, {0, 0}) + Data(0, 100) + HexLine(0, 4, {0, 5}) + Data(0, 48, 7) + ":00000001FF\n"));
     ASSERT_EQ(blocks.size(), 2u);
     EXPECT_EQ(blocks[0].address, 0u);
     EXPECT_EQ(blocks[0].length, 112u);
@@ -158,7 +140,7 @@ TEST_F(Banked, TheNextBankContinuesTheWindowAJumpSendsIt) {
 
 TEST_F(Banked, SegmentRecordsPlaceTheDataAsObjcopyMeantIt) {
     // objcopy's segment 0x3000: bank 3.
-    const auto blocks = ToBin(Hex(Line(0, 2, {0x30, 0x00}) + Data(0, 200) + ":00000001FF\n"));
+    const auto blocks = ToBin(Hex(HexLine(0, 2, {0x30, 0x00}) + Data(0, 200) + ":00000001FF\n"));
     ASSERT_EQ(blocks.size(), 1u);
     EXPECT_EQ(blocks[0].address, 0x30000u);
 }
@@ -166,10 +148,10 @@ TEST_F(Banked, SegmentRecordsPlaceTheDataAsObjcopyMeantIt) {
 TEST_F(Banked, TheRUV8668VersionSetsTheFileDate) {
     const std::string version = "V1.02.20a10x12x2009";
     std::vector<int> bytes(version.begin(), version.end());
-    ToBin(Hex(Line(0, 4, {0, 0}) + Line(0x40, 0, bytes) + ":00000001FF\n"));
+    ToBin(Hex(HexLine(0, 4, {0, 0}) + HexLine(0x40, 0, bytes) + ":00000001FF\n"));
     EXPECT_EQ(shown, "Version : " + version);
     EXPECT_EQ(date, 0x20091012u);
-    ToBin(Hex(Line(0, 4, {0, 0}) + Data(0, 64) + ":00000001FF\n"));
+    ToBin(Hex(HexLine(0, 4, {0, 0}) + Data(0, 64) + ":00000001FF\n"));
     EXPECT_EQ(shown, "Version : ");
 }
 
@@ -177,8 +159,8 @@ TEST_F(Banked, TheST8028BufferRoundsAJumpTo16AndShowsItsVersion) {
     const std::string version = "V8.02.ha123456789ab";
     std::vector<int> bytes(version.begin(), version.end());
     // 19 bytes pending at the jump to bank 7: sent as 32.
-    const auto blocks = ToBuffer(
-        Hex(Line(0, 4, {0, 0}) + Line(0x10, 0, bytes) + Line(0, 4, {0, 7}) + Data(0, 16) + ":00000001FF\n"));
+    const auto blocks = ToBuffer(Hex(HexLine(0, 4, {0, 0}) + HexLine(0x10, 0, bytes) + HexLine(0, 4, {0, 7}) +
+                                     Data(0, 16) + ":00000001FF\n"));
     ASSERT_EQ(blocks.size(), 2u);
     EXPECT_EQ(blocks[0].length, 48u); // offset 0x10 + 19 = 35, up to 48
     EXPECT_EQ(shown, " Version : " + version);

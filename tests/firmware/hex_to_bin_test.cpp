@@ -11,6 +11,7 @@
 
 #include "ctrl_zol/crc16.h"
 #include "firmware/version_search.h"
+#include "hex_lines.h"
 #include "update_bios_fixture.h"
 
 namespace firmware_test::hex_to_bin_tests {
@@ -24,10 +25,6 @@ struct Block {
     std::vector<uint8_t> data;
     uint32_t crc;
 };
-
-uint32_t Be32(const std::vector<uint8_t>& b, size_t at) {
-    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
-}
 
 std::vector<Block> Blocks(const std::vector<uint8_t>& bin) {
     std::vector<Block> out;
@@ -88,31 +85,14 @@ class HexToBinTest : public UpdateBIOSTest {
     std::vector<Block> blocks;
 };
 
-// A record line with its checksum.
-std::string Line(int address, int type, const std::vector<int>& data) {
-    char head[16];
-    std::snprintf(head, sizeof head, ":%02X%04X%02X", int(data.size()), address, type);
-    std::string line = head;
-    int sum = int(data.size()) + (address >> 8) + (address & 0xFF) + type;
-    for (int b : data) {
-        char two[3];
-        std::snprintf(two, sizeof two, "%02X", b);
-        line += two;
-        sum += b;
-    }
-    char check[3];
-    std::snprintf(check, sizeof check, "%02X", (256 - sum % 256) % 256);
-    return line + check + "\n";
-}
-
 std::vector<int> Text(const std::string& s) {
     return {s.begin(), s.end()};
 }
 
 TEST_F(HexToBinTest, TheSixteenZeroLineAtTheBaseMakesAnImageOfSixteen) {
     const std::string hex =
-        HexFile("a.hex",
-                Line(0, 2, {0x10, 0x00}) + ":1000000000000000000000000000000000000000F0\n" + ":00000001FF\n");
+        HexFile("a.hex", HexLine(0, 2, {0x10, 0x00}) + ":1000000000000000000000000000000000000000F0\n" +
+                             ":00000001FF\n");
     ASSERT_TRUE(Convert(hex, "KV-Ostrell-1601-a.hex", 1));
     ASSERT_EQ(blocks.size(), 2u);
     EXPECT_EQ(blocks[0].address, 0x10000u); // segment 0x1000
@@ -124,16 +104,16 @@ TEST_F(HexToBinTest, TheSixteenZeroLineAtTheBaseMakesAnImageOfSixteen) {
 }
 
 TEST_F(HexToBinTest, WithoutTheMarkerTheDataGoesInTheTrailerOfItsLength) {
-    std::string text = Line(0, 2, {0x20, 0x00});
+    std::string text = HexLine(0, 2, {0x20, 0x00});
     std::vector<int> chunk(32);
     for (int a = 0; a < 70000 && a < 65536; a += 32) {
         for (int i = 0; i < 32; ++i)
             chunk[size_t(i)] = (a + i) * 7 % 256 == 'V' ? 0 : (a + i) * 7 % 256;
-        text += Line(a, 0, chunk);
+        text += HexLine(a, 0, chunk);
     }
-    text += Line(0, 2, {0x30, 0x00}); // the next 64 KB
+    text += HexLine(0, 2, {0x30, 0x00}); // the next 64 KB
     for (int a = 0; a < 70000 - 65536; a += 32)
-        text += Line(a, 0, chunk);
+        text += HexLine(a, 0, chunk);
     text += ":00000001FF\n";
     const std::string hex = HexFile("b.hex", text);
     // The first segment's data would go out in no block: refused.
@@ -143,9 +123,9 @@ TEST_F(HexToBinTest, WithoutTheMarkerTheDataGoesInTheTrailerOfItsLength) {
     EXPECT_EQ(answers.Asked()[0].text, "HEX data outside the blocks of the image!!");
 
     // One segment of 70000 bytes (type 04 value 0, addresses past 64 KB in a second 04): one trailer.
-    std::string one = Line(0, 4, {0x00, 0x00});
+    std::string one = HexLine(0, 4, {0x00, 0x00});
     for (int a = 0; a < 65536; a += 32)
-        one += Line(a, 0, chunk);
+        one += HexLine(a, 0, chunk);
     one += ":00000001FF\n";
     const std::string single = HexFile("c.hex", one);
     ASSERT_TRUE(Convert(single, "KV-Ostrell-1601-c.hex", 1));
@@ -159,13 +139,13 @@ TEST_F(HexToBinTest, WithoutTheMarkerTheDataGoesInTheTrailerOfItsLength) {
 // The segment's count runs on while the segment stays: 65536 bytes and 4464 more at its start make a
 // trailer of 70000 bytes, whose length field is big-endian.
 TEST_F(HexToBinTest, ATrailerOf70000BytesCarriesItsLengthAsThirtyTwoBits) {
-    std::string text = Line(0, 4, {0x00, 0x00});
+    std::string text = HexLine(0, 4, {0x00, 0x00});
     const std::vector<int> chunk(16, 0x5A);
     for (int a = 0; a < 65536; a += 16)
-        text += Line(a, 0, chunk);
-    text += Line(0, 4, {0x00, 0x00}); // the same segment: the count goes on
+        text += HexLine(a, 0, chunk);
+    text += HexLine(0, 4, {0x00, 0x00}); // the same segment: the count goes on
     for (int a = 0; a < 4464; a += 16)
-        text += Line(a, 0, chunk);
+        text += HexLine(a, 0, chunk);
     text += ":00000001FF\n";
     ASSERT_TRUE(Convert(HexFile("big.hex", text), "KV-Ostrell4U1v-MB-big.hex", 2));
     ASSERT_EQ(blocks.size(), 2u);
@@ -180,12 +160,12 @@ TEST_F(HexToBinTest, ATrailerOf70000BytesCarriesItsLengthAsThirtyTwoBits) {
 // 02 segments as objcopy writes them: full blocks from the base up to the marker, then the rest, then
 // the last segment's data.
 TEST_F(HexToBinTest, FullBlocksFromTheBaseThenTheRest) {
-    std::string text = Line(0, 2, {0x00, 0x00});
+    std::string text = HexLine(0, 2, {0x00, 0x00});
     const std::vector<int> chunk(16, 0x11);
     for (int a = 0; a < 8192; a += 16)
-        text += Line(a, 0, chunk);
-    text += Line(0, 2, {0x02, 0x00});            // segment 0x200: byte 8192
-    text += Line(0, 0, std::vector<int>(16, 0)); // the marker there: an image of 8208 bytes
+        text += HexLine(a, 0, chunk);
+    text += HexLine(0, 2, {0x02, 0x00});            // segment 0x200: byte 8192
+    text += HexLine(0, 0, std::vector<int>(16, 0)); // the marker there: an image of 8208 bytes
     text += ":00000001FF\n";
     const std::string hex = HexFile("d.hex", text);
     ASSERT_TRUE(Convert(hex, "KV-Ostrell-1601-d.hex", 1));
@@ -215,7 +195,7 @@ TEST_F(HexToBinTest, TheVersionByMode) {
         {1, 1705, "V1.23.17abcdefghijk", "Version : "},
     };
     for (const Case& c : cases) {
-        const std::string hex = HexFile("v.hex", Line(0, 0, Text("xx" + c.version)) + ":00000001FF\n");
+        const std::string hex = HexFile("v.hex", HexLine(0, 0, Text("xx" + c.version)) + ":00000001FF\n");
         ASSERT_TRUE(Convert(hex, "KV-HYD2x2V-UB-1601-v.hex", c.mode, c.label)) << c.version;
         EXPECT_EQ(shown, c.shown) << c.version;
     }
