@@ -9,6 +9,7 @@ class ConversionNotice {
   public:
     explicit ConversionNotice(CWnd* parent) : m_notice(std::make_unique<D_InitializingNotice>(parent, 1)) {
         m_notice->Create(parent);
+        m_notice->RedrawWindow(); // painted now: the conversion blocks the user-interface thread
     }
     ~ConversionNotice() { m_notice->DestroyWindow(); }
     ConversionNotice(const ConversionNotice&) = delete;
