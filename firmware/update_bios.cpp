@@ -88,6 +88,7 @@ const MessageMap* D_UpdataBIOS::GetMessageMap() const {
             OnCommand<&D_UpdataBIOS::OnBrowseBootLogo>(kRow[kRowF].browse),
             OnCommand<&D_UpdataBIOS::OnBrowseScreenLogo>(kRow[kRowG].browse),
             OnCommand<&D_UpdataBIOS::OnBrowseClockBackground>(kRow[kRowH].browse),
+            OnCommand<&D_UpdataBIOS::OnClearModuleInfo>(IDC_INFO_CLEAR),
             OnCommand<&D_UpdataBIOS::OnRadioIP>(IDC_LINK_IP),
             OnCommand<&D_UpdataBIOS::OnRadioCOM>(IDC_LINK_COM),
             OnCommand<&D_UpdataBIOS::OnSelchangeDelay>(IDC_DELAY, CBN_SELCHANGE),
@@ -171,4 +172,12 @@ LRESULT D_UpdataBIOS::OnProgressMessage(WPARAM wParam, LPARAM lParam) {
     }
     redraw();
     return 1;
+}
+
+void D_UpdataBIOS::OnClearModuleInfo() {
+    for (UINT id : {IDC_SERIAL, IDC_ALIAS, IDC_ASSET_ID, IDC_DESCRIPTION})
+        SetText(id, "");
+    for (CComboBox* combo : {&m_Model, &m_CBRevision, &m_MBRevision, &m_UBRevision})
+        combo->SetCurSel(-1);
+    RedrawWindow();
 }

@@ -127,6 +127,8 @@ class D_UpdataBIOS : public CDialog {
     void OnCheckFileState();
     void OnDownloadFlashData();
     void OnNothing() {}
+    // Module information "Clear": the four edits emptied, the four combos without a selection.
+    void OnClearModuleInfo();
     void OnLButtonDown(UINT, CPoint) {}
 
     // Control states by CB type and module style.
