@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "common/emulator_link.h"
 #include "firmware/module_info_record.h"
 #include "firmware/version_search.h"
 #include "update_bios_fixture.h"
+#include "zolemu/emulator.h"
+#include "zolemu/module_model.h"
 
 namespace firmware_test::module_info_record_tests {
 
@@ -114,6 +117,80 @@ TEST_F(UpdateBIOSTest, ClearEmptiesTheModuleInformation) {
         for (UINT id : {1013u, 1010u, 1011u, 1012u})
             EXPECT_EQ(Selected(d, id), -1) << id;
     });
+}
+
+// Read on the current RUV-8004 of an emulated board: the record from bank 30 into the fields; a
+// wrong CRC, no record and an old firmware each say so and empty the serial number.
+class ReadFromModule : public UpdateBIOSTest {
+  protected:
+    void SetUp() override {
+        UpdateBIOSTest::SetUp();
+        ASSERT_TRUE(emu.Start());
+        zolemu::ModuleSetup setup;
+        setup.style = 15;
+        model.SetModule(0, setup);
+        ASSERT_TRUE(ConnectDataLink(G_ZOLNet[1], emu, 3000));
+        G_ZOLNet[1].m_Style[0] = 15;
+        G_ZOLNet[1].m_BIOSver[0] = 0x20090101;
+        Module(1, 0, 15);
+        G_V = {1, 0, 0};
+        G_MasterID[1] = 0;
+    }
+    void TearDown() override {
+        DisconnectDataLink(G_ZOLNet[1]);
+        emu.Stop();
+        UpdateBIOSTest::TearDown();
+    }
+    zolemu::Emulator emu;
+    zolemu::ModuleModel model{emu};
+};
+
+TEST_F(ReadFromModule, TheRecordFillsTheFieldsAndItsFaultsAreReported) {
+    ModuleInfoTexts t = Texts();
+    t.model = "RUV-8004a";
+    t.cb = "CB-2";
+    t.ub = "not in the table";
+    const std::vector<uint8_t> record = WriteExData(t, ExDataForm::Series8000, {});
+    model.SetMemory(0, 6, 30, 4, record);
+    Run(0, [&](D_UpdataBIOS& d) {
+        d.SetDlgItemText(1002, "old alias");
+        guikit::Click(&d, D_UpdataBIOS::IDC_INFO_READ);
+        EXPECT_EQ(Text(d, 1000), "SN-0001");
+        EXPECT_EQ(Text(d, 1002), "Lobby");
+        EXPECT_EQ(Text(d, 1003), "A-17");
+        EXPECT_EQ(Text(d, 1004), "Wall left");
+        EXPECT_EQ(ComboText(d, 1013), "RUV-8004a");
+        EXPECT_EQ(ComboText(d, 1010), "CB-2");
+        EXPECT_EQ(ComboText(d, 1011), "MB-3");
+        EXPECT_EQ(Selected(d, 1012), -1); // no such name
+        guikit::SaveScreenshot(&d, "update_bios_module_info_read");
+    });
+    struct Case {
+        std::vector<uint8_t> memory;
+        DWORD firmware;
+        const char* box;
+    } cases[] = {
+        {[&] {
+             auto broken = record;
+             broken[50] ^= 1;
+             return broken;
+         }(),
+         0x20090101, "Check CRC16 Error!!"},
+        {std::vector<uint8_t>(322, 0), 0x20090101, "Read ExData Error or Not Find!!"},
+        {record, 0x20051129, "Please Update Firmware to 11.30.2005 or later Version!!"},
+    };
+    for (const Case& c : cases) {
+        model.SetMemory(0, 6, 30, 4, c.memory);
+        G_ZOLNet[1].m_BIOSver[0] = c.firmware;
+        guikit::DialogAnswers answers;
+        Run(0, [&](D_UpdataBIOS& d) {
+            d.SetDlgItemText(1000, "typed");
+            guikit::Click(&d, D_UpdataBIOS::IDC_INFO_READ);
+            EXPECT_EQ(Text(d, 1000), "") << c.box;
+        });
+        ASSERT_EQ(answers.Asked().size(), 1u) << c.box;
+        EXPECT_EQ(answers.Asked()[0].text, c.box);
+    }
 }
 
 } // namespace

@@ -129,6 +129,8 @@ class D_UpdataBIOS : public CDialog {
     void OnNothing() {}
     // Module information "Clear": the four edits emptied, the four combos without a selection.
     void OnClearModuleInfo();
+    // "Read": the current module's record (attached, RUV-8004 form) into the fields.
+    void OnReadModuleInfo();
     void OnLButtonDown(UINT, CPoint) {}
 
     // Control states by CB type and module style.
