@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "firmware/update_bios.h"
 #include "moduledb/tables/globals.h"
 #include "platform/ddx.h"
 #include "platform/profile_ini.h"
@@ -14,7 +15,6 @@
 int G_UseFastDetect = 0;
 BYTE G_UserCOM = 0;
 BYTE G_SerialOptions = 0;
-FirmwareUpdateRunner G_RunFirmwareUpdate = nullptr;
 BroadcastSearchRunner G_RunBroadcastSearch = nullptr;
 
 namespace {
@@ -212,8 +212,8 @@ void D_SetCommMode2::OnRUV8001() {
 }
 
 void D_SetCommMode2::OnOthers() {
-    if (!G_RunFirmwareUpdate) return;
-    G_RunFirmwareUpdate(this, 1);
+    D_UpdataBIOS dialog(this, 1);
+    dialog.DoModal();
     StartupTrace("D_UpdataBIOS.DoModal() OK....");
 }
 

@@ -9,6 +9,7 @@
 #include "controlwnd/module_command_steps.h"
 #include "controlwnd/output_reinit_calls.h"
 #include "controlwnd/signal_type_text.h"
+#include "firmware/update_bios.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/tables/globals.h"
 #include "optionpanel/option_panel.h"
@@ -34,7 +35,8 @@ bool CurrentValid() {
 void W_ControlWnd::OnUpdateBIOS() {
     if (m_pOption) m_pOption->DisablePanel();
     G_UpdateSucceeded = 0;
-    if (CallModalDialog("D_UpdataBIOS", G_UpdataBIOSDialogHook) == IDOK) {
+    D_UpdataBIOS dialog(this, 0);
+    if (dialog.DoModal() == IDOK) {
         if (G_UpdateSucceeded == 1)
             MessageBoxStr("Update Success!! Please Close " + G_ProgramName + " and Restart Module!!",
                           "WARNING", MB_OKCANCEL | MB_ICONEXCLAMATION);

@@ -5,7 +5,6 @@
 
 ModalDialogHook G_SetOutputModeDialogHook = nullptr;
 ModalDialogHook G_BrennicSetOutputModeDialogHook = nullptr;
-ModalDialogHook G_UpdataBIOSDialogHook = nullptr;
 
 int CallModalDialog(const char* name, ModalDialogHook hook) {
     RecordContractCall(name);

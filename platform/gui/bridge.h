@@ -121,6 +121,7 @@ class DialogWidget : public Forwarder<QDialog> {
     void reject() override; // Escape: the dialog's IDCANCEL command
 
   protected:
-    void closeEvent(QCloseEvent* e) override; // accepted only while the dialog ends
-    void paintEvent(QPaintEvent* e) override; // and the frame of a popup without a caption
+    void keyPressEvent(QKeyEvent* e) override; // Enter: the default button, else IDOK
+    void closeEvent(QCloseEvent* e) override;  // accepted only while the dialog ends
+    void paintEvent(QPaintEvent* e) override;  // and the frame of a popup without a caption
 };

@@ -253,7 +253,10 @@ QWidget* ControlFactory::Make(ControlKind kind, const std::string& caption, DWOR
     }
     case ControlKind::IPAddress: {
         auto* w = new IPAddressWidget(parent);
-        QObject::connect(w, &IPAddressWidget::edited, [w] { Notify(w, EN_CHANGE); });
+        QObject::connect(w, &IPAddressWidget::edited, [w] {
+            Notify(w, EN_CHANGE);
+            Notify(w, IPN_FIELDCHANGED);
+        });
         return w;
     }
     case ControlKind::RichEdit:

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegion>
 #include <QScreen>
 #include <QThread>
@@ -440,6 +441,20 @@ BOOL PostTextMessage(HWND wnd, UINT message, std::string text) {
     return TRUE;
 }
 
+BOOL PostCharTextMessage(HWND wnd, UINT message, std::string text, LPARAM lParam) {
+    auto* app = QCoreApplication::instance();
+    if (!app || !IsWindow(wnd)) return FALSE;
+    Queue([wnd, message, text = std::move(text), lParam] {
+        if (CWnd* w = CWnd::FromHandle(wnd))
+            w->SendMessage(message, reinterpret_cast<WPARAM>(text.c_str()), lParam);
+    });
+    return TRUE;
+}
+
+bool IsUserInterfaceThread() {
+    return OnUiThread();
+}
+
 LRESULT SendMessage(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* app = QCoreApplication::instance();
     if (!app) return 0;
@@ -558,6 +573,12 @@ BOOL CWnd::ShowWindow(int command) {
         break;
     case SW_SHOWMAXIMIZED:
         w->showMaximized();
+        break;
+    case SW_RESTORE: // a minimised or maximised window back to its normal size
+        if (w->isWindow())
+            w->showNormal();
+        else
+            w->show();
         break;
     default:
         w->show();
@@ -871,6 +892,23 @@ void WindowBridge::Moved(QWidget* w) {
 
 void WindowBridge::Close(QWidget* w) {
     if (CWnd* wnd = WindowOf(w)) wnd->SendMessage(WM_CLOSE);
+}
+
+// Enter that no control took: the default push button, or else the dialog's IDOK command as Windows
+// sends it for a dialog without one.
+void DialogWidget::keyPressEvent(QKeyEvent* e) {
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (!enter || (e->modifiers() & ~Qt::KeypadModifier)) {
+        Forwarder<QDialog>::keyPressEvent(e);
+        return;
+    }
+    if (WindowBridge::Key(this, e, true)) return;
+    for (QPushButton* b : findChildren<QPushButton*>())
+        if (b->isDefault() && b->isVisible() && b->window() == this) {
+            QDialog::keyPressEvent(e);
+            return;
+        }
+    if (CWnd* wnd = WindowOf(this)) wnd->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
 }
 
 void DialogWidget::reject() {

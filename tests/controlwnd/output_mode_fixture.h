@@ -43,7 +43,6 @@ class OutputModeWire : public ControlWndTest, public TwinLinks {
     void TearDown() override {
         G_pPresetFileHost = nullptr;
         G_SetOutputModeDialogHook = G_BrennicSetOutputModeDialogHook = nullptr;
-        G_UpdataBIOSDialogHook = nullptr;
         std::copy(std::begin(savedSizes), std::end(savedSizes), G_OutputModeSize);
         CloseTwinLinks(G_ZOLNet[kLink]);
         ControlWndTest::TearDown();

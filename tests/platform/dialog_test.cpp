@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QScreen>
 #include <QTest>
@@ -70,6 +71,36 @@ dialog 9004
 end
 )";
 
+// A dialog without an OK button: Enter still ends it with IDOK; an address control whose field edits
+// notify the dialog.
+const char* kNoOkButton = R"(
+dialog 9005
+  size 120 50
+  caption "No OK"
+  style popup caption sysmenu modalframe
+  font 8 "MS Sans Serif"
+  control 44 ipaddress "" 7 7 84 13 tabstop
+  control 45 edit "" 7 24 40 13 tabstop
+  control 2 button "Cancel" 63 30 50 14
+end
+)";
+
+class FieldDialog : public CDialog {
+  public:
+    FieldDialog() : CDialog(9005) {}
+    const MessageMap* GetMessageMap() const override {
+        static const MessageMap map{CDialog::GetMessageMap(),
+                                    {
+                                        OnCommand<&FieldDialog::OnField>(44, IPN_FIELDCHANGED),
+                                        OnCommand<&FieldDialog::OnChange>(44, EN_CHANGE),
+                                    }};
+        return &map;
+    }
+    void OnField() { ++fields; }
+    void OnChange() { ++changes; }
+    int fields = 0, changes = 0;
+};
+
 // An icon-view list as the group preset dialog uses it: rows without a column, clicks, the popup.
 class IconListDialog : public CDialog {
   public:
@@ -129,6 +160,8 @@ struct TemplatesOnce {
         AddDialogTemplates(ParseDialogTemplates(kIconList, &error));
         EXPECT_EQ(error, "");
         AddDialogTemplates(ParseDialogTemplates(kNarrowStatics, &error));
+        EXPECT_EQ(error, "");
+        AddDialogTemplates(ParseDialogTemplates(kNoOkButton, &error));
         EXPECT_EQ(error, "");
     }
 };
@@ -392,6 +425,32 @@ TEST(Dialog, ModalEndsWithTheCodeItWasGiven) {
 
     ProbeDialog missing(4242);
     EXPECT_EQ(missing.DoModal(), -1);
+}
+
+// Enter that no control takes is the default button's, or else IDOK, as Windows sends it; an edit's
+// Enter reaches the dialog too. A field typed into an address control notifies its field change.
+TEST(Dialog, EnterWithoutAnOkButtonEndsWithOkAndAddressFieldsNotify) {
+    LoadTemplates();
+    FieldDialog d;
+    EXPECT_EQ(guikit::RunModal(d,
+                               [](CDialog& dlg) {
+                                   auto& self = static_cast<FieldDialog&>(dlg);
+                                   auto fields = dlg.GetDlgItem(44)->GetWidget()->findChildren<QLineEdit*>();
+                                   ASSERT_EQ(fields.size(), 4);
+                                   fields[1]->setText("7");
+                                   emit fields[1]->textEdited("7");
+                                   EXPECT_EQ(self.fields, 1);
+                                   EXPECT_EQ(self.changes, 1);
+                                   self.Control<CIPAddressCtrl>(44)->SetAddress(0x0A000001);
+                                   EXPECT_EQ(self.fields, 1); // set by the program: no notification
+                                   dlg.GetDlgItem(45)->GetWidget()->setFocus();
+                                   guikit::PressKey(dlg.GetDlgItem(45)->GetWidget(), Qt::Key_Return);
+                               }),
+              IDOK);
+    ProbeDialog withOk; // its OK is the default button
+    EXPECT_EQ(
+        guikit::RunModal(withOk, [](CDialog& dlg) { guikit::PressKey(dlg.GetWidget(), Qt::Key_Enter); }),
+        IDOK);
 }
 
 TEST(Dialog, AnIconListWithoutColumnsIsClickedAndAsksForItsPopup) {

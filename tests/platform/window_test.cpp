@@ -178,6 +178,82 @@ TEST(Window, HostHooksQueueTraceLinesByValue) {
     EXPECT_EQ(w.pings, (std::vector<int>{77}));
 }
 
+// Records the progress messages it gets, with the text of a status-text one (lParam 3).
+class ProgressProbe : public BaseWnd {
+  public:
+    struct Got {
+        UINT msg;
+        WPARAM wParam;
+        LPARAM lParam;
+        std::string text;
+    };
+    const MessageMap* GetMessageMap() const override {
+        static const MessageMap map{BaseWnd::GetMessageMap(),
+                                    {
+                                        OnMessage<&ProgressProbe::OnReboot>(WM_USER + 4),
+                                        OnMessage<&ProgressProbe::OnMain>(WM_USER + 5),
+                                        OnMessage<&ProgressProbe::OnLink>(WM_USER + 1),
+                                    }};
+        return &map;
+    }
+    LRESULT Record(UINT msg, WPARAM w, LPARAM l) {
+        got.push_back({msg, l == 3 ? 0 : w, l, l == 3 ? std::string(reinterpret_cast<const char*>(w)) : ""});
+        return 1;
+    }
+    LRESULT OnReboot(WPARAM w, LPARAM l) { return Record(WM_USER + 4, w, l); }
+    LRESULT OnMain(WPARAM w, LPARAM l) { return Record(WM_USER + 5, w, l); }
+    LRESULT OnLink(WPARAM w, LPARAM l) { return Record(WM_USER + 1, w, l); }
+    std::vector<Got> got;
+};
+
+// A routine that blocks the user-interface thread moves its progress at once; from other threads the
+// messages queue as before. A reboot text comes as its characters with lParam 3.
+TEST(Window, HostHooksSendProgressAtOnceOnTheUserInterfaceThread) {
+    ProgressProbe w;
+    ASSERT_TRUE(MakeTopLevel(w));
+    const ctrl_zol::HostHooks hooks = ConsoleHostHooks();
+    const HWND h = w.GetSafeHwnd();
+    hooks.postMessage(h, WM_USER + 4, 10, 1);
+    hooks.postMessage(h, WM_USER + 5, 20, 2);
+    hooks.traceLine(h, WM_USER + 4, "Reboot module...");
+    hooks.postMessage(h, WM_USER + 1, 5, 0); // not progress: queued
+    ASSERT_EQ(w.got.size(), 3u);
+    EXPECT_EQ(w.got[0].msg, UINT(WM_USER + 4));
+    EXPECT_EQ(w.got[0].wParam, 10u);
+    EXPECT_EQ(w.got[0].lParam, 1);
+    EXPECT_EQ(w.got[1].msg, UINT(WM_USER + 5));
+    EXPECT_EQ(w.got[1].lParam, 2);
+    EXPECT_EQ(w.got[2].lParam, 3);
+    EXPECT_EQ(w.got[2].text, "Reboot module...");
+    std::thread worker([&] {
+        std::string text = "Timeout 14 seconds";
+        hooks.traceLine(h, WM_USER + 4, text);
+        text = "overwritten after the call";
+        hooks.postMessage(h, WM_USER + 4, 30, 1);
+    });
+    worker.join();
+    EXPECT_EQ(w.got.size(), 3u); // queued, not yet handled
+    ASSERT_TRUE(guikit::WaitFor([&] { return w.got.size() == 6; }));
+    EXPECT_EQ(w.got[3].msg, UINT(WM_USER + 1));
+    EXPECT_EQ(w.got[4].text, "Timeout 14 seconds");
+    EXPECT_EQ(w.got[4].lParam, 3);
+    EXPECT_EQ(w.got[5].wParam, 30u);
+    w.DestroyWindow();
+    hooks.postMessage(h, WM_USER + 4, 1, 1); // the window is gone: nothing, no crash
+    hooks.traceLine(h, WM_USER + 4, "gone");
+}
+
+// Restore brings a minimised top-level window back.
+TEST(Window, RestoreUndoesAMinimise) {
+    ProbeWnd w;
+    ASSERT_TRUE(MakeTopLevel(w));
+    w.ShowWindow(SW_SHOWMINIMIZED);
+    EXPECT_TRUE(w.GetWidget()->isMinimized());
+    w.ShowWindow(SW_RESTORE);
+    EXPECT_FALSE(w.GetWidget()->isMinimized());
+    EXPECT_TRUE(w.IsWindowVisible());
+}
+
 TEST(Window, TimersRepeatByIdUntilKilled) {
     ProbeWnd w;
     ASSERT_TRUE(MakeTopLevel(w));

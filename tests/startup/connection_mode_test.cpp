@@ -6,12 +6,15 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/trace_viewer.h"
 #include "common/temp_dir.h"
+#include "firmware/update_bios.h"
 #include "guikit/gui_kit.h"
 #include "moduledb/tables/globals.h"
 #include "platform/profile_ini.h"
@@ -73,10 +76,6 @@ void ClearField(QLineEdit* field) {
     field->selectAll();
     guikit::PressKey(field, Qt::Key_Backspace);
 }
-
-FirmwareUpdateRunner g_savedRunner;
-int g_firmwareMode = -1;
-CWnd* g_firmwareParent = nullptr;
 
 } // namespace
 
@@ -180,23 +179,37 @@ TEST_F(ConnectionDialogs, ModesSwitchTheSerialControls) {
     EXPECT_EQ(Stored("S_Use_Fast"), "0");
 }
 
+// "Others" runs the Update BIOS dialog standalone, owned by Communication Modes, which stays open.
 TEST_F(ConnectionDialogs, UnknownStoredModeChecksNoRadioAndOthersOpensTheFirmwareUpdate) {
     Store("S_Use_nCommMode", "7");
-    g_savedRunner = G_RunFirmwareUpdate;
-    G_RunFirmwareUpdate = [](CWnd* parent, int mode) {
-        g_firmwareParent = parent;
-        g_firmwareMode = mode;
-    };
+    TempDir runtime;
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    TraceViewer viewer;
     D_SetCommMode2 d;
-    guikit::RunModal(d, [](CDialog& dlg) {
+    int opened = 0;
+    guikit::RunModal(d, [&](CDialog& dlg) {
         EXPECT_EQ(dlg.GetCheckedRadioButton(1293, 1302), 0);
+        CDialog::SetModalObserver([&](CDialog& update) {
+            CDialog::SetModalObserver(nullptr);
+            auto* bios = dynamic_cast<D_UpdataBIOS*>(&update);
+            ASSERT_NE(bios, nullptr);
+            ++opened;
+            EXPECT_EQ(bios->m_IsStandalone, 1);
+            EXPECT_TRUE(dlg.IsWindowVisible());
+            guikit::SaveScreenshot(&update, "update_bios_from_communication_modes");
+            guikit::Click(&update, IDCANCEL);
+        });
         guikit::Click(&dlg, 1472);
         EXPECT_TRUE(dlg.IsWindowVisible()); // stays open
         guikit::Click(&dlg, IDCANCEL);
     });
-    G_RunFirmwareUpdate = g_savedRunner;
-    EXPECT_EQ(g_firmwareMode, 1);
-    EXPECT_EQ(g_firmwareParent, &d);
+    unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(opened, 1);
+    std::vector<std::string> lines;
+    for (const auto& t : viewer.Lines())
+        if (t.rfind("D_UpdataBIOS", 0) == 0) lines.push_back(t);
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"D_UpdataBIOS::OnCancel()....", "D_UpdataBIOS.DoModal() OK...."}));
 }
 
 TEST_F(ConnectionDialogs, SetIpShowsTheDefaultAndStoresSignedDecimals) {

@@ -7,5 +7,4 @@
 using ModalDialogHook = int (*)();
 extern ModalDialogHook G_SetOutputModeDialogHook;        // D_SetOutputMode, dialog 188
 extern ModalDialogHook G_BrennicSetOutputModeDialogHook; // D_BrennicSetOutputMode, dialog 495
-extern ModalDialogHook G_UpdataBIOSDialogHook;           // D_UpdataBIOS mode 0
 int CallModalDialog(const char* name, ModalDialogHook hook);

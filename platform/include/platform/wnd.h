@@ -185,6 +185,10 @@ BOOL PostMessage(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessage(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Posts a text by value: the handler gets wParam = const std::string* valid during the call.
 BOOL PostTextMessage(HWND wnd, UINT message, std::string text);
+// The same with wParam = the text's zero-terminated characters (const char*) and the given lParam.
+BOOL PostCharTextMessage(HWND wnd, UINT message, std::string text, LPARAM lParam);
+// True on the thread that runs the windows' messages.
+bool IsUserInterfaceThread();
 BOOL IsWindow(HWND wnd);
 // The main window: destroying it ends the message loop (PostQuitMessage), after which the
 // program's ExitInstance runs.

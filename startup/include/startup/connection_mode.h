@@ -17,12 +17,9 @@ DWORD DefaultModuleIP();
 // dotted address, else 0 (none).
 DWORD DefaultSecondModuleIP();
 
-// Dialogs of other subsystems that these dialogs open: "Others" runs the firmware update in its
-// stand-alone mode (parent, mode 1) and Select IP's "Refresh" runs the broadcast search that
-// refills G_LinkIP. The subsystems that own them install them; none installed: nothing happens.
-using FirmwareUpdateRunner = void (*)(CWnd* parent, int mode);
+// Select IP's "Refresh" runs the broadcast search that refills G_LinkIP. The subsystem that owns it
+// installs it; none installed: nothing happens.
 using BroadcastSearchRunner = void (*)();
-extern FirmwareUpdateRunner G_RunFirmwareUpdate;
 extern BroadcastSearchRunner G_RunBroadcastSearch;
 
 class D_SetCommMode2 : public CDialog {

@@ -10,6 +10,7 @@
 #include "common/temp_dir.h"
 #include "controlwnd/latest_copy.h"
 #include "controlwnd/signal_type_text.h"
+#include "firmware/update_bios.h"
 #include "moduledb/helpers.h"
 #include "moduledb/mirror/pc_folders.h"
 #include "moduledb/mirror/temp_folder.h"
@@ -343,33 +344,42 @@ TEST_F(Maintenance, ReloadWithoutAPCCopyStillHandlesTheFullScreenLayout) {
     G_DataRoot = savedRoot;
 }
 
-int g_UpdateResult = IDOK;
-int UpdateDialog() {
-    G_UpdateSucceeded = 1;
-    return g_UpdateResult;
-}
-
-TEST_F(Maintenance, UpdateBIOSReportsTheUpload) {
+// Help > Update BIOS runs the dialog attached to the current module, owned by the main window, inside
+// the panel bracket: Enter ends it with OK and, with no file sent, "Update failure!!"; Cancel shows
+// nothing.
+TEST_F(Maintenance, UpdateBIOSRunsTheAttachedDialogAndReportsItsEnd) {
     Module(0, 17, 1);
     W_ControlWnd& w = MakeQuiet();
     guikit::DialogAnswers answers;
     int refreshed = 0; // commands that left the panel refreshed
-    G_UpdataBIOSDialogHook = UpdateDialog;
+    int opened = 0;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        auto* dialog = dynamic_cast<D_UpdataBIOS*>(&d);
+        ASSERT_NE(dialog, nullptr);
+        ++opened;
+        EXPECT_EQ(dialog->m_IsStandalone, 0);
+        EXPECT_EQ(dialog->m_FirmwareType, 1); // the ZOL-8000's style
+        EXPECT_EQ(w.m_pOption->m_PanelBusy, 1);
+        if (opened == 1) {
+            guikit::SaveScreenshot(&d, "update_bios_from_control_window");
+            guikit::PressKey(d.GetWidget(), Qt::Key_Return);
+        } else {
+            guikit::Click(&d, IDCANCEL);
+        }
+    });
+    G_UpdateSucceeded = 1; // cleared before the dialog opens
     Command(w, kUpdateBIOS);
     refreshed += PanelRefreshed();
-    G_UpdataBIOSDialogHook = nullptr;
     Command(w, kUpdateBIOS);
     refreshed += PanelRefreshed();
-    G_UpdataBIOSDialogHook = [] { return IDOK; };
-    Command(w, kUpdateBIOS);
-    refreshed += PanelRefreshed();
-    ASSERT_EQ(answers.Asked().size(), 2u);
-    EXPECT_EQ(answers.Asked()[0].text,
-              "Update Success!! Please Close " + G_ProgramName + " and Restart Module!!");
-    EXPECT_EQ(answers.Asked()[0].caption, "WARNING");
-    EXPECT_EQ(answers.Asked()[1].text, "Update failure!!");
-    EXPECT_EQ(answers.Asked()[1].flags, UINT(MB_OKCANCEL | MB_ICONEXCLAMATION));
-    EXPECT_EQ(refreshed, 3);
+    CDialog::SetModalObserver(nullptr);
+    EXPECT_EQ(opened, 2);
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "Update failure!!");
+    EXPECT_EQ(answers.Asked()[0].caption, "Error");
+    EXPECT_EQ(answers.Asked()[0].flags, UINT(MB_OKCANCEL | MB_ICONEXCLAMATION));
+    EXPECT_EQ(refreshed, 2);
+    EXPECT_TRUE(ContractCalls().empty());
 }
 
 // IP Address opens the module's address dialog without a parent inside the panel bracket; an older

@@ -1,0 +1,232 @@
+// The streaming banked conversions of the ST8028 and RUV8668 images: the records pass through a
+// 4096-byte window that goes out as a block whenever it fills, the data jumps, or the bank changes.
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+#include "busy_cursor.h"
+#include "conversion_notice.h"
+#include "ctrl_zol/crc16.h"
+#include "firmware/hex_file.h"
+#include "firmware/update_bios.h"
+#include "firmware/version_search.h"
+#include "moduledb/helpers.h"
+#include "platform/user_dialogs.h"
+#include "startup/progress_window.h"
+
+namespace {
+
+constexpr uint32_t kWindow = 4096;
+
+// The records as 64 KB banks and 16-bit addresses: a type-02 segment or type-04 value becomes the
+// bank (type 4 with the bank number), and a data record that crosses a bank is split.
+std::vector<HexRecord> InBanks(const std::vector<HexRecord>& records) {
+    std::vector<HexRecord> out;
+    HexAddressing at;
+    uint32_t bank = 0;
+    auto toBank = [&](uint32_t b) {
+        if (b == bank && !out.empty()) return;
+        HexRecord r;
+        r.type = 4;
+        r.count = 2;
+        r.data = {static_cast<uint8_t>(b >> 8), static_cast<uint8_t>(b)};
+        out.push_back(r);
+        bank = b;
+    };
+    for (const HexRecord& r : records) {
+        if (r.type == 2 || r.type == 4) {
+            at.Apply(r);
+            if (r.type == 4) toBank(at.upper >> 16);
+            continue;
+        }
+        if (r.type != 0) {
+            out.push_back(r);
+            continue;
+        }
+        for (int i = 0; i < r.count;) {
+            const uint32_t a = at.At(r, i);
+            toBank(a >> 16);
+            HexRecord part;
+            part.type = 0;
+            part.address = static_cast<int>(a & 0xFFFF);
+            while (i < r.count && (at.At(r, i) >> 16) == bank)
+                part.data.push_back(r.data[size_t(i++)]);
+            part.count = static_cast<int>(part.data.size());
+            out.push_back(part);
+        }
+    }
+    return out;
+}
+
+// The version of an ST8028 buffer: after a failed test the search goes on just after the position
+// tested last.
+std::string FindVersionInBuffer(const std::vector<uint8_t>& b, const std::string& sixth,
+                                const std::string& seventh) {
+    auto in = [](const std::string& set, uint8_t c) {
+        return set.find(static_cast<char>(c)) != std::string::npos;
+    };
+    for (size_t at = 0; at + 8 <= b.size();) {
+        if (b[at] != 'V') {
+            ++at;
+            continue;
+        }
+        size_t failed = 0;
+        if (b[at + 2] != '.')
+            failed = 2;
+        else if (b[at + 5] != '.')
+            failed = 5;
+        else if (!in(sixth, b[at + 6]))
+            failed = 6;
+        else if (!in(seventh, b[at + 7]))
+            failed = 7;
+        if (!failed) return std::string(b.begin() + long(at), b.begin() + long(std::min(b.size(), at + 19)));
+        at += failed + 1;
+    }
+    return {};
+}
+
+} // namespace
+
+DWORD VersionFileDate(const std::string& text) {
+    if (text.size() < 19) return 0;
+    const int at[8] = {15, 16, 17, 18, 9, 10, 12, 13};
+    DWORD date = 0;
+    for (int i : at)
+        date = (date << 4) | static_cast<DWORD>((text[size_t(i)] - '0') & 0x0F);
+    return date;
+}
+
+bool D_UpdataBIOS::ConvertBanked(const std::string& path, std::vector<uint8_t>* buffer, std::ofstream* file) {
+    const HexFile hex = ReadHexFile(path);
+    if (!hex.error.empty()) {
+        MessageBox(this, hex.error, "Error", MB_ICONHAND);
+        return false;
+    }
+    if (hex.afterEnd) MessageBox(this, "EOF Error", "Error", MB_ICONHAND);
+    const uint8_t fill = buffer ? 0x00 : 0xFF;
+    std::vector<uint8_t> window(2 * kWindow, fill);
+    auto clear = [&] { std::fill(window.begin(), window.end(), fill); };
+    if (m_pProgress && m_pProgress->m_Progress) m_pProgress->m_Progress->SetRange32(0, 360);
+    // The bank, the window's base offset, the pending length and the last data address; `start` the
+    // absolute address of the window's first byte, which each block carries.
+    uint32_t bank = 0, base = 0, pending = 0, last = 0, start = 0;
+    bool bankSeen = false;
+    int blocks = 0;
+    auto sendBlock = [&](uint32_t length) {
+        std::vector<uint8_t> block;
+        for (uint32_t v : {start, length})
+            for (int s = 24; s >= 0; s -= 8)
+                block.push_back(static_cast<uint8_t>(v >> s));
+        if (window.size() < length) window.resize(length, fill);
+        block.insert(block.end(), window.begin(), window.begin() + long(length));
+        const WORD crc = ctrl_zol::CRC16_CCITT(window.data(), length);
+        block.insert(block.end(), {0, 0, static_cast<uint8_t>(crc >> 8), static_cast<uint8_t>(crc)});
+        if (buffer) {
+            AppendToOutput(*buffer, block);
+        } else {
+            char line[32];
+            std::snprintf(line, sizeof line, "tbase_bank %x", start);
+            TraceDataEx(0, line, 0, nullptr, 0);
+            file->write(reinterpret_cast<const char*>(block.data()),
+                        static_cast<std::streamsize>(block.size()));
+        }
+        ++blocks;
+        if (m_pProgress && m_pProgress->m_Progress) m_pProgress->m_Progress->SetPos(blocks);
+    };
+    auto flushPending = [&] { // a type-3 record, and the end of the file
+        if (pending == 0) return;
+        sendBlock(pending);
+        pending = 0;
+    };
+    for (const HexRecord& r : InBanks(hex.records)) {
+        const uint32_t address = static_cast<uint32_t>(r.address), count = static_cast<uint32_t>(r.count);
+        const int64_t gap = int64_t(address) - int64_t(last);
+        if (r.type == 0) {
+            if (!buffer && gap > 128 && pending != 0) {
+                sendBlock(pending);
+                clear();
+                base = (base + (pending / 256 + 1) * 256) % kWindow;
+                pending = 0;
+            }
+            if ((address - base) % kWindow == 0 && pending != 0) {
+                sendBlock(pending);
+                clear();
+                pending = 0;
+                if (m_pProgress) {
+                    m_pProgress->SetWindowPos(HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+                    m_pProgress->SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+                }
+            }
+            if (gap > 4095 && pending == 0) base = address / 256 * 256;
+            const uint32_t offset = (address - base) % kWindow; // unsigned: the residue also below base
+            if (pending == 0) start = bank * 65536 + address - offset;
+            if (window.size() < offset + count) window.resize(offset + count, fill);
+            std::copy(r.data.begin(), r.data.end(), window.begin() + long(offset));
+            pending = offset + count;
+            last = address;
+            if (pending >= kWindow) {
+                sendBlock(kWindow);
+                std::vector<uint8_t> rest(window.begin() + long(kWindow), window.begin() + long(pending));
+                clear();
+                std::copy(rest.begin(), rest.end(), window.begin());
+                pending -= kWindow;
+                start += kWindow;
+            }
+        } else if (r.type == 1 || r.type == 3) {
+            flushPending();
+        } else if (r.type == 4) {
+            const uint32_t v = (uint32_t(r.data[0]) << 8) | r.data[1];
+            if (v == bank && bankSeen) continue;
+            if (bankSeen && pending != 0 && v != bank + 1) {
+                sendBlock(buffer ? (pending + 15) / 16 * 16 : pending);
+                clear();
+                base = pending = 0;
+            }
+            bank = v;
+            bankSeen = true;
+            last = 0;
+        }
+    }
+    flushPending();
+    return true;
+}
+
+void D_UpdataBIOS::AppendToOutput(std::vector<uint8_t>& buffer, const std::vector<uint8_t>& bytes) {
+    buffer.insert(buffer.end(), bytes.begin(), bytes.end());
+    m_nOutputLength = static_cast<int>(buffer.size());
+}
+
+bool D_UpdataBIOS::HexToBankedBuffer(std::string path, std::string /*name*/, int mode,
+                                     std::vector<uint8_t>& buffer) {
+    SetText(IDC_CB_VERSION, "");
+    ConversionNotice notice(this);
+    BusyCursor busy;
+    if (!std::ifstream(path)) return false;
+    buffer.clear();
+    m_nOutputLength = 0;
+    if (!ConvertBanked(path, &buffer, nullptr)) return false;
+    if (mode != 1) {
+        if (m_pProgress && m_pProgress->m_Progress) m_pProgress->m_Progress->SetPos(359);
+        const std::string text = FindVersionInBuffer(buffer, "2gh", "a0f");
+        SetText(kRow[kRowD].label, " Version : " + text);
+    }
+    return true;
+}
+
+bool D_UpdataBIOS::HexToBankedBin(std::string path, std::string name, int /*mode*/) {
+    SetText(IDC_CB_VERSION, "");
+    ConversionNotice notice(this);
+    BusyCursor busy;
+    if (!std::ifstream(path)) return false;
+    const std::string bin = ConvertedFilePath(name, ".bin");
+    {
+        std::ofstream file(bin, std::ios::binary | std::ios::trunc);
+        if (!file) return true;
+        if (!ConvertBanked(path, nullptr, &file)) return false;
+    }
+    if (m_pProgress && m_pProgress->m_Progress) m_pProgress->m_Progress->SetPos(359);
+    const std::string text = FindVersionInFile(ReadWholeFile(bin), "2", "0");
+    SetText(IDC_CB_VERSION, "Version : " + text);
+    if (!text.empty()) m_FileDate = VersionFileDate(text);
+    return true;
+}

@@ -1,0 +1,32 @@
+// The module information record "ExData": the 8000-series form (flash bank 30, 322 bytes) and the
+// Ostrell form (the module file "KV-Ostrell-EXDATA", 422 bytes), both little-endian with NUL-ended
+// texts at the same offsets.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class ExDataForm { Series8000, Ostrell };
+
+constexpr int kExData8000Size = 322;
+constexpr int kExDataOstrellSize = 422;
+
+// The fields the dialog shows.
+struct ModuleInfoTexts {
+    std::string serial, model, alias, assetID, description;
+    std::string cb, mb, ub; // the hardware revisions
+};
+
+// "CB %s MB %s UB %s", and its split at the first "MB" and the first "UB" (false, texts empty, when
+// either is missing).
+std::string HardwareRevisionText(const std::string& cb, const std::string& mb, const std::string& ub);
+bool SplitHardwareRevision(const std::string& text, std::string* cb, std::string* mb, std::string* ub);
+
+// A record's CRC16 field matches its bytes (from the field's end to the record's length).
+bool ExDataCrcMatches(const std::vector<uint8_t>& record, ExDataForm form);
+// The texts of a record (its first 322 or 422 bytes).
+ModuleInfoTexts ReadExData(const std::vector<uint8_t>& record, ExDataForm form);
+// The record to write: `base` (a sound earlier record) or, when it is empty, a new one (SDRAM delays
+// 19, switch flag 1), with the texts cut to their fields, the tag, the length and the CRC16.
+std::vector<uint8_t> WriteExData(const ModuleInfoTexts& texts, ExDataForm form, std::vector<uint8_t> base);

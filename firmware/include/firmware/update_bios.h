@@ -1,0 +1,250 @@
+// Update BIOS: every kind of module firmware chosen and sent from one dialog, attached to the current
+// link and module (Help > Update BIOS) or standalone before any link exists (Communication Modes,
+// "Others"), with the maintenance commands and the module information fields.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "firmware/firmware_jobs.h"
+#include "firmware/firmware_kinds.h"
+#include "platform/dialog.h"
+#include "platform/menu.h"
+
+class D_Progress;
+struct FirmwareBrowseRule;
+class CBmpImage;
+struct RGBQUAD;
+
+// The date of a version text (month at 9-10, day at 12-13, year at 15-18) as BCD 0xYYYYMMDD.
+DWORD VersionFileDate(const std::string& text);
+
+// The data folder's file named after a firmware file (its last four characters replaced).
+std::string ConvertedFilePath(const std::string& name, const char* extension);
+
+class D_UpdataBIOS : public CDialog {
+  public:
+    static constexpr UINT IDD = 283;
+    static constexpr UINT kAccelerators = 370;
+    static constexpr UINT kBusyCursor = 186;
+    enum : UINT {
+        // CB
+        IDC_SEL_CB = 1659,
+        IDC_CB_STYLE = 2076,
+        IDC_CB_COM_LABEL = 2198,
+        IDC_CB_COM = 1670,
+        IDC_CB_IP_LABEL = 2197,
+        IDC_CB_IP = 1499,
+        IDC_CB_ID = 2005,
+        IDC_RATE_57600 = 1551,
+        IDC_RATE_115200 = 1552,
+        IDC_DELAY = 1553,
+        IDC_RESET = 1576,
+        IDC_CHIP1 = 2077, // to 2080
+        IDC_CB_PATH = 1301,
+        IDC_BROWSE_CB = 1300,
+        IDC_CB_VERSION = 1705,
+        // "Others"
+        IDC_SEL_OTHERS = 1660,
+        IDC_MODULE_STYLE = 1990,
+        IDC_LINK_COM = 1495,
+        IDC_LINK_IP = 1496,
+        IDC_OTHERS_COM = 1671,
+        IDC_OTHERS_IP = 1498,
+        IDC_OTHERS_ID = 2006,
+        IDC_PING = 1658,
+        IDC_CLEAR_ALL_FILES = 1725,
+        IDC_CHANGE_IP = 1032,
+        IDC_DIGITAL_CLOCK = 1726,
+        IDC_ANALOG_CLOCK = 1727,
+        IDC_COM_A_SETUP = 1033,
+        IDC_GM_CHIP1 = 1850, // to 1853
+        IDC_FORCES = 1873,
+        IDC_BUILD_BOOT_LOGO = 1753,
+        IDC_BUILD_SCREEN_LOGO = 1744,
+        IDC_BUILD_CLOCK = 1752,
+        IDC_MODULE_INFO_LIST = 1910,
+        // Module information
+        IDC_SERIAL = 1000,
+        IDC_MODEL = 1013,
+        IDC_ALIAS = 1002,
+        IDC_ASSET_ID = 1003,
+        IDC_DESCRIPTION = 1004,
+        IDC_CB_REVISION = 1010,
+        IDC_MB_REVISION = 1011,
+        IDC_UB_REVISION = 1012,
+        IDC_INFO_READ = 1006,
+        IDC_INFO_SAVE = 1005,
+        IDC_INFO_CLEAR = 1421,
+        IDC_UPDATE = 1497,
+        // Hidden commands
+        ID_NOTHING = 33229,
+        ID_CHECK_FILE_STATE = 33218,
+        ID_DOWNLOAD_FLASH_DATA = 1914,
+    };
+    // The eight "Others" rows A to H: check box, "Browse..", path edit, version label (0: none).
+    struct OthersRow {
+        UINT check, browse, path, label;
+    };
+    static constexpr int kRows = 8;
+    static constexpr OthersRow kRow[kRows] = {
+        {1656, 1302, 1303, 1702}, {1657, 1314, 1315, 1706}, {1646, 1304, 1305, 1703},
+        {1647, 1306, 1307, 1704}, {1651, 1316, 1317, 1707}, {1648, 1308, 1309, 0},
+        {1650, 1312, 1313, 0},    {1649, 1310, 1311, 0},
+    };
+    enum Row { kRowA, kRowB, kRowC, kRowD, kRowE, kRowF, kRowG, kRowH };
+    static constexpr int kModuleStyles = 9;
+    static constexpr int kComPorts = 10;
+    static constexpr int kIDs = 15;
+    static constexpr UINT kProgressMessage = WM_USER + 4;
+
+    // standalone: 1 from Communication Modes, 0 attached to the current link and module.
+    D_UpdataBIOS(CWnd* owner, int standalone);
+    ~D_UpdataBIOS() override;
+
+    void DoDataExchange(CDataExchange* pDX) override;
+    const MessageMap* GetMessageMap() const override;
+    BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnInitDialog() override;
+    void OnCancel() override;
+
+    // Settings handlers.
+    void OnRadioIP();
+    void OnRadioCOM();
+    void OnSelchangeDelay();
+    void OnSelchangeCBID();
+    void OnSelchangeOthersID();
+    void OnSelchangeStyle();
+    void OnSelchangeModuleStyle();
+    void OnFieldchangedOthersIP();
+    void OnFieldchangedCBIP();
+    LRESULT OnProgressMessage(WPARAM wParam, LPARAM lParam);
+    void OnCheckFileState();
+    void OnDownloadFlashData();
+    void OnNothing() {}
+    // Module information "Clear": the four edits emptied, the four combos without a selection.
+    void OnClearModuleInfo();
+    // "Read": the current module's record (attached, RUV-8004 form) into the fields.
+    void OnReadModuleInfo();
+    void OnLButtonDown(UINT, CPoint) {}
+
+    // Control states by CB type and module style.
+    void DisableAll();
+    void UpdateControls();
+
+    // The kinds' stored files, from section [Firmware], and the "Browse.." buttons that choose them.
+    void LoadFirmwarePaths();
+    void OnBrowseCB();
+    void OnBrowseMBFPGA();
+    void OnBrowseUBFPGA();
+    void OnBrowseOSDFont();
+    void OnBrowseBootLogo();
+    void OnBrowseClockBackground();
+    void OnBrowseScreenLogo();
+    void OnBrowseMBAnalog();
+    void OnBrowseOSDData();
+    // A C20 or C21 file's bank image (".tbin" in the data folder) and its version into 1705.
+    void ReadFileVersion(std::string path, std::string name);
+    // A HEX file's ".bin" block image in the data folder and its version: mode 0 the gm1601 scaler
+    // (1704), 1 the Ostrell 4x1v CB, 2 the Ostrell 4U1v main board, 3 the HYD2x2v upper board (1705).
+    // False when the file cannot be read or is refused.
+    bool HexToBin(std::string path, std::string name, int mode);
+    // The ST8028 image as blocks appended to `buffer` (its length in m_nOutputLength), its version in
+    // 1704 unless mode is 1; the RUV8668 image as the ".bin" file, its version in 1705 and its date in
+    // m_FileDate. False when the HEX file cannot be read or is refused.
+    bool HexToBankedBuffer(std::string path, std::string name, int mode, std::vector<uint8_t>& buffer);
+    bool HexToBankedBin(std::string path, std::string name, int mode);
+    void AppendToOutput(std::vector<uint8_t>& buffer, const std::vector<uint8_t>& bytes);
+    // The version of the stored MCU file into 1705 ("Versioc : "), 1702 cleared.
+    void ReadMCUFileVersion();
+    // "Version : " and the 19 characters of the file's head into `label`; RUV-8004 main and upper
+    // boards add their clock or board texts. A file that cannot be opened leaves the label alone.
+    void ShowHeadVersion(UINT label, const std::string& path);
+    void ShowRUVMBVersion(UINT label, const std::string& path);
+    void ShowRUVUBVersion(UINT label, const std::string& path);
+    // A row's stored file and how its version label reads it.
+    enum class VersionForm { None, Head, ClockSuffix, UpperBoard };
+    struct RowFile {
+        Row row;
+        FirmwareKind kind;
+        VersionForm form;
+    };
+    // The files into their path edits, the dialog redrawn, then the versions read.
+    void ShowFiles(const std::vector<RowFile>& files);
+
+    // Settings (INI section [Firmware]).
+    BYTE m_FirmwareType = 0;
+    BYTE m_Delay = 1;
+    BYTE m_BaudRate = 0;
+    BYTE m_IsIP = 0;
+    int m_SelType = 0;
+    int m_SelFirmware = 0;
+    BYTE m_IsStandalone = 0;
+
+    FirmwareFiles m_Files;
+    std::string m_strIni; // formats INI values
+    D_Progress* m_pProgress = nullptr;
+    CBmpImage* m_pLogoImage = nullptr;
+    RGBQUAD* m_pLogoPalette = nullptr;
+    DWORD m_FileDate = 0;    // RUV8668 firmware date of the last banked conversion (BCD)
+    int m_nOutputLength = 0; // bytes of a banked conversion written into the caller's buffer
+    BYTE m_isRestore = 0;
+    BYTE m_isMin = 0;
+    BootLoaderJob m_BootJob;
+    NetworkChipJob m_NetJob;
+
+    // Controls.
+    CButton m_SelCB, m_SelOthers;
+    CComboBox m_CBStyle, m_CBCom, m_CBID, m_Delays;
+    CStatic m_CBComLabel, m_CBIPLabel, m_CBVersion;
+    CIPAddressCtrl m_CBIP, m_OthersIP;
+    CButton m_Rate57600, m_Rate115200, m_Reset, m_BrowseCB;
+    std::array<CButton, 4> m_Chip;
+    CEdit m_CBPath;
+    CComboBox m_ModuleStyle, m_OthersCom, m_OthersID;
+    CButton m_LinkCOM, m_LinkIP;
+    CButton m_Ping, m_ClearAllFiles, m_ChangeIP, m_DigitalClock, m_AnalogClock, m_COMASetup, m_ModuleInfoList;
+    std::array<CButton, kRows> m_RowCheck, m_RowBrowse;
+    std::array<CEdit, kRows> m_RowPath;
+    std::array<CStatic, 5> m_RowVersion; // rows A to E
+    std::array<CButton, 4> m_GmChip;
+    CButton m_Forces;
+    CButton m_BuildBootLogo, m_BuildScreenLogo, m_BuildClock;
+    CComboBox m_Model, m_CBRevision, m_MBRevision, m_UBRevision;
+    CButton m_InfoRead, m_InfoSave, m_InfoClear, m_Update;
+    // Module information texts.
+    std::string m_strSerial, m_strAlias, m_strAssetID, m_strDescription;
+
+  private:
+    int Int(const char* key, int def) const;
+    void WriteInt(const char* key, int value);
+    void WriteAddress(const char* section, UINT field);
+    void ReadAddress(const char* section, UINT field);
+    void SelectStoredPort(UINT combo, const char* key);
+    void ApplyStyleChecks(int style);
+    void AttachedLinkControls();
+    void FillModuleInfoCombos();
+    void Enable(UINT id, bool on) { EnableDlgItem(static_cast<int>(id), on ? TRUE : FALSE); }
+    void Check(UINT id, bool on) { CheckDlgButton(static_cast<int>(id), on ? BST_CHECKED : BST_UNCHECKED); }
+    bool Checked(UINT id) const { return IsDlgButtonChecked(static_cast<int>(id)) == BST_CHECKED; }
+    void SetText(UINT id, const std::string& text) { SetDlgItemText(static_cast<int>(id), text); }
+    void ShowPath(UINT edit, FirmwareKind kind);
+    void ChipRule(int chips, bool forces, bool checkFirst);
+    void UpdateCBControls();
+    void UpdateOthersControls();
+    void AttachedRule();
+    void StandaloneRule();
+    void ClearOthersFields(int style);
+    void ShowRUV8004Files();
+    // The records of a HEX file through the 4096-byte window, as blocks into `buffer` or `file`.
+    bool ConvertBanked(const std::string& path, std::vector<uint8_t>* buffer, std::ofstream* file);
+    // A file chosen by the rule's dialog, tested and stored; its path shown in `shownIn` (0: none).
+    void Browse(const FirmwareBrowseRule& rule, UINT shownIn, bool selectShown);
+
+    HACCEL m_hAccel = nullptr;
+};

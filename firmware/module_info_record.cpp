@@ -1,0 +1,103 @@
+#include "firmware/module_info_record.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ctrl_zol/crc16.h"
+
+namespace {
+
+struct Field {
+    size_t offset, size;
+};
+constexpr Field kSerial{10, 32}, kModel{42, 32}, kAlias{74, 32}, kAssetID{106, 32}, kDescription{138, 50},
+    kHardware{188, 128};
+
+size_t SizeOf(ExDataForm form) {
+    return form == ExDataForm::Series8000 ? kExData8000Size : kExDataOstrellSize;
+}
+size_t CrcAt(ExDataForm form) {
+    return form == ExDataForm::Series8000 ? 8 : 2;
+}
+size_t TagAt(ExDataForm form) {
+    return form == ExDataForm::Series8000 ? 2 : 4;
+}
+
+std::string TextAt(const std::vector<uint8_t>& r, Field f) {
+    std::string text;
+    for (size_t i = f.offset; i < f.offset + f.size && i < r.size() && r[i]; ++i)
+        text += static_cast<char>(r[i]);
+    return text;
+}
+
+// At most size - 1 characters and a NUL.
+void PutText(std::vector<uint8_t>& r, Field f, const std::string& text) {
+    std::fill(r.begin() + long(f.offset), r.begin() + long(f.offset + f.size), 0);
+    const size_t n = std::min(text.size(), f.size - 1);
+    std::memcpy(&r[f.offset], text.data(), n);
+}
+
+int CrcOf(const std::vector<uint8_t>& r, ExDataForm form, size_t length) {
+    const size_t from = CrcAt(form) + 2;
+    return length > from ? ctrl_zol::CRC16(&r[from], static_cast<int>(length - from)) : 0;
+}
+
+} // namespace
+
+std::string HardwareRevisionText(const std::string& cb, const std::string& mb, const std::string& ub) {
+    return "CB " + cb + " MB " + mb + " UB " + ub;
+}
+
+bool SplitHardwareRevision(const std::string& text, std::string* cb, std::string* mb, std::string* ub) {
+    cb->clear(), mb->clear(), ub->clear();
+    const size_t m = text.find("MB"), u = text.find("UB");
+    if (m == std::string::npos || u == std::string::npos || m < 2 || u < m + 4) return false;
+    *cb = text.substr(3, m >= 5 ? m - 1 - 3 : 0);
+    *mb = text.substr(m + 3, u - 1 - (m + 3));
+    *ub = u + 3 < text.size() ? text.substr(u + 3) : std::string();
+    return true;
+}
+
+bool ExDataCrcMatches(const std::vector<uint8_t>& record, ExDataForm form) {
+    const size_t at = CrcAt(form);
+    if (record.size() < at + 2) return false;
+    const size_t length = std::min(record.size(), size_t(record[0] | (record[1] << 8)));
+    const int stored = record[at] | (record[at + 1] << 8);
+    return length >= at + 2 && CrcOf(record, form, length) == stored;
+}
+
+ModuleInfoTexts ReadExData(const std::vector<uint8_t>& record, ExDataForm form) {
+    std::vector<uint8_t> r(record.begin(), record.begin() + long(std::min(record.size(), SizeOf(form))));
+    ModuleInfoTexts t;
+    t.serial = TextAt(r, kSerial);
+    t.model = TextAt(r, kModel);
+    t.alias = TextAt(r, kAlias);
+    t.assetID = TextAt(r, kAssetID);
+    t.description = TextAt(r, kDescription);
+    SplitHardwareRevision(TextAt(r, kHardware), &t.cb, &t.mb, &t.ub);
+    return t;
+}
+
+std::vector<uint8_t> WriteExData(const ModuleInfoTexts& texts, ExDataForm form, std::vector<uint8_t> base) {
+    const size_t size = SizeOf(form);
+    if (base.size() < size) {
+        base.assign(size, 0);
+        std::fill(base.begin() + 316, base.begin() + 320, 19);
+        base[320] = 1;
+    }
+    base.resize(size);
+    base[0] = static_cast<uint8_t>(size & 0xFF);
+    base[1] = static_cast<uint8_t>(size >> 8);
+    std::memcpy(&base[TagAt(form)], "ExData", 6);
+    PutText(base, kSerial, texts.serial);
+    PutText(base, kModel, texts.model);
+    PutText(base, kAlias, texts.alias);
+    PutText(base, kAssetID, texts.assetID);
+    PutText(base, kDescription, texts.description);
+    PutText(base, kHardware, HardwareRevisionText(texts.cb, texts.mb, texts.ub));
+    if (form == ExDataForm::Series8000) base[321] = '0';
+    const int crc = CrcOf(base, form, size);
+    base[CrcAt(form)] = static_cast<uint8_t>(crc & 0xFF);
+    base[CrcAt(form) + 1] = static_cast<uint8_t>(crc >> 8);
+    return base;
+}

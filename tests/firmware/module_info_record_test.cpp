@@ -1,0 +1,197 @@
+// The "ExData" record: both forms written as Python's struct and crcmod lay them out, read back, the
+// hardware revision text split, texts cut to their fields; the dialog's Clear.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/emulator_link.h"
+#include "firmware/module_info_record.h"
+#include "firmware/version_search.h"
+#include "update_bios_fixture.h"
+#include "zolemu/emulator.h"
+#include "zolemu/module_model.h"
+
+namespace firmware_test::module_info_record_tests {
+
+namespace {
+
+// The record Python builds: length, tag, CRC-16/ARC (crcmod "crc-16") of the rest, the texts.
+constexpr const char* kReference = R"(import sys, struct, crcmod.predefined
+crc = crcmod.predefined.mkCrcFun('crc-16')
+form, out = sys.argv[1], sys.argv[2]
+size = 322 if form == '8000' else 422
+r = bytearray(size)
+for off, n, t in ((10, 32, b'SN-0001'), (42, 32, b'RUV-8004a'), (74, 32, b'Lobby'), (106, 32, b'A-17'),
+                  (138, 50, b'Wall left'), (188, 128, b'CB CB-2 MB MB-3 UB UB-14')):
+    r[off:off + len(t)] = t
+r[316:320] = bytes([19, 19, 19, 19]); r[320] = 1
+struct.pack_into('<H', r, 0, size)
+if form == '8000':
+    r[2:8] = b'ExData'; r[321] = ord('0'); struct.pack_into('<H', r, 8, crc(bytes(r[10:])))
+else:
+    r[4:10] = b'ExData'; struct.pack_into('<H', r, 2, crc(bytes(r[4:])))
+open(out, 'wb').write(r)
+)";
+
+ModuleInfoTexts Texts() {
+    ModuleInfoTexts t;
+    t.serial = "SN-0001";
+    t.model = "RUV-8004a";
+    t.alias = "Lobby";
+    t.assetID = "A-17";
+    t.description = "Wall left";
+    t.cb = "CB-2";
+    t.mb = "MB-3";
+    t.ub = "UB-14";
+    return t;
+}
+
+TEST(ExDataRecord, BothFormsAsPythonLaysThemOutAndBack) {
+    TempDir dir;
+    const std::string py = dir.file("record.py");
+    std::ofstream(py) << kReference;
+    for (auto [form, name] :
+         {std::pair{ExDataForm::Series8000, "8000"}, std::pair{ExDataForm::Ostrell, "ostrell"}}) {
+        const std::string out = dir.file(name);
+        ASSERT_EQ(std::system(("/usr/bin/python3 '" + py + "' " + name + " '" + out + "'").c_str()), 0);
+        const std::vector<uint8_t> reference = ReadWholeFile(out);
+        const std::vector<uint8_t> record = WriteExData(Texts(), form, {});
+        EXPECT_EQ(record, reference) << name;
+        EXPECT_TRUE(ExDataCrcMatches(record, form)) << name;
+        const ModuleInfoTexts back = ReadExData(record, form);
+        EXPECT_EQ(back.serial, "SN-0001");
+        EXPECT_EQ(back.model, "RUV-8004a");
+        EXPECT_EQ(back.description, "Wall left");
+        EXPECT_EQ(back.cb, "CB-2");
+        EXPECT_EQ(back.mb, "MB-3");
+        EXPECT_EQ(back.ub, "UB-14");
+        std::vector<uint8_t> broken = record;
+        broken[20] ^= 1;
+        EXPECT_FALSE(ExDataCrcMatches(broken, form)) << name;
+    }
+}
+
+TEST(ExDataRecord, TextsAreCutAndAnEarlierRecordKeepsItsOtherBytes) {
+    ModuleInfoTexts t = Texts();
+    t.serial = std::string(33, 's');
+    t.description = std::string(60, 'd');
+    std::vector<uint8_t> earlier = WriteExData(Texts(), ExDataForm::Series8000, {});
+    earlier[316] = 7; // an SDRAM delay the dialog does not show
+    const std::vector<uint8_t> r = WriteExData(t, ExDataForm::Series8000, earlier);
+    EXPECT_EQ(ReadExData(r, ExDataForm::Series8000).serial, std::string(31, 's'));
+    EXPECT_EQ(r[10 + 31], 0);
+    EXPECT_EQ(ReadExData(r, ExDataForm::Series8000).description, std::string(49, 'd'));
+    EXPECT_EQ(r[316], 7);
+    // A longer record is read as its first 322 bytes.
+    std::vector<uint8_t> longer = r;
+    longer.resize(400, 'x');
+    EXPECT_EQ(ReadExData(longer, ExDataForm::Series8000).serial, std::string(31, 's'));
+}
+
+TEST(ExDataRecord, TheHardwareTextSplitsAtTheFirstMBAndUB) {
+    std::string cb, mb, ub;
+    EXPECT_TRUE(SplitHardwareRevision(HardwareRevisionText("A1", "B22", "C333"), &cb, &mb, &ub));
+    EXPECT_EQ(cb, "A1");
+    EXPECT_EQ(mb, "B22");
+    EXPECT_EQ(ub, "C333");
+    EXPECT_TRUE(SplitHardwareRevision("CB  MB  UB ", &cb, &mb, &ub));
+    EXPECT_EQ(cb + mb + ub, "");
+    EXPECT_FALSE(SplitHardwareRevision("CB A1 UB C3", &cb, &mb, &ub));
+    EXPECT_FALSE(SplitHardwareRevision("", &cb, &mb, &ub));
+    EXPECT_EQ(cb + mb + ub, "");
+}
+
+TEST_F(UpdateBIOSTest, ClearEmptiesTheModuleInformation) {
+    Run(1, [&](D_UpdataBIOS& d) {
+        d.EnableDlgItem(D_UpdataBIOS::IDC_INFO_CLEAR, TRUE);
+        for (UINT id : {1000u, 1002u, 1003u, 1004u})
+            d.SetDlgItemText(int(id), "text");
+        for (UINT id : {1013u, 1010u, 1011u, 1012u})
+            d.Control<CComboBox>(int(id))->SetCurSel(1);
+        guikit::Click(&d, D_UpdataBIOS::IDC_INFO_CLEAR);
+        for (UINT id : {1000u, 1002u, 1003u, 1004u})
+            EXPECT_EQ(Text(d, id), "") << id;
+        for (UINT id : {1013u, 1010u, 1011u, 1012u})
+            EXPECT_EQ(Selected(d, id), -1) << id;
+    });
+}
+
+// Read on the current RUV-8004 of an emulated board: the record from bank 30 into the fields; a
+// wrong CRC, no record and an old firmware each say so and empty the serial number.
+class ReadFromModule : public UpdateBIOSTest {
+  protected:
+    void SetUp() override {
+        UpdateBIOSTest::SetUp();
+        ASSERT_TRUE(emu.Start());
+        zolemu::ModuleSetup setup;
+        setup.style = 15;
+        model.SetModule(0, setup);
+        ASSERT_TRUE(ConnectDataLink(G_ZOLNet[1], emu, 3000));
+        G_ZOLNet[1].m_Style[0] = 15;
+        G_ZOLNet[1].m_BIOSver[0] = 0x20090101;
+        Module(1, 0, 15);
+        G_V = {1, 0, 0};
+        G_MasterID[1] = 0;
+    }
+    void TearDown() override {
+        DisconnectDataLink(G_ZOLNet[1]);
+        emu.Stop();
+        UpdateBIOSTest::TearDown();
+    }
+    zolemu::Emulator emu;
+    zolemu::ModuleModel model{emu};
+};
+
+TEST_F(ReadFromModule, TheRecordFillsTheFieldsAndItsFaultsAreReported) {
+    ModuleInfoTexts t = Texts();
+    t.model = "RUV-8004a";
+    t.cb = "CB-2";
+    t.ub = "not in the table";
+    const std::vector<uint8_t> record = WriteExData(t, ExDataForm::Series8000, {});
+    model.SetMemory(0, 6, 30, 4, record);
+    Run(0, [&](D_UpdataBIOS& d) {
+        d.SetDlgItemText(1002, "old alias");
+        guikit::Click(&d, D_UpdataBIOS::IDC_INFO_READ);
+        EXPECT_EQ(Text(d, 1000), "SN-0001");
+        EXPECT_EQ(Text(d, 1002), "Lobby");
+        EXPECT_EQ(Text(d, 1003), "A-17");
+        EXPECT_EQ(Text(d, 1004), "Wall left");
+        EXPECT_EQ(ComboText(d, 1013), "RUV-8004a");
+        EXPECT_EQ(ComboText(d, 1010), "CB-2");
+        EXPECT_EQ(ComboText(d, 1011), "MB-3");
+        EXPECT_EQ(Selected(d, 1012), -1); // no such name
+        guikit::SaveScreenshot(&d, "update_bios_module_info_read");
+    });
+    struct Case {
+        std::vector<uint8_t> memory;
+        DWORD firmware;
+        const char* box;
+    } cases[] = {
+        {[&] {
+             auto broken = record;
+             broken[50] ^= 1;
+             return broken;
+         }(),
+         0x20090101, "Check CRC16 Error!!"},
+        {std::vector<uint8_t>(322, 0), 0x20090101, "Read ExData Error or Not Find!!"},
+        {record, 0x20051129, "Please Update Firmware to 11.30.2005 or later Version!!"},
+    };
+    for (const Case& c : cases) {
+        model.SetMemory(0, 6, 30, 4, c.memory);
+        G_ZOLNet[1].m_BIOSver[0] = c.firmware;
+        guikit::DialogAnswers answers;
+        Run(0, [&](D_UpdataBIOS& d) {
+            d.SetDlgItemText(1000, "typed");
+            guikit::Click(&d, D_UpdataBIOS::IDC_INFO_READ);
+            EXPECT_EQ(Text(d, 1000), "") << c.box;
+        });
+        ASSERT_EQ(answers.Asked().size(), 1u) << c.box;
+        EXPECT_EQ(answers.Asked()[0].text, c.box);
+    }
+}
+
+} // namespace
+} // namespace firmware_test::module_info_record_tests
