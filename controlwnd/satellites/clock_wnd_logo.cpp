@@ -17,7 +17,7 @@
 #include "moduledb/mirror/epc1_font_upload.h"
 #include "moduledb/tables/globals.h"
 #include "optionpanel/option_panel.h"
-#include "platform/c_locale.h"
+#include "platform/c_number_text.h"
 #include "platform/input.h"
 #include "platform/picture_file.h"
 #include "platform/user_dialogs.h"
@@ -57,7 +57,7 @@ void Error(CWnd* owner, const std::string& text) {
 
 // The file size keeps its decimal point in any locale.
 std::string Format(const char* format, auto... values) {
-    return FormatInCLocale(format, values...);
+    return CFormat(format, values...);
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 #include "moduledb/helpers.h"
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/globals.h"
-#include "platform/c_locale.h"
+#include "platform/c_number_text.h"
 #include "platform/user_dialogs.h"
 
 namespace {
@@ -30,7 +30,7 @@ std::string SignalReport(const unsigned char (&block)[46]) {
     const std::string name(reinterpret_cast<const char*>(block),
                            strnlen(reinterpret_cast<const char*>(block), kSignalNameBytes));
     // The frequencies keep their decimal point in any locale.
-    return FormatInCLocale(
+    return CFormat(
         "%s\t\t\r\n\nDetailed description:\r\n\nH.frequency \t%.1f\tkHz\r\nV.frequency \t%.1f\tHz\r\n"
         "H.total \t\t%d\tPixel\r\nV.total \t\t%d\tLine\r\nH.start \t\t%d\tPixel\r\nV.start \t\t%d\tLine\r\n"
         "Timing Flag \t0x%x",

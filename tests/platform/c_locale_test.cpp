@@ -1,4 +1,4 @@
-#include "platform/c_locale.h"
+#include "platform/c_number_text.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +22,10 @@ TEST(CLocale, NumbersKeepTheirPointUnderACommaLocale) {
     const CommaDecimalLocale comma;
     ASSERT_TRUE(comma.active()) << CommaDecimalLocale::kName << " is missing: ./quillon test generates it";
     ASSERT_EQ(Printf(1.5), "1,50") << "the locale is in force";
-    EXPECT_EQ(FormatInCLocale("%.1f kHz, %d, %s", 31.5, 7, "x"), "31.5 kHz, 7, x");
-    EXPECT_EQ(FormatInCLocale("%s", std::string(300, 'a').c_str()), std::string(300, 'a')); // no fixed buffer
-    EXPECT_EQ(FormatInCLocale("%s", ""), "");
-    char* end = nullptr;
-    const char* text = "2.25;";
-    EXPECT_DOUBLE_EQ(StrtodInCLocale(text, &end), 2.25);
-    EXPECT_EQ(end, text + 4);
+    EXPECT_EQ(CFormat("%.1f kHz, %d, %s", 31.5, 7, "x"), "31.5 kHz, 7, x");
+    EXPECT_EQ(CFormat("%s", std::string(300, 'a').c_str()), std::string(300, 'a')); // no fixed buffer
+    EXPECT_EQ(CFormat("%s", ""), "");
+    EXPECT_DOUBLE_EQ(CTextDouble("2.25;"), 2.25);
     EXPECT_EQ(Printf(1.5), "1,50") << "the thread's locale is back after each call";
 }
 
