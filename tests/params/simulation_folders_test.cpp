@@ -432,6 +432,38 @@ TEST_F(SimulationDialog, CancelWritesNothing) {
 }
 
 // 256 saved folders fill the list: New Path adds none, even when its command arrives.
+// A folder or csv path with a line break would break "SimulationFolder.ini" into another key: it is
+// refused with a message and nothing is written.
+TEST_F(SimulationDialog, APathWithALineBreakIsRefused) {
+    const std::string root = SimulationRoot();
+    const std::string bad = root + "/set\nFolder1=elsewhere";
+    fs::create_directories(bad);
+    Choose(bad + "/");
+    answers.Push(IDOK); // the refusal
+    D_Simulation save(nullptr, 0);
+    Run(save, [](CDialog& dlg) {
+        guikit::Click(&dlg, 1995);
+        EXPECT_EQ(Rows(dlg), 0);
+        guikit::Click(&dlg, IDOK);
+    });
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].caption, "Error");
+    EXPECT_EQ(answers.Asked()[0].text,
+              "The path holds a line break and cannot be saved, please choose another one!!");
+    EXPECT_TRUE(ReadWithConfigparser().empty());
+
+    Answer(Folder("sims") + "/two\nlines.csv");
+    answers.Push(IDOK);
+    D_Simulation load(nullptr, 1);
+    Run(load, [](CDialog& dlg) {
+        guikit::Click(&dlg, 2092);
+        EXPECT_EQ(dlg.GetDlgItemText(2085), "");
+        guikit::Click(&dlg, IDCANCEL);
+    });
+    EXPECT_EQ(answers.Asked().size(), 3u) << "the file dialog, then the refusal";
+    EXPECT_TRUE(ReadWithConfigparser().empty());
+}
+
 TEST_F(SimulationDialog, TheListHoldsAtMost256Folders) {
     std::string text = "[SimulationFolder]\n";
     for (int i = 0; i <= 256; ++i)
