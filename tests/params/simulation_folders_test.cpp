@@ -179,8 +179,8 @@ TEST_F(SimulationDialog, EachModeStartsInItsOwnStateAndOkReportsIt) {
         // A saved folder, in another letter case: list mode on its row.
         {2, saved + "/B/", "Restore", 2084, "2083 2084 2082 1995 2091", G_DefaultBackupPath, 1,
          "simulation_restore", 0, saved + "/b", "", ""},
-        {2, saved + "/c/", "Restore", 2083, "2083 2084 2085 2092", G_DefaultBackupPath, 0, "", 1,
-         data + "/Korvane_ZOL/Backup", G_DefaultBackupPath, "Backup"},
+        {2, saved + "/c/", "Restore", 2083, "2083 2084 2085 2092", G_DefaultBackupPath, 0,
+         "simulation_restore_path", 1, data + "/Korvane_ZOL/Backup", G_DefaultBackupPath, "Backup"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption + std::string(" ") + c.backup);
