@@ -13,6 +13,7 @@
 #include "imagewnd/image_wnd.h"
 #include "layout/module_windows.h"
 #include "moduledb/mirror/temp_folder.h"
+#include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/module_sys.h"
 #include "optionpanel/option_panel.h"
@@ -123,26 +124,21 @@ void WriteSystemAgi(int link, int id, int sid) {
     G_ZOLNet[link].PLOX_WriteTempFileToFlash(id, 1, static_cast<unsigned char>(sid));
 }
 
-DWORD Bios(int link, int id) {
-    unsigned long v = 0;
-    G_ZOLNet[link].GetBIOSver(id, &v);
-    return static_cast<DWORD>(v);
-}
-
 bool HasClockWindows(int link, int id) {
     const tmodule& m = G_Module[link][id];
     const int family = m.I_Style & 0x7F;
     if (family == 15 || family == 16) return true;
     unsigned long mbd = 0;
     G_ZOLNet[link].GetMBDBIOSver(id, &mbd);
-    return m.I_Style == 17 && m.B_ModelCode == 'z' && Bios(link, id) > 0x20070514u && mbd > 0x20070514ul;
+    return m.I_Style == 17 && m.B_ModelCode == 'z' && ModuleBIOSDate(link, id) > 0x20070514u &&
+           mbd > 0x20070514ul;
 }
 
 // The member's windows on the canvas hidden: meter windows, image windows and its clock.
 void HideMemberWindows(int link, int id, int sid) {
     const tmodule& m = G_Module[link][id];
     if (m.I_Style == 19) {
-        const bool ownSet = Bios(link, id) >= 0x20080101u || m.B_TEQInNSid[sid] == sid;
+        const bool ownSet = ModuleBIOSDate(link, id) >= 0x20080101u || m.B_TEQInNSid[sid] == sid;
         if (ownSet) ForEachMeterWindow(link, id, sid, [](W_AnalogMeterWnd& w) { w.ShowWindow(SW_HIDE); });
     } else {
         const int images = std::clamp<int>(m.B_ImageCount[sid], 0, kImagesPerOutput);

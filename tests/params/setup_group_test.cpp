@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "../controlwnd/module_params_fixture.h"
+#include "command_output.h"
 #include "common/temp_dir.h"
 #include "moduledb/mirror/temp_folder.h"
 #include "moduledb/tables/model_names.h"
@@ -21,17 +22,6 @@ namespace setup_group_tests {
 namespace {
 
 using controlwnd_test::kLink;
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (std::FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[512];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
-            out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
 
 // The System.agi image as the independent reader sees it: "size N", "length L", "crc ok|bad".
 std::string ReadSystemAgi(const std::vector<uint8_t>& image, bool little) {
@@ -87,6 +77,18 @@ class SetupGroup : public controlwnd_test::ModuleParams {
     void Join(int g, int id, int sid = 0) {
         SetGroupMember(static_cast<BYTE>(g), static_cast<BYTE>(id), static_cast<BYTE>(sid), kLink);
         G_Module[kLink][id].B_GroupIndex[sid] = static_cast<BYTE>(g);
+    }
+    // Module 0 of that type in group 1, a TEQ module at ID 2 with both outputs in group 2 and an
+    // Ostrell at ID 5 in group 3.
+    void MixedLink(int type0) {
+        Module(0, type0);
+        Module(2, 19, 2);
+        Module(5, 18);
+        Window();
+        Join(0, 0);
+        Join(1, 2, 0);
+        Join(1, 2, 1);
+        Join(2, 5);
     }
     // The texts of the children of group node g.
     static std::vector<std::string> Children(D_SetupGroup& d, int g) {
@@ -159,14 +161,7 @@ constexpr const char* kWarning =
     "module!! Press OK to continue...";
 
 TEST_F(SetupGroup, OpensWithSixtyBoldGroupsAndANodePerMemberOutput) {
-    Module(0, 17);
-    Module(2, 19, 2);
-    Module(5, 18);
-    Window();
-    Join(0, 0);
-    Join(1, 2, 0);
-    Join(1, 2, 1);
-    Join(2, 5);
+    MixedLink(17);
     Run([&](D_SetupGroup& d) {
         int roots = 0;
         for (HTREEITEM g = d.m_Tree.GetRootItem(); g; g = d.m_Tree.GetNextSiblingItem(g), ++roots) {
@@ -462,14 +457,7 @@ TEST_F(SetupGroup, OkWritesTheSystemFilesToEveryMemberAndItsMirror) {
         ~Root() { G_DataRoot = was; }
     } root;
     G_DataRoot = data.path();
-    Module(0, 15);
-    Module(2, 19, 2);
-    Module(5, 18);
-    Window();
-    Join(0, 0);
-    Join(1, 2, 0);
-    Join(1, 2, 1);
-    Join(2, 5);
+    MixedLink(15);
     for (auto [id, sid] : {std::pair{0, 0}, {2, 0}, {2, 1}, {5, 0}})
         UploadModuleSys(kLink, id, sid, kModuleSysFromNothing);
     emu.ClearRecords();

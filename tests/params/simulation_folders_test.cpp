@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "command_output.h"
 #include "common/temp_dir.h"
 #include "guikit/gui_kit.h"
 #include "moduledb/mirror/pc_folders.h"
@@ -28,17 +29,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kNoBackup =
     "Module information cannot be found, please specify the correct backup path!!";
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (std::FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[512];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
-            out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
 
 std::string ReadAll(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
