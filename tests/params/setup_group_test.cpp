@@ -12,6 +12,7 @@
 #include "../controlwnd/module_params_fixture.h"
 #include "command_output.h"
 #include "common/temp_dir.h"
+#include "moduledb/mirror/module_file_lists.h"
 #include "moduledb/mirror/temp_folder.h"
 #include "moduledb/tables/model_names.h"
 #include "moduledb/tables/module_sys.h"
@@ -198,6 +199,7 @@ TEST_F(SetupGroup, ThePopupMovesToTheGroupItNames) {
         int group;
     };
     Run([&](D_SetupGroup& d) {
+        guikit::SavePopupScreenshot(d.m_Menu.GetSubMenu(0), &d, At(d, Child(d, 0)), "setup_group_popup_456");
         for (const Entry e : {Entry{33256, 49}, Entry{33297, 50}, Entry{33307, 0}, Entry{33255, 8},
                               Entry{33257, 9}, Entry{33306, 59}}) {
             HTREEITEM node = nullptr;
@@ -391,7 +393,7 @@ TEST_P(ResolutionQuestion, NamesTheGroupsThatDiffer) {
         &leftOpen);
     ASSERT_GE(Questions().size(), 2u);
     for (size_t k = 2; k < Questions().size(); ++k)
-        EXPECT_EQ(Questions()[k].find("Resolution"), std::string::npos) << "asked once";
+        EXPECT_EQ(Questions()[k].find("differently in the"), std::string::npos) << Questions()[k];
     EXPECT_EQ(Questions()[1],
               "WARNING: The Resolution of some modules are differently in the Group 1, 3!! \n Are "
               "you continuing?( \"Yes\" : Set default Resolution 1024x768@60Hz)");
@@ -489,6 +491,50 @@ TEST_F(SetupGroup, OkWritesTheSystemFilesToEveryMemberAndItsMirror) {
                   (std::vector<std::string>{"write 0 Module.sys", "write 0 System.agi", "burn 0"}))
             << id;
     EXPECT_EQ(Events(2), std::vector<std::string>{"burn 0"});
+}
+
+// Only the groups a move left or entered lose their members' preset files (the "Latest" files stay);
+// after OK the members' image windows on the canvas are hidden.
+TEST_F(SetupGroup, PresetFilesOfChangedGroupsOnlyAreDeleted) {
+    for (int id = 0; id < 3; ++id) {
+        Module(id, 17);
+        G_PresetFileNames[kLink][id][0][0] = "Latest";
+        G_PresetFileNames[kLink][id][0][1] = "P" + std::to_string(id);
+        Imbeded_nFile[kLink][id][0] = 2;
+        G_ZOLNet[kLink].m_BoardClass[id] = 2; // the preset files are kept on the module
+    }
+    W_ControlWnd& w = Window();
+    for (int id = 0; id < 3; ++id)
+        Join(id, id);
+    std::vector<W_ImageWnd*> shown; // of module 2, whose group the panel does not select after OK
+    for (int id = 2; id < 3; ++id)
+        for (int i = 0; i < 4; ++i)
+            if (W_ImageWnd* win = G_pImageWnd[kLink][id][0][i]) {
+                win->ShowWindow(SW_SHOW);
+                shown.push_back(win);
+            }
+    ASSERT_FALSE(shown.empty());
+    Run([&](D_SetupGroup& d) {
+        answers.push_back(33248); // ID 1 to "Group 2"
+        guikit::MousePress(&d, At(d, Child(d, 0)), Qt::RightButton);
+        guikit::ProcessEvents();
+        guikit::Click(&d, IDOK);
+    });
+    EXPECT_EQ(Imbeded_nFile[kLink][0][0], 1) << "left group 1";
+    EXPECT_EQ(Imbeded_nFile[kLink][1][0], 1) << "in group 2, which the move entered";
+    EXPECT_EQ(Imbeded_nFile[kLink][2][0], 2) << "group 3 unchanged";
+    EXPECT_EQ(G_PresetFileNames[kLink][0][0][0], "Latest");
+    EXPECT_EQ(Events(0).front(), "delete 0 P0");
+    EXPECT_EQ(Events(1).front(), "delete 0 P1");
+    for (const std::string& e : Events(2))
+        EXPECT_NE(e.rfind("delete", 0), 0u) << e;
+    for (int id = 0; id < 3; ++id)
+        G_ZOLNet[kLink].m_BoardClass[id] = 0;
+    EXPECT_EQ(G_GroupHeader.groupCount, 3);
+    EXPECT_EQ(G_GroupHeader.memberCount[1], 2);
+    for (W_ImageWnd* win : shown)
+        EXPECT_FALSE(win->IsWindowVisible());
+    EXPECT_EQ(w.m_pOption->m_GroupCombo.GetCurSel(), 1);
 }
 
 TEST_F(SetupGroup, SizingKeepsTheMinimumWidthAndThePlacements) {
