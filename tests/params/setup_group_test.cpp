@@ -114,14 +114,16 @@ class SetupGroup : public controlwnd_test::ModuleParams {
         d.m_Tree.ClientToScreen(&p);
         return {p.x, p.y};
     }
-    // A left-button drag from one node to another by real mouse input.
-    static void Drag(D_SetupGroup& d, HTREEITEM from, HTREEITEM to) {
+    // A left-button drag from one node to another by real mouse input; `before` runs before the release.
+    static void Drag(D_SetupGroup& d, HTREEITEM from, HTREEITEM to,
+                     const std::function<void()>& before = {}) {
         const QPoint a = At(d, from), b = At(d, to);
         guikit::MousePress(&d, a);
         for (int k = 1; k <= 4; ++k) {
             guikit::MouseMove(&d, a + (b - a) * k / 4);
             guikit::ProcessEvents();
         }
+        if (before) before(); // before the release
         guikit::MouseRelease(&d, b);
         guikit::ProcessEvents();
     }
@@ -249,7 +251,14 @@ TEST_F(SetupGroup, DragAndDrop) {
         EXPECT_FALSE(d.m_bChanged);
         EXPECT_EQ(Children(d, 0).size(), 1u);
         // Onto another group's module node: into that group, in sorted order.
-        Drag(d, Child(d, 0), Child(d, 1));
+        int dragIcon = -1, selected = -1;
+        Drag(d, Child(d, 0), Child(d, 1), [&] {
+            EXPECT_TRUE(d.m_bDragging);
+            EXPECT_EQ(d.m_hDropTarget, d.m_GroupNode[1]) << "a module node's group is the target";
+            d.m_Tree.GetItemImage(d.m_hCurrent, dragIcon, selected);
+            EXPECT_NE(CImageList::DragWindow(), nullptr);
+        });
+        EXPECT_EQ(dragIcon, 1) << "the sub-ID 0 node of a module of the link";
         EXPECT_TRUE(d.m_bChanged);
         EXPECT_TRUE(Children(d, 0).empty());
         EXPECT_EQ(Children(d, 1),
