@@ -24,6 +24,11 @@ bool SameName(const std::string& a, const std::string& b) {
     return strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
+// A name with a line break would end its INI line early and start another key.
+bool HasLineBreak(const std::string& text) {
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+
 std::string FolderKey(int i) {
     return "Folder" + std::to_string(i);
 }
@@ -156,10 +161,17 @@ bool D_Simulation::HoldsLinkBackup(const std::string& folder) {
     return false;
 }
 
+bool D_Simulation::RefusedName(const std::string& path) {
+    if (!HasLineBreak(path)) return false;
+    MessageBox(this, "The path holds a line break and cannot be saved, please choose another one!!", "Error",
+               MB_OK | MB_ICONSTOP);
+    return true;
+}
+
 void D_Simulation::OnNewPath() {
     if (m_nFolderCount >= kMaxFolders) return;
     const std::string folder = ChooseFolder(SimulationRoot() + "/");
-    if (folder.empty()) return;
+    if (folder.empty() || RefusedName(folder)) return;
     if (m_nMode == 2 && !HoldsLinkBackup(folder)) return;
     for (int i = 0; i < m_nFolderCount; ++i)
         if (SameName(m_strFolder[i], folder)) {
@@ -190,7 +202,7 @@ void D_Simulation::OnBrowse() {
     if (m_nMode == 1) {
         CFileDialog open(TRUE, "csv", nullptr, 0, "Pos File(*.csv)|*.csv||", this);
         open.m_title = "Simulatorcsv File";
-        if (open.DoModal() != IDOK) return;
+        if (open.DoModal() != IDOK || RefusedName(open.GetPathName())) return;
         m_szResultPath = open.GetPathName();
         WritePrivateProfileString(kSection, kCsvKey, m_szResultPath.c_str(), SimulationFolderIni().c_str());
         m_PathEdit->SetWindowText(m_szResultPath);

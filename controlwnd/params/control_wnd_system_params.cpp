@@ -16,7 +16,9 @@
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/name_tables.h"
 #include "optionpanel/option_panel.h"
+#include "params/setup_group.h"
 #include "params/software_parameter.h"
+#include "params/speaker_id.h"
 #include "presets/preset_to_ascii.h"
 #include "startup/tsl_address_table.h"
 
@@ -138,12 +140,14 @@ void W_ControlWnd::OnAdvanced() {
 
 void W_ControlWnd::OnSetupModuleSpeakerID() {
     PanelBracket bracket;
-    OpenDialogByName("D_SpeakerID");
+    D_SpeakerID dialog(this);
+    dialog.DoModal();
 }
 
 void W_ControlWnd::OnSetupGroup() {
     PanelBracket bracket;
-    OpenDialogByName("D_SetupGroup");
+    D_SetupGroup dialog(this);
+    dialog.DoModal();
 }
 
 void W_ControlWnd::OnHalvardProperties() {

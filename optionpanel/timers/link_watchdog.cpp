@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <ctime>
 
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "ctrl_zol/link_event_tag.h"
 #include "moduledb/helpers.h"
 #include "moduledb/tables/globals.h"
 #include "optionpanel/option_panel.h"
+#include "params/connection_lost.h"
 #include "platform/clock.h"
 #include "startup/command_log.h"
 #include "startup/discovery.h"
@@ -30,9 +30,10 @@ void TraceWithTime(const char* format, int link) {
     TraceDataEx(0, line, 0, nullptr, 0);
 }
 
-// The connection-lost notice, reached by name until it is built.
+// The connection-lost notice, modal without a parent.
 void ShowConnectionLost(int kind, int link, int id) {
-    RecordContractCall("D_ConnectionLost", kind, link, id);
+    D_ConnectionLost notice(nullptr, kind, link, id);
+    notice.DoModal();
 }
 
 bool ValidLinkNo(int link) {

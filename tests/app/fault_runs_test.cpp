@@ -363,7 +363,7 @@ TEST_F(FaultRun, DropAfterTheBoardClosesTheDataLinkAndTheConsoleReconnects) {
     EXPECT_TRUE(viewer->HasPrefix("ReConnect IP - 127.0.0.2 "));
     EXPECT_EQ(board.Model().ReleaseDatagrams(), kRelease) << "the reconnect released the board's session";
     EXPECT_GT(board.Emu().Frames().size(), before + 3) << "the reconnect's group reset";
-    EXPECT_FALSE(viewer->HasPrefix("D_ConnectionLost"));
+    EXPECT_EQ(log.find("dialog 290"), std::string::npos) << "no connection-lost notice";
 }
 
 // The board killed and started again while the console runs: the console goes offline, reconnects by
@@ -385,7 +385,7 @@ TEST_F(FaultRun, ABoardKilledAndStartedAgainComesBackByItself) {
     EXPECT_TRUE(viewer->Has("ReConnect OK"));
     EXPECT_EQ(again->Model().ReleaseDatagrams(), kRelease) << "the reconnect released the board's session";
     EXPECT_GE(SetModes(again->Emu()), 1) << "the group reset after the reconnect reaches the new board";
-    EXPECT_FALSE(viewer->HasPrefix("D_ConnectionLost"));
+    EXPECT_EQ(log.find("dialog 290"), std::string::npos) << "no connection-lost notice";
 }
 
 // --watchdog-stops-after 3 on a board whose firmware opens the watchdog link (board class 1: "N4"):
@@ -406,7 +406,7 @@ TEST_F(FaultRun, AWatchdogThatStopsLeavesTheLinkAsItWas) {
     EXPECT_EQ(board.Emu().KeepAliveAnswers().size(), 3u);
     EXPECT_GE(SetModes(board.Emu()), 2) << "Group Reset after the keep-alive stopped";
     EXPECT_EQ(log.find("Option - Offline"), std::string::npos) << log;
-    EXPECT_FALSE(viewer->HasPrefix("D_ConnectionLost"));
+    EXPECT_EQ(log.find("dialog 290"), std::string::npos) << "no connection-lost notice";
 }
 
 } // namespace

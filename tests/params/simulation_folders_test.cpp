@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "command_output.h"
 #include "common/temp_dir.h"
 #include "guikit/gui_kit.h"
 #include "moduledb/mirror/pc_folders.h"
@@ -28,17 +29,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kNoBackup =
     "Module information cannot be found, please specify the correct backup path!!";
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (std::FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[512];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
-            out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
 
 std::string ReadAll(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
@@ -179,8 +169,8 @@ TEST_F(SimulationDialog, EachModeStartsInItsOwnStateAndOkReportsIt) {
         // A saved folder, in another letter case: list mode on its row.
         {2, saved + "/B/", "Restore", 2084, "2083 2084 2082 1995 2091", G_DefaultBackupPath, 1,
          "simulation_restore", 0, saved + "/b", "", ""},
-        {2, saved + "/c/", "Restore", 2083, "2083 2084 2085 2092", G_DefaultBackupPath, 0, "", 1,
-         data + "/Korvane_ZOL/Backup", G_DefaultBackupPath, "Backup"},
+        {2, saved + "/c/", "Restore", 2083, "2083 2084 2085 2092", G_DefaultBackupPath, 0,
+         "simulation_restore_path", 1, data + "/Korvane_ZOL/Backup", G_DefaultBackupPath, "Backup"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption + std::string(" ") + c.backup);
@@ -432,6 +422,38 @@ TEST_F(SimulationDialog, CancelWritesNothing) {
 }
 
 // 256 saved folders fill the list: New Path adds none, even when its command arrives.
+// A folder or csv path with a line break would break "SimulationFolder.ini" into another key: it is
+// refused with a message and nothing is written.
+TEST_F(SimulationDialog, APathWithALineBreakIsRefused) {
+    const std::string root = SimulationRoot();
+    const std::string bad = root + "/set\nFolder1=elsewhere";
+    fs::create_directories(bad);
+    Choose(bad + "/");
+    answers.Push(IDOK); // the refusal
+    D_Simulation save(nullptr, 0);
+    Run(save, [](CDialog& dlg) {
+        guikit::Click(&dlg, 1995);
+        EXPECT_EQ(Rows(dlg), 0);
+        guikit::Click(&dlg, IDOK);
+    });
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].caption, "Error");
+    EXPECT_EQ(answers.Asked()[0].text,
+              "The path holds a line break and cannot be saved, please choose another one!!");
+    EXPECT_TRUE(ReadWithConfigparser().empty());
+
+    Answer(Folder("sims") + "/two\nlines.csv");
+    answers.Push(IDOK);
+    D_Simulation load(nullptr, 1);
+    Run(load, [](CDialog& dlg) {
+        guikit::Click(&dlg, 2092);
+        EXPECT_EQ(dlg.GetDlgItemText(2085), "");
+        guikit::Click(&dlg, IDCANCEL);
+    });
+    EXPECT_EQ(answers.Asked().size(), 3u) << "the file dialog, then the refusal";
+    EXPECT_TRUE(ReadWithConfigparser().empty());
+}
+
 TEST_F(SimulationDialog, TheListHoldsAtMost256Folders) {
     std::string text = "[SimulationFolder]\n";
     for (int i = 0; i <= 256; ++i)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../controlwnd/control_wnd_fixture.h"
+#include "command_output.h"
 #include "common/temp_dir.h"
 #include "guikit/gui_kit.h"
 #include "moduledb/mirror/pc_folders.h"
@@ -27,17 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using controlwnd_test::ControlWndTest;
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (std::FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[512];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
-            out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
 
 // A key as Python's configparser reads it; "<none>" when it is missing.
 std::string IniValue(const std::string& file, const std::string& section, const std::string& key) {

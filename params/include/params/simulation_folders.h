@@ -46,6 +46,8 @@ class D_Simulation : public CDialog {
     std::string ChooseFolder(const std::string& start);
     // Restore mode: the folder holds the link's backup folder; otherwise the user is told.
     bool HoldsLinkBackup(const std::string& folder);
+    // A path with a line break cannot go into the INI file: the user is told.
+    bool RefusedName(const std::string& path);
 
     std::string* m_pBackupPath;
 };

@@ -149,8 +149,6 @@ TEST_F(SystemParams, SystemDialogsOpenInTheirBrackets) {
     };
     const Expect expects[] = {
         {33163, "D_ModuleCascadeSeries", true},
-        {33175, "D_SpeakerID", true},
-        {33244, "D_SetupGroup", true},
         {33314, "D_HalvardProperties", true},
     };
     for (const Expect& e : expects) {
@@ -164,6 +162,53 @@ TEST_F(SystemParams, SystemDialogsOpenInTheirBrackets) {
         EXPECT_EQ(PanelRefreshed(), e.bracketed) << e.command;
     }
     EXPECT_TRUE(emu.Frames().empty());
+}
+
+// Setup Module Speaker ID and Setup Group run their dialogs under the main window while the panel is
+// off, and refresh it after them: Speaker ID's "One group per speaker " and OK give the grouped audio
+// outputs their group's speaker ID; Setup Group's "One Module Per Group" and OK put each output in its
+// own group, written to the modules.
+TEST_F(SystemParams, SpeakerIDAndSetupGroupRunInTheirBrackets) {
+    Other(0, 15, 0x20120101).B_BoardOption[kSlotBoard] = 1;
+    Other(1, 15, 0x20120101).B_BoardOption[kSlotBoard] = 1;
+    W_ControlWnd& w = Window();
+    Join(0, 0, 15);
+    Join(0, 1, 15);
+    G_Module[kLink][0].B_SpeakerID[0] = G_Module[kLink][1].B_SpeakerID[0] = 9;
+    struct Run {
+        UINT command;
+        const char* caption;
+        int button;
+    };
+    for (const Run& r : {Run{33175, "Setup All Module Speaker ID", 1993}, Run{33244, "Setup Group", 2099}}) {
+        std::string caption;
+        int busy = -1;
+        CWnd* parent = nullptr;
+        CDialog::SetModalObserver([&](CDialog& d) {
+            CDialog::SetModalObserver(nullptr);
+            caption = d.GetWindowText();
+            parent = d.GetParent();
+            busy = w.m_pOption->m_PanelBusy;
+            guikit::Click(&d, r.button);
+            guikit::Click(&d, IDOK);
+        });
+        StalePanel().m_PanelBusy = 0;
+        G_pControlWnd->SendMessage(WM_COMMAND, r.command, 0);
+        guikit::ProcessEvents();
+        CDialog::SetModalObserver(nullptr);
+        EXPECT_EQ(caption, r.caption) << r.command;
+        EXPECT_EQ(parent, &w) << r.command;
+        EXPECT_EQ(busy, 1) << r.command;
+        EXPECT_TRUE(PanelRefreshed()) << r.command;
+    }
+    EXPECT_EQ(G_Module[kLink][0].B_SpeakerID[0], 0) << "group 1: speaker ID 1";
+    EXPECT_EQ(G_Module[kLink][1].B_SpeakerID[0], 0);
+    ASSERT_EQ(G_GroupHeader.groupCount, 2);
+    EXPECT_EQ(G_GroupHeader.memberCount[0], 1);
+    EXPECT_EQ(G_GroupMember[1][0].id, 1);
+    EXPECT_EQ(G_Module[kLink][1].B_GroupIndex[0], 1);
+    EXPECT_EQ(Boxes().front().rfind("WARNING: This action will be removing", 0), 0u);
+    EXPECT_FALSE(emu.Frames().empty()) << "the system files went to the modules";
 }
 
 // Preset to ASCII opens the export dialog without a parent, inside the panel bracket.

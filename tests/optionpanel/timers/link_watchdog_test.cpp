@@ -5,10 +5,11 @@
 #include <cstdio>
 
 #include "common/twin_link.h"
-#include "controlwnd/contract_calls.h"
 #include "ctrl_zol/link_event_tag.h"
 #include "ctrl_zol/private_messages.h"
+#include "guikit/gui_kit.h"
 #include "moduledb/preset/preset_file_io.h"
+#include "params/connection_lost.h"
 #include "platform/clock.h"
 #include "platform/console_hooks.h"
 #include "selection_fixture.h"
@@ -49,9 +50,17 @@ class LinkWatchdog : public SelectionTest, public TwinLinks {
         Make();
         G_pPresetFileHost = &loads;
         emu.ClearRecords();
-        ContractCalls().clear();
+        // Each notice is read (caption and text) and closed with OK.
+        CDialog::SetModalObserver([this](CDialog& d) {
+            if (!dynamic_cast<D_ConnectionLost*>(&d)) return;
+            notices.push_back(d.GetWindowText() + ": " + d.GetDlgItemText(1320) +
+                              (d.GetParent() ? " (with a parent)" : ""));
+            if (notices.size() == 1) guikit::SaveScreenshot(&d, "connection_lost_notice");
+            guikit::Click(&d, IDOK);
+        });
     }
     void TearDown() override {
+        CDialog::SetModalObserver(nullptr);
         G_pPresetFileHost = nullptr;
         ctrl_zol::SetLinkEventTag(G_ZOLNet[kLink], 0);
         G_ZOLNet[kLink].m_BoardClass[0] = 0;
@@ -69,12 +78,7 @@ class LinkWatchdog : public SelectionTest, public TwinLinks {
         const auto got = Settled(emu);
         return one.empty() ? -1 : static_cast<int>(std::count(got.begin(), got.end(), one.front()));
     }
-    std::vector<std::string> Notices() const {
-        std::vector<std::string> out;
-        for (const auto& c : ContractCalls())
-            if (c.rfind("D_ConnectionLost", 0) == 0) out.push_back(c);
-        return out;
-    }
+    const std::vector<std::string>& Notices() const { return notices; }
     // Drops the data link and tells the panel so, as the link's thread does (with its tag).
     void ArmByDrop() {
         emu.DropDataLink(false);
@@ -92,7 +96,10 @@ class LinkWatchdog : public SelectionTest, public TwinLinks {
     zolemu::ModuleModel model{emu}, twinModel{twinEmu};
     zolemu::FlashStore store{emu, model}; // the reset's "Latest" saves are answered
     NoLoads loads;
+    std::vector<std::string> notices; // "caption: text" of each notice shown
 };
+
+constexpr const char* kIPLost = "WARNING: IP connection terminated, please try again.";
 
 TEST_F(LinkWatchdog, ADroppedDataLinkIsPingedReconnectedAndItsGroupReset) {
     ASSERT_TRUE(model.ListenForRelease());
@@ -138,6 +145,24 @@ TEST_F(LinkWatchdog, AClosedAndAResetDataLinkAreReconnectedAlike) {
     guikit::ProcessEvents(20);
 }
 
+// A board without a watchdog connection: the data link the emulator drops is told in the notice, which
+// runs without a parent.
+TEST_F(LinkWatchdog, ADroppedLinkOfABoardWithoutWatchdogShowsTheNotice) {
+    G_ZOLNet[kLink].m_BoardClass[0] = 1;
+    ctrl_zol::SetHostHooks(ConsoleHostHooks());
+    ctrl_zol::SetLinkEventTag(G_ZOLNet[kLink], kLink);
+    G_ZOLNet[kLink].SetOption_m_hWnd(Panel().GetSafeHwnd());
+    ASSERT_TRUE(ConnectDataLink(G_ZOLNet[kLink], emu, 3000));
+    ASSERT_EQ(G_ZOLNet[kLink].Check_Return(6, 255, 3000), 1);
+    emu.DropDataLink(false);
+    EXPECT_TRUE(guikit::WaitFor([&] { return !Notices().empty(); }, 3000));
+    EXPECT_EQ(Notices(), std::vector<std::string>{kIPLost});
+    EXPECT_EQ(Panel().m_Watchdog[kLink].armed, 0);
+    G_ZOLNet[kLink].SetOption_m_hWnd(nullptr);
+    ctrl_zol::SetHostHooks({});
+    guikit::ProcessEvents(20);
+}
+
 TEST_F(LinkWatchdog, FourReconnectsTenSecondsApartResetThreeTimesAndA61SecondGapAgain) {
     FakeClock fake;
     std::vector<int> resets;
@@ -165,7 +190,7 @@ TEST_F(LinkWatchdog, TenFailedPassesGiveUpWithTheNotice) {
     EXPECT_TRUE(Notices().empty());
     Pass();
     EXPECT_EQ(Panel().m_Watchdog[kLink].armed, 0);
-    EXPECT_EQ(Notices(), std::vector<std::string>{"D_ConnectionLost 1 1 0"});
+    EXPECT_EQ(Notices(), std::vector<std::string>{kIPLost});
     EXPECT_EQ(traces.Starting("ReConnect Error IP - 127.250.250.250 ").size(), 1u);
     EXPECT_EQ(traces.Starting("Ping IP - ").size(), 10u);
 }
@@ -178,8 +203,8 @@ TEST_F(LinkWatchdog, TheOtherEventsShowTheNoticeOrNothing) {
     G_V.G_nID = 0;
     LinkEvent(3);
     LinkEvent(0);
-    EXPECT_EQ(Notices(), (std::vector<std::string>{"D_ConnectionLost 1 1 0", "D_ConnectionLost 1 1 0",
-                                                   "D_ConnectionLost 2 1 0"}));
+    EXPECT_EQ(Notices(),
+              (std::vector<std::string>{kIPLost, kIPLost, "WARNING: Can not Connect to COM 1 ID 1"}));
 }
 
 TEST_F(LinkWatchdog, AManualReconnectEndsTheWatchdog) {
@@ -196,7 +221,7 @@ TEST_F(LinkWatchdog, AnotherBoardOnTheAddressIsNotReset) {
     Traces traces;
     LoseAndReconnect();
     EXPECT_EQ(Resets(), 0);
-    EXPECT_EQ(Notices(), std::vector<std::string>{"D_ConnectionLost 1 1 0"});
+    EXPECT_EQ(Notices(), std::vector<std::string>{kIPLost});
 }
 
 // The link objects tell which link posted: the console tags them, and the events carry the tag.
