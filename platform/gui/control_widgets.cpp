@@ -162,6 +162,14 @@ void ScrollBarWidget::mouseReleaseEvent(QMouseEvent* e) {
     ended(SB_ENDSCROLL);
 }
 
+void ScrollBarWidget::EndTrack() {
+    if (!isSliderDown()) return;
+    const QPointF at(0, 0);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QScrollBar::mouseReleaseEvent(&release);
+}
+
 void ScrollBarWidget::keyReleaseEvent(QKeyEvent* e) {
     QScrollBar::keyReleaseEvent(e);
     switch (e->key()) {

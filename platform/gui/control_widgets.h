@@ -88,6 +88,7 @@ class ScrollBarWidget : public QScrollBar {
   public:
     ScrollBarWidget(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {}
     std::function<void(UINT code)> ended;
+    void EndTrack();
 
   protected:
     void mouseReleaseEvent(QMouseEvent* e) override;

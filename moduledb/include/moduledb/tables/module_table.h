@@ -116,10 +116,10 @@ struct tcropkey {
     BYTE& LineLock() { return Bytes[4]; }
 };
 
-// Signal position and size offsets.
+// The signal block of a family-17 image as the module delivers it: H_Start, H_Total, V_Start, Width,
+// Height, gains red, green, blue (16-bit little-endian), then the colour space byte (adjust/signal_block.h).
 struct tsignaloffset {
-    short Values[8];
-    BYTE Flag;
+    BYTE Bytes[17];
 };
 
 // One image (hardware video window) of an output; the rectangles are rates of the output size.
