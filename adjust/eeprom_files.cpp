@@ -25,9 +25,11 @@ void D_SetOffset::OnExport() {
     name[sizeof name - 1] = 0;
     std::vector<char> buffer(kReplyBufSize, 0);
     int length = 0;
-    const char got = G_ZOLNet[m_Link].PLOX_ReadWriteFile(G_V.G_nID, 1, name, buffer.data(), &length, m_ComputerPort);
+    const char got =
+        G_ZOLNet[m_Link].PLOX_ReadWriteFile(G_V.G_nID, 1, name, buffer.data(), &length, m_ComputerPort);
     if (got != 1 || length <= 0) {
-        MessageBox(this, "EEPROM file does not exist. Please \"Save to EEPROM\" and try again.", "Export", MB_OK);
+        MessageBox(this, "EEPROM file does not exist. Please \"Save to EEPROM\" and try again.", "Export",
+                   MB_OK);
         return;
     }
     if (length > kExportMax) {

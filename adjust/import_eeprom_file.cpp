@@ -66,7 +66,8 @@ BOOL D_ImportEEPROMFile::OnInitDialog() {
     const int found = std::clamp(G_FoundCount[m_Link], 0, kModuleIDs);
     for (int k = 0; k < found && m_IDCount < int(std::size(m_IDList)); ++k) {
         const int id = G_FoundID[m_Link][k];
-        if (id < 0 || id >= kModuleIDs || G_Module[m_Link][id].I_Style != 17 || Firmware(m_Link, id) <= kListDate)
+        if (id < 0 || id >= kModuleIDs || G_Module[m_Link][id].I_Style != 17 ||
+            Firmware(m_Link, id) <= kListDate)
             continue;
         modules->AddString(std::to_string(id + 1));
         m_IDList[m_IDCount++] = BYTE(id);

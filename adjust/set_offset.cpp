@@ -19,7 +19,8 @@ const char* const kRowLabel[D_SetOffset::kRows] = {"H_Start", "V_Start", "Width"
 
 bool SameNoCase(const std::string& a, const char* b) {
     return a.size() == std::strlen(b) && std::equal(a.begin(), a.end(), b, [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -119,7 +120,8 @@ BOOL D_SetOffset::OnInitDialog() {
         SetWindowText("Signal Adjustment");
         BYTE probe[3] = {};
         if (m.B_SubType == 121 || m.B_SubType == 122)
-            G_ZOLNet[m_Link].RUV_8000_Parameter(m_ID, 0, 1, char(0xF8), 0, 3, reinterpret_cast<char*>(probe), 0);
+            G_ZOLNet[m_Link].RUV_8000_Parameter(m_ID, 0, 1, char(0xF8), 0, 3, reinterpret_cast<char*>(probe),
+                                                0);
         m_HStartMin = probe[2] == 4 || probe[2] == 5 ? 8 : 4;
         probeGain = probe[2] == 4;
         for (UINT id : {UINT(IDC_FILES_GROUP), UINT(IDC_SAVE), UINT(IDC_LOAD)})
@@ -296,8 +298,8 @@ void D_SetOffset::EnableBySignal() {
 // What a refused Default or a lost signal leaves: nothing to change but Default, OK and Cancel.
 void D_SetOffset::DisableAfterFailure() {
     EnableValues(FALSE);
-    for (UINT id : {UINT(IDC_IMPORT), UINT(IDC_EXPORT), UINT(IDC_CLEAR), UINT(IDC_CLEAR_SCOPE), UINT(IDC_SAVE),
-                    UINT(IDC_LOAD)})
+    for (UINT id : {UINT(IDC_IMPORT), UINT(IDC_EXPORT), UINT(IDC_CLEAR), UINT(IDC_CLEAR_SCOPE),
+                    UINT(IDC_SAVE), UINT(IDC_LOAD)})
         EnableDlgItem(int(id), FALSE);
 }
 
@@ -323,11 +325,27 @@ void D_SetOffset::CloseUpLayout() {
     scope->GetWindowRect(&r);
     ScreenToClient(&r);
     scope->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top + row);
-    MoveItems({UINT(IDC_GAIN_GROUP), UINT(IDC_GAIN_RADIO), UINT(IDC_GAIN_RADIO + 1), UINT(IDC_GAIN_RADIO + 2),
-               UINT(IDC_GAIN_RADIO + 3), UINT(IDC_GAIN_BAR), UINT(IDC_GAIN_BOX), UINT(IDC_SOURCE_GROUP),
-               UINT(IDC_RGB), UINT(IDC_YUV), UINT(IDC_CLEAR_GROUP), UINT(IDC_CLEAR_SCOPE), UINT(IDC_CLEAR),
-               UINT(IDC_FILES_GROUP), UINT(IDC_IMPORT), UINT(IDC_EXPORT), UINT(IDC_LOAD), UINT(IDC_SAVE),
-               UINT(IDC_DEFAULT), UINT(IDOK), UINT(IDCANCEL)},
+    MoveItems({UINT(IDC_GAIN_GROUP),
+               UINT(IDC_GAIN_RADIO),
+               UINT(IDC_GAIN_RADIO + 1),
+               UINT(IDC_GAIN_RADIO + 2),
+               UINT(IDC_GAIN_RADIO + 3),
+               UINT(IDC_GAIN_BAR),
+               UINT(IDC_GAIN_BOX),
+               UINT(IDC_SOURCE_GROUP),
+               UINT(IDC_RGB),
+               UINT(IDC_YUV),
+               UINT(IDC_CLEAR_GROUP),
+               UINT(IDC_CLEAR_SCOPE),
+               UINT(IDC_CLEAR),
+               UINT(IDC_FILES_GROUP),
+               UINT(IDC_IMPORT),
+               UINT(IDC_EXPORT),
+               UINT(IDC_LOAD),
+               UINT(IDC_SAVE),
+               UINT(IDC_DEFAULT),
+               UINT(IDOK),
+               UINT(IDCANCEL)},
               -gap);
     GetWindowRect(&r);
     MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top - gap);

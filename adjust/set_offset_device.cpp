@@ -21,8 +21,8 @@ int Word(const BYTE* p) {
 // The 46-byte text is taken as far as its first NUL within those bytes, never beyond them.
 bool D_SetOffset::ReadSignalText(std::string* text, int* vTotal, int* hTotal, int* sWord) const {
     BYTE reply[kSignalTextLength] = {};
-    const int got = G_ZOLNet[m_Link].RUV_8000_Parameter(m_ID, m_Image, 1, kChipSignalText, 0, kSignalTextLength,
-                                                        reinterpret_cast<char*>(reply), 0);
+    const int got = G_ZOLNet[m_Link].RUV_8000_Parameter(m_ID, m_Image, 1, kChipSignalText, 0,
+                                                        kSignalTextLength, reinterpret_cast<char*>(reply), 0);
     *text = std::string(reinterpret_cast<const char*>(reply),
                         strnlen(reinterpret_cast<const char*>(reply), kSignalTextLength));
     *vTotal = Word(reply + 36);
@@ -58,11 +58,11 @@ bool D_SetOffset::SendEEPROM(int action) const {
 void D_SetOffset::Trace() const {
     const int* v = m_Value;
     char line[400];
-    std::snprintf(line, sizeof line,
-                  "VGA Parameter \n\tHS-\tVS-\tW-\tH-\tHT-\tR-\tG-\tB \n\t%x \t%x \t%x \t%x \t%x \t%x \t%x \t%x "
-                  "\n\t%d \t%d \t%d \t%d \t%d \t%d \t%d \t%d ",
-                  v[kHStart], v[kVStart], v[kWidth], v[kHeight], v[kHTotal], v[kGainRed], v[kGainGreen],
-                  v[kGainBlue], v[kHStart], v[kVStart], v[kWidth], v[kHeight], v[kHTotal], v[kGainRed],
-                  v[kGainGreen], v[kGainBlue]);
+    std::snprintf(
+        line, sizeof line,
+        "VGA Parameter \n\tHS-\tVS-\tW-\tH-\tHT-\tR-\tG-\tB \n\t%x \t%x \t%x \t%x \t%x \t%x \t%x \t%x "
+        "\n\t%d \t%d \t%d \t%d \t%d \t%d \t%d \t%d ",
+        v[kHStart], v[kVStart], v[kWidth], v[kHeight], v[kHTotal], v[kGainRed], v[kGainGreen], v[kGainBlue],
+        v[kHStart], v[kVStart], v[kWidth], v[kHeight], v[kHTotal], v[kGainRed], v[kGainGreen], v[kGainBlue]);
     TraceDataEx(0, line, 0, nullptr, 0);
 }

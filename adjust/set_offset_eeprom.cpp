@@ -45,8 +45,8 @@ void D_SetOffset::OnLoadFromEEPROM() {
 }
 
 void D_SetOffset::OnSaveToEEPROM() {
-    if (MessageBox(this, "This action will save information to EEPROM!! \n Would you like to continue?", "Warning",
-                   MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
+    if (MessageBox(this, "This action will save information to EEPROM!! \n Would you like to continue?",
+                   "Warning", MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
         return;
     if (!SendEEPROM(kSave)) {
         MessageBox(this, "Unable to save to EEPROM!!", "WARNING", MB_OK);
@@ -67,13 +67,15 @@ void D_SetOffset::OnDefault() {
         int vTotal = 0, hTotal = 0, sWord = 0;
         if (ReadSignalText(&text, &vTotal, &hTotal, &sWord)) {
             std::string lower = text;
-            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
             const bool changed = text != m_SignalText && lower != "no sync";
             m_SignalText = text;
-            send = !changed || MessageBox(this,
-                                          "System has detected that the signal has been changed, do you wish to "
-                                          "return to the default setting?",
-                                          "Message", MB_OKCANCEL) == IDOK;
+            send =
+                !changed || MessageBox(this,
+                                       "System has detected that the signal has been changed, do you wish to "
+                                       "return to the default setting?",
+                                       "Message", MB_OKCANCEL) == IDOK;
         }
     }
     if (send && !SendEEPROM(kDefault)) {
@@ -126,7 +128,8 @@ void D_SetOffset::OnDefault() {
 
 // Every port of each member module, each on its own link.
 void D_SetOffset::OnClearEEPROM() {
-    if (MessageBox(this, "Clear EEPROM to default?", "WARNING", MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return;
+    if (MessageBox(this, "Clear EEPROM to default?", "WARNING", MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        return;
     bool ok = true;
     auto clearModule = [&](int link, int id) {
         const int ports = ComputerPortCount(G_Module[link][id].B_SubType, true);
@@ -153,8 +156,8 @@ void D_SetOffset::OnClearEEPROM() {
 
 void D_SetOffset::OnOK() {
     if (m_Mode == 1 && G_ProductMode != 3 && !m_IsSaved && m_HasSignal &&
-        MessageBox(this, "Parameters had changed. Save it to EEPROM?", "WARNING", MB_YESNO | MB_ICONEXCLAMATION) ==
-            IDYES)
+        MessageBox(this, "Parameters had changed. Save it to EEPROM?", "WARNING",
+                   MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
         MessageBox(this, SendEEPROM(kSave) ? "Success!!" : "Failure!!", "Message", MB_OK);
     EndDialog(IDOK);
 }

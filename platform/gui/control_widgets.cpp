@@ -167,7 +167,10 @@ void ScrollBarWidget::EndTrack() {
     const QPointF at(0, 0);
     QMouseEvent release(QEvent::MouseButtonRelease, at, mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
+    // The release would report the thumb's last place once more: quietly.
+    const bool blocked = blockSignals(true);
     QScrollBar::mouseReleaseEvent(&release);
+    blockSignals(blocked);
 }
 
 void ScrollBarWidget::keyReleaseEvent(QKeyEvent* e) {

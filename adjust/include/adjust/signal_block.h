@@ -3,7 +3,17 @@
 
 #include "moduledb/tables/module_table.h"
 
-enum SignalField { kHStart, kHTotal, kVStart, kWidth, kHeight, kGainRed, kGainGreen, kGainBlue, kSignalFields };
+enum SignalField {
+    kHStart,
+    kHTotal,
+    kVStart,
+    kWidth,
+    kHeight,
+    kGainRed,
+    kGainGreen,
+    kGainBlue,
+    kSignalFields
+};
 constexpr int kColourSpaceByte = 16;
 
 inline int SignalValue(const tsignaloffset& b, SignalField f) {

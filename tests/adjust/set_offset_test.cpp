@@ -1,0 +1,251 @@
+// The Set offset dialog on a family-17 module at the emulator: opening by firmware date, limits, the
+// EEPROM commands, Cancel, and the .erom files.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "adjust/set_offset.h"
+#include "adjustment_fixture.h"
+#include "common/temp_dir.h"
+#include "platform/user_dialogs.h"
+
+namespace adjust_test::set_offset_tests {
+namespace {
+
+using SO = D_SetOffset;
+
+std::vector<uint8_t> SignalText(const char* kind, int vTotal, int t, int s) {
+    std::vector<uint8_t> text(46, 0);
+    std::memcpy(text.data(), kind, std::min<size_t>(std::strlen(kind), 30));
+    for (auto [at, v] : {std::pair{36, vTotal}, {38, t}, {40, s}})
+        text[size_t(at)] = uint8_t(v & 0xFF), text[size_t(at) + 1] = uint8_t(v >> 8);
+    return text;
+}
+
+// H_Start 200, H_Total 1344, V_Start 30, Width 1024, Height 768, gains r g b, colour 0.
+std::vector<uint8_t> Block(int r = 100, int g = 100, int b = 100) {
+    std::vector<uint8_t> out;
+    for (int v : {200, 1344, 30, 1024, 768, r, g, b})
+        out.push_back(uint8_t(v & 0xFF)), out.push_back(uint8_t(v >> 8));
+    out.push_back(0);
+    return out;
+}
+
+class SetOffset : public AdjustmentTest {
+  protected:
+    tmodule& Board(DWORD bios, int subType = 16, const char* kind = "VGA 1024x768@60", int t = 1344,
+                   int s = 40) {
+        tmodule& m = Module({17, subType, 0, bios, 2});
+        m.B_DetectLockBits = 0xFF;
+        model->SetMemory(kID, 0x80, 1, 0, SignalText(kind, 806, t, s));
+        model->SetMemory(kID, 0xFC, 1, 0, Block());
+        model->SetMemory(kID, 7, 1, 0x3192, {0x26, 0x03}); // V_Total 806
+        return m;
+    }
+    INT_PTR RunOffset(const std::function<void(SO&)>& script, int image = 1) {
+        SO dialog(G_pImageWnd[kLink][kID][0][image], 1);
+        return guikit::RunModal(dialog, [&](CDialog& d) {
+            guikit::ProcessEvents(20);
+            ClearFrames();
+            script(static_cast<SO&>(d));
+        });
+    }
+    // Frames of the extended sub-command `sub` whose second byte is `second` (-1 any).
+    std::vector<zolemu::ReceivedFrame> Sent(uint8_t sub, int second = -1) {
+        guikit::ProcessEvents(50);
+        std::vector<zolemu::ReceivedFrame> out;
+        for (const auto& f : emu.Frames())
+            if (f.data.size() >= 2 && f.data[0] == sub && (second < 0 || f.data[1] == second))
+                out.push_back(f);
+        return out;
+    }
+    size_t BlockWrites() {
+        size_t n = 0;
+        for (const auto& f : Sent(0x83, 'W'))
+            n += f.data.size() > 2 && f.data[2] == 0xFC;
+        return n;
+    }
+};
+
+struct OpenCase {
+    const char* name;
+    DWORD bios;
+    int productMode;
+    const char* kind;
+    int t, s;
+    uint8_t reg3150;
+    const char* caption;
+    bool valuesEnabled;
+    std::pair<int, int> hTotalRange;
+};
+
+class Opening : public SetOffset, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(Opening, ByFirmwareDateAndSignal) {
+    const OpenCase& c = GetParam();
+    G_ProductMode = c.productMode;
+    Board(c.bios, 16, c.kind, c.t, c.s);
+    model->SetMemory(kID, 7, 1, 0x3150, {c.reg3150, 0});
+    RunOffset([&](SO& d) {
+        EXPECT_EQ(d.GetWindowText(), c.caption);
+        EXPECT_EQ(Enabled(d, SO::kBar[SO::kRowHStart]), c.valuesEnabled);
+        if (c.valuesEnabled) {
+            EXPECT_EQ(Range(d, SO::kBar[SO::kRowHTotal]), c.hTotalRange);
+            EXPECT_EQ(d.GetDlgItemInt(SO::kBox[SO::kRowWidth]), 1024);
+        }
+        EXPECT_EQ(d.m_ComputerPort, 1); // sub-type 16: the image's own port
+        EXPECT_FALSE(d.GetDlgItem(SO::IDC_ACTIVE_GROUP)->IsWindowVisible());
+        guikit::SaveScreenshot(&d, std::string("set_offset_") + c.name);
+        guikit::Click(&d, IDCANCEL);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, Opening,
+    ::testing::Values(
+        OpenCase{"vga", 0x20120101, 0, "VGA 1024", 1344, 40, 0, "VGA Adjustment", true, {1290, 1397}},
+        OpenCase{"dvi", 0x20120101, 0, "DVI 1024", 1344, 200, 3, "DVI / HDMI Adjustment", true, {1209, 1478}},
+        OpenCase{"ypbpr", 0x20120101, 0, "YPbPr", 1344, 40, 0, "YPbPr Adjustment", true, {1290, 1397}},
+        OpenCase{"no_sync", 0x20120101, 0, "NO SYNC", 1344, 40, 0, "VGA Adjustment", false, {}},
+        OpenCase{"between_dates", 0x20090820, 0, "VGA", 1344, 40, 0, "VGA Adjustment", false, {}},
+        OpenCase{"unknown_total", 0x20120101, 0, "VGA", 0, 0, 0, "VGA Adjustment", true, {0, 4095}},
+        OpenCase{"product_mode3", 0x20120101, 3, "VGA", 1344, 40, 0, "Signal Adjustment", true, {1290, 1397}},
+        OpenCase{"product_mode2", 0x20120101, 2, "VGA", 1344, 40, 0, "Set offset", true, {1290, 1397}}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(SetOffset, OlderFirmwareReadsThe1601Registers) {
+    Board(0x20090101);
+    for (auto [reg, v] : {std::pair{0x3154, 100},
+                          {0x3158, 20},
+                          {0x3156, 10},
+                          {0x315C, 5},
+                          {0x315A, 800},
+                          {0x3160, 600},
+                          {0x3374, 1055},
+                          {0x30FC, 90},
+                          {0x3102, 91},
+                          {0x3108, 92}})
+        model->SetMemory(kID, 7, 1, uint32_t(reg), {uint8_t(v & 0xFF), uint8_t(v >> 8)});
+    RunOffset([&](SO& d) {
+        EXPECT_EQ(d.m_BlockLength, 16);
+        EXPECT_EQ(std::vector<int>(d.m_Value, d.m_Value + kSignalFields),
+                  (std::vector<int>{120, 1056, 15, 800, 600, 90, 91, 92}));
+        EXPECT_EQ(d.IsDlgButtonChecked(SO::IDC_GAIN_RADIO + 1), 1u) << "unequal gains open on Red";
+        guikit::Click(&d, IDCANCEL);
+    });
+}
+
+TEST_F(SetOffset, GainsOpenOnAllOrRed) {
+    Board(0x20120101);
+    RunOffset([&](SO& d) {
+        EXPECT_EQ(d.IsDlgButtonChecked(SO::IDC_GAIN_RADIO), 1u);
+        guikit::Click(&d, IDCANCEL);
+    });
+    model->SetMemory(kID, 0xFC, 1, 0, Block(100, 90, 100));
+    RunOffset([&](SO& d) {
+        EXPECT_EQ(d.IsDlgButtonChecked(SO::IDC_GAIN_RADIO + 1), 1u);
+        guikit::Click(&d, IDCANCEL);
+    });
+}
+
+TEST_F(SetOffset, HStartPastTheTotalLandsOnTotalMinusWidth) {
+    Board(0x20120101);
+    guikit::DialogAnswers answers;
+    RunOffset([&](SO& d) {
+        // The thumb far to the right: H_Start + Width > H_Total; the box appears once, the drag ends.
+        DragThumb(d, SO::kBar[SO::kRowHStart], {20, 40, 60, 80});
+        EXPECT_EQ(d.m_Value[kHStart], 1344 - 1024);
+        guikit::Click(&d, IDOK);
+    });
+    ASSERT_GE(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "H_Start+Width > H_Total");
+    EXPECT_EQ(answers.Asked()[0].caption, "Error");
+    size_t errors = 0;
+    for (const auto& a : answers.Asked())
+        errors += a.caption == "Error";
+    EXPECT_EQ(errors, 1u) << "the drag goes on re-entering the handler";
+}
+
+TEST_F(SetOffset, WidthAboveItsLimitIsCut) {
+    Board(0x20120101);
+    guikit::DialogAnswers answers;
+    RunOffset([&](SO& d) {
+        d.m_Value[kHStart] = 8;
+        DragThumb(d, SO::kBar[SO::kRowWidth], {300});
+        EXPECT_EQ(d.m_Value[kWidth], 1344 * 25 / 26);
+        guikit::Click(&d, IDCANCEL);
+    });
+    ASSERT_GE(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "Width > 1292(limit : H_Total*25/26)");
+}
+
+TEST_F(SetOffset, ADragWritesTheBlockOncePerValueAndCancelRestoresIt) {
+    Board(0x20120101);
+    RunOffset([&](SO& d) {
+        ClickArrow(d, SO::kBar[SO::kRowVStart]);
+        ClickArrow(d, SO::kBar[SO::kRowVStart]);
+        EXPECT_EQ(BlockWrites(), 2u);
+        EXPECT_EQ(d.m_Value[kVStart], 32);
+        ClearFrames();
+        guikit::Click(&d, IDCANCEL);
+    });
+    EXPECT_EQ(BlockWrites(), 1u);
+    EXPECT_EQ(SignalValue(G_Module[kLink][kID].B_Image[0][1].I_SignalOffset, kVStart), 30);
+}
+
+TEST_F(SetOffset, CancelWithoutAChangeWritesNothing) {
+    Board(0x20120101);
+    RunOffset([&](SO& d) { guikit::Click(&d, IDCANCEL); });
+    EXPECT_EQ(BlockWrites(), 0u);
+}
+
+TEST_F(SetOffset, EEPROMCommandsCarryTheImageAndAction) {
+    Board(0x20120101);
+    guikit::DialogAnswers answers;
+    RunOffset([&](SO& d) {
+        guikit::Click(&d, SO::IDC_LOAD);
+        answers.Push(IDOK);
+        guikit::Click(&d, SO::IDC_SAVE);
+        guikit::Click(&d, SO::IDC_DEFAULT);
+        guikit::Click(&d, IDOK);
+    });
+    std::vector<std::vector<uint8_t>> payloads;
+    for (const auto& f : Sent(0x82, 3))
+        payloads.push_back({f.data.begin() + 2, f.data.begin() + 4});
+    EXPECT_EQ(payloads, (std::vector<std::vector<uint8_t>>{{1, 1}, {1, 0}, {1, 1}, {1, 2}}));
+}
+
+TEST_F(SetOffset, ARefusedDefaultDisablesTheControls) {
+    Board(0x20120101);
+    guikit::DialogAnswers answers;
+    RunOffset([&](SO& d) {
+        model->RefuseEEPROMCommands(2); // the library sends a refused default twice
+        guikit::Click(&d, SO::IDC_DEFAULT);
+        EXPECT_FALSE(Enabled(d, SO::kBar[SO::kRowWidth]));
+        EXPECT_FALSE(Enabled(d, SO::IDC_EXPORT));
+        EXPECT_TRUE(Enabled(d, SO::IDC_DEFAULT));
+        guikit::Click(&d, IDCANCEL);
+    });
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "Set Default Error, try again!");
+}
+
+TEST_F(SetOffset, ClearEEPROMOfTheModuleClearsEachPort) {
+    tmodule& m = Board(0x20120101, 5); // four ports
+    (void)m;
+    guikit::DialogAnswers answers;
+    RunOffset([&](SO& d) {
+        d.Control<CComboBox>(SO::IDC_CLEAR_SCOPE)->SetCurSel(1);
+        answers.Push(IDYES);
+        guikit::Click(&d, SO::IDC_CLEAR);
+        guikit::Click(&d, IDCANCEL);
+    });
+    std::vector<int> ports;
+    for (const auto& f : Sent(0x75))
+        ports.push_back(f.data[1]);
+    EXPECT_EQ(ports, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(answers.Asked().back().text, "Successful!!");
+}
+
+} // namespace
+} // namespace adjust_test::set_offset_tests
