@@ -7,7 +7,10 @@
 #include "adjust/set_offset.h"
 #include "adjustment_fixture.h"
 #include "common/temp_dir.h"
+#include "platform/profile_ini.h"
 #include "platform/user_dialogs.h"
+#include "startup/detection_state.h"
+#include "zolemu/flash_store.h"
 
 namespace adjust_test::set_offset_tests {
 namespace {
@@ -246,6 +249,85 @@ TEST_F(SetOffset, ClearEEPROMOfTheModuleClearsEachPort) {
     EXPECT_EQ(ports, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(answers.Asked().back().text, "Successful!!");
 }
+
+TEST_F(SetOffset, ExportWritesTheHeaderAndTheModuleFile) {
+    Board(0x20120101);
+    zolemu::FlashStore store(emu, *model);
+    store.KeepFilesPerSubId(kID);
+    const std::vector<uint8_t> file{1, 2, 3, 0, 250, 9, 8};
+    store.SetFile(kID, 1, "KV-ZOL8000-EEPROM", file);
+    TempDir dir;
+    const std::string path = dir.path() + "/port.erom";
+    guikit::DialogAnswers answers;
+    UserDialogAnswer save;
+    save.path = path;
+    answers.Push(save);
+    RunOffset([&](SO& d) {
+        guikit::Click(&d, SO::IDC_EXPORT);
+        guikit::Click(&d, IDCANCEL);
+    });
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> got{std::istreambuf_iterator<char>(in), {}};
+    std::vector<char> want{'E', 'E', 'P', 'R', 'O', 'M'};
+    want.insert(want.end(), file.begin(), file.end());
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(answers.Asked().back().text, "Successful!!");
+}
+
+struct ImportCase {
+    const char* name;
+    std::string header;
+    size_t dataBytes;
+    bool written;
+};
+
+class Import : public SetOffset, public ::testing::WithParamInterface<ImportCase> {};
+
+TEST_P(Import, WritesEveryPortOrRefusesTheFile) {
+    const ImportCase& c = GetParam();
+    Board(0x20120101);
+    G_FoundCount[kLink] = 1;
+    G_FoundID[kLink][0] = kID;
+    zolemu::FlashStore store(emu, *model);
+    store.KeepFilesPerSubId(kID);
+    TempDir dir;
+    const std::string path = dir.path() + "/in.erom";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << c.header << std::string(c.dataBytes, 'x');
+    }
+    G_InitialDataIni = dir.path() + "/program.ini";
+    WritePrivateProfileString("Firmware", "EEPROMpathname", path.c_str(), G_InitialDataIni.c_str());
+    guikit::DialogAnswers answers;
+    RunOffset([&](SO& d) {
+        CDialog::SetModalObserver([&](CDialog& import) {
+            CDialog::SetModalObserver(nullptr);
+            guikit::Click(&import, IDOK);
+            if (import.IsWindowVisible()) import.EndDialog(IDCANCEL);
+        });
+        guikit::Click(&d, SO::IDC_IMPORT);
+        CDialog::SetModalObserver(nullptr);
+        guikit::Click(&d, IDCANCEL);
+    });
+    for (int port = 0; port < 2; ++port) {
+        const auto file = store.File(kID, port, "KV-ZOL8000-EEPROM");
+        EXPECT_EQ(file.has_value(), c.written) << port;
+        if (file && c.written) {
+            EXPECT_EQ(file->size(), c.dataBytes);
+        }
+    }
+    if (!c.written) {
+        ASSERT_FALSE(answers.Asked().empty());
+        EXPECT_EQ(answers.Asked()[0].text, "Check file again...");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Import,
+                         ::testing::Values(ImportCase{"header_only", "EEPROM", 0, true},
+                                           ImportCase{"some_data", "EEPROM", 300, true},
+                                           ImportCase{"lower_case_header", "eeprom", 30, false},
+                                           ImportCase{"longer_than_carried", "EEPROM", 10235, false}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 } // namespace
 } // namespace adjust_test::set_offset_tests
