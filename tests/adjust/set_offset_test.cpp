@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "adjust/import_eeprom_file.h"
 #include "adjust/set_offset.h"
 #include "adjustment_fixture.h"
 #include "common/temp_dir.h"
+#include "controlwnd/trace_capture.h"
 #include "platform/profile_ini.h"
 #include "platform/user_dialogs.h"
 #include "startup/detection_state.h"
@@ -31,6 +33,19 @@ std::vector<uint8_t> Block(int r = 100, int g = 100, int b = 100) {
     for (int v : {200, 1344, 30, 1024, 768, r, g, b})
         out.push_back(uint8_t(v & 0xFF)), out.push_back(uint8_t(v >> 8));
     out.push_back(0);
+    return out;
+}
+
+// The output of a shell command; its exit status in *status.
+std::string Shell(const std::string& command, int* status = nullptr) {
+    FILE* p = popen(command.c_str(), "r");
+    std::string out;
+    if (!p) return out;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, p))
+        out.append(buffer, n);
+    const int rc = pclose(p);
+    if (status) *status = rc;
     return out;
 }
 
@@ -115,6 +130,32 @@ INSTANTIATE_TEST_SUITE_P(
         OpenCase{"product_mode3", 0x20120101, 3, "VGA", 1344, 40, 0, "Signal Adjustment", true, {1290, 1397}},
         OpenCase{"product_mode2", 0x20120101, 2, "VGA", 1344, 40, 0, "Set offset", true, {1290, 1397}}),
     [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(SetOffset, TheBlockIsTheModulesBytesAndTheValuesAreTraced) {
+    Board(0x20120101);
+    model->SetMemory(kID, 0xFC, 1, 0,
+                     {0x34, 0x01, 0x60, 0x05, 0x1E, 0x00, 0x00, 0x04, 0x00, 0x03, 0x64, 0x00, 0x5A, 0x00,
+                      0x50, 0x00, 0x01});
+    TraceCapture trace;
+    RunOffset([&](SO& d) {
+        TempDir dir;
+        const std::string file = dir.path() + "/block";
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(G_Module[kLink][kID].B_Image[0][1].I_SignalOffset.Bytes),
+                   17);
+        const std::string fields = Shell("python3 -c 'import struct, sys; print(*struct.unpack(\"<8HB\", "
+                                         "open(sys.argv[1], \"rb\").read()))' " +
+                                         file);
+        std::string mine;
+        for (int f : {kHStart, kHTotal, kVStart, kWidth, kHeight, kGainRed, kGainGreen, kGainBlue})
+            mine += std::to_string(d.m_Value[f]) + " ";
+        EXPECT_EQ(fields, mine + std::to_string(d.m_ColourSpace) + "\n");
+        EXPECT_EQ(d.m_Value[kHStart], 0x134);
+        guikit::Click(&d, IDCANCEL);
+    });
+    EXPECT_TRUE(guikit::WaitFor([&] { return trace.Has("VGA Parameter \n\tHS-\tVS-"); }));
+    EXPECT_TRUE(trace.Has("\t308 \t30 \t1024 \t768 \t1376 \t100 \t90 \t80 "));
+}
 
 TEST_F(SetOffset, OlderFirmwareReadsThe1601Registers) {
     Board(0x20090101);
@@ -250,6 +291,37 @@ TEST_F(SetOffset, ClearEEPROMOfTheModuleClearsEachPort) {
     EXPECT_EQ(answers.Asked().back().text, "Successful!!");
 }
 
+// The group's members each with their own ID and ports; a member without ports takes no command.
+TEST_F(SetOffset, ClearEEPROMOfTheGroupClearsEveryMember) {
+    tmodule& m = Board(0x20120101, 16);
+    m.B_GroupIndex[0] = 0;
+    G_Module[kLink][5].I_Style = 17;
+    G_Module[kLink][5].B_SubType = 5; // four ports
+    G_Module[kLink][7].I_Style = 17;
+    G_Module[kLink][7].B_SubType = 99; // none
+    G_ZOLNet[kLink].m_Style[5] = G_ZOLNet[kLink].m_Style[7] = 17;
+    G_GroupHeader.groupCount = 1;
+    G_GroupHeader.memberCount[0] = 3;
+    for (int k = 0; k < 3; ++k) {
+        G_GroupMember[0][k].linkIndex = BYTE(kLink - 1);
+        G_GroupMember[0][k].id = BYTE(std::array{kID, 5, 7}[size_t(k)]);
+        G_GroupMember[0][k].sid = 0;
+    }
+    guikit::DialogAnswers answers;
+    RunOffset([&](SO& d) {
+        d.Control<CComboBox>(SO::IDC_CLEAR_SCOPE)->SetCurSel(2);
+        answers.Push(IDYES);
+        guikit::Click(&d, SO::IDC_CLEAR);
+        guikit::Click(&d, IDCANCEL);
+    });
+    std::vector<std::pair<int, int>> cleared;
+    for (const auto& f : Sent(0x75))
+        cleared.push_back({f.id, f.data[1]});
+    EXPECT_EQ(cleared,
+              (std::vector<std::pair<int, int>>{{kID, 0}, {kID, 1}, {5, 0}, {5, 1}, {5, 2}, {5, 3}}));
+    EXPECT_EQ(answers.Asked().back().text, "Successful!!");
+}
+
 TEST_F(SetOffset, ExportWritesTheHeaderAndTheModuleFile) {
     Board(0x20120101);
     zolemu::FlashStore store(emu, *model);
@@ -266,11 +338,15 @@ TEST_F(SetOffset, ExportWritesTheHeaderAndTheModuleFile) {
         guikit::Click(&d, SO::IDC_EXPORT);
         guikit::Click(&d, IDCANCEL);
     });
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> got{std::istreambuf_iterator<char>(in), {}};
-    std::vector<char> want{'E', 'E', 'P', 'R', 'O', 'M'};
-    want.insert(want.end(), file.begin(), file.end());
-    EXPECT_EQ(got, want);
+    EXPECT_EQ(Shell("xxd -l 6 " + path), "00000000: 4545 5052 4f4d                           EEPROM\n");
+    {
+        std::ofstream module(dir.path() + "/module", std::ios::binary);
+        module.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    }
+    int status = -1;
+    Shell("cmp -i 6:0 " + path + " " + dir.path() + "/module", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(std::filesystem::file_size(path), 6 + file.size());
     EXPECT_EQ(answers.Asked().back().text, "Successful!!");
 }
 
@@ -320,6 +396,38 @@ TEST_P(Import, WritesEveryPortOrRefusesTheFile) {
         ASSERT_FALSE(answers.Asked().empty());
         EXPECT_EQ(answers.Asked()[0].text, "Check file again...");
     }
+}
+
+TEST_F(SetOffset, BrowseKeepsThePathAndAnImportThatWritesNothingSaysSo) {
+    Board(0x20120101, 0); // two ports, four offered
+    G_FoundCount[kLink] = 1;
+    G_FoundID[kLink][0] = kID;
+    zolemu::FlashStore store(emu, *model);
+    store.KeepFilesPerSubId(kID);
+    TempDir dir;
+    const std::string path = dir.path() + "/in.erom";
+    std::ofstream(path, std::ios::binary) << "EEPROMdata";
+    G_InitialDataIni = dir.path() + "/program.ini";
+    guikit::DialogAnswers answers;
+    UserDialogAnswer open;
+    open.path = path;
+    answers.Push(open);
+    D_ImportEEPROMFile import;
+    guikit::RunModal(import, [&](CDialog& d) {
+        guikit::Click(&d, D_ImportEEPROMFile::IDC_BROWSE);
+        EXPECT_EQ(d.GetDlgItemText(D_ImportEEPROMFile::IDC_PATH), path);
+        EXPECT_EQ(d.Control<CComboBox>(D_ImportEEPROMFile::IDC_PORT)->GetCount(), 5);
+        guikit::SaveScreenshot(&d, "import_to");
+        d.Control<CComboBox>(D_ImportEEPROMFile::IDC_PORT)->SetCurSel(4); // port 4 of a two-port module
+        guikit::Click(&d, IDOK);
+    });
+    EXPECT_TRUE(store.FileNames(kID, 3).empty());
+    EXPECT_EQ(answers.Asked().back().text, "No EEPROM file was written: no listed module takes it.");
+    const std::string read =
+        Shell("python3 -c 'import configparser, sys\nc = configparser.ConfigParser()\n"
+              "c.optionxform = str\nc.read(sys.argv[1])\nprint(c[\"Firmware\"][\"EEPROMpathname\"])' " +
+              G_InitialDataIni);
+    EXPECT_EQ(read, path + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Import,
