@@ -65,6 +65,10 @@ int& D_SetOffset::GainOf(int channel) {
 
 BOOL D_SetOffset::OnInitDialog() {
     CDialog::OnInitDialog();
+    if (m_Mode == 0) {
+        InitOffsetMode();
+        return TRUE;
+    }
     const tmodule& m = G_Module[m_Link][m_ID];
     m_HasSignal = m_IsYPbPr = 0;
     EnableDlgItem(IDC_CLEAR, FALSE);

@@ -159,6 +159,7 @@ void D_SetOffset::OnOK() {
         MessageBox(this, "Parameters had changed. Save it to EEPROM?", "WARNING",
                    MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
         MessageBox(this, SendEEPROM(kSave) ? "Success!!" : "Failure!!", "Message", MB_OK);
+    if (m_Mode == 0) SendLayoutOSD();
     EndDialog(IDOK);
 }
 
@@ -173,5 +174,6 @@ void D_SetOffset::OnCancel() {
         WriteSignalBlock();
         Trace();
     }
+    if (m_Mode == 0) CancelOffsets();
     EndDialog(IDCANCEL);
 }

@@ -104,7 +104,11 @@ void D_SetOffset::Commit(int field, int value) {
 }
 
 void D_SetOffset::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
-    if (!bar || m_Mode != 1) return;
+    if (!bar) return;
+    if (m_Mode == 0) {
+        ScrollOffset(code, pos, bar);
+        return;
+    }
     int lo = 0, hi = 0;
     bar->GetScrollRange(&lo, &hi);
     int v = bar->GetScrollPos();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "adjust/signal_block.h"
 #include "platform/controls.h"
@@ -73,8 +74,9 @@ class D_SetOffset : public CDialog {
     BYTE m_BlockLength = 16;
     BYTE m_HasSignal = 0;
     std::string m_SignalText;
-    int m_Opening[kSignalFields + 1] = {}; // the block's fields, then the colour space
-    int m_Value[kSignalFields] = {};       // the block's fields as shown
+    // The block's fields, then the colour space; in offset mode the four offsets, X and Y.
+    int m_Opening[kSignalFields + 1] = {};
+    int m_Value[kSignalFields] = {}; // the block's fields as shown
     int m_VTotal = 0;
     int m_HStartMin = 8;
     int m_HTotalLow = 0, m_HTotalHigh = 4095;
@@ -108,4 +110,17 @@ class D_SetOffset : public CDialog {
     void Error(CScrollBar* bar, const std::string& text);
     void Commit(int field, int value);
     bool Reload();
+    // Offset mode (set_offset_offsets.cpp).
+    tmodule& OffsetModule() const;
+    bool PloxFamily() const;
+    int* Offsets() const;
+    std::vector<W_ImageWnd*> OpenImages(bool countFullScreen) const;
+    void InitOffsetMode();
+    void ShowOffsets();
+    void PlaceImagesAgain();
+    void SendLayoutOSD();
+    void SendActiveStart();
+    void ScrollOffset(UINT code, UINT pos, CScrollBar* bar);
+    void CancelOffsets();
+    bool m_OffsetMoved = false;
 };
