@@ -123,33 +123,10 @@ void D_SetOffset::SendActiveStart() {
 }
 
 void D_SetOffset::ScrollOffset(UINT code, UINT pos, CScrollBar* bar) {
-    int lo = 0, hi = 0;
-    bar->GetScrollRange(&lo, &hi);
     const int id = int(bar->GetDlgCtrlID());
     const bool x = id == int(kBar[kRowHTotal]);
-    int v = bar->GetScrollPos();
-    const int step = x ? 2 : 1;
-    switch (code) {
-    case SB_LINELEFT:
-        v -= step;
-        break;
-    case SB_LINERIGHT:
-        v += step;
-        break;
-    case SB_PAGELEFT:
-        v -= 4;
-        break;
-    case SB_PAGERIGHT:
-        v += 4;
-        break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
-        v = int(pos) & ~1; // even, rounded down
-        break;
-    default:
-        return;
-    }
-    v = std::clamp(v, lo, hi);
+    int v = 0;
+    if (!NewPosition(code, pos, bar, x ? 2 : 1, true, &v)) return;
     if (x) v &= ~1;
     tmodule& m = OffsetModule();
     int* field = nullptr;

@@ -103,21 +103,18 @@ void D_SetOffset::Commit(int field, int value) {
     m_IsSaved = 0;
 }
 
-void D_SetOffset::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
-    if (!bar) return;
-    if (m_Mode == 0) {
-        ScrollOffset(code, pos, bar);
-        return;
-    }
+// Arrows move by `lineStep`, pages by 4, the thumb to its place (rounded down to even with
+// `evenThumb`), within the bar's range; false for the other notifications.
+bool D_SetOffset::NewPosition(UINT code, UINT pos, CScrollBar* bar, int lineStep, bool evenThumb, int* out) {
     int lo = 0, hi = 0;
     bar->GetScrollRange(&lo, &hi);
     int v = bar->GetScrollPos();
     switch (code) {
     case SB_LINELEFT:
-        v -= 1;
+        v -= lineStep;
         break;
     case SB_LINERIGHT:
-        v += 1;
+        v += lineStep;
         break;
     case SB_PAGELEFT:
         v -= 4;
@@ -127,12 +124,23 @@ void D_SetOffset::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
         break;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION:
-        v = int(pos);
+        v = evenThumb ? int(pos) & ~1 : int(pos);
         break;
     default:
+        return false;
+    }
+    *out = std::clamp(v, lo, hi);
+    return true;
+}
+
+void D_SetOffset::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
+    if (!bar) return;
+    if (m_Mode == 0) {
+        ScrollOffset(code, pos, bar);
         return;
     }
-    v = std::clamp(v, lo, hi);
+    int v = 0;
+    if (!NewPosition(code, pos, bar, 1, false, &v)) return;
     const int id = bar->GetDlgCtrlID();
     if (id == int(IDC_GAIN_BAR)) {
         if (m_GainChannel == 0) {

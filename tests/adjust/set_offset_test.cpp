@@ -77,6 +77,26 @@ class SetOffset : public AdjustmentTest {
                 out.push_back(f);
         return out;
     }
+    // Clear EEPROM with the scope item `item`, answered Yes: the (module, port) of each clear sent.
+    std::vector<std::pair<int, int>> Clear(int item) {
+        RunOffset([&](SO& d) {
+            d.Control<CComboBox>(SO::IDC_CLEAR_SCOPE)->SetCurSel(item);
+            answers.Push(IDYES);
+            guikit::Click(&d, SO::IDC_CLEAR);
+            guikit::Click(&d, IDCANCEL);
+        });
+        std::vector<std::pair<int, int>> cleared;
+        for (const auto& f : Sent(0x75))
+            cleared.push_back({f.id, f.data[1]});
+        return cleared;
+    }
+    guikit::DialogAnswers answers;
+    // The program INI and the found modules the import tests set go back as they were.
+    const std::string savedIni = G_InitialDataIni;
+    ~SetOffset() override {
+        G_InitialDataIni = savedIni;
+        G_FoundCount[kLink] = 0;
+    }
     size_t BlockWrites() {
         size_t n = 0;
         for (const auto& f : Sent(0x83, 'W'))
@@ -194,7 +214,6 @@ TEST_F(SetOffset, GainsOpenOnAllOrRed) {
 
 TEST_F(SetOffset, HStartPastTheTotalLandsOnTotalMinusWidth) {
     Board(0x20120101);
-    guikit::DialogAnswers answers;
     RunOffset([&](SO& d) {
         // The thumb far to the right: H_Start + Width > H_Total; the box appears once, the drag ends.
         DragThumb(d, SO::kBar[SO::kRowHStart], {20, 40, 60, 80});
@@ -212,7 +231,6 @@ TEST_F(SetOffset, HStartPastTheTotalLandsOnTotalMinusWidth) {
 
 TEST_F(SetOffset, WidthAboveItsLimitIsCut) {
     Board(0x20120101);
-    guikit::DialogAnswers answers;
     RunOffset([&](SO& d) {
         d.m_Value[kHStart] = 8;
         DragThumb(d, SO::kBar[SO::kRowWidth], {300});
@@ -245,7 +263,6 @@ TEST_F(SetOffset, CancelWithoutAChangeWritesNothing) {
 
 TEST_F(SetOffset, EEPROMCommandsCarryTheImageAndAction) {
     Board(0x20120101);
-    guikit::DialogAnswers answers;
     RunOffset([&](SO& d) {
         guikit::Click(&d, SO::IDC_LOAD);
         answers.Push(IDOK);
@@ -261,7 +278,6 @@ TEST_F(SetOffset, EEPROMCommandsCarryTheImageAndAction) {
 
 TEST_F(SetOffset, ARefusedDefaultDisablesTheControls) {
     Board(0x20120101);
-    guikit::DialogAnswers answers;
     RunOffset([&](SO& d) {
         model->RefuseEEPROMCommands(2); // the library sends a refused default twice
         guikit::Click(&d, SO::IDC_DEFAULT);
@@ -275,19 +291,8 @@ TEST_F(SetOffset, ARefusedDefaultDisablesTheControls) {
 }
 
 TEST_F(SetOffset, ClearEEPROMOfTheModuleClearsEachPort) {
-    tmodule& m = Board(0x20120101, 5); // four ports
-    (void)m;
-    guikit::DialogAnswers answers;
-    RunOffset([&](SO& d) {
-        d.Control<CComboBox>(SO::IDC_CLEAR_SCOPE)->SetCurSel(1);
-        answers.Push(IDYES);
-        guikit::Click(&d, SO::IDC_CLEAR);
-        guikit::Click(&d, IDCANCEL);
-    });
-    std::vector<int> ports;
-    for (const auto& f : Sent(0x75))
-        ports.push_back(f.data[1]);
-    EXPECT_EQ(ports, (std::vector<int>{0, 1, 2, 3}));
+    Board(0x20120101, 5); // four ports
+    EXPECT_EQ(Clear(1), (std::vector<std::pair<int, int>>{{kID, 0}, {kID, 1}, {kID, 2}, {kID, 3}}));
     EXPECT_EQ(answers.Asked().back().text, "Successful!!");
 }
 
@@ -307,17 +312,7 @@ TEST_F(SetOffset, ClearEEPROMOfTheGroupClearsEveryMember) {
         G_GroupMember[0][k].id = BYTE(std::array{kID, 5, 7}[size_t(k)]);
         G_GroupMember[0][k].sid = 0;
     }
-    guikit::DialogAnswers answers;
-    RunOffset([&](SO& d) {
-        d.Control<CComboBox>(SO::IDC_CLEAR_SCOPE)->SetCurSel(2);
-        answers.Push(IDYES);
-        guikit::Click(&d, SO::IDC_CLEAR);
-        guikit::Click(&d, IDCANCEL);
-    });
-    std::vector<std::pair<int, int>> cleared;
-    for (const auto& f : Sent(0x75))
-        cleared.push_back({f.id, f.data[1]});
-    EXPECT_EQ(cleared,
+    EXPECT_EQ(Clear(2),
               (std::vector<std::pair<int, int>>{{kID, 0}, {kID, 1}, {5, 0}, {5, 1}, {5, 2}, {5, 3}}));
     EXPECT_EQ(answers.Asked().back().text, "Successful!!");
 }
@@ -330,7 +325,6 @@ TEST_F(SetOffset, ExportWritesTheHeaderAndTheModuleFile) {
     store.SetFile(kID, 1, "KV-ZOL8000-EEPROM", file);
     TempDir dir;
     const std::string path = dir.path() + "/port.erom";
-    guikit::DialogAnswers answers;
     UserDialogAnswer save;
     save.path = path;
     answers.Push(save);
@@ -374,7 +368,6 @@ TEST_P(Import, WritesEveryPortOrRefusesTheFile) {
     }
     G_InitialDataIni = dir.path() + "/program.ini";
     WritePrivateProfileString("Firmware", "EEPROMpathname", path.c_str(), G_InitialDataIni.c_str());
-    guikit::DialogAnswers answers;
     RunOffset([&](SO& d) {
         CDialog::SetModalObserver([&](CDialog& import) {
             CDialog::SetModalObserver(nullptr);
@@ -408,7 +401,6 @@ TEST_F(SetOffset, BrowseKeepsThePathAndAnImportThatWritesNothingSaysSo) {
     const std::string path = dir.path() + "/in.erom";
     std::ofstream(path, std::ios::binary) << "EEPROMdata";
     G_InitialDataIni = dir.path() + "/program.ini";
-    guikit::DialogAnswers answers;
     UserDialogAnswer open;
     open.path = path;
     answers.Push(open);

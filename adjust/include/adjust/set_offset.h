@@ -106,6 +106,7 @@ class D_SetOffset : public CDialog {
     void MoveItems(std::initializer_list<UINT> ids, int dy);
     int& GainOf(int channel);
     // Scrolling (set_offset_scroll.cpp).
+    bool NewPosition(UINT code, UINT pos, CScrollBar* bar, int lineStep, bool evenThumb, int* out);
     int LimitRow(int row, int value);
     void Error(CScrollBar* bar, const std::string& text);
     void Commit(int field, int value);
