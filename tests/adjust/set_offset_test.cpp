@@ -276,6 +276,43 @@ TEST_F(SetOffset, EEPROMCommandsCarryTheImageAndAction) {
     EXPECT_EQ(payloads, (std::vector<std::vector<uint8_t>>{{1, 1}, {1, 0}, {1, 1}, {1, 2}}));
 }
 
+TEST_F(SetOffset, OKAfterAChangeAsksToSave) {
+    Board(0x20120101);
+    RunOffset([&](SO& d) {
+        ClickArrow(d, SO::kBar[SO::kRowVStart]);
+        ClearFrames();
+        answers.Push(IDYES);
+        guikit::Click(&d, IDOK);
+    });
+    ASSERT_EQ(answers.Asked().size(), 2u);
+    EXPECT_EQ(answers.Asked()[0].text, "Parameters had changed. Save it to EEPROM?");
+    EXPECT_EQ(answers.Asked()[1].text, "Success!!");
+    const auto saves = Sent(0x82, 3);
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(std::vector<uint8_t>(saves[0].data.begin() + 2, saves[0].data.end()),
+              (std::vector<uint8_t>{1, 0}));
+}
+
+// Product mode 3 defaults every image ([1, 2]) once the operator agrees to the changed signal.
+TEST_F(SetOffset, ProductMode3AsksAboutAChangedSignalBeforeTheDefault) {
+    G_ProductMode = 3;
+    Board(0x20120101, 120);
+    RunOffset([&](SO& d) {
+        model->SetMemory(kID, 0x80, 1, 0, SignalText("CVBS ", 625, 0, 0));
+        answers.Push(IDOK);
+        guikit::Click(&d, SO::IDC_DEFAULT);
+        EXPECT_EQ(Range(d, SO::kBar[SO::kRowWidth]), (std::pair{100, 720}));
+        guikit::Click(&d, IDCANCEL);
+    });
+    ASSERT_GE(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "System has detected that the signal has been changed, do you wish to "
+                                       "return to the default setting?");
+    const auto defaults = Sent(0x82, 3);
+    ASSERT_EQ(defaults.size(), 1u);
+    EXPECT_EQ(std::vector<uint8_t>(defaults[0].data.begin() + 2, defaults[0].data.end()),
+              (std::vector<uint8_t>{1, 2}));
+}
+
 TEST_F(SetOffset, ARefusedDefaultDisablesTheControls) {
     Board(0x20120101);
     RunOffset([&](SO& d) {
