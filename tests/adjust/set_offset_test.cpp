@@ -28,9 +28,9 @@ std::vector<uint8_t> SignalText(const char* kind, int vTotal, int t, int s) {
 }
 
 // H_Start 200, H_Total 1344, V_Start 30, Width 1024, Height 768, gains r g b, colour 0.
-std::vector<uint8_t> Block(int r = 100, int g = 100, int b = 100) {
+std::vector<uint8_t> Block(int r = 100, int g = 100, int b = 100, int vStart = 30, int width = 1024) {
     std::vector<uint8_t> out;
-    for (int v : {200, 1344, 30, 1024, 768, r, g, b})
+    for (int v : {200, 1344, vStart, width, 768, r, g, b})
         out.push_back(uint8_t(v & 0xFF)), out.push_back(uint8_t(v >> 8));
     out.push_back(0);
     return out;
@@ -228,6 +228,43 @@ TEST_F(SetOffset, HStartPastTheTotalLandsOnTotalMinusWidth) {
         errors += a.caption == "Error";
     EXPECT_EQ(errors, 1u) << "the drag goes on re-entering the handler";
 }
+
+struct EdgeCase {
+    const char* name;
+    int productMode;
+    const char* kind;
+    int vStart, width;
+    int row;
+    const char* message;
+    int value; // of the row afterwards
+};
+
+class Edge : public SetOffset, public ::testing::WithParamInterface<EdgeCase> {};
+
+// One step past a limit: its message, and the value kept at the limit.
+TEST_P(Edge, AStepPastTheLimitStaysAtIt) {
+    const EdgeCase& c = GetParam();
+    G_ProductMode = c.productMode;
+    Board(0x20120101, 16, c.kind);
+    model->SetMemory(kID, 0xFC, 1, 0, Block(100, 100, 100, c.vStart, c.width));
+    RunOffset([&](SO& d) {
+        ClickArrow(d, SO::kBar[c.row]);
+        EXPECT_EQ(d.GetDlgItemInt(SO::kBox[c.row]), c.value);
+        guikit::Click(&d, IDCANCEL);
+    });
+    ASSERT_GE(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, c.message);
+    EXPECT_EQ(answers.Asked()[0].flags & 0xF0, MB_ICONHAND);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, Edge,
+                         ::testing::Values(EdgeCase{"v_total", 0, "VGA", 38, 1024, SO::kRowVStart,
+                                                    "V_Start+Height > V_Total( 806 )", 38},
+                                           EdgeCase{"cvbs_724", 3, "CVBS ", 30, 524, SO::kRowHStart,
+                                                    "H_Start+Width > 724", 200},
+                                           EdgeCase{"h_total", 0, "VGA", 30, 1144, SO::kRowHStart,
+                                                    "H_Start+Width > H_Total", 200}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(SetOffset, WidthAboveItsLimitIsCut) {
     Board(0x20120101);
