@@ -177,6 +177,24 @@ TEST_F(SetOffset, TheBlockIsTheModulesBytesAndTheValuesAreTraced) {
     EXPECT_TRUE(trace.Has("\t308 \t30 \t1024 \t768 \t1376 \t100 \t90 \t80 "));
 }
 
+TEST_F(SetOffset, TheClearScopesFollowTheProductMode) {
+    Board(0x20120101);
+    for (int mode : {0, 1}) {
+        G_ProductMode = mode;
+        RunOffset([&](SO& d) {
+            auto* scope = d.Control<CComboBox>(SO::IDC_CLEAR_SCOPE);
+            std::vector<std::string> items;
+            for (int k = 0; k < scope->GetCount(); ++k)
+                items.push_back(scope->GetLBText(k));
+            std::vector<std::string> want{"Computer Port 2", "All Computer Port (Module)"};
+            if (mode == 0)
+                want.insert(want.end(), {"All Computer Port (Group)", "All Computer Port (System)"});
+            EXPECT_EQ(items, want) << mode;
+            guikit::Click(&d, IDCANCEL);
+        });
+    }
+}
+
 TEST_F(SetOffset, OlderFirmwareReadsThe1601Registers) {
     Board(0x20090101);
     for (auto [reg, v] : {std::pair{0x3154, 100},
