@@ -483,6 +483,49 @@ TEST_P(Import, WritesEveryPortOrRefusesTheFile) {
     }
 }
 
+struct ReloadCase {
+    const char* name;
+    int moduleItem, portItem;
+    bool reloads;
+};
+
+class ImportReload : public SetOffset, public ::testing::WithParamInterface<ReloadCase> {};
+
+// The dialog loads its values again only when the import reached its own module and port.
+TEST_P(ImportReload, OnlyWhenTheOwnPortWasWritten) {
+    const ReloadCase& c = GetParam();
+    Board(0x20120101);
+    G_FoundCount[kLink] = 1;
+    G_FoundID[kLink][0] = kID;
+    zolemu::FlashStore store(emu, *model);
+    store.KeepFilesPerSubId(kID);
+    TempDir dir;
+    const std::string path = dir.path() + "/in.erom";
+    std::ofstream(path, std::ios::binary) << "EEPROMdata";
+    G_InitialDataIni = dir.path() + "/program.ini";
+    WritePrivateProfileString("Firmware", "EEPROMpathname", path.c_str(), G_InitialDataIni.c_str());
+    RunOffset([&](SO& d) {
+        CDialog::SetModalObserver([&](CDialog& import) {
+            CDialog::SetModalObserver(nullptr);
+            import.Control<CComboBox>(D_ImportEEPROMFile::IDC_MODULE)->SetCurSel(c.moduleItem);
+            import.Control<CComboBox>(D_ImportEEPROMFile::IDC_PORT)->SetCurSel(c.portItem);
+            guikit::Click(&import, IDOK);
+        });
+        guikit::Click(&d, SO::IDC_IMPORT);
+        CDialog::SetModalObserver(nullptr);
+        EXPECT_EQ(d.m_IsSaved, 1);
+        guikit::Click(&d, IDCANCEL);
+    });
+    EXPECT_EQ(Sent(0x82, 3).size(), c.reloads ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, ImportReload,
+                         ::testing::Values(ReloadCase{"all_modules_on_port_1", 0, 1, false},
+                                           ReloadCase{"all_modules_on_the_own_port", 0, 2, false},
+                                           ReloadCase{"own_module_on_all_ports", 1, 0, true},
+                                           ReloadCase{"everything", 0, 0, true}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
 TEST_F(SetOffset, BrowseKeepsThePathAndAnImportThatWritesNothingSaysSo) {
     Board(0x20120101, 0); // two ports, four offered
     G_FoundCount[kLink] = 1;
