@@ -70,6 +70,7 @@ struct ModuleModel::Impl {
     std::map<int, std::vector<uint8_t>> recordLists;
     std::set<std::tuple<int, uint8_t, uint32_t>> refusedReads;
     int writeAckDelayMs = 100;
+    int refuseEEPROM = 0;
     ReleaseListener release;
     std::thread greeter;
 
@@ -313,6 +314,11 @@ void ModuleModel::SetMemory(int id, uint8_t nIC, uint8_t page, uint32_t address,
     impl_->Write(id, nIC, page, address, bytes.data(), bytes.size());
 }
 
+void ModuleModel::RefuseEEPROMCommands(int times) {
+    std::lock_guard lk(impl_->mu);
+    impl_->refuseEEPROM = times;
+}
+
 void ModuleModel::RefuseRead(int id, uint8_t nIC, uint32_t address) {
     std::lock_guard lk(impl_->mu);
     impl_->refusedReads.insert({id, nIC, address});
@@ -370,6 +376,17 @@ std::optional<Reply> ModuleModel::Answer(const ReceivedFrame& f) {
     case 0x84:
         return impl_->VideoAudio(m);
     case 0x82:
+        if (f.data.size() == 4 && f.data[1] == 3 && impl_->refuseEEPROM > 0) {
+            --impl_->refuseEEPROM;
+            return Bytes(Ack(0));
+        }
+        return Bytes(Ack(m.status));
+    case 0x75: // the EEPROM clear of one port
+        if (impl_->refuseEEPROM > 0) {
+            --impl_->refuseEEPROM;
+            return Bytes(Ack(0));
+        }
+        return Bytes(Ack(m.status));
     case 0x17:
     case 0x6B: // the older tally
     case 0x7C: // the tally table

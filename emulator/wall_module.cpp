@@ -105,6 +105,36 @@ bool TakeModuleSetting(const std::string& name, const std::string& value, Module
     return true;
 }
 
+namespace {
+
+// A ZOL-8000's input signals as the Set offset dialog reads them: per image a 1024 x 768 VGA signal
+// text (V total 806, T 1344, S 100) and its 17-byte signal block; per computer port the V total
+// register of the 1601 chip.
+void AddSignalMemory(BoardModule& m) {
+    constexpr uint8_t kChipSignalText = 0x80, kChipSignalBlock = 0xFC, kChip1601 = 7;
+    auto words = [](std::initializer_list<int> values) {
+        std::vector<uint8_t> out;
+        for (int v : values)
+            out.push_back(static_cast<uint8_t>(v & 0xFF)), out.push_back(static_cast<uint8_t>(v >> 8));
+        return out;
+    };
+    for (uint8_t image = 0; image < 8; ++image) {
+        std::vector<uint8_t> text(46, 0);
+        const std::string kind = "VGA 1024x768@60Hz";
+        std::copy(kind.begin(), kind.end(), text.begin());
+        const auto totals = words({806, 1344, 100});
+        std::copy(totals.begin(), totals.end(), text.begin() + 36);
+        m.memory.push_back({kChipSignalText, image, 0, text});
+        auto block = words({296, 1344, 35, 1024, 768, 256, 256, 256});
+        block.push_back(0);
+        m.memory.push_back({kChipSignalBlock, image, 0, block});
+    }
+    for (uint8_t port = 0; port < 4; ++port)
+        m.memory.push_back({kChip1601, port, 0x3192, words({806})});
+}
+
+} // namespace
+
 bool ApplyModuleSettings(const ModuleSettings& s, BoardModule& m, std::string& error) {
     const int family = m.style & 0x7F;
     const bool zol8000 = m.style == 17;
@@ -140,6 +170,7 @@ bool ApplyModuleSettings(const ModuleSettings& s, BoardModule& m, std::string& e
                     Entry('O', "00", s.date) + Entry('D', "00", s.date) + Entry('U', label, s.date);
     const std::vector<uint8_t> text(m.versionText.begin(), m.versionText.end());
     if (zol8000 || m.style == 19) m.memory.push_back({kChipVersions, 0, 0, text});
+    if (zol8000) AddSignalMemory(m);
     if (family == 15)
         m.memory.push_back(
             {kChipBoardVersion, 0x41, 4, std::vector<uint8_t>(text.begin() + 20, text.begin() + 40)});

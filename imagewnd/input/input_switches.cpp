@@ -3,6 +3,7 @@
 // the background colour.
 #include <cstdio>
 
+#include "adjust/set_offset.h"
 #include "controlwnd/dialog_contracts.h"
 #include "controlwnd/module_command_steps.h"
 #include "imagewnd/image_wnd.h"
@@ -115,7 +116,8 @@ void W_ImageWnd::OnVGADVIAdjustment() {
         }
     }
     DisableOwnPanel();
-    OpenDialogByName("D_SetOffset", kThisWindow, 1);
+    D_SetOffset dialog(this, 1);
+    dialog.DoModal();
     RefreshOwnPanel();
 }
 

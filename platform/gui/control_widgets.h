@@ -79,6 +79,17 @@ template <class Base> class ScrollNotifying : public Base {
         QObject::connect(this, &QAbstractSlider::sliderReleased, [this] { Send(SB_THUMBPOSITION); });
     }
     std::function<void(UINT code)> notify;
+    // Ends a thumb drag from code, quietly: its release reports nothing more.
+    void EndTrack() {
+        if (!this->isSliderDown()) return;
+        const QPointF at(0, 0);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, this->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        const bool blocked = this->blockSignals(true);
+        Base::mouseReleaseEvent(&release);
+        this->blockSignals(blocked);
+        m_pending = false;
+    }
 
   protected:
     void mousePressEvent(QMouseEvent* e) override {

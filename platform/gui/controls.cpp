@@ -1028,6 +1028,10 @@ int CScrollBar::GetScrollPos() const {
     return w ? w->value() : 0;
 }
 
+void CScrollBar::EndTrack() {
+    if (auto* w = WidgetAs<ScrollBarWidget>(this)) w->EndTrack();
+}
+
 void CSpinButtonCtrl::SetRange32(int lower, int upper) {
     auto* w = WidgetAs<UpDownWidget>(this);
     if (!w) return;

@@ -35,8 +35,15 @@ class BarDialog : public CDialog {
                                     {OnMessage<WM_HSCROLL, &BarDialog::OnHScroll>()}};
         return &map;
     }
-    void OnHScroll(UINT code, UINT pos, CScrollBar*) { got.emplace_back(code, int(short(pos))); }
+    void OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
+        got.emplace_back(code, int(short(pos)));
+        if (endTrack && code == SB_THUMBTRACK) {
+            bar->EndTrack();
+            bar->SetScrollPos(-10);
+        }
+    }
     std::vector<std::pair<UINT, int>> got;
+    bool endTrack = false;
 };
 
 class ScrollBar : public ::testing::Test {
@@ -88,6 +95,26 @@ TEST_F(ScrollBar, AThumbDragSendsTrackPositionsThenThePositionAndTheEnd) {
         EXPECT_EQ(dlg.got[k].first, SB_THUMBTRACK) << k;
     EXPECT_EQ(dlg.got[dlg.got.size() - 2], std::make_pair(SB_THUMBPOSITION, last));
     EXPECT_EQ(dlg.got.back(), std::make_pair(SB_ENDSCROLL, last));
+}
+
+// A handler that ends the drag (before a box, say) hears nothing more of it: not the rest of the moves,
+// nor the thumb position at the release; the position it set stays.
+TEST_F(ScrollBar, ADragEndedByTheHandlerSendsNothingMore) {
+    bar->SetScrollPos(-20);
+    guikit::ProcessEvents(20);
+    dlg.got.clear();
+    dlg.endTrack = true;
+    const QPoint from = At(QStyle::SC_ScrollBarSlider);
+    guikit::MousePress(&dlg, from);
+    for (int dx = 10; dx <= 40; dx += 10)
+        guikit::MouseMove(&dlg, from + QPoint(dx, 0));
+    guikit::MouseRelease(&dlg, from + QPoint(40, 0));
+    guikit::ProcessEvents(20);
+    ASSERT_GE(dlg.got.size(), 1u);
+    EXPECT_EQ(dlg.got[0].first, SB_THUMBTRACK);
+    for (size_t k = 1; k < dlg.got.size(); ++k)
+        EXPECT_EQ(dlg.got[k].first, SB_ENDSCROLL) << k;
+    EXPECT_EQ(bar->GetScrollPos(), -10);
 }
 
 // Negative positions reach the handler as signed 16-bit values.

@@ -60,6 +60,9 @@ class ModuleModel {
     void SetRecordList(int id, std::vector<uint8_t> records); // nIC 0xFB: 21-byte records
     // Reads of chip `nIC` at `address` are answered with the refusal status 0xFF (the data still comes).
     void RefuseRead(int id, uint8_t nIC, uint32_t address);
+    // The next `times` EEPROM value commands (RUV_ANY type 3 with an image and an action byte) and port
+    // clears (0x75) of any module are answered with status 0.
+    void RefuseEEPROMCommands(int times);
     // A new-form write sends its data unframed after the header; the header is acknowledged this late.
     void SetWriteAckDelay(int ms);
 

@@ -277,6 +277,9 @@ class CScrollBar : public CControl {
     void GetScrollRange(int* lower, int* upper) const;
     int SetScrollPos(int pos, BOOL redraw = TRUE);
     int GetScrollPos() const;
+    // Ends a thumb drag in progress as a release would, without its notifications: the mouse moves
+    // that follow no longer move the thumb.
+    void EndTrack();
 };
 
 // Up-down arrows; with a buddy (UDS_AUTOBUDDY: the control before it in the template) and

@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 #include <QWidget>
 
+#include "adjust/set_offset.h"
 #include "common/temp_dir.h"
 #include "input_fixture.h"
 #include "moduledb/groups/group_table.h"
@@ -92,7 +93,6 @@ TEST_F(InputCommands, AChipTheRecordsCannotHoldIsRefused) {
     Send(Wnd(0, 6), kVgaDviAdjust);
     EXPECT_EQ(m.B_DetectLockBits, 0);
     EXPECT_TRUE(Quiet());
-    EXPECT_TRUE(CallsStarting("D_SetOffset").empty());
     EXPECT_TRUE(guikit::WaitFor([&] { return trace.Has("CWnd VGA chip 5 of image 5 not used"); }));
 }
 
@@ -360,6 +360,30 @@ TEST_F(ExportSettings, TheModuleListNeverRunsPastTheLinksTable) {
 
 class VgaDviAdjustment : public InputCommands {
   protected:
+    // Sends the command; a Set offset dialog that opens is seen and cancelled.
+    void Open(int image) {
+        CDialog::SetModalObserver([this](CDialog& d) {
+            CDialog::SetModalObserver(nullptr);
+            auto& offset = dynamic_cast<D_SetOffset&>(d);
+            opened.push_back({int(d.GetTemplateId()), offset.m_Mode, offset.m_Image, offset.m_pImageWnd});
+            d.EndDialog(IDCANCEL);
+        });
+        Send(Wnd(0, image), kVgaDviAdjust);
+        CDialog::SetModalObserver(nullptr);
+    }
+    // The signal information reads of image `image` (chip 0x80) the opening dialog sent.
+    int SignalReads(int image) {
+        return Count([image](CZOL_Net& t) {
+            char text[46] = {};
+            t.RUV_8000_Parameter(0, image, 1, char(0x80), 0, 46, text, 0);
+        });
+    }
+    struct Opened {
+        int templateId, mode, image;
+        W_ImageWnd* parent;
+        bool operator==(const Opened&) const = default;
+    };
+    std::vector<Opened> opened;
     int Reads(int chip) {
         return Count([chip](CZOL_Net& t) {
             unsigned short v = 0;
@@ -373,13 +397,13 @@ TEST_F(VgaDviAdjustment, ABusyChipGivesTheMessageAfterFiveReads) {
     View();
     m.UB1601Reg[1] = 0x5A;
     model.SetMemory(0, 7, 1, 0x3002, {0x33, 0x00});
-    Send(Wnd(0, 1), kVgaDviAdjust);
+    Open(1);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Error");
     EXPECT_EQ(boxes[0].text, "1601 is busying now. Please wait a moment and try again!!");
     EXPECT_EQ(boxes[0].flags & 0xF0, MB_ICONHAND);
     EXPECT_EQ(Reads(1), 5);
-    EXPECT_TRUE(CallsStarting("D_SetOffset").empty());
+    EXPECT_TRUE(opened.empty());
 }
 
 TEST_F(VgaDviAdjustment, AnIdleChipOpensTheOffsetDialog) {
@@ -387,19 +411,20 @@ TEST_F(VgaDviAdjustment, AnIdleChipOpensTheOffsetDialog) {
     View();
     m.UB1601Reg[1] = 0x5A;
     model.SetMemory(0, 7, 1, 0x3002, {0x5A, 0x01});
-    Send(Wnd(0, 1), kVgaDviAdjust);
+    Open(1);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(Reads(1), 1);
-    EXPECT_EQ(CallsStarting("D_SetOffset"), std::vector<std::string>{"D_SetOffset 1 1"});
+    EXPECT_EQ(opened, (std::vector<Opened>{{144, 1, 1, Wnd(0, 1)}}));
+    EXPECT_EQ(SignalReads(1), 1);
 }
 
 TEST_F(VgaDviAdjustment, ProductMode2OpensTheDialogWithoutARead) {
     Member(0, 17, 4, 0, 0x20120101);
     View();
     G_ProductMode = 2;
-    Send(Wnd(0, 1), kVgaDviAdjust);
-    EXPECT_TRUE(Quiet());
-    EXPECT_EQ(CallsStarting("D_SetOffset"), std::vector<std::string>{"D_SetOffset 1 1"});
+    Open(1);
+    EXPECT_EQ(Reads(1), 0);
+    EXPECT_EQ(opened, (std::vector<Opened>{{144, 1, 1, Wnd(0, 1)}}));
 }
 
 TEST_F(InputCommands, ManualPositionAndBackgroundOpenTheirDialogs) {

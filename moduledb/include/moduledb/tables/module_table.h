@@ -116,10 +116,10 @@ struct tcropkey {
     BYTE& LineLock() { return Bytes[4]; }
 };
 
-// Signal position and size offsets.
+// The signal block of a family-17 image as the module delivers it: H_Start, H_Total, V_Start, Width,
+// Height, gains red, green, blue (16-bit little-endian), then the colour space byte (adjust/signal_block.h).
 struct tsignaloffset {
-    short Values[8];
-    BYTE Flag;
+    BYTE Bytes[17];
 };
 
 // One image (hardware video window) of an output; the rectangles are rates of the output size.
@@ -332,6 +332,8 @@ struct tmodule {
     BYTE B_MeterSetting[kOutputs]; // [0]: the TEQ meter setting byte
     short B_ImageCount[kOutputs];  // images in use, 0..8
     BYTE B_InputOffsetBytes[2];
+    // Family 15 (RUV-8004): the active-video start, set by the Set offset dialog's offset mode.
+    signed char B_ActiveStartX, B_ActiveStartY;
     BYTE B_YDelay[20];           // the files carry [0..2]
     BYTE B_Gamma[kOutputs][3];   // R, G, B; the files carry [0]
     BYTE B_ParamBlock[kOutputs]; // RUV_ANY type 0 payload
