@@ -569,21 +569,57 @@ TEST_F(SetMeter, GroupOKAcrossTwoLinks) {
         }
         EXPECT_EQ(G_Module[2][3].B_Image[0][3].I_Meter.Bytes[0], 130);
         EXPECT_EQ(G_Module[2][4].B_Image[0][3].I_Meter.Bytes[0], 100) << "family 17 skipped";
-        const auto member = [&](int id) {
-            return [id](CZOL_Net& t) {
+        // Each image's meter and phase marks; from main date 0x20071220 the ballistics byte after them.
+        const auto member = [&](int id, bool ballistics) {
+            return [id, ballistics](CZOL_Net& t) {
                 for (int i = 0; i < 4; ++i) {
                     t.RUV_SetMeter_8000(id, i, 130, 0, 6, 32, static_cast<char>(0xFF),
                                         static_cast<char>(0x8F), 200, 100, 0, 0, 1, 20, 0);
                     t.RUV_8000_Phase(id, 0, i, 60, static_cast<char>(180));
                 }
+                BYTE b = 0x03;
+                if (ballistics) t.RUV_ANY(id, 20, &b, 0);
             };
         };
         TwinAs(0, 15, 0x20080101);
-        const Frames own = FramesOf(member(0), 50);
-        EXPECT_EQ(Settled(emu, 50).size() >= own.size(), true);
+        EXPECT_EQ(Settled(emu, 50), FramesOf(member(0, true), 50));
         TwinAs(3, 15, 0x20060228);
-        EXPECT_EQ(Settled(*second, 50), FramesOf(member(3), 50));
+        EXPECT_EQ(Settled(*second, 50), FramesOf(member(3, false), 50));
     }
+}
+
+// Product mode 2, a Halvard 2H2U (sub-type 0x41): the live group send takes the sub-type-0x41 column
+// (phase low as the source, the dialog's switch words for its own image, the module's ballistics
+// byte last) for images 0..3; the control window is laid out again after each image only once OK was
+// pressed.
+TEST_F(SetMeter, ProductMode2SubType41GroupColumnAndRelayout) {
+    G_ProductMode = 2;
+    tmodule& m = Meters(17, 0x20120101);
+    m.B_SubType = meter::kSideMeterSubType;
+    meter::IsMeterOn(m.B_Image[0][0]) = 0x0F;
+    Member(kLink, 0, 17, 0x20120101);
+    G_IsSystem_agi = 1;
+    G_LinkInUse[kLink] = 1;
+    controlwnd_test::ControlWndTest::Aspect169(kLink, 0);
+    D_SetMeter d(G_pControlWnd, kLink, 0, kImage, 1);
+    Run(d, [&](D_SetMeter& s) {
+        guikit::Click(&s, 1499); // own image: 0xFE, not sent
+        ClearWire();
+        MarkWindowRects();
+        Slider(s, 1439)->setValue(120);
+        ExpectWire([&](CZOL_Net& t) {
+            for (int i = 0; i < 4; ++i) {
+                const char show = static_cast<char>(i == kImage ? 0xFE : i == 0 ? 0x0F : 0xFF);
+                t.RUV_SetMeter_8000(0, i, 120, 60, 6, 32, show, static_cast<char>(0x8F), 200, 100, 0, 0, 1,
+                                    0x03, 0);
+            }
+        });
+        EXPECT_FALSE(RelaidOut(kLink, 0, 0)) << "no relayout before OK";
+        EXPECT_EQ(meter::IsMeterOn(m.B_Image[0][kImage]), 0xFE) << "the own image took the switch words";
+        guikit::Click(&s, IDOK);
+    });
+    EXPECT_TRUE(RelaidOut(kLink, 0, 0));
+    ClearWire();
 }
 
 TEST_F(SetMeter, GroupWithoutAGroupWalksNobody) {
