@@ -323,13 +323,15 @@ void D_SetMeter::ApplyAESRules() {
         }
         EnableDlgItem(kGroup12, FALSE);
     }
-    if (m_M34Group == 4) {
-        m_Switch = static_cast<BYTE>(m_Switch & 0x3F);
-        m_Switch1 = static_cast<BYTE>(m_Switch1 & ~0x01);
-        for (int k = 6; k < 9; ++k) {
-            EnableDlgItem(kSwitchBoxes[k], FALSE);
-            CheckDlgButton(kSwitchBoxes[k], 0);
-        }
+    if (m_M34Group == 4) SwitchMeterThreeOff();
+}
+
+void D_SetMeter::SwitchMeterThreeOff() {
+    m_Switch = static_cast<BYTE>(m_Switch & 0x3F);
+    m_Switch1 = static_cast<BYTE>(m_Switch1 & ~0x01);
+    for (int k = 6; k < 9; ++k) {
+        EnableDlgItem(kSwitchBoxes[k], FALSE);
+        CheckDlgButton(kSwitchBoxes[k], 0);
     }
 }
 

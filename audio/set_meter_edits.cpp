@@ -242,12 +242,7 @@ void D_SetMeter::OnGroup34() {
     const int before = m_M34Group;
     m_M34Group = m_AESForced ? 4 : sel;
     if (m_M34Group == 4) {
-        m_Switch = static_cast<BYTE>(m_Switch & 0x3F);
-        m_Switch1 = static_cast<BYTE>(m_Switch1 & ~0x01);
-        for (int k = 6; k < 9; ++k) {
-            EnableDlgItem(kSwitchBoxes[k], FALSE);
-            CheckDlgButton(kSwitchBoxes[k], 0);
-        }
+        SwitchMeterThreeOff();
         const bool gain = GainGate(false);
         EnableDlgItem(kGainSlider, gain);
         EnableDlgItem(kGainText, gain);

@@ -81,6 +81,8 @@ class D_SetMeter : public CDialog {
     void FillGroupCombo(int combo, int skip, int select);
     void ApplySwitches();
     void ApplyAESRules();
+    // Meter 3 off (the "AES / AA" group): its bits cleared, its boxes unchecked and disabled.
+    void SwitchMeterThreeOff();
     void EnableStepTen(bool enable);
     void ApplyBallisticsBoardRule();
     bool BallisticsGate() const;
