@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "audio/analog_meter_wnd.h"
+#include "audio/ostrell_set_meter_dialog.h"
 #include "audio/set_meter_choice.h"
 #include "audio/set_meter_dialog.h"
 #include "audio/tally_alarm_dialog.h"
@@ -76,6 +77,11 @@ void W_ControlWnd::OnGroupMeter() {
     const std::string_view name = SetMeterDialogName(Cur(), true);
     if (name == "D_SetMeter") {
         D_SetMeter dialog(this, link, id, k, 1);
+        dialog.DoModal();
+        return;
+    }
+    if (name == "D_OstrellSetMeter") {
+        D_OstrellSetMeter dialog(this, link, id, k, 1);
         dialog.DoModal();
         return;
     }

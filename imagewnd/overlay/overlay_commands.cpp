@@ -2,6 +2,7 @@
 // window's image, or toggles one field. A dialog's parent is recorded as 1 (this window) or 0 (none).
 #include <string_view>
 
+#include "audio/ostrell_set_meter_dialog.h"
 #include "audio/set_meter_choice.h"
 #include "audio/set_meter_dialog.h"
 #include "controlwnd/dialog_contracts.h"
@@ -42,6 +43,11 @@ void W_ImageWnd::OnSetMeter() {
     const char* name = SetMeterDialogName(m, false);
     if (std::string_view(name) == "D_SetMeter") {
         D_SetMeter dialog(this, m_Link, m_ModuleID, m_Image, 0);
+        dialog.DoModal();
+        return;
+    }
+    if (std::string_view(name) == "D_OstrellSetMeter") {
+        D_OstrellSetMeter dialog(this, m_Link, m_ModuleID, m_Image, 0);
         dialog.DoModal();
         return;
     }

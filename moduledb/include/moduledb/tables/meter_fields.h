@@ -65,6 +65,9 @@ inline BYTE& OstrellGroup(timage& im) { // type 18: the meter group and the mast
 inline BYTE& OstrellChannel(timage& im) {
     return im.I_Meter.Bytes[5];
 }
+inline BYTE& OstrellBallistics(timage& im) { // type 18: 0 PPM, 1 VU
+    return im.I_Meter.Bytes[6];
+}
 inline BYTE& SoundHigh(timage& im) {
     return im.I_MeterBytes[5];
 }
