@@ -1,7 +1,11 @@
 // Settings > Group Parameter: the dialog commands and the switches sent to each member.
 #include <algorithm>
+#include <string_view>
 
 #include "audio/analog_meter_wnd.h"
+#include "audio/ostrell_set_meter_dialog.h"
+#include "audio/set_meter_choice.h"
+#include "audio/set_meter_dialog.h"
 #include "audio/tally_alarm_dialog.h"
 #include "audio/tally_dialog.h"
 #include "controlwnd/contract_calls.h"
@@ -71,7 +75,18 @@ void W_ControlWnd::OnGroupMeter() {
     if (!CurrentValid()) return;
     PanelBracket bracket;
     const int link = G_V.G_nCom, id = G_V.G_nID, k = ChosenImage();
-    OpenDialogByName(SetMeterDialogName(Cur(), true), link, id, k, 1);
+    const std::string_view name = SetMeterDialogName(Cur(), true);
+    if (name == "D_SetMeter") {
+        D_SetMeter dialog(this, link, id, k, 1);
+        dialog.DoModal();
+        return;
+    }
+    if (name == "D_OstrellSetMeter") {
+        D_OstrellSetMeter dialog(this, link, id, k, 1);
+        dialog.DoModal();
+        return;
+    }
+    OpenDialogByName(name.data(), link, id, k, 1);
 }
 
 void W_ControlWnd::OnGroupLabel() {

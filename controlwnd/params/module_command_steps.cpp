@@ -240,13 +240,6 @@ void ReadBackActiveAreas(int link, int id) {
     }
 }
 
-const char* SetMeterDialogName(const tmodule& m, bool family16) {
-    const int family = m.I_Style & 0x7F;
-    if (family == 15 || (family16 && family == 16) || G_ProductMode == 2 || G_ProductMode == 3)
-        return "D_SetMeter";
-    return m.I_Style == 18 ? "D_OstrellSetMeter" : "D_SetMeter8000";
-}
-
 bool SafeAreaDialogFirmware(int link, int id) {
     if (link < 0 || link >= kLinkSlots || id < 0 || id >= kModuleIDs) return false;
     const tmodule& m = G_Module[link][id];

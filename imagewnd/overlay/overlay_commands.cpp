@@ -2,6 +2,9 @@
 // window's image, or toggles one field. A dialog's parent is recorded as 1 (this window) or 0 (none).
 #include <string_view>
 
+#include "audio/ostrell_set_meter_dialog.h"
+#include "audio/set_meter_choice.h"
+#include "audio/set_meter_dialog.h"
 #include "controlwnd/dialog_contracts.h"
 #include "controlwnd/module_command_steps.h"
 #include "imagewnd/image_wnd.h"
@@ -39,6 +42,16 @@ void W_ImageWnd::OnSetMeter() {
     const tmodule& m = G_Module[m_Link][m_ModuleID];
     PanelBracket bracket;
     const char* name = SetMeterDialogName(m, false);
+    if (std::string_view(name) == "D_SetMeter") {
+        D_SetMeter dialog(this, m_Link, m_ModuleID, m_Image, 0);
+        dialog.DoModal();
+        return;
+    }
+    if (std::string_view(name) == "D_OstrellSetMeter") {
+        D_OstrellSetMeter dialog(this, m_Link, m_ModuleID, m_Image, 0);
+        dialog.DoModal();
+        return;
+    }
     // The 8000-line dialog opens without a parent.
     const bool ownParent = std::string_view(name) != "D_SetMeter8000";
     OpenDialogByName(name, ownParent ? kThisWindow : kNoParent, m_Link, m_ModuleID, m_Image, 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "imagewnd/image_wnd.h"
+#include "imagewnd/meter_8000_send.h"
 #include "moduledb/helpers.h"
 #include "moduledb/image_geometry.h"
 #include "moduledb/tables/globals.h"
@@ -67,16 +68,8 @@ int W_ImageWnd::SendMeter(int layout) {
     CZOL_Net& net = G_ZOLNet[m_Link];
     const auto on = static_cast<char>(meter::IsMeterOn(im));
 
-    const bool halvardOrBrennic = G_ProductMode == 2 || G_ProductMode == 3;
-    if (halvardOrBrennic || family == 15) {
-        const BYTE source = G_ProductMode == 2 ? meter::PhaseLow(im) : 0;
-        const BYTE last = halvardOrBrennic ? meter::Ballistics(m) : meter::Gain(im);
-        return net.RUV_SetMeter_8000(m_ModuleID, m_Image, meter::Level0VU(im), source, meter::Width8000(im),
-                                     meter::Transparency(m, m_Output), on,
-                                     static_cast<char>(meter::SwitchWord1(im)), meter::SoundHigh(im),
-                                     meter::SoundLow(im), static_cast<char>(meter::TestMode(m, m_Output)),
-                                     meter::M12Group(im), meter::M34Group(im), last, 0);
-    }
+    if (G_ProductMode == 2 || G_ProductMode == 3 || family == 15)
+        return SendMeter8000(m_Link, m_ModuleID, m_Image, StoredMeter8000Values(m, im, m_Output));
     if (m.I_Style == 18)
         return net.RUV_SetMeter_8000(m_ModuleID, m_Image, meter::Level0VU(im), 0, meter::Width8000(im), 0, on,
                                      0, 0, 0, 0, meter::OstrellGroup(im), meter::OstrellChannel(im), 0, 0);

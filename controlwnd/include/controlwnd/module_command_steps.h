@@ -71,11 +71,6 @@ class W_ImageWnd;
 // output's full rectangle, and its window covers the canvas of `owner`, unframed and hidden.
 void CoverOutputWithCascadeImage(CWnd& owner, int link, int id, int sid, W_ImageWnd* wnd);
 
-struct tmodule;
-// The Set Meter dialog that serves module m: "D_SetMeter" for family 15 (and family 16 with
-// family16) and in product modes 2 and 3, "D_OstrellSetMeter" for type 18, else "D_SetMeter8000".
-const char* SetMeterDialogName(const tmodule& m, bool family16);
-
 // Whether the module's firmware takes its safe areas through the Setting Crop Size dialog: family 15
 // from BIOS 0x20071030 with UB firmware 0x20071029, type 20 from BIOS 0x20080220 (false off the tables).
 bool SafeAreaDialogFirmware(int link, int id);

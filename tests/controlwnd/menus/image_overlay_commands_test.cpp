@@ -78,11 +78,7 @@ TEST_P(OverlayDialog, OpensTheDialogOfTheTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OverlayDialog,
-    ::testing::Values(DialogCase{"MeterFamily15", 15, 0, 32920, "D_SetMeter 1 1 0 1 0", true},
-                      DialogCase{"MeterProductMode2", 17, 2, 32920, "D_SetMeter 1 1 0 1 0", true},
-                      DialogCase{"MeterProductMode3", 13, 3, 32920, "D_SetMeter 1 1 0 1 0", true},
-                      DialogCase{"MeterType18", 18, 0, 32920, "D_OstrellSetMeter 1 1 0 1 0", true},
-                      DialogCase{"MeterType17", 17, 0, 32920, "D_SetMeter8000 0 1 0 1 0", true},
+    ::testing::Values(DialogCase{"MeterType17", 17, 0, 32920, "D_SetMeter8000 0 1 0 1 0", true},
                       DialogCase{"Border", 17, 0, 32921, "D_SetBorder 0 1 0 1 0 0", true},
                       DialogCase{"SafeAreaFamily13", 13, 0, 32922, "D_SetSafeArea 0 1 0 1", true},
                       DialogCase{"SafeAreaProductMode3", 13, 3, 32922, "D_SettingCropSize 0 1 1 0", true},

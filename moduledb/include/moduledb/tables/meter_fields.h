@@ -65,6 +65,9 @@ inline BYTE& OstrellGroup(timage& im) { // type 18: the meter group and the mast
 inline BYTE& OstrellChannel(timage& im) {
     return im.I_Meter.Bytes[5];
 }
+inline BYTE& OstrellBallistics(timage& im) { // type 18: 0 PPM, 1 VU
+    return im.I_Meter.Bytes[6];
+}
 inline BYTE& SoundHigh(timage& im) {
     return im.I_MeterBytes[5];
 }
@@ -79,6 +82,14 @@ inline BYTE& M34Group(timage& im) {
 }
 inline BYTE& PhaseLow(timage& im) { // the meter source of product mode 2 ("Out of phase")
     return im.I_MeterExtra[1];
+}
+inline BYTE& PhaseHigh(timage& im) {
+    return im.I_MeterExtra[0];
+}
+// The meter layout flags are the image's aspect byte: bit 5 the module reports the window it made,
+// bit 7 the window's geometry is applied again after a meter change.
+inline BYTE& Layout(timage& im) {
+    return im.I_AspectMode;
 }
 
 // The type-17 sub-type whose meter may sit at the side of the window, outside the picture.
@@ -108,6 +119,18 @@ inline BYTE& TestMode(tmodule& m, int sid) {
 }
 inline BYTE& Ballistics(tmodule& m) {
     return m.B_MeterBallisticsBits;
+}
+
+// The audio board flags of the module (board options of sub-ID 0): k0 audio board, k1 input board,
+// k4..k7 the audio board state bits 4..7.
+inline bool AudioBoard(const tmodule& m) {
+    return m.BoardOptions(0)[0] == 1;
+}
+inline bool InputBoard(const tmodule& m) {
+    return m.BoardOptions(0)[1] != 0;
+}
+inline bool AudioStateBit(const tmodule& m, int bit) {
+    return m.BoardOptions(0)[bit] == 1;
 }
 
 } // namespace meter

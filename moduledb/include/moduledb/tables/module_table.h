@@ -472,6 +472,7 @@ struct tmodule {
     BYTE B_OutputsInitialised; // the outputs were set up at start-up
     BYTE B_HYDModel;           // 1: a HYD model (the status line marks it)
     BYTE AudioStateBit7;       // ZOL-8000: bit 7 of the audio-board state byte
+    BYTE B_AudioOnMBA;         // 1: the audio board's firmware date is the MBA's, 0: the MBD's
 
     // Top images of the Full Screen and VGA router layouts, the router's fade level, and the gate
     // that keeps the OSD closed after a reset of an output in full screen.
