@@ -1,6 +1,7 @@
 // The panel's dialog buttons around the module's layout dialogs, its hidden keys (the command log, the
 // factory test window), the blink stop, and the commands that no control sends.
 #include "adjust/image_adjustment.h"
+#include "adjust/position_fine_adjustment.h"
 #include "controlwnd/control_window_title.h"
 #include "controlwnd/dialog_contracts.h"
 #include "imagewnd/image_wnd.h"
@@ -38,6 +39,13 @@ void ObserveRealDialogs() {
             char seen[64];
             std::snprintf(seen, sizeof seen, "D_ImageAdjustment %d %d %d%s", adjustment->m_Link,
                           adjustment->m_ID, adjustment->m_SID,
+                          d.GetParent() == G_pControlWnd->m_pOption ? " on the panel" : "");
+            g_realDialogs.push_back(seen);
+        }
+        if (auto* position = dynamic_cast<D_PositionFineAdjustment*>(&d)) {
+            char seen[80];
+            std::snprintf(seen, sizeof seen, "D_PositionFineAdjustment %d %d %d%s", position->m_Link,
+                          position->m_ModuleID, position->m_Output,
                           d.GetParent() == G_pControlWnd->m_pOption ? " on the panel" : "");
             g_realDialogs.push_back(seen);
         }
@@ -151,15 +159,13 @@ TEST_F(PanelButtons, FineAdjustmentsDoNotTouchTheLayoutDialogs) {
     tmodule& m = Add(0, 17, 1, 4);
     m.B_LayoutValues[5] = m.I_IsSplitScreenLayout() = 1;
     Make();
-    for (int button : {D_Option::kSizeFine, D_Option::kPositionFine}) {
-        ContractCalls().clear();
-        Press(button);
-        ASSERT_EQ(ContractCalls().size(), 1u) << button;
-        EXPECT_EQ(
-            ContractCalls()[0],
-            std::string(button == D_Option::kSizeFine ? "D_SizeFineAdjustment" : "D_PositionFineAdjustment") +
-                " 1 0 0");
-    }
+    ContractCalls().clear();
+    Press(D_Option::kSizeFine);
+    EXPECT_EQ(ContractCalls(), std::vector<std::string>{"D_SizeFineAdjustment 1 0 0"});
+    ContractCalls().clear();
+    Press(D_Option::kPositionFine);
+    EXPECT_EQ(ContractCalls(), std::vector<std::string>{});
+    EXPECT_EQ(g_realDialogs, std::vector<std::string>{"D_PositionFineAdjustment 1 0 0 on the panel"});
 }
 
 struct RedrawCase {
@@ -199,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P(Buttons, RedrawAfterDialog,
                          ::testing::Values(RedrawCase{"AdjustmentOnSubID1", D_Option::kAdjustment, 1, 0, 0},
                                            RedrawCase{"ImageTrimOnSubID1", D_Option::kImageTrim, 1, 0},
                                            RedrawCase{"SizeFineOnSubID1", D_Option::kSizeFine, 1, 1},
-                                           RedrawCase{"PositionFineOnSubID0", D_Option::kPositionFine, 0, 0},
+                                           RedrawCase{"PositionFineOnSubID0", D_Option::kPositionFine, 0, 0,
+                                                      0},
                                            RedrawCase{"FaderOnSubID1", D_Option::kFaderControl, 1, 0}),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
