@@ -124,7 +124,7 @@ RECT ApplyRectWithLimits(const FineTarget& t, RECT r, const FineSizeLimits& size
     const int W = m.B_OutputSize[t.output].width, H = m.B_OutputSize[t.output].height;
     W_ImageWnd* wnd = G_pImageWnd[t.link][t.id][t.output][t.image];
     if (wnd) wnd->m_IsSizeTracking = 0;
-    ClampImageRect(&r, W, H);
+    ClampImageRect(t.link, t.id, &r, W, H);
     // A canvas of no size (the main window minimised) takes its limits from the output.
     const SIZE canvas = CanvasSize(m, t.output);
     const bool noCanvas = canvas.cx <= 0 || canvas.cy <= 0;

@@ -251,7 +251,7 @@ void D_PositionFineAdjustment::ApplyRect(RECT r) {
     W_ImageWnd* w = Wnd(m_Link, m_ModuleID, m_Output, m_SelImage);
     m_Modified = 1;
     if (w) w->m_IsSizeTracking = 0;
-    ClampImageRect(&r, W, H);
+    ClampImageRect(m_Link, m_ModuleID, &r, W, H);
     SetImageRates(m_Link, m_ModuleID, m_SelImage, r.left, r.top, r.right, r.bottom, W, H, m_Output);
     ShowRect(r);
     UpdateWindow();
