@@ -117,7 +117,8 @@ void SendImagePosition(const FineTarget& t, int basis, bool withOSD) {
     if ((m.I_Style & 0x7F) == 13 && meter::IsMeterOn(im) == 1 && wnd) wnd->SendMeter(im.I_Meter.Bytes[0]);
 }
 
-RECT ApplyRectWithLimits(const FineTarget& t, RECT r, const FineSizeLimits& sizeLimits) {
+RECT ApplyRectWithLimits(const FineTarget& t, RECT r, const FineSizeLimits& sizeLimits, FineApply apply) {
+    const bool sizeApply = apply == FineApply::SizeDialog;
     tmodule& m = G_Module[t.link][t.id];
     timage& im = m.B_Image[t.output][t.image];
     const int family = m.I_Style & 0x7F, type = m.I_Style;
@@ -134,8 +135,13 @@ RECT ApplyRectWithLimits(const FineTarget& t, RECT r, const FineSizeLimits& size
     int lr = 0;
     if (im.I_Flags != 0 && (family == 13 || family == 14 || family == 18))
         lr = Label5(G_LabelFontHeight, im.I_LabelSize & 15);
-    if (m.B_HDBoard == 1 || (type == 18 && t.image != 4 && r.bottom - r.top > 600)) lr = 0;
-    if (family == 15 && m.B_HDBoard != 1 && labelOn && (im.I_LabelSize & 0x80))
+    if (m.B_HDBoard == 1 || (!sizeApply && type == 18 && t.image != 4 && r.bottom - r.top > 600)) lr = 0;
+    const int margin15 = (im.I_LabelMargin & 0x80) ? 0 : im.I_LabelMargin & 0x3F;
+    if (sizeApply && family == 15 && m.B_HDBoard != 1 && labelOn &&
+        ModuleOSDDate(t.link, t.id) >= kOSDLabelDate)
+        lr = Label5(G_LabelFontHeight, im.I_LabelSize & 15) + margin15 +
+             ((im.I_LabelSize & 0x80) ? 0 : im.I_LabelValues[0]);
+    else if (family == 15 && m.B_HDBoard != 1 && labelOn && (im.I_LabelSize & 0x80))
         lr = Label5(im.I_Flags == 1 ? G_LabelHeightPlain15 : G_LabelHeightExtras15, im.I_LabelSize & 15);
     int mh = 0;
     if (family == 15 && labelOn && !(im.I_LabelSize & 0x80)) {
@@ -167,11 +173,13 @@ RECT ApplyRectWithLimits(const FineTarget& t, RECT r, const FineSizeLimits& size
     if (h <= lm + minH) r.bottom = r.top + lm + minH;
     if (w >= maxW) r.right = r.left + maxW;
     if (w <= minW) r.right = r.left + minW;
+    // The Size dialog's own apply holds the label minimum before moving the box up inside the output.
+    if (sizeApply && r.bottom - r.top <= mh) r.bottom = r.top + mh;
     if (r.bottom > H) {
         r.top = H - (r.bottom - r.top);
         r.bottom = H;
     }
-    if (r.bottom - r.top <= mh) r.bottom = r.top + mh;
+    if (!sizeApply && r.bottom - r.top <= mh) r.bottom = r.top + mh;
     SetImageRates(t.link, t.id, t.image, r.left, r.top, r.right, r.bottom, W, H, t.output);
 
     const bool fourWindow = IsFourWindowFamily(m.I_Style);
@@ -198,7 +206,10 @@ RECT ApplyRectWithLimits(const FineTarget& t, RECT r, const FineSizeLimits& size
         wnd->MoveWindow(WindowRect(im, cw, ch), TRUE);
         wnd->UpdateOutputWindows(t.link, t.id);
     }
-    SendImagePosition(t, W, true);
+    // The Size dialog's own apply sends the full placement.
+    FineTarget send = t;
+    if (sizeApply) send.dialog = FineDialog::Position;
+    SendImagePosition(send, W, true);
     const RECT shown = WindowRect(im, W, H);
     if (wnd) {
         wnd->Invalidate(TRUE);

@@ -37,8 +37,13 @@ int Label5(const int (&table)[5], int index) {
 } // namespace
 
 D_PositionFineAdjustment::D_PositionFineAdjustment(CWnd* parent, int link, int moduleID, int output)
-    : CDialog(IDD, parent), m_Link(std::clamp(link, 1, kLinkSlots - 1)),
-      m_ModuleID(std::clamp(moduleID, 0, kModuleIDs - 1)), m_Output(std::clamp(output, 0, kOutputs - 1)) {}
+    : D_PositionFineAdjustment(IDD, FineDialog::Position, parent, link, moduleID, output) {}
+
+D_PositionFineAdjustment::D_PositionFineAdjustment(UINT templateId, FineDialog dialog, CWnd* parent, int link,
+                                                   int moduleID, int output)
+    : CDialog(templateId, parent), m_Link(std::clamp(link, 1, kLinkSlots - 1)),
+      m_ModuleID(std::clamp(moduleID, 0, kModuleIDs - 1)), m_Output(std::clamp(output, 0, kOutputs - 1)),
+      m_Dialog(dialog) {}
 
 const MessageMap* D_PositionFineAdjustment::GetMessageMap() const {
     static const MessageMap map{
@@ -68,7 +73,7 @@ int D_PositionFineAdjustment::Family() const {
     return Module().I_Style & 0x7F;
 }
 FineTarget D_PositionFineAdjustment::Target(int image) const {
-    return {m_Link, m_ModuleID, m_Output, image, FineDialog::Position};
+    return {m_Link, m_ModuleID, m_Output, image, m_Dialog};
 }
 bool D_PositionFineAdjustment::PloxFamily() const {
     const int f = Family();
@@ -83,8 +88,7 @@ bool D_PositionFineAdjustment::ModuleHeldWindow(int image) const {
 }
 
 void D_PositionFineAdjustment::ComputeSizeLimits() {
-    const FineSizeLimits l =
-        ::ComputeSizeLimits(m_Link, m_ModuleID, m_Output, m_SelImage, FineDialog::Position);
+    const FineSizeLimits l = ::ComputeSizeLimits(m_Link, m_ModuleID, m_Output, m_SelImage, m_Dialog);
     m_MaxWidth = l.maxWidth, m_MaxHeight = l.maxHeight, m_MinWidth = l.minWidth, m_MinHeight = l.minHeight;
 }
 
@@ -142,6 +146,13 @@ void D_PositionFineAdjustment::RaiseImage(bool opening) {
         w->BringToTop(1);
 }
 
+void D_PositionFineAdjustment::InitStep() {
+    if (G_ProductMode == 2)
+        m_Step = G_GUI_DisplayNx == 1 ? 2 : G_GUI_DisplayNx;
+    else
+        m_Step = PloxFamily() ? 2 : 16;
+}
+
 BOOL D_PositionFineAdjustment::OnInitDialog() {
     CDialog::OnInitDialog();
     m_NoImage = 1;
@@ -150,10 +161,6 @@ BOOL D_PositionFineAdjustment::OnInitDialog() {
     const int type = m.I_Style, family = Family();
     SetImageButtonColors(m_ImageButton, m_Link, m_ModuleID, m_Output);
     m_SelImage = 0;
-    if (G_ProductMode == 2)
-        m_Step = G_GUI_DisplayNx == 1 ? 2 : G_GUI_DisplayNx;
-    else
-        m_Step = PloxFamily() ? 2 : 16;
     const int count = std::clamp<int>(m.B_ImageCount[m_Output], 0, kImagesPerOutput);
     for (int i = 0; i < count && type != 19; ++i) {
         const timage& im = Image(i);
@@ -171,6 +178,7 @@ BOOL D_PositionFineAdjustment::OnInitDialog() {
                 m_SelImage = i;
                 break;
             }
+    InitStep();
     CheckRadioButton(IDC_FIRST_IMAGE_RADIO, IDC_FIRST_IMAGE_RADIO + kImagesPerOutput - 1,
                      IDC_FIRST_IMAGE_RADIO + m_SelImage);
     if (m_NoImage) {
@@ -222,6 +230,7 @@ void D_PositionFineAdjustment::OnImageButton(UINT id) {
 void D_PositionFineAdjustment::SelectImage(int idOrIndex) {
     m_SelImage = std::clamp(idOrIndex % 1064, 0, kImagesPerOutput - 1);
     m_NoImage = 0;
+    OnImageSelected();
     RaiseImage(false);
     if (W_ImageWnd* w = Wnd(m_Link, m_ModuleID, m_Output, m_SelImage)) {
         if (Image(m_SelImage).I_LabelDirty != 1) w->RefreshLabelPlacement(0);
@@ -306,12 +315,8 @@ void D_PositionFineAdjustment::OnUpdate() {
     const int W = m.B_OutputSize[m_Output].width, H = m.B_OutputSize[m_Output].height;
     const auto typed = [this](UINT id) { return std::atoi(GetDlgItemText(int(id)).c_str()); };
     RECT& r = m_CurRect[m_SelImage];
-
-    int x = std::clamp(typed(IDC_X), 0, W);
-    if (G_ProductMode != 2 && G_ProductMode != 3) x = (x + 8) / 16 * 16;
-    SetDlgItemInt(IDC_X, x);
-    const int y = std::clamp(typed(IDC_Y), 0, H);
-    SetDlgItemInt(IDC_Y, y);
+    const POINT at = TypedPosition();
+    const int x = at.x, y = at.y;
 
     const bool labelOn = im.I_Flags & 1;
     int width = typed(IDC_W);
@@ -352,6 +357,16 @@ void D_PositionFineAdjustment::OnUpdate() {
     const RECT held = ApplyRectWithLimits(Target(m_SelImage), r, limits);
     ShowRect(held);
     ApplyRect(held);
+}
+
+POINT D_PositionFineAdjustment::TypedPosition() {
+    const tsize s = Module().B_OutputSize[m_Output];
+    int x = std::clamp(std::atoi(GetDlgItemText(IDC_X).c_str()), 0, s.width);
+    if (G_ProductMode != 2 && G_ProductMode != 3) x = (x + 8) / 16 * 16;
+    SetDlgItemInt(IDC_X, x);
+    const int y = std::clamp(std::atoi(GetDlgItemText(IDC_Y).c_str()), 0, s.height);
+    SetDlgItemInt(IDC_Y, y);
+    return {x, y};
 }
 
 // The closing raise of OK and Cancel.

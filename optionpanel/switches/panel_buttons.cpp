@@ -4,6 +4,7 @@
 
 #include "adjust/image_adjustment.h"
 #include "adjust/position_fine_adjustment.h"
+#include "adjust/size_fine_adjustment.h"
 #include "controlwnd/dialog_contracts.h"
 #include "imagewnd/image_wnd.h"
 #include "optionpanel/factory_test_window.h"

@@ -21,7 +21,13 @@ void AlignImageXRates(const FineTarget& t, int basis);
 // OSD with a four-window image. The Size dialog sends no video position.
 void SendImagePosition(const FineTarget& t, int basis, bool withOSD);
 
+// The Size dialog's own apply differs from the limited apply: no 600-pixel exception to the type-18
+// label allowance, the family-15 label allowance of newer OSD firmware, the label minimum held before
+// the box moves up inside the output, and the full placement sent.
+enum class FineApply { Limits, SizeDialog };
+
 // Holds r (output pixels) between the image's limits, stores, aligns, fits, moves the canvas window
 // and sends; the window rectangle after, in output pixels. `sizeLimits` are the dialog's limits (the
 // Size dialog holds the height to their maximum).
-RECT ApplyRectWithLimits(const FineTarget& t, RECT r, const FineSizeLimits& sizeLimits);
+RECT ApplyRectWithLimits(const FineTarget& t, RECT r, const FineSizeLimits& sizeLimits,
+                         FineApply apply = FineApply::Limits);

@@ -35,12 +35,13 @@ class D_PositionFineAdjustment : public CDialog {
 
     void OnArrow(UINT id);
     void OnImageButton(UINT id);
-    void OnUpdate();
+    virtual void OnUpdate();
     void SelectImage(int idOrIndex);
-    void ApplyRect(RECT r);
+    virtual void ApplyRect(RECT r);
     void ShowRect(RECT r);
 
     const int m_Link, m_ModuleID, m_Output;
+    const FineDialog m_Dialog;
     int m_SelImage = 0;
     int m_NoImage = 1;
     int m_Step = 16;
@@ -50,7 +51,17 @@ class D_PositionFineAdjustment : public CDialog {
     int m_MaxHeight = 600, m_MaxWidth = 816, m_MinHeight = 0, m_MinWidth = 0;
     W_3DButton m_ImageButton[kImagesPerOutput];
 
-  private:
+  protected:
+    // The Size dialog: its own template.
+    D_PositionFineAdjustment(UINT templateId, FineDialog dialog, CWnd* parent, int link, int moduleID,
+                             int output);
+
+    // What the Size dialog does its own way: the step, the limits at a change of image, the height's
+    // controls.
+    virtual void InitStep();
+    virtual void OnImageSelected() {}
+    virtual void EnableHeightBox();
+
     tmodule& Module() const;
     timage& Image(int i) const;
     int Family() const;
@@ -60,7 +71,8 @@ class D_PositionFineAdjustment : public CDialog {
     void ComputeSizeLimits();
     RECT EvenRect(int image) const;
     void RaiseImage(bool opening);
-    void EnableHeightBox();
     void ReadModuleWindow();
+    // X and Y of the boxes, held to the output (X on the 16-pixel grid outside product modes 2 and 3).
+    POINT TypedPosition();
     void ClosingRaise();
 };

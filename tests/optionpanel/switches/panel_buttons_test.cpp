@@ -2,6 +2,7 @@
 // factory test window), the blink stop, and the commands that no control sends.
 #include "adjust/image_adjustment.h"
 #include "adjust/position_fine_adjustment.h"
+#include "adjust/size_fine_adjustment.h"
 #include "controlwnd/control_window_title.h"
 #include "controlwnd/dialog_contracts.h"
 #include "imagewnd/image_wnd.h"
@@ -44,8 +45,10 @@ void ObserveRealDialogs() {
         }
         if (auto* position = dynamic_cast<D_PositionFineAdjustment*>(&d)) {
             char seen[80];
-            std::snprintf(seen, sizeof seen, "D_PositionFineAdjustment %d %d %d%s", position->m_Link,
-                          position->m_ModuleID, position->m_Output,
+            std::snprintf(seen, sizeof seen, "%s %d %d %d%s",
+                          dynamic_cast<D_SizeFineAdjustment*>(&d) ? "D_SizeFineAdjustment"
+                                                                  : "D_PositionFineAdjustment",
+                          position->m_Link, position->m_ModuleID, position->m_Output,
                           d.GetParent() == G_pControlWnd->m_pOption ? " on the panel" : "");
             g_realDialogs.push_back(seen);
         }
@@ -159,13 +162,13 @@ TEST_F(PanelButtons, FineAdjustmentsDoNotTouchTheLayoutDialogs) {
     tmodule& m = Add(0, 17, 1, 4);
     m.B_LayoutValues[5] = m.I_IsSplitScreenLayout() = 1;
     Make();
-    ContractCalls().clear();
-    Press(D_Option::kSizeFine);
-    EXPECT_EQ(ContractCalls(), std::vector<std::string>{"D_SizeFineAdjustment 1 0 0"});
-    ContractCalls().clear();
-    Press(D_Option::kPositionFine);
-    EXPECT_EQ(ContractCalls(), std::vector<std::string>{});
-    EXPECT_EQ(g_realDialogs, std::vector<std::string>{"D_PositionFineAdjustment 1 0 0 on the panel"});
+    for (int button : {D_Option::kSizeFine, D_Option::kPositionFine}) {
+        ContractCalls().clear();
+        Press(button);
+        EXPECT_EQ(ContractCalls(), std::vector<std::string>{}) << button;
+    }
+    EXPECT_EQ(g_realDialogs, std::vector<std::string>({"D_SizeFineAdjustment 1 0 0 on the panel",
+                                                       "D_PositionFineAdjustment 1 0 0 on the panel"}));
 }
 
 struct RedrawCase {
@@ -204,7 +207,7 @@ TEST_P(RedrawAfterDialog, DrawsAgainTheWindowsOfItsOutput) {
 INSTANTIATE_TEST_SUITE_P(Buttons, RedrawAfterDialog,
                          ::testing::Values(RedrawCase{"AdjustmentOnSubID1", D_Option::kAdjustment, 1, 0, 0},
                                            RedrawCase{"ImageTrimOnSubID1", D_Option::kImageTrim, 1, 0},
-                                           RedrawCase{"SizeFineOnSubID1", D_Option::kSizeFine, 1, 1},
+                                           RedrawCase{"SizeFineOnSubID1", D_Option::kSizeFine, 1, 1, 0},
                                            RedrawCase{"PositionFineOnSubID0", D_Option::kPositionFine, 0, 0,
                                                       0},
                                            RedrawCase{"FaderOnSubID1", D_Option::kFaderControl, 1, 0}),
