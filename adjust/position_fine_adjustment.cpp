@@ -312,25 +312,14 @@ void D_PositionFineAdjustment::OnUpdate() {
     tmodule& m = Module();
     const timage& im = Image(m_SelImage);
     const int type = m.I_Style, family = Family();
-    const int W = m.B_OutputSize[m_Output].width, H = m.B_OutputSize[m_Output].height;
     const auto typed = [this](UINT id) { return std::atoi(GetDlgItemText(int(id)).c_str()); };
-    RECT& r = m_CurRect[m_SelImage];
     const POINT at = TypedPosition();
-    const int x = at.x, y = at.y;
 
     const bool labelOn = im.I_Flags & 1;
     int width = typed(IDC_W);
     if (G_ProductMode != 2) width = width / 16 * 16;
     const int labelMargin = type == 17 && labelOn && m.B_ModelOption == 1 ? (im.I_LabelMargin & 15) * 2 : 0;
     width = std::max(std::min(width, m_MaxWidth), m_MinWidth + labelMargin);
-    r.left = x;
-    r.right = std::max(x + width, 0);
-    if (r.right > W) {
-        r.left = W - width;
-        SetDlgItemInt(IDC_X, r.left);
-        r.right = W;
-    }
-    SetDlgItemInt(IDC_W, r.right - r.left);
 
     int b = 0;
     if (labelOn) {
@@ -341,20 +330,37 @@ void D_PositionFineAdjustment::OnUpdate() {
             b = Label5(G_LabelFontHeight, im.I_LabelSize & 15) + (im.I_LabelMargin & 15) * 2;
     }
     const int height = std::max(std::min(typed(IDC_H), b + m_MaxHeight), b + m_MinHeight);
-    r.top = y;
-    r.bottom = std::max(y + height, 0);
-    if (r.bottom > H) {
-        r.top = H - height;
+    ApplyTyped(at, width, height);
+}
+
+FineSizeLimits D_PositionFineAdjustment::DialogLimits() const {
+    FineSizeLimits l;
+    l.maxWidth = m_MaxWidth, l.maxHeight = m_MaxHeight, l.minWidth = m_MinWidth, l.minHeight = m_MinHeight;
+    return l;
+}
+
+// The typed box pulled back inside the output (the boxes rewritten), held between the limits and applied.
+void D_PositionFineAdjustment::ApplyTyped(POINT at, int width, int height) {
+    const tsize s = Module().B_OutputSize[m_Output];
+    RECT& r = m_CurRect[m_SelImage];
+    r.left = at.x;
+    r.right = std::max(int(at.x) + width, 0);
+    if (r.right > s.width) {
+        r.left = s.width - width;
+        SetDlgItemInt(IDC_X, r.left);
+        r.right = s.width;
+    }
+    SetDlgItemInt(IDC_W, r.right - r.left);
+    r.top = at.y;
+    r.bottom = std::max(int(at.y) + height, 0);
+    if (r.bottom > s.height) {
+        r.top = s.height - height;
         SetDlgItemInt(IDC_Y, r.top);
-        r.bottom = H;
+        r.bottom = s.height;
     }
     SetDlgItemInt(IDC_H, r.bottom - r.top);
-
-    FineSizeLimits limits;
-    limits.maxWidth = m_MaxWidth, limits.maxHeight = m_MaxHeight;
-    limits.minWidth = m_MinWidth, limits.minHeight = m_MinHeight;
     m_Modified = 1;
-    const RECT held = ApplyRectWithLimits(Target(m_SelImage), r, limits);
+    const RECT held = ApplyRectWithLimits(Target(m_SelImage), r, DialogLimits());
     ShowRect(held);
     ApplyRect(held);
 }

@@ -138,28 +138,35 @@ void D_SizeFineAdjustment::OnHeightMinus() {
     ApplyRect(r);
 }
 
+D_SizeFineAdjustment::WidthTerms D_SizeFineAdjustment::Terms() const {
+    const tmodule& m = Module();
+    const timage& im = Image(m_SelImage);
+    const int index = m_Output * kImagesPerOutput + m_SelImage;
+    int lh = 0;
+    GetLabelHeight(m_Link, m_ModuleID, index, &lh);
+    WidthTerms t;
+    t.keep = im.I_AspectMode & kKeepAspectBit;
+    t.g = t.keep && im.I_AspectX ? (32 / im.I_AspectX) * im.I_AspectY : 0;
+    t.limit = lh + ((m.B_GeometryFlags[index] & 1) ? 560 : 460);
+    return t;
+}
+
 void D_SizeFineAdjustment::OnWidthPlus() {
     if (m_NoImage) return;
     ComputeSizeLimits();
-    tmodule& m = Module();
     const timage& im = Image(m_SelImage);
     RECT r = m_CurRect[m_SelImage];
-    int lh = 0;
-    GetLabelHeight(m_Link, m_ModuleID, m_Output * kImagesPerOutput + m_SelImage, &lh);
-    const bool keep = im.I_AspectMode & kKeepAspectBit;
-    const int g = keep && im.I_AspectX ? (32 / im.I_AspectX) * im.I_AspectY : 0;
+    const WidthTerms t = Terms();
     BYTE ax = 0, ay = 0;
     if (G_ProductMode == 2) {
         if (HeldAspect(ax, ay))
             r.right += 2 * ax;
-        else if (keep)
+        else if (t.keep)
             r.right += (im.I_AspectMode & 0x7F) == 0 ? 4 : (im.I_AspectMode & 0x7F) == 1 ? 8 : 0;
         else
             r.right += m_Step;
     } else if (Family() == 18) {
-        const int limit =
-            lh + ((m.B_GeometryFlags[m_Output * kImagesPerOutput + m_SelImage] & 1) ? 560 : 460);
-        const bool big = r.right - r.left >= 816 || r.bottom - r.top + g > limit;
+        const bool big = r.right - r.left >= 816 || r.bottom - r.top + t.g > t.limit;
         r.right += big && m_SelImage != 4 ? 32 : m_Step;
     } else {
         r.right += m_Step;
@@ -176,26 +183,20 @@ void D_SizeFineAdjustment::OnWidthPlus() {
 void D_SizeFineAdjustment::OnWidthMinus() {
     if (m_NoImage) return;
     ComputeSizeLimits();
-    tmodule& m = Module();
     const timage& im = Image(m_SelImage);
     RECT r = m_CurRect[m_SelImage];
-    int lh = 0;
-    GetLabelHeight(m_Link, m_ModuleID, m_Output * kImagesPerOutput + m_SelImage, &lh);
-    const bool keep = im.I_AspectMode & kKeepAspectBit;
-    const int g = keep && im.I_AspectX ? (32 / im.I_AspectX) * im.I_AspectY : 0;
+    const WidthTerms t = Terms();
     if (G_ProductMode == 2) {
         BYTE ax = 0, ay = 0;
         if (HeldAspect(ax, ay))
             r.right -= 2 * ax;
-        else if (keep)
+        else if (t.keep)
             r.right -= (im.I_AspectMode & 0x7F) == 0 ? 4 : (im.I_AspectMode & 0x7F) == 1 ? 8 : 0;
         else
             r.right -= m_Step;
     } else if (Family() == 18) {
-        const int limit =
-            lh + ((m.B_GeometryFlags[m_Output * kImagesPerOutput + m_SelImage] & 1) ? 560 : 460);
         const int w = r.right - r.left;
-        if ((w > 832 || r.bottom - r.top - g > limit) && m_SelImage != 4)
+        if ((w > 832 || r.bottom - r.top - t.g > t.limit) && m_SelImage != 4)
             r.right -= 32;
         else if (w == 832)
             r.right -= 16;
@@ -204,7 +205,7 @@ void D_SizeFineAdjustment::OnWidthMinus() {
     } else {
         r.right -= m_Step;
     }
-    if (m.I_Style == 17 && keep && im.I_AspectX) {
+    if (Module().I_Style == 17 && t.keep && im.I_AspectX) {
         const int margin = (im.I_LabelMargin & 0x80) ? 0 : (im.I_LabelMargin & 0x3F) * 2;
         const int height =
             static_cast<uint16_t>((r.right - r.left - margin) / im.I_AspectX * im.I_AspectY + margin);
@@ -218,9 +219,7 @@ void D_SizeFineAdjustment::OnWidthMinus() {
 void D_SizeFineAdjustment::OnUpdate() {
     if (m_NoImage) return;
     ComputeSizeLimits();
-    const tsize s = Module().B_OutputSize[m_Output];
     const POINT at = TypedPosition();
-    RECT& r = m_CurRect[m_SelImage];
     const std::string typedW = GetDlgItemText(IDC_W);
     int width = std::atoi(typedW.c_str());
     if (G_ProductMode != 2) width = width / 16 * 16;
@@ -233,31 +232,9 @@ void D_SizeFineAdjustment::OnUpdate() {
     width = std::max(width, m_MinWidth);
     std::snprintf(line, sizeof line, "qq %s %x ", typedW.c_str(), m_MinWidth);
     Trace(line);
-    r.left = at.x;
-    r.right = std::max(int(at.x) + width, 0);
-    if (r.right > s.width) {
-        r.left = s.width - width;
-        SetDlgItemInt(IDC_X, r.left);
-        r.right = s.width;
-    }
-    SetDlgItemInt(IDC_W, r.right - r.left);
     const int height =
         std::clamp(std::atoi(GetDlgItemText(IDC_H).c_str()), m_MinHeight, std::max(m_MinHeight, m_MaxHeight));
-    r.top = at.y;
-    r.bottom = std::max(int(at.y) + height, 0);
-    if (r.bottom > s.height) {
-        r.top = s.height - height;
-        SetDlgItemInt(IDC_Y, r.top);
-        r.bottom = s.height;
-    }
-    SetDlgItemInt(IDC_H, r.bottom - r.top);
-    FineSizeLimits limits;
-    limits.maxWidth = m_MaxWidth, limits.maxHeight = m_MaxHeight;
-    limits.minWidth = m_MinWidth, limits.minHeight = m_MinHeight;
-    m_Modified = 1;
-    const RECT held = ApplyRectWithLimits(Target(m_SelImage), r, limits);
-    ShowRect(held);
-    ApplyRect(held);
+    ApplyTyped(at, width, height);
 }
 
 // The Size dialog's apply: the box fitted to the input aspect first, then held, stored, aligned and
@@ -278,10 +255,7 @@ void D_SizeFineAdjustment::ApplyRect(RECT r) {
         RateToRect(im.I_CropGoalLeftRate, im.I_CropGoalTopRate, im.I_CropGoalRightRate,
                    im.I_CropGoalBottomRate, FineBasisWidth(Target(m_SelImage)), H, &r);
     }
-    FineSizeLimits limits;
-    limits.maxWidth = m_MaxWidth, limits.maxHeight = m_MaxHeight;
-    limits.minWidth = m_MinWidth, limits.minHeight = m_MinHeight;
-    ShowRect(ApplyRectWithLimits(Target(m_SelImage), r, limits, FineApply::SizeDialog));
+    ShowRect(ApplyRectWithLimits(Target(m_SelImage), r, DialogLimits(), FineApply::SizeDialog));
     if (!PloxFamily()) {
         if (ModuleHeldWindow(m_SelImage)) ReadModuleWindow();
         ShowWindowGroupImages(m_Link, m_ModuleID, m_Output);

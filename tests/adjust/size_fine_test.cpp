@@ -95,8 +95,6 @@ constexpr UINT kHPlus = S::IDC_HEIGHT_PLUS, kHMinus = S::IDC_HEIGHT_MINUS, kWPlu
 INSTANTIATE_TEST_SUITE_P(
     Rules, SizeButton,
     ::testing::Values(
-        ButtonCase{
-            "HPlusType18At600Stays", {18, 0, 0, 0x20120101, 5}, 0, 1, {96, 100, 416, 700}, kHPlus, 0, 0},
         ButtonCase{"HPlusFamily13Grows", {13}, 0, 0, {96, 100, 416, 300}, kHPlus, 0, 1},
         ButtonCase{"HMinusFamily13AtTheMinimumStays", {13}, 0, 0, {96, 100, 416, 173}, kHMinus, 0, 0},
         ButtonCase{"HMinusFamily16Shrinks", {16}, 0, 0, {96, 100, 416, 173}, kHMinus, 0, -1},

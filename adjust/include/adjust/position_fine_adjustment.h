@@ -74,5 +74,7 @@ class D_PositionFineAdjustment : public CDialog {
     void ReadModuleWindow();
     // X and Y of the boxes, held to the output (X on the 16-pixel grid outside product modes 2 and 3).
     POINT TypedPosition();
+    void ApplyTyped(POINT at, int width, int height);
+    FineSizeLimits DialogLimits() const;
     void ClosingRaise();
 };

@@ -35,6 +35,13 @@ class D_SizeFineAdjustment : public D_PositionFineAdjustment {
     void EnableHeightBox() override;
 
   private:
+    // The family-18 width rule's terms: the kept aspect, its height term g and the height limit with
+    // the label.
+    struct WidthTerms {
+        bool keep = false;
+        int g = 0, limit = 0;
+    };
+    WidthTerms Terms() const;
     FineSizeLimits Limits() const;
     int LabelAllowance() const;
     // Product mode 2: the module window's aspect terms, read back when the module holds the window.
