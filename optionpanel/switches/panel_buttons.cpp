@@ -60,8 +60,10 @@ void D_Option::OnImageTrim() {
 }
 
 void D_Option::OnSizeFineAdjustment() {
-    FineAdjustment(
-        [](int link, int id, int sid) { OpenDialogByName("D_SizeFineAdjustment", link, id, sid); });
+    FineAdjustment([this](int link, int id, int sid) {
+        D_SizeFineAdjustment dialog(this, link, id, sid);
+        dialog.DoModal();
+    });
 }
 
 void D_Option::OnPositionFineAdjustment() {
