@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "adjust/position_fine_adjustment.h"
-#include "adjustment_fixture.h"
+#include "fine_adjustment_fixture.h"
 #include "moduledb/helpers.h"
 #include "moduledb/image_geometry.h"
 #include "startup/startup_state.h"
@@ -14,28 +14,13 @@ namespace {
 
 using P = D_PositionFineAdjustment;
 
-class PositionFine : public AdjustmentTest {
+class PositionFine : public FineAdjustmentTest<P> {
   protected:
-    // Runs the dialog on output 0; `script` acts on it after its opening (frames of the opening cleared).
-    INT_PTR RunFine(const std::function<void(P&)>& script) {
-        P dialog(canvas.get(), kLink, kID, 0);
-        return guikit::RunModal(dialog, [&](CDialog& d) {
-            guikit::ProcessEvents(20);
-            ClearFrames();
-            script(static_cast<P&>(d));
-        });
-    }
-    static int Box(P& d, UINT id) { return std::atoi(d.GetDlgItemText(int(id)).c_str()); }
     static RECT Boxes(P& d) {
         const int x = Box(d, P::IDC_X), y = Box(d, P::IDC_Y);
         return {x, y, x + Box(d, P::IDC_W), y + Box(d, P::IDC_H)};
     }
     static std::vector<long> V(RECT r) { return {r.left, r.top, r.right, r.bottom}; }
-    // Image `i` at r (output pixels).
-    void Put(int i, RECT r) {
-        const tsize s = G_Module[kLink][kID].B_OutputSize[0];
-        SetImageRates(kLink, kID, i, r.left, r.top, r.right, r.bottom, s.width, s.height, 0);
-    }
     static RECT Stored(int i) {
         const tmodule& m = G_Module[kLink][kID];
         const timage& im = m.B_Image[0][i];

@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "adjust/size_fine_adjustment.h"
-#include "adjustment_fixture.h"
 #include "controlwnd/trace_capture.h"
+#include "fine_adjustment_fixture.h"
 #include "moduledb/helpers.h"
 #include "moduledb/image_geometry.h"
 
@@ -13,21 +13,8 @@ namespace {
 
 using S = D_SizeFineAdjustment;
 
-class SizeFine : public AdjustmentTest {
+class SizeFine : public FineAdjustmentTest<S> {
   protected:
-    INT_PTR RunSize(const std::function<void(S&)>& script) {
-        S dialog(canvas.get(), kLink, kID, 0);
-        return guikit::RunModal(dialog, [&](CDialog& d) {
-            guikit::ProcessEvents(20);
-            ClearFrames();
-            script(static_cast<S&>(d));
-        });
-    }
-    static int Box(S& d, UINT id) { return std::atoi(d.GetDlgItemText(int(id)).c_str()); }
-    void Put(int i, RECT r) {
-        const tsize s = G_Module[kLink][kID].B_OutputSize[0];
-        SetImageRates(kLink, kID, i, r.left, r.top, r.right, r.bottom, s.width, s.height, 0);
-    }
     // The trace lines seen within a second that start with `prefix`.
     static std::vector<std::string> Traced(TraceCapture& trace, const std::string& prefix, size_t want) {
         std::vector<std::string> out;
@@ -78,7 +65,7 @@ TEST_P(SizeButton, ChangesTheSizeByItsRule) {
         m.B_Image[0][i].I_IsOpen = i == c.image;
     m.B_LayerOrder[4] = BYTE(c.image);
     Put(c.image, c.at);
-    RunSize([&](S& d) {
+    RunFine([&](S& d) {
         ASSERT_EQ(d.m_SelImage, c.image);
         const int w = Box(d, S::IDC_W), h = Box(d, S::IDC_H);
         guikit::Click(&d, c.button);
@@ -135,7 +122,7 @@ TEST_F(SizeFine, HMinusAtTheMinimumTracesTheComparison) {
     tmodule& m = Module({13});
     WideLimits(m);
     Put(0, {96, 100, 416, 173});
-    RunSize([&](S& d) {
+    RunFine([&](S& d) {
         guikit::Click(&d, kHMinus);
         EXPECT_EQ(Box(d, S::IDC_H), 73);
         guikit::Click(&d, IDCANCEL);
@@ -149,7 +136,7 @@ TEST_F(SizeFine, WPlusAtTheMaximumMovesTheBoxLeft) {
     tmodule& m = Module({13});
     WideLimits(m);
     Put(0, {400, 100, 816, 300}); // right edge at the maximum width 816
-    RunSize([&](S& d) {
+    RunFine([&](S& d) {
         guikit::Click(&d, kWPlus);
         EXPECT_LE(Box(d, S::IDC_X) + Box(d, S::IDC_W), 816);
         EXPECT_LT(Box(d, S::IDC_X), 400);
@@ -162,7 +149,7 @@ TEST_F(SizeFine, UpdateRaisesTheWidthToTheMinimumWithThreeTraceLines) {
     TraceCapture trace;
     tmodule& m = Module({17});
     WideLimits(m);
-    RunSize([&](S& d) {
+    RunFine([&](S& d) {
         guikit::TypeText(&d, S::IDC_W, "100");
         guikit::Click(&d, S::IDC_UPDATE);
         EXPECT_EQ(d.m_MinWidth, 144);
@@ -176,7 +163,7 @@ TEST_F(SizeFine, TheSizeButtonsSendTheFullPlacement) {
     G_SimulationMode = 1;
     tmodule& m = Module({13});
     WideLimits(m);
-    RunSize([&](S& d) {
+    RunFine([&](S& d) {
         guikit::Click(&d, kWPlus);
         const timage& im = m.B_Image[0][0];
         RECT w{}, crop{};
@@ -202,7 +189,7 @@ TEST_F(SizeFine, ScreenshotOfTheDialog) {
             m.B_Image[0][i].I_BorderColor[k][1] = BYTE(60 * i),
             m.B_Image[0][i].I_BorderColor[k][2] = BYTE(200 - 30 * k);
     G_SimulationMode = 1;
-    RunSize([&](S& d) {
+    RunFine([&](S& d) {
         d.Invalidate();
         EXPECT_FALSE(guikit::SaveScreenshot(&d, "size_fine_adjustment_family15").empty());
         guikit::Click(&d, IDCANCEL);
