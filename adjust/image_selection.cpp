@@ -5,6 +5,7 @@
 #include <string>
 
 #include "adjust/image_adjustment.h"
+#include "adjust/image_buttons.h"
 #include "adjust/vga_router.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/group_walk.h"
@@ -20,18 +21,11 @@
 
 namespace {
 
-constexpr COLORREF kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255),
-                   kYellow = RGB(255, 255, 0);
 constexpr int kLabelBytes = 32;
 
 W_ImageWnd* Wnd(int link, int id, int sid, int image) {
     if (image < 0 || image >= kImagesPerOutput) return nullptr;
     return G_pImageWnd[link][id][sid][image];
-}
-
-void Solid(W_3DButton& b, COLORREF c) {
-    const COLORREF bars[3] = {c, c, c};
-    b.SetColors(3, bars);
 }
 
 } // namespace
@@ -69,72 +63,20 @@ void D_ImageAdjustment::ShowLabel() {
 }
 
 void D_ImageAdjustment::SetImageButtonColors(int link, int ID) {
-    if (link < 1 || link >= kLinkSlots || ID < 0 || ID >= kModuleIDs) return;
-    const tmodule& m = G_Module[link][ID];
-    const int family = m.I_Style & 0x7F;
-    const timage* images = m.B_Image[m_SID];
-    if (family == 8 || family == 9) {
-        const COLORREF fixed[4] = {kRed, kGreen, kBlue, kYellow};
-        for (int n = 0; n < 4; ++n)
-            Solid(m_ImageButton[n], fixed[n]);
-        return;
-    }
-    if (family == 11) {
-        for (int n : {0, 2})
-            if (const int c = images[n].I_VgaInput; c >= 0 && c < 10)
-                Solid(m_ImageButton[n], G_VgaInputColour[c]);
-        Solid(m_ImageButton[1], kGreen);
-        Solid(m_ImageButton[3], kYellow);
-        return;
-    }
-    const int count = family == 15 || family == 16 || m.I_Style == 17 || m.I_Style == 18 ? 6 : 3;
-    const auto fromImage = [&](int n) {
-        COLORREF bars[6];
-        for (int k = 0; k < 6; ++k)
-            bars[k] = RGB(images[n].I_BorderColor[k][0], images[n].I_BorderColor[k][1],
-                          images[n].I_BorderColor[k][2]);
-        m_ImageButton[n].SetColors(count, bars);
-    };
-    for (int n = 0; n < 4; ++n)
-        fromImage(n);
-    const int images5to8 = m.B_ImageCount[m_SID] == 5   ? 1
-                           : m.B_ImageCount[m_SID] == 6 ? 2
-                           : m.B_ImageCount[m_SID] == 8 ? 4
-                                                        : 0;
-    for (int n = 4; n < 4 + images5to8; ++n)
-        fromImage(n);
-    if (m.B_ImageCount[m_SID] == 5 && m.I_Style == 18) Solid(m_ImageButton[4], kYellow);
+    ::SetImageButtonColors(m_ImageButton, link, ID, m_SID);
 }
 
-// The pairs of families 8, 9 and 11: the image becomes the upper one of its pair, its pair the upper
-// pair; images 5 to 8 take the step of image 4.
 void D_ImageAdjustment::RaisePair(int image) {
-    tmodule& m = Module();
-    const int step = std::min(image, 3), partner = step ^ 1;
-    W_ImageWnd* self = Wnd(m_Link, m_ID, m_SID, image);
-    if (Image(partner).I_ToBack != 1)
-        if (W_ImageWnd* other = Wnd(m_Link, m_ID, m_SID, partner)) {
-            other->BringWindowToTop();
-            other->Redraw();
-        }
-    if (self) self->BringWindowToTop();
-    int* series = step < 2 ? m.B_WndSeries_Slave1 : m.B_WndSeries_Slave2;
-    series[0] = partner;
-    series[1] = step;
-    m.B_SlaveSeries[0] = step < 2 ? 1 : 0;
-    m.B_SlaveSeries[1] = step < 2 ? 0 : 1;
-    if (self) {
-        self->UpdateWindow();
+    RaiseImagePair(m_Link, m_ID, m_SID, image, [&](W_ImageWnd& self) {
         const timage& im = Image(image);
         if (im.I_IsOpen == 1) {
             if (!(im.I_Flags & 1))
-                self->SendLabelSettings();
+                self.SendLabelSettings();
             else if (im.I_LabelDirty == 0)
-                self->RefreshLabelPlacement(0);
+                self.RefreshLabelPlacement(0);
         }
-        self->SendOSDText(m_Link, m_ID, image);
-    }
-    G_ZOLNet[m_Link].ZOL_BringToTop(m_ID, ModeCode(), image, 0);
+        self.SendOSDText(m_Link, m_ID, image);
+    });
 }
 
 void D_ImageAdjustment::RaiseSelected(int flag) {
@@ -281,23 +223,6 @@ void D_ImageAdjustment::RouterRestore() {
     if (m.m_pVGARouterDlg) m.m_pVGARouterDlg->SendFadeLevel();
 }
 
-// A window group shows, on each member, the open images (product mode 1: but the one its layer list
-// keeps hidden) and raises the member's full-screen image in layer order.
 void D_ImageAdjustment::WindowGroupVisibility() {
-    const int group = Module().B_GroupIndex[m_SID];
-    if (group >= kMaxGroups || G_GroupLayoutFullScreen[group] != 1) return;
-    ForEachGroupMember(group, [](int link, int id, int sid) {
-        const tmodule& member = G_Module[link][id];
-        const int n = std::clamp<int>(member.B_ImageCount[sid], 0, kImagesPerOutput);
-        for (int i = 0; i < n; ++i) {
-            W_ImageWnd* w = Wnd(link, id, sid, i);
-            if (!w) continue;
-            const bool open = member.B_Image[sid][i].I_IsOpen == 1;
-            const bool shown = open && (G_ProductMode == 0 || G_ProductMode == 2 ||
-                                        (G_ProductMode == 1 && i != member.B_LayerOrder[6]));
-            w->ShowWindow(shown ? SW_SHOW : SW_HIDE);
-        }
-        if (member.B_FullScreen[sid] == 1)
-            if (W_ImageWnd* w = Wnd(link, id, sid, member.B_FullScreenImage[sid])) w->RaiseInLayerOrder(0);
-    });
+    ShowWindowGroupImages(m_Link, m_ID, m_SID);
 }

@@ -1,6 +1,7 @@
 // The canvas back to rates for a whole output, and the re-show after a module reset.
 #include "controlwnd/control_wnd.h"
 #include "imagewnd/image_canvas.h"
+#include "imagewnd/image_placement_send.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/helpers.h"
 #include "moduledb/image_geometry.h"
@@ -65,31 +66,11 @@ void W_ImageWnd::CommitOutputGeometry() {
     UpdateOutputWindows(m_Link, m_ModuleID);
     const int family = m.I_Style & 0x7F;
     if (family != 13 && family != 15) {
-        CZOL_Net& net = G_ZOLNet[m_Link];
-        RECT x{};
-        ModuleRateToRect1366(m_Link, m_ModuleID, im.I_CropSourceLeftRate, im.I_CropSourceTopRate,
-                             im.I_CropSourceRightRate, im.I_CropSourceBottomRate, W, H, &x);
         const RECT d = PixelsOf(m_Link, m_ModuleID, im, W, H);
-        if (fourWindow) {
-            const int* off = m.B_InputOffset[m_Output];
-            net.PLOX_Set_PosCrop(
-                m_ModuleID, m_Image, m.B_VideoStandard[0], POINT{W, H}, x, d,
-                RECT{off[0], off[1], off[2], off[3]},
-                RECT{im.I_InputArea[0], im.I_InputArea[1], im.I_InputArea[2], im.I_InputArea[3]}, 1);
-        } else {
-            RECT crop{};
-            ModuleRateToRect(m_Link, m_ModuleID, im.I_CropSourceLeftRate, im.I_CropSourceTopRate,
-                             im.I_CropSourceRightRate, im.I_CropSourceBottomRate, W, H, &crop);
-            const int* off = m.B_InputOffset[0];
-            const int mode = m.B_OutputMode[m_Output] >= 0 && m.B_OutputMode[m_Output] < kOutputModeCount
-                                 ? G_OutputModeCode[m.B_OutputMode[m_Output]]
-                                 : 0;
-            net.RUV_Insidevari(m_ModuleID, m_Image, 2, im.I_DisplayValue);
-            net.Tessel_Set_VideoPos(m_ModuleID, m_Image, m.B_VideoStandard[m_Output], mode, d.left, d.top,
-                                    d.right, d.bottom, off[0], off[1], off[2], off[3], 0, crop.left, crop.top,
-                                    crop.right, crop.bottom, static_cast<unsigned char>(m_Output),
-                                    m.I_SDAspect, m.I_HDAspect, 0, nullptr);
-        }
+        SendImagePlacement(
+            m_Link, m_ModuleID, m_Output, m_Image,
+            {d, fourWindow ? RECT{im.I_InputArea[0], im.I_InputArea[1], im.I_InputArea[2], im.I_InputArea[3]}
+                           : RECT{}});
     }
     m_IsSizeTracking = 1;
 }

@@ -7,6 +7,7 @@
 #include "controlwnd/satellite_windows.h"
 #include "imagewnd/crop/crop_support.h"
 #include "imagewnd/image_canvas.h"
+#include "imagewnd/image_placement_send.h"
 #include "imagewnd/image_size_limits.h"
 #include "imagewnd/image_wnd.h"
 #include "imagewnd/old_firmware_caps.h"
@@ -221,7 +222,6 @@ int W_ImageWnd::ApplyGeometry(int link, int id, int image, int bRaise, int outpu
 
     // Device command.
     if (type == 18 && (sub & 0xC0) == 0) return 0;
-    CZOL_Net& net = G_ZOLNet[link];
     if (G_ProductMode == 3 && (sub == 'y' || sub == 'z')) {
         timage& first = m.B_Image[0][0];
         const double rates[4] = {first.I_CropGoalLeftRate, first.I_CropGoalTopRate, first.I_CropGoalRightRate,
@@ -238,37 +238,23 @@ int W_ImageWnd::ApplyGeometry(int link, int id, int image, int bRaise, int outpu
     ModuleRateToRect(link, id, im.I_CropGoalLeftRate, im.I_CropGoalTopRate, im.I_CropGoalRightRate,
                      im.I_CropGoalBottomRate, W, H, &d);
     if (fourWindow) {
-        RECT x{};
-        ModuleRateToRect1366(link, id, im.I_CropSourceLeftRate, im.I_CropSourceTopRate,
-                             im.I_CropSourceRightRate, im.I_CropSourceBottomRate, W, H, &x);
         if (bRaise == 1 && wnd) {
             wnd->BringWindowToTop();
             wnd->Redraw();
         }
         if (noIO) return 0;
-        const int* off = m.B_InputOffset[output];
-        const int result = net.PLOX_Set_PosCrop(
-            id, image, m.B_VideoStandard[0], POINT{W, H}, x, d, RECT{off[0], off[1], off[2], off[3]},
-            RECT{im.I_InputArea[0], im.I_InputArea[1], im.I_InputArea[2], im.I_InputArea[3]},
-            static_cast<char>(bRaise));
+        const int result = SendImagePlacement(
+            link, id, output, image,
+            {d, RECT{im.I_InputArea[0], im.I_InputArea[1], im.I_InputArea[2], im.I_InputArea[3]}, 0, true,
+             static_cast<char>(bRaise)});
         if (!m.I_IsVgaRouterLayout() && !m.I_IsFullScreenLayout() && family != 13 && family != 15)
             RefreshLabelPlacement(0);
         return result;
     }
     if (noIO || deferred || family == 14) return 0;
     const int k = family == 13 && (im.I_Flags & 1) ? LabelHeight(G_LabelFontHeight, im.I_LabelSize & 15) : 0;
-    RECT crop{};
-    ModuleRateToRect(link, id, im.I_CropSourceLeftRate, im.I_CropSourceTopRate, im.I_CropSourceRightRate,
-                     im.I_CropSourceBottomRate, W, H, &crop);
-    net.RUV_Insidevari(id, image, 2, im.I_DisplayValue);
-    const int* off = m.B_InputOffset[0];
-    const int mode = m.B_OutputMode[output] >= 0 && m.B_OutputMode[output] < kOutputModeCount
-                         ? G_OutputModeCode[m.B_OutputMode[output]]
-                         : 0;
-    int result = net.Tessel_Set_VideoPos(id, image, m.B_VideoStandard[output], mode, d.left, d.top, d.right,
-                                         d.bottom - k, off[0], off[1], off[2], off[3], 0, crop.left, crop.top,
-                                         crop.right, crop.bottom, static_cast<unsigned char>(output),
-                                         m.I_SDAspect, m.I_HDAspect, m_IsAspectDetectPass, m.B_VideoPosExtra);
+    int result = SendImagePlacement(link, id, output, image,
+                                    {d, {}, k, true, 1, m_IsAspectDetectPass, m.B_VideoPosExtra});
     if (family == 13 && im.I_MeterWordA == 1) result = SendMeter(im.I_Meter.Bytes[0]);
     return result;
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "adjust/image_adjustment.h"
+#include "adjust/position_fine_adjustment.h"
+#include "adjust/size_fine_adjustment.h"
 #include "controlwnd/dialog_contracts.h"
 #include "imagewnd/image_wnd.h"
 #include "optionpanel/factory_test_window.h"
@@ -34,10 +36,10 @@ template <class Run> void BracketedImageDialog(Run run, bool redrawTEQ) {
 }
 
 // The fine adjustments: the current output drawn again after; the layout dialogs stay as they are.
-void FineAdjustment(const char* dialog) {
+template <class Run> void FineAdjustment(Run run) {
     if (!CurrentValid()) return;
     const int link = G_V.G_nCom, id = G_V.G_nID, sid = G_V.G_nSID;
-    OpenDialogByName(dialog, link, id, sid);
+    run(link, id, sid);
     if (G_Module[link][id].I_Style != kTEQ) RedrawOutput(link, id, sid);
 }
 
@@ -58,11 +60,17 @@ void D_Option::OnImageTrim() {
 }
 
 void D_Option::OnSizeFineAdjustment() {
-    FineAdjustment("D_SizeFineAdjustment");
+    FineAdjustment([this](int link, int id, int sid) {
+        D_SizeFineAdjustment dialog(this, link, id, sid);
+        dialog.DoModal();
+    });
 }
 
 void D_Option::OnPositionFineAdjustment() {
-    FineAdjustment("D_PositionFineAdjustment");
+    FineAdjustment([this](int link, int id, int sid) {
+        D_PositionFineAdjustment dialog(this, link, id, sid);
+        dialog.DoModal();
+    });
 }
 
 void D_Option::OnSetAudioSource() {

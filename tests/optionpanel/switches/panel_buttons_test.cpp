@@ -1,6 +1,8 @@
 // The panel's dialog buttons around the module's layout dialogs, its hidden keys (the command log, the
 // factory test window), the blink stop, and the commands that no control sends.
 #include "adjust/image_adjustment.h"
+#include "adjust/position_fine_adjustment.h"
+#include "adjust/size_fine_adjustment.h"
 #include "controlwnd/control_window_title.h"
 #include "controlwnd/dialog_contracts.h"
 #include "imagewnd/image_wnd.h"
@@ -38,6 +40,15 @@ void ObserveRealDialogs() {
             char seen[64];
             std::snprintf(seen, sizeof seen, "D_ImageAdjustment %d %d %d%s", adjustment->m_Link,
                           adjustment->m_ID, adjustment->m_SID,
+                          d.GetParent() == G_pControlWnd->m_pOption ? " on the panel" : "");
+            g_realDialogs.push_back(seen);
+        }
+        if (auto* position = dynamic_cast<D_PositionFineAdjustment*>(&d)) {
+            char seen[80];
+            std::snprintf(seen, sizeof seen, "%s %d %d %d%s",
+                          dynamic_cast<D_SizeFineAdjustment*>(&d) ? "D_SizeFineAdjustment"
+                                                                  : "D_PositionFineAdjustment",
+                          position->m_Link, position->m_ModuleID, position->m_Output,
                           d.GetParent() == G_pControlWnd->m_pOption ? " on the panel" : "");
             g_realDialogs.push_back(seen);
         }
@@ -154,12 +165,10 @@ TEST_F(PanelButtons, FineAdjustmentsDoNotTouchTheLayoutDialogs) {
     for (int button : {D_Option::kSizeFine, D_Option::kPositionFine}) {
         ContractCalls().clear();
         Press(button);
-        ASSERT_EQ(ContractCalls().size(), 1u) << button;
-        EXPECT_EQ(
-            ContractCalls()[0],
-            std::string(button == D_Option::kSizeFine ? "D_SizeFineAdjustment" : "D_PositionFineAdjustment") +
-                " 1 0 0");
+        EXPECT_EQ(ContractCalls(), std::vector<std::string>{}) << button;
     }
+    EXPECT_EQ(g_realDialogs, std::vector<std::string>({"D_SizeFineAdjustment 1 0 0 on the panel",
+                                                       "D_PositionFineAdjustment 1 0 0 on the panel"}));
 }
 
 struct RedrawCase {
@@ -198,8 +207,9 @@ TEST_P(RedrawAfterDialog, DrawsAgainTheWindowsOfItsOutput) {
 INSTANTIATE_TEST_SUITE_P(Buttons, RedrawAfterDialog,
                          ::testing::Values(RedrawCase{"AdjustmentOnSubID1", D_Option::kAdjustment, 1, 0, 0},
                                            RedrawCase{"ImageTrimOnSubID1", D_Option::kImageTrim, 1, 0},
-                                           RedrawCase{"SizeFineOnSubID1", D_Option::kSizeFine, 1, 1},
-                                           RedrawCase{"PositionFineOnSubID0", D_Option::kPositionFine, 0, 0},
+                                           RedrawCase{"SizeFineOnSubID1", D_Option::kSizeFine, 1, 1, 0},
+                                           RedrawCase{"PositionFineOnSubID0", D_Option::kPositionFine, 0, 0,
+                                                      0},
                                            RedrawCase{"FaderOnSubID1", D_Option::kFaderControl, 1, 0}),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
