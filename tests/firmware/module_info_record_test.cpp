@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "firmware/version_search.h"
 #include "update_bios_fixture.h"
 #include "zolemu/emulator.h"
+#include "zolemu/flash_store.h"
 #include "zolemu/module_model.h"
 
 namespace firmware_test::module_info_record_tests {
@@ -91,17 +93,29 @@ TEST(ExDataRecord, TextsAreCutAndAnEarlierRecordKeepsItsOtherBytes) {
     EXPECT_EQ(ReadExData(longer, ExDataForm::Series8000).serial, std::string(31, 's'));
 }
 
+// The record's hardware text goes through the shared split: a missing marker leaves its part empty
+// and the part before it runs on; each part is cut to 31 characters.
 TEST(ExDataRecord, TheHardwareTextSplitsAtTheFirstMBAndUB) {
-    std::string cb, mb, ub;
-    EXPECT_TRUE(SplitHardwareRevision(HardwareRevisionText("A1", "B22", "C333"), &cb, &mb, &ub));
-    EXPECT_EQ(cb, "A1");
-    EXPECT_EQ(mb, "B22");
-    EXPECT_EQ(ub, "C333");
-    EXPECT_TRUE(SplitHardwareRevision("CB  MB  UB ", &cb, &mb, &ub));
-    EXPECT_EQ(cb + mb + ub, "");
-    EXPECT_FALSE(SplitHardwareRevision("CB A1 UB C3", &cb, &mb, &ub));
-    EXPECT_FALSE(SplitHardwareRevision("", &cb, &mb, &ub));
-    EXPECT_EQ(cb + mb + ub, "");
+    struct Case {
+        std::string text, cb, mb, ub;
+    } cases[] = {
+        {"CB 1.0 MB 2.0 UB 3.0", "1.0", "2.0", "3.0"},
+        {HardwareRevisionText("A1", "B22", "C333"), "A1", "B22", "C333"},
+        {"CB  MB  UB ", "", "", ""},
+        {"CB A1 UB C3", "A1", "", "C3"},
+        {"CB A1 MB B2", "A1", "B2", ""},
+        {"", "", "", ""},
+        {"CB " + std::string(40, 'c') + " MB m UB u", std::string(31, 'c'), "m", "u"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> r = WriteExData(Texts(), ExDataForm::Series8000, {});
+        std::fill(r.begin() + 188, r.begin() + 316, 0);
+        std::copy(c.text.begin(), c.text.end(), r.begin() + 188);
+        const ModuleInfoTexts t = ReadExData(r, ExDataForm::Series8000);
+        EXPECT_EQ(t.cb, c.cb) << c.text;
+        EXPECT_EQ(t.mb, c.mb) << c.text;
+        EXPECT_EQ(t.ub, c.ub) << c.text;
+    }
 }
 
 TEST_F(UpdateBIOSTest, ClearEmptiesTheModuleInformation) {
@@ -190,6 +204,112 @@ TEST_F(ReadFromModule, TheRecordFillsTheFieldsAndItsFaultsAreReported) {
         });
         ASSERT_EQ(answers.Asked().size(), 1u) << c.box;
         EXPECT_EQ(answers.Asked()[0].text, c.box);
+    }
+}
+
+// Save on the current RUV-8004: the fields over the module's sound record as "KV-RUV-FLASH-30.OSD"
+// (a 32-bit 322, then the record); without a sound record only after the user agrees to a fresh one.
+class SaveToModule : public ReadFromModule {
+  protected:
+    // The record the module was sent, or nothing.
+    std::optional<std::vector<uint8_t>> Sent() {
+        auto file = store.File(0, "KV-RUV-FLASH-30.OSD");
+        if (!file) return file;
+        EXPECT_EQ(file->size(), 326u);
+        EXPECT_EQ(std::vector<uint8_t>(file->begin(), file->begin() + 4),
+                  (std::vector<uint8_t>{0x42, 1, 0, 0}));
+        return std::vector<uint8_t>(file->begin() + 4, file->end());
+    }
+    // Types the fields and presses Save, answering the boxes in turn.
+    std::vector<std::string> Save(std::vector<int> answers) {
+        guikit::DialogAnswers boxes;
+        for (int a : answers)
+            boxes.Push(a);
+        Run(0, [&](D_UpdataBIOS& d) {
+            d.SetDlgItemText(1000, std::string(33, 's'));
+            d.SetDlgItemText(1002, "Hall");
+            d.SetDlgItemText(1004, std::string(60, 'd'));
+            d.Control<CComboBox>(1013)->SetCurSel(1);
+            d.Control<CComboBox>(1010)->SetWindowText("CB-typed");
+            guikit::Click(&d, D_UpdataBIOS::IDC_INFO_SAVE);
+            model_ = d.Control<CComboBox>(1013)->GetWindowText();
+        });
+        std::vector<std::string> texts;
+        for (const auto& a : boxes.Asked())
+            texts.push_back(a.text);
+        return texts;
+    }
+    zolemu::FlashStore store{emu, model};
+    std::string model_;
+};
+
+TEST_F(SaveToModule, TheFieldsGoOverTheSoundRecordItsHiddenBytesKept) {
+    std::vector<uint8_t> earlier = WriteExData(Texts(), ExDataForm::Series8000, {});
+    earlier[316] = 7, earlier[320] = 0;
+    earlier = WriteExData(Texts(), ExDataForm::Series8000, earlier);
+    model.SetMemory(0, 6, 30, 4, earlier);
+    store.ExpectPackets(326, 65536);
+    EXPECT_EQ(Save({IDOK}),
+              (std::vector<std::string>{"Are you sure?", "Update Module Information Succeed!!"}));
+    const auto r = Sent();
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(ExDataCrcMatches(*r, ExDataForm::Series8000));
+    const ModuleInfoTexts t = ReadExData(*r, ExDataForm::Series8000);
+    EXPECT_EQ(t.serial, std::string(31, 's'));
+    EXPECT_EQ((*r)[41], 0);
+    EXPECT_EQ(t.alias, "Hall");
+    EXPECT_EQ(t.assetID, "");
+    EXPECT_EQ(t.description, std::string(49, 'd'));
+    EXPECT_EQ(t.model, model_);
+    EXPECT_EQ(t.cb, "CB-typed");
+    EXPECT_EQ((*r)[316], 7);
+    EXPECT_EQ((*r)[320], 0);
+    EXPECT_EQ((*r)[321], '0');
+    EXPECT_EQ(G_UpdateSucceeded, 1);
+}
+
+TEST_F(SaveToModule, CancelWritesNothing) {
+    model.SetMemory(0, 6, 30, 4, WriteExData(Texts(), ExDataForm::Series8000, {}));
+    EXPECT_EQ(Save({IDCANCEL}), (std::vector<std::string>{"Are you sure?"}));
+    EXPECT_FALSE(Sent());
+}
+
+// Without a sound record the user is asked before a fresh one (delays 19, flag 1) replaces it.
+TEST_F(SaveToModule, AFreshRecordOnlyAfterTheUserAgrees) {
+    std::vector<uint8_t> broken = WriteExData(Texts(), ExDataForm::Series8000, {});
+    broken[316] = 7;
+    struct Case {
+        std::vector<uint8_t> memory;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {std::vector<uint8_t>(322, 0), {"Are you sure?"}},
+        {broken, {"Are you sure?", "Check CRC16 Error!!"}},
+    };
+    for (const Case& c : cases) {
+        model.SetMemory(0, 6, 30, 4, c.memory);
+        store.ForgetFiles(0);
+        std::vector<int> answers(c.boxes.size(), IDOK);
+        answers.push_back(IDCANCEL);
+        std::vector<std::string> asked = Save(answers);
+        ASSERT_EQ(asked.size(), c.boxes.size() + 1);
+        EXPECT_EQ(std::vector<std::string>(asked.begin(), asked.end() - 1), c.boxes);
+        EXPECT_FALSE(Sent()) << "cancelled";
+        asked = Save({IDOK, IDOK, IDOK, IDOK});
+        EXPECT_EQ(asked.back(), "Update Module Information Succeed!!");
+        const auto r = Sent();
+        ASSERT_TRUE(r);
+        EXPECT_EQ(std::vector<uint8_t>(r->begin() + 316, r->begin() + 321),
+                  (std::vector<uint8_t>{19, 19, 19, 19, 1}));
+    }
+}
+
+TEST_F(SaveToModule, AFailedUploadIsTriedOnceMore) {
+    model.SetMemory(0, 6, 30, 4, WriteExData(Texts(), ExDataForm::Series8000, {}));
+    for (auto [refused, box] : {std::pair{1, "Update Module Information Succeed!!"},
+                                std::pair{2, "Update Module Information Error!!"}}) {
+        store.ForgetFiles(0);
+        store.RefuseWriteData(refused);
+        EXPECT_EQ(Save({IDOK}).back(), box);
     }
 }
 
