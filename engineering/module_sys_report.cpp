@@ -1,7 +1,6 @@
 // "Module.sys" into report lines: the ZOL-8000 layout (type 17, 164 bytes) and the RUV-8004 layout
 // (family 15, 263 bytes), each copied into a zero-filled record first.
 #include <array>
-#include <cstdarg>
 #include <fstream>
 #include <vector>
 
@@ -9,11 +8,12 @@
 #include "moduledb/tables/baud_rates.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/module_table.h"
+#include "report_lines.h"
 
 namespace {
 
-constexpr const char* kUnknown = "Unknown";
-constexpr const char* kSep = "\r\n**************";
+constexpr const char* kUnknown = kReportUnknown;
+constexpr const char* kSep = kReportSep;
 constexpr DWORD kDVIInPreset = 0x20061114;
 
 const char* RS232ModeName(int mode) {
@@ -32,30 +32,15 @@ std::string BaudName(int code) {
     return name.empty() ? kUnknown : name;
 }
 
+using Lines = ReportLines;
+
 const char* Mark(int byte, int bit) {
-    return (byte >> bit) & 1 ? "v" : "x";
+    return ReportMark(byte, bit);
 }
 
 const char* OnOff(bool on) {
-    return on ? "On" : "Off";
+    return ReportOnOff(on);
 }
-
-// One formatted line appended to the report.
-class Lines {
-  public:
-    explicit Lines(std::FILE* report) : m_report(report) {}
-    [[gnu::format(printf, 2, 3)]] void operator()(const char* format, ...) {
-        char text[1024];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(text, sizeof text, format, args);
-        va_end(args);
-        std::fputs(text, m_report);
-    }
-
-  private:
-    std::FILE* m_report;
-};
 
 std::vector<uint8_t> Record(const std::string& path, size_t size) {
     std::vector<uint8_t> r(size, 0);
