@@ -44,6 +44,15 @@ D_UpdataBIOS::ExDataRead D_UpdataBIOS::ReadCurrentExData(std::vector<uint8_t>* r
     return ExDataCrcMatches(whole, ExDataForm::Series8000) ? ExDataRead::Good : ExDataRead::BadCrc;
 }
 
+bool D_UpdataBIOS::ReachExDataModule() {
+    if (m_IsStandalone) {
+        // The scratch link of the maintenance commands reaches a module by itself.
+        RecordContractCall("D_UpdataBIOS::ReachScratchModule");
+        return false;
+    }
+    return CurrentModuleValid() && PassExDataGate();
+}
+
 bool D_UpdataBIOS::PassExDataGate() {
     unsigned long date = 0;
     G_ZOLNet[G_V.G_nCom].GetBIOSver(G_V.G_nID, &date);
@@ -58,12 +67,7 @@ void D_UpdataBIOS::OnReadModuleInfo() {
     if (m_FirmwareType != 0 && m_FirmwareType != 3 && m_FirmwareType != 4) return;
     BusyCursor busy;
     OnClearModuleInfo();
-    if (m_IsStandalone) {
-        // The scratch link of the maintenance commands reaches a module by itself.
-        RecordContractCall("D_UpdataBIOS::ReachScratchModule");
-        return;
-    }
-    if (!CurrentModuleValid() || !PassExDataGate()) return;
+    if (!ReachExDataModule()) return;
     std::vector<uint8_t> record;
     const ExDataRead read = ReadCurrentExData(&record);
     if (read != ExDataRead::Good) {

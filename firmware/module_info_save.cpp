@@ -4,7 +4,6 @@
 
 #include "attached_module.h"
 #include "busy_cursor.h"
-#include "controlwnd/contract_calls.h"
 #include "firmware/module_info_record.h"
 #include "firmware/update_bios.h"
 #include "moduledb/mirror/firmware_files.h"
@@ -20,12 +19,7 @@ constexpr int kExDataCaption = 11; // "Update ExData!!"
 void D_UpdataBIOS::OnSaveModuleInfo() {
     if (m_FirmwareType != 0 && m_FirmwareType != 3 && m_FirmwareType != 4) return;
     if (MessageBox(this, "Are you sure?", "Warning", MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) return;
-    if (m_IsStandalone) {
-        // The scratch link of the maintenance commands reaches a module by itself.
-        RecordContractCall("D_UpdataBIOS::ReachScratchModule");
-        return;
-    }
-    if (!CurrentModuleValid() || !PassExDataGate()) return;
+    if (!ReachExDataModule()) return;
 
     std::vector<uint8_t> base;
     const ExDataRead read = ReadCurrentExData(&base);

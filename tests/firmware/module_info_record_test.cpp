@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "common/emulator_link.h"
+#include "controlwnd/contract_calls.h"
 #include "firmware/module_info_record.h"
+#include "firmware/module_info_tables.h"
 #include "firmware/version_search.h"
 #include "update_bios_fixture.h"
 #include "zolemu/emulator.h"
@@ -311,6 +313,55 @@ TEST_F(SaveToModule, AFailedUploadIsTriedOnceMore) {
         store.RefuseWriteData(refused);
         EXPECT_EQ(Save({IDOK}).back(), box);
     }
+}
+
+// The Ostrell form looks among the first 56 models and 3, 4 and 10 revisions; a text outside them goes
+// into the combo's edit field; a record with every field empty says so.
+TEST_F(UpdateBIOSTest, TheOstrellFormShowsFromTheTablesFirstEntries) {
+    const ModuleInfoTables& names = ModuleInfoNames();
+    ModuleInfoTexts t;
+    t.serial = "OS-77";
+    t.model = names.models[30];
+    t.cb = names.cb[4];
+    t.mb = names.mb[1];
+    t.ub = names.ub[11];
+    guikit::DialogAnswers answers;
+    Run(0, [&](D_UpdataBIOS& d) {
+        d.ShowModuleInfo(t, ExDataForm::Ostrell);
+        EXPECT_EQ(Text(d, 1000), "OS-77");
+        EXPECT_EQ(Selected(d, 1013), 30);
+        EXPECT_EQ(Selected(d, 1010), -1);
+        EXPECT_EQ(d.Control<CComboBox>(1010)->GetWindowText(), names.cb[4]);
+        EXPECT_EQ(Selected(d, 1011), 1);
+        EXPECT_EQ(Selected(d, 1012), -1);
+        EXPECT_EQ(d.Control<CComboBox>(1012)->GetWindowText(), names.ub[11]);
+        guikit::SaveScreenshot(&d, "update_bios_module_info_ostrell");
+        d.ShowModuleInfo(t, ExDataForm::Series8000);
+        EXPECT_EQ(Selected(d, 1013), -1) << "the 8000 form looks among the first 28 models";
+        EXPECT_EQ(d.Control<CComboBox>(1013)->GetWindowText(), names.models[30]);
+        EXPECT_EQ(Selected(d, 1010), 4);
+        EXPECT_TRUE(answers.Asked().empty());
+        d.ShowModuleInfo({}, ExDataForm::Ostrell);
+        d.ShowModuleInfo({}, ExDataForm::Series8000);
+    });
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "Module information is empty!!");
+    EXPECT_EQ(answers.Asked()[0].caption, "Warning");
+}
+
+// A standalone dialog's Read and Save wait for the scratch link: recorded, nothing sent.
+TEST_F(UpdateBIOSTest, StandaloneReadAndSaveRecordTheScratchLink) {
+    guikit::DialogAnswers answers;
+    answers.Push(IDOK);
+    Run(1, [&](D_UpdataBIOS& d) {
+        ContractCalls().clear();
+        d.OnReadModuleInfo();
+        d.OnSaveModuleInfo();
+        EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"D_UpdataBIOS::ReachScratchModule",
+                                                             "D_UpdataBIOS::ReachScratchModule"}));
+    });
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "Are you sure?");
 }
 
 } // namespace
