@@ -1,5 +1,6 @@
 // The module information group's Read: the record of the current module shown in the edits and the
 // name combos.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -15,59 +16,83 @@ namespace {
 
 constexpr DWORD kExDataFirmware = 0x20051130;
 
-// Selects the entry among the combo's first `count` that shows the text; none when no entry does.
-void SelectName(CComboBox& combo, const std::string& text, int count) {
+constexpr unsigned kExDataCapacity = 1024;
+
+// Selects the entry among the combo's first `count` that shows the text; a text that none shows goes
+// into the combo's edit field.
+void ShowName(CComboBox& combo, const std::string& text, int count) {
     combo.SetCurSel(-1);
     for (int i = 0; i < count && i < combo.GetCount(); ++i)
         if (combo.GetLBText(i) == text) {
             combo.SetCurSel(i);
             return;
         }
+    combo.SetWindowText(text);
 }
 
 } // namespace
+
+D_UpdataBIOS::ExDataRead D_UpdataBIOS::ReadCurrentExData(std::vector<uint8_t>* record) {
+    // The whole buffer is offered: the CRC covers the length the module gives, up to 1024 bytes.
+    std::vector<char> buffer(kExDataCapacity, 0);
+    if (G_ZOLNet[G_V.G_nCom].RUV_8000_GetExDATA(G_V.G_nID, buffer.data(), kExDataCapacity) != 1)
+        return ExDataRead::Unreadable;
+    const std::vector<uint8_t> whole(buffer.begin(), buffer.end());
+    const size_t length = whole[0] | (whole[1] << 8);
+    if (length < 10 || length > kExDataCapacity) return ExDataRead::Unreadable;
+    record->assign(whole.begin(), whole.begin() + long(std::min<size_t>(length, kExData8000Size)));
+    return ExDataCrcMatches(whole, ExDataForm::Series8000) ? ExDataRead::Good : ExDataRead::BadCrc;
+}
+
+bool D_UpdataBIOS::ReachExDataModule() {
+    if (m_IsStandalone) {
+        // The scratch link of the maintenance commands reaches a module by itself.
+        RecordContractCall("D_UpdataBIOS::ReachScratchModule");
+        return false;
+    }
+    return CurrentModuleValid() && PassExDataGate();
+}
+
+bool D_UpdataBIOS::PassExDataGate() {
+    unsigned long date = 0;
+    G_ZOLNet[G_V.G_nCom].GetBIOSver(G_V.G_nID, &date);
+    if (date >= kExDataFirmware) return true;
+    MessageBox(this, "Please Update Firmware to 11.30.2005 or later Version!!", "WARNING",
+               MB_ICONEXCLAMATION);
+    SetText(IDC_SERIAL, "");
+    return false;
+}
 
 void D_UpdataBIOS::OnReadModuleInfo() {
     if (m_FirmwareType != 0 && m_FirmwareType != 3 && m_FirmwareType != 4) return;
     BusyCursor busy;
     OnClearModuleInfo();
-    if (m_IsStandalone) {
-        // The scratch link of the maintenance commands reaches a module by itself.
-        RecordContractCall("D_UpdataBIOS::ReachScratchModule");
-        return;
-    }
-    if (!CurrentModuleValid()) return;
-    CZOL_Net& net = G_ZOLNet[G_V.G_nCom];
-    const int id = G_V.G_nID;
-    unsigned long date = 0;
-    net.GetBIOSver(id, &date);
-    if (date < kExDataFirmware) {
-        MessageBox(this, "Please Update Firmware to 11.30.2005 or later Version!!", "WARNING",
-                   MB_ICONEXCLAMATION);
+    if (!ReachExDataModule()) return;
+    std::vector<uint8_t> record;
+    const ExDataRead read = ReadCurrentExData(&record);
+    if (read != ExDataRead::Good) {
+        MessageBox(this,
+                   read == ExDataRead::BadCrc ? "Check CRC16 Error!!" : "Read ExData Error or Not Find!!",
+                   "Error", MB_ICONHAND);
         SetText(IDC_SERIAL, "");
         return;
     }
-    std::vector<char> buffer(1024, 0);
-    if (net.RUV_8000_GetExDATA(id, buffer.data(), static_cast<unsigned>(buffer.size())) != 1) {
-        MessageBox(this, "Read ExData Error or Not Find!!", "Error", MB_ICONHAND);
-        SetText(IDC_SERIAL, "");
-        return;
-    }
-    const std::vector<uint8_t> record(buffer.begin(), buffer.begin() + kExData8000Size);
-    if (!ExDataCrcMatches(std::vector<uint8_t>(buffer.begin(), buffer.end()), ExDataForm::Series8000)) {
-        MessageBox(this, "Check CRC16 Error!!", "Error", MB_ICONHAND);
-        SetText(IDC_SERIAL, "");
-        return;
-    }
-    const ModuleInfoTexts t = ReadExData(record, ExDataForm::Series8000);
+    ShowModuleInfo(ReadExData(record, ExDataForm::Series8000), ExDataForm::Series8000);
+    RedrawWindow();
+}
+
+void D_UpdataBIOS::ShowModuleInfo(const ModuleInfoTexts& t, ExDataForm form) {
+    const bool series8000 = form == ExDataForm::Series8000;
     SetText(IDC_SERIAL, t.serial);
     SetText(IDC_ALIAS, t.alias);
     SetText(IDC_ASSET_ID, t.assetID);
     SetText(IDC_DESCRIPTION, t.description);
     const ModuleInfoTables& names = ModuleInfoNames();
-    SelectName(m_Model, t.model, 28);
-    SelectName(m_CBRevision, t.cb, static_cast<int>(names.cb.size()));
-    SelectName(m_MBRevision, t.mb, static_cast<int>(names.mb.size()));
-    SelectName(m_UBRevision, t.ub, static_cast<int>(names.ub.size()));
-    RedrawWindow();
+    ShowName(m_Model, t.model, series8000 ? 28 : 56);
+    ShowName(m_CBRevision, t.cb, series8000 ? static_cast<int>(names.cb.size()) : 3);
+    ShowName(m_MBRevision, t.mb, series8000 ? static_cast<int>(names.mb.size()) : 4);
+    ShowName(m_UBRevision, t.ub, series8000 ? static_cast<int>(names.ub.size()) : 10);
+    if (!series8000 &&
+        (t.serial + t.alias + t.assetID + t.description + t.cb + t.mb + t.ub + t.model).empty())
+        MessageBox(this, "Module information is empty!!", "Warning", MB_ICONEXCLAMATION);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ctrl_zol/crc16.h"
+#include "moduledb/hardware_version_text.h"
 
 namespace {
 
@@ -48,16 +49,6 @@ std::string HardwareRevisionText(const std::string& cb, const std::string& mb, c
     return "CB " + cb + " MB " + mb + " UB " + ub;
 }
 
-bool SplitHardwareRevision(const std::string& text, std::string* cb, std::string* mb, std::string* ub) {
-    cb->clear(), mb->clear(), ub->clear();
-    const size_t m = text.find("MB"), u = text.find("UB");
-    if (m == std::string::npos || u == std::string::npos || m < 2 || u < m + 4) return false;
-    *cb = text.substr(3, m >= 5 ? m - 1 - 3 : 0);
-    *mb = text.substr(m + 3, u - 1 - (m + 3));
-    *ub = u + 3 < text.size() ? text.substr(u + 3) : std::string();
-    return true;
-}
-
 bool ExDataCrcMatches(const std::vector<uint8_t>& record, ExDataForm form) {
     const size_t at = CrcAt(form);
     if (record.size() < at + 2) return false;
@@ -74,7 +65,10 @@ ModuleInfoTexts ReadExData(const std::vector<uint8_t>& record, ExDataForm form) 
     t.alias = TextAt(r, kAlias);
     t.assetID = TextAt(r, kAssetID);
     t.description = TextAt(r, kDescription);
-    SplitHardwareRevision(TextAt(r, kHardware), &t.cb, &t.mb, &t.ub);
+    const HardwareVersionParts parts = SplitHardwareVersionText(TextAt(r, kHardware));
+    t.cb = parts.cb.substr(0, 31);
+    t.mb = parts.mb.substr(0, 31);
+    t.ub = parts.ub.substr(0, 31);
     return t;
 }
 

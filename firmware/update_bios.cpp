@@ -90,6 +90,7 @@ const MessageMap* D_UpdataBIOS::GetMessageMap() const {
             OnCommand<&D_UpdataBIOS::OnBrowseClockBackground>(kRow[kRowH].browse),
             OnCommand<&D_UpdataBIOS::OnClearModuleInfo>(IDC_INFO_CLEAR),
             OnCommand<&D_UpdataBIOS::OnReadModuleInfo>(IDC_INFO_READ),
+            OnCommand<&D_UpdataBIOS::OnSaveModuleInfo>(IDC_INFO_SAVE),
             OnCommand<&D_UpdataBIOS::OnRadioIP>(IDC_LINK_IP),
             OnCommand<&D_UpdataBIOS::OnRadioCOM>(IDC_LINK_COM),
             OnCommand<&D_UpdataBIOS::OnSelchangeDelay>(IDC_DELAY, CBN_SELCHANGE),

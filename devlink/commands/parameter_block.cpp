@@ -149,16 +149,15 @@ int CZOL_Net::RUV_8000_Parameter(int ID, int page, char RW, char nIC, unsigned a
 
 int CZOL_Net::RUV_8000_GetExDATA(int ID, char* out, unsigned capacity) {
     char head[8] = {};
-    RUV_8000_Parameter(ID, 30, 1, 6, 4, 8, head, 0);
+    if (RUV_8000_Parameter(ID, 30, 1, 6, 4, 8, head, 0) != 1) return 0;
     if (std::memcmp(head + 2, "ExData", 6) != 0) return 0;
     const unsigned total = static_cast<unsigned char>(head[0]) | (static_cast<unsigned char>(head[1]) << 8);
-    char chunk[128];
+    // Read no further than the caller's buffer; an unanswered piece fails the read.
+    const unsigned wanted = std::min(total, capacity);
     unsigned done = 0;
-    while (done < total) {
-        const unsigned size = std::min(128u, total - done);
-        std::memset(chunk, 0, sizeof chunk);
-        RUV_8000_Parameter(ID, 30, 1, 6, 4 + done, size, chunk, 0);
-        if (done < capacity) std::memcpy(out + done, chunk, std::min(size, capacity - done));
+    while (done < wanted) {
+        const unsigned size = std::min(128u, wanted - done);
+        if (RUV_8000_Parameter(ID, 30, 1, 6, 4 + done, size, out + done, 0) != 1) return 0;
         done += size;
     }
     return 1;

@@ -6,6 +6,8 @@ namespace {
 
 // Rates of the serial baud codes; code 11 is a second code for 9600.
 constexpr int kCodeRate[12] = {14400, 300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 9600};
+// Codes 12 to 16 name the rates 14400 to 115200 once more (module setting files use them).
+constexpr int kMoreCodeRate[5] = {14400, 19200, 38400, 57600, 115200};
 // Rates of the entries of G_BaudRateName.
 constexpr int kNameRate[11] = {300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200};
 
@@ -24,6 +26,7 @@ int BaudRateNameIndex(int rate) {
 }
 
 const std::string& BaudRateNameOfCode(int code) {
-    int index = BaudRateNameIndex(BaudRateOfCode(code));
+    const int rate = code >= 12 && code < 17 ? kMoreCodeRate[code - 12] : BaudRateOfCode(code);
+    const int index = BaudRateNameIndex(rate);
     return index < 0 ? kNoName : G_BaudRateName[index];
 }

@@ -193,6 +193,7 @@ QWidget* ControlFactory::Make(ControlKind kind, const std::string& caption, DWOR
     }
     case ControlKind::ComboBox: {
         auto* w = new QComboBox(parent);
+        if ((style & 3) == CBS_DROPDOWN) w->setEditable(true);
         QObject::connect(w, &QComboBox::activated, [w] { Notify(w, CBN_SELCHANGE); });
         return w;
     }
@@ -518,6 +519,19 @@ int CComboBox::GetCount() const {
 int CComboBox::GetCurSel() const {
     auto* w = As<QComboBox>(this);
     return w ? w->currentIndex() : CB_ERR;
+}
+
+void CComboBox::SetWindowText(const std::string& text) {
+    auto* w = As<QComboBox>(this);
+    if (w && w->isEditable())
+        w->setEditText(QString::fromLocal8Bit(text.c_str()));
+    else
+        CControl::SetWindowText(text);
+}
+
+std::string CComboBox::GetWindowText() const {
+    const auto* w = As<QComboBox>(this);
+    return w && w->isEditable() ? w->currentText().toLocal8Bit().toStdString() : CControl::GetWindowText();
 }
 
 int CComboBox::SetCurSel(int index) {

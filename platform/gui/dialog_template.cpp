@@ -170,6 +170,7 @@ const std::map<std::string, DWORD> kControlStyles = {
     {"tabstop", WS_TABSTOP},
     {"border", WS_BORDER},
     {"sort", LBS_SORT | CBS_SORT},
+    {"dropdown", CBS_DROPDOWN},
     {"singlesel", LVS_SINGLESEL},
     {"multiline", ES_MULTILINE},
     {"readonly", ES_READONLY},

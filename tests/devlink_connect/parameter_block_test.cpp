@@ -183,6 +183,15 @@ TEST_F(Parameter, ExtendedDataIsReadInChunks) {
     EXPECT_EQ(net->RUV_8000_GetExDATA(kId, small.data(), 200), 1);
     EXPECT_EQ(Bytes(small.begin(), small.begin() + 200), Bytes(block.begin(), block.begin() + 200));
     EXPECT_EQ(small[200], 0x66) << "at most the capacity is written";
+    reads.clear();
+    for (auto& f : FramesWith(0x83))
+        reads.emplace_back(f.data[4] | (f.data[5] << 8), f.data[6] | (f.data[7] << 8));
+    EXPECT_EQ(std::vector(reads.begin() + 4, reads.end()),
+              (std::vector<std::pair<unsigned, unsigned>>{{4, 8}, {4, 128}, {132, 72}}))
+        << "nothing is read past the capacity";
+
+    model->RefuseRead(kId, 6, 132);
+    EXPECT_EQ(net->RUV_8000_GetExDATA(kId, out.data(), 300), 0) << "a piece not read fails the read";
 
     model->SetMemory(kId, 6, 30, 6, {'N', 'o', 'D', 'a', 't', 'a'});
     EXPECT_EQ(net->RUV_8000_GetExDATA(kId, out.data(), 300), 0);

@@ -4,14 +4,18 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/emulator_link.h"
+#include "controlwnd/contract_calls.h"
 #include "firmware/module_info_record.h"
+#include "firmware/module_info_tables.h"
 #include "firmware/version_search.h"
 #include "update_bios_fixture.h"
 #include "zolemu/emulator.h"
+#include "zolemu/flash_store.h"
 #include "zolemu/module_model.h"
 
 namespace firmware_test::module_info_record_tests {
@@ -91,17 +95,29 @@ TEST(ExDataRecord, TextsAreCutAndAnEarlierRecordKeepsItsOtherBytes) {
     EXPECT_EQ(ReadExData(longer, ExDataForm::Series8000).serial, std::string(31, 's'));
 }
 
+// The record's hardware text goes through the shared split: a missing marker leaves its part empty
+// and the part before it runs on; each part is cut to 31 characters.
 TEST(ExDataRecord, TheHardwareTextSplitsAtTheFirstMBAndUB) {
-    std::string cb, mb, ub;
-    EXPECT_TRUE(SplitHardwareRevision(HardwareRevisionText("A1", "B22", "C333"), &cb, &mb, &ub));
-    EXPECT_EQ(cb, "A1");
-    EXPECT_EQ(mb, "B22");
-    EXPECT_EQ(ub, "C333");
-    EXPECT_TRUE(SplitHardwareRevision("CB  MB  UB ", &cb, &mb, &ub));
-    EXPECT_EQ(cb + mb + ub, "");
-    EXPECT_FALSE(SplitHardwareRevision("CB A1 UB C3", &cb, &mb, &ub));
-    EXPECT_FALSE(SplitHardwareRevision("", &cb, &mb, &ub));
-    EXPECT_EQ(cb + mb + ub, "");
+    struct Case {
+        std::string text, cb, mb, ub;
+    } cases[] = {
+        {"CB 1.0 MB 2.0 UB 3.0", "1.0", "2.0", "3.0"},
+        {HardwareRevisionText("A1", "B22", "C333"), "A1", "B22", "C333"},
+        {"CB  MB  UB ", "", "", ""},
+        {"CB A1 UB C3", "A1", "", "C3"},
+        {"CB A1 MB B2", "A1", "B2", ""},
+        {"", "", "", ""},
+        {"CB " + std::string(40, 'c') + " MB m UB u", std::string(31, 'c'), "m", "u"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> r = WriteExData(Texts(), ExDataForm::Series8000, {});
+        std::fill(r.begin() + 188, r.begin() + 316, 0);
+        std::copy(c.text.begin(), c.text.end(), r.begin() + 188);
+        const ModuleInfoTexts t = ReadExData(r, ExDataForm::Series8000);
+        EXPECT_EQ(t.cb, c.cb) << c.text;
+        EXPECT_EQ(t.mb, c.mb) << c.text;
+        EXPECT_EQ(t.ub, c.ub) << c.text;
+    }
 }
 
 TEST_F(UpdateBIOSTest, ClearEmptiesTheModuleInformation) {
@@ -191,6 +207,161 @@ TEST_F(ReadFromModule, TheRecordFillsTheFieldsAndItsFaultsAreReported) {
         ASSERT_EQ(answers.Asked().size(), 1u) << c.box;
         EXPECT_EQ(answers.Asked()[0].text, c.box);
     }
+}
+
+// Save on the current RUV-8004: the fields over the module's sound record as "KV-RUV-FLASH-30.OSD"
+// (a 32-bit 322, then the record); without a sound record only after the user agrees to a fresh one.
+class SaveToModule : public ReadFromModule {
+  protected:
+    // The record the module was sent, or nothing.
+    std::optional<std::vector<uint8_t>> Sent() {
+        auto file = store.File(0, "KV-RUV-FLASH-30.OSD");
+        if (!file) return file;
+        EXPECT_EQ(file->size(), 326u);
+        EXPECT_EQ(std::vector<uint8_t>(file->begin(), file->begin() + 4),
+                  (std::vector<uint8_t>{0x42, 1, 0, 0}));
+        return std::vector<uint8_t>(file->begin() + 4, file->end());
+    }
+    // Types the fields and presses Save, answering the boxes in turn.
+    std::vector<std::string> Save(std::vector<int> answers) {
+        guikit::DialogAnswers boxes;
+        for (int a : answers)
+            boxes.Push(a);
+        Run(0, [&](D_UpdataBIOS& d) {
+            d.SetDlgItemText(1000, std::string(33, 's'));
+            d.SetDlgItemText(1002, "Hall");
+            d.SetDlgItemText(1004, std::string(60, 'd'));
+            d.Control<CComboBox>(1013)->SetCurSel(1);
+            d.Control<CComboBox>(1010)->SetWindowText("CB-typed");
+            guikit::Click(&d, D_UpdataBIOS::IDC_INFO_SAVE);
+            model_ = d.Control<CComboBox>(1013)->GetWindowText();
+        });
+        std::vector<std::string> texts;
+        for (const auto& a : boxes.Asked())
+            texts.push_back(a.text);
+        return texts;
+    }
+    zolemu::FlashStore store{emu, model};
+    std::string model_;
+};
+
+TEST_F(SaveToModule, TheFieldsGoOverTheSoundRecordItsHiddenBytesKept) {
+    std::vector<uint8_t> earlier = WriteExData(Texts(), ExDataForm::Series8000, {});
+    earlier[316] = 7, earlier[320] = 0;
+    earlier = WriteExData(Texts(), ExDataForm::Series8000, earlier);
+    model.SetMemory(0, 6, 30, 4, earlier);
+    store.ExpectPackets(326, 65536);
+    EXPECT_EQ(Save({IDOK}),
+              (std::vector<std::string>{"Are you sure?", "Update Module Information Succeed!!"}));
+    const auto r = Sent();
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(ExDataCrcMatches(*r, ExDataForm::Series8000));
+    const ModuleInfoTexts t = ReadExData(*r, ExDataForm::Series8000);
+    EXPECT_EQ(t.serial, std::string(31, 's'));
+    EXPECT_EQ((*r)[41], 0);
+    EXPECT_EQ(t.alias, "Hall");
+    EXPECT_EQ(t.assetID, "");
+    EXPECT_EQ(t.description, std::string(49, 'd'));
+    EXPECT_EQ(t.model, model_);
+    EXPECT_EQ(t.cb, "CB-typed");
+    EXPECT_EQ((*r)[316], 7);
+    EXPECT_EQ((*r)[320], 0);
+    EXPECT_EQ((*r)[321], '0');
+    EXPECT_EQ(G_UpdateSucceeded, 1);
+}
+
+TEST_F(SaveToModule, CancelWritesNothing) {
+    model.SetMemory(0, 6, 30, 4, WriteExData(Texts(), ExDataForm::Series8000, {}));
+    EXPECT_EQ(Save({IDCANCEL}), (std::vector<std::string>{"Are you sure?"}));
+    EXPECT_FALSE(Sent());
+}
+
+// Without a sound record the user is asked before a fresh one (delays 19, flag 1) replaces it.
+TEST_F(SaveToModule, AFreshRecordOnlyAfterTheUserAgrees) {
+    std::vector<uint8_t> broken = WriteExData(Texts(), ExDataForm::Series8000, {});
+    broken[316] = 7;
+    struct Case {
+        std::vector<uint8_t> memory;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {std::vector<uint8_t>(322, 0), {"Are you sure?"}},
+        {broken, {"Are you sure?", "Check CRC16 Error!!"}},
+    };
+    for (const Case& c : cases) {
+        model.SetMemory(0, 6, 30, 4, c.memory);
+        store.ForgetFiles(0);
+        std::vector<int> answers(c.boxes.size(), IDOK);
+        answers.push_back(IDCANCEL);
+        std::vector<std::string> asked = Save(answers);
+        ASSERT_EQ(asked.size(), c.boxes.size() + 1);
+        EXPECT_EQ(std::vector<std::string>(asked.begin(), asked.end() - 1), c.boxes);
+        EXPECT_FALSE(Sent()) << "cancelled";
+        asked = Save({IDOK, IDOK, IDOK, IDOK});
+        EXPECT_EQ(asked.back(), "Update Module Information Succeed!!");
+        const auto r = Sent();
+        ASSERT_TRUE(r);
+        EXPECT_EQ(std::vector<uint8_t>(r->begin() + 316, r->begin() + 321),
+                  (std::vector<uint8_t>{19, 19, 19, 19, 1}));
+    }
+}
+
+TEST_F(SaveToModule, AFailedUploadIsTriedOnceMore) {
+    model.SetMemory(0, 6, 30, 4, WriteExData(Texts(), ExDataForm::Series8000, {}));
+    for (auto [refused, box] : {std::pair{1, "Update Module Information Succeed!!"},
+                                std::pair{2, "Update Module Information Error!!"}}) {
+        store.ForgetFiles(0);
+        store.RefuseWriteData(refused);
+        EXPECT_EQ(Save({IDOK}).back(), box);
+    }
+}
+
+// The Ostrell form looks among the first 56 models and 3, 4 and 10 revisions; a text outside them goes
+// into the combo's edit field; a record with every field empty says so.
+TEST_F(UpdateBIOSTest, TheOstrellFormShowsFromTheTablesFirstEntries) {
+    const ModuleInfoTables& names = ModuleInfoNames();
+    ModuleInfoTexts t;
+    t.serial = "OS-77";
+    t.model = names.models[30];
+    t.cb = names.cb[4];
+    t.mb = names.mb[1];
+    t.ub = names.ub[11];
+    guikit::DialogAnswers answers;
+    Run(0, [&](D_UpdataBIOS& d) {
+        d.ShowModuleInfo(t, ExDataForm::Ostrell);
+        EXPECT_EQ(Text(d, 1000), "OS-77");
+        EXPECT_EQ(Selected(d, 1013), 30);
+        EXPECT_EQ(Selected(d, 1010), -1);
+        EXPECT_EQ(d.Control<CComboBox>(1010)->GetWindowText(), names.cb[4]);
+        EXPECT_EQ(Selected(d, 1011), 1);
+        EXPECT_EQ(Selected(d, 1012), -1);
+        EXPECT_EQ(d.Control<CComboBox>(1012)->GetWindowText(), names.ub[11]);
+        guikit::SaveScreenshot(&d, "update_bios_module_info_ostrell");
+        d.ShowModuleInfo(t, ExDataForm::Series8000);
+        EXPECT_EQ(Selected(d, 1013), -1) << "the 8000 form looks among the first 28 models";
+        EXPECT_EQ(d.Control<CComboBox>(1013)->GetWindowText(), names.models[30]);
+        EXPECT_EQ(Selected(d, 1010), 4);
+        EXPECT_TRUE(answers.Asked().empty());
+        d.ShowModuleInfo({}, ExDataForm::Ostrell);
+        d.ShowModuleInfo({}, ExDataForm::Series8000);
+    });
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "Module information is empty!!");
+    EXPECT_EQ(answers.Asked()[0].caption, "Warning");
+}
+
+// A standalone dialog's Read and Save wait for the scratch link: recorded, nothing sent.
+TEST_F(UpdateBIOSTest, StandaloneReadAndSaveRecordTheScratchLink) {
+    guikit::DialogAnswers answers;
+    answers.Push(IDOK);
+    Run(1, [&](D_UpdataBIOS& d) {
+        ContractCalls().clear();
+        d.OnReadModuleInfo();
+        d.OnSaveModuleInfo();
+        EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"D_UpdataBIOS::ReachScratchModule",
+                                                             "D_UpdataBIOS::ReachScratchModule"}));
+    });
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "Are you sure?");
 }
 
 } // namespace

@@ -81,6 +81,7 @@ dialog 9005
   font 8 "MS Sans Serif"
   control 44 ipaddress "" 7 7 84 13 tabstop
   control 45 edit "" 7 24 40 13 tabstop
+  control 46 combo "" 63 7 50 60 tabstop dropdown
   control 2 button "Cancel" 63 30 50 14
 end
 )";
@@ -496,6 +497,23 @@ TEST(Dialog, CentredOnAParentAtTheScreensEdgeItStaysOnTheScreen) {
     EXPECT_EQ(r.top(), work.top()) << "and down from the top";
     d.DestroyWindow();
     parent.DestroyWindow();
+}
+
+// A drop-down combo's edit field holds a text that no item shows; choosing an item replaces it.
+TEST(Dialog, ADropDownComboKeepsATextOutsideItsList) {
+    LoadTemplates();
+    FieldDialog d;
+    ASSERT_TRUE(d.Create(9005));
+    auto* combo = d.Control<CComboBox>(46);
+    combo->AddString("one");
+    combo->AddString("two");
+    combo->SetCurSel(-1);
+    combo->SetWindowText("typed");
+    EXPECT_EQ(combo->GetCurSel(), -1);
+    EXPECT_EQ(combo->GetWindowText(), "typed");
+    combo->SetCurSel(1);
+    EXPECT_EQ(combo->GetWindowText(), "two");
+    d.DestroyWindow();
 }
 
 } // namespace dialog_tests

@@ -18,10 +18,8 @@ struct ModuleInfoTexts {
     std::string cb, mb, ub; // the hardware revisions
 };
 
-// "CB %s MB %s UB %s", and its split at the first "MB" and the first "UB" (false, texts empty, when
-// either is missing).
+// "CB %s MB %s UB %s"; a record's text is split by SplitHardwareVersionText, each part cut to 31.
 std::string HardwareRevisionText(const std::string& cb, const std::string& mb, const std::string& ub);
-bool SplitHardwareRevision(const std::string& text, std::string* cb, std::string* mb, std::string* ub);
 
 // A record's CRC16 field matches its bytes (from the field's end to the record's length).
 bool ExDataCrcMatches(const std::vector<uint8_t>& record, ExDataForm form);

@@ -11,6 +11,7 @@
 
 #include "firmware/firmware_jobs.h"
 #include "firmware/firmware_kinds.h"
+#include "firmware/module_info_record.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
 
@@ -131,6 +132,11 @@ class D_UpdataBIOS : public CDialog {
     void OnClearModuleInfo();
     // "Read": the current module's record (attached, RUV-8004 form) into the fields.
     void OnReadModuleInfo();
+    // "Save": the fields written into the current module's record (attached, RUV-8004 form).
+    void OnSaveModuleInfo();
+    // A record's texts into the edits and combos (the Ostrell form looks in the tables' first entries
+    // only and says when everything is empty).
+    void ShowModuleInfo(const ModuleInfoTexts& texts, ExDataForm form);
     void OnLButtonDown(UINT, CPoint) {}
 
     // Control states by CB type and module style.
@@ -229,6 +235,13 @@ class D_UpdataBIOS : public CDialog {
     void ApplyStyleChecks(int style);
     void AttachedLinkControls();
     void FillModuleInfoCombos();
+    // The current module's 8000-series record (its first 322 bytes), read as the module holds it.
+    enum class ExDataRead { Good, Unreadable, BadCrc };
+    ExDataRead ReadCurrentExData(std::vector<uint8_t>* record);
+    // The module of the record commands, past the firmware gate (said so before 2005-11-30); a
+    // standalone dialog's scratch link is not reached here yet.
+    bool ReachExDataModule();
+    bool PassExDataGate();
     void Enable(UINT id, bool on) { EnableDlgItem(static_cast<int>(id), on ? TRUE : FALSE); }
     void Check(UINT id, bool on) { CheckDlgButton(static_cast<int>(id), on ? BST_CHECKED : BST_UNCHECKED); }
     bool Checked(UINT id) const { return IsDlgButtonChecked(static_cast<int>(id)) == BST_CHECKED; }

@@ -69,6 +69,8 @@ constexpr DWORD ES_READONLY = 0x0800;
 constexpr DWORD ES_NUMBER = 0x2000;
 constexpr DWORD LBS_SORT = 0x0002;
 constexpr DWORD CBS_SORT = 0x0100;
+// A combo box with an edit field (the low two style bits; 3 would be the plain drop-down list).
+constexpr DWORD CBS_DROPDOWN = 0x0002;
 constexpr DWORD LVS_ICON = 0x0000;
 constexpr DWORD LVS_REPORT = 0x0001;
 constexpr DWORD LVS_SMALLICON = 0x0002;
@@ -168,6 +170,9 @@ class CComboBox : public CControl {
     int FindString(int start, const std::string& text) const;
     DWORD_PTR GetItemData(int index) const;
     int SetItemData(int index, DWORD_PTR data);
+    // With CBS_DROPDOWN: the text of the edit field.
+    void SetWindowText(const std::string& text) override;
+    std::string GetWindowText() const override;
 };
 
 class CListBox : public CControl {
