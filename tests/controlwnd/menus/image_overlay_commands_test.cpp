@@ -7,6 +7,7 @@
 
 #include "imagewnd/image_wnd.h"
 #include "module_params_fixture.h"
+#include "osd/setting_osd.h"
 
 namespace controlwnd_test::image_overlay_commands_tests {
 namespace {
@@ -86,9 +87,42 @@ INSTANTIATE_TEST_SUITE_P(
                       DialogCase{"Underscan", 15, 0, 33040, "D_Underscan 1 1 0", false},
                       DialogCase{"SafeAreaFamily13", 13, 0, 32922, "D_SetSafeArea 0 1 0 1", true},
                       DialogCase{"SafeAreaProductMode3", 13, 3, 32922, "D_SettingCropSize 0 1 1 0", true},
-                      DialogCase{"PanType17", 17, 0, 32839, "D_PanRegionOfInterest 1", true},
-                      DialogCase{"SetUpOSD", 17, 0, 32838, "D_SettingOSD 1 1 0 0", true}),
+                      DialogCase{"PanType17", 17, 0, 32839, "D_PanRegionOfInterest 1", true}),
     [](const ::testing::TestParamInfo<DialogCase>& c) { return std::string(c.param.name); });
+
+// "Set Up OSD": the OSD label dialog on this window's image in process mode, inside the panel
+// bracket; the text typed and OK reach the record and the board.
+TEST_F(ImageOverlay, SetUpOsdRunsTheLabelDialogOnTheImageAndOkSendsTheLabel) {
+    tmodule& m = Module(17, 0x20120101);
+    m.B_Image[0][1].I_Flags = 1;
+    m.B_Image[0][1].I_IsOpen = 1;
+    Window();
+    bool opened = false, bracket = false;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        auto* osd = dynamic_cast<D_SettingOSD*>(&d);
+        if (!osd) return;
+        opened = true;
+        bracket = G_pControlWnd->m_pOption->m_PanelBusy == 1;
+        EXPECT_EQ(osd->m_ImageIndex, 1);
+        EXPECT_EQ(osd->m_GroupMode, 0);
+        EXPECT_EQ(d.GetWindowText(), "Label Properties - Process");
+        guikit::TypeText(&d, D_SettingOSD::IDC_LINE1, "Cam 2");
+        guikit::Click(&d, IDOK);
+    });
+    ImageCommand(32838);
+    CDialog::SetModalObserver(nullptr);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(bracket);
+    EXPECT_TRUE(PanelRefreshed());
+    EXPECT_STREQ(reinterpret_cast<const char*>(m.B_Image[0][1].I_LabelText), "Cam 2");
+    EXPECT_EQ(m.B_Image[0][1].OSDString[0], "Cam 2");
+    bool labelSent = false;
+    for (const auto& f : emu.Frames())
+        if (f.valid && !f.data.empty() && f.data[0] == 0x64 && f.data.size() > 1 && f.data[1] == 1)
+            labelSent = true;
+    EXPECT_TRUE(labelSent);
+    EXPECT_TRUE(OpenedDialogs().empty());
+}
 
 struct SafeAreaCase {
     const char* name;
