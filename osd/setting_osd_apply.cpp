@@ -341,8 +341,11 @@ void D_SettingOSD::OkProcess() {
         im.I_LabelSize = sel;
     }
     // 10.
-    im.I_LabelFontColor() = m_FontColor;
-    im.I_LabelBackColor() = m_BackColor;
+    // The palette indices share their words with the newer families' offset: older families only.
+    if (Older()) {
+        im.I_LabelFontColor() = m_FontColor;
+        im.I_LabelBackColor() = m_BackColor;
+    }
     W_ImageWnd* wnd = Window(m_Link, m_ID, m_Output, m_ImageIndex);
     if (wnd) wnd->SetLabelFont(m_LabelFont, 0);
     // 11. A bitmap label is sent whatever the edits.
@@ -586,8 +589,11 @@ void D_SettingOSD::OnUpdate() {
     im.OSDString[0] = m_Lines[0];
     im.I_LabelSize = (Checked(IDC_LABEL_OUTSIDE) ? 0x80 : 0) | SizeSelection();
     Offset(im) = (24 - m_PosY) * 10;
-    im.I_LabelFontColor() = m_FontColor;
-    im.I_LabelBackColor() = m_BackColor;
+    // The palette indices share their words with the newer families' offset: older families only.
+    if (Older()) {
+        im.I_LabelFontColor() = m_FontColor;
+        im.I_LabelBackColor() = m_BackColor;
+    }
     if (m_BiosDate > 0x20060107 && Checked(IDC_FILL_BACKGROUND)) im.I_LabelSize |= 0x40;
     W_ImageWnd* wnd = Window(m_Link, m_ID, m_Output, m_ImageIndex);
     if (!wnd) return;
@@ -648,9 +654,9 @@ void D_SettingOSD::OnCancel() {
         if ((f == 15 || t == 17 || f == 18 || t == 20) && m_Edited && wnd) {
             if (!(im.I_Flags & 1)) wnd->SendLabelSettings();
             if (TakesBmpLabels() && ShowsBitmap(m, im)) {
-                ::SendBmpLabel(this, m_Link, m_ID, m_Output, m_ImageIndex, m_LabelFont,
-                               ImageBmpLabelForm(m_Link, m_ID, m_Output, m_ImageIndex));
-                G_BMPLabelWritten = 1;
+                if (::SendBmpLabel(this, m_Link, m_ID, m_Output, m_ImageIndex, m_LabelFont,
+                                   ImageBmpLabelForm(m_Link, m_ID, m_Output, m_ImageIndex)))
+                    G_BMPLabelWritten = 1;
             }
             wnd->RefreshLabelPlacement(0);
             if (G_ProductMode == 2 && m_BiosDate >= kReadBackDate) {

@@ -309,6 +309,43 @@ TEST_F(SettingOSD, SendBmpLabelWindowsAndFlags) {
     EXPECT_TRUE(link.emu->Frames().empty());
 }
 
+// Line 1 is written into the record as it is typed; Cancel puts every family's text back, and the
+// product mode 3 presets with it.
+TEST_F(SettingOSD, CancelPutsBackTheLiveTextAndPresets) {
+    tmodule& m = Module(13, 0x20090101);
+    G_ProductMode = 3;
+    label_fields::ColorPreset(m) = 0x12;
+    Run(0, 0, [&](D& d) {
+        guikit::TypeText(&d, D::IDC_LINE1, "Studio");
+        EXPECT_STREQ(reinterpret_cast<const char*>(m.B_Image[0][0].I_LabelText), "Studio");
+        guikit::PickRow(&d, D::IDC_FONT_PRESET, 4);
+        EXPECT_EQ(label_fields::ColorPreset(m), 0x42);
+        guikit::Click(&d, IDCANCEL);
+    });
+    EXPECT_STREQ(reinterpret_cast<const char*>(m.B_Image[0][0].I_LabelText), "Cam");
+    EXPECT_EQ(label_fields::ColorPreset(m), 0x12);
+}
+
+// A family-15 upload the board refuses: the label command is still sent, the sender says false.
+TEST_F(SettingOSD, RefusedFamily15UploadStillSendsTheLabelButReportsIt) {
+    tmodule& m = Module(15, 0x20090101);
+    const char16_t text[] = u"Cam";
+    std::memcpy(m.B_Image[0][1].I_LabelText, text, sizeof text);
+    m.B_Image[0][1].I_Flags = 1;
+    link.store->RefuseMemoryWrites(50);
+    CWnd ref;
+    ref.Create("ref", WS_POPUP, RECT{0, 0, 10, 10}, nullptr);
+    LOGFONT lf{};
+    std::strcpy(lf.lfFaceName, "Arial");
+    lf.lfHeight = 24;
+    EXPECT_FALSE(SendBmpLabel(&ref, kLink, kVideo, 0, 1, lf, ImageBmpLabelForm(kLink, kVideo, 0, 1)));
+    link.store->RefuseMemoryWrites(0);
+    const auto settings = Frames(0x64);
+    ASSERT_FALSE(settings.empty());
+    EXPECT_EQ(settings.back().data[1], 1);
+    EXPECT_EQ(settings.back().data[8], (2 << 1) | 1);
+}
+
 struct LimitCase {
     const char* name;
     int type, subType, kind, productMode;
