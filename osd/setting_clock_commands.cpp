@@ -11,6 +11,7 @@
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/module_sys.h"
 #include "osd/label_font.h"
+#include "osd/label_font_walk.h"
 #include "osd/setting_clock.h"
 #include "platform/ansi_code_page.h"
 #include "platform/tagwright.h"
@@ -29,11 +30,6 @@ COLORREF Colour(const BYTE* rgb) {
 // Clock windows that take the program's label font when it changes.
 bool ClockTakesProgramFont(const ClockModule& g) {
     return g.Family() == 15 || g.Family() == 16 || g.IsNewerZ() || g.IsHalvard();
-}
-
-bool ModuleFound(int link, int id) {
-    const int style = G_Module[link][id].I_Style;
-    return style != kEmptyStyle && style != 0;
 }
 
 } // namespace
@@ -249,20 +245,8 @@ void D_SettingClock::OnLabelBGColor() {
 
 // The program's label font on every image window (type 19 aside) and on the clock windows that take it.
 void D_SettingClock::ApplyLabelFontEverywhere(const LOGFONT& lf) {
-    for (int link = 1; link < kLinkSlots; ++link)
-        for (int id = 0; id < kModuleIDs; ++id) {
-            if (!ModuleFound(link, id)) continue;
-            if (G_Module[link][id].I_Style != 19)
-                for (int out = 0; out < kOutputs; ++out)
-                    for (int k = 0; k < kImagesPerOutput; ++k)
-                        if (W_ImageWnd* w = G_pImageWnd[link][id][out][k]) {
-                            w->SetLabelFont(lf, 0);
-                            w->Invalidate(TRUE);
-                        }
-            if (!ClockTakesProgramFont(ClockModuleOf(link, id))) continue;
-            for (W_ClockWnd* c : G_pClockWnd[link][id])
-                if (c) c->SetLabelFont(lf, 0);
-        }
+    ::ApplyLabelFontEverywhere(
+        lf, [](int link, int id) { return ClockTakesProgramFont(ClockModuleOf(link, id)); });
 }
 
 void D_SettingClock::ReloadWorkingFont() {

@@ -25,6 +25,7 @@
 #include "osd/label_dialog.h"
 #include "osd/setting_clock.h"
 #include "output/underscan.h"
+#include "osd/setting_osd.h"
 #include "startup/detection_state.h"
 #include "startup/serial_port_mode.h"
 
@@ -102,7 +103,8 @@ void W_ControlWnd::OnGroupLabel() {
         }
         return;
     }
-    OpenDialogByName("D_SettingOSD", ChosenImage(), 1, sid);
+    D_SettingOSD dialog(this, ChosenImage(), 1, sid);
+    dialog.DoModal();
 }
 
 void W_ControlWnd::OnGroupBorder() {

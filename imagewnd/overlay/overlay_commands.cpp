@@ -11,6 +11,7 @@
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/globals.h"
 #include "output/underscan.h"
+#include "osd/setting_osd.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ void W_ImageWnd::OnSetUpOSD() {
             const int source = m_Image % 2 == 0 ? im.I_VgaInput : m_Image / 2 + 8;
             OpenDialogByName("D_RouterSourceOSD", kThisWindow, source);
         } else {
-            OpenDialogByName("D_SettingOSD", kThisWindow, m_Image, 0, m_Output);
+            D_SettingOSD dialog(this, m_Image, 0, m_Output);
+            dialog.DoModal();
         }
     }
     for (W_ImageWnd* w : G_pImageWnd[m_Link][m_ModuleID][m_Output])

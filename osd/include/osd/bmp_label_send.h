@@ -9,11 +9,30 @@
 class CWnd;
 
 // Renders text (UTF-16, no terminator) in font, mode 1 for module types 17 and 18, and uploads the
-// bitmap for label window `window` (`RUV_BMPLabel`).
-void UploadBmpLabel(CWnd* reference, int link, int id, int window, const LOGFONT& font,
+// bitmap for label window `window` (`RUV_BMPLabel`); true when the module acknowledged it.
+bool UploadBmpLabel(CWnd* reference, int link, int id, int window, const LOGFONT& font,
                     std::u16string_view text, WORD sizeLimit);
 
-// The label of image i of output o: its text (UTF-16LE in the record) uploaded for window o x 6 + i,
-// then `RUV_SetLabel_8000` for that window with flags ((o x 6 + i + 1) << 1) | the label-shown bit.
+// The glyph-table size limit of a module's image labels by the size class `kind` (bits 6-7 of the
+// label flags): product mode 2 and the upper board's scaler date decide on a ZOL-8000.
+WORD BmpLabelSizeLimit(int link, int id, int kind);
+
+// How one caller renders: the glyph table (else the whole-text bitmap) and its size limit.
+struct BmpLabelForm {
+    bool glyphTable;
+    WORD sizeLimit;
+};
+// The form of the OSD label settings and the Option panel: the glyph table for type 17 outside
+// product mode 2 and for type 18, the size limit above.
+BmpLabelForm ImageBmpLabelForm(int link, int id, int output, int image);
+
+// The bitmap label of image i of output o. A ZOL-8000 (type 17) uploads for window i and, when that
+// succeeded, sends its settings with its own label flags; nothing is sent for size class 2 or an empty
+// rendering. Other modules upload for window o x 6 + i and send the settings whatever the upload gave,
+// with flags ((o x 6 + i + 1) x 2) | the label-shown bit. True when the upload was acknowledged.
+bool SendBmpLabel(CWnd* reference, int link, int id, int output, int image, const LOGFONT& font,
+                  const BmpLabelForm& form);
+
+// The Label dialog's video members: the whole module's form with its own size limit.
 void SendImageBmpLabel(CWnd* reference, int link, int id, int output, int image, const LOGFONT& font,
                        WORD sizeLimit);

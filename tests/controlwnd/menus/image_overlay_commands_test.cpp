@@ -1,6 +1,7 @@
 // The overlay commands of the image menu sent to an image window of the control window: the dialog
 // each opens with its arguments (parent 1 = the image window, 0 = none), the panel bracket around it,
 // and the commands that only toggle a field or send one frame.
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "imagewnd/image_wnd.h"
 #include "module_params_fixture.h"
 #include "platform/dialog.h"
+#include "osd/setting_osd.h"
 
 namespace controlwnd_test::image_overlay_commands_tests {
 namespace {
@@ -82,8 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DialogCase{"Border", 17, 0, 32921, "D_SetBorder 0 1 0 1 0 0", true},
                       DialogCase{"SafeAreaFamily13", 13, 0, 32922, "D_SetSafeArea 0 1 0 1", true},
                       DialogCase{"SafeAreaProductMode3", 13, 3, 32922, "D_SettingCropSize 0 1 1 0", true},
-                      DialogCase{"PanType17", 17, 0, 32839, "D_PanRegionOfInterest 1", true},
-                      DialogCase{"SetUpOSD", 17, 0, 32838, "D_SettingOSD 1 1 0 0", true}),
+                      DialogCase{"PanType17", 17, 0, 32839, "D_PanRegionOfInterest 1", true}),
     [](const ::testing::TestParamInfo<DialogCase>& c) { return std::string(c.param.name); });
 
 // "Underscan" opens the real dialog for the window's image, without the panel bracket; a step of its
@@ -114,6 +115,123 @@ TEST_F(ImageOverlay, UnderscanOpensItsDialogForTheImage) {
     for (const auto& f : emu.Frames())
         underscans += f.valid && f.data.size() == 7 && f.data[0] == 0x7A && f.data[1] == 1;
     EXPECT_EQ(underscans, 2) << "the step and OK";
+}
+
+// "Set Up OSD": the OSD label dialog on this window's image in process mode, inside the panel
+// bracket; the text typed and OK reach the record and the board.
+TEST_F(ImageOverlay, SetUpOsdRunsTheLabelDialogOnTheImageAndOkSendsTheLabel) {
+    tmodule& m = Module(17, 0x20120101);
+    m.B_Image[0][1].I_Flags = 1;
+    m.B_Image[0][1].I_IsOpen = 1;
+    Window();
+    bool opened = false, bracket = false;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        auto* osd = dynamic_cast<D_SettingOSD*>(&d);
+        if (!osd) return;
+        opened = true;
+        bracket = G_pControlWnd->m_pOption->m_PanelBusy == 1;
+        EXPECT_EQ(osd->m_ImageIndex, 1);
+        EXPECT_EQ(osd->m_GroupMode, 0);
+        EXPECT_EQ(d.GetWindowText(), "Label Properties - Process");
+        guikit::TypeText(&d, D_SettingOSD::IDC_LINE1, "Cam 2");
+        guikit::Click(&d, IDOK);
+    });
+    ImageCommand(32838);
+    CDialog::SetModalObserver(nullptr);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(bracket);
+    EXPECT_TRUE(PanelRefreshed());
+    EXPECT_STREQ(reinterpret_cast<const char*>(m.B_Image[0][1].I_LabelText), "Cam 2");
+    EXPECT_EQ(m.B_Image[0][1].OSDString[0], "Cam 2");
+    bool labelSent = false;
+    for (const auto& f : emu.Frames())
+        if (f.valid && !f.data.empty() && f.data[0] == 0x64 && f.data.size() > 1 && f.data[1] == 1)
+            labelSent = true;
+    EXPECT_TRUE(labelSent);
+    EXPECT_TRUE(OpenedDialogs().empty());
+}
+
+// The OSD dialog's buttons at the board (family 15, image 1): OK without an edit sends no label; Update
+// sends it and a following OK nothing more; Cancel after Update sends the restored label again; the
+// bar at the top is stored as 244 by OK and as 240 by Update.
+class SetUpOsdButtons : public ImageOverlay {
+  protected:
+    timage& Open() {
+        tmodule& m = Module(15, 0x20090101);
+        timage& im = m.B_Image[0][1];
+        im.I_Flags = 1;
+        im.I_IsOpen = 1;
+        std::strcpy(reinterpret_cast<char*>(im.I_LabelText), "Cam");
+        Window();
+        return im;
+    }
+    // Runs the dialog with the script; the label frames sent before it ended and after.
+    std::pair<int, int> Run(const std::function<void(D_SettingOSD&)>& script) {
+        int during = 0;
+        CDialog::SetModalObserver([&](CDialog& d) {
+            if (auto* osd = dynamic_cast<D_SettingOSD*>(&d)) {
+                emu.ClearRecords();
+                script(*osd);
+                during = LabelFrames();
+                guikit::Click(&d, lastButton);
+            }
+        });
+        ImageCommand(32838);
+        CDialog::SetModalObserver(nullptr);
+        return {during, LabelFrames() - during};
+    }
+    int LabelFrames() {
+        int n = 0;
+        for (const auto& f : emu.Frames())
+            if (f.valid && !f.data.empty() && f.data[0] == 0x64) ++n;
+        return n;
+    }
+    static void ClickTopRow(D_SettingOSD& d) {
+        RECT box;
+        d.GetDlgItem(D_SettingOSD::IDC_POSITION_BOX)->GetWindowRect(&box);
+        d.ScreenToClient(&box);
+        d.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON,
+                      LPARAM(((box.top + 1) << 16) | ((box.left + box.right) / 2)));
+    }
+    int lastButton = IDOK;
+};
+
+TEST_F(SetUpOsdButtons, OkWithoutAnEditSendsNoLabel) {
+    Open();
+    EXPECT_EQ(Run([](D_SettingOSD&) {}), std::make_pair(0, 0));
+}
+
+TEST_F(SetUpOsdButtons, UpdateThenOkSendsNothingMore) {
+    Open();
+    const auto [during, after] = Run([](D_SettingOSD& d) { guikit::Click(&d, D_SettingOSD::IDC_UPDATE); });
+    EXPECT_GE(during, 1);
+    EXPECT_EQ(after, 0);
+}
+
+TEST_F(SetUpOsdButtons, UpdateThenCancelSendsTheRestoredLabel) {
+    timage& im = Open();
+    lastButton = IDCANCEL;
+    const auto [during, after] = Run([](D_SettingOSD& d) {
+        guikit::PickRow(&d, D_SettingOSD::IDC_SIZE, 2);
+        guikit::Click(&d, D_SettingOSD::IDC_UPDATE);
+    });
+    EXPECT_GE(during, 1);
+    EXPECT_GE(after, 1);
+    EXPECT_EQ(im.I_LabelSize, 0);
+}
+
+TEST_F(SetUpOsdButtons, BarAtTheTopIsStoredAs244ByOkAnd240ByUpdate) {
+    timage& im = Open();
+    Run([](D_SettingOSD& d) { ClickTopRow(d); });
+    EXPECT_EQ(im.I_LabelPos[0], 244);
+    lastButton = IDCANCEL;
+    int updated = 0;
+    Run([&](D_SettingOSD& d) {
+        ClickTopRow(d);
+        guikit::Click(&d, D_SettingOSD::IDC_UPDATE);
+        updated = im.I_LabelPos[0];
+    });
+    EXPECT_EQ(updated, 240);
 }
 
 struct SafeAreaCase {

@@ -14,6 +14,7 @@
 #include "osd/label_dialog.h"
 #include "osd/setting_clock.h"
 #include "output/underscan.h"
+#include "osd/setting_osd.h"
 #include "panel_bracket_probe.h"
 
 namespace controlwnd_test::group_params_tests {
@@ -409,6 +410,50 @@ TEST_F(GroupParams, LabelOpensTheGroupLabelDialogOnTheFirstMeterWindowOfATeqModu
     slot.reset();
     EXPECT_TRUE(opened);
     EXPECT_TRUE(PanelRefreshed());
+}
+
+// Group Parameter > Label on a video module: the OSD label dialog in group mode on the output's
+// front image; OK gives every member's labels the dialog's size and colours and sends them.
+TEST_F(GroupParams, LabelOpensTheOsdLabelDialogInGroupModeAndOkSendsEveryMember) {
+    tmodule& a = Mem(0, 13, 0x20090101);
+    tmodule& b = Mem(1, 13, 0x20090101);
+    G_IsSystem_agi = 1;
+    for (tmodule* m : {&a, &b}) {
+        m->B_GroupIndex[0] = kGroup;
+        m->B_ImageCount[0] = 2;
+        m->B_WndTop_ZOL4x[0] = 1;
+        for (int k = 0; k < 2; ++k) {
+            m->B_Image[0][k].I_IsOpen = 1;
+            m->B_Image[0][k].I_Flags = 1;
+        }
+    }
+    GroupWindow();
+    bool opened = false;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        auto* osd = dynamic_cast<D_SettingOSD*>(&d);
+        if (!osd) return;
+        opened = true;
+        EXPECT_EQ(osd->m_GroupMode, 1);
+        EXPECT_EQ(osd->m_ImageIndex, 1); // the open front image
+        EXPECT_EQ(d.GetWindowText(), "Label Properties - Group");
+        EXPECT_FALSE(d.GetDlgItem(D_SettingOSD::IDC_UPDATE)->IsWindowEnabled());
+        osd->m_SizeList.SetCurSel(2);
+        guikit::SaveScreenshot(&d, "setting_osd_group_mode");
+        guikit::Click(&d, IDOK);
+    });
+    Command(33061);
+    CDialog::SetModalObserver(nullptr);
+    G_IsSystem_agi = 0;
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(PanelRefreshed());
+    for (tmodule* m : {&a, &b})
+        for (int k = 0; k < 2; ++k)
+            EXPECT_EQ(m->B_Image[0][k].I_LabelSize, 2);
+    // Family 13 with a shown label: the label command with empty texts, per image and module.
+    int labels = 0;
+    for (const auto& f : emu.Frames())
+        if (f.valid && !f.data.empty() && f.data[0] == 0x64) ++labels;
+    EXPECT_GE(labels, 4);
 }
 
 TEST_F(GroupParams, PanelIsHeldWhileTheGroupTimingRuns) {
