@@ -107,8 +107,8 @@ bool SendBmpLabel(CWnd* reference, int link, int id, int output, int image, cons
     Render(reference, font, text, form.glyphTable, form.sizeLimit, bits, &width, &height);
     const int window = image + 6 * output;
     const bool uploaded = Upload(link, id, window, bits, width, height);
-    SendSettings(link, id, output, image, window,
-                 static_cast<unsigned char>(((window + 1) << 1) | (im.I_Flags & 1)));
+    const int flags = form.ownFlags ? im.I_Flags & 0xFF : ((window + 1) << 1) | (im.I_Flags & 1);
+    SendSettings(link, id, output, image, window, static_cast<unsigned char>(flags));
     return uploaded;
 }
 

@@ -9,6 +9,7 @@
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/name_tables.h"
+#include "osd/label_colour.h"
 #include "osd/label_font.h"
 #include "platform/ddx.h"
 #include "platform/user_dialogs.h"
@@ -168,12 +169,7 @@ void D_Label::OnSelchangeSize() {
 }
 
 bool D_Label::ChooseColour(BYTE* rgb) {
-    CColorDialog dialog(Colour(rgb), CC_FULLOPEN, this);
-    if (dialog.DoModal() != IDOK) return false;
-    const COLORREF c = dialog.GetColor();
-    rgb[0] = GetRValue(c);
-    rgb[1] = GetGValue(c);
-    rgb[2] = GetBValue(c);
+    if (!ChooseLabelColour(this, rgb)) return false;
     Invalidate(FALSE);
     m_bChanged = TRUE;
     return true;

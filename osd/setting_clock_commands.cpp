@@ -10,6 +10,7 @@
 #include "moduledb/ansi_text.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/module_sys.h"
+#include "osd/label_colour.h"
 #include "osd/label_font.h"
 #include "osd/label_font_walk.h"
 #include "osd/setting_clock.h"
@@ -22,10 +23,6 @@ namespace {
 
 constexpr int kSourceRadios[] = {1716, 1717, 1718, 1719, 1720, 1721};
 constexpr int kTextField = 34;
-
-COLORREF Colour(const BYTE* rgb) {
-    return RGB(rgb[0], rgb[1], rgb[2]);
-}
 
 // Clock windows that take the program's label font when it changes.
 bool ClockTakesProgramFont(const ClockModule& g) {
@@ -219,12 +216,7 @@ void D_SettingClock::OnScreenLogoCheck() {
 }
 
 void D_SettingClock::SetColour(BYTE* rgb, bool labelColour) {
-    CColorDialog dialog(Colour(rgb), CC_FULLOPEN, this);
-    if (dialog.DoModal() != IDOK) return;
-    const COLORREF c = dialog.GetColor();
-    rgb[0] = GetRValue(c);
-    rgb[1] = GetGValue(c);
-    rgb[2] = GetBValue(c);
+    if (!ChooseLabelColour(this, rgb)) return;
     Invalidate(FALSE);
     m_bChanged = TRUE;
     if (labelColour) m_bBmpLabelSent = FALSE;

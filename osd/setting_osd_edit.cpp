@@ -8,6 +8,7 @@
 #include "imagewnd/paint/image_colours.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/name_tables.h"
+#include "osd/label_colour.h"
 #include "osd/label_fields.h"
 #include "osd/setting_osd.h"
 #include "osd/setting_osd_tables.h"
@@ -140,38 +141,24 @@ void D_SettingOSD::OnSizeChange() {
     m_BmpUnchanged = 0;
 }
 
-void D_SettingOSD::OnFontColor() {
+// Older families: the palette picker's index; the others: the colour dialog's RGB.
+void D_SettingOSD::ChooseColour(const char* picker, int* index, BYTE* rgb) {
     if (Older()) {
-        const DialogResult r = OpenDialogByName("D_OSDFontColor", m_ImageIndex, 0);
+        const DialogResult r = OpenDialogByName(picker, m_ImageIndex, 0);
         if (r.result != IDOK || !LabelShown()) return;
-        m_FontColor = PaletteIndexOr(r.choice, m_FontColor);
-    } else {
-        BYTE* rgb = FontRGB(Image());
-        CColorDialog dialog(Colour(rgb), CC_FULLOPEN, this);
-        if (dialog.DoModal() != IDOK) return;
-        const COLORREF c = dialog.GetColor();
-        rgb[0] = GetRValue(c);
-        rgb[1] = GetGValue(c);
-        rgb[2] = GetBValue(c);
+        *index = PaletteIndexOr(r.choice, *index);
+    } else if (!ChooseLabelColour(this, rgb)) {
+        return;
     }
     Changed();
 }
 
+void D_SettingOSD::OnFontColor() {
+    ChooseColour("D_OSDFontColor", &m_FontColor, FontRGB(Image()));
+}
+
 void D_SettingOSD::OnBackColor() {
-    if (Older()) {
-        const DialogResult r = OpenDialogByName("D_OSDBackGroundColor", m_ImageIndex, 0);
-        if (r.result != IDOK || !LabelShown()) return;
-        m_BackColor = PaletteIndexOr(r.choice, m_BackColor);
-    } else {
-        BYTE* rgb = BackRGB(Image());
-        CColorDialog dialog(Colour(rgb), CC_FULLOPEN, this);
-        if (dialog.DoModal() != IDOK) return;
-        const COLORREF c = dialog.GetColor();
-        rgb[0] = GetRValue(c);
-        rgb[1] = GetGValue(c);
-        rgb[2] = GetBValue(c);
-    }
-    Changed();
+    ChooseColour("D_OSDBackGroundColor", &m_BackColor, BackRGB(Image()));
 }
 
 void D_SettingOSD::OnFontPresetChange() {

@@ -84,6 +84,8 @@ int D_Option::SendBmpLabel(int link, int ID, int subID, int image) {
     const bool newer = (OSDDate(link, ID) >= kNewerOSDDate && (type & 0x7F) == 15) || type == 17;
     const LOGFONT lf = LabelFontAt(newer ? G_LabelFontHeight : G_LabelHeightTableOld, im.I_LabelSize & 0x0F);
     if (W_ImageWnd* wnd = G_pImageWnd[link][ID][subID][image]) wnd->SetLabelFont(lf, 0);
-    return ::SendBmpLabel(this, link, ID, subID, image, lf, ImageBmpLabelForm(link, ID, subID, image)) ? 1
-                                                                                                       : 0;
+    // The panel sends the image's own label flags.
+    BmpLabelForm form = ImageBmpLabelForm(link, ID, subID, image);
+    form.ownFlags = true;
+    return ::SendBmpLabel(this, link, ID, subID, image, lf, form) ? 1 : 0;
 }

@@ -82,6 +82,12 @@ class SettingOSD : public ::testing::Test {
             if (f.valid && !f.rawData && !f.data.empty() && f.data[0] == sub) out.push_back(f);
         return out;
     }
+    static LOGFONT Arial24() {
+        LOGFONT lf{};
+        std::strcpy(lf.lfFaceName, "Arial");
+        lf.lfHeight = 24;
+        return lf;
+    }
     static bool Enabled(D& d, int id) { return d.GetDlgItem(id)->IsWindowEnabled(); }
     static void ClickAt(D& d, int x, int y) {
         d.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, LPARAM((y << 16) | (x & 0xFFFF)));
@@ -291,9 +297,7 @@ TEST_F(SettingOSD, SendBmpLabelWindowsAndFlags) {
     std::memcpy(m.B_Image[1][2].I_LabelText, text, sizeof text);
     CWnd ref;
     ref.Create("ref", WS_POPUP, RECT{0, 0, 10, 10}, nullptr);
-    LOGFONT lf{};
-    std::strcpy(lf.lfFaceName, "Arial");
-    lf.lfHeight = 24;
+    const LOGFONT lf = Arial24();
     EXPECT_TRUE(SendBmpLabel(&ref, kLink, kVideo, 1, 2, lf, ImageBmpLabelForm(kLink, kVideo, 1, 2)));
     EXPECT_EQ(link.store->BmpLabels().size(), 1u);
     auto settings = Frames(0x64);
@@ -335,9 +339,7 @@ TEST_F(SettingOSD, RefusedFamily15UploadStillSendsTheLabelButReportsIt) {
     link.store->RefuseMemoryWrites(50);
     CWnd ref;
     ref.Create("ref", WS_POPUP, RECT{0, 0, 10, 10}, nullptr);
-    LOGFONT lf{};
-    std::strcpy(lf.lfFaceName, "Arial");
-    lf.lfHeight = 24;
+    const LOGFONT lf = Arial24();
     EXPECT_FALSE(SendBmpLabel(&ref, kLink, kVideo, 0, 1, lf, ImageBmpLabelForm(kLink, kVideo, 0, 1)));
     link.store->RefuseMemoryWrites(0);
     const auto settings = Frames(0x64);

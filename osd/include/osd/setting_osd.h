@@ -134,6 +134,7 @@ class D_SettingOSD : public CDialog {
     void TakeIniFont();
     void OnBmpLabel();
     void Changed();
+    void ChooseColour(const char* picker, int* index, BYTE* rgb);
     COLORREF FontColour() const;
     COLORREF BackColour() const;
     // OK and its paths; each returns false when the dialog stays open.
