@@ -13,6 +13,7 @@
 #include "moduledb/tables/module_sys.h"
 #include "osd/label_dialog.h"
 #include "osd/setting_clock.h"
+#include "output/set_border.h"
 #include "output/underscan.h"
 #include "panel_bracket_probe.h"
 
@@ -505,6 +506,31 @@ TEST_F(GroupParams, UnderscanOpensItsGroupDialog) {
     EXPECT_EQ(image, G_Module[kLink][0].B_WndTop_ZOL4x[0]);
     EXPECT_TRUE(PanelRefreshed());
     EXPECT_TRUE(CallsStarting("D_Underscan").empty());
+}
+
+// Group Parameter > Border opens the real dialog in its group form for the output's current image,
+// inside the panel bracket; its OK without a group file walks the modules found on the link.
+TEST_F(GroupParams, BorderOpensItsGroupDialog) {
+    Mem(0, 15, 0x20120101);
+    GroupWindow();
+    G_V.G_nCom = kLink;
+    G_V.G_nID = 0;
+    G_V.G_nSID = 0;
+    int opened = 0, group = -1, image = -1;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        ++opened;
+        EXPECT_EQ(d.GetTemplateId(), 302u);
+        group = static_cast<D_SetBorder&>(d).m_bGroup;
+        image = static_cast<D_SetBorder&>(d).m_nImage;
+        guikit::Click(&d, IDCANCEL);
+    });
+    Command(33062);
+    CDialog::SetModalObserver(nullptr);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(group, 1);
+    EXPECT_EQ(image, G_Module[kLink][0].B_WndTop_ZOL4x[0]);
+    EXPECT_TRUE(PanelRefreshed());
+    EXPECT_TRUE(CallsStarting("D_SetBorder").empty());
 }
 
 } // namespace
