@@ -17,6 +17,23 @@ namespace {
 
 constexpr int kNoFullScreen = 99;
 
+// The output and the image out of full screen; the window gets its sizing border back.
+void LeaveFullScreen(tmodule& m, timage& im, W_ImageWnd* w) {
+    m.B_FullScreenImage[0] = kNoFullScreen;
+    m.B_FullScreen[0] = 0;
+    im.I_IsFullScreen = 0;
+    if (w) {
+        w->m_IsFullScreen = 0;
+        w->ModifyStyle(0, WS_THICKFRAME);
+    }
+}
+
+void OpenImage(timage& im, W_ImageWnd* w) {
+    if (im.I_IsOpen != 0) return;
+    im.I_IsOpen = 1;
+    if (w) w->ShowWindow(SW_SHOW);
+}
+
 bool OlderFamily(int family) {
     return family == 8 || family == 9 || family == 11;
 }
@@ -29,10 +46,7 @@ void ApplyOlder(int link, int id, int n) {
         timage& im = m.B_Image[0][i];
         W_ImageWnd* w = G_pImageWnd[link][id][0][i];
         const bool skipped = family == 8 && i % 2 == 1;
-        if (im.I_IsOpen == 0 && !skipped) {
-            im.I_IsOpen = 1;
-            if (w) w->ShowWindow(SW_SHOW);
-        }
+        if (!skipped) OpenImage(im, w);
         if (im.I_IsCrop & 1) {
             m.B_QuickCropMode = 0;
             im.I_IsCrop &= ~1;
@@ -46,13 +60,7 @@ void ApplyOlder(int link, int id, int n) {
         if (im.I_IsFullScreen == 1) {
             if (im.I_ToBack == 1) G_ZOLNet[link].PLOX_BringToBottom(id, i, 0);
             im.I_ToBack = 0;
-            m.B_FullScreenImage[0] = kNoFullScreen;
-            m.B_FullScreen[0] = 0;
-            im.I_IsFullScreen = 0;
-            if (w) {
-                w->m_IsFullScreen = 0;
-                w->ModifyStyle(0, WS_THICKFRAME);
-            }
+            LeaveFullScreen(m, im, w);
         }
         if (!skipped && w) {
             w->ApplyGeometry(link, id, i, 1, G_V.G_nSID, 0);
@@ -77,16 +85,9 @@ void ApplyNewer(int link, int id, int n, bool grid) {
         for (int i = 0; i < n; ++i) {
             timage& im = m.B_Image[0][i];
             W_ImageWnd* w = G_pImageWnd[link][id][0][i];
-            if (im.I_IsOpen == 0) {
-                im.I_IsOpen = 1;
-                if (w) w->ShowWindow(SW_SHOW);
-            }
-            m.B_FullScreenImage[0] = kNoFullScreen;
-            m.B_FullScreen[0] = 0;
-            im.I_IsFullScreen = 0;
+            OpenImage(im, w);
+            LeaveFullScreen(m, im, w);
             if (w) {
-                w->m_IsFullScreen = 0;
-                w->ModifyStyle(0, WS_THICKFRAME);
                 w->ApplyGeometry(link, id, i, 1, G_V.G_nSID, 0);
                 w->UpdateOutputWindows(link, id);
                 w->SendMessage(WM_SIZE, 0, 0);
@@ -103,10 +104,7 @@ void ApplyNewer(int link, int id, int n, bool grid) {
             if (grid && i == 4 && m.I_Style == 18 && (m.B_SubType & 0x80)) continue;
             timage& im = m.B_Image[0][i];
             W_ImageWnd* w = G_pImageWnd[link][id][0][i];
-            if (im.I_IsOpen == 0) {
-                im.I_IsOpen = 1;
-                if (w) w->ShowWindow(SW_SHOW);
-            }
+            OpenImage(im, w);
             if (w) {
                 w->ApplyGeometry(link, id, i, 1, G_V.G_nSID, 0);
                 w->Redraw();
