@@ -145,6 +145,39 @@ TEST_F(SettingLayout, FullScreenOutputComesBack) {
     EXPECT_EQ(borders, 4) << "once per image";
 }
 
+// Families 8, 9 and 11 set the layer lists and raise images 1 and 3, each raise followed by its
+// fade level; an image count of 0 still does.
+TEST_F(SettingLayout, OlderFamiliesRaiseImages1And3WithNoImages) {
+    tmodule& m = Module({9, 0});
+    m.B_ImageCount[0] = 0;
+    m.B_OutputMode[0] = 0;
+    Open<D_SettingLayout>(0);
+    EXPECT_EQ(m.B_WndSeries_Slave1[1], 1);
+    EXPECT_EQ(m.B_WndSeries_Slave2[1], 3);
+    std::vector<std::vector<uint8_t>> data;
+    for (const auto& f : Frames())
+        data.push_back(f.data);
+    ASSERT_EQ(data.size(), 4u);
+    EXPECT_EQ(data[0], (std::vector<uint8_t>{0x45, 0x41}));
+    EXPECT_EQ(data[2], (std::vector<uint8_t>{0x45, 0x43}));
+    EXPECT_NE(data[1][0], 0x45) << "the fade level after each raise";
+    EXPECT_EQ(data[1].back(), 32);
+    EXPECT_EQ(data[3].back(), 0);
+}
+
+// Families 15 and 16: the clock's rectangle follows image 0's new right edge, 80 lines high.
+TEST_F(SettingLayout, ClockFollowsImage0) {
+    tmodule& m = Module({16, 0});
+    Windows();
+    m.B_Clock[0].ClockFlags = 1;
+    double* c = m.B_Clock[0].ClockRate;
+    c[0] = 0.1, c[1] = 0.2, c[2] = 0.9, c[3] = 0.9;
+    Open<D_SettingLayout>(0);
+    EXPECT_DOUBLE_EQ(c[2], 0.25);
+    EXPECT_DOUBLE_EQ(c[3], 0.2 + 80.0 / kOutH);
+    EXPECT_DOUBLE_EQ(c[0], 0.1);
+}
+
 // The layout pictures: 16-colour bitmaps, 24 x 24 and 32 x 18.
 TEST_F(SettingLayout, BitmapsAreSixteenColours) {
     for (int n : {296, 300, 301, 302, 303, 304, 305, 306, 307, 308, 309, 310}) {
