@@ -24,6 +24,7 @@
 #include "optionpanel/option_panel.h"
 #include "osd/label_dialog.h"
 #include "osd/setting_clock.h"
+#include "output/set_border.h"
 #include "output/underscan.h"
 #include "osd/setting_osd.h"
 #include "startup/detection_state.h"
@@ -110,7 +111,8 @@ void W_ControlWnd::OnGroupLabel() {
 void W_ControlWnd::OnGroupBorder() {
     if (!CurrentValid()) return;
     PanelBracket bracket;
-    OpenDialogByName("D_SetBorder", G_V.G_nCom, G_V.G_nID, ChosenImage(), 1, G_V.G_nSID);
+    D_SetBorder dialog(this, G_V.G_nCom, G_V.G_nID, ChosenImage(), 1, G_V.G_nSID);
+    dialog.DoModal();
     // The meters of family-13 images are sent again.
     const auto resend = [](int link, int id, int sid, int images) {
         tmodule& m = G_Module[link][id];

@@ -10,6 +10,7 @@
 #include "imagewnd/image_wnd.h"
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/globals.h"
+#include "output/set_border.h"
 #include "output/underscan.h"
 #include "osd/setting_osd.h"
 
@@ -62,8 +63,11 @@ void W_ImageWnd::OnSetMeter() {
 void W_ImageWnd::OnSetBorder() {
     const tmodule& m = G_Module[m_Link][m_ModuleID];
     const timage& im = m.B_Image[m_Output][m_Image];
-    PanelBracket bracket;
-    OpenDialogByName("D_SetBorder", kNoParent, m_Link, m_ModuleID, m_Image, 0, m_Output);
+    {
+        PanelBracket bracket;
+        D_SetBorder dialog(nullptr, m_Link, m_ModuleID, m_Image, 0, m_Output);
+        dialog.DoModal();
+    }
     if ((m.I_Style & 0x7F) == 13 && im.I_MeterWordA == 1) SendMeter(im.I_Meter.Bytes[0]);
 }
 

@@ -8,6 +8,7 @@
 #include "layout/teq_setting_layout.h"
 #include "moduledb/tables/globals.h"
 #include "optionpanel/option_panel.h"
+#include "output/setting_layout.h"
 #include "startup/detection_state.h"
 
 namespace {
@@ -27,11 +28,13 @@ void W_ControlWnd::OnSpecialLayout2DefaultOthers() {
         dialog.DoModal();
         return;
     }
-    OpenDialogByName("D_SettingLayout", 295);
+    D_SettingLayout dialog(this);
+    dialog.DoModal();
 }
 
 void W_ControlWnd::OnSpecialLayout2Default16x9() {
-    OpenDialogByName("D_SettingLayout16x9", 296);
+    D_SettingLayout16x9 dialog(this);
+    dialog.DoModal();
 }
 
 void W_ControlWnd::OnSpecialLayout3SplitScreen() {

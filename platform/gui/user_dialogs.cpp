@@ -174,10 +174,11 @@ std::string CFileDialog::GetFileName() const {
     return slash == std::string::npos ? m_path : m_path.substr(slash + 1);
 }
 
-CColorDialog::CColorDialog(COLORREF initial, DWORD, CWnd* parent) : m_colour(initial), m_parent(parent) {}
+CColorDialog::CColorDialog(COLORREF initial, DWORD flags, CWnd* parent)
+    : m_colour(initial), m_flags(flags), m_parent(parent) {}
 
 INT_PTR CColorDialog::DoModal() {
-    UserDialogRequest request{UserDialogRequest::Colour, "Color", {}, 0, {}, {}};
+    UserDialogRequest request{UserDialogRequest::Colour, "Color", {}, m_flags, {}, {}};
     UserDialogAnswer answer;
     if (Scripted(request, &answer)) {
         if (answer.result == IDOK) m_colour = answer.colour;

@@ -39,6 +39,9 @@ TEST(UserDialogs, CommonDialogsAnswerFromTheQueue) {
     CColorDialog pick(RGB(9, 9, 9));
     ASSERT_EQ(pick.DoModal(), IDOK);
     EXPECT_EQ(pick.GetColor(), RGB(1, 2, 3));
+    CColorDialog full(RGB(9, 9, 9), CC_FULLOPEN);
+    full.DoModal();
+    EXPECT_EQ(answers.Asked().back().flags, CC_FULLOPEN) << "the script sees the flags";
 
     CColorDialog cancelled(RGB(9, 9, 9)); // empty queue: cancelled, colour kept
     EXPECT_EQ(cancelled.DoModal(), IDCANCEL);

@@ -16,7 +16,7 @@ struct UserDialogRequest {
     enum Kind { MessageBox, FileOpen, FileSave, Colour, Font, Folder, PopupMenu } kind = MessageBox;
     std::string caption; // message box caption or dialog title
     std::string text;    // message text; file dialogs: the initial file name
-    UINT flags = 0;      // message box MB_* flags
+    UINT flags = 0;      // message box MB_* flags; the colour dialog's CC_* flags
     std::string filter;  // file dialogs, Windows form: "Bitmap (*.bmp)|*.bmp|All (*.*)|*.*||"
     std::string folder;  // file and folder dialogs: the initial folder
     POINT point{};       // popup menus: where it opens, in screen pixels
@@ -75,6 +75,7 @@ class CColorDialog {
 
   private:
     COLORREF m_colour;
+    DWORD m_flags;
     CWnd* m_parent;
 };
 

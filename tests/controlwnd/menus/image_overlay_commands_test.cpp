@@ -10,6 +10,7 @@
 #include "module_params_fixture.h"
 #include "platform/dialog.h"
 #include "osd/setting_osd.h"
+#include "output/set_border.h"
 
 namespace controlwnd_test::image_overlay_commands_tests {
 namespace {
@@ -81,7 +82,6 @@ TEST_P(OverlayDialog, OpensTheDialogOfTheTable) {
 INSTANTIATE_TEST_SUITE_P(
     Table, OverlayDialog,
     ::testing::Values(DialogCase{"MeterType17", 17, 0, 32920, "D_SetMeter8000 0 1 0 1 0", true},
-                      DialogCase{"Border", 17, 0, 32921, "D_SetBorder 0 1 0 1 0 0", true},
                       DialogCase{"SafeAreaFamily13", 13, 0, 32922, "D_SetSafeArea 0 1 0 1", true},
                       DialogCase{"SafeAreaProductMode3", 13, 3, 32922, "D_SettingCropSize 0 1 1 0", true},
                       DialogCase{"PanType17", 17, 0, 32839, "D_PanRegionOfInterest 1", true}),
@@ -323,6 +323,41 @@ TEST_F(ImageOverlay, RouterSourceOSDOfFamily11) {
     ExpectDialog("D_RouterSourceOSD 1 6", true); // an even image: its router source
     ImageCommand(32838, 3);
     ExpectDialog("D_RouterSourceOSD 1 9", true); // an odd one: image / 2 + 8
+}
+
+// "Set Border" opens the real dialog for the window's image inside the panel bracket; a width step
+// reaches the module at once and OK sends the border again.
+TEST_F(ImageOverlay, SetBorderOpensItsDialogForTheImage) {
+    tmodule& m = Module(17, 0x20120101);
+    m.B_BoardClass = 3;
+    m.B_Image[0][1].I_Border = 0;
+    Window();
+    int opened = 0, group = -1, image = -1;
+    bool busy = false;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        ++opened;
+        EXPECT_EQ(d.GetTemplateId(), 302u);
+        group = static_cast<D_SetBorder&>(d).m_bGroup;
+        image = static_cast<D_SetBorder&>(d).m_nImage;
+        busy = G_pControlWnd->m_pOption->m_PanelBusy == 1;
+        emu.ClearRecords();
+        d.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_LINERIGHT, 0),
+                      reinterpret_cast<LPARAM>(d.GetDlgItem(D_SetBorder::IDC_WIDTH_BAR)->GetSafeHwnd()));
+        guikit::Click(&d, IDOK);
+    });
+    ImageCommand(32921);
+    CDialog::SetModalObserver(nullptr);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(group, 0);
+    EXPECT_EQ(image, 1);
+    EXPECT_TRUE(busy);
+    EXPECT_TRUE(PanelRefreshed());
+    EXPECT_TRUE(OpenedDialogs().empty()) << "no recorded stand-in";
+    EXPECT_EQ(m.B_Image[0][1].I_Border, 2);
+    int borders = 0;
+    for (const auto& f : emu.Frames())
+        borders += f.valid && !f.data.empty() && f.data[0] == 0x65 && f.data[1] == 1 && f.data[3] == 2;
+    EXPECT_EQ(borders, 2) << "the step and OK";
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "moduledb/tables/module_sys.h"
 #include "osd/label_dialog.h"
 #include "osd/setting_clock.h"
+#include "output/set_border.h"
 #include "output/underscan.h"
 #include "osd/setting_osd.h"
 #include "panel_bracket_probe.h"
@@ -527,29 +528,35 @@ TEST_F(GroupParams, TEQGroupAlarmEnableAndDisable) {
         G_pTEQMeterWnd[kLink][id][0][0].reset();
 }
 
-// Group Parameter > Underscan opens the real dialog in its group form for the output's current image,
-// inside the panel bracket.
-TEST_F(GroupParams, UnderscanOpensItsGroupDialog) {
-    Mem(0, 15, 0x20120101);
-    GroupWindow();
-    G_V.G_nCom = kLink;
-    G_V.G_nID = 0;
-    G_V.G_nSID = 0;
-    int opened = 0, group = -1, image = -1;
-    CDialog::SetModalObserver([&](CDialog& d) {
-        ++opened;
-        EXPECT_EQ(d.GetTemplateId(), 338u);
-        group = static_cast<D_Underscan&>(d).m_bGroup;
-        image = static_cast<D_Underscan&>(d).m_nImage;
-        guikit::Click(&d, IDCANCEL);
-    });
-    Command(33068);
-    CDialog::SetModalObserver(nullptr);
-    EXPECT_EQ(opened, 1);
-    EXPECT_EQ(group, 1);
-    EXPECT_EQ(image, G_Module[kLink][0].B_WndTop_ZOL4x[0]);
-    EXPECT_TRUE(PanelRefreshed());
-    EXPECT_TRUE(CallsStarting("D_Underscan").empty());
+// Group Parameter > Underscan and > Border open the real dialogs in their group form for the output's
+// current image, inside the panel bracket.
+TEST_F(GroupParams, UnderscanAndBorderOpenTheirGroupDialogs) {
+    struct Opener {
+        UINT command, templateId;
+        const char* standIn;
+    };
+    for (const Opener& o : {Opener{33068, 338, "D_Underscan"}, Opener{33062, 302, "D_SetBorder"}}) {
+        Mem(0, 15, 0x20120101);
+        GroupWindow();
+        G_V.G_nCom = kLink;
+        G_V.G_nID = 0;
+        G_V.G_nSID = 0;
+        int opened = 0, group = -1, image = -1;
+        CDialog::SetModalObserver([&](CDialog& d) {
+            ++opened;
+            EXPECT_EQ(d.GetTemplateId(), o.templateId);
+            if (auto* u = dynamic_cast<D_Underscan*>(&d)) group = u->m_bGroup, image = u->m_nImage;
+            if (auto* s = dynamic_cast<D_SetBorder*>(&d)) group = s->m_bGroup, image = s->m_nImage;
+            guikit::Click(&d, IDCANCEL);
+        });
+        Command(o.command);
+        CDialog::SetModalObserver(nullptr);
+        EXPECT_EQ(opened, 1) << o.standIn;
+        EXPECT_EQ(group, 1) << o.standIn;
+        EXPECT_EQ(image, G_Module[kLink][0].B_WndTop_ZOL4x[0]) << o.standIn;
+        EXPECT_TRUE(PanelRefreshed()) << o.standIn;
+        EXPECT_TRUE(CallsStarting(o.standIn).empty());
+    }
 }
 
 } // namespace

@@ -110,13 +110,26 @@ TEST_F(DialogLayouts, Layout6MarksTheFoundModulesAndRunsBriefingModally) {
     }
 }
 
+// Layout 2 opens the real dialogs; OK re-tiles output 0 of the module.
 TEST_F(DialogLayouts, Layout2OpensTheDialogOfTheModule) {
-    Plain(0, 16);
+    tmodule& m = Plain(0, 16);
     Window();
+    std::vector<UINT> opened;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        opened.push_back(d.GetTemplateId());
+        guikit::Click(&d, d.GetTemplateId() == 295 ? 1329 : 1346);
+        guikit::Click(&d, IDOK);
+    });
     Command(kLayout2Others);
+    const int n = m.B_ImageCount[0];
+    ASSERT_GT(n, 0);
+    EXPECT_NEAR(m.B_Image[0][0].I_CropGoalRightRate, 0.25, 0.01) << "column 0";
     Command(kLayout2Wide);
-    EXPECT_EQ(CallsStarting("D_SettingLayout"),
-              (std::vector<std::string>{"D_SettingLayout 295", "D_SettingLayout16x9 296"}));
+    CDialog::SetModalObserver(nullptr);
+    EXPECT_EQ(opened, (std::vector<UINT>{295, 296}));
+    EXPECT_NEAR(m.B_Image[0][1].I_CropGoalLeftRate, 0.0, 0.01) << "image 1 large, on the left";
+    EXPECT_NEAR(m.B_Image[0][0].I_CropGoalLeftRate, 0.75, 0.01);
+    EXPECT_TRUE(CallsStarting("D_SettingLayout").empty()) << "no recorded stand-in";
 }
 
 } // namespace
