@@ -1,6 +1,7 @@
 // Settings > Group Parameter: the dialog commands and the switches sent to each member.
 #include <algorithm>
 
+#include "audio/alarm_dialog.h"
 #include "audio/analog_meter_wnd.h"
 #include "audio/tally_alarm_dialog.h"
 #include "audio/tally_dialog.h"
@@ -131,7 +132,8 @@ void W_ControlWnd::OnGroupAlarm() {
     PanelBracket bracket;
     const int link = G_V.G_nCom, id = G_V.G_nID, sid = G_V.G_nSID;
     if (Cur().I_Style != 19) {
-        OpenDialogByName("D_Alarm", link, id, 1, Cur().B_WndTop_ZOL4x[sid], sid);
+        D_Alarm dialog(this, link, id, 1, Cur().B_WndTop_ZOL4x[sid], sid);
+        dialog.DoModal();
         return;
     }
     D_TEQAlarm dialog(this, link, id, sid, 1);
