@@ -72,6 +72,16 @@ void SendAlarm(int link, int id, int sid, BYTE (&lock)[14]) {
         reinterpret_cast<BYTE*>(&signalIn), static_cast<BYTE>(sid));
 }
 
+// The type-20 lock bytes of the output, bit `image` from the three boxes, copied into lock bytes 0-2.
+void Type20Locks(tmodule& m, int sid, int image, bool video, bool cc, bool audio, BYTE (&lock)[14]) {
+    ImageBit(m.B_Alarm_LockVideo[sid], image, video);
+    ImageBit(m.B_Alarm_LockCC[sid], image, cc);
+    ImageBit(m.B_Alarm_LockAudio[sid], image, audio);
+    lock[0] = m.B_Alarm_LockVideo[sid];
+    lock[1] = m.B_Alarm_LockCC[sid];
+    lock[2] = m.B_Alarm_LockAudio[sid];
+}
+
 void SendVideoBlack(int link, int id, int image, const BYTE (&vb)[3]) {
     G_ZOLNet[link].RUV_8000_VideoBlack(id, 0, image, vb[0], vb[1], vb[2]);
 }
@@ -162,12 +172,7 @@ void D_Alarm::ApplyImage() {
         sent = true;
     } else if (Type() == 20) {
         // 10.
-        ImageBit(m.B_Alarm_LockVideo[sid], bitImage, lockVideo);
-        ImageBit(m.B_Alarm_LockCC[sid], bitImage, lockCC);
-        ImageBit(m.B_Alarm_LockAudio[sid], bitImage, lockAudio);
-        lock[0] = m.B_Alarm_LockVideo[sid];
-        lock[1] = m.B_Alarm_LockCC[sid];
-        lock[2] = m.B_Alarm_LockAudio[sid];
+        Type20Locks(m, sid, bitImage, lockVideo, lockCC, lockAudio, lock);
         SendAlarm(m_nCom, m_nID, sid, lock);
         sent = true;
     }
@@ -256,13 +261,7 @@ void D_Alarm::ApplyGroup() {
             }
             for (int i = 0; i < 4; ++i)
                 mm.B_Alarm_ReactionTime[sid][i][0] = m_ReactionTime[0];
-            const int bitImage = image >= 0 && image < 4 ? image : 8;
-            ImageBit(mm.B_Alarm_LockVideo[sid], bitImage, lockVideo);
-            ImageBit(mm.B_Alarm_LockCC[sid], bitImage, lockCC);
-            ImageBit(mm.B_Alarm_LockAudio[sid], bitImage, lockAudio);
-            lock[0] = mm.B_Alarm_LockVideo[sid];
-            lock[1] = mm.B_Alarm_LockCC[sid];
-            lock[2] = mm.B_Alarm_LockAudio[sid];
+            Type20Locks(mm, sid, image >= 0 && image < 4 ? image : 8, lockVideo, lockCC, lockAudio, lock);
             SendAlarm(link, id, sid, lock);
         } else if (family == 17 && m_FirmwareDate > 0x20090600) {
             // C.

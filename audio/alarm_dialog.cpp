@@ -684,22 +684,25 @@ void D_Alarm::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
     }
 }
 
-void D_Alarm::OnFontColor() {
-    CColorDialog dialog(RGB(m_FontColor[0], m_FontColor[1], m_FontColor[2]), CC_FULLOPEN, this);
-    if (dialog.DoModal() != IDOK) return;
+namespace {
+
+// The standard colour dialog, fully open, on `rgb`; OK stores the chosen colour there.
+bool PickColour(CWnd* parent, BYTE (&rgb)[3]) {
+    CColorDialog dialog(RGB(rgb[0], rgb[1], rgb[2]), CC_FULLOPEN, parent);
+    if (dialog.DoModal() != IDOK) return false;
     const COLORREF c = dialog.GetColor();
-    m_FontColor[0] = GetRValue(c);
-    m_FontColor[1] = GetGValue(c);
-    m_FontColor[2] = GetBValue(c);
-    Invalidate(FALSE);
+    rgb[0] = GetRValue(c);
+    rgb[1] = GetGValue(c);
+    rgb[2] = GetBValue(c);
+    return true;
+}
+
+} // namespace
+
+void D_Alarm::OnFontColor() {
+    if (PickColour(this, m_FontColor)) Invalidate(FALSE);
 }
 
 void D_Alarm::OnBackColor() {
-    CColorDialog dialog(RGB(m_BackColor[0], m_BackColor[1], m_BackColor[2]), CC_FULLOPEN, this);
-    if (dialog.DoModal() != IDOK) return;
-    const COLORREF c = dialog.GetColor();
-    m_BackColor[0] = GetRValue(c);
-    m_BackColor[1] = GetGValue(c);
-    m_BackColor[2] = GetBValue(c);
-    Invalidate(FALSE);
+    if (PickColour(this, m_BackColor)) Invalidate(FALSE);
 }

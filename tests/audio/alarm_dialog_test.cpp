@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "audio/alarm_dialog.h"
+#include "dialog_points.h"
 #include "guikit/gui_kit.h"
-#include "guikit/mouse.h"
 #include "moduledb/emulated_link.h"
 #include "moduledb/groups/group_table.h"
 #include "moduledb/tables/globals.h"
@@ -19,15 +19,13 @@
 namespace alarm_dialog_tests {
 namespace {
 
+using audio_dialog_points::ClickAt;
+using audio_dialog_points::ItemRect;
+using audio_dialog_points::Near;
+
 constexpr int kLink = 4;
 constexpr uint8_t kAlarmSub = 0x7D;
 using Bytes = std::vector<uint8_t>;
-
-bool Near(COLORREF a, COLORREF b) {
-    const auto close = [](int x, int y) { return x - y <= 4 && y - x <= 4; };
-    return close(GetRValue(a), GetRValue(b)) && close(GetGValue(a), GetGValue(b)) &&
-           close(GetBValue(a), GetBValue(b));
-}
 
 class AlarmDialog : public ::testing::Test {
   protected:
@@ -80,19 +78,6 @@ class AlarmDialog : public ::testing::Test {
         return out;
     }
     static bool On(CDialog& d, int id) { return d.GetDlgItem(id)->IsWindowEnabled(); }
-    static RECT ItemRect(CDialog& d, int id) {
-        RECT r;
-        d.GetDlgItem(id)->GetWindowRect(&r);
-        d.ScreenToClient(&r);
-        return r;
-    }
-    static void ClickAt(CDialog& d, int x, int y) {
-        POINT p{x, y};
-        d.ClientToScreen(&p);
-        guikit::MousePress(&d, QPoint(p.x, p.y));
-        guikit::MouseRelease(&d, QPoint(p.x, p.y));
-        guikit::ProcessEvents(10);
-    }
     static inline emulated_link::Link link;
 };
 

@@ -6,22 +6,19 @@
 #include <string>
 
 #include "audio/teq_alarm_dialog.h"
+#include "dialog_points.h"
 #include "guikit/gui_kit.h"
-#include "guikit/mouse.h"
 #include "moduledb/tables/module_table.h"
 
 namespace teq_alarm_dialog_tests {
 namespace {
 
+using audio_dialog_points::ClickAt;
+using audio_dialog_points::ItemRect;
+using audio_dialog_points::Near;
+
 constexpr int kLink = 2, kID = 3;
 constexpr int kPalette = 1859, kFirstSwatch = 1855;
-
-// Colours as the screen keeps them: within a few steps per component.
-bool Near(COLORREF a, COLORREF b) {
-    const auto close = [](int x, int y) { return x - y <= 4 && y - x <= 4; };
-    return close(GetRValue(a), GetRValue(b)) && close(GetGValue(a), GetGValue(b)) &&
-           close(GetBValue(a), GetBValue(b));
-}
 
 class TEQAlarmDialog : public ::testing::Test {
   protected:
@@ -33,20 +30,6 @@ class TEQAlarmDialog : public ::testing::Test {
     void TearDown() override { std::memset(G_Module[kLink][kID].B_TEQAlarm, 0, 5); }
     static const BYTE* Record() { return G_Module[kLink][kID].B_TEQAlarm; }
 
-    static RECT ItemRect(CDialog& d, int id) {
-        RECT r;
-        d.GetDlgItem(id)->GetWindowRect(&r);
-        d.ScreenToClient(&r);
-        return r;
-    }
-    // A left click at dialog client point (x, y).
-    static void ClickAt(CDialog& d, int x, int y) {
-        POINT p{x, y};
-        d.ClientToScreen(&p);
-        guikit::MousePress(&d, QPoint(p.x, p.y));
-        guikit::MouseRelease(&d, QPoint(p.x, p.y));
-        guikit::ProcessEvents(10);
-    }
     static COLORREF SwatchColour(CDialog& d, int slot) {
         const RECT r = ItemRect(d, kFirstSwatch + slot);
         return guikit::PixelAt(guikit::Grab(&d), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
