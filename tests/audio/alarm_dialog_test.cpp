@@ -469,5 +469,43 @@ TEST_F(AlarmDialog, GroupMode) {
     EXPECT_EQ(videoBlack, 4);
 }
 
+// Image-mode OK sends one alarm command in the form of the module: its data length N, first match
+// winning.
+struct Form {
+    const char* name;
+    int type, subType;
+    DWORD bios;
+    int productMode;
+    size_t n;
+};
+
+class AlarmForm : public AlarmDialog, public ::testing::WithParamInterface<Form> {};
+
+TEST_P(AlarmForm, OneAlarmCommandOfItsLength) {
+    const Form& f = GetParam();
+    G_ProductMode = f.productMode;
+    tmodule& m = Module(f.type, f.bios);
+    m.B_SubType = static_cast<BYTE>(f.subType);
+    G_ZOLNet[kLink].m_BoardState[1] = static_cast<BYTE>(f.subType);
+    m.B_Alarm_Switch[0] = 0x111;
+    D_Alarm d(nullptr, kLink, 1, 0, 0, 0);
+    Run(d, [&] { guikit::Click(&d, IDOK); });
+    const auto alarms = Data(kAlarmSub);
+    ASSERT_EQ(alarms.size(), 1u);
+    EXPECT_EQ(alarms[0].size(), f.n);
+    G_ZOLNet[kLink].m_BoardState[1] = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, AlarmForm,
+    ::testing::Values(
+        Form{"Type20", 20, 0, 0x20120101, 0, 41}, Form{"SubType78", 17, 0x78, 0x20120101, 3, 21},
+        Form{"SubType79", 17, 0x79, 0x20120101, 3, 21}, Form{"SubType41", 17, 0x41, 0x20120101, 0, 24},
+        Form{"Type17From20090601", 17, 0, 0x20090601, 0, 15}, Form{"Before20051031", 15, 0, 0x20051030, 0, 7},
+        Form{"Before20060921", 15, 0, 0x20060920, 0, 34}, Form{"Before20070616", 15, 0, 0x20070615, 0, 37},
+        Form{"Before20090301", 15, 0, 0x20090228, 0, 51}, Form{"Before20090715", 15, 0, 0x20090714, 0, 55},
+        Form{"Before20090818", 15, 0, 0x20090817, 0, 56}, Form{"From20090818", 15, 0, 0x20090818, 0, 64}),
+    [](const ::testing::TestParamInfo<Form>& i) { return std::string(i.param.name); });
+
 } // namespace
 } // namespace alarm_dialog_tests
