@@ -2,6 +2,7 @@
 // window's image, or toggles one field. A dialog's parent is recorded as 1 (this window) or 0 (none).
 #include <string_view>
 
+#include "audio/alarm_dialog.h"
 #include "controlwnd/dialog_contracts.h"
 #include "controlwnd/module_command_steps.h"
 #include "imagewnd/image_wnd.h"
@@ -83,7 +84,8 @@ void W_ImageWnd::OnCrop1400x1050() {
 void W_ImageWnd::OnSetAlarm() {
     PanelBracket bracket;
     // The Option panel's current module, not necessarily this window's.
-    OpenDialogByName("D_Alarm", kNoParent, G_V.G_nCom, G_V.G_nID, 0, m_Image, G_V.G_nSID);
+    D_Alarm dialog(nullptr, G_V.G_nCom, G_V.G_nID, 0, m_Image, G_V.G_nSID);
+    dialog.DoModal();
 }
 
 void W_ImageWnd::OnPanImage() {
