@@ -2,12 +2,14 @@
 #include <algorithm>
 #include <string_view>
 
+#include "audio/alarm_dialog.h"
 #include "audio/analog_meter_wnd.h"
 #include "audio/ostrell_set_meter_dialog.h"
 #include "audio/set_meter_choice.h"
 #include "audio/set_meter_dialog.h"
 #include "audio/tally_alarm_dialog.h"
 #include "audio/tally_dialog.h"
+#include "audio/teq_alarm_dialog.h"
 #include "controlwnd/contract_calls.h"
 #include "controlwnd/control_window_title.h"
 #include "controlwnd/control_wnd.h"
@@ -149,11 +151,13 @@ void W_ControlWnd::OnGroupAlarm() {
     PanelBracket bracket;
     const int link = G_V.G_nCom, id = G_V.G_nID, sid = G_V.G_nSID;
     if (Cur().I_Style != 19) {
-        OpenDialogByName("D_Alarm", link, id, 1, Cur().B_WndTop_ZOL4x[sid], sid);
+        D_Alarm dialog(this, link, id, 1, Cur().B_WndTop_ZOL4x[sid], sid);
+        dialog.DoModal();
         return;
     }
-    const DialogResult r = OpenDialogByName("D_TEQAlarm", link, id, sid, 1);
-    if (r.result != IDOK) return;
+    D_TEQAlarm dialog(this, link, id, sid, 1);
+    if (dialog.DoModal() != IDOK) return;
+    const int choice = dialog.m_GroupChoice;
     const std::vector<GroupMemberRef> members = GroupMembers(OutputGroup());
     for (const GroupMemberRef& e : members) {
         tmodule& mm = G_Module[e.link][e.id];
@@ -163,13 +167,13 @@ void W_ControlWnd::OnGroupAlarm() {
         std::copy(std::begin(mm.B_TEQAlarm), std::end(mm.B_TEQAlarm), alarm);
         G_ZOLNet[e.link].TEQ_SetAlarm_8000(e.id, 5, alarm);
     }
-    if (r.choice != 0 && r.choice != 1) return;
+    if (choice != 0 && choice != 1) return;
     for (const GroupMemberRef& e : members) {
         const tmodule& mm = G_Module[e.link][e.id];
         if (mm.I_Style != 19) continue;
         const bool own = mm.B_TEQInNSid[e.sid] == e.sid;
-        if (own || (r.choice == 1 && ModuleBIOSDate(e.link, e.id) >= 0x20080101u))
-            SetTEQMeterAlarms(e.link, e.id, e.sid, r.choice == 1);
+        if (own || (choice == 1 && ModuleBIOSDate(e.link, e.id) >= 0x20080101u))
+            SetTEQMeterAlarms(e.link, e.id, e.sid, choice == 1);
     }
 }
 

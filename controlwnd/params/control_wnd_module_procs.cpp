@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "audio/teq_alarm_dialog.h"
 #include "controlwnd/clock_wnd.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/dialog_contracts.h"
@@ -219,16 +220,17 @@ void W_ControlWnd::OnTEQAlarm() {
     const int link = G_V.G_nCom, id = G_V.G_nID, sid = G_V.G_nSID;
     tmodule& m = G_Module[link][id];
     PanelBracket bracket;
-    const DialogResult r = OpenDialogByName("D_TEQAlarm", link, id, sid, 0);
-    if (r.result != IDOK) return;
+    D_TEQAlarm dialog(this, link, id, sid, 0);
+    if (dialog.DoModal() != IDOK) return;
+    const int choice = dialog.m_GroupChoice;
     BYTE alarm[5];
     std::memcpy(alarm, m.B_TEQAlarm, sizeof alarm);
     G_ZOLNet[link].TEQ_SetAlarm_8000(id, 5, alarm);
-    if ((r.choice != 0 && r.choice != 1) || m.I_Style != 19 || m.B_TEQInNSid[sid] != sid) return;
+    if ((choice != 0 && choice != 1) || m.I_Style != 19 || m.B_TEQInNSid[sid] != sid) return;
     AnalogMeterWindow* first = G_pTEQMeterWnd[link][id][sid][0].get();
     if (!first) {
         Trace("TEQ Alarm: no meter window");
         return;
     }
-    SetTEQMeterAlarms(link, id, sid, r.choice == 1);
+    SetTEQMeterAlarms(link, id, sid, choice == 1);
 }

@@ -2,6 +2,7 @@
 // window's image, or toggles one field. A dialog's parent is recorded as 1 (this window) or 0 (none).
 #include <string_view>
 
+#include "audio/alarm_dialog.h"
 #include "audio/ostrell_set_meter_dialog.h"
 #include "audio/set_meter_choice.h"
 #include "audio/set_meter_dialog.h"
@@ -10,9 +11,9 @@
 #include "imagewnd/image_wnd.h"
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/globals.h"
+#include "osd/setting_osd.h"
 #include "output/set_border.h"
 #include "output/underscan.h"
-#include "osd/setting_osd.h"
 
 namespace {
 
@@ -102,7 +103,8 @@ void W_ImageWnd::OnCrop1400x1050() {
 void W_ImageWnd::OnSetAlarm() {
     PanelBracket bracket;
     // The Option panel's current module, not necessarily this window's.
-    OpenDialogByName("D_Alarm", kNoParent, G_V.G_nCom, G_V.G_nID, 0, m_Image, G_V.G_nSID);
+    D_Alarm dialog(nullptr, G_V.G_nCom, G_V.G_nID, 0, m_Image, G_V.G_nSID);
+    dialog.DoModal();
 }
 
 void W_ImageWnd::OnPanImage() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/alarm_dialog.h"
 #include "imagewnd/image_wnd.h"
 #include "module_params_fixture.h"
 #include "platform/dialog.h"
@@ -311,8 +312,31 @@ TEST_F(ImageOverlay, SetAlarmActsOnThePanelsCurrentModule) {
     Add(3, 15);
     Window();
     G_V = {kLink, 3, 2};
+    // The real alarm dialog in image mode for the panel's link, module and sub-ID and this image,
+    // with the panel disabled while it runs; Cancel leaves the record.
+    std::vector<int> opened;
+    bool busy = false;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        auto& alarm = static_cast<D_Alarm&>(d);
+        opened = {static_cast<int>(d.GetTemplateId()),
+                  alarm.m_nCom,
+                  alarm.m_nID,
+                  alarm.m_nMode,
+                  alarm.m_nImage,
+                  alarm.m_nSID};
+        busy = G_pControlWnd->m_pOption->m_PanelBusy == 1;
+        guikit::Click(&d, IDCANCEL);
+    });
+    const tmodule before = G_Module[kLink][3];
     ImageCommand(33054, 1);
-    ExpectDialog("D_Alarm 0 1 3 0 1 2", true);
+    CDialog::SetModalObserver(nullptr);
+    EXPECT_EQ(opened, (std::vector<int>{345, kLink, 3, 0, 1, 2}));
+    EXPECT_TRUE(busy);
+    EXPECT_TRUE(PanelRefreshed());
+    EXPECT_EQ(
+        std::memcmp(&before.B_Alarm_Switch, &G_Module[kLink][3].B_Alarm_Switch, sizeof before.B_Alarm_Switch),
+        0);
+    EXPECT_TRUE(OpenedDialogs().empty());
 }
 
 TEST_F(ImageOverlay, RouterSourceOSDOfFamily11) {

@@ -17,6 +17,7 @@
 #include "output/underscan.h"
 #include "osd/setting_osd.h"
 #include "panel_bracket_probe.h"
+#include "teq_alarm_answer.h"
 
 namespace controlwnd_test::group_params_tests {
 namespace {
@@ -514,14 +515,18 @@ TEST_F(GroupParams, TEQGroupAlarmEnableAndDisable) {
     };
     CountingMeter* a = meterOf(0);
     CountingMeter* b = meterOf(1);
-    DialogAnswers().push_back({"D_TEQAlarm", DialogResult{IDOK, 1}});
-    Command(33064);
-    EXPECT_EQ(CallsStarting("D_TEQAlarm"), std::vector<std::string>{"D_TEQAlarm 1 0 0 1"});
+    {
+        TEQAlarmAnswer answer(IDOK, 1);
+        Command(33064);
+        EXPECT_EQ(answer.opened, (std::vector<std::vector<int>>{{kLink, 0, 0, 1}}));
+    }
     EXPECT_EQ(a->m_MeterInfo[0], 0x40);
     EXPECT_EQ(b->m_MeterInfo[0], 0x40);
     EXPECT_EQ(std::memcmp(other.B_TEQAlarm, "\0\0\0\0\0", 5), 0); // not on its own TEQ board: no alarm copy
-    DialogAnswers().push_back({"D_TEQAlarm", DialogResult{IDOK, 0}});
-    Command(33064);
+    {
+        TEQAlarmAnswer answer(IDOK, 0);
+        Command(33064);
+    }
     EXPECT_EQ(a->m_MeterInfo[0], 0x00);
     EXPECT_EQ(b->m_MeterInfo[0], 0x40);
     for (int id : {0, 1})

@@ -16,6 +16,7 @@
 #include "osd/gpi_definitions.h"
 #include "panel_bracket_probe.h"
 #include "presets/preset_time.h"
+#include "teq_alarm_answer.h"
 
 namespace controlwnd_test::module_procs_tests {
 namespace {
@@ -134,8 +135,10 @@ TEST_F(ModuleParams, TEQAlarmEnableSetsBit6OfEveryMeterItem) {
     first->m_MeterInfo[0] = 0x01;
     first->m_MeterInfo[17] = 0x80;
     first->m_MeterInfo[34] = 0x00; // a third item, past the window's count
-    DialogAnswers().push_back({"D_TEQAlarm", DialogResult{IDOK, 1}});
-    Command(33132);
+    {
+        TEQAlarmAnswer answer(IDOK, 1);
+        Command(33132);
+    }
     EXPECT_EQ(first->m_MeterInfo[0], 0x41);
     EXPECT_EQ(first->m_MeterInfo[17], 0xC0);
     EXPECT_EQ(first->m_MeterInfo[34], 0x00);
@@ -149,8 +152,10 @@ TEST_F(ModuleParams, TEQAlarmEnableSetsBit6OfEveryMeterItem) {
         t.TEQ_SetMeter_8000(0, 0, 0, 17, second.data(), 0);
     });
 
-    DialogAnswers().push_back({"D_TEQAlarm", DialogResult{IDOK, 0}});
-    Command(33132);
+    {
+        TEQAlarmAnswer answer(IDOK, 0);
+        Command(33132);
+    }
     EXPECT_EQ(first->m_MeterInfo[0], 0x01);
     EXPECT_EQ(first->m_MeterInfo[17], 0x80);
 }
@@ -160,15 +165,19 @@ TEST_F(ModuleParams, TEQAlarmWithoutTheGroupChoiceSendsOnlyTheAlarm) {
     Window();
     m.B_TEQInNSid[0] = 0;
     Meter(0, 0, {1}, 0);
-    DialogAnswers().push_back({"D_TEQAlarm", DialogResult{IDOK, 255}});
-    Command(33132);
+    {
+        TEQAlarmAnswer answer(IDOK, 255);
+        Command(33132);
+    }
     ExpectSameFrames([](CZOL_Net& t) {
         unsigned char alarm[5] = {};
         t.TEQ_SetAlarm_8000(0, 5, alarm);
     });
     emu.ClearRecords();
-    DialogAnswers().push_back({"D_TEQAlarm", DialogResult{IDCANCEL, 1}});
-    Command(33132);
+    {
+        TEQAlarmAnswer answer(IDCANCEL, 1);
+        Command(33132);
+    }
     EXPECT_TRUE(emu.Frames().empty());
 }
 

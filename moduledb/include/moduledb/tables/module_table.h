@@ -189,6 +189,7 @@ struct timage {
     BYTE I_TSLMode;
     tinputsize I_InputSize;
     BYTE I_AlarmBytes[3];
+    BYTE B_VideoBlack[3]; // bit 7 of 0 detection on; threshold 0..255 (0..0.70 V); area 0..255 (0..100 %)
     tcropkey I_CropKey;
     troi I_ROI;
     tsignaloffset I_SignalOffset;
@@ -327,7 +328,21 @@ struct tmodule {
     BYTE B_Alarm_ByteA[4];
     BYTE B_Alarm_WordB[4];
     BYTE B_Alarm_WordC[4];
-    BYTE B_Alarm_Table[14];
+    BYTE B_Alarm_Table[14];          // the alarm locks, bit per image: 0-2 video, 3 close caption, 4-13 audio
+    BYTE B_Alarm_VCSwitch[kOutputs]; // V-chip alarm switch, bit per image
+    BYTE B_Alarm_SignalType[kOutputs];         // signal type display switch, bit per image
+    BYTE B_Alarm_SignalTypeColor[kOutputs][2]; // font and background colour indexes
+    BYTE B_Alarm_LockVideo[kOutputs];
+    BYTE B_Alarm_LockAudio[kOutputs];
+    BYTE B_Alarm_LockCC[kOutputs];
+    BYTE B_Alarm_SignalInTime[kOutputs][4]; // steps of 0.23 s, per image
+    BYTE B_Alarm_NoAudioSingleMeter[kOutputs];
+    BYTE B_Alarm_MotionBlackTime[4][2]; // per image: No Motion and Video Black response times
+    BYTE B_AudioPresent[kOutputs];      // 0: the output has no audio
+    BYTE B_InputKind[kOutputs];         // board kind of the output
+    BYTE B_OptionByte;
+    BYTE B_FeatureBits; // bit 2: Video Black detector
+    BYTE B_CCPresent;   // close caption alarm supported
 
     BYTE B_MeterSetting[kOutputs]; // [0]: the TEQ meter setting byte
     short B_ImageCount[kOutputs];  // images in use, 0..8
