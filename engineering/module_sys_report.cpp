@@ -28,7 +28,7 @@ const char* OutputTimingName(int timing) {
 }
 
 std::string BaudName(int code) {
-    const std::string& name = BaudRateNameOfCode(code);
+    const std::string& name = BaudRateNameOfSettingCode(code);
     return name.empty() ? kUnknown : name;
 }
 

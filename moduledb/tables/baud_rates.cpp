@@ -26,7 +26,12 @@ int BaudRateNameIndex(int rate) {
 }
 
 const std::string& BaudRateNameOfCode(int code) {
-    const int rate = code >= 12 && code < 17 ? kMoreCodeRate[code - 12] : BaudRateOfCode(code);
-    const int index = BaudRateNameIndex(rate);
+    const int index = BaudRateNameIndex(BaudRateOfCode(code));
+    return index < 0 ? kNoName : G_BaudRateName[index];
+}
+
+const std::string& BaudRateNameOfSettingCode(int code) {
+    if (code < 12 || code >= 17) return BaudRateNameOfCode(code);
+    const int index = BaudRateNameIndex(kMoreCodeRate[code - 12]);
     return index < 0 ? kNoName : G_BaudRateName[index];
 }

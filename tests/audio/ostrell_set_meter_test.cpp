@@ -94,9 +94,9 @@ TEST_F(OstrellSetMeter, WidthAndLevelEditsAreSentAtOnce) {
         EXPECT_EQ(s.m_Width, 12) << "13 rounds down to 12: unchanged, not sent";
         Bar(s, 1520)->triggerAction(QAbstractSlider::SliderPageStepAdd);
         EXPECT_EQ(s.GetDlgItemText(1548), "16");
-        Slider(s, 1439)->setValue(300);
+        Slider(s, 1439)->setSliderPosition(300);
         EXPECT_EQ(s.m_Level0VU, 255);
-        Slider(s, 1439)->setValue(3);
+        Slider(s, 1439)->setSliderPosition(3);
         EXPECT_EQ(s.m_Level0VU, 10);
         EXPECT_EQ(Slider(s, 1439)->value(), 10);
         ExpectWire([](CZOL_Net& t) {
@@ -125,7 +125,7 @@ TEST_F(OstrellSetMeter, CancelSendsTheStoredMeter) {
     Ostrell(0x20090814);
     D_OstrellSetMeter d(Wnd(), kLink, 0, kImage, 0);
     Run(d, [&](D_OstrellSetMeter& s) {
-        Slider(s, 1439)->setValue(200);
+        Slider(s, 1439)->setSliderPosition(200);
         ClearWire();
         guikit::Click(&s, IDCANCEL);
     });
@@ -154,7 +154,7 @@ TEST_F(OstrellSetMeter, GroupAcrossTwoLinks) {
         Run(d, [&](D_OstrellSetMeter& s) {
             ClearWire();
             second->ClearRecords();
-            Slider(s, 1439)->setValue(150);
+            Slider(s, 1439)->setSliderPosition(150);
             const auto images = [](int id) {
                 return [id](CZOL_Net& t) {
                     for (int i = 0; i < 4; ++i)

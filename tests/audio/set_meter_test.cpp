@@ -167,21 +167,21 @@ TEST_F(SetMeter, SlidersKeepTheirOrderAndBounds) {
     Meters(15, 0x20080101);
     D_SetMeter d(Wnd(), kLink, 0, kImage, 0);
     Run(d, [&](D_SetMeter& s) {
-        Slider(s, 1439)->setValue(300);
+        Slider(s, 1439)->setSliderPosition(300);
         EXPECT_EQ(s.m_Level0VU, 255);
         EXPECT_EQ(Slider(s, 1439)->value(), 255);
-        Slider(s, 1439)->setValue(3);
+        Slider(s, 1439)->setSliderPosition(3);
         EXPECT_EQ(s.m_Level0VU, 10);
         EXPECT_EQ(s.GetDlgItemText(1030), "0VU:10.8");
-        Slider(s, 1440)->setValue(255 - 90); // high 90 under low 100
+        Slider(s, 1440)->setSliderPosition(255 - 90); // high 90 under low 100
         EXPECT_EQ(s.m_High, 101);
         EXPECT_EQ(Slider(s, 1440)->value(), 254 - 100);
-        Slider(s, 1441)->setValue(255 - 150); // low 150 over high 101
+        Slider(s, 1441)->setSliderPosition(255 - 150); // low 150 over high 101
         EXPECT_EQ(s.m_Low, 100);
         EXPECT_EQ(Slider(s, 1441)->value(), 256 - 101);
-        Slider(s, 1442)->setValue(255 - 40); // phase high under phase low 60
+        Slider(s, 1442)->setSliderPosition(255 - 40); // phase high under phase low 60
         EXPECT_EQ(s.m_PhaseHigh, 61);
-        Slider(s, 1443)->setValue(255 - 70);
+        Slider(s, 1443)->setSliderPosition(255 - 70);
         EXPECT_EQ(s.m_PhaseLow, 60);
         EXPECT_EQ(s.GetDlgItemText(1635), "L:60");
         guikit::Click(&s, IDCANCEL);
@@ -267,7 +267,7 @@ TEST_P(SetMeterLiveSend, NormalVariantByDate) {
     D_SetMeter d(Wnd(), kLink, 0, kImage, 0);
     Run(d, [&](D_SetMeter& s) {
         ClearWire();
-        Slider(s, 1439)->setValue(120);
+        Slider(s, 1439)->setSliderPosition(120);
         ExpectWire([&](CZOL_Net& t) {
             t.RUV_SetMeter_8000(0, kImage, 120, 0, 6, 32, static_cast<char>(0x3F), static_cast<char>(0x8E),
                                 200, 100, 0, 0, 16, 20, 0);
@@ -302,7 +302,7 @@ TEST_F(SetMeter, ProductMode3SendsAbsoluteLevels) {
     D_SetMeter d(Wnd(), kLink, 0, kImage, 0);
     Run(d, [&](D_SetMeter& s) {
         ClearWire();
-        Slider(s, 1439)->setValue(30); // -30: offset -27
+        Slider(s, 1439)->setSliderPosition(30); // -30: offset -27
         EXPECT_EQ(s.GetDlgItemText(1030), "Align..:-30");
         ExpectWire([&](CZOL_Net& t) {
             t.RUV_SetMeter_8000(0, kImage, static_cast<BYTE>(-30), 0, 6, 32, static_cast<char>(0xFF),
@@ -339,7 +339,7 @@ TEST_F(SetMeter, ProductMode2WindowReRead) {
         D_SetMeter d(Wnd(), kLink, 0, kImage, 0);
         Run(d, [&](D_SetMeter& s) {
             ClearWire();
-            Slider(s, 1439)->setValue(120);
+            Slider(s, 1439)->setSliderPosition(120);
             int reads = 0;
             for (const auto& f : emu.Frames())
                 reads += f.valid && !f.data.empty() && f.data[0] == 0x83;
@@ -391,7 +391,7 @@ TEST_F(SetMeter, OKInImageModeStoresTheWorkingValues) {
     tmodule& m = Meters(15, 0x20080101, 0, Flags{0, 1, 1, 0, 1});
     D_SetMeter d(Wnd(), kLink, 0, kImage, 0);
     Run(d, [&](D_SetMeter& s) {
-        Slider(s, 1439)->setValue(150);
+        Slider(s, 1439)->setSliderPosition(150);
         guikit::PickRow(&s, 1633, 4);
         guikit::Click(&s, 1549);
         ClearWire();
@@ -419,7 +419,7 @@ TEST_F(SetMeter, GroupOKAcrossTwoLinks) {
         G_LinkInUse[kLink] = 1;
         D_SetMeter d(G_pControlWnd, kLink, 0, 2, 1);
         Run(d, [&](D_SetMeter& s) {
-            Slider(s, 1439)->setValue(130); // a live group send
+            Slider(s, 1439)->setSliderPosition(130); // a live group send
             ClearWire();
             second->ClearRecords();
             guikit::Click(&s, IDOK);
@@ -469,7 +469,7 @@ TEST_F(SetMeter, ProductMode2SubType41GroupColumnAndRelayout) {
         guikit::Click(&s, 1499); // own image: 0xFE, not sent
         ClearWire();
         MarkWindowRects();
-        Slider(s, 1439)->setValue(120);
+        Slider(s, 1439)->setSliderPosition(120);
         ExpectWire([&](CZOL_Net& t) {
             for (int i = 0; i < 4; ++i) {
                 const char show = static_cast<char>(i == kImage ? 0xFE : i == 0 ? 0x0F : 0xFF);
@@ -493,7 +493,7 @@ TEST_F(SetMeter, GroupWithoutAGroupWalksNobody) {
     D_SetMeter d(G_pControlWnd, kLink, 0, kImage, 1);
     Run(d, [&](D_SetMeter& s) {
         ClearWire();
-        Slider(s, 1439)->setValue(130);
+        Slider(s, 1439)->setSliderPosition(130);
         guikit::Click(&s, IDOK);
     });
     EXPECT_TRUE(Settled(emu, 50).empty());
@@ -506,7 +506,7 @@ TEST_F(SetMeter, CancelRestores) {
     {
         D_SetMeter d(Wnd(), kLink, 0, kImage, 0);
         Run(d, [&](D_SetMeter& s) {
-            Slider(s, 1443)->setValue(255 - 80);
+            Slider(s, 1443)->setSliderPosition(255 - 80);
             ClearWire();
             guikit::Click(&s, IDCANCEL);
         });

@@ -84,10 +84,12 @@ TEST(BaudRates, CodesAndNamesMeetThroughTheRate) {
     EXPECT_EQ(BaudRateNameOfCode(6), "9600 bps");
     EXPECT_EQ(BaudRateNameOfCode(10), "115200 bps");
     EXPECT_EQ(BaudRateNameOfCode(11), "9600 bps");
-    EXPECT_EQ(BaudRateNameOfCode(12), "14400 bps");
-    EXPECT_EQ(BaudRateNameOfCode(13), "19200 bps");
-    EXPECT_EQ(BaudRateNameOfCode(16), "115200 bps");
-    EXPECT_TRUE(BaudRateNameOfCode(17).empty());
+    EXPECT_TRUE(BaudRateNameOfCode(12).empty()) << "a link's baud index ends at 11";
+    EXPECT_EQ(BaudRateNameOfSettingCode(6), "9600 bps");
+    EXPECT_EQ(BaudRateNameOfSettingCode(12), "14400 bps");
+    EXPECT_EQ(BaudRateNameOfSettingCode(13), "19200 bps");
+    EXPECT_EQ(BaudRateNameOfSettingCode(16), "115200 bps");
+    EXPECT_TRUE(BaudRateNameOfSettingCode(17).empty());
     EXPECT_EQ(BaudRateOfCode(12), 0) << "detection's codes end at 11";
     EXPECT_TRUE(BaudRateNameOfCode(-1).empty());
     for (int code = 0; code < 12; ++code) {

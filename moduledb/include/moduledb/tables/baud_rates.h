@@ -10,6 +10,7 @@ int BaudRateOfCode(int code);
 // Index into G_BaudRateName of a rate, or -1 when the rate has no name.
 int BaudRateNameIndex(int rate);
 
-// Name of a baud code 0..16 ("9600 bps" for code 6; 12 to 16 are "14400 bps" to "115200 bps"), or an
-// empty text for an unknown code.
+// Name of a baud code 0..11 ("9600 bps" for code 6), or an empty text for an unknown code.
 const std::string& BaudRateNameOfCode(int code);
+// The same for the codes of the module setting files, where 12 to 16 are "14400 bps" to "115200 bps".
+const std::string& BaudRateNameOfSettingCode(int code);
