@@ -26,9 +26,9 @@
 #include "optionpanel/option_panel.h"
 #include "osd/label_dialog.h"
 #include "osd/setting_clock.h"
+#include "osd/setting_osd.h"
 #include "output/set_border.h"
 #include "output/underscan.h"
-#include "osd/setting_osd.h"
 #include "startup/detection_state.h"
 #include "startup/serial_port_mode.h"
 

@@ -9,9 +9,9 @@
 #include "audio/alarm_dialog.h"
 #include "imagewnd/image_wnd.h"
 #include "module_params_fixture.h"
-#include "platform/dialog.h"
 #include "osd/setting_osd.h"
 #include "output/set_border.h"
+#include "platform/dialog.h"
 
 namespace controlwnd_test::image_overlay_commands_tests {
 namespace {

@@ -13,9 +13,9 @@
 #include "moduledb/tables/module_sys.h"
 #include "osd/label_dialog.h"
 #include "osd/setting_clock.h"
+#include "osd/setting_osd.h"
 #include "output/set_border.h"
 #include "output/underscan.h"
-#include "osd/setting_osd.h"
 #include "panel_bracket_probe.h"
 #include "teq_alarm_answer.h"
 
