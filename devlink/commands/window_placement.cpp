@@ -156,7 +156,7 @@ int CZOL_Net::Tessel_Set_VideoPos(int ID, int P, int standard, int mode, int lef
     if (style == 20 && BiosOf(*this, ID) < 0x20071127) return 0;
 
     const ctrl_zol::OutputModeSize size = ctrl_zol::OutputModeOf(mode);
-    if (bottom == size.height) bottom = size.height - 1;
+    if (bottom == size.width) bottom = size.width - 1; // the width: a bottom on the last line stays
     if (!OneOf(family, {13, 15, 17, 18})) {
         if (mode == 2)
             bottom -= 5;

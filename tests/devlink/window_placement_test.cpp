@@ -64,8 +64,8 @@ const CommandCase kVideoPosCases[] = {
      {Win(2, 0, 0, 0, 640, 360, {0x44, 0x44})}, 1},
     {"FineOffsetsCountSixteenPixels", On(3), [](CZOL_Net& n) { return Place(n, {.dx = 3, .dy = 4, .dw = 2, .dh = 5}); },
      {Win(2, 0, 6, 4, 352, 204, {0x39, 0x39})}, 1},
-    {"BottomAtOutputHeightPulledIn", On(15), [](CZOL_Net& n) { return Place(n, {.bottom = 720}); },
-     {Win(2, 0, 0, 0, 320, 719, {0x44, 0x44})}, 1},
+    {"BottomAtOutputHeightKept", On(15), [](CZOL_Net& n) { return Place(n, {.bottom = 720}); },
+     {Win(2, 0, 0, 0, 320, 720, {0x44, 0x44})}, 1},
     {"Height108Sent107",
      On(15),
      [](CZOL_Net& n) {

@@ -277,5 +277,28 @@ TEST_F(Layout1, Type17WritesLatest) {
     EXPECT_EQ(LatestFrames(), 1);
 }
 
+// The quarters reach a family-13 board as 512 x 384 each on a 1024 x 768 output: the bottom row ends
+// on the output's last line and keeps its full height.
+TEST_F(Layout1, Family13QuartersKeepTheirFullHeightOnTheBoard) {
+    Plain(0, 13, 1024, 768);
+    W_ControlWnd& w = Window();
+    emu.ClearRecords();
+    w.SendMessage(WM_COMMAND, kLayout1, 0);
+    guikit::ProcessEvents();
+    const auto frames = FramesOfGroup(ctrl_zol::kGroupWindowPosition);
+    ASSERT_EQ(frames.size(), 4u);
+    const auto word = [](const std::vector<uint8_t>& d, size_t at) { return d[at] | d[at + 1] << 8; };
+    for (const auto& f : frames) {
+        ASSERT_GE(f.data.size(), 9u);
+        const int image = f.data[0];
+        SCOPED_TRACE("image " + std::to_string(image));
+        EXPECT_EQ(word(f.data, 1), image % 2 * 512); // X
+        EXPECT_EQ(word(f.data, 3), image / 2 * 384); // Y
+        EXPECT_EQ(word(f.data, 5), 512);             // W
+        EXPECT_EQ(word(f.data, 7), 384);             // H
+    }
+    w.DestroyWindow();
+    guikit::ProcessEvents();
+}
 } // namespace
 } // namespace screen_layouts_test::default_2x2_wire_tests
