@@ -5,6 +5,7 @@
 #include "adjust/size_fine_adjustment.h"
 #include "controlwnd/trace_capture.h"
 #include "fine_adjustment_fixture.h"
+#include "moduledb/groups/group_table.h"
 #include "moduledb/helpers.h"
 #include "moduledb/image_geometry.h"
 
@@ -43,7 +44,9 @@ struct ButtonCase {
     int dw, dh; // the change of width and height the boxes show
     BYTE aspectMode = 0;
     int aspectX = 0, aspectY = 0;
-    bool held = false; // product mode 2: the module holds the window with aspect terms 16 and 9
+    bool held = false;  // product mode 2: the module holds the window with aspect terms 16 and 9
+    bool label = false; // the label shown (size 0, 24 pixels)
+    std::vector<uint8_t> signal = {}; // the signal types the module answers; none: simulation
 };
 
 class SizeButton : public SizeFine, public ::testing::WithParamInterface<ButtonCase> {};
@@ -51,10 +54,12 @@ class SizeButton : public SizeFine, public ::testing::WithParamInterface<ButtonC
 TEST_P(SizeButton, ChangesTheSizeByItsRule) {
     const ButtonCase& c = GetParam();
     G_ProductMode = c.productMode;
-    G_SimulationMode = 1;
+    G_SimulationMode = c.signal.empty() ? 1 : 0;
     tmodule& m = Module(c.kind);
+    if (!c.signal.empty()) AnswerSignalTypes(c.kind.type, c.signal);
     WideLimits(m);
     timage& im = m.B_Image[0][c.image];
+    if (c.label) im.I_Flags = 1, im.I_LabelSize = 0;
     im.I_AspectMode = c.aspectMode;
     im.I_AspectX = c.aspectX, im.I_AspectY = c.aspectY;
     if (c.held) {
@@ -113,8 +118,161 @@ INSTANTIATE_TEST_SUITE_P(
                    kWMinus,
                    -16,
                    0},
+        ButtonCase{"WPlusFamily18At820GrowsBy32",
+                   {18, 0x40, 0, 0x20120101, 5},
+                   0,
+                   0,
+                   {0, 100, 820, 400},
+                   kWPlus,
+                   32,
+                   0},
+        ButtonCase{"WPlusFamily18NarrowGrowsByTheStep",
+                   {18, 0x40, 0, 0x20120101, 5},
+                   0,
+                   0,
+                   {0, 100, 800, 400},
+                   kWPlus,
+                   16,
+                   0},
+        ButtonCase{"HPlusType18At600Stays",
+                   {18, 0, 0, 0x20120101, 5},
+                   0,
+                   0,
+                   {96, 100, 416, 700},
+                   kHPlus,
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   false,
+                   true,
+                   {3, 3, 3, 3}},
+        ButtonCase{"HPlusType18At599GrowsTo600",
+                   {18, 0, 0, 0x20120101, 5},
+                   0,
+                   0,
+                   {96, 100, 416, 699},
+                   kHPlus,
+                   0,
+                   1,
+                   0,
+                   0,
+                   0,
+                   false,
+                   true,
+                   {3, 3, 3, 3}},
+        ButtonCase{"HPlusType18Image4At600Grows",
+                   {18, 0, 0, 0x20120101, 5},
+                   0,
+                   4,
+                   {96, 100, 416, 700},
+                   kHPlus,
+                   0,
+                   1,
+                   0,
+                   0,
+                   0,
+                   false,
+                   true,
+                   {3, 3, 3, 3}},
         ButtonCase{"WMinusFamily13ShrinksByTheStep", {13}, 0, 0, {96, 100, 416, 300}, kWMinus, -16, 0}),
     [](const auto& tc) { return std::string(tc.param.name); });
+
+struct KeepAspectCase {
+    const char* name;
+    ModuleKind kind;
+    int productMode;
+    BYTE aspectMode; // bit 7 keeps the input aspect; the low bits are its kind
+    int dw;          // the width's change "W+" makes
+};
+
+class KeepAspect : public SizeFine, public ::testing::WithParamInterface<KeepAspectCase> {};
+
+// A window that keeps its 16 : 9 input aspect: "W+" grows it by the kind's step, the height follows
+// the aspect, and the height's controls stay fixed.
+TEST_P(KeepAspect, WPlusGrowsByTheKindAndTheHeightFollows) {
+    const KeepAspectCase& c = GetParam();
+    G_ProductMode = c.productMode;
+    G_SimulationMode = 1;
+    tmodule& m = Module(c.kind);
+    WideLimits(m);
+    for (int i = 0; i < m.B_ImageCount[0]; ++i)
+        m.B_Image[0][i].I_IsOpen = i == 0;
+    timage& im = m.B_Image[0][0];
+    im.I_AspectMode = c.aspectMode;
+    im.I_AspectX = 16, im.I_AspectY = 9;
+    Put(0, {96, 100, 416, 280});
+    RunFine([&](S& d) {
+        EXPECT_FALSE(d.GetDlgItem(S::IDC_H)->IsWindowEnabled());
+        EXPECT_FALSE(d.GetDlgItem(kHPlus)->IsWindowEnabled());
+        EXPECT_FALSE(d.GetDlgItem(kHMinus)->IsWindowEnabled());
+        const int w = Box(d, S::IDC_W);
+        guikit::Click(&d, kWPlus);
+        const int w2 = Box(d, S::IDC_W), h2 = Box(d, S::IDC_H);
+        EXPECT_NEAR(w2 - w, c.dw, 2);
+        EXPECT_NEAR(h2 * 16, w2 * 9, 16 * 2) << w2 << " x " << h2;
+        guikit::Click(&d, IDCANCEL);
+    });
+    G_SimulationMode = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, KeepAspect,
+                         ::testing::Values(KeepAspectCase{"ProductMode2Kind0By4", {17}, 2, 0x80, 4},
+                                           KeepAspectCase{"ProductMode2Kind1By8", {17}, 2, 0x81, 8},
+                                           KeepAspectCase{"Family13ByTheStep", {13}, 0, 0x80, 16}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+// A size step in a window group shows the open images of every member, on its own link, hides the
+// closed ones, and raises a member's full-screen image in its layer order at its own module.
+TEST_F(SizeFine, AStepInAWindowGroupShowsTheMembersOnTheirOwnLinks) {
+    constexpr int kLink2 = 2, kID2 = 5;
+    zolemu::Emulator emu2;
+    ASSERT_TRUE(emu2.Start());
+    ASSERT_TRUE(ConnectDataLink(G_ZOLNet[kLink2], emu2, kWaitMs));
+    G_SimulationMode = 1;
+    tmodule& m = Module({13});
+    WideLimits(m);
+    tmodule& other = G_Module[kLink2][kID2];
+    other.I_Style = 17;
+    other.B_SubIdCount = 1;
+    other.B_ImageCount[0] = 2;
+    other.B_OutputSize[0] = {kW, kH};
+    other.B_OutputMode[0] = kMode;
+    other.B_FullScreen[0] = 1;
+    other.B_FullScreenImage[0] = 0;
+    for (int j = 0; j < kImagesPerOutput; ++j)
+        other.B_LayerOrder[j] = BYTE(j);
+    other.B_Image[0][0].I_IsOpen = 1;
+    other.B_Image[0][0].I_CropGoalRightRate = other.B_Image[0][0].I_CropGoalBottomRate = 0.5;
+    G_ZOLNet[kLink2].m_Style[kID2] = 17;
+    m.B_GroupIndex[0] = other.B_GroupIndex[0] = 0;
+    SetGroupMember(0, kID, 0, kLink);
+    SetGroupMember(0, kID2, 0, kLink2);
+    G_GroupLayoutFullScreen[0] = 1;
+    auto* open = new W_ImageWnd(canvas.get(), kLink2, kID2, 0, 0);
+    auto* closed = new W_ImageWnd(canvas.get(), kLink2, kID2, 0, 1);
+    closed->ShowWindow(SW_SHOW);
+    guikit::ProcessEvents();
+    RunFine([&](S& d) {
+        emu2.ClearRecords();
+        guikit::Click(&d, kWPlus);
+        EXPECT_TRUE(open->IsWindowVisible());
+        EXPECT_FALSE(closed->IsWindowVisible());
+        std::vector<std::vector<uint8_t>> want;
+        const auto raise = [&](CZOL_Net& n) { n.ZOL_BringToTop(kID2, G_OutputModeCode[kMode], 0, 0); };
+        want = FramesOf(raise);
+        emu2.WaitFrames(want.size(), 300);
+        EXPECT_EQ(Raw(emu2), want) << "the member's raise goes to its own link";
+        guikit::Click(&d, IDCANCEL);
+    });
+    G_SimulationMode = 0;
+    delete open;
+    delete closed;
+    DisconnectDataLink(G_ZOLNet[kLink2]);
+    emu2.Stop();
+    G_ZOLNet[kLink2].m_Style[kID2] = 0;
+}
 
 TEST_F(SizeFine, HMinusAtTheMinimumTracesTheComparison) {
     TraceCapture trace;
