@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "controlwnd/dialog_contracts.h"
 #include "imagewnd/image_wnd.h"
 #include "imagewnd/paint/image_colours.h"
 #include "moduledb/tables/globals.h"
@@ -12,6 +11,7 @@
 #include "osd/label_fields.h"
 #include "osd/setting_osd.h"
 #include "osd/setting_osd_tables.h"
+#include "output/osd_colour_pickers.h"
 #include "platform/tagwright.h"
 #include "platform/user_dialogs.h"
 
@@ -141,12 +141,12 @@ void D_SettingOSD::OnSizeChange() {
     m_BmpUnchanged = 0;
 }
 
-// Older families: the palette picker's index; the others: the colour dialog's RGB.
-void D_SettingOSD::ChooseColour(const char* picker, int* index, BYTE* rgb) {
+// Older families: the palette picker, which writes the owner's index; the others: the colour
+// dialog's RGB.
+template <class Picker> void D_SettingOSD::ChooseColour(BYTE* rgb) {
     if (Older()) {
-        const DialogResult r = OpenDialogByName(picker, m_ImageIndex, 0);
-        if (r.result != IDOK || !LabelShown()) return;
-        *index = PaletteIndexOr(r.choice, *index);
+        Picker picker(this, m_ImageIndex, kSettingOSDOwner);
+        if (picker.DoModal() != IDOK || !LabelShown()) return;
     } else if (!ChooseLabelColour(this, rgb)) {
         return;
     }
@@ -154,11 +154,11 @@ void D_SettingOSD::ChooseColour(const char* picker, int* index, BYTE* rgb) {
 }
 
 void D_SettingOSD::OnFontColor() {
-    ChooseColour("D_OSDFontColor", &m_FontColor, FontRGB(Image()));
+    ChooseColour<D_OSDFontColor>(FontRGB(Image()));
 }
 
 void D_SettingOSD::OnBackColor() {
-    ChooseColour("D_OSDBackGroundColor", &m_BackColor, BackRGB(Image()));
+    ChooseColour<D_OSDBackGroundColor>(BackRGB(Image()));
 }
 
 void D_SettingOSD::OnFontPresetChange() {

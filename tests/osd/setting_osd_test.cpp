@@ -377,4 +377,51 @@ INSTANTIATE_TEST_SUITE_P(Table, BmpLimit,
                              return std::string(c.param.name);
                          });
 
+// The older families pick their colours from the OSD pickers: a grid cell for the font, a filter cell
+// for the background; OK stores both indexes. With the label hidden the picker leaves them.
+TEST_F(SettingOSD, OlderFamilyColoursComeFromTheOSDPickers) {
+    tmodule& m = Module(9, 0x20050101);
+    const auto pick = [](D& d, int button, const std::function<void(D_OSDColourPicker&)>& inPicker) {
+        CDialog::SetModalObserver([&](CDialog& p) {
+            CDialog::SetModalObserver(nullptr);
+            inPicker(static_cast<D_OSDColourPicker&>(p));
+        });
+        guikit::Click(&d, button);
+        CDialog::SetModalObserver(nullptr);
+    };
+    const auto clickCentre = [](CDialog& p, const RECT& r) {
+        const LPARAM at = LPARAM(((r.top + r.bottom) / 2) << 16 | ((r.left + r.right) / 2));
+        p.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    };
+    Run(0, 0, [&](D& d) {
+        pick(d, D::IDC_FONT_COLOR, [&](D_OSDColourPicker& p) {
+            EXPECT_EQ(p.GetTemplateId(), 181u);
+            EXPECT_EQ(p.m_OpeningIndex, 39);
+            clickCentre(p, p.GridCell(26));
+            guikit::Click(&p, IDOK);
+        });
+        EXPECT_EQ(d.m_FontColor, 26);
+        pick(d, D::IDC_BACK_COLOR, [&](D_OSDColourPicker& p) {
+            EXPECT_EQ(p.GetTemplateId(), 203u);
+            EXPECT_EQ(p.m_OpeningIndex, 5);
+            clickCentre(p, p.FilterCell(2));
+            guikit::Click(&p, IDOK);
+        });
+        EXPECT_EQ(d.m_BackColor, 52);
+        guikit::Click(&d, IDOK);
+    });
+    EXPECT_EQ(m.B_Image[0][0].I_LabelFontColor(), 26);
+    EXPECT_EQ(m.B_Image[0][0].I_LabelBackColor(), 52);
+
+    m.B_Image[0][0].I_Flags = 0;
+    Run(0, 0, [&](D& d) {
+        pick(d, D::IDC_FONT_COLOR, [&](D_OSDColourPicker& p) {
+            clickCentre(p, p.GridCell(3));
+            guikit::Click(&p, IDOK);
+        });
+        EXPECT_EQ(d.m_FontColor, 26);
+        guikit::Click(&d, IDCANCEL);
+    });
+}
+
 } // namespace setting_osd_tests

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "output/osd_colour_pickers.h"
 #include "platform/controls.h"
 #include "platform/dc.h"
 #include "platform/dialog.h"
@@ -12,7 +13,8 @@
 struct tmodule;
 struct timage;
 
-class D_SettingOSD : public CDialog {
+// Its font and background colour indexes (older families) are the colour pickers' owner fields.
+class D_SettingOSD : public CDialog, public OSDColourOwner {
   public:
     static constexpr UINT IDD = 202;
     enum : UINT {
@@ -90,7 +92,6 @@ class D_SettingOSD : public CDialog {
     int m_SavedFlags = 0, m_SavedSize = 0, m_SavedColumn = 0, m_SavedRow = 0, m_SavedOffset = 0;
     BYTE m_SavedAlign = 0, m_SavedTransparency = 0, m_SavedTextTransparency = 0, m_SavedPreset = 0;
     BYTE m_SavedFontRGB[3] = {}, m_SavedBackRGB[3] = {};
-    int m_FontColor = 0, m_BackColor = 0;
     int m_PosX = 0, m_PosY = 0;
     DWORD m_BiosDate = 0, m_OsdBiosDate = 0;
     RECT m_SavedWindowRect{};
@@ -134,7 +135,7 @@ class D_SettingOSD : public CDialog {
     void TakeIniFont();
     void OnBmpLabel();
     void Changed();
-    void ChooseColour(const char* picker, int* index, BYTE* rgb);
+    template <class Picker> void ChooseColour(BYTE* rgb);
     COLORREF FontColour() const;
     COLORREF BackColour() const;
     // OK and its paths; each returns false when the dialog stays open.
