@@ -70,6 +70,7 @@ class D_RouterSourceOSD : public CDialog {
     int m_Column = 0, m_Row = 0, m_FontColor = 39, m_BackColor = 50;
     RECT m_PreviewRect{}, m_CellRect{};
     std::string m_PositionText;
+    LOGFONT m_LogFont{}; // the preview font
     CComboBox m_SizeList;
 
   private:
@@ -93,7 +94,6 @@ class D_RouterSourceOSD : public CDialog {
     void ReleasePreview();
 
     SourceCopy m_Snapshot[kSources];
-    LOGFONT m_LogFont{};
     CFont m_Font;
     CDC m_PreviewDC;
     CBitmap m_PreviewBitmap;
