@@ -2,6 +2,7 @@
 // move or resize (0xE01), hover end (0xE07) and the rubber band (0xE08).
 #include <algorithm>
 
+#include "adjust/vga_router.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/group_walk.h"
 #include "controlwnd/satellite_windows.h"
@@ -106,6 +107,15 @@ void W_ControlWnd::OnSize(UINT type, int, int) {
         m_bSizing = 0;
     }
     if (m_bStartingUp != 1) ClampToCanvasLimits();
+    if (type == SIZE_RESTORED) ShowCurrentLayoutPanels();
+}
+
+// A re-activated layout panel of the current module is shown again after a restore.
+void W_ControlWnd::ShowCurrentLayoutPanels() {
+    if (G_V.G_nCom < 1 || G_V.G_nCom >= kLinkSlots || G_V.G_nID < 0 || G_V.G_nID >= kModuleIDs) return;
+    const tmodule& m = G_Module[G_V.G_nCom][G_V.G_nID];
+    if (m.B_LayoutValues[8] == 1 && m.I_IsVgaRouterLayout() == 1 && m.m_pVGARouterDlg)
+        m.m_pVGARouterDlg->ShowWindow(SW_SHOW);
 }
 
 void W_ControlWnd::ClampToCanvasLimits() {

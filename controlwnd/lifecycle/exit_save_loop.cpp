@@ -5,9 +5,9 @@
 #include <cstring>
 #include <fstream>
 
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/exit_sequence.h"
+#include "layout/layout_snapshot.h"
 #include "moduledb/groups/group_file_upload.h"
 #include "moduledb/groups/group_table.h"
 #include "moduledb/helpers.h"
@@ -53,15 +53,6 @@ void NoteUnsaved(ExitSaveState& st, const std::string& what, int link, int id) {
     const std::string line = what + ": " + G_LinkAddressText[link] + " ID " + std::to_string(id + 1);
     TraceDataEx(0, (line + " not saved").c_str(), 0, nullptr, 0);
     st.unsaved.push_back(line);
-}
-
-// The normal layout back in the record, so that the saved "Latest" is not a special layout's.
-void RestoreNormalLayout(int link, int id) {
-    tmodule& m = G_Module[link][id];
-    const bool full = m.I_IsFullScreenLayout() == 1, router = m.I_IsVgaRouterLayout() == 1,
-               split = m.I_IsSplitScreenLayout() == 1;
-    if (full || router || split)
-        RecordContractCall("RestoreSpecialLayoutCopies", link, id, full ? 4 : router ? 5 : 3);
 }
 
 } // namespace
@@ -150,7 +141,7 @@ void W_ControlWnd::SaveModules(ExitSaveState& st) {
 
                 // e. The normal layout.
                 SetCursor(LoadAppCursor(186));
-                RestoreNormalLayout(link, id);
+                RestoreSpecialLayoutCopies(*this, link, id);
 
                 // f.
                 if (!((type & 0x80) || (type >= 17 && type <= 20))) continue;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "adjust/vga_router.h"
 #include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/exit_sequence.h"
@@ -260,7 +261,12 @@ void W_ControlWnd::OnClose() {
         ForEachFoundModule(l, [&](int id) {
             if (G_Module[l][id].I_IsSplitScreenLayout() == 1)
                 RecordContractCall("DestroySpecialScreenLayoutDlg", l, id);
-            if (G_Module[l][id].I_IsVgaRouterLayout() == 1) RecordContractCall("DestroyVGARouterDlg", l, id);
+            tmodule& m = G_Module[l][id];
+            if (m.B_LayoutValues[6] == 1 && m.m_pVGARouterDlg) {
+                m.m_pVGARouterDlg->DestroyWindow();
+                delete m.m_pVGARouterDlg;
+                m.m_pVGARouterDlg = nullptr;
+            }
         });
     }
 

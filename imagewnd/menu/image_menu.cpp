@@ -2,7 +2,7 @@
 // side effects, the group facts, then the rule table of the module's type).
 #include <algorithm>
 
-#include "controlwnd/contract_calls.h"
+#include "adjust/vga_router.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/group_walk.h"
 #include "controlwnd/swap_state.h"
@@ -184,8 +184,7 @@ void W_ImageWnd::MenuSideEffects(int G) {
             }
         }
         RaiseOutputImages(m_Link, m_ModuleID, m_Image, 0);
-        // The VGA Router dialog (213) keeps the fader; it is reached by name until it lands.
-        if (m.I_IsVgaRouterLayout() == 1) RecordContractCall("D_VgaRouter::ResetFader", m_Link, m_ModuleID);
+        if (m.I_IsVgaRouterLayout() == 1 && m.m_pVGARouterDlg) m.m_pVGARouterDlg->ResetFader();
     }
     const int g = G_CurGroup.current;
     if (GroupFullScreen(G) && g >= 0 && g < kMaxGroups && G_LinkInUse[m_Link] == 1) {

@@ -11,6 +11,7 @@
 #include "imagewnd/image_wnd.h"
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/globals.h"
+#include "osd/router_source_osd.h"
 #include "osd/setting_osd.h"
 #include "output/set_border.h"
 #include "output/underscan.h"
@@ -28,7 +29,8 @@ void W_ImageWnd::OnSetUpOSD() {
         PanelBracket bracket;
         if ((m.I_Style & 0x7F) == 11) {
             const int source = m_Image % 2 == 0 ? im.I_VgaInput : m_Image / 2 + 8;
-            OpenDialogByName("D_RouterSourceOSD", kThisWindow, source);
+            D_RouterSourceOSD dialog(this, source);
+            dialog.DoModal();
         } else {
             D_SettingOSD dialog(this, m_Image, 0, m_Output);
             dialog.DoModal();

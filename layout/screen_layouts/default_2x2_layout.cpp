@@ -7,7 +7,7 @@
 #include "controlwnd/module_command_steps.h"
 #include "controlwnd/output_mode_rules.h"
 #include "imagewnd/image_wnd.h"
-#include "layout_snapshot.h"
+#include "layout/layout_snapshot.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/helpers.h"
 #include "moduledb/preset/preset_apply.h"

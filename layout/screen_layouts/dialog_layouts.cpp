@@ -1,6 +1,7 @@
 // Layouts 2, 3, 5 and 6 of the Special Screen Layout menu: the layout dialogs that arrange the
 // current module's output, modal (Layout 2, Briefing) or modeless and kept with the module (Split
 // Screen, VGA Router).
+#include "adjust/vga_router.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/dialog_contracts.h"
 #include "controlwnd/module_command_steps.h"
@@ -13,11 +14,19 @@
 
 namespace {
 
-constexpr UINT kSplitTemplate = 222, kRouterTemplate = 213;
+constexpr UINT kSplitTemplate = 222;
 constexpr int kSplitKind = 2, kRouterKind = 4;
 
 bool LayoutWindowShown() {
     return G_ProductMode != 2 && G_ProductMode != 3;
+}
+
+// The module's router panel, kept in its record; the control window destroys it at exit.
+void CreateVGARouter(W_ControlWnd* wnd, int link, int id, int show) {
+    auto* panel = new D_VGARouter(wnd, link, id);
+    G_Module[link][id].m_pVGARouterDlg = panel;
+    panel->Create(D_VGARouter::IDD, wnd);
+    panel->ShowWindow(show);
 }
 
 } // namespace
@@ -65,11 +74,14 @@ void W_ControlWnd::OnSpecialLayout5VgaRouter() {
     if (!m.B_LayoutValues[6]) {
         m.B_LayoutValues[6] = 1;
         m.I_IsVgaRouterLayout() = 1;
-        RecordContractCall("D_VGARouter", link, id, kRouterTemplate, SW_SHOW);
+        CreateVGARouter(this, link, id, SW_SHOW);
     } else if (!m.I_IsVgaRouterLayout()) {
         m.B_LayoutValues[8] = 1;
         m.I_IsVgaRouterLayout() = 1;
-        RecordContractCall("InitRouterLayout", link, id);
+        if (m.m_pVGARouterDlg) {
+            m.m_pVGARouterDlg->InitRouterLayout();
+            m.m_pVGARouterDlg->ShowWindow(SW_SHOW);
+        }
     }
 }
 
@@ -92,7 +104,7 @@ void W_ControlWnd::ShowVGARouterDlg(int link, int id) {
     m_nLayoutDlgLink = link, m_nLayoutDlgID = id;
     m.B_LayoutValues[6] = 1;
     m.I_IsVgaRouterLayout() = 1;
-    RecordContractCall("D_VGARouter", link, id, kRouterTemplate, SW_HIDE);
+    CreateVGARouter(this, link, id, SW_HIDE);
 }
 
 void W_ControlWnd::OnSpecialLayout6Briefing() {

@@ -8,7 +8,7 @@
 #include "controlwnd/output_mode_rules.h"
 #include "imagewnd/image_wnd.h"
 #include "imagewnd/stacking/stacking_support.h"
-#include "layout_snapshot.h"
+#include "layout/layout_snapshot.h"
 #include "moduledb/tables/globals.h"
 #include "optionpanel/option_panel.h"
 

@@ -5,7 +5,7 @@
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/output_mode_rules.h"
 #include "imagewnd/image_wnd.h"
-#include "layout_snapshot.h"
+#include "layout/layout_snapshot.h"
 #include "moduledb/tables/globals.h"
 #include "optionpanel/option_panel.h"
 

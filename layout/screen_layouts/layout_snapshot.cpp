@@ -1,5 +1,5 @@
 // The layout snapshot of an output's images and the steps the snapshot layouts share.
-#include "layout_snapshot.h"
+#include "layout/layout_snapshot.h"
 
 #include <algorithm>
 
@@ -35,6 +35,8 @@ void TakeSnapshot(int link, int id, int s, int i) {
     im.I_SavedRate[2] = im.I_CropGoalRightRate, im.I_SavedRate[3] = im.I_CropGoalBottomRate;
     im.I_SavedCropRate[0] = im.I_CropSourceLeftRate, im.I_SavedCropRate[1] = im.I_CropSourceTopRate;
     im.I_SavedCropRate[2] = im.I_CropSourceRightRate, im.I_SavedCropRate[3] = im.I_CropSourceBottomRate;
+    im.I_SavedInsidevariValue = im.I_Source;
+    im.I_SavedVgaSource = im.I_VgaInput;
 }
 
 void RestoreSnapshot(int link, int id, int s, int i) {
@@ -49,6 +51,31 @@ void RestoreSnapshot(int link, int id, int s, int i) {
     im.I_CropGoalRightRate = im.I_SavedRate[2], im.I_CropGoalBottomRate = im.I_SavedRate[3];
     im.I_CropSourceLeftRate = im.I_SavedCropRate[0], im.I_CropSourceTopRate = im.I_SavedCropRate[1];
     im.I_CropSourceRightRate = im.I_SavedCropRate[2], im.I_CropSourceBottomRate = im.I_SavedCropRate[3];
+}
+
+void RestoreSnapshotSources(int link, int id, int s, int i) {
+    timage& im = G_Module[link][id].B_Image[s][i];
+    im.I_Source = im.I_SavedInsidevariValue;
+    im.I_VgaInput = im.I_SavedVgaSource;
+}
+
+void RestoreSpecialLayoutCopies(W_ControlWnd& wnd, int link, int id) {
+    tmodule& m = G_Module[link][id];
+    const bool full = m.I_IsFullScreenLayout() == 1, router = m.I_IsVgaRouterLayout() == 1,
+               split = m.I_IsSplitScreenLayout() == 1;
+    if (!full && !router && !split) return;
+    const bool marcato = (m.I_Style & 0x7F) == 11;
+    auto source = [&](int i) {
+        const timage& im = m.B_Image[0][i];
+        return (marcato ? im.I_VgaInput : im.I_Source) & 0x0F;
+    };
+    if (!router || full) m.B_LayoutSources() = source(0) << 4 | source(2);
+    m.B_LayoutSources2() = source(1) << 4 | source(3);
+    RestoreSeries(wnd, link, id);
+    for (int i = 0; i < LayoutImageCount(m, 0); ++i) {
+        RestoreSnapshot(link, id, 0, i);
+        RestoreSnapshotSources(link, id, 0, i);
+    }
 }
 
 void TakeSnapshotLeavingCrop(int link, int id, int s, int i) {
@@ -72,7 +99,7 @@ void RestoreSeries(W_ControlWnd& wnd, int link, int id) {
     std::copy(store + 4, store + 6, m.B_SlaveSeries);
 }
 
-void RestoreStackAndLabels(int link, int id, int s) {
+void RestoreStackAndLabels(int link, int id, int s, bool restack) {
     tmodule& m = G_Module[link][id];
     const int family = m.I_Style & 0x7F;
     const bool pairs = family == 8 || family == 9 || family == 11;
@@ -85,7 +112,7 @@ void RestoreStackAndLabels(int link, int id, int s) {
     auto raise2 = [&] {
         if (front2 == 2 || front2 == 3) net.ZOL_BringToTop(id, code, front2, 0);
     };
-    if (pairs) {
+    if (pairs && restack) {
         if (m.B_SlaveSeries[0] == 0) {
             raise1();
             raise2();

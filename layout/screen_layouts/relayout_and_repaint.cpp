@@ -2,7 +2,7 @@
 // with the state of every image saved as the full-screen layout saves it.
 #include "controlwnd/control_wnd.h"
 #include "imagewnd/image_wnd.h"
-#include "layout_snapshot.h"
+#include "layout/layout_snapshot.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/module_panel_fields.h"
 #include "optionpanel/option_panel.h"

@@ -1,6 +1,7 @@
 // Shared pieces of the panel's selection and group operations.
 #include "selection_support.h"
 
+#include "adjust/vga_router.h"
 #include "controlwnd/contract_calls.h"
 #include "controlwnd/control_window_title.h"
 #include "controlwnd/control_wnd.h"
@@ -41,16 +42,15 @@ void ShowLayoutDialogs(int link, int id, bool show) {
     if (!ValidModule(link, id)) return;
     const tmodule& m = G_Module[link][id];
     const char* split = show ? "ShowSpecialScreenLayoutDlg" : "HideSpecialScreenLayoutDlg";
-    const char* router = show ? "ShowVGARouterDlg" : "HideVGARouterDlg";
     if (m.B_LayoutValues[5] && m.I_IsSplitScreenLayout()) RecordContractCall(split, link, id);
-    if (m.B_LayoutValues[6] && m.I_IsVgaRouterLayout()) RecordContractCall(router, link, id);
+    if (m.B_LayoutValues[6] && m.I_IsVgaRouterLayout()) ShowWnd(m.m_pVGARouterDlg, show);
 }
 
 void EnableLayoutDialogs(int link, int id, int enable) {
     if (!ValidModule(link, id)) return;
     const tmodule& m = G_Module[link][id];
-    if (m.B_LayoutValues[6] && m.I_IsVgaRouterLayout())
-        RecordContractCall("EnableVGARouterDlg", link, id, enable);
+    if (m.B_LayoutValues[6] && m.I_IsVgaRouterLayout() && m.m_pVGARouterDlg)
+        m.m_pVGARouterDlg->EnableWindow(enable);
     if (m.B_LayoutValues[5] && m.I_IsSplitScreenLayout())
         RecordContractCall("EnableSpecialScreenLayoutDlg", link, id, enable);
 }

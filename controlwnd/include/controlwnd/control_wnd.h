@@ -357,6 +357,7 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     // Message handlers.
     int OnCreate(LPCREATESTRUCT cs);
     void OnSize(UINT type, int cx, int cy);
+    void ShowCurrentLayoutPanels();
     void OnNcLButtonDown(UINT hit, CPoint point);
     void OnTimer(UINT_PTR id);
     void OnNcDestroy();

@@ -1,6 +1,7 @@
 // WM_CLOSE of the control window against emulated modules: the questions and their Cancels, the files
 // written to the modules' flash, the program INI, the links closed and the mirror deleted.
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <tuple>
 
+#include "adjust/vga_router.h"
 #include "common/emulator_link.h"
 #include "common/temp_dir.h"
 #include "control_wnd_fixture.h"
@@ -256,6 +258,39 @@ TEST_F(ExitSequence, KeepWritesSoftwareInfAndClosesEverything) {
     EXPECT_EQ(G_ZOLNet[kLink].IsOnline(), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/Korvane_ZOL/Temporary"));
     EXPECT_TRUE(std::filesystem::exists(dir.path() + "/Korvane_ZOL"));
+}
+
+// A module in the router layout at exit: its panel destroyed, and its record back to the layout the
+// router found before the "Latest" is saved: window rates, open flags, the images' sources and
+// series, the sources of images 1 and 3 packed.
+TEST_F(ExitSequence, TheRouterPanelGoesAndTheRecordIsRestoredBeforeSaving) {
+    tmodule& m = Member(0, 9, 1);
+    m.B_Image[0][3].I_IsOpen = 0;
+    m.B_WndSeries_Slave1[0] = 1, m.B_WndSeries_Slave1[1] = 0;
+    const tmodule before = m;
+    W_ControlWnd& w = Make();
+    w.m_bStartingUp = 0;
+    G_V = {kLink, 0, 0};
+    w.SendMessage(WM_COMMAND, 32847, 0); // Layout 5 (Vga Router)
+    guikit::ProcessEvents(20);
+    ASSERT_NE(m.m_pVGARouterDlg, nullptr);
+    QPointer<QWidget> panel = m.m_pVGARouterDlg->GetWidget();
+    ASSERT_NE(m.B_Image[0][1].I_IsOpen, before.B_Image[0][1].I_IsOpen) << "the router closed image 1";
+    answers.Push(IDNO);
+    Close();
+    EXPECT_EQ(G_pControlWnd, nullptr);
+    EXPECT_EQ(m.m_pVGARouterDlg, nullptr);
+    EXPECT_TRUE(panel.isNull()) << "the panel's window is gone";
+    for (int i = 0; i < 4; ++i) {
+        const timage &im = m.B_Image[0][i], &was = before.B_Image[0][i];
+        EXPECT_EQ(im.I_IsOpen, was.I_IsOpen) << i;
+        EXPECT_EQ(im.I_Source, was.I_Source) << i;
+        EXPECT_DOUBLE_EQ(im.I_CropGoalLeftRate, was.I_CropGoalLeftRate) << i;
+        EXPECT_DOUBLE_EQ(im.I_CropGoalRightRate, was.I_CropGoalRightRate) << i;
+    }
+    EXPECT_EQ(m.B_WndSeries_Slave1[1], 0);
+    EXPECT_EQ(m.B_LayoutSources2(), 0x13) << "sources of images 1 and 3";
+    EXPECT_EQ(m.B_LayoutSources(), 0x01) << "the router's own sources stay";
 }
 
 // Writes the modules refuse are named in one "Error" message while the progress window still shows

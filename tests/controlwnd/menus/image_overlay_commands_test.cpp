@@ -9,6 +9,7 @@
 #include "audio/alarm_dialog.h"
 #include "imagewnd/image_wnd.h"
 #include "module_params_fixture.h"
+#include "osd/router_source_osd.h"
 #include "osd/setting_osd.h"
 #include "output/set_border.h"
 #include "platform/dialog.h"
@@ -339,14 +340,29 @@ TEST_F(ImageOverlay, SetAlarmActsOnThePanelsCurrentModule) {
     EXPECT_TRUE(OpenedDialogs().empty());
 }
 
+// The router source OSD dialog of a Marcato: an even image opens its router source, an odd one
+// image / 2 + 8 (Video 1, Video 2), inside the panel bracket.
 TEST_F(ImageOverlay, RouterSourceOSDOfFamily11) {
     tmodule& m = Module(11, 0x20120101);
     m.B_Image[0][2].I_VgaInput = 6;
     Window();
+    std::vector<int> checked;
+    bool busy = false;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        auto& osd = static_cast<D_RouterSourceOSD&>(d);
+        checked.push_back(osd.GetCheckedRadioButton(D_RouterSourceOSD::IDC_SOURCE_FIRST,
+                                                    D_RouterSourceOSD::IDC_SOURCE_LAST) -
+                          int(D_RouterSourceOSD::IDC_SOURCE_FIRST));
+        busy = G_pControlWnd->m_pOption->m_PanelBusy == 1;
+        guikit::Click(&d, IDCANCEL);
+    });
     ImageCommand(32838, 2);
-    ExpectDialog("D_RouterSourceOSD 1 6", true); // an even image: its router source
+    EXPECT_TRUE(busy);
+    EXPECT_TRUE(PanelRefreshed());
     ImageCommand(32838, 3);
-    ExpectDialog("D_RouterSourceOSD 1 9", true); // an odd one: image / 2 + 8
+    CDialog::SetModalObserver(nullptr);
+    EXPECT_EQ(checked, (std::vector<int>{6, 9}));
+    EXPECT_TRUE(OpenedDialogs().empty());
 }
 
 // "Set Border" opens the real dialog for the window's image inside the panel bracket; a width step

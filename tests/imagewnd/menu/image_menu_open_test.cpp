@@ -2,6 +2,7 @@
 // a cascade, and a screenshot of each of the eight sub-popups.
 #include <string>
 
+#include "adjust/vga_router.h"
 #include "guikit/mouse.h"
 #include "image_menu_fixture.h"
 #include "platform/input.h"
@@ -118,6 +119,40 @@ INSTANTIATE_TEST_SUITE_P(
                       ScreenCase{"ruv8001", 20, 0, 0, false}, ScreenCase{"brennic_shs", 17, 'x', 3, false},
                       ScreenCase{"brennic_hss", 17, 'y', 3, false}, ScreenCase{"halvard", 17, 0, 2, false}),
     [](const ::testing::TestParamInfo<ScreenCase>& i) { return std::string(i.param.name); });
+
+// Under the router layout the menu of an image resets the router panel's fade bar: off while both
+// router windows are one pair, else the level of the top window (32 for image 0 or 1, 0 for 2 or 3).
+TEST_F(ImageMenuTest, OpeningResetsTheRouterFader) {
+    tmodule& m = Member(0, 9, 4);
+    W_ControlWnd& w = View();
+    w.m_bStartingUp = 0;
+    G_pControlWnd->SendMessage(WM_COMMAND, 32847, 0); // Layout 5 (Vga Router)
+    guikit::ProcessEvents();
+    ASSERT_NE(m.m_pVGARouterDlg, nullptr);
+    D_VGARouter& r = *m.m_pVGARouterDlg;
+    CScrollBar* bar = r.Control<CScrollBar>(D_VGARouter::IDC_FADE);
+    auto moveBar = [&](int level) {
+        bar->SetScrollPos(level);
+        r.OnHScroll(SB_THUMBPOSITION, UINT(level), bar);
+    };
+    moveBar(10);
+    ASSERT_EQ(m.I_FadeLevel, 10);
+    Open(Wnd(0, 2));
+    EXPECT_EQ(bar->GetScrollPos(), 32) << "top image 0";
+    EXPECT_EQ(m.I_FadeLevel, 32);
+    EXPECT_EQ(r.GetDlgItemText(D_VGARouter::IDC_FADE_NUMBER), "32");
+    guikit::Click(&r, D_VGARouter::IDC_SWAP);
+    moveBar(10);
+    Open(Wnd(0, 0));
+    EXPECT_EQ(bar->GetScrollPos(), 0) << "top image 2";
+    guikit::Click(&r, D_VGARouter::IDC_SOURCE_LAST); // Video 2 under image 2: one pair
+    r.EnableDlgItem(D_VGARouter::IDC_FADE, TRUE);
+    Open(Wnd(0, 3));
+    EXPECT_FALSE(bar->IsWindowEnabled());
+    m.m_pVGARouterDlg = nullptr;
+    r.DestroyWindow();
+    delete &r;
+}
 
 } // namespace
 } // namespace imagewnd_test::image_menu_open_tests

@@ -42,7 +42,8 @@ TEST_F(DialogLayouts, Layout3CreatesTheDialogOnceThenResetsIt) {
     EXPECT_TRUE(CallsStarting("D_SpecialScreenLayout").empty());
 }
 
-// Layout 5 the same with the router's flags, and without disabling the panel.
+// Layout 5 the same with the router's flags, and without leaving the panel disabled: the router panel
+// made once and kept in the record, shown; chosen again after its "Restore", the same panel re-routed.
 TEST_F(DialogLayouts, Layout5KeepsThePanel) {
     tmodule& m = Plain(0, 11, 1024, 768);
     W_ControlWnd& w = Window();
@@ -53,11 +54,19 @@ TEST_F(DialogLayouts, Layout5KeepsThePanel) {
     EXPECT_EQ(m.B_LayoutValues[6], 1);
     EXPECT_EQ(m.I_IsVgaRouterLayout(), 1);
     EXPECT_EQ(w.m_pOption->m_PanelBusy, 0);
-    EXPECT_EQ(CallsStarting("D_VGARouter"), std::vector<std::string>{"D_VGARouter 1 0 213 5"});
-    m.I_IsVgaRouterLayout() = 0;
+    ASSERT_NE(m.m_pVGARouterDlg, nullptr);
+    D_VGARouter* panel = m.m_pVGARouterDlg;
+    EXPECT_TRUE(panel->IsWindowVisible());
+    EXPECT_EQ(m.B_RouterImages(), 0x02);
+    guikit::Click(panel, IDCANCEL); // "Restore"
+    EXPECT_FALSE(panel->IsWindowVisible());
+    m.B_RouterImages() = 0x20;
     Command(kLayout5);
     EXPECT_EQ(m.B_LayoutValues[8], 1);
-    EXPECT_EQ(CallsStarting("InitRouterLayout"), std::vector<std::string>{"InitRouterLayout 1 0"});
+    EXPECT_EQ(m.m_pVGARouterDlg, panel);
+    EXPECT_TRUE(panel->IsWindowVisible());
+    EXPECT_EQ(m.B_RouterImages(), 0x02) << "routed afresh";
+    EXPECT_TRUE(CallsStarting("D_VGARouter").empty() && CallsStarting("InitRouterLayout").empty());
 }
 
 // The start-up creation: hidden, with the start-up pair, once.
@@ -72,10 +81,14 @@ TEST_F(DialogLayouts, StartUpCreationIsHiddenWithTheStartUpPair) {
     EXPECT_EQ(m.B_LayoutValues[5], 1);
     w.ShowVGARouterDlg(kLink, 2);
     EXPECT_EQ(m.B_LayoutNumber, 4);
+    D_VGARouter* panel = m.m_pVGARouterDlg;
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->IsWindowVisible());
+    EXPECT_EQ(panel->m_ModuleID, 2);
     w.ShowVGARouterDlg(kLink, 2);
+    EXPECT_EQ(m.m_pVGARouterDlg, panel) << "once";
     EXPECT_EQ(CallsStarting("D_SpecialScreenLayout"),
               std::vector<std::string>{"D_SpecialScreenLayout 1 2 222 0"});
-    EXPECT_EQ(CallsStarting("D_VGARouter"), std::vector<std::string>{"D_VGARouter 1 2 213 0"});
 }
 
 // Layout 6 marks every found module when the link is in group view, the layout menu off around it.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../module_windows/module_windows_fixture.h"
+#include "adjust/vga_router.h"
 #include "ctrl_zol/command_frame.h"
 #include "moduledb/tables/name_tables.h"
 
@@ -35,6 +36,16 @@ inline void ExpectRates(Rates got, Rates want, const std::string& what) {
 
 class SpecialLayouts : public module_windows_test::ModuleWindows {
   protected:
+    // The router panels the layouts made go before the control window.
+    void TearDown() override {
+        for (tmodule& m : G_Module[kLink])
+            if (m.m_pVGARouterDlg) {
+                m.m_pVGARouterDlg->DestroyWindow();
+                delete m.m_pVGARouterDlg;
+                m.m_pVGARouterDlg = nullptr;
+            }
+        ModuleWindows::TearDown();
+    }
     // Module id of that type on its own (no group), output W x H, images open.
     tmodule& Plain(int id, int type, int W = 1920, int H = 1080, int images = 4) {
         int* found = G_FoundID[kLink];

@@ -1,5 +1,6 @@
 // The panel's selection of the module, sub-ID and link, its router and the dock command, on a real
 // control window.
+#include "adjust/vga_router.h"
 #include "common/emulator_link.h"
 #include "common/twin_link.h"
 #include "guikit/gui_kit.h"
@@ -315,21 +316,32 @@ TEST_F(Selection, TheLayoutDialogsAreHiddenAndShownAroundTheSelection) {
         Make();
         G_LinkInUse[kLink] = inUse;
         tmodule& left = G_Module[kLink][0];
-        left.B_LayoutValues[5] = left.B_LayoutValues[6] = 1; // both dialogs made, the split active
-        left.I_IsSplitScreenLayout() = 1;
+        left.B_LayoutValues[5] = left.B_LayoutValues[6] = 1; // both dialogs made, both active
+        left.I_IsSplitScreenLayout() = left.I_IsVgaRouterLayout() = 1;
         tmodule& next = G_Module[kLink][1];
         next.B_LayoutValues[5] = next.B_LayoutValues[6] = 1; // both made, the router active
         next.I_IsVgaRouterLayout() = 1;
         G_Module[kLink][2].I_IsSplitScreenLayout() = 1; // active, its dialog never made
+        // Router panels of the module left (shown) and of the next one (hidden).
+        D_VGARouter leftRouter(G_pControlWnd, kLink, 0), nextRouter(G_pControlWnd, kLink, 1);
+        leftRouter.Create(D_VGARouter::IDD, G_pControlWnd);
+        nextRouter.Create(D_VGARouter::IDD, G_pControlWnd);
+        left.m_pVGARouterDlg = &leftRouter;
+        next.m_pVGARouterDlg = &nextRouter;
+        leftRouter.ShowWindow(SW_SHOW);
+        nextRouter.ShowWindow(SW_HIDE);
         ContractCalls().clear();
         Panel().SelectModuleID(2);
         std::vector<std::string> calls;
         for (const std::string& c : ContractCalls())
             if (c.find("ScreenLayoutDlg") != std::string::npos || c.find("RouterDlg") != std::string::npos)
                 calls.push_back(c);
-        std::vector<std::string> expected{"HideSpecialScreenLayoutDlg 1 0"};
-        if (!inUse) expected.push_back("ShowVGARouterDlg 1 1");
-        EXPECT_EQ(calls, expected);
+        EXPECT_EQ(calls, std::vector<std::string>{"HideSpecialScreenLayoutDlg 1 0"});
+        EXPECT_FALSE(leftRouter.IsWindowVisible());
+        EXPECT_EQ(nextRouter.IsWindowVisible() != FALSE, !inUse);
+        left.m_pVGARouterDlg = next.m_pVGARouterDlg = nullptr;
+        leftRouter.DestroyWindow();
+        nextRouter.DestroyWindow();
         G_LinkInUse[kLink] = 0;
     }
 }

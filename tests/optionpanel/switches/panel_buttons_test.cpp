@@ -3,6 +3,7 @@
 #include "adjust/image_adjustment.h"
 #include "adjust/position_fine_adjustment.h"
 #include "adjust/size_fine_adjustment.h"
+#include "adjust/vga_router.h"
 #include "controlwnd/control_window_title.h"
 #include "controlwnd/dialog_contracts.h"
 #include "imagewnd/image_wnd.h"
@@ -19,9 +20,16 @@ namespace {
 // dialog leaves behind.
 std::vector<std::string> g_callsAtOpen;
 int g_newLabelWeight = 0;
+int g_routerEnabledAtOpen = -1; // the VGA Router panel of module 0 when a dialog opened; -1 none
+
+void NoteRouterAtOpen() {
+    const D_VGARouter* router = G_Module[controlwnd_test::kLink][0].m_pVGARouterDlg;
+    g_routerEnabledAtOpen = router ? (router->IsWindowEnabled() ? 1 : 0) : -1;
+}
 
 DialogResult RecordingOpener(const std::string& call) {
     g_callsAtOpen = ContractCalls();
+    NoteRouterAtOpen();
     if (g_newLabelWeight)
         for (auto& output : G_pImageWnd[controlwnd_test::kLink][0])
             for (W_ImageWnd* w : output)
@@ -36,6 +44,7 @@ std::vector<std::string> g_realDialogs;
 void ObserveRealDialogs() {
     CDialog::SetModalObserver([](CDialog& d) {
         g_callsAtOpen = ContractCalls();
+        NoteRouterAtOpen();
         if (auto* adjustment = dynamic_cast<D_ImageAdjustment*>(&d)) {
             char seen[64];
             std::snprintf(seen, sizeof seen, "D_ImageAdjustment %d %d %d%s", adjustment->m_Link,
@@ -126,10 +135,22 @@ TEST_P(LayoutDialogBracket, DisablesTheActiveLayoutDialogsWhileTheDialogRuns) {
     m.B_LayoutValues[5] = m.I_IsSplitScreenLayout() = c.split ? 1 : 0;
     m.B_LayoutValues[6] = m.I_IsVgaRouterLayout() = c.router ? 1 : 0;
     Make();
+    std::unique_ptr<D_VGARouter> router;
+    if (c.router) {
+        router = std::make_unique<D_VGARouter>(G_pControlWnd, kLink, 0);
+        router->Create(D_VGARouter::IDD, G_pControlWnd);
+        m.m_pVGARouterDlg = router.get();
+    }
     ContractCalls().clear();
+    g_routerEnabledAtOpen = -1;
     Press(c.button);
+    EXPECT_EQ(g_routerEnabledAtOpen, c.router ? 0 : -1) << "the router panel is off while the dialog runs";
+    if (router) {
+        EXPECT_TRUE(router->IsWindowEnabled()) << "and on again after it";
+        m.m_pVGARouterDlg = nullptr;
+        router->DestroyWindow();
+    }
     std::vector<std::string> before, after;
-    if (c.router) before.push_back("EnableVGARouterDlg 1 0 0"), after.push_back("EnableVGARouterDlg 1 0 1");
     if (c.split)
         before.push_back("EnableSpecialScreenLayoutDlg 1 0 0"),
             after.push_back("EnableSpecialScreenLayoutDlg 1 0 1");

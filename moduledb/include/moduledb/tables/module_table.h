@@ -267,7 +267,13 @@ struct tmodule {
     int B_LayoutValue;
     std::string B_BIOSText;
     int B_SwapImages[2];
+    // The VGA router's routing: (top image << 4) | bottom image, the bottom image 0-3 and the top and
+    // bottom sources 0-9 (VGA 1-8, Video 1-2); the top image is I_VgaRouterLayoutImage.
     int B_RouterArea[4];
+    int& B_RouterImages() { return B_RouterArea[0]; }
+    int& B_RouterBottomWnd() { return B_RouterArea[1]; }
+    int& B_RouterTopSource() { return B_RouterArea[2]; }
+    int& B_RouterBottomSource() { return B_RouterArea[3]; }
     int RouterOSDx[10];
     int RouterOSDy[10];
     int RouterOSDSize[10];

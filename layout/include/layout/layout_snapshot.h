@@ -12,17 +12,21 @@ W_ImageWnd* LayoutWindow(int link, int id, int s, int i);
 void SetFullOutputRates(timage& im);
 // Images of output s, bounded to the table.
 int LayoutImageCount(const tmodule& m, int s);
-// Open, crop, crop-window and move flags and the window and crop rates of image i into its snapshot,
-// and back.
+// Open, crop, crop-window and move flags, the window and crop rates and the sources of image i into its
+// snapshot, and all but the sources back; the sources back on their own.
 void TakeSnapshot(int link, int id, int s, int i);
 void RestoreSnapshot(int link, int id, int s, int i);
+void RestoreSnapshotSources(int link, int id, int s, int i);
+// Before "Latest" is saved at exit: the record of a module in the full-screen, router or split layout
+// back to what the layout found (packed sources, series, snapshots). The windows and the module stay.
+void RestoreSpecialLayoutCopies(W_ControlWnd& wnd, int link, int id);
 // Leaves crop mode of a window in it, then takes the snapshot (Layouts 4 and 8).
 void TakeSnapshotLeavingCrop(int link, int id, int s, int i);
 // The three series of the module into the window's series store, and back.
 void StoreSeries(W_ControlWnd& wnd, int link, int id);
 void RestoreSeries(W_ControlWnd& wnd, int link, int id);
-// Restacks the pairs of families 8, 9 and 11 from the series, raises image 3's output images and
-// refreshes the pair front images' labels and OSD texts.
-void RestoreStackAndLabels(int link, int id, int s);
+// Restacks the pairs of families 8, 9 and 11 from the series (unless `restack` is false), raises image
+// 3's output images and refreshes the pair front images' labels and OSD texts.
+void RestoreStackAndLabels(int link, int id, int s, bool restack = true);
 // Every image of output s back from its snapshot and laid out again, windows shown by their open flag.
 void LeaveSnapshotLayout(int link, int id, int s);
