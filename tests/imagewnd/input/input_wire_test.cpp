@@ -6,10 +6,13 @@
 
 #include <QEvent>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QWidget>
 
+#include "adjust/manual_adjustment_position.h"
 #include "adjust/set_offset.h"
 #include "common/temp_dir.h"
+#include "guikit/mouse.h"
 #include "input_fixture.h"
 #include "moduledb/groups/group_table.h"
 #include "moduledb/image_geometry.h"
@@ -427,13 +430,28 @@ TEST_F(VgaDviAdjustment, ProductMode2OpensTheDialogWithoutARead) {
     EXPECT_EQ(opened, (std::vector<Opened>{{144, 1, 1, Wnd(0, 1)}}));
 }
 
-TEST_F(InputCommands, ManualPositionAndBackgroundOpenTheirDialogs) {
-    Member(0, 17);
+// The manual source position dialog opens on the window's image: a bar step is stored in output 0's
+// record and sent.
+TEST_F(InputCommands, ManualPositionRunsItsDialogAndBackgroundOpensItsOwn) {
+    tmodule& m = Member(0, 17);
     View();
+    CDialog::SetModalObserver([](CDialog& d) {
+        CDialog::SetModalObserver(nullptr);
+        EXPECT_EQ(d.GetTemplateId(), UINT(D_ManualAdjustmentPosition::IDD));
+        const QPoint at = guikit::ScrollBarPoint(d.GetDlgItem(D_ManualAdjustmentPosition::IDC_LEFT_BAR),
+                                                 QStyle::SC_ScrollBarSubLine);
+        guikit::MousePress(&d, at);
+        guikit::MouseRelease(&d, at);
+        guikit::ProcessEvents(10);
+        guikit::Click(&d, IDOK);
+    });
     Send(Wnd(0, 1), kManualPos);
+    CDialog::SetModalObserver(nullptr);
+    EXPECT_EQ(m.B_Image[0][1].ManualLeft(), -1);
+    ExpectSameFrames([](CZOL_Net& t) { t.ZOL_Manual_AdjSourcePos(0, 1, RECT{-1, 0, 0, 0}, 0); });
+    emu.ClearRecords();
     Send(Wnd(0, 1), kBackground);
-    EXPECT_EQ(ContractCalls(),
-              (std::vector<std::string>{"D_ManualAdjustmentPosition 1", "D_BackgroundColor 0"}));
+    EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"D_BackgroundColor 0"}));
     EXPECT_TRUE(Quiet());
 }
 
