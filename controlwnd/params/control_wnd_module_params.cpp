@@ -1,5 +1,6 @@
 // Settings > Module Parameter: the settings sent with one library call, and the commands that open a
 // dialog of another subsystem.
+#include "adjust/module_input_options.h"
 #include "audio/tally_alarm_dialog.h"
 #include "audio/tally_dialog.h"
 #include "controlwnd/control_wnd.h"
@@ -201,7 +202,8 @@ void W_ControlWnd::OnColorBar() {
     if (!CurrentValid()) return;
     const BYTE sub = Current().m.B_SubType;
     if (sub == 121 || sub == 122) {
-        OpenDialogByName("D_Pattern");
+        D_Pattern dialog;
+        dialog.DoModal();
         return;
     }
     ToggleSwitchByte(kColorBar);
@@ -272,7 +274,8 @@ void W_ControlWnd::OnTally() {
 }
 
 void W_ControlWnd::OnLineLock() {
-    OpenDialogByName("D_LineLock");
+    D_LineLock dialog;
+    dialog.DoModal();
 }
 
 void W_ControlWnd::OnBMPLabelResources() {
@@ -288,5 +291,7 @@ void W_ControlWnd::OnBackgroundPicture() {
 }
 
 void W_ControlWnd::OnFlipImage() {
-    if (CurrentValid() && Current().m.I_Style == 17) OpenDialogByName("D_FlipImage");
+    if (!CurrentValid() || Current().m.I_Style != 17) return;
+    D_FlipImage dialog;
+    dialog.DoModal();
 }

@@ -3,6 +3,7 @@
 // the background colour.
 #include <cstdio>
 
+#include "adjust/manual_adjustment_position.h"
 #include "adjust/set_offset.h"
 #include "controlwnd/dialog_contracts.h"
 #include "controlwnd/module_command_steps.h"
@@ -122,7 +123,8 @@ void W_ImageWnd::OnVGADVIAdjustment() {
 }
 
 void W_ImageWnd::OnManualAdjustmentSourcePos() {
-    OpenDialogByName("D_ManualAdjustmentPosition", kThisWindow);
+    D_ManualAdjustmentPosition dialog(this);
+    dialog.DoModal();
 }
 
 void W_ImageWnd::OnBackgroundColor() {

@@ -1,5 +1,6 @@
 // "Aspect Auto Detect": the image's aspect detection, through the dialog that suits the module or
 // as one bit of the output's detect byte.
+#include "adjust/aspect_auto_detect.h"
 #include "controlwnd/dialog_contracts.h"
 #include "imagewnd/crop/crop_support.h"
 #include "imagewnd/fullscreen/full_screen_steps.h"
@@ -64,14 +65,18 @@ void W_ImageWnd::OnAspectAutoDetect() {
     if (G_ProductMode == 3) {
         // The custom ratio lives in the module's first window-position point.
         DisableOwnPanel();
-        const DialogResult r =
-            OpenDialogByName("D_BrennicAspectAutoDetect", int(m.I_SDAspect.x & 0xFF),
-                             int(m.I_SDAspect.y & 0xFF), int(m.B_ParamBlock[0]), int(m.B_AspectMode[0]));
-        if (r.result == IDOK && io) {
-            unsigned char block[5] = {static_cast<unsigned char>(m_Image), m.B_ParamBlock[0],
-                                      m.B_AspectMode[0], static_cast<unsigned char>(m.I_SDAspect.x & 0xFF),
-                                      static_cast<unsigned char>(m.I_SDAspect.y & 0xFF)};
-            net.RUV_ANY(m_ModuleID, kTypeAspectDetect, block, static_cast<unsigned char>(m_Image));
+        D_BrennicAspectAutoDetect dialog;
+        dialog.m_RatioW = static_cast<BYTE>(m.I_SDAspect.x & 0xFF);
+        dialog.m_RatioH = static_cast<BYTE>(m.I_SDAspect.y & 0xFF);
+        dialog.m_Enable = m.B_ParamBlock[0];
+        dialog.m_Mode = m.B_AspectMode[0];
+        if (dialog.DoModal() == IDOK) {
+            m.B_ParamBlock[0] = dialog.m_Enable;
+            m.B_AspectMode[0] = dialog.m_Mode;
+            m.I_SDAspect = POINT{dialog.m_RatioW, dialog.m_RatioH};
+            unsigned char block[5] = {static_cast<unsigned char>(m_Image), dialog.m_Enable, dialog.m_Mode,
+                                      dialog.m_RatioW, dialog.m_RatioH};
+            if (io) net.RUV_ANY(m_ModuleID, kTypeAspectDetect, block, static_cast<unsigned char>(m_Image));
         }
         RefreshOwnPanel();
         return;
@@ -81,8 +86,15 @@ void W_ImageWnd::OnAspectAutoDetect() {
                           (m.I_Style == 18 && (m.B_SubType & 0x40)) || m.I_Style == 20;
     if (type17Dialog || hdDialog) {
         DisableOwnPanel();
-        const char* dialog = type17Dialog ? "D_ZOL8000AspectAutoDetect" : "D_AspectAutoDetect";
-        if (!AppliedOK(OpenDialogByName(dialog, kThisWindow, m_Link, m_ModuleID, m_Output, 0, m_Image))) {
+        bool applied = false;
+        if (type17Dialog) {
+            applied = AppliedOK(OpenDialogByName("D_ZOL8000AspectAutoDetect", kThisWindow, m_Link, m_ModuleID,
+                                                 m_Output, 0, m_Image));
+        } else {
+            D_AspectAutoDetect dialog(this, m_Link, m_ModuleID, m_Output, 0, m_Image);
+            applied = dialog.DoModal() == IDOK && dialog.m_Changed == 1;
+        }
+        if (!applied) {
             RefreshOwnPanel();
             return;
         }

@@ -3,8 +3,8 @@
 // module's "Latest" is rewritten.
 #include <vector>
 
+#include "adjust/window_size_ratio.h"
 #include "controlwnd/control_wnd.h"
-#include "controlwnd/dialog_contracts.h"
 #include "controlwnd/group_walk.h"
 #include "controlwnd/module_command_steps.h"
 #include "imagewnd/image_canvas.h"
@@ -18,7 +18,6 @@
 namespace {
 
 constexpr DWORD kActiveAreaDate = 0x20140212;
-constexpr int kThisWindow = 1;
 // Width corrections of "1/4" on 1360- and 1392-pixel outputs: 6/1360 and 8/1392 in single precision.
 constexpr float kCorrection1360 = 0.0044117649f, kCorrection1392 = 0.0057471264f;
 
@@ -152,7 +151,8 @@ void W_ImageWnd::OnView16x9Image4x3() {
 }
 
 void W_ImageWnd::OnInputAspectRatio() {
-    OpenDialogByName("D_WindowSizeRatio", kThisWindow, m_Link, m_ModuleID, m_Output, m_Image);
+    D_WindowSizeRatio dialog(this);
+    dialog.DoModal();
     RaiseOutputImages(m_Link, m_ModuleID, m_Image, 0);
     SendOwnOSDPosition();
 }

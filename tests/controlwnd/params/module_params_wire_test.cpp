@@ -2,6 +2,7 @@
 // the emulated board, each compared with the same library call on the twin link.
 #include <cstring>
 
+#include "adjust/module_input_options.h"
 #include "module_params_fixture.h"
 
 namespace controlwnd_test::module_params_wire_tests {
@@ -180,16 +181,40 @@ TEST_F(ModuleParams, AutoGainRunsInThePanelBracket) {
     EXPECT_TRUE(PanelRefreshed());
 }
 
-TEST_F(ModuleParams, ColorBarOfBrennicKindsYAndZOpensThePatternDialog) {
+// On Brennic kinds y and z "Color Bar" runs the Pattern dialog: ticking "Enable" and OK sends the
+// switches {on, pattern, DVI loop out}; Cancel sends nothing.
+TEST_F(ModuleParams, ColorBarOfBrennicKindsYAndZRunsThePatternDialog) {
     tmodule& m = Module(17, 0x20120101);
     Window();
+    m.B_SwitchBytes[4] = 1;
     for (const int sub : {121, 122}) {
         m.B_SubType = static_cast<BYTE>(sub);
+        m.B_SwitchBytes[0] = 0;
+        emu.ClearRecords();
+        twinEmu.ClearRecords();
+        CDialog::SetModalObserver([](CDialog& d) {
+            CDialog::SetModalObserver(nullptr);
+            EXPECT_EQ(d.GetTemplateId(), UINT(D_Pattern::IDD));
+            guikit::Click(&d, D_Pattern::IDC_ENABLE);
+            guikit::Click(&d, IDOK);
+        });
         Command(33348);
+        CDialog::SetModalObserver(nullptr);
+        EXPECT_EQ(m.B_SwitchBytes[0], 1) << sub;
+        ExpectSameFrames([](CZOL_Net& t) {
+            unsigned char payload[3] = {1, 0, 1};
+            t.RUV_ANY(0, 35, payload, 0);
+        });
     }
-    EXPECT_EQ(m.B_SwitchBytes[0], 0);
-    EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"D_Pattern", "D_Pattern"}));
+    emu.ClearRecords();
+    CDialog::SetModalObserver([](CDialog& d) {
+        CDialog::SetModalObserver(nullptr);
+        guikit::Click(&d, IDCANCEL);
+    });
+    Command(33348);
+    CDialog::SetModalObserver(nullptr);
     EXPECT_TRUE(emu.Frames().empty());
+    EXPECT_TRUE(ContractCalls().empty());
 }
 
 } // namespace

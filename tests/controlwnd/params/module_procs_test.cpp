@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "adjust/module_input_options.h"
 #include "controlwnd/clock_wnd.h"
 #include "controlwnd/module_command_steps.h"
 #include "imagewnd/image_canvas.h"
@@ -451,9 +452,9 @@ TEST_F(ModuleParams, DialogCommandsOpenTheirDialogsInTheirBrackets) {
         bool bracketed; // the panel is off while the dialog runs and refreshed after it
     };
     const Expect expects[] = {
-        {33048, {"D_SDIStatus"}, false},        {33215, {"D_LineLock"}, false},
-        {33217, {"D_BMPLabelResources"}, true}, {33346, {"D_BackgroundPicture 0 4660"}, true},
-        {33374, {"D_FlipImage"}, false},
+        {33048, {"D_SDIStatus"}, false},
+        {33217, {"D_BMPLabelResources"}, true},
+        {33346, {"D_BackgroundPicture 0 4660"}, true},
     };
     for (const Expect& e : expects) {
         ContractCalls().clear();
@@ -471,6 +472,44 @@ TEST_F(ModuleParams, DialogCommandsOpenTheirDialogsInTheirBrackets) {
     Command(33374);
     EXPECT_TRUE(ContractCalls().empty());
     EXPECT_TRUE(emu.Frames().empty());
+}
+
+// Line Lock and Flip Image run their dialogs on the current module, outside the panel bracket: what
+// their OK sends reaches the board.
+TEST_F(ModuleParams, LineLockAndFlipImageRunTheirDialogs) {
+    tmodule& m = Module(17, 0x20120101, 4, 2);
+    Window();
+    m.B_SubType = 2;
+    std::vector<UINT> opened;
+    const auto answer = [&](UINT first) {
+        CDialog::SetModalObserver([&opened, first](CDialog& d) {
+            CDialog::SetModalObserver(nullptr);
+            opened.push_back(d.GetTemplateId());
+            guikit::Click(&d, int(first));
+            guikit::Click(&d, IDOK);
+        });
+    };
+    emu.ClearRecords();
+    answer(D_LineLock::IDC_FIRST_PROCESS);
+    Command(33215);
+    EXPECT_EQ(m.B_Image[0][1].I_CropKey.LineLock(), 1);
+    ExpectSameFrames([](CZOL_Net& t) {
+        unsigned char first[2] = {1, 1}, second[2] = {3, 0};
+        t.RUV_ANY(0, 22, first, 0);
+        t.RUV_ANY(0, 22, second, 0);
+    });
+    emu.ClearRecords();
+    twinEmu.ClearRecords();
+    answer(D_FlipImage::IDC_FIRST_VERTICAL + 2);
+    Command(33374);
+    EXPECT_EQ(m.B_Flip, 0x40);
+    ExpectSameFrames([](CZOL_Net& t) {
+        unsigned char flip = 0x40;
+        t.RUV_ANY(0, 45, &flip, 0);
+    });
+    CDialog::SetModalObserver(nullptr);
+    EXPECT_EQ(opened, (std::vector<UINT>{D_LineLock::IDD, D_FlipImage::IDD}));
+    EXPECT_FALSE(PanelRefreshed());
 }
 
 // GPI Definitions opens the GPI dialog of the current module and output modally over the main

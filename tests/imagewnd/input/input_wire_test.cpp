@@ -6,10 +6,14 @@
 
 #include <QEvent>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QWidget>
 
+#include "adjust/aspect_auto_detect.h"
+#include "adjust/manual_adjustment_position.h"
 #include "adjust/set_offset.h"
 #include "common/temp_dir.h"
+#include "guikit/mouse.h"
 #include "input_fixture.h"
 #include "moduledb/groups/group_table.h"
 #include "moduledb/image_geometry.h"
@@ -111,18 +115,24 @@ TEST_F(InputCommands, AspectAutoDetectTogglesTheImageBitFromItsFirmware) {
     });
 }
 
+// Product mode 3 runs the module's dialog with its stored values; OK sends them as the block.
 TEST_F(InputCommands, AspectAutoDetectOfProductMode3SendsTheFiveByteBlock) {
     tmodule& m = Member(0, 13);
     View();
     G_ProductMode = 3;
-    m.I_SDAspect = POINT{21, 9};
-    m.B_ParamBlock[0] = 0x03;
+    m.I_SDAspect = POINT{20, 9};
+    m.B_ParamBlock[0] = 1;
     m.B_AspectMode[0] = 2;
+    CDialog::SetModalObserver([](CDialog& d) {
+        CDialog::SetModalObserver(nullptr);
+        EXPECT_EQ(d.GetTemplateId(), UINT(D_BrennicAspectAutoDetect::IDD));
+        guikit::Click(&d, IDOK);
+    });
     Send(Wnd(0, 1), kAspectAutoDetect);
-    EXPECT_EQ(CallsStarting("D_BrennicAspectAutoDetect"),
-              std::vector<std::string>{"D_BrennicAspectAutoDetect 21 9 3 2"});
+    CDialog::SetModalObserver(nullptr);
+    EXPECT_TRUE(CallsStarting("D_BrennicAspectAutoDetect").empty());
     ExpectSameFrames([](CZOL_Net& t) {
-        BYTE block[5] = {1, 3, 2, 21, 9};
+        BYTE block[5] = {1, 1, 2, 20, 9};
         t.RUV_ANY(0, 0, block, 1);
     });
 }
@@ -187,18 +197,26 @@ TEST_F(InputCommands, AspectAutoDetectOfAnHDBoardSendsTheByteToTheOutput) {
     m.B_HDBoard = 1;
     View();
     m.B_ParamBlock[0] = 0x05;
-    controlwnd_test::DialogAnswers() = {{"D_AspectAutoDetect", DialogResult{IDOK, 1}}};
+    const auto answer = [](UINT button) {
+        CDialog::SetModalObserver([button](CDialog& d) {
+            CDialog::SetModalObserver(nullptr);
+            EXPECT_EQ(d.GetTemplateId(), UINT(D_AspectAutoDetect::IDD));
+            guikit::Click(&d, D_AspectAutoDetect::IDC_SD_16_9);
+            guikit::Click(&d, int(button));
+        });
+    };
+    answer(IDOK);
     Send(Wnd(0, 2), kAspectAutoDetect);
-    EXPECT_EQ(CallsStarting("D_AspectAutoDetect"),
-              std::vector<std::string>{"D_AspectAutoDetect 1 1 0 0 0 2"});
+    EXPECT_TRUE(CallsStarting("D_AspectAutoDetect").empty());
     EXPECT_EQ(Count([](CZOL_Net& t) {
                   BYTE b = 0x05;
                   t.RUV_ANY(0, 0, &b, 0);
               }),
               1);
     emu.ClearRecords();
-    controlwnd_test::DialogAnswers() = {{"D_AspectAutoDetect", DialogResult{IDCANCEL, 1}}};
+    answer(IDCANCEL);
     Send(Wnd(0, 2), kAspectAutoDetect);
+    CDialog::SetModalObserver(nullptr);
     EXPECT_TRUE(Quiet());
 }
 
@@ -427,13 +445,28 @@ TEST_F(VgaDviAdjustment, ProductMode2OpensTheDialogWithoutARead) {
     EXPECT_EQ(opened, (std::vector<Opened>{{144, 1, 1, Wnd(0, 1)}}));
 }
 
-TEST_F(InputCommands, ManualPositionAndBackgroundOpenTheirDialogs) {
-    Member(0, 17);
+// The manual source position dialog opens on the window's image: a bar step is stored in output 0's
+// record and sent.
+TEST_F(InputCommands, ManualPositionRunsItsDialogAndBackgroundOpensItsOwn) {
+    tmodule& m = Member(0, 17);
     View();
+    CDialog::SetModalObserver([](CDialog& d) {
+        CDialog::SetModalObserver(nullptr);
+        EXPECT_EQ(d.GetTemplateId(), UINT(D_ManualAdjustmentPosition::IDD));
+        const QPoint at = guikit::ScrollBarPoint(d.GetDlgItem(D_ManualAdjustmentPosition::IDC_LEFT_BAR),
+                                                 QStyle::SC_ScrollBarSubLine);
+        guikit::MousePress(&d, at);
+        guikit::MouseRelease(&d, at);
+        guikit::ProcessEvents(10);
+        guikit::Click(&d, IDOK);
+    });
     Send(Wnd(0, 1), kManualPos);
+    CDialog::SetModalObserver(nullptr);
+    EXPECT_EQ(m.B_Image[0][1].ManualLeft(), -1);
+    ExpectSameFrames([](CZOL_Net& t) { t.ZOL_Manual_AdjSourcePos(0, 1, RECT{-1, 0, 0, 0}, 0); });
+    emu.ClearRecords();
     Send(Wnd(0, 1), kBackground);
-    EXPECT_EQ(ContractCalls(),
-              (std::vector<std::string>{"D_ManualAdjustmentPosition 1", "D_BackgroundColor 0"}));
+    EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"D_BackgroundColor 0"}));
     EXPECT_TRUE(Quiet());
 }
 

@@ -3,6 +3,7 @@
 // read-back of the active area.
 #include <string>
 
+#include "adjust/window_size_ratio.h"
 #include "image_menu_fixture.h"
 #include "moduledb/preset/preset_build.h"
 
@@ -176,14 +177,26 @@ TEST_F(SizeCommands, ProductMode2ReadsBackTheActiveArea) {
     EXPECT_LT(im.I_CropGoalRightRate, 0.78);
 }
 
-// "Input  Aspect Ratio" opens the window size ratio dialog for this window, then raises and sends the
-// OSD position.
-TEST_F(SizeCommands, InputAspectRatioOpensTheSizeRatioDialog) {
-    Member(0, 9, 4);
+// "Input  Aspect Ratio" runs the window size ratio dialog for this window: 16 : 9 typed and OK store
+// the ratio and reshape the window; then the window is raised and its OSD position sent.
+TEST_F(SizeCommands, InputAspectRatioRunsTheSizeRatioDialog) {
+    tmodule& m = Member(0, 9, 4);
     ShowOSD(0, 1);
     View();
+    const double before = m.B_Image[0][1].I_CropGoalRightRate - m.B_Image[0][1].I_CropGoalLeftRate;
+    CDialog::SetModalObserver([](CDialog& d) {
+        CDialog::SetModalObserver(nullptr);
+        EXPECT_EQ(d.GetTemplateId(), UINT(D_WindowSizeRatio::IDD));
+        d.SetDlgItemText(D_WindowSizeRatio::IDC_W, "16");
+        d.SetDlgItemText(D_WindowSizeRatio::IDC_H, "9");
+        guikit::Click(&d, IDOK);
+    });
     Send(Wnd(0, 1), kCmdInputAspect);
-    EXPECT_EQ(CallsStarting("D_WindowSizeRatio"), std::vector<std::string>{"D_WindowSizeRatio 1 1 0 0 1"});
+    CDialog::SetModalObserver(nullptr);
+    const timage& im = m.B_Image[0][1];
+    EXPECT_EQ(im.I_AspectX, 16);
+    EXPECT_EQ(im.I_AspectY, 9);
+    EXPECT_NE(im.I_CropGoalRightRate - im.I_CropGoalLeftRate, before);
     EXPECT_EQ(OSDPositions(0, 1), 1);
 }
 
