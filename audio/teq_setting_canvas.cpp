@@ -24,13 +24,17 @@ COLORREF HeaderColour(const BYTE rgb[3]) {
 
 } // namespace
 
-RECT D_TEQSetting::CanvasFrame() const {
+RECT D_TEQSetting::ItemRect(int id) const {
     RECT r{};
-    if (CWnd* frame = GetDlgItem(kCanvas)) {
-        frame->GetWindowRect(&r);
+    if (CWnd* item = GetDlgItem(id)) {
+        item->GetWindowRect(&r);
         ScreenToClient(&r);
     }
     return r;
+}
+
+RECT D_TEQSetting::CanvasFrame() const {
+    return ItemRect(kCanvas);
 }
 
 void D_TEQSetting::CreateCanvas() {
@@ -83,12 +87,7 @@ void D_TEQSetting::LoadStrips() {
 
 // New firmware: the canvas 210 pixels high and the controls below it closed up under it.
 void D_TEQSetting::ReflowLowerHalf() {
-    const auto rect = [&](int id) {
-        RECT r{};
-        GetDlgItem(id)->GetWindowRect(&r);
-        ScreenToClient(&r);
-        return r;
-    };
+    const auto rect = [&](int id) { return ItemRect(id); };
     const auto top = [&](std::initializer_list<int> ids, int y, int height = -1) {
         for (const int id : ids) {
             const RECT r = rect(id);
@@ -219,10 +218,8 @@ void D_TEQSetting::RedrawGroup() {
 void D_TEQSetting::OnPaint() {
     CPaintDC dc(this);
     // The colour legend: green, red over its top quarter, yellow over the next.
-    if (CWnd* legend = GetDlgItem(kLegend)) {
-        RECT r{};
-        legend->GetWindowRect(&r);
-        ScreenToClient(&r);
+    {
+        const RECT r = ItemRect(kLegend);
         const int left = r.left + (r.right - r.left) / 2 - 10, top = r.top + 10, bottom = r.bottom - 10;
         const int q = (bottom - top) / 4;
         dc.FillSolidRect(RECT{left, top, left + 20, bottom}, kGreen);
@@ -244,10 +241,7 @@ void D_TEQSetting::OnPaint() {
     for (const auto& [id, rgb] :
          {std::pair{kBackSwatch, Header().BackColor}, std::pair{kScaleSwatch, Header().ScaleColor},
           std::pair{kTextSwatch, Header().TextColor}}) {
-        RECT r{};
-        GetDlgItem(id)->GetWindowRect(&r);
-        ScreenToClient(&r);
-        dc.FillSolidRect(r, HeaderColour(rgb));
+        dc.FillSolidRect(ItemRect(id), HeaderColour(rgb));
     }
 }
 

@@ -3,7 +3,7 @@
 # 24-bit BMPs in the key colours the dialog replaces: the legend black with white marks (background
 # and scale colour), the PPM, VU and EBU-D strips 0x040404 with marks and numbers in R 255, G 242, B 0
 # (background and text colour). Run from this folder.
-import struct
+from bmp24 import save
 
 W, H = 16, 210
 DIGITS = {
@@ -51,18 +51,6 @@ def strip(marks):
             px[y][x] = ink
         text(px, 12 - 4 * len(label), max(0, min(H - 5, y - 2)), label, ink)
     return px
-
-
-def save(name, px):
-    stride = (W * 3 + 3) // 4 * 4
-    rows = b""
-    for y in reversed(range(H)):
-        line = b"".join(bytes((b, g, r)) for r, g, b in px[y])
-        rows += line + b"\0" * (stride - len(line))
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(rows), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, W, H, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
-    with open(name, "wb") as f:
-        f.write(header + info + rows)
 
 
 save("462.bmp", legend())

@@ -15,8 +15,8 @@
 
 #include "audio/teq_setting_dialog.h"
 #include "common/meter_windows.h"
+#include "dialog_points.h"
 #include "guikit/gui_kit.h"
-#include "guikit/mouse.h"
 #include "moduledb/preset/preset_host.h"
 #include "moduledb/tables/globals.h"
 
@@ -117,19 +117,8 @@ class TEQSetting : public ::testing::Test {
         Run(d, script);
     }
 
-    static RECT ItemRect(CDialog& d, int id) {
-        RECT r;
-        d.GetDlgItem(id)->GetWindowRect(&r);
-        d.ScreenToClient(&r);
-        return r;
-    }
-    static void ClickAt(CDialog& d, int x, int y) {
-        POINT p{x, y};
-        d.ClientToScreen(&p);
-        guikit::MousePress(&d, QPoint(p.x, p.y));
-        guikit::MouseRelease(&d, QPoint(p.x, p.y));
-        guikit::ProcessEvents(5);
-    }
+    static RECT ItemRect(CDialog& d, int id) { return audio_dialog_points::ItemRect(d, id); }
+    static void ClickAt(CDialog& d, int x, int y) { audio_dialog_points::ClickAt(d, x, y); }
     static COLORREF CanvasPixel(const D_TEQSetting& d, int x, int y) {
         return guikit::PixelAt(d.CanvasBitmap().Image(), x, y) & 0xFFFFFF;
     }

@@ -60,6 +60,7 @@ class D_TEQSetting : public CDialog {
     const CBitmap& LegendBitmap() const { return m_LegendBitmap; }
     const CBitmap& StripBitmap(int k) const { return m_StripBitmap[k]; }
     RECT CanvasFrame() const; // frame 1827 in client coordinates
+    RECT ItemRect(int id) const;
 
     int m_ID, m_Com, m_SID;
     int m_Capacity = 64;
