@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "audio/teq_alarm_dialog.h"
+#include "audio/teq_setting_dialog.h"
 #include "controlwnd/clock_wnd.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/dialog_contracts.h"
@@ -207,7 +208,8 @@ void W_ControlWnd::OnTEQSetup() {
     const int link = G_V.G_nCom, id = G_V.G_nID, sid = G_V.G_nSID;
     PanelBracket bracket;
     const int t = ModuleBIOSDate(link, id) < 0x20080101u ? G_Module[link][id].B_TEQInNSid[sid] : sid;
-    if (OpenDialogByName("D_TEQSetting", link, id, t).result != IDOK) return;
+    D_TEQSetting dialog(this, link, id, t);
+    if (dialog.DoModal() != IDOK) return;
     if (t < 0 || t >= kOutputs || !G_pTEQMeterWnd[link][id][t][0]) {
         Trace("TEQ Setup: no meter window");
         return;

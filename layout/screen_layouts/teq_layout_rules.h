@@ -3,14 +3,15 @@
 #pragma once
 
 #include "ctrl_zol/win_types.h"
+#include "moduledb/tables/name_tables.h"
 
 class W_AnalogMeterWnd;
 
 namespace teq_layout {
 
 constexpr DWORD kRuleDate = 0x20080101; // older rule before it, newer after it
-constexpr int kMeterSpacing = 16;
-constexpr int kMeterMargin = 12;
+constexpr int kMeterSpacing = G_TEQMeterPitch;
+constexpr int kMeterMargin = G_TEQMeterTop;
 
 // Height code of a value: 0 below 160, then one code per 32 lines, 12 from 510 on.
 int HeightCode(int v);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "adjust/module_input_options.h"
+#include "audio/teq_setting_dialog.h"
 #include "controlwnd/clock_wnd.h"
 #include "controlwnd/module_command_steps.h"
 #include "imagewnd/image_canvas.h"
@@ -182,26 +183,58 @@ TEST_F(ModuleParams, TEQAlarmWithoutTheGroupChoiceSendsOnlyTheAlarm) {
     EXPECT_TRUE(emu.Frames().empty());
 }
 
+// TEQ Setup opens the real dialog on the sub-ID whose meter windows it edits (before 0x20080101 the
+// board's), with its working copies taken from that sub-ID's windows; after OK the opener moves that
+// sub-ID's group-0 window, after Cancel nothing.
 TEST_F(ModuleParams, TEQSetupUsesTheTEQBoardSubIDOnOldFirmware) {
-    for (const DWORD bios : {0x20071231u, 0x20080101u}) {
-        SCOPED_TRACE(bios);
-        tmodule& m = Module(19, bios, 0, 2);
-        Window();
-        G_V.G_nSID = 1;
-        m.B_TEQInNSid[1] = 0;
-        CountingMeter* own = Meter(1, 0, {1}, 0);
-        CountingMeter* board = Meter(0, 0, {1}, 0);
-        Command(33129);
-        const int t = bios < 0x20080101u ? 0 : 1;
-        EXPECT_EQ(CallsStarting("D_TEQSetting"),
-                  std::vector<std::string>{"D_TEQSetting 1 0 " + std::to_string(t)});
-        EXPECT_EQ(board->moves, t == 0 ? 1 : 0);
-        EXPECT_EQ(own->moves, t == 1 ? 1 : 0);
-        G_pControlWnd->DestroyWindow();
-        guikit::ProcessEvents();
-        G_FoundCount[kLink] = 0;
-        ContractCalls().clear();
-    }
+    for (const DWORD bios : {0x20071231u, 0x20080101u})
+        for (const int answer : {IDOK, IDCANCEL}) {
+            SCOPED_TRACE(std::to_string(bios) + (answer == IDOK ? " OK" : " Cancel"));
+            tmodule& m = Module(19, bios, 0, 2);
+            Window();
+            G_V.G_nSID = 1;
+            m.B_TEQInNSid[1] = 0;
+            CountingMeter* own = Meter(1, 0, {1}, 0);
+            CountingMeter* board = Meter(0, 0, {1}, 0);
+            own->m_LabelInfo[1] = 21;
+            board->m_LabelInfo[1] = 20;
+            int seenSid = -1, seenLabel = -1;
+            CDialog::SetModalObserver([&](CDialog& d) {
+                if (auto* teq = dynamic_cast<D_TEQSetting*>(&d)) {
+                    seenSid = teq->m_SID;
+                    seenLabel = teq->Label(0).LabelID;
+                }
+                d.EndDialog(answer);
+            });
+            Command(33129);
+            CDialog::SetModalObserver(nullptr);
+            const int t = bios < 0x20080101u ? 0 : 1;
+            EXPECT_EQ(seenSid, t);
+            EXPECT_EQ(seenLabel, 20 + t);
+            EXPECT_EQ(board->moves, answer == IDOK && t == 0 ? 1 : 0);
+            EXPECT_EQ(own->moves, answer == IDOK && t == 1 ? 1 : 0);
+            G_pControlWnd->DestroyWindow();
+            guikit::ProcessEvents();
+            G_FoundCount[kLink] = 0;
+            ContractCalls().clear();
+        }
+}
+
+// Without the output's group-0 meter window the dialog does not open: nothing is moved.
+TEST_F(ModuleParams, TEQSetupWithoutAMeterWindowOpensNothing) {
+    Module(19, 0x20120101, 0, 1);
+    Window();
+    G_pTEQMeterWnd[kLink][0][0][0].reset();
+    CountingMeter* other = Meter(0, 1, {0, 1}, 0);
+    bool opened = false;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        opened = dynamic_cast<D_TEQSetting*>(&d) != nullptr;
+        d.EndDialog(IDOK);
+    });
+    Command(33129);
+    CDialog::SetModalObserver(nullptr);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(other->moves, 0);
 }
 
 TEST_F(ModuleParams, OSDSwitchesAndPutsTheLayerOrderBack) {

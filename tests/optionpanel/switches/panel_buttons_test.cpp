@@ -4,6 +4,8 @@
 #include "adjust/position_fine_adjustment.h"
 #include "adjust/size_fine_adjustment.h"
 #include "adjust/vga_router.h"
+#include "audio/teq_setting_dialog.h"
+#include "common/meter_windows.h"
 #include "controlwnd/control_window_title.h"
 #include "controlwnd/dialog_contracts.h"
 #include "imagewnd/image_wnd.h"
@@ -34,8 +36,7 @@ DialogResult RecordingOpener(const std::string& call) {
         for (auto& output : G_pImageWnd[controlwnd_test::kLink][0])
             for (W_ImageWnd* w : output)
                 if (w) w->m_LabelLogFont.lfWeight = g_newLabelWeight;
-    // TEQ Setting is cancelled: its OK would move meter windows this suite does not look at.
-    return {call.rfind("D_TEQSetting", 0) == 0 ? IDCANCEL : IDOK, 255};
+    return {IDOK, 255};
 }
 
 // The real dialogs the buttons run: the opener's view of them as they open, then cancelled.
@@ -61,6 +62,9 @@ void ObserveRealDialogs() {
                           d.GetParent() == G_pControlWnd->m_pOption ? " on the panel" : "");
             g_realDialogs.push_back(seen);
         }
+        if (auto* teq = dynamic_cast<D_TEQSetting*>(&d))
+            g_realDialogs.push_back("D_TEQSetting " + std::to_string(teq->m_Com) + " " +
+                                    std::to_string(teq->m_ID) + " " + std::to_string(teq->m_SID));
         RecordingOpener("");
         guikit::Click(&d, IDCANCEL);
     });
@@ -311,10 +315,17 @@ TEST_F(PanelButtons, TEQSetupKeyUsesTheMeterBoardOfOldFirmware) {
         Make();
         m.B_TEQInNSid[0] = 2;
         G_ZOLNet[kLink].m_BIOSver[0] = bios;
-        ContractCalls().clear();
+        for (const int sid : {0, 2}) {
+            auto meter = std::make_unique<CountingMeter>();
+            meter->m_PresetHeader[10] = 1;
+            G_pTEQMeterWnd[kLink][0][sid][0] = std::move(meter);
+        }
+        g_realDialogs.clear();
         PressKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        EXPECT_EQ(CallsStarting("D_TEQSetting"),
+        EXPECT_EQ(g_realDialogs,
                   std::vector<std::string>{bios < 0x20080101u ? "D_TEQSetting 1 0 2" : "D_TEQSetting 1 0 0"});
+        for (const int sid : {0, 2})
+            G_pTEQMeterWnd[kLink][0][sid][0].reset();
         G_pControlWnd->DestroyWindow();
         guikit::ProcessEvents();
         G_FoundCount[kLink] = 0;

@@ -25,14 +25,34 @@ struct tteqheader {
     be16 MeterLength;  // 17
     BYTE ResolutionCode;
     BYTE Byte7, Byte8;
-    be16 WindowCount;
+    union { // the window count
+        be16 GroupCount;
+        be16 WindowCount;
+    };
     be16 Tolmeter;
-    be16 MetersPerWindow[kTEQMaxWindows];
+    union { // meter items of each group
+        be16 MetersPerGroup[kTEQMaxWindows];
+        be16 MetersPerWindow[kTEQMaxWindows];
+    };
     BYTE UsedBoard; // bit n: board n carries meters
     BYTE Bytes142[3];
     BYTE Byte145;
-    BYTE Ballistics; // bits 2-3: 0 VU, 4 PPM, 8 EBU-D
-    BYTE BackColour[3], ScaleColour[3], TextColour[3];
+    union { // bits 2-3, ballistics: 0 VU, 4 PPM, 8 EBU-D
+        BYTE Options;
+        BYTE Ballistics;
+    };
+    union {
+        BYTE BackColor[3];
+        BYTE BackColour[3];
+    };
+    union {
+        BYTE ScaleColor[3];
+        BYTE ScaleColour[3];
+    };
+    union {
+        BYTE TextColor[3];
+        BYTE TextColour[3];
+    };
 };
 
 struct tmeter {
@@ -42,7 +62,10 @@ struct tmeter {
     be16 ZVU;
     BYTE source, source2;
     BYTE MPHigh, MPLow;
-    BYTE AlarmCount;
+    union { // alarm reaction counter
+        BYTE ReactionCounter;
+        BYTE AlarmCount;
+    };
 };
 
 struct tlabel {
@@ -53,7 +76,10 @@ struct tlabel {
     BYTE FontSize;
     BYTE FC[3], BC[3];
     char text[33];
-    BYTE BMP_BK_Size; // bits 0-3: box height code
+    union { // bits 0-3: box height code
+        BYTE HeightByte;
+        BYTE BMP_BK_Size;
+    };
     BYTE LevelUnreadable;
 };
 
