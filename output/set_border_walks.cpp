@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "controlwnd/control_wnd.h"
-#include "controlwnd/module_layout_wnd.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/groups/group_table.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/module_table.h"
 #include "optionpanel/option_panel.h"
+#include "output/module_layout_selection.h"
 #include "output/set_border.h"
 #include "startup/detection_state.h"
 
@@ -16,12 +16,6 @@ namespace {
 
 bool WalkedFamily(int family) {
     return (family >= 13 && family <= 18) || family == 20;
-}
-
-void SelectInLayout(int link, int id) {
-    if (G_ProductMode == 2 || G_ProductMode == 3) return;
-    if (G_pControlWnd && G_pControlWnd->m_pModuleLayoutWnd)
-        G_pControlWnd->m_pModuleLayoutWnd->SelectModule(link, id);
 }
 
 D_Option* Panel() {
@@ -56,7 +50,7 @@ void D_SetBorder::OnOK() {
             if (type != 17 && type != 18 && type != 20) w->RefreshLabelPlacement(0);
             w->Invalidate(TRUE);
         }
-        SelectInLayout(m_nLink, m_nID);
+        SelectInModuleLayout(m_nLink, m_nID);
     } else if (G_IsSystem_agi == 1 && G_LinkInUse[m_nLink]) {
         GroupWalk();
     } else {
@@ -94,7 +88,7 @@ void D_SetBorder::GroupWalk() {
                 w->Invalidate(TRUE);
             }
         }
-        SelectInLayout(m_nLink, id);
+        SelectInModuleLayout(m_nLink, id);
     }
     SelectInPanel(m_nID, m_nOutput);
 }
@@ -123,7 +117,7 @@ void D_SetBorder::LinkWalk() {
                 w->Invalidate(TRUE);
             }
         }
-        SelectInLayout(m_nLink, id);
+        SelectInModuleLayout(m_nLink, id);
     });
 }
 
@@ -133,7 +127,7 @@ void D_SetBorder::OnCancel() {
     std::memcpy(im.I_BorderColor, m_SavedColor, sizeof m_SavedColor);
     im.I_Border = m_SavedBorder;
     SendBorder();
-    SelectInLayout(m_nLink, m_nID);
+    SelectInModuleLayout(m_nLink, m_nID);
     if (m_bWidthChanged) {
         im.I_CropGoalLeftRate = m_SavedRate[0];
         im.I_CropGoalTopRate = m_SavedRate[1];

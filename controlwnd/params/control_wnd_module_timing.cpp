@@ -4,11 +4,11 @@
 #include <string>
 
 #include "controlwnd/control_wnd.h"
-#include "controlwnd/dialog_contracts.h"
 #include "controlwnd/module_command_steps.h"
 #include "ctrl_zol/czol_net.h"
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/globals.h"
+#include "output/y_delay.h"
 #include "platform/user_dialogs.h"
 
 namespace {
@@ -151,7 +151,8 @@ void W_ControlWnd::OnYDelay() {
         MessageBox(this, "BIOS Version is too old!!", "WARNING", MB_OK);
         return;
     }
-    OpenDialogByName("D_YDelay");
+    D_YDelay dialog;
+    dialog.DoModal();
 }
 
 void W_ControlWnd::OnModuleSignalState() {

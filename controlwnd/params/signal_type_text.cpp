@@ -12,15 +12,16 @@ namespace {
 struct SignalName {
     int value;
     const char* name;
+    int group; // the Y delay's format group: 0 NTSC/SDI, 1 PAL/SDI, 2 HD; -1 none
 };
 
 constexpr SignalName kSignalNames[] = {
-    {0, "No_Signal"},           {1, "SD_SDI_NTSC"},        {2, "SD_SDI_PAL"},
-    {4, "1080i_60Hz/59.94Hz"},  {8, "1080i_50Hz"},         {12, "1080i_24sF/23.97sF"},
-    {16, "1080p_30Hz/29.97Hz"}, {20, "1080p_25Hz"},        {24, "1080p_24Hz/23.97Hz"},
-    {28, "720P_60Hz/59.94Hz"},  {32, "720P_50Hz"},         {36, "720P_30Hz/29.97Hz"},
-    {40, "720P_25Hz"},          {44, "720P_24Hz/23.97Hz"}, {64, "Composite_NTSC"},
-    {128, "Composite_PAL"},     {48, "1035i_60Hz"},        {129, "1035i_60Hz"},
+    {0, "No_Signal", -1},          {1, "SD_SDI_NTSC", 0},        {2, "SD_SDI_PAL", 1},
+    {4, "1080i_60Hz/59.94Hz", 2},  {8, "1080i_50Hz", 2},         {12, "1080i_24sF/23.97sF", 2},
+    {16, "1080p_30Hz/29.97Hz", 2}, {20, "1080p_25Hz", 2},        {24, "1080p_24Hz/23.97Hz", 2},
+    {28, "720P_60Hz/59.94Hz", 2},  {32, "720P_50Hz", 2},         {36, "720P_30Hz/29.97Hz", 2},
+    {40, "720P_25Hz", 2},          {44, "720P_24Hz/23.97Hz", 2}, {64, "Composite_NTSC", 0},
+    {128, "Composite_PAL", 1},     {48, "1035i_60Hz", -1},       {129, "1035i_60Hz", -1},
 };
 
 constexpr int kEntrySize = 46;
@@ -76,6 +77,12 @@ const char* SignalTypeName(int value) {
     for (const SignalName& s : kSignalNames)
         if (s.value == value) return s.name;
     return "Null";
+}
+
+int SignalTypeGroup(int value) {
+    for (const SignalName& s : kSignalNames)
+        if (s.value == value) return s.group;
+    return -1;
 }
 
 bool ReadSignalTypeText(int link, int id, std::string* text) {

@@ -11,6 +11,8 @@
 
 using namespace ctrl_zol;
 using namespace ctrl_zol::ccom;
+using ctrl_zol::commands::AdjustmentFrame;
+using ctrl_zol::commands::AdjustmentToFlashFrame;
 using ctrl_zol::commands::Format;
 using ctrl_zol::commands::Frame;
 using ctrl_zol::commands::IsPlox;
@@ -20,9 +22,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Register of each PLOX_Adjustment type on the serial class (CZOL_Net knows types 0-6 only).
-constexpr uint8_t kAdjustRegister[15] = {0xA4, 0xA5, 0xA6, 0x0D, 0xFF, 0x05, 0x06, 0x07,
-                                         0x08, 0xFE, 0xFD, 0xFC, 0xFB, 0xFA, 0xF9};
 constexpr uint8_t kAutoGainCode[2] = {0x11, 0x12};
 
 } // namespace
@@ -46,19 +45,17 @@ int CCOM::RUVHD_Adjustment(int id, int group, int address, int value) {
 
 int CCOM::PLOX_Adjustment(int id, int window, int type, int value) {
     if (!ModuleId(id) || !Window(window) || !IsPlox(m_Style[id]) || type < 0 || type > 14) return 0;
-    const uint8_t reg = kAdjustRegister[type];
-    TraceLine(
-        Format("COM:%d ID:%2d ---process:%d Type:%d Value:%d  ", m_ComPort, id, window, reg, value).c_str(),
-        "PLOX_Adjustment");
-    const auto frame = Frame(id, window, {reg, B(value)}, 0);
+    const auto frame = AdjustmentFrame(id, window, type, value);
+    TraceLine(Format("COM:%d ID:%2d ---process:%d Type:%d Value:%d  ", m_ComPort, id, window, frame[6], value)
+                  .c_str(),
+              "PLOX_Adjustment");
     return SendFrame(*this, frame, id, true);
 }
 
 int CCOM::PLOX_AdjustmentToFlash(int id) {
     if (!ModuleId(id) || !IsPlox(m_Style[id])) return 0;
     TraceLine(IdPrefix(m_ComPort, id).c_str(), "PLOX_AdjustmentToFlash");
-    const auto frame = Frame(id, kGroupExtended, {0x1B}, 0);
-    return SendFrame(*this, frame, id, false);
+    return SendFrame(*this, AdjustmentToFlashFrame(id), id, false);
 }
 
 int CCOM::Tessel_Set_FullScreen(int id, int window) {

@@ -48,6 +48,17 @@ std::vector<uint8_t> Frame(int id, int group, const std::vector<uint8_t>& data, 
     return BuildCommandFrame(FrameAddress(id, group), data.data(), data.size(), trailing);
 }
 
+std::vector<uint8_t> AdjustmentFrame(int id, int window, int item, int value) {
+    static constexpr uint8_t kRegister[15] = {0xA4, 0xA5, 0xA6, 0x0D, 0xFF, 0x05, 0x06, 0x07,
+                                              0x08, 0xFE, 0xFD, 0xFC, 0xFB, 0xFA, 0xF9};
+    if (item < 0 || item > 14) return {};
+    return Frame(id, window, {kRegister[item], Lo(value)}, 0);
+}
+
+std::vector<uint8_t> AdjustmentToFlashFrame(int id) {
+    return Frame(id, kGroupExtended, {0x1B}, 0);
+}
+
 void SendAnnounced(CZOL_Net& net, const std::vector<uint8_t>& frame) {
     net.m_DataSocket.SetReplyType(kReceiveFixed, 5);
     net.SendData(frame.data(), static_cast<int>(frame.size()));

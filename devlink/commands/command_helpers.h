@@ -52,6 +52,12 @@ bool FrameMemByPassMode(unsigned mode, uint8_t& x, uint8_t& y, const char*& pref
 std::vector<uint8_t> Frame(int id, int group, std::initializer_list<uint8_t> data, uint8_t trailing);
 std::vector<uint8_t> Frame(int id, int group, const std::vector<uint8_t>& data, uint8_t trailing);
 
+// The image adjustment of a PLOX board, both link kinds: item 0-14's register and the value to window
+// `window` (55 AA A ~A 02 FD register value 00); empty for an item outside 0-14.
+std::vector<uint8_t> AdjustmentFrame(int id, int window, int item, int value);
+// The board stores its current image adjustments in flash: 55 AA A ~A 01 FE 1B 00.
+std::vector<uint8_t> AdjustmentToFlashFrame(int id);
+
 // Announces the 5-byte acknowledgement and sends the frame.
 void SendAnnounced(CZOL_Net& net, const std::vector<uint8_t>& frame);
 // Announces the acknowledgement, sends, and waits for it (reply kind 1); the wait's result.

@@ -68,6 +68,19 @@ int CZOL_Net::PLOX_Adjustment(int ID, int P, int index, int value) {
     return SendAcked(*this, Frame(ID, P, {kRegisters[index], Lo(value)}, 0), ID, 20000);
 }
 
+int CZOL_Net::PLOX_AdjustmentItem(int ID, int P, int item, int value) {
+    TraceLine(*this, Format("IP:%s ID%2d Process%2d Item:%d Val:%d---", m_IP.c_str(), ID, P, item, value),
+              "PLOX_AdjustmentItem");
+    if (!ValidId(ID) || !IsPlox(m_Style[ID]) || P < 0 || P > 3 || item < 0 || item > 14) return 0;
+    return SendAcked(*this, AdjustmentFrame(ID, P, item, value), ID, 20000);
+}
+
+int CZOL_Net::PLOX_AdjustmentToFlash(int ID) {
+    TraceLine(*this, IdLabel(*this, ID), "PLOX_AdjustmentToFlash");
+    if (!ValidId(ID) || !IsPlox(m_Style[ID])) return 0;
+    return SendAcked(*this, AdjustmentToFlashFrame(ID), ID, 20000);
+}
+
 int CZOL_Net::PLOX_AutoGainImageAdjustment(int ID, int P, char mode, unsigned char*) {
     if (!ValidId(ID)) return 0;
     const uint8_t style = m_Style[ID];

@@ -5,6 +5,7 @@
 #include "controlwnd/dialog_contracts.h"
 #include "imagewnd/image_wnd.h"
 #include "optionpanel/option_panel.h"
+#include "output/fader_control.h"
 #include "selection_support.h"
 #include "startup/serial_port_mode.h"
 
@@ -82,7 +83,8 @@ void D_Option::OnFaderControl() {
     if (!CurrentValid()) return;
     const int link = G_V.G_nCom, id = G_V.G_nID;
     EnableLayoutDialogs(link, id, 0);
-    OpenDialogByName("D_FaderControl");
+    D_FaderControl dialog(this);
+    dialog.DoModal();
     RedrawOutput(link, id, 0);
     EnableLayoutDialogs(link, id, 1);
 }

@@ -5,6 +5,9 @@
 
 // The signal name of a signal-type byte; "Null" for a byte not in the table.
 const char* SignalTypeName(int value);
+// The Y delay's format group of a signal-type byte: 0 NTSC/SDI, 1 PAL/SDI, 2 HD; -1 for none
+// (no signal, 1035i and bytes not in the table).
+int SignalTypeGroup(int value);
 // Families 13, 15, 18 and type 20: RUV_Check_SignalType and the four lines "Image n: name" (an image
 // beyond the output's count is "Null"); false, with nothing asked, for the other kinds, and when
 // the module does not answer.

@@ -233,6 +233,10 @@ class CZOL_Net {
     int Tessel_Set_VideoAdj(int ID, int P, int source, int standard, int brightness, int contrast,
                             int saturation, int hue, char fullHeight, int height, unsigned char unused);
     int PLOX_Adjustment(int ID, int P, int index, int value);
+    // The serial twins' fifteen items (9-14 the factory Cb/Cr registers) and the store to flash, on
+    // this link whatever its kind.
+    int PLOX_AdjustmentItem(int ID, int P, int item, int value);
+    int PLOX_AdjustmentToFlash(int ID);
     int PLOX_AutoGainImageAdjustment(int ID, int P, char mode, unsigned char* unused);
     int RUV_HD_Adjustment(int ID, int P, int address, int value, unsigned char sid);
     int ZOL_Adjustment(int ID, int P, unsigned char n, unsigned char* addresses, int* values,

@@ -6,6 +6,7 @@
 
 #include "module_params_fixture.h"
 #include "moduledb/preset/preset_build.h"
+#include "output/y_delay.h"
 
 namespace controlwnd_test::module_timing_tests {
 namespace {
@@ -272,9 +273,16 @@ TEST_P(YDelay, ChecksTheFirmwareDate) {
     m.B_BoardClass = c.kind;
     Board([&c](zolemu::ModuleSetup& s) { s.versionText = c.text; });
     Window();
+    // The Y Delay dialog opens and is cancelled.
+    std::vector<UINT> opened;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        if (dynamic_cast<D_YDelay*>(&d)) opened.push_back(d.GetTemplateId());
+        d.EndDialog(IDCANCEL);
+    });
     Command(33043);
+    CDialog::SetModalObserver(nullptr);
     const std::string r = c.result;
-    EXPECT_EQ(CallsStarting("D_YDelay").size(), r == "dialog" ? 1u : 0u);
+    EXPECT_EQ(opened, r == "dialog" ? std::vector<UINT>{342} : std::vector<UINT>{});
     if (r == "old") {
         EXPECT_EQ(Boxes(), std::vector<std::string>{"WARNING: BIOS Version is too old!!"});
     } else {

@@ -10,6 +10,7 @@
 #include "controlwnd/dialog_contracts.h"
 #include "imagewnd/image_wnd.h"
 #include "optionpanel/factory_test_window.h"
+#include "output/fader_control.h"
 #include "platform/tagwright.h"
 #include "selection_fixture.h"
 #include "startup/command_log.h"
@@ -65,6 +66,9 @@ void ObserveRealDialogs() {
         if (auto* teq = dynamic_cast<D_TEQSetting*>(&d))
             g_realDialogs.push_back("D_TEQSetting " + std::to_string(teq->m_Com) + " " +
                                     std::to_string(teq->m_ID) + " " + std::to_string(teq->m_SID));
+        if (dynamic_cast<D_FaderControl*>(&d))
+            g_realDialogs.push_back(std::string("D_FaderControl") +
+                                    (d.GetParent() == G_pControlWnd->m_pOption ? " on the panel" : ""));
         RecordingOpener("");
         guikit::Click(&d, IDCANCEL);
     });
@@ -159,16 +163,17 @@ TEST_P(LayoutDialogBracket, DisablesTheActiveLayoutDialogsWhileTheDialogRuns) {
         before.push_back("EnableSpecialScreenLayoutDlg 1 0 0"),
             after.push_back("EnableSpecialScreenLayoutDlg 1 0 1");
     std::vector<std::string> all = before;
-    const bool real = std::string(c.dialog) == "D_ImageAdjustment";
-    if (!real)
-        all.push_back(std::string(c.dialog) + (std::string(c.dialog) == "D_FaderControl" ? "" : " 1 0 0"));
+    const bool adjustment = std::string(c.dialog) == "D_ImageAdjustment";
+    const bool fader = std::string(c.dialog) == "D_FaderControl";
+    if (!adjustment && !fader) all.push_back(std::string(c.dialog) + " 1 0 0");
     all.insert(all.end(), after.begin(), after.end());
     std::vector<std::string> atOpen(all.begin(), all.end() - std::ptrdiff_t(after.size()));
     EXPECT_EQ(CallsOf(g_callsAtOpen, c.dialog), atOpen) << "the dialog waits for the disables";
     EXPECT_EQ(CallsOf(ContractCalls(), c.dialog), all);
-    if (real) {
-        EXPECT_EQ(g_realDialogs, std::vector<std::string>{"D_ImageAdjustment 1 0 0 on the panel"});
-    }
+    std::vector<std::string> real;
+    if (adjustment) real.push_back("D_ImageAdjustment 1 0 0 on the panel");
+    if (fader) real.push_back("D_FaderControl on the panel");
+    EXPECT_EQ(g_realDialogs, real);
 }
 
 INSTANTIATE_TEST_SUITE_P(
