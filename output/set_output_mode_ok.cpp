@@ -1,6 +1,7 @@
 // The Set Output Mode dialog's OK: the refusals (TEQ label widths, what the group's members support,
 // the BIOS date of the older boards), then the mode written to the module, the group or the link.
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -88,10 +89,12 @@ void Warn(const std::string& text) {
     MessageBox(nullptr, text, "WARNING", MB_OK | MB_ICONEXCLAMATION);
 }
 
-// The BIOS date of a version text (month at 9, day at 12, year at 15) as YYYYMMDD; 0 for a text too
-// short to hold it, which counts as no answer.
+// The BIOS date of a version text (month at 9, day at 12, year at 15) as YYYYMMDD; 0 for a text whose
+// date is not all there, which counts as no answer.
 int BIOSTextDate(const std::string& text) {
     if (text.size() < 19) return 0;
+    for (size_t at : {9, 10, 12, 13, 15, 16, 17, 18})
+        if (!std::isdigit(static_cast<unsigned char>(text[at]))) return 0;
     const auto number = [&](size_t at, size_t n) { return std::atoi(text.substr(at, n).c_str()); };
     return number(15, 4) * 10000 + number(9, 2) * 100 + number(12, 2);
 }
