@@ -6,7 +6,6 @@
 
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/latest_copy.h"
-#include "controlwnd/output_reinit_calls.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/preset/latest_preset.h"
 #include "moduledb/preset/preset_apply.h"

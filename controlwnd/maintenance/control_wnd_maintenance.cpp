@@ -7,7 +7,6 @@
 
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/module_command_steps.h"
-#include "controlwnd/output_reinit_calls.h"
 #include "controlwnd/signal_type_text.h"
 #include "firmware/update_bios.h"
 #include "imagewnd/image_wnd.h"

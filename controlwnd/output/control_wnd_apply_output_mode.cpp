@@ -5,7 +5,6 @@
 #include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/output_mode_rules.h"
-#include "controlwnd/output_reinit_calls.h"
 #include "imagewnd/image_canvas.h"
 #include "imagewnd/image_wnd.h"
 #include "layout/output_geometry.h"

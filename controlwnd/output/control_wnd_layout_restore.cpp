@@ -4,7 +4,6 @@
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/layout_restore.h"
 #include "controlwnd/output_mode_rules.h"
-#include "controlwnd/output_reinit_calls.h"
 #include "imagewnd/image_canvas.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/tables/globals.h"

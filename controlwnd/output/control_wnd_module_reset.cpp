@@ -7,7 +7,6 @@
 #include "controlwnd/group_reset_steps.h"
 #include "controlwnd/group_walk.h"
 #include "controlwnd/output_mode_rules.h"
-#include "controlwnd/output_reinit_calls.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/preset/preset_host.h"
 #include "moduledb/preset/preset_work_areas.h"

@@ -10,13 +10,14 @@
 #include "controlwnd/layout_restore.h"
 #include "controlwnd/module_layout_wnd.h"
 #include "controlwnd/output_mode_rules.h"
-#include "controlwnd/output_reinit_calls.h"
 #include "imagewnd/image_canvas.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/text_helpers.h"
 #include "optionpanel/option_panel.h"
+#include "output/brennic_set_output_mode.h"
+#include "output/set_output_mode.h"
 #include "platform/clock.h"
 #include "platform/user_dialogs.h"
 #include "startup/detection_state.h"
@@ -66,7 +67,8 @@ void W_ControlWnd::OnSetOutputMode() {
     // 2. Brennic.
     if (G_ProductMode == 3 && (m.B_SubType == 121 || m.B_SubType == 122)) {
         m_nOutputModeIndex = m.B_OutputMode[0];
-        if (CallModalDialog("D_BrennicSetOutputMode", G_BrennicSetOutputModeDialogHook) != IDOK) return end();
+        D_BrennicSetOutputMode dialog(this);
+        if (dialog.DoModal() != IDOK) return end();
         if (!UsableOutputModeIndex(m.B_OutputMode[0])) {
             m.B_OutputMode[0] = m_nOutputModeIndex;
             return end();
@@ -99,7 +101,8 @@ void W_ControlWnd::OnSetOutputMode() {
     } else {
         // 3.
         m_nOutputModeIndex = m.B_OutputMode[sid];
-        if (CallModalDialog("D_SetOutputMode", G_SetOutputModeDialogHook) != IDOK) return end();
+        D_SetOutputMode dialog(this);
+        if (dialog.DoModal() != IDOK) return end();
         if (!UsableOutputModeIndex(m.B_OutputMode[sid])) {
             m.B_OutputMode[sid] = m_nOutputModeIndex;
             return end();

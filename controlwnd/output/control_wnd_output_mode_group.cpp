@@ -9,7 +9,6 @@
 #include "controlwnd/group_walk.h"
 #include "controlwnd/module_layout_wnd.h"
 #include "controlwnd/output_mode_rules.h"
-#include "controlwnd/output_reinit_calls.h"
 #include "imagewnd/image_canvas.h"
 #include "imagewnd/image_wnd.h"
 #include "layout/relayout_control_window.h"

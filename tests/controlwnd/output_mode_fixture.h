@@ -11,9 +11,10 @@
 
 #include "common/twin_link.h"
 #include "control_wnd_fixture.h"
-#include "controlwnd/output_reinit_calls.h"
 #include "moduledb/preset/preset_file_io.h"
 #include "moduledb/tables/name_tables.h"
+#include "output/brennic_set_output_mode.h"
+#include "output/set_output_mode.h"
 #include "platform/clock.h"
 #include "zolemu/emulator.h"
 #include "zolemu/module_model.h"
@@ -42,7 +43,7 @@ class OutputModeWire : public ControlWndTest, public TwinLinks {
     }
     void TearDown() override {
         G_pPresetFileHost = nullptr;
-        G_SetOutputModeDialogHook = G_BrennicSetOutputModeDialogHook = nullptr;
+        CDialog::SetModalObserver(nullptr);
         std::copy(std::begin(savedSizes), std::end(savedSizes), G_OutputModeSize);
         CloseTwinLinks(G_ZOLNet[kLink]);
         ControlWndTest::TearDown();
@@ -126,6 +127,57 @@ class OutputModeWire : public ControlWndTest, public TwinLinks {
         return std::find(c.begin(), c.end(), line) != c.end();
     }
 
+    // Set Output Mode answered in its real dialog: the rate whose list shows the mode clicked, the
+    // mode's entry picked (none when no list shows it), then `end` clicked. `during` runs first.
+    void AnswerSetOutputMode(int index, int end = IDOK, std::function<void(D_SetOutputMode&)> during = {}) {
+        dialogOpenings = 0;
+        CDialog::SetModalObserver([this, index, end, during](CDialog& d) {
+            if (d.GetTemplateId() != D_SetOutputMode::IDD) return;
+            auto& dialog = static_cast<D_SetOutputMode&>(d);
+            ++dialogOpenings;
+            panelBusyInDialog = CurrentPanel() ? CurrentPanel()->m_PanelBusy : -1;
+            PickMode(dialog, index);
+            if (during) during(dialog);
+            guikit::Click(&d, end);
+        });
+    }
+    static bool PickMode(D_SetOutputMode& d, int index) {
+        const auto row = [&] {
+            const auto at = std::find(d.m_EntryModes.begin(), d.m_EntryModes.end(), index);
+            return at == d.m_EntryModes.end() ? -1 : static_cast<int>(at - d.m_EntryModes.begin());
+        };
+        for (UINT rate = D_SetOutputMode::IDC_RATE50; rate <= D_SetOutputMode::IDC_RATE5994 && row() < 0;
+             ++rate)
+            if (d.GetDlgItem(static_cast<int>(rate))->IsWindowEnabled())
+                guikit::Click(&d, static_cast<int>(rate));
+        if (row() < 0) return false;
+        guikit::PickRow(&d, D_SetOutputMode::IDC_MODE, row());
+        return true;
+    }
+    // The product-mode-3 dialog answered: module id's output status (delay line, genlock, sync mode,
+    // offered mode values) at the board, the entry of the record value `mode` picked, OK.
+    void AnswerBrennicSetOutputMode(int id, WORD delay, bool genlock, int sync, std::vector<uint8_t> offered,
+                                    int mode) {
+        std::vector<uint8_t> status(19, 0);
+        status[0] = static_cast<uint8_t>(delay & 0xFF);
+        status[1] = static_cast<uint8_t>(delay >> 8);
+        status[2] = genlock ? 1 : 0;
+        status[3] = static_cast<uint8_t>(sync);
+        status[4] = static_cast<uint8_t>(offered.size());
+        for (size_t k = 0; k < offered.size() && k < 14; ++k)
+            status[5 + k] = offered[k];
+        model.SetMemory(id, 0xF9, 0, 0, status);
+        dialogOpenings = 0;
+        CDialog::SetModalObserver([this, mode](CDialog& d) {
+            if (d.GetTemplateId() != D_BrennicSetOutputMode::IDD) return;
+            ++dialogOpenings;
+            auto& dialog = static_cast<D_BrennicSetOutputMode&>(d);
+            const int row = dialog.m_ModeList.FindStringExact(-1, D_BrennicSetOutputMode::ModeName(mode));
+            if (row >= 0) guikit::PickRow(&d, D_BrennicSetOutputMode::IDC_MODE, row);
+            guikit::Click(&d, IDOK);
+        });
+    }
+    int dialogOpenings = 0, panelBusyInDialog = -1;
     zolemu::ModuleModel model{emu}, twinModel{twinEmu};
     std::optional<FakeClock> clock;
     tsize savedSizes[kOutputModeCount];

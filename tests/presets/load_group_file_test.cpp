@@ -3,7 +3,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "controlwnd/output_reinit_calls.h"
 #include "guikit/mouse.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/groups/group_layout_state.h"

@@ -17,10 +17,6 @@ namespace {
 constexpr UINT kSetOutputMode = 32817, kNTSC = 32824, kPAL = 32825;
 constexpr int k1920x1080 = 19, k1280x1024 = 1, kJVC = 13;
 
-int AnswerOK() {
-    return IDOK;
-}
-
 struct MemberSpec {
     int id, sid, type;
 };
@@ -30,7 +26,7 @@ class GroupOutputMode : public OutputModeWire {
     void SetUp() override {
         OutputModeWire::SetUp();
         savedBroadcast = G_UseBroadcastLoadFile;
-        G_SetOutputModeDialogHook = AnswerOK;
+        AnswerSetOutputMode(k1280x1024);
     }
     void TearDown() override {
         G_UseBroadcastLoadFile = savedBroadcast;
@@ -38,7 +34,8 @@ class GroupOutputMode : public OutputModeWire {
         std::memset(G_ModuleOutputPosition, 0, sizeof G_ModuleOutputPosition);
         OutputModeWire::TearDown();
     }
-    // Modules of the group 0 on link 1, each output set to 1280 x 1024 as the dialog stores it.
+    // Modules of the group 0 on link 1, the outputs of the others set to 1280 x 1024; the dialog
+    // chooses it.
     W_ControlWnd& MakeGroup(const std::vector<MemberSpec>& members, int boardClass) {
         for (const MemberSpec& s : members)
             if (G_Module[kLink][s.id].I_Style == kEmptyStyle) Module(s.id, s.type, 2, s.sid + 1);
@@ -54,6 +51,8 @@ class GroupOutputMode : public OutputModeWire {
             g.type = static_cast<BYTE>(members[k].type);
             G_Module[kLink][members[k].id].B_OutputMode[members[k].sid] = k1280x1024;
         }
+        // The current module comes from another mode, so that the dialog's OK changes it.
+        G_Module[kLink][members.front().id].B_OutputMode[members.front().sid] = k1920x1080;
         G_CurGroup.current = 0;
         G_LinkInUse[kLink] = 1;
         G_MasterID[kLink] = members.front().id;
@@ -197,19 +196,6 @@ TEST_F(GroupOutputMode, PerModulePathOfBoardClass1SetsEveryFoundModule) {
 }
 
 // Brennic modules: RUV_ANY 39, then a wait for the module's own sub-type on the test clock.
-int g_BrennicIndex = 0;
-int AnswerBrennic() {
-    tmodule& m = G_Module[kLink][0];
-    m.HB_130 = 1;
-    m.HB_147 = 0x1234;
-    m.B_OutputMode[0] = g_BrennicIndex;
-    return IDOK;
-}
-int AnswerBrennicNoGenlock() {
-    AnswerBrennic();
-    G_Module[kLink][0].HB_130 = 0;
-    return IDOK;
-}
 
 class Brennic : public OutputModeWire {
   protected:
@@ -239,8 +225,8 @@ class Brennic : public OutputModeWire {
 
 TEST_F(Brennic, SendsTheTimingAndWaitsForItsSubType) {
     W_ControlWnd& w = MakeBrennic(2, 5);
-    g_BrennicIndex = k1920x1080;
-    G_BrennicSetOutputModeDialogHook = AnswerBrennic;
+    // Genlock on a 1080-line sync; the module offers 1080p 25Hz (record value 19) among others.
+    AnswerBrennicSetOutputMode(0, 0x1234, true, 14, {14, 19, 22}, k1920x1080);
     FakeClock fake;
     Command(w, kSetOutputMode);
     unsigned char info[4] = {1, 0x34, 0x12, BYTE(k1920x1080)};
@@ -253,8 +239,7 @@ TEST_F(Brennic, SendsTheTimingAndWaitsForItsSubType) {
 
 TEST_F(Brennic, LeavesTheWaitAfter80Rounds) {
     W_ControlWnd& w = MakeBrennic(1000, 5);
-    g_BrennicIndex = kJVC;
-    G_BrennicSetOutputModeDialogHook = AnswerBrennic;
+    AnswerBrennicSetOutputMode(0, 0x1234, true, 14, {kJVC, 14}, kJVC);
     FakeClock fake;
     Command(w, kSetOutputMode);
     EXPECT_EQ(model.BoardStateQueries(0), 80);
@@ -264,8 +249,9 @@ TEST_F(Brennic, LeavesTheWaitAfter80Rounds) {
 
 TEST_F(Brennic, GenlockOffGoesOnWithTheOrdinarySetMode) {
     W_ControlWnd& w = MakeBrennic(0, 0);
-    g_BrennicIndex = k1280x1024;
-    G_BrennicSetOutputModeDialogHook = AnswerBrennicNoGenlock;
+    // Without genlock the record's value 1 has no entry: OK keeps it.
+    G_Module[kLink][0].B_OutputMode[0] = k1280x1024;
+    AnswerBrennicSetOutputMode(0, 0x1234, false, 25, {}, -1);
     Command(w, kSetOutputMode);
     EXPECT_EQ(model.BoardStateQueries(0), 0);
     EXPECT_EQ(Count([](CZOL_Net& t) { t.ZOL_Setmode(0, G_OutputModeCode[k1280x1024], 0); }), 1);
@@ -334,7 +320,7 @@ TEST_F(VideoStandard, Family13InTheSplitLayoutOpensAllImagesAtTheEnd) {
     EXPECT_TRUE(PanelRefreshed());
     // Set Output Mode leaves the command out for families 13 and 14.
     emu.ClearRecords();
-    G_SetOutputModeDialogHook = AnswerOK;
+    AnswerSetOutputMode(m.B_OutputMode[0]);
     Command(w, kSetOutputMode);
     EXPECT_EQ(Count([](CZOL_Net& t) { t.PLOX_OpenCloseAllImage(0, 1); }), 0);
 }

@@ -100,27 +100,12 @@ TEST(OutputModeRows, AgreesRowByRowWithTheModuleTables) {
     EXPECT_FALSE(UsableOutputModeIndex(kOutputModeCount));
 }
 
-int g_NewIndex = 0;
-int g_NewIndexSid = 0;
-int AnswerOK() {
-    G_Module[kLink][G_V.G_nID].B_OutputMode[g_NewIndexSid] = g_NewIndex;
-    return IDOK;
-}
-int AnswerCancel() {
-    G_Module[kLink][G_V.G_nID].B_OutputMode[g_NewIndexSid] = g_NewIndex;
-    return IDCANCEL;
-}
-
 constexpr UINT kSetOutputMode = 32817;
 constexpr int k1920x1080 = 19, k1280x1024 = 1;
 
 class SetOutputMode : public OutputModeWire {
   protected:
-    void Choose(int index, int sid = 0) {
-        g_NewIndex = index;
-        g_NewIndexSid = sid;
-        G_SetOutputModeDialogHook = AnswerOK;
-    }
+    void Choose(int index) { AnswerSetOutputMode(index); }
 };
 
 TEST_F(SetOutputMode, SingleFamily17SendsTheModeThenReplacesTheImagesAndLayers) {
@@ -411,8 +396,10 @@ TEST_P(UnusableMode, IsRefusedAndTheOldIndexKept) {
     tmodule& m = Module(0, 17, 1);
     m.B_OutputMode[0] = k1920x1080;
     W_ControlWnd& w = MakeQuiet();
-    Choose(GetParam());
+    // No list offers these: the dialog is made to end with one.
+    AnswerSetOutputMode(-1, IDOK, [index = GetParam()](D_SetOutputMode& d) { d.m_Mode = index; });
     Command(w, kSetOutputMode);
+    EXPECT_EQ(dialogOpenings, 1);
     EXPECT_EQ(m.B_OutputMode[0], k1920x1080);
     EXPECT_TRUE(Settled(emu).empty());
     EXPECT_TRUE(PanelRefreshed());
@@ -427,13 +414,13 @@ TEST_F(SetOutputMode, CancelChangesNothingAndRefreshesThePanel) {
     tmodule& m = Module(0, 17, 1);
     m.B_OutputMode[0] = k1920x1080;
     W_ControlWnd& w = MakeQuiet();
-    g_NewIndex = k1920x1080;
-    G_SetOutputModeDialogHook = AnswerCancel;
-    PanelBracketProbe probe(CurrentPanel);
+    AnswerSetOutputMode(k1280x1024, IDCANCEL);
     Command(w, kSetOutputMode);
+    EXPECT_EQ(dialogOpenings, 1);
     EXPECT_TRUE(Settled(emu).empty());
-    EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"D_SetOutputMode"}));
-    EXPECT_EQ(probe.BusyAt("D_SetOutputMode"), 1);
+    EXPECT_EQ(m.B_OutputMode[0], k1920x1080);
+    EXPECT_TRUE(ContractCalls().empty());
+    EXPECT_EQ(panelBusyInDialog, 1);
     EXPECT_TRUE(PanelRefreshed());
 }
 
