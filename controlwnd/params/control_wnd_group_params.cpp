@@ -5,6 +5,7 @@
 #include "audio/alarm_dialog.h"
 #include "audio/analog_meter_wnd.h"
 #include "audio/ostrell_set_meter_dialog.h"
+#include "audio/set_meter_8000_dialog.h"
 #include "audio/set_meter_choice.h"
 #include "audio/set_meter_dialog.h"
 #include "audio/tally_alarm_dialog.h"
@@ -90,7 +91,8 @@ void W_ControlWnd::OnGroupMeter() {
         dialog.DoModal();
         return;
     }
-    OpenDialogByName(name.data(), link, id, k, 1);
+    D_SetMeter8000 dialog(nullptr, link, id, k, 1);
+    dialog.DoModal();
 }
 
 void W_ControlWnd::OnGroupLabel() {

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "audio/tsl_properties_dialog.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/dialog_contracts.h"
 #include "controlwnd/group_params.h"
@@ -274,7 +275,8 @@ void W_ControlWnd::OnGroupTSL() {
     const int link = G_V.G_nCom, id = G_V.G_nID, sid = G_V.G_nSID;
     const tmodule& cur = G_Module[link][id];
     PanelBracket bracket;
-    if (OpenDialogByName("D_TSLProperties", link, id, cur.B_WndTop_ZOL4x[sid], sid, 1).result != IDOK) return;
+    D_TSLProperties dialog(this, link, id, cur.B_WndTop_ZOL4x[sid], sid, 1);
+    if (dialog.DoModal() != IDOK) return;
     ShowWaitCursor();
     const int g = CurrentGroup();
     const std::vector<GroupMemberRef> members = GroupMembers(g);

@@ -5,6 +5,7 @@
 
 #include "audio/teq_alarm_dialog.h"
 #include "audio/teq_setting_dialog.h"
+#include "audio/tsl_properties_dialog.h"
 #include "controlwnd/clock_wnd.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/dialog_contracts.h"
@@ -168,7 +169,8 @@ void W_ControlWnd::OnModuleTSL() {
     tmodule& m = G_Module[link][id];
     CZOL_Net& net = G_ZOLNet[link];
     PanelBracket bracket;
-    if (OpenDialogByName("D_TSLProperties", link, id, m.B_WndTop_ZOL4x[sid], sid, 2).result != IDOK) return;
+    D_TSLProperties dialog(this, link, id, m.B_WndTop_ZOL4x[sid], sid, 2);
+    if (dialog.DoModal() != IDOK) return;
     ShowWaitCursor();
     // 2. The address block.
     unsigned char block[kTSLBlockSize];

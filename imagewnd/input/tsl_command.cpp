@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "controlwnd/dialog_contracts.h"
+#include "audio/tsl_properties_dialog.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/groups/group_table.h"
 #include "moduledb/helpers.h"
@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kNoParent = 0;
 constexpr int kNoSystemModule = 99;
 constexpr char kTypeTSLBlock = 12, kTypeTSLOff = 17;
 constexpr BYTE kTSLBothBits = 0xC0;
@@ -54,9 +53,8 @@ void W_ImageWnd::OnTSL() {
     CZOL_Net& net = G_ZOLNet[m_Link];
     const auto out = static_cast<unsigned char>(m_Output);
     DisableOwnPanel();
-    const bool ok =
-        OpenDialogByName("D_TSLProperties", kNoParent, m_Link, m_ModuleID, m_Image, m_Output, 0).result ==
-        IDOK;
+    D_TSLProperties dialog(nullptr, m_Link, m_ModuleID, m_Image, m_Output, 0);
+    const bool ok = dialog.DoModal() == IDOK;
     if (ok && !NoDeviceIO()) {
         unsigned char block[kTSLBlockSize];
         BuildTSLBlock(m_Link, m_ModuleID, m_Output, TSLTableRule::ByFamily, block);

@@ -4,6 +4,7 @@
 
 #include "audio/alarm_dialog.h"
 #include "audio/ostrell_set_meter_dialog.h"
+#include "audio/set_meter_8000_dialog.h"
 #include "audio/set_meter_choice.h"
 #include "audio/set_meter_dialog.h"
 #include "controlwnd/dialog_contracts.h"
@@ -58,9 +59,9 @@ void W_ImageWnd::OnSetMeter() {
         dialog.DoModal();
         return;
     }
-    // The 8000-line dialog opens without a parent.
-    const bool ownParent = std::string_view(name) != "D_SetMeter8000";
-    OpenDialogByName(name, ownParent ? kThisWindow : kNoParent, m_Link, m_ModuleID, m_Image, 0);
+    // The positioned dialog opens without a parent.
+    D_SetMeter8000 dialog(nullptr, m_Link, m_ModuleID, m_Image, 0);
+    dialog.DoModal();
 }
 
 void W_ImageWnd::OnSetBorder() {

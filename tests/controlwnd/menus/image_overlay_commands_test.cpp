@@ -83,8 +83,7 @@ TEST_P(OverlayDialog, OpensTheDialogOfTheTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OverlayDialog,
-    ::testing::Values(DialogCase{"MeterType17", 17, 0, 32920, "D_SetMeter8000 0 1 0 1 0", true},
-                      DialogCase{"SafeAreaFamily13", 13, 0, 32922, "D_SetSafeArea 0 1 0 1", true},
+    ::testing::Values(DialogCase{"SafeAreaFamily13", 13, 0, 32922, "D_SetSafeArea 0 1 0 1", true},
                       DialogCase{"SafeAreaProductMode3", 13, 3, 32922, "D_SettingCropSize 0 1 1 0", true},
                       DialogCase{"PanType17", 17, 0, 32839, "D_PanRegionOfInterest 1", true}),
     [](const ::testing::TestParamInfo<DialogCase>& c) { return std::string(c.param.name); });

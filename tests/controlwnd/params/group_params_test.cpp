@@ -18,6 +18,7 @@
 #include "output/underscan.h"
 #include "panel_bracket_probe.h"
 #include "teq_alarm_answer.h"
+#include "tsl_answer.h"
 
 namespace controlwnd_test::group_params_tests {
 namespace {
@@ -298,25 +299,32 @@ TEST_F(GroupParams, GroupTSLSendsEveryMembersBlockAndTheTexts) {
     for (int k = 0; k < 16; ++k)
         G_SystemUsedTSLAddressIndex[k] = static_cast<BYTE>(k + 1);
     G_V.G_nID = 0;
+    G_LinkScanCount = 1;
+    // Image 0 of the current module shown, TSL off: OK stores it into every image of both TSL members.
+    TSLAnswer answer(IDOK);
     Command(33240);
-    EXPECT_EQ(CallsStarting("D_TSLProperties"), std::vector<std::string>{"D_TSLProperties 1 0 0 0 1"});
+    G_LinkScanCount = 0;
+    EXPECT_EQ(answer.opened, (std::vector<std::vector<int>>{{kLink, 0, 0, 0, 1}}));
+    const int bImages = std::min<int>(b.B_ImageCount[0], 4);
     EXPECT_EQ(store.Texts(), (std::vector<std::string>{"zt 030100 1 0", "zt 030100 2 0", "zt 030100 3 0",
                                                        "zt 030200 1 0", "zt 030200 2 0", "zt 030200 3 0",
                                                        "zt 030300 1 0", "zt 030300 2 0", "zt 030300 3 0"}));
-    ExpectSameFrames([](CZOL_Net& t) {
-        // Family 15: the table after its two images; type 18 with sub-type bit 6: at byte 8.
-        unsigned char a15[24] = {0, 0xC0, 0, 0};
-        for (int k = 0; k < 16; ++k)
-            a15[4 + k] = static_cast<unsigned char>(k + 1);
+    ExpectSameFrames([bImages](CZOL_Net& t) {
+        // Family 15: the table after its two images; type 18 with sub-type bit 6: at byte 8. The table as
+        // OK rebuilt it: address 0 only.
+        unsigned char a15[24] = {0, 0xC0, 0, 0xC0, 0x01};
         t.RUV_ANY(0, 12, a15, 0);
-        unsigned char image0 = 0;
-        t.RUV_ANY(0, 17, &image0, 0);
-        unsigned char b18[24] = {0, 0, 0, 0xC0};
-        for (int k = 0; k < 16; ++k)
-            b18[8 + k] = static_cast<unsigned char>(k + 1);
+        for (unsigned char image : {0, 1})
+            t.RUV_ANY(0, 17, &image, 0);
+        unsigned char b18[24] = {};
+        for (int i = 0; i < bImages; ++i)
+            b18[2 * i + 1] = 0xC0;
+        b18[8] = 0x01;
         t.RUV_ANY(1, 12, b18, 0);
-        unsigned char image1 = 1;
-        t.RUV_ANY(1, 17, &image1, 0);
+        for (int i = 0; i < bImages; ++i) {
+            unsigned char image = static_cast<unsigned char>(i);
+            t.RUV_ANY(1, 17, &image, 0);
+        }
         for (int i = 1; i <= 3; ++i)
             for (int kind = 1; kind <= 3; ++kind) {
                 char text[30] = {};

@@ -19,6 +19,7 @@
 #include "panel_bracket_probe.h"
 #include "presets/preset_time.h"
 #include "teq_alarm_answer.h"
+#include "tsl_answer.h"
 
 namespace controlwnd_test::module_procs_tests {
 namespace {
@@ -63,15 +64,18 @@ TEST_F(ModuleParams, ModuleTSLSendsTheBlockTheOffImageAndTheTexts) {
     G_CurGroup.current = 1;
     Member(1, 0, 3, 0, 15, 0);
     Member(1, 1, 0, 0, 15, 0);
+    G_LinkScanCount = 1;
+    TSLAnswer answer(IDOK); // image 0 shown: TSL off, stored into both images
     Command(33243);
-    EXPECT_EQ(CallsStarting("D_TSLProperties"), std::vector<std::string>{"D_TSLProperties 1 0 0 0 2"});
+    G_LinkScanCount = 0;
+    EXPECT_EQ(answer.opened, (std::vector<std::vector<int>>{{kLink, 0, 0, 0, 2}}));
     ExpectSameFrames([](CZOL_Net& t) {
-        unsigned char block[24] = {5, 0xC0, 6, 0x01};
-        for (int k = 0; k < 16; ++k)
-            block[4 + k] = static_cast<unsigned char>(0xA0 + k);
+        // The table as OK rebuilt it: addresses 0 (images 2 and 3), 5 and 6; 127 kept.
+        unsigned char block[24] = {5, 0xC0, 6, 0xC0, 0x61};
+        block[19] = 0x80;
         t.RUV_ANY(0, 12, block, 0);
-        unsigned char image = 0;
-        t.RUV_ANY(0, 17, &image, 0);
+        for (unsigned char image : {0, 1})
+            t.RUV_ANY(0, 17, &image, 0);
         for (const char* text : {"zt 020200 1 0", "zt 020200 2 0", "zt 020200 3 0"}) {
             char b[30] = {};
             std::strcpy(b, text);
@@ -95,11 +99,14 @@ TEST_F(ModuleParams, ModuleTSLOfType18PutsTheTableAtByte8WhateverTheDate) {
         m.B_Image[0][i].I_TSLMode = 0xC0; // off, but the firmware is older than 0x20081022
     }
     G_MasterID[kLink] = 99; // no system module: no texts
+    G_LinkScanCount = 1;
+    TSLAnswer answer(IDOK); // the label radios are off before 0x20070613: OK sets bit 3
     Command(33243);
+    G_LinkScanCount = 0;
     ExpectSameFrames([](CZOL_Net& t) {
-        unsigned char block[24] = {10, 0xC0, 11, 0xC0, 12, 0xC0, 13, 0xC0};
-        for (int k = 0; k < 16; ++k)
-            block[8 + k] = static_cast<unsigned char>(k + 1);
+        // The table as OK rebuilt it: addresses 10 to 13.
+        unsigned char block[24] = {10, 0xC8, 11, 0xC8, 12, 0xC8, 13, 0xC8};
+        block[9] = 0x3C;
         t.RUV_ANY(0, 12, block, 0);
         OstrellRefreshRead(t); // the panel refresh after the command
     });
@@ -109,12 +116,11 @@ TEST_F(ModuleParams, ModuleTSLOfType18PutsTheTableAtByte8WhateverTheDate) {
 TEST_F(ModuleParams, ModuleTSLCancelledSendsNothing) {
     Module(15, 0x20120101);
     Window();
-    DialogAnswers().push_back({"D_TSLProperties", DialogResult{IDCANCEL, 255}});
-    PanelBracketProbe probe(CurrentPanel);
+    TSLAnswer answer(IDCANCEL);
     Command(33243);
     EXPECT_TRUE(emu.Frames().empty());
-    EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"D_TSLProperties 1 0 0 0 2"}));
-    EXPECT_EQ(probe.BusyAt("D_TSLProperties"), 1);
+    EXPECT_EQ(answer.opened, (std::vector<std::vector<int>>{{kLink, 0, 0, 0, 2}}));
+    EXPECT_TRUE(answer.panelBusy);
     EXPECT_TRUE(PanelRefreshed());
 }
 

@@ -12,6 +12,7 @@
 #include "adjust/aspect_auto_detect.h"
 #include "adjust/manual_adjustment_position.h"
 #include "adjust/set_offset.h"
+#include "audio/tsl_properties_dialog.h"
 #include "common/temp_dir.h"
 #include "guikit/mouse.h"
 #include "input_fixture.h"
@@ -222,6 +223,24 @@ TEST_F(InputCommands, AspectAutoDetectOfAnHDBoardSendsTheByteToTheOutput) {
 
 class TSL : public InputCommands {
   protected:
+    void TearDown() override {
+        CDialog::SetModalObserver(nullptr);
+        G_LinkScanCount = 0;
+        InputCommands::TearDown();
+    }
+    // The TSL Properties dialog gets the clicks, then `button`; `opened` gets its image, output and mode.
+    void Answer(int button, std::vector<int> clicks = {}) {
+        CDialog::SetModalObserver([this, button, clicks](CDialog& d) {
+            if (auto* t = dynamic_cast<D_TSLProperties*>(&d))
+                opened.push_back(std::to_string(t->m_nImage) + " " + std::to_string(t->m_nOutput) + " " +
+                                 std::to_string(t->m_nMode) + (d.GetParent() ? " parent" : ""));
+            for (int id : clicks)
+                guikit::Click(&d, id);
+            guikit::Click(&d, button);
+        });
+    }
+    static constexpr int kEnable = 1923;
+    std::vector<std::string> opened;
     static std::vector<uint8_t> Block(int id) {
         unsigned char b[kTSLBlockSize];
         BuildTSLBlock(kLink, id, 0, TSLTableRule::ByFamily, b);
@@ -241,11 +260,16 @@ TEST_F(TSL, TheLinksSystemModuleGetsOneBlockOnly) {
     m.B_Image[0][1].I_TSLAddress = 7;
     m.B_Image[0][1].I_TSLMode = 0x01;
     G_SystemUsedTSLAddressIndex[0] = 0x80;
+    G_LinkScanCount = 1;
+    Answer(IDOK);
     Send(Wnd(0, 1), kTSL);
-    EXPECT_EQ(CallsStarting("D_TSLProperties"), std::vector<std::string>{"D_TSLProperties 0 1 0 1 0 0"});
+    EXPECT_EQ(opened, std::vector<std::string>{"1 0 0"});
     std::vector<uint8_t> block = Block(0);
     EXPECT_EQ(block[2], 7);
-    EXPECT_EQ(block[8], 0x80) << "family 15: the table after the pairs of its four images";
+    EXPECT_EQ(block[3], 0x01) << "the flags as OK stored them";
+    EXPECT_EQ(block[8], 0x81)
+        << "family 15: the table, rebuilt by OK (addresses 0 and 7), after the pairs of "
+           "its four images";
     ExpectSameFrames([&](CZOL_Net& t) { t.RUV_ANY(0, 12, block.data(), 0); });
     G_SystemUsedTSLAddressIndex[0] = 0;
 }
@@ -260,19 +284,23 @@ TEST_F(TSL, AnotherModuleAlsoSendsTheSystemModulesBlockAndTheTallyTexts) {
     m.B_Image[0][2].I_TSLMode = 0x40;
     const int k = MemberIndex(1);
     ASSERT_GE(k, 0);
+    Answer(IDOK, {kEnable}); // TSL off: both top bits
     Send(Wnd(1, 2), kTSL);
+    EXPECT_EQ(m.B_Image[0][2].I_TSLMode, 0xC0);
     const std::vector<std::string> texts = Reference("zt 1 " + std::to_string(k + 1) + " 3");
     ASSERT_EQ(texts.size(), 3u);
     std::vector<uint8_t> own = Block(1), system = Block(0);
     ExpectSameFrames([&](CZOL_Net& t) {
         t.RUV_ANY(1, 12, own.data(), 0);
         t.RUV_ANY(0, 12, system.data(), 0);
+        BYTE image = 2;
+        t.RUV_ANY(1, 17, &image, 0);
         for (const std::string& text : texts) {
             std::string copy = text;
             t.RUV_ASCIICOMM(copy.data(), static_cast<int>(copy.size()));
         }
     });
-    EXPECT_EQ(store.Texts(), texts) << "no TSL-off command for mode 0x40";
+    EXPECT_EQ(store.Texts(), texts);
 }
 
 TEST_F(TSL, BothTopBitsSendTheOffCommandAndNoSystemModuleNoSecondBlock) {
@@ -280,7 +308,9 @@ TEST_F(TSL, BothTopBitsSendTheOffCommandAndNoSystemModuleNoSecondBlock) {
     tmodule& m = Member(1, 15, 4, 0, 0x20080101);
     View();
     m.B_Image[0][3].I_TSLMode = 0xC0;
+    Answer(IDOK);
     Send(Wnd(1, 3), kTSL);
+    EXPECT_EQ(m.B_Image[0][3].I_TSLMode, 0xC0) << "Enable left unchecked";
     std::vector<uint8_t> own = Block(1);
     ExpectSameFrames([&](CZOL_Net& t) {
         t.RUV_ANY(1, 12, own.data(), 0);
@@ -293,8 +323,9 @@ TEST_F(TSL, BothTopBitsSendTheOffCommandAndNoSystemModuleNoSecondBlock) {
 TEST_F(TSL, CancelSendsNothingAndRefreshesThePanel) {
     Member(0, 15);
     View();
-    controlwnd_test::DialogAnswers() = {{"D_TSLProperties", DialogResult{IDCANCEL, 255}}};
+    Answer(IDCANCEL);
     Send(Wnd(0, 0), kTSL);
+    EXPECT_EQ(opened, std::vector<std::string>{"0 0 0"});
     EXPECT_TRUE(Quiet());
 }
 

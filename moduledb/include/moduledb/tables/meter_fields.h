@@ -21,6 +21,9 @@ inline int& SwitchWord1(timage& im) {
 // preset; bytes 4 to 8 and the ints are those of the image record. Byte 0 is the layout the callers
 // pass; int 2 the height in percent, int 4 the second meter's position in lines, int 7 the vertical
 // position in percent (int 3 over the window height, as the preset decoder derives it).
+inline BYTE& PosMode(timage& im) { // position mode 0..6, 0 = free horizontal position
+    return im.I_Meter.Bytes[0];
+}
 inline BYTE& Source(timage& im) { // audio source 0..5
     return im.I_Meter.Bytes[1];
 }
@@ -42,11 +45,20 @@ inline int& Offset(timage& im) { // x1 in the low 16 bits, x2 in the high 16 bit
 inline int& PosX(timage& im) { // free horizontal position 0..100, percent of the window width
     return im.I_Meter.Values[1];
 }
+inline int& Height(timage& im) { // meter height 0..100, percent of the window height
+    return im.I_Meter.Values[2];
+}
 inline int& Meter1PosYPx(timage& im) { // vertical position in output lines
     return im.I_Meter.Values[3];
 }
+inline int& Meter2PosYPx(timage& im) { // the second meter's vertical position in output lines
+    return im.I_Meter.Values[4];
+}
 inline int& HeightPx(timage& im) { // meter height in output lines
     return im.I_Meter.Values[5];
+}
+inline int& PosY(timage& im) { // vertical position 0..100, percent of the window height
+    return im.I_Meter.Values[7];
 }
 
 // 8000 line: image bytes.
@@ -131,6 +143,19 @@ inline bool InputBoard(const tmodule& m) {
 }
 inline bool AudioStateBit(const tmodule& m, int bit) {
     return m.BoardOptions(0)[bit] == 1;
+}
+inline BYTE InputBoardKind(const tmodule& m) { // 6: the board with six audio sources
+    return m.BoardOptions(0)[1];
+}
+
+// The module's audio sources, over its audio source bytes: per source the embedded SDI group 0..3
+// (bytes 0..5) and the style, 0 the audio board's own input (AES or AD), non-zero SDI (bytes 6..11).
+constexpr int kAudioSources = 6;
+inline BYTE* AudioGroup(tmodule& m) {
+    return m.B_AudioSource;
+}
+inline BYTE* AudioSourceType(tmodule& m) {
+    return m.B_AudioSource + kAudioSources;
 }
 
 } // namespace meter
