@@ -19,6 +19,8 @@ constexpr uint8_t kAnyGroupResolution = 26;
 constexpr uint8_t kSubParameter = 0x83;
 constexpr uint8_t kSubTEQLabel = 0x86;
 constexpr uint8_t kSubTEQMeter = 0x87;
+constexpr uint8_t kChipEpf = 0x0E; // the EPF burn's frames share the parameter command
+constexpr size_t kEpfBlock = 513;
 constexpr uint8_t kChipController = 8;
 constexpr uint8_t kChipFlash = 6;
 constexpr uint32_t kWindowSize = 0x10000;
@@ -55,7 +57,7 @@ struct FlashStore::Impl {
     std::optional<Reply> Handle(const ReceivedFrame& f);
 
     // What the bytes after a frame are for.
-    enum class Pending { None, FileData, MemoryWrite, Firmware, Packets };
+    enum class Pending { None, FileData, MemoryWrite, Firmware, Packets, Epf };
 
     Emulator& emulator;
     ModuleModel& model;
@@ -115,6 +117,8 @@ struct FlashStore::Impl {
     std::vector<BankCommand> banks;
     std::vector<FirmwareRecord> firmware;
     std::vector<size_t> uploadPackets;
+    std::vector<EpfFrame> epf;
+    size_t refuseEpfFrom = 0, silenceEpfFrom = 0; // 0: never
 
     std::vector<uint8_t> Ack(uint8_t status, const ReceivedFrame& f) {
         std::vector<uint8_t> out{0x00, 0xFF, 0x5A, 0xA5, status};
@@ -385,10 +389,44 @@ struct FlashStore::Impl {
             r.rawFollows = std::min(packetSize, expected - received.size());
             return r;
         }
+        case Pending::Epf:
+            pending = Pending::None;
+            epf.back().block = bytes;
+            return EpfAnswer(f);
         case Pending::None:
             break;
         }
         return Reply{};
+    }
+
+    // The burn's frames: start and end (7 bytes, address 0) and packets (9 bytes, two zeros, then the
+    // 513-byte block). A parameter write of the chip carries a length, which these leave 0.
+    static bool IsEpf(const std::vector<uint8_t>& d) {
+        if (d.size() < 7 || d[1] != 'W' || d[2] != kChipEpf) return false;
+        if (d.size() == 7) return (d[3] == 1 || d[3] == 3) && d[6] == 0;
+        return d.size() == 9 && d[3] == 2 && d[7] == 0 && d[8] == 0;
+    }
+
+    std::optional<Reply> OnEpf(const ReceivedFrame& f) {
+        const auto& d = f.data;
+        EpfFrame e;
+        e.mode = d[3];
+        e.bank = d[4];
+        e.address = static_cast<uint16_t>(d[5] << 8 | d[6]);
+        epf.push_back(std::move(e));
+        if (d[3] == 2) return Expect(Reply{}, Pending::Epf, kEpfBlock);
+        return EpfAnswer(f);
+    }
+
+    Reply EpfAnswer(const ReceivedFrame& f) {
+        EpfFrame& e = epf.back();
+        const size_t n = epf.size();
+        if (silenceEpfFrom != 0 && n >= silenceEpfFrom) {
+            e.answered = false;
+            return Reply{};
+        }
+        e.status = refuseEpfFrom != 0 && n >= refuseEpfFrom ? 0 : 1;
+        return Bytes(Ack(e.status, f));
     }
 
     std::optional<Reply> OnParameter(const ReceivedFrame& f) {
@@ -700,6 +738,21 @@ std::vector<size_t> FlashStore::UploadPackets() {
     return impl_->uploadPackets;
 }
 
+void FlashStore::RefuseEpfFrom(size_t frame) {
+    std::lock_guard lk(impl_->mu);
+    impl_->refuseEpfFrom = frame;
+}
+
+void FlashStore::SilenceEpfFrom(size_t frame) {
+    std::lock_guard lk(impl_->mu);
+    impl_->silenceEpfFrom = frame;
+}
+
+std::vector<EpfFrame> FlashStore::EpfFrames() {
+    std::lock_guard lk(impl_->mu);
+    return impl_->epf;
+}
+
 std::vector<TEQBlock> FlashStore::TEQBlocks() {
     std::lock_guard lk(impl_->mu);
     return impl_->teqBlocks;
@@ -759,6 +812,7 @@ std::optional<Reply> FlashStore::Impl::Handle(const ReceivedFrame& f) {
         case kSubFile:
             return OnFile(f);
         case kSubParameter:
+            if (IsEpf(f.data)) return OnEpf(f);
             if (auto r = OnParameter(f)) return r;
             break;
         case kSubAny:

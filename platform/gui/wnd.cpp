@@ -569,6 +569,7 @@ BOOL CWnd::ShowWindow(int command) {
         w->hide();
         break;
     case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
         w->showMinimized();
         break;
     case SW_SHOWMAXIMIZED:
@@ -603,6 +604,20 @@ BOOL CWnd::EnableWindow(BOOL enable) {
     const BOOL wasDisabled = w->isEnabled() ? FALSE : TRUE;
     w->setEnabled(enable != 0);
     return wasDisabled;
+}
+
+BOOL CWnd::IsIconic() const {
+    const QWidget* w = GetWidget();
+    return w && w->window()->isMinimized() ? TRUE : FALSE;
+}
+
+BOOL CWnd::SetForegroundWindow() {
+    QWidget* w = GetWidget();
+    if (!w) return FALSE;
+    QWidget* top = w->window();
+    top->raise();
+    top->activateWindow();
+    return TRUE;
 }
 
 BOOL CWnd::IsWindowEnabled() const {

@@ -124,6 +124,55 @@ TEST(FlashReadRefusal, OnTheWireTheRefusalIsAnEmptyReadReply) {
     EXPECT_EQ(client.Read(7, 2000), (Bytes{0x00, 0x00, 0x00, 0xFF, 0x5A, 0xA5, 0x00}));
 }
 
+// The EPF burn's frames are decoded before the chip-memory write: start, packets with the 513 bytes
+// that follow each, end; refused and then unanswered from a chosen frame on. A parameter write of the
+// same chip that carries a length still reaches chip memory.
+TEST(FlashEpfBurn, FramesAndBlocksAreRecordedInOrderAndRefusedOnRequest) {
+    zolemu::Emulator emu;
+    zolemu::ModuleModel model{emu};
+    zolemu::FlashStore store{emu, model};
+    ASSERT_TRUE(emu.Start());
+    zolemu_test::RawClient client;
+    ASSERT_TRUE(client.ConnectTcp(emu.Address(), ctrl_zol::kDataPort));
+    const uint8_t address = ctrl_zol::FrameAddress(3, ctrl_zol::kGroupExtended);
+    auto send = [&](const Bytes& d) { return client.Send(zolemu_test::Frame(address, d)); };
+    const Bytes ack = {0x00, 0xFF, 0x5A, 0xA5, 0x01}, refused = {0x00, 0xFF, 0x5A, 0xA5, 0x00};
+
+    ASSERT_TRUE(send({0x83, 'W', 0x0E, 1, 0, 0, 0}));
+    EXPECT_EQ(client.Read(5, 2000), ack);
+    Bytes block(513);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<uint8_t>(i * 7);
+    ASSERT_TRUE(send({0x83, 'W', 0x0E, 2, 1, 0x82, 0x00, 0, 0}));
+    EXPECT_TRUE(client.ReadSome(150).empty()) << "no answer before the block";
+    ASSERT_TRUE(client.Send(block));
+    EXPECT_EQ(client.Read(5, 2000), ack);
+    store.RefuseEpfFrom(3);
+    ASSERT_TRUE(send({0x83, 'W', 0x0E, 2, 2, 0x80, 0x00, 0, 0}));
+    ASSERT_TRUE(client.Send(block));
+    EXPECT_EQ(client.Read(5, 2000), refused);
+    ASSERT_TRUE(send({0x83, 'W', 0x0E, 2, 0x00, 0x02, 3, 0xAA, 0xBB, 0xCC}));
+    EXPECT_EQ(client.Read(5, 2000), ack) << "a chip-memory write";
+    EXPECT_EQ(model.Memory(3, 0x0E, 2, 0x0200, 3), (Bytes{0xAA, 0xBB, 0xCC}));
+    store.SilenceEpfFrom(4);
+    ASSERT_TRUE(send({0x83, 'W', 0x0E, 3, 0, 0, 0}));
+    EXPECT_TRUE(client.ReadSome(200).empty());
+
+    const auto frames = store.EpfFrames();
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(frames[0].mode, 1);
+    EXPECT_EQ(frames[1].mode, 2);
+    EXPECT_EQ(frames[1].bank, 1);
+    EXPECT_EQ(frames[1].address, 0x8200);
+    EXPECT_EQ(frames[1].block, block);
+    EXPECT_EQ(frames[2].bank, 2);
+    EXPECT_EQ(frames[2].status, 0);
+    EXPECT_TRUE(frames[2].answered);
+    EXPECT_EQ(frames[3].mode, 3);
+    EXPECT_FALSE(frames[3].answered);
+    EXPECT_TRUE(frames[0].block.empty());
+}
+
 } // namespace
 
 } // namespace flash_answers_tests

@@ -243,15 +243,25 @@ TEST(Window, HostHooksSendProgressAtOnceOnTheUserInterfaceThread) {
     hooks.traceLine(h, WM_USER + 4, "gone");
 }
 
-// Restore brings a minimised top-level window back.
+// Restore brings a minimised top-level window back; both minimise commands minimise; the foreground
+// call raises the window's top-level window and makes it the active one.
 TEST(Window, RestoreUndoesAMinimise) {
     ProbeWnd w;
     ASSERT_TRUE(MakeTopLevel(w));
-    w.ShowWindow(SW_SHOWMINIMIZED);
-    EXPECT_TRUE(w.GetWidget()->isMinimized());
-    w.ShowWindow(SW_RESTORE);
-    EXPECT_FALSE(w.GetWidget()->isMinimized());
-    EXPECT_TRUE(w.IsWindowVisible());
+    for (int minimise : {SW_SHOWMINIMIZED, SW_MINIMIZE}) {
+        w.ShowWindow(minimise);
+        EXPECT_TRUE(w.GetWidget()->isMinimized());
+        EXPECT_TRUE(w.IsIconic());
+        w.ShowWindow(SW_RESTORE);
+        EXPECT_FALSE(w.GetWidget()->isMinimized());
+        EXPECT_FALSE(w.IsIconic());
+        EXPECT_TRUE(w.IsWindowVisible());
+    }
+    ProbeWnd other;
+    ASSERT_TRUE(MakeTopLevel(other));
+    other.BringWindowToTop();
+    EXPECT_TRUE(w.SetForegroundWindow());
+    EXPECT_TRUE(guikit::WaitFor([&] { return w.GetWidget()->isActiveWindow(); }));
 }
 
 TEST(Window, TimersRepeatByIdUntilKilled) {

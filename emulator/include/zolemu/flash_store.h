@@ -2,7 +2,8 @@
 // and close commands; the audio modules' transfer through controller memory; firmware records and packet
 // uploads; the slave-board window with its flash bank commands; the broadcast text commands. Other frames
 // go on to the module model. Faults on request: a corrupt CRC, a cut-short read, a link dropped mid-transfer,
-// a refused burn, a file that changes after some reads.
+// a refused burn, a file that changes after some reads. The EPF bank burn of the Brennic C-A boards (start,
+// 512-byte packets by bank and address, end) is recorded frame by frame.
 #pragma once
 
 #include "zolemu/emulator.h"
@@ -28,6 +29,15 @@ struct BankCommand { // a slave-board bank command (RUV_ANY type 3 or 2)
     uint8_t type = 0;
     uint8_t bank = 0;
     uint8_t sid = 0;
+};
+
+struct EpfFrame {     // one frame of the EPF bank burn: 0x83 'W' 0x0E mode bank address
+    uint8_t mode = 0; // 1 start, 2 packet, 3 end
+    uint8_t bank = 0;
+    uint16_t address = 0;
+    std::vector<uint8_t> block; // mode 2: the 513 unframed bytes that followed the frame
+    uint8_t status = 1;         // the acknowledgement's status; absent when unanswered
+    bool answered = true;
 };
 
 struct TEQBlock { // a block of TEQ-8000 label (51-byte) or meter (17-byte) records
@@ -103,6 +113,10 @@ class FlashStore {
     void RefuseRefit(int times); // the next `times` preset refits (RUV_ANY type 34) are answered with 0
     // The next `times` group resolution commands (RUV_ANY type 26) are answered with 0.
     void RefuseGroupResolution(int times);
+    // From EPF frame `frame` on (counting every EPF frame from 1, the start included): answered with
+    // status 0, or not answered at all.
+    void RefuseEpfFrom(size_t frame);
+    void SilenceEpfFrom(size_t frame);
     // The next reads of the file are answered (true) or refused as for a missing file (false), in order.
     void AnswerReads(int id, const std::string& name, std::vector<bool> answered);
     // Once the file has been read `reads` more times, the module holds `bytes` under that name instead.
@@ -119,6 +133,7 @@ class FlashStore {
     // frame's operation 7 without 'G','L' or 'C','A') and burns, in order.
     std::vector<FileEvent> FileEvents();
     void ClearFileEvents();
+    std::vector<EpfFrame> EpfFrames(); // in the order received
     std::vector<TEQBlock> TEQBlocks(); // label and meter blocks (TEQ_SetLabel_8000, TEQ_SetMeter_8000)
     // The single label and meter records those commands carry in the frame (flag 1); cleared with the
     // blocks.

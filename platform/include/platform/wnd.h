@@ -89,9 +89,12 @@ class CWnd {
     void ClientToScreen(RECT* r) const;
     BOOL ShowWindow(int command);
     BOOL IsWindowVisible() const;
+    BOOL IsIconic() const; // minimised
     BOOL EnableWindow(BOOL enable = TRUE);
     BOOL IsWindowEnabled() const;
     void BringWindowToTop();
+    // The window's top-level window raised and made the active one.
+    BOOL SetForegroundWindow();
     BOOL IsTopmost() const;
     void SetFocus();
     void CenterWindow();
