@@ -279,9 +279,9 @@ TEST(ShippedWalls, ReadAndAreListedWithTheirBoards) {
     EXPECT_GE(walls, 8);
 }
 
-// The engineering wall's module information records: the RUV-8004's in flash bank 30 from address 4
-// (CRC at 8-9 over 10-321), the Ostrell's file (CRC at 2-3 over 4-421), both little-endian.
-TEST(EngineeringWall, ItsModulesHoldTheirRecordsWithSoundCRCs) {
+// The module information records of the walls: the engineering RUV-8004's in flash bank 30 from
+// address 4 (CRC at 8-9 over 10-321), the first Ostrell's file (CRC at 2-3 over 4-421), little-endian.
+TEST(ShippedWalls, ModulesHoldTheirInformationRecordsWithSoundCRCs) {
     const std::string path = std::filesystem::path(DEFAULT_WALL).parent_path() / "engineering.wall";
     const zolemu::WallParse wall = zolemu::ReadWallFile(path);
     ASSERT_EQ(wall.error, "");
@@ -300,14 +300,17 @@ TEST(EngineeringWall, ItsModulesHoldTheirRecordsWithSoundCRCs) {
     EXPECT_EQ(std::string(series8000.begin() + 2, series8000.begin() + 8), "ExData");
     EXPECT_EQ(word(series8000, 8), ctrl_zol::CRC16(series8000.data() + 10, 312));
 
-    const zolemu::BoardModule& ostrell = wall.boards[0].modules[1];
+    const zolemu::WallParse ostrells =
+        zolemu::ReadWallFile(std::filesystem::path(DEFAULT_WALL).parent_path() / "ostrell.wall");
+    ASSERT_EQ(ostrells.error, "");
+    const zolemu::BoardModule& ostrell = ostrells.boards[0].modules[0];
     EXPECT_EQ(ostrell.style, 18);
     ASSERT_EQ(ostrell.files.count("KV-Ostrell-EXDATA"), 1u);
     const Bytes& file = ostrell.files.at("KV-Ostrell-EXDATA");
     ASSERT_EQ(file.size(), 422u);
     EXPECT_EQ(word(file, 0), 422);
     EXPECT_EQ(word(file, 2), ctrl_zol::CRC16(file.data() + 4, 418));
-    EXPECT_EQ(ostrell.files.count("Module.sys"), 1u) << "a member of group 2";
+    EXPECT_EQ(ostrell.files.count("Module.sys"), 1u) << "its group's, beside the record";
 }
 
 TEST(DefaultWall, EveryBoardAnswersTheLibraryAndItsModulesHoldTheGroup) {
