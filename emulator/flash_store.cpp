@@ -1,6 +1,7 @@
 #include "zolemu/flash_store.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
 
 namespace zolemu {
@@ -334,6 +335,15 @@ struct FlashStore::Impl {
         replacements.erase(it);
     }
 
+    // A file "KV-RUV-FLASH-<bank>.OSD" is burnt into that flash bank from address 0, as the module
+    // keeps its record of bank 30.
+    void IntoFlashBank(int id, const std::string& name, const std::vector<uint8_t>& bytes) {
+        unsigned bank = 0;
+        if (std::sscanf(name.c_str(), "KV-RUV-FLASH-%3u", &bank) == 1 && bank < 256 &&
+            name == "KV-RUV-FLASH-" + std::to_string(bank) + ".OSD")
+            model.SetMemory(id, kChipFlash, static_cast<uint8_t>(bank), 0, bytes);
+    }
+
     std::optional<Reply> OnRaw(const ReceivedFrame& f) {
         const auto& bytes = f.data;
         switch (pending) {
@@ -351,6 +361,7 @@ struct FlashStore::Impl {
                 return Bytes(Ack(0, f));
             }
             files[pendingKey][pendingName] = bytes;
+            IntoFlashBank(pendingId, pendingName, bytes);
             Record(FileEvent::Write, pendingId, pendingSid, pendingName, true);
             return Bytes(Ack(1, f));
         }
@@ -382,6 +393,7 @@ struct FlashStore::Impl {
             if (received.size() >= expected) {
                 pending = Pending::None;
                 files[pendingKey][pendingName] = received;
+                IntoFlashBank(pendingId, pendingName, received);
                 packetSize = 0;
                 return Bytes(Ack(1, f));
             }

@@ -21,6 +21,7 @@ constexpr int kMaxGroups = 100;
 constexpr int kMaxMembers = 60;
 constexpr size_t kEntrySize = 14;
 constexpr size_t kFullHeader = 103;
+constexpr uint8_t kChipFlash = 6, kExDataBank = 30;
 
 // "ADDRESS:ID.SID" (the sub-ID may be left out).
 bool ParseMember(const std::string& text, std::string& address, int& id, int& sid) {
@@ -63,6 +64,19 @@ bool ReadFiles(const fs::path& folder, BoardModule& module, std::string& error) 
             std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     return !ec;
+}
+
+// The module information record of an 8000-series module: flash bank 30 from address 4.
+bool ReadExData(const fs::path& file, BoardModule& module, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "no file " + file.string();
+        return false;
+    }
+    module.memory.push_back(
+        {kChipFlash, kExDataBank, 4,
+         std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())});
+    return true;
 }
 
 // Module.sys layouts by family: file size, offset of the group byte, byte order.
@@ -253,6 +267,8 @@ WallParse ParseWall(const std::string& text, const std::string& folder) {
                     if (!ParseNumber(w[i + 1], 1, 4, m.outputs)) return fail("outputs 1-4 expected");
                 } else if (w[i] == "files") {
                     if (!ReadFiles(fs::path(folder) / w[i + 1], m, error)) return fail(error);
+                } else if (w[i] == "exdata") {
+                    if (!ReadExData(fs::path(folder) / w[i + 1], m, error)) return fail(error);
                 } else if (!TakeModuleSetting(w[i], w[i + 1], settings, error)) {
                     return fail(error);
                 }

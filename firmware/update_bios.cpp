@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "controlwnd/contract_calls.h"
+#include "engineering/check_file_state.h"
 #include "moduledb/helpers.h"
 #include "platform/ddx.h"
 #include "startup/progress_window.h"
@@ -133,10 +134,12 @@ void D_UpdataBIOS::OnCancel() {
     EndDialog(IDCANCEL);
 }
 
-// The check file state dialog and the flash data viewer are the engineering tools' own.
 void D_UpdataBIOS::OnCheckFileState() {
-    RecordContractCall("D_CheckFileState");
+    D_CheckFileState dialog(this);
+    dialog.DoModal();
 }
+
+// The flash data viewer is opened by the maintenance commands.
 
 void D_UpdataBIOS::OnDownloadFlashData() {
     RecordContractCall("D_UpdataBIOS::OnDownloadFlashData");

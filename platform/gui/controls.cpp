@@ -193,7 +193,10 @@ QWidget* ControlFactory::Make(ControlKind kind, const std::string& caption, DWOR
     }
     case ControlKind::ComboBox: {
         auto* w = new QComboBox(parent);
-        if ((style & 3) == CBS_DROPDOWN) w->setEditable(true);
+        if ((style & 3) == CBS_DROPDOWN) {
+            w->setEditable(true);
+            QObject::connect(w->lineEdit(), &QLineEdit::textEdited, [w] { Notify(w, CBN_EDITCHANGE); });
+        }
         QObject::connect(w, &QComboBox::activated, [w] { Notify(w, CBN_SELCHANGE); });
         return w;
     }

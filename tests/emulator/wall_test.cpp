@@ -6,6 +6,7 @@
 #include "program.h"
 #include "zolemu/wall.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -40,6 +41,7 @@ const BadWall kBadWalls[] = {
     {"UnknownSetting", "board 127.0.0.2\nmodule 0 20 colour 5\n", "line 2: unknown module setting colour"},
     {"MissingFolder", "board 127.0.0.2\nmodule 0 20 files nowhere\n",
      "line 2: no folder /nonexistent/nowhere"},
+    {"MissingExData", "board 127.0.0.2\nmodule 0 15 exdata r.bin\n", "line 2: no file /nonexistent/r.bin"},
     {"MemberNotOnTheWall", "board 127.0.0.2\nmodule 0 17\ngroup 0 127.0.0.2:3\n",
      "line 3: no module 3 on a board 127.0.0.2"},
     {"MemberBeyondItsOutputs", "board 127.0.0.2\nmodule 0 17\ngroup 0 127.0.0.2:0.1\n",
@@ -275,6 +277,40 @@ TEST(ShippedWalls, ReadAndAreListedWithTheirBoards) {
                 << listing;
     }
     EXPECT_GE(walls, 8);
+}
+
+// The module information records of the walls: the engineering RUV-8004's in flash bank 30 from
+// address 4 (CRC at 8-9 over 10-321), the first Ostrell's file (CRC at 2-3 over 4-421), little-endian.
+TEST(ShippedWalls, ModulesHoldTheirInformationRecordsWithSoundCRCs) {
+    const std::string path = std::filesystem::path(DEFAULT_WALL).parent_path() / "engineering.wall";
+    const zolemu::WallParse wall = zolemu::ReadWallFile(path);
+    ASSERT_EQ(wall.error, "");
+    ASSERT_EQ(wall.boards.size(), 2u);
+    auto word = [](const Bytes& b, size_t at) { return b[at] | (b[at + 1] << 8); };
+
+    const zolemu::BoardModule& ruv = wall.boards[1].modules[0];
+    EXPECT_EQ(ruv.style & 0x7F, 15);
+    const auto bank = std::find_if(ruv.memory.begin(), ruv.memory.end(),
+                                   [](const zolemu::ChipBytes& c) { return c.chip == 6 && c.page == 30; });
+    ASSERT_NE(bank, ruv.memory.end());
+    EXPECT_EQ(bank->address, 4u);
+    const Bytes& series8000 = bank->bytes;
+    ASSERT_EQ(series8000.size(), 322u);
+    EXPECT_EQ(word(series8000, 0), 322);
+    EXPECT_EQ(std::string(series8000.begin() + 2, series8000.begin() + 8), "ExData");
+    EXPECT_EQ(word(series8000, 8), ctrl_zol::CRC16(series8000.data() + 10, 312));
+
+    const zolemu::WallParse ostrells =
+        zolemu::ReadWallFile(std::filesystem::path(DEFAULT_WALL).parent_path() / "ostrell.wall");
+    ASSERT_EQ(ostrells.error, "");
+    const zolemu::BoardModule& ostrell = ostrells.boards[0].modules[0];
+    EXPECT_EQ(ostrell.style, 18);
+    ASSERT_EQ(ostrell.files.count("KV-Ostrell-EXDATA"), 1u);
+    const Bytes& file = ostrell.files.at("KV-Ostrell-EXDATA");
+    ASSERT_EQ(file.size(), 422u);
+    EXPECT_EQ(word(file, 0), 422);
+    EXPECT_EQ(word(file, 2), ctrl_zol::CRC16(file.data() + 4, 418));
+    EXPECT_EQ(ostrell.files.count("Module.sys"), 1u) << "its group's, beside the record";
 }
 
 TEST(DefaultWall, EveryBoardAnswersTheLibraryAndItsModulesHoldTheGroup) {

@@ -268,6 +268,12 @@ TEST_F(SaveToModule, TheFieldsGoOverTheSoundRecordItsHiddenBytesKept) {
     EXPECT_EQ((*r)[320], 0);
     EXPECT_EQ((*r)[321], '0');
     EXPECT_EQ(G_UpdateSucceeded, 1);
+    // The module burns the file into bank 30: the next Read shows the saved fields.
+    EXPECT_EQ(model.Memory(0, 6, 30, 0, 326), *store.File(0, "KV-RUV-FLASH-30.OSD"));
+    Run(0, [&](D_UpdataBIOS& d) {
+        guikit::Click(&d, D_UpdataBIOS::IDC_INFO_READ);
+        EXPECT_EQ(d.GetDlgItemText(1002), "Hall");
+    });
 }
 
 TEST_F(SaveToModule, CancelWritesNothing) {

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "ctrl_zol/crc16.h"
 #include "ctrl_zol/host_hooks.h"
 #include "ctrl_zol/private_messages.h"
+#include "moduledb/preset/preset_work_areas.h"
 #include "platform/console_hooks.h"
 #include "startup/progress_window.h"
 #include "update_bios_fixture.h"
@@ -153,21 +155,48 @@ TEST_F(UpdateBIOSTest, UploadToTheEmulatorMovesTheBarWhileItBlocks) {
     emu.Stop();
 }
 
-TEST_F(UpdateBIOSTest, HiddenKeysRecordTheirToolsAndCtrlShiftF10DoesNothing) {
+// Ctrl+Alt+Shift+F11 opens the check file state dialog, whose PRESET loads the chosen preset into
+// G_PresetRUV8004; F12 records the flash data viewer's opener.
+TEST_F(UpdateBIOSTest, HiddenKeysOpenTheirToolsAndCtrlShiftF10DoesNothing) {
+    TempDir dir;
+    const std::string preset = dir.file("Latest");
+    {
+        std::vector<char> bytes(4 + 135 + 4 * 184, 0);
+        bytes[4] = 0, bytes[5] = char(135), bytes[6] = 0x5A; // the module block, then four records
+        for (int p = 0; p < 4; ++p)
+            bytes[size_t(4 + 135 + 184 * p)] = 0, bytes[size_t(4 + 135 + 184 * p + 1)] = char(184);
+        std::ofstream(preset, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    std::memset(&G_PresetRUV8004, 0, sizeof G_PresetRUV8004);
+    guikit::DialogAnswers answers;
+    UserDialogAnswer chosen;
+    chosen.path = preset;
+    answers.Push(chosen);
+    std::vector<UINT> opened;
     Run(1, [&](D& d) {
+        CDialog::SetModalObserver([&](CDialog& e) {
+            opened.push_back(e.GetTemplateId());
+            guikit::Click(&e, 2063);
+            guikit::Click(&e, IDOK);
+        });
         QWidget* w = d.GetWidget();
         const auto all = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
         guikit::PressKey(w, Qt::Key_F10, Qt::ControlModifier | Qt::ShiftModifier);
-        EXPECT_TRUE(ContractCalls().empty());
+        EXPECT_TRUE(opened.empty());
         EXPECT_TRUE(d.IsWindowVisible());
         guikit::PressKey(w, Qt::Key_F11, all);
-        EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"D_CheckFileState"}));
+        EXPECT_EQ(opened, (std::vector<UINT>{427}));
         guikit::PressKey(w, Qt::Key_F12, all);
-        EXPECT_EQ(ContractCalls(),
-                  (std::vector<std::string>{"D_CheckFileState", "D_UpdataBIOS::OnDownloadFlashData"}));
+        EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"D_UpdataBIOS::OnDownloadFlashData"}));
         guikit::PressKey(w, Qt::Key_F11, Qt::ControlModifier | Qt::AltModifier); // Shift missing
-        EXPECT_EQ(ContractCalls().size(), 2u);
+        EXPECT_EQ(opened.size(), 1u);
+        CDialog::SetModalObserver(nullptr);
     });
+    EXPECT_EQ(G_PresetRUV8004.header[1], 135);
+    EXPECT_EQ(G_PresetRUV8004.header[2], 0x5A);
+    EXPECT_EQ(G_PresetRUV8004.window[3][1], 184);
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].kind, UserDialogRequest::FileOpen);
 }
 
 TEST_F(UpdateBIOSTest, EnterEndsTheDialogWithOk) {

@@ -1,4 +1,5 @@
 #include <QAbstractSlider>
+#include <QComboBox>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -94,12 +95,15 @@ class FieldDialog : public CDialog {
                                     {
                                         OnCommand<&FieldDialog::OnField>(44, IPN_FIELDCHANGED),
                                         OnCommand<&FieldDialog::OnChange>(44, EN_CHANGE),
+                                        OnCommand<&FieldDialog::OnComboEdit>(46, CBN_EDITCHANGE),
                                     }};
         return &map;
     }
     void OnField() { ++fields; }
     void OnChange() { ++changes; }
+    void OnComboEdit() { comboEdits.push_back(Control<CComboBox>(46)->GetWindowText()); }
     int fields = 0, changes = 0;
+    std::vector<std::string> comboEdits;
 };
 
 // An icon-view list as the group preset dialog uses it: rows without a column, clicks, the popup.
@@ -513,6 +517,23 @@ TEST(Dialog, ADropDownComboKeepsATextOutsideItsList) {
     EXPECT_EQ(combo->GetWindowText(), "typed");
     combo->SetCurSel(1);
     EXPECT_EQ(combo->GetWindowText(), "two");
+    EXPECT_TRUE(d.comboEdits.empty()) << "the program's own texts do not notify";
+    d.DestroyWindow();
+}
+
+// Typing into a drop-down combo's edit field notifies CBN_EDITCHANGE per key, with the text so far.
+TEST(Dialog, TypingIntoADropDownComboSendsEditChange) {
+    LoadTemplates();
+    FieldDialog d;
+    ASSERT_TRUE(d.Create(9005));
+    auto* combo = d.Control<CComboBox>(46);
+    combo->AddString("one");
+    combo->SetCurSel(-1);
+    d.ShowWindow(SW_SHOW);
+    QWidget* edit = static_cast<QComboBox*>(combo->GetWidget())->lineEdit();
+    edit->setFocus();
+    QTest::keyClicks(edit, "30");
+    EXPECT_EQ(d.comboEdits, (std::vector<std::string>{"3", "30"}));
     d.DestroyWindow();
 }
 

@@ -17,6 +17,8 @@
 //                                   and on type 17 the bitmap-label word 0x6730 (bmp-labels) and the
 //                                   main-board style x, y or z (mb-x, mb-y, mb-z); and sub-ids N: the
 //                                   module lists the N modules after it on its board behind it
+//   module 0 15 exdata r.bin        the module information record the module holds in flash bank 30
+//                                   from address 4 (the file relative to the wall file)
 //   group 0 127.0.0.2:0.0 127.0.0.3:1.0
 //                                   group 0 with these members (board address : module ID . sub-ID);
 //                                   every module of the wall holds the group table as "System.agi",

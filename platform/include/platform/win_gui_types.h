@@ -169,6 +169,7 @@ constexpr UINT SIZE_MAXIMIZED = 2;
 constexpr UINT BN_CLICKED = 0;
 constexpr UINT BN_DOUBLECLICKED = 5;
 constexpr UINT CBN_SELCHANGE = 1;
+constexpr UINT CBN_EDITCHANGE = 5; // the user typed into a drop-down combo's edit field
 constexpr UINT LBN_SELCHANGE = 1;
 constexpr UINT LBN_DBLCLK = 2;
 constexpr UINT EN_CHANGE = 0x0300;
