@@ -446,6 +446,7 @@ TEST_F(Positioned, GroupOKSpreadsTheMeter) {
         G_FoundCount[2] = 0;
         DisconnectDataLink(G_ZOLNet[2]);
         second->Stop();
+        secondModel.reset();
         second.reset();
         ResetGroupTable();
         ClearWire();

@@ -114,6 +114,7 @@ class SetMeterFixture : public controlwnd_test::ModuleParams {
     }
     // The second board, on link 2.
     zolemu::ModuleModel& SecondLink() {
+        secondModel.reset(); // a model goes before the emulator it answers on
         second = std::make_unique<zolemu::Emulator>();
         secondModel = std::make_unique<zolemu::ModuleModel>(*second);
         EXPECT_TRUE(second->Start());
