@@ -31,6 +31,8 @@ struct WindowAction {
     bool close = false;
     UINT command = 0;
     bool menuState = false; // log the state of menu item `command` instead of choosing it
+    bool at = false;        // the command goes to the child window under (x, y) of the window's client
+    int x = 0, y = 0;
     std::string grab;
 };
 
@@ -132,6 +134,18 @@ bool PressAt(CWnd* control, int x, int y) {
     return true;
 }
 
+// The innermost window of the layer under (x, y) of the window's client area, as the one a right
+// click there would open its menu for; none when the point is outside every child window.
+CWnd* ChildWindowAt(CWnd& wnd, int x, int y) {
+    CPoint point(x, y);
+    wnd.ClientToScreen(&point);
+    QWidget* top = wnd.GetWidget();
+    QWidget* hit = top ? top->childAt(top->mapFromGlobal(QPoint(point.x, point.y))) : nullptr;
+    for (; hit && hit != top; hit = hit->parentWidget())
+        if (CWnd* found = CWnd::FromWidget(hit)) return found == &wnd ? nullptr : found;
+    return nullptr;
+}
+
 // Acts on the first window line once a visible, enabled top-level window has its title and no modal
 // dialog is open, as a user could; then on the next.
 void WatchWindows(const std::shared_ptr<UiScript>& script) {
@@ -157,6 +171,11 @@ void WatchWindows(const std::shared_ptr<UiScript>& script) {
             } else if (!a.grab.empty()) {
                 const bool saved = w->grab().save(QString::fromStdString(a.grab), "PNG");
                 script->Log("window " + a.title + " grab " + a.grab + (saved ? "" : " (not saved)"));
+            } else if (a.at) {
+                CWnd* target = ChildWindowAt(*wnd, a.x, a.y);
+                script->Log("window " + a.title + " at " + std::to_string(a.x) + " " + std::to_string(a.y) +
+                            " command " + std::to_string(a.command) + (target ? "" : " (no window there)"));
+                if (target) target->PostMessage(WM_COMMAND, a.command, 0);
             } else {
                 script->Log("window " + a.title + " command " + std::to_string(a.command));
                 wnd->PostMessage(WM_COMMAND, a.command, 0);
@@ -185,7 +204,7 @@ bool InstallUiScriptFromEnvironment() {
             words >> answer;
             if (BoxAnswer(answer) >= 0) script->boxes.push_back(BoxAnswer(answer));
         } else if (kind == "window") {
-            // window "<title>" close | command <id> | menu <id> | grab <file>
+            // window "<title>" close | command <id> | at <x> <y> command <id> | menu <id> | grab <file>
             std::string rest;
             std::getline(words, rest);
             const auto open = rest.find('"'), end = rest.find('"', open + 1);
@@ -201,6 +220,8 @@ bool InstallUiScriptFromEnvironment() {
                 std::getline(tail >> std::ws, a.grab);
             else if (verb == "menu" && (tail >> a.command))
                 a.menuState = true;
+            else if (verb == "at" && (tail >> a.x >> a.y >> verb) && verb == "command" && (tail >> a.command))
+                a.at = true;
             else if (!(verb == "command" && (tail >> a.command)))
                 continue;
             script->windows.push_back(a);

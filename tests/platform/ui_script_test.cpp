@@ -272,4 +272,29 @@ end
 
 } // namespace
 
+// An "at" line sends its command to the child window under the point, as the child's context menu
+// would, and only there; a point outside every child sends nothing and says so.
+TEST_F(UiScriptDialogs, AnAtLineCommandsTheChildUnderThePoint) {
+    struct Counting : CWnd {
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message == WM_COMMAND) commands.push_back(LOWORD(wParam));
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+        std::vector<int> commands;
+    };
+    Counting top, left, right;
+    ASSERT_TRUE(top.Create("Canvas", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {100, 100, 500, 400}, nullptr));
+    ASSERT_TRUE(left.Create("", WS_CHILD | WS_VISIBLE, {10, 10, 110, 90}, &top));
+    ASSERT_TRUE(right.Create("", WS_CHILD | WS_VISIBLE, {200, 10, 300, 90}, &top));
+    Install("window \"Canvas\" at 250 50 command 33101\nwindow \"Canvas\" at 150 200 command 33102\n");
+    EXPECT_TRUE(guikit::WaitFor([&] { return Log().find("33102") != std::string::npos; })) << Log();
+    guikit::ProcessEvents();
+    EXPECT_EQ(right.commands, std::vector<int>{33101});
+    EXPECT_TRUE(left.commands.empty());
+    EXPECT_TRUE(top.commands.empty());
+    EXPECT_EQ(Log(), "window Canvas at 250 50 command 33101\n"
+                     "window Canvas at 150 200 command 33102 (no window there)\n");
+    for (CWnd* w : {&left, &right, &top})
+        w->DestroyWindow();
+}
 } // namespace ui_script_tests

@@ -16,6 +16,9 @@
 //   window "<title>" close                  once a top-level window whose title begins so is shown and
 //                                           enabled, and no modal dialog is open, WM_CLOSE
 //   window "<title>" command <id>           likewise, the menu command id (WM_COMMAND)
+//   window "<title>" at <x> <y> command <id>  likewise, the command to the innermost child window under
+//                                           (x, y) of the window's client area, as its context menu
+//                                           sends it (an image window's menu, say)
 //   window "<title>" grab <file>            likewise, a PNG picture of the window and its children
 //   window "<title>" menu <id>              likewise, logs the state of that item of the window's menu:
 //                                           "window <title> menu <id> enabled|grayed [checked]" or "none"
