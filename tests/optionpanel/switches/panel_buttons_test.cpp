@@ -1,6 +1,7 @@
 // The panel's dialog buttons around the module's layout dialogs, its hidden keys (the command log, the
 // factory test window), the blink stop, and the commands that no control sends.
 #include "adjust/image_adjustment.h"
+#include "adjust/image_trim.h"
 #include "adjust/position_fine_adjustment.h"
 #include "adjust/size_fine_adjustment.h"
 #include "adjust/vga_router.h"
@@ -52,6 +53,9 @@ void ObserveRealDialogs() {
                           d.GetParent() == G_pControlWnd->m_pOption ? " on the panel" : "");
             g_realDialogs.push_back(seen);
         }
+        if (dynamic_cast<D_ImageTrim*>(&d))
+            g_realDialogs.push_back(std::string("D_ImageTrim") +
+                                    (d.GetParent() == G_pControlWnd->m_pOption ? " on the panel" : ""));
         if (auto* position = dynamic_cast<D_PositionFineAdjustment*>(&d)) {
             char seen[80];
             std::snprintf(seen, sizeof seen, "%s %d %d %d%s",
@@ -155,7 +159,7 @@ TEST_P(LayoutDialogBracket, DisablesTheActiveLayoutDialogsWhileTheDialogRuns) {
         before.push_back("EnableSpecialScreenLayoutDlg 1 0 0"),
             after.push_back("EnableSpecialScreenLayoutDlg 1 0 1");
     std::vector<std::string> all = before;
-    const bool real = std::string(c.dialog) == "D_ImageAdjustment";
+    const bool real = std::string(c.dialog) == "D_ImageAdjustment" || std::string(c.dialog) == "D_ImageTrim";
     if (!real)
         all.push_back(std::string(c.dialog) + (std::string(c.dialog) == "D_FaderControl" ? "" : " 1 0 0"));
     all.insert(all.end(), after.begin(), after.end());
@@ -163,7 +167,10 @@ TEST_P(LayoutDialogBracket, DisablesTheActiveLayoutDialogsWhileTheDialogRuns) {
     EXPECT_EQ(CallsOf(g_callsAtOpen, c.dialog), atOpen) << "the dialog waits for the disables";
     EXPECT_EQ(CallsOf(ContractCalls(), c.dialog), all);
     if (real) {
-        EXPECT_EQ(g_realDialogs, std::vector<std::string>{"D_ImageAdjustment 1 0 0 on the panel"});
+        const std::string seen = std::string(c.dialog) == "D_ImageTrim"
+                                     ? "D_ImageTrim on the panel"
+                                     : "D_ImageAdjustment 1 0 0 on the panel";
+        EXPECT_EQ(g_realDialogs, std::vector<std::string>{seen});
     }
 }
 

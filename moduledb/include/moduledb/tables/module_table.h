@@ -205,6 +205,10 @@ struct timage {
     int TrimBottom() const { return I_Trim[1]; }
     int TrimLeft() const { return I_Trim[2]; }
     int TrimRight() const { return I_Trim[3]; }
+    void SetTrimTop(int v) { I_Trim[0] = v; }
+    void SetTrimBottom(int v) { I_Trim[1] = v; }
+    void SetTrimLeft(int v) { I_Trim[2] = v; }
+    void SetTrimRight(int v) { I_Trim[3] = v; }
     int ManualTop() const { return I_ManualPos[0]; }
     int ManualHeight() const { return I_ManualPos[1]; }
     int ManualLeft() const { return I_ManualPos[2]; }
