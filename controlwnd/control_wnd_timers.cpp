@@ -2,6 +2,7 @@
 // move or resize (0xE01), hover end (0xE07) and the rubber band (0xE08).
 #include <algorithm>
 
+#include "adjust/special_screen_layout.h"
 #include "adjust/vga_router.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/group_walk.h"
@@ -114,6 +115,8 @@ void W_ControlWnd::OnSize(UINT type, int, int) {
 void W_ControlWnd::ShowCurrentLayoutPanels() {
     if (G_V.G_nCom < 1 || G_V.G_nCom >= kLinkSlots || G_V.G_nID < 0 || G_V.G_nID >= kModuleIDs) return;
     const tmodule& m = G_Module[G_V.G_nCom][G_V.G_nID];
+    if (m.B_LayoutValues[7] == 1 && m.I_IsSplitScreenLayout() == 1 && m.m_pSpecialScreenLayoutDlg)
+        m.m_pSpecialScreenLayoutDlg->ShowWindow(SW_SHOW);
     if (m.B_LayoutValues[8] == 1 && m.I_IsVgaRouterLayout() == 1 && m.m_pVGARouterDlg)
         m.m_pVGARouterDlg->ShowWindow(SW_SHOW);
 }

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "adjust/special_screen_layout.h"
 #include "adjust/vga_router.h"
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/exit_sequence.h"
 #include "controlwnd/satellite_windows.h"
@@ -259,9 +259,12 @@ void W_ControlWnd::OnClose() {
     for (int l = 1; l <= G_LinkScanCount && l < kLinkSlots; ++l) {
         if (!G_ZOLNet[l].IsOnline()) continue;
         ForEachFoundModule(l, [&](int id) {
-            if (G_Module[l][id].I_IsSplitScreenLayout() == 1)
-                RecordContractCall("DestroySpecialScreenLayoutDlg", l, id);
             tmodule& m = G_Module[l][id];
+            if (m.B_LayoutValues[5] == 1 && m.m_pSpecialScreenLayoutDlg) {
+                m.m_pSpecialScreenLayoutDlg->DestroyWindow();
+                delete m.m_pSpecialScreenLayoutDlg;
+                m.m_pSpecialScreenLayoutDlg = nullptr;
+            }
             if (m.B_LayoutValues[6] == 1 && m.m_pVGARouterDlg) {
                 m.m_pVGARouterDlg->DestroyWindow();
                 delete m.m_pVGARouterDlg;

@@ -1,6 +1,7 @@
 // Layouts 2, 3, 5 and 6 of the Special Screen Layout menu: the layout dialogs that arrange the
 // current module's output, modal (Layout 2, Briefing) or modeless and kept with the module (Split
 // Screen, VGA Router).
+#include "adjust/special_screen_layout.h"
 #include "adjust/vga_router.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/dialog_contracts.h"
@@ -14,18 +15,24 @@
 
 namespace {
 
-constexpr UINT kSplitTemplate = 222;
 constexpr int kSplitKind = 2, kRouterKind = 4;
 
 bool LayoutWindowShown() {
     return G_ProductMode != 2 && G_ProductMode != 3;
 }
 
-// The module's router panel, kept in its record; the control window destroys it at exit.
+// The module's router and split panels, kept in its record; the control window destroys them at exit.
 void CreateVGARouter(W_ControlWnd* wnd, int link, int id, int show) {
     auto* panel = new D_VGARouter(wnd, link, id);
     G_Module[link][id].m_pVGARouterDlg = panel;
     panel->Create(D_VGARouter::IDD, wnd);
+    panel->ShowWindow(show);
+}
+
+void CreateSplitPanel(W_ControlWnd* wnd, int link, int id, int show) {
+    auto* panel = new D_SpecialScreenLayout(wnd, link, id);
+    G_Module[link][id].m_pSpecialScreenLayoutDlg = panel;
+    panel->Create(D_SpecialScreenLayout::IDD, wnd);
     panel->ShowWindow(show);
 }
 
@@ -56,12 +63,15 @@ void W_ControlWnd::OnSpecialLayout3SplitScreen() {
         if (m_pOption) m_pOption->DisablePanel();
         m.B_LayoutValues[5] = 1;
         m.I_IsSplitScreenLayout() = 1;
-        RecordContractCall("D_SpecialScreenLayout", link, id, kSplitTemplate, SW_SHOW);
+        CreateSplitPanel(this, link, id, SW_SHOW);
     } else if (!m.I_IsSplitScreenLayout()) {
         m.B_LayoutValues[7] = 1;
         if (m_pOption) m_pOption->DisablePanel();
         m.I_IsSplitScreenLayout() = 1;
-        RecordContractCall("ResetSplitLayout", link, id);
+        if (m.m_pSpecialScreenLayoutDlg) {
+            m.m_pSpecialScreenLayoutDlg->ResetSplitLayout();
+            m.m_pSpecialScreenLayoutDlg->ShowWindow(SW_SHOW);
+        }
     }
 }
 
@@ -93,7 +103,7 @@ void W_ControlWnd::ShowSpecialScreenLayoutDlg(int link, int id) {
     m_nLayoutDlgLink = link, m_nLayoutDlgID = id;
     m.B_LayoutValues[5] = 1;
     m.I_IsSplitScreenLayout() = 1;
-    RecordContractCall("D_SpecialScreenLayout", link, id, kSplitTemplate, SW_HIDE);
+    CreateSplitPanel(this, link, id, SW_HIDE);
 }
 
 void W_ControlWnd::ShowVGARouterDlg(int link, int id) {

@@ -1,8 +1,8 @@
 // Shared pieces of the panel's selection and group operations.
 #include "selection_support.h"
 
+#include "adjust/special_screen_layout.h"
 #include "adjust/vga_router.h"
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_window_title.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/module_layout_wnd.h"
@@ -41,8 +41,7 @@ void ShowMeters(int link, int id, int board, bool show) {
 void ShowLayoutDialogs(int link, int id, bool show) {
     if (!ValidModule(link, id)) return;
     const tmodule& m = G_Module[link][id];
-    const char* split = show ? "ShowSpecialScreenLayoutDlg" : "HideSpecialScreenLayoutDlg";
-    if (m.B_LayoutValues[5] && m.I_IsSplitScreenLayout()) RecordContractCall(split, link, id);
+    if (m.B_LayoutValues[5] && m.I_IsSplitScreenLayout()) ShowWnd(m.m_pSpecialScreenLayoutDlg, show);
     if (m.B_LayoutValues[6] && m.I_IsVgaRouterLayout()) ShowWnd(m.m_pVGARouterDlg, show);
 }
 
@@ -51,8 +50,8 @@ void EnableLayoutDialogs(int link, int id, int enable) {
     const tmodule& m = G_Module[link][id];
     if (m.B_LayoutValues[6] && m.I_IsVgaRouterLayout() && m.m_pVGARouterDlg)
         m.m_pVGARouterDlg->EnableWindow(enable);
-    if (m.B_LayoutValues[5] && m.I_IsSplitScreenLayout())
-        RecordContractCall("EnableSpecialScreenLayoutDlg", link, id, enable);
+    if (m.B_LayoutValues[5] && m.I_IsSplitScreenLayout() && m.m_pSpecialScreenLayoutDlg)
+        m.m_pSpecialScreenLayoutDlg->EnableWindow(enable);
 }
 
 void RedrawOutput(int link, int id, int out) {

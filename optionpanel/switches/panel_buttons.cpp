@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "adjust/image_adjustment.h"
+#include "adjust/image_trim.h"
 #include "adjust/position_fine_adjustment.h"
 #include "adjust/size_fine_adjustment.h"
 #include "controlwnd/dialog_contracts.h"
@@ -55,8 +56,12 @@ void D_Option::OnAdjustment() {
 }
 
 void D_Option::OnImageTrim() {
-    BracketedImageDialog([](int link, int id, int sid) { OpenDialogByName("D_ImageTrim", link, id, sid); },
-                         true);
+    BracketedImageDialog(
+        [this](int, int, int) {
+            D_ImageTrim dialog(this);
+            dialog.DoModal();
+        },
+        true);
 }
 
 void D_Option::OnSizeFineAdjustment() {

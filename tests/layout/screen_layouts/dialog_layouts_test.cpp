@@ -19,27 +19,31 @@ TEST_F(DialogLayouts, Layout3CreatesTheDialogOnceThenResetsIt) {
     EXPECT_EQ(m.B_LayoutNumber, 2);
     EXPECT_EQ(m.B_LayoutValues[5], 1);
     EXPECT_EQ(m.I_IsSplitScreenLayout(), 1);
-    EXPECT_EQ(CallsStarting("D_SpecialScreenLayout"),
-              std::vector<std::string>{"D_SpecialScreenLayout 1 0 222 5"});
-    EXPECT_EQ(Occurrences([](CZOL_Net& t) { t.PLOX_OpenCloseAllImage(0, 0); }), 1);
+    ASSERT_NE(m.m_pSpecialScreenLayoutDlg, nullptr);
+    D_SpecialScreenLayout* panel = m.m_pSpecialScreenLayoutDlg;
+    EXPECT_TRUE(panel->IsWindowVisible());
+    EXPECT_EQ(m.B_SplitFlags(), 0x50);
 
     // While active: the images closed and the kind set, nothing more.
-    ContractCalls().clear();
     emu.ClearRecords();
     m.B_LayoutNumber = 0;
     w.m_pOption->m_PanelBusy = 0;
+    m.B_SplitVLinePos() = 20;
     Command(kLayout3);
     EXPECT_EQ(m.B_LayoutNumber, 2);
-    EXPECT_TRUE(CallsStarting("D_SpecialScreenLayout").empty() && CallsStarting("ResetSplitLayout").empty());
+    EXPECT_EQ(m.B_SplitVLinePos(), 20) << "the panel is left alone";
     EXPECT_EQ(w.m_pOption->m_PanelBusy, 0) << "the panel is not disabled";
     EXPECT_EQ(Occurrences([](CZOL_Net& t) { t.PLOX_OpenCloseAllImage(0, 0); }), 1);
 
-    // Ended by the dialog: the next command re-initialises it.
-    m.I_IsSplitScreenLayout() = 0;
+    // Ended by its "Restore": the next command re-initialises the same panel.
+    guikit::Click(panel, IDCANCEL);
+    EXPECT_FALSE(panel->IsWindowVisible());
     Command(kLayout3);
     EXPECT_EQ(m.B_LayoutValues[7], 1);
-    EXPECT_EQ(CallsStarting("ResetSplitLayout"), std::vector<std::string>{"ResetSplitLayout 1 0"});
-    EXPECT_TRUE(CallsStarting("D_SpecialScreenLayout").empty());
+    EXPECT_EQ(m.m_pSpecialScreenLayoutDlg, panel);
+    EXPECT_TRUE(panel->IsWindowVisible());
+    EXPECT_EQ(m.B_SplitVLinePos(), 16) << "the line in the middle again";
+    EXPECT_TRUE(CallsStarting("D_SpecialScreenLayout").empty() && CallsStarting("ResetSplitLayout").empty());
 }
 
 // Layout 5 the same with the router's flags, and without leaving the panel disabled: the router panel
@@ -74,11 +78,15 @@ TEST_F(DialogLayouts, StartUpCreationIsHiddenWithTheStartUpPair) {
     Plain(0, 8, 1024, 768);
     tmodule& m = Plain(2, 11, 1024, 768);
     W_ControlWnd& w = Window();
+    w.m_bStartingUp = 1;
     w.ShowSpecialScreenLayoutDlg(kLink, 2);
+    w.m_bStartingUp = 0;
     EXPECT_EQ(w.m_nLayoutDlgLink, kLink);
     EXPECT_EQ(w.m_nLayoutDlgID, 2);
     EXPECT_EQ(m.B_LayoutNumber, 2);
     EXPECT_EQ(m.B_LayoutValues[5], 1);
+    ASSERT_NE(m.m_pSpecialScreenLayoutDlg, nullptr);
+    EXPECT_FALSE(m.m_pSpecialScreenLayoutDlg->IsWindowVisible());
     w.ShowVGARouterDlg(kLink, 2);
     EXPECT_EQ(m.B_LayoutNumber, 4);
     D_VGARouter* panel = m.m_pVGARouterDlg;
@@ -87,8 +95,6 @@ TEST_F(DialogLayouts, StartUpCreationIsHiddenWithTheStartUpPair) {
     EXPECT_EQ(panel->m_ModuleID, 2);
     w.ShowVGARouterDlg(kLink, 2);
     EXPECT_EQ(m.m_pVGARouterDlg, panel) << "once";
-    EXPECT_EQ(CallsStarting("D_SpecialScreenLayout"),
-              std::vector<std::string>{"D_SpecialScreenLayout 1 2 222 0"});
 }
 
 // Layout 6 marks every found module when the link is in group view, the layout menu off around it.

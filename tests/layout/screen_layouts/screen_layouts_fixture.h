@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../module_windows/module_windows_fixture.h"
+#include "adjust/special_screen_layout.h"
 #include "adjust/vga_router.h"
 #include "ctrl_zol/command_frame.h"
 #include "moduledb/tables/name_tables.h"
@@ -36,14 +37,20 @@ inline void ExpectRates(Rates got, Rates want, const std::string& what) {
 
 class SpecialLayouts : public module_windows_test::ModuleWindows {
   protected:
-    // The router panels the layouts made go before the control window.
+    // The router and split panels the layouts made go before the control window.
     void TearDown() override {
-        for (tmodule& m : G_Module[kLink])
+        for (tmodule& m : G_Module[kLink]) {
             if (m.m_pVGARouterDlg) {
                 m.m_pVGARouterDlg->DestroyWindow();
                 delete m.m_pVGARouterDlg;
                 m.m_pVGARouterDlg = nullptr;
             }
+            if (m.m_pSpecialScreenLayoutDlg) {
+                m.m_pSpecialScreenLayoutDlg->DestroyWindow();
+                delete m.m_pSpecialScreenLayoutDlg;
+                m.m_pSpecialScreenLayoutDlg = nullptr;
+            }
+        }
         ModuleWindows::TearDown();
     }
     // Module id of that type on its own (no group), output W x H, images open.

@@ -1,5 +1,6 @@
 // The panel's selection of the module, sub-ID and link, its router and the dock command, on a real
 // control window.
+#include "adjust/special_screen_layout.h"
 #include "adjust/vga_router.h"
 #include "common/emulator_link.h"
 #include "common/twin_link.h"
@@ -322,7 +323,11 @@ TEST_F(Selection, TheLayoutDialogsAreHiddenAndShownAroundTheSelection) {
         next.B_LayoutValues[5] = next.B_LayoutValues[6] = 1; // both made, the router active
         next.I_IsVgaRouterLayout() = 1;
         G_Module[kLink][2].I_IsSplitScreenLayout() = 1; // active, its dialog never made
-        // Router panels of the module left (shown) and of the next one (hidden).
+        // The panels of the module left (shown) and the router of the next one (hidden).
+        D_SpecialScreenLayout leftSplit(G_pControlWnd, kLink, 0);
+        leftSplit.Create(D_SpecialScreenLayout::IDD, G_pControlWnd);
+        left.m_pSpecialScreenLayoutDlg = &leftSplit;
+        leftSplit.ShowWindow(SW_SHOW);
         D_VGARouter leftRouter(G_pControlWnd, kLink, 0), nextRouter(G_pControlWnd, kLink, 1);
         leftRouter.Create(D_VGARouter::IDD, G_pControlWnd);
         nextRouter.Create(D_VGARouter::IDD, G_pControlWnd);
@@ -336,10 +341,13 @@ TEST_F(Selection, TheLayoutDialogsAreHiddenAndShownAroundTheSelection) {
         for (const std::string& c : ContractCalls())
             if (c.find("ScreenLayoutDlg") != std::string::npos || c.find("RouterDlg") != std::string::npos)
                 calls.push_back(c);
-        EXPECT_EQ(calls, std::vector<std::string>{"HideSpecialScreenLayoutDlg 1 0"});
+        EXPECT_TRUE(calls.empty());
+        EXPECT_FALSE(leftSplit.IsWindowVisible());
         EXPECT_FALSE(leftRouter.IsWindowVisible());
         EXPECT_EQ(nextRouter.IsWindowVisible() != FALSE, !inUse);
         left.m_pVGARouterDlg = next.m_pVGARouterDlg = nullptr;
+        left.m_pSpecialScreenLayoutDlg = nullptr;
+        leftSplit.DestroyWindow();
         leftRouter.DestroyWindow();
         nextRouter.DestroyWindow();
         G_LinkInUse[kLink] = 0;

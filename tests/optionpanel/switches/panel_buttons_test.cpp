@@ -1,8 +1,10 @@
 // The panel's dialog buttons around the module's layout dialogs, its hidden keys (the command log, the
 // factory test window), the blink stop, and the commands that no control sends.
 #include "adjust/image_adjustment.h"
+#include "adjust/image_trim.h"
 #include "adjust/position_fine_adjustment.h"
 #include "adjust/size_fine_adjustment.h"
+#include "adjust/special_screen_layout.h"
 #include "adjust/vga_router.h"
 #include "audio/teq_setting_dialog.h"
 #include "common/meter_windows.h"
@@ -23,11 +25,15 @@ namespace {
 // dialog leaves behind.
 std::vector<std::string> g_callsAtOpen;
 int g_newLabelWeight = 0;
-int g_routerEnabledAtOpen = -1; // the VGA Router panel of module 0 when a dialog opened; -1 none
+// The VGA Router and Special Screen Layout panels of module 0 when a dialog opened: 1 enabled, 0
+// disabled, -1 none.
+int g_routerEnabledAtOpen = -1, g_splitEnabledAtOpen = -1;
 
 void NoteRouterAtOpen() {
-    const D_VGARouter* router = G_Module[controlwnd_test::kLink][0].m_pVGARouterDlg;
-    g_routerEnabledAtOpen = router ? (router->IsWindowEnabled() ? 1 : 0) : -1;
+    const tmodule& m = G_Module[controlwnd_test::kLink][0];
+    g_routerEnabledAtOpen = m.m_pVGARouterDlg ? (m.m_pVGARouterDlg->IsWindowEnabled() ? 1 : 0) : -1;
+    g_splitEnabledAtOpen =
+        m.m_pSpecialScreenLayoutDlg ? (m.m_pSpecialScreenLayoutDlg->IsWindowEnabled() ? 1 : 0) : -1;
 }
 
 DialogResult RecordingOpener(const std::string& call) {
@@ -54,6 +60,9 @@ void ObserveRealDialogs() {
                           d.GetParent() == G_pControlWnd->m_pOption ? " on the panel" : "");
             g_realDialogs.push_back(seen);
         }
+        if (dynamic_cast<D_ImageTrim*>(&d))
+            g_realDialogs.push_back(std::string("D_ImageTrim") +
+                                    (d.GetParent() == G_pControlWnd->m_pOption ? " on the panel" : ""));
         if (auto* position = dynamic_cast<D_PositionFineAdjustment*>(&d)) {
             char seen[80];
             std::snprintf(seen, sizeof seen, "%s %d %d %d%s",
@@ -149,31 +158,39 @@ TEST_P(LayoutDialogBracket, DisablesTheActiveLayoutDialogsWhileTheDialogRuns) {
         router->Create(D_VGARouter::IDD, G_pControlWnd);
         m.m_pVGARouterDlg = router.get();
     }
+    std::unique_ptr<D_SpecialScreenLayout> split;
+    if (c.split) {
+        split = std::make_unique<D_SpecialScreenLayout>(G_pControlWnd, kLink, 0);
+        split->Create(D_SpecialScreenLayout::IDD, G_pControlWnd);
+        m.m_pSpecialScreenLayoutDlg = split.get();
+    }
     ContractCalls().clear();
-    g_routerEnabledAtOpen = -1;
+    g_routerEnabledAtOpen = g_splitEnabledAtOpen = -1;
     Press(c.button);
     EXPECT_EQ(g_routerEnabledAtOpen, c.router ? 0 : -1) << "the router panel is off while the dialog runs";
+    EXPECT_EQ(g_splitEnabledAtOpen, c.split ? 0 : -1) << "the split panel is off while the dialog runs";
     if (router) {
         EXPECT_TRUE(router->IsWindowEnabled()) << "and on again after it";
         m.m_pVGARouterDlg = nullptr;
         router->DestroyWindow();
     }
-    std::vector<std::string> before, after;
-    if (c.split)
-        before.push_back("EnableSpecialScreenLayoutDlg 1 0 0"),
-            after.push_back("EnableSpecialScreenLayoutDlg 1 0 1");
-    std::vector<std::string> all = before;
-    const bool adjustment = std::string(c.dialog) == "D_ImageAdjustment";
-    const bool fader = std::string(c.dialog) == "D_FaderControl";
-    if (!adjustment && !fader) all.push_back(std::string(c.dialog) + " 1 0 0");
-    all.insert(all.end(), after.begin(), after.end());
-    std::vector<std::string> atOpen(all.begin(), all.end() - std::ptrdiff_t(after.size()));
-    EXPECT_EQ(CallsOf(g_callsAtOpen, c.dialog), atOpen) << "the dialog waits for the disables";
+    if (split) {
+        EXPECT_TRUE(split->IsWindowEnabled()) << "and on again after it";
+        m.m_pSpecialScreenLayoutDlg = nullptr;
+        split->DestroyWindow();
+    }
+    const std::string dialog = c.dialog;
+    std::vector<std::string> all;
+    const bool real = dialog == "D_ImageAdjustment" || dialog == "D_ImageTrim" || dialog == "D_FaderControl";
+    if (!real) all.push_back(dialog + " 1 0 0");
+    EXPECT_EQ(CallsOf(g_callsAtOpen, c.dialog), all);
     EXPECT_EQ(CallsOf(ContractCalls(), c.dialog), all);
-    std::vector<std::string> real;
-    if (adjustment) real.push_back("D_ImageAdjustment 1 0 0 on the panel");
-    if (fader) real.push_back("D_FaderControl on the panel");
-    EXPECT_EQ(g_realDialogs, real);
+    if (real) {
+        const std::string seen = dialog == "D_ImageTrim"       ? "D_ImageTrim on the panel"
+                                 : dialog == "D_FaderControl" ? "D_FaderControl on the panel"
+                                                              : "D_ImageAdjustment 1 0 0 on the panel";
+        EXPECT_EQ(g_realDialogs, std::vector<std::string>{seen});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

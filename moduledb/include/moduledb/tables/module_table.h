@@ -7,6 +7,7 @@
 #include "ctrl_zol/win_types.h"
 
 class D_VGARouter;
+class D_SpecialScreenLayout;
 
 constexpr int kLinkSlots = 11; // link index 1..10; 0 is never used
 constexpr int kModuleIDs = 15; // module ID 0..14 (15 is the broadcast address)
@@ -205,6 +206,10 @@ struct timage {
     int TrimBottom() const { return I_Trim[1]; }
     int TrimLeft() const { return I_Trim[2]; }
     int TrimRight() const { return I_Trim[3]; }
+    void SetTrimTop(int v) { I_Trim[0] = v; }
+    void SetTrimBottom(int v) { I_Trim[1] = v; }
+    void SetTrimLeft(int v) { I_Trim[2] = v; }
+    void SetTrimRight(int v) { I_Trim[3] = v; }
     int ManualTop() const { return I_ManualPos[0]; }
     int ManualHeight() const { return I_ManualPos[1]; }
     int ManualLeft() const { return I_ManualPos[2]; }
@@ -254,7 +259,14 @@ struct tmodule {
     int I_IsDualMonitor() const { return B_LayoutValues[3]; }
     int I_IsBriefingLayout() const { return B_LayoutValues[4]; }
     RECT B_GroupCanvasRect;
+    // 0-3: the split screen's images ((first choice << 4) | second choice), flags (bits 0-3 the
+    // direction, 0 left/right; bits 4-5 and 6-7 the left/right and top/bottom arrangements) and the
+    // slider positions 4-28 of its vertical and horizontal line.
     int B_LayoutValues2[10];
+    int& B_SplitImages() { return B_LayoutValues2[0]; }
+    int& B_SplitFlags() { return B_LayoutValues2[1]; }
+    int& B_SplitVLinePos() { return B_LayoutValues2[2]; }
+    int& B_SplitHLinePos() { return B_LayoutValues2[3]; }
     int B_BaudRateIndex; // low byte stored in Module.sys
     int B_LayoutValues3[7];
     // 5 and 6, from the older families' preset: the packed sources of their special layouts, high and
@@ -505,7 +517,8 @@ struct tmodule {
     int I_HalfSplitSide[2]; // half-screen split: image 1 left, image 3 left
     int I_VgaRouterLayoutImage;
     BYTE I_FadeLevel;
-    D_VGARouter* m_pVGARouterDlg; // the module's VGA Router panel, not owned
+    D_VGARouter* m_pVGARouterDlg;                     // the module's VGA Router panel, not owned
+    D_SpecialScreenLayout* m_pSpecialScreenLayoutDlg; // its Special Screen Layout panel, not owned
     BYTE I_FullScreenOSDGate;
     BYTE I_OSDClose; // 1: the module's OSD stays closed (type 17)
     // Meter options that choose the extension of the module's "Latest" copy on the PC (family 13).
