@@ -1,12 +1,15 @@
 // Settings > Export ( .txt) and Import ( .txt) of the labels through the menu commands: the files
 // byte for byte and as outside tools read them, imports from files outside tools made, the rules by
 // module, the whole-file check, and the selection put back.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/meter_windows.h"
 #include "common/temp_dir.h"
 #include "module_params_fixture.h"
 #include "moduledb/ansi_text.h"
@@ -49,6 +52,11 @@ class LabelFiles : public ModuleParams {
             if (r.kind == UserDialogRequest::MessageBox) a.result = boxAnswer;
             return a;
         });
+    }
+    void TearDown() override {
+        G_IsSystem_agi = 0;
+        std::fill(std::begin(G_LinkInUse), std::end(G_LinkInUse), 0);
+        ModuleParams::TearDown();
     }
     // Module id of that type on link 1, output sid, in group g.
     tmodule& Member(int g, int id, int type, int images = 4, int sid = 0, DWORD bios = 0x20120101) {
@@ -308,6 +316,63 @@ TEST_F(LabelFiles, AnsiExportWithBitmapLabelsSuggestsUnicode) {
     EXPECT_EQ(boxes[0].text,
               "Some processes use BMP label. Suggested that uses Export Label(Unicode) function!!");
     EXPECT_EQ(ReadAll(path).substr(0, 2), "\xFF\xFE");
+}
+
+// A TEQ member's lines are its meter windows' tlabel texts, out and back in.
+TEST_F(LabelFiles, TEQMembersCarryTheirMeterLabels) {
+    Member(0, 0, 19, 0);
+    Window();
+    CountingMeter* first = Meter(0, 0, {1, 1}, 0);
+    CountingMeter* second = Meter(0, 1, {1, 1}, 0);
+    std::memcpy(first->m_LabelInfo.data() + 16, "Left meter", 10);
+    std::memcpy(second->m_LabelInfo.data() + 16, "Right", 5);
+    Command(kExportAnsi);
+    std::string file = ReadAll(path);
+    EXPECT_NE(file.find("\r\nLeft meter\r\nRight\r\n"), std::string::npos) << file;
+    file.replace(file.find("Right"), 5, "Right edited");
+    Write(file);
+    Command(kImportAnsi);
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(second->m_LabelInfo.data() + 16)), "Right edited");
+    EXPECT_EQ(second->m_LabelInfo[0] & 0x80, 0x80);
+}
+
+// ANSI import on a module without bitmap labels: bytes outside 0x20-0x7E are stored as '?', in the
+// label text and the label string alike; a line longer than the reader's limit is read whole and cut,
+// so the next line still goes to the next image.
+TEST_F(LabelFiles, AnsiImportStoresQuestionMarksAndReadsLongLinesWhole) {
+    tmodule& m = Member(0, 0, 13);
+    Window();
+    Write("///== [ Group 1 ] ==========\r\nmember\r\nCaf\xE9 \x01"
+          "end\r\n" +
+          std::string(1500, 'x') + "\r\nnext\r\n\r\n");
+    Command(kImportAnsi);
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_EQ(Stored(m, 0), "Caf? ?end");
+    EXPECT_EQ(m.B_Image[0][0].OSDString[0], "Caf? ?end");
+    EXPECT_EQ(Stored(m, 1), std::string(31, 'x'));
+    EXPECT_EQ(Stored(m, 2), "next");
+    EXPECT_EQ(m.B_Image[0][3].I_Flags & 1, 0);
+}
+
+// The import walks the members on the panel and puts the group, module and sub-ID back at the end.
+TEST_F(LabelFiles, TheSelectionIsPutBack) {
+    Member(0, 0, 13);
+    Member(1, 2, 13, 2);
+    G_IsSystem_agi = 1;
+    G_LinkInUse[kLink] = 1;
+    Window();
+    G_V.G_nID = 2;
+    G_V.G_nSID = 0;
+    G_CurGroup.current = 1;
+    Write("///== [ Group 1 ] ==========\r\nm\r\na\r\nb\r\nc\r\nd\r\n"
+          "///== [ Group 2 ] ==========\r\nm\r\ne\r\nf\r\n");
+    Command(kImportAnsi);
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_EQ(Stored(G_Module[kLink][2], 1), "f");
+    EXPECT_EQ(G_V.G_nID, 2);
+    EXPECT_EQ(G_V.G_nSID, 0);
+    EXPECT_EQ(G_CurGroup.current, 1);
 }
 
 // Our conversion of 0x80-0xFF equals iconv's and Python's cp1252; the five undefined bytes fail.
