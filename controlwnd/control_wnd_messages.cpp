@@ -51,6 +51,10 @@ const MessageMap* W_ControlWnd::GetMessageMap() const {
                                     // Read BIOS Version.
                                     OnCommand<&W_ControlWnd::OnReadBIOSVersion>(32813),
                                     OnCommand<&W_ControlWnd::OnExportAllFWHWInfo>(33126),
+                                    OnCommand<&W_ControlWnd::OnExportBMPLabelUnicode>(33071),
+                                    OnCommand<&W_ControlWnd::OnExportLabelANSI>(33098),
+                                    OnCommand<&W_ControlWnd::OnImportBMPLabelUnicode>(33070),
+                                    OnCommand<&W_ControlWnd::OnImportLabelANSI>(33097),
                                     OnCommand<&W_ControlWnd::OnAbout>(32837),
                                     OnCommand<&W_ControlWnd::OnFlashingWindowBorder>(32868),
                                     OnCommand<&W_ControlWnd::OnOpenOptionMenu>(32772),

@@ -55,6 +55,7 @@ struct DialogStep {
 
 struct UiScript {
     std::deque<int> boxes;
+    std::deque<std::string> files; // the paths the next file dialogs choose
     std::deque<WindowAction> windows;
     std::map<UINT, std::deque<DialogStep>> dialogs; // template -> steps, in order
     std::string logPath;
@@ -203,6 +204,10 @@ bool InstallUiScriptFromEnvironment() {
             std::string answer;
             words >> answer;
             if (BoxAnswer(answer) >= 0) script->boxes.push_back(BoxAnswer(answer));
+        } else if (kind == "file") {
+            std::string path;
+            std::getline(words >> std::ws, path);
+            if (!path.empty()) script->files.push_back(path);
         } else if (kind == "window") {
             // window "<title>" close | command <id> | at <x> <y> command <id> | menu <id> | grab <file>
             std::string rest;
@@ -260,6 +265,12 @@ bool InstallUiScriptFromEnvironment() {
                 a.result = script->boxes.front();
                 script->boxes.pop_front();
             }
+        } else if ((r.kind == UserDialogRequest::FileOpen || r.kind == UserDialogRequest::FileSave) &&
+                   !script->files.empty()) {
+            a.result = IDOK;
+            a.path = script->files.front();
+            script->files.pop_front();
+            script->Log("common dialog " + r.caption + " " + a.path);
         } else {
             script->Log("common dialog " + r.caption);
             a.result = r.kind == UserDialogRequest::PopupMenu ? 0 : IDCANCEL;

@@ -1,6 +1,6 @@
 # An independent reader of module files: older-family presets, Module.sys layouts and the older-family
 # Module.sys block. Prints "key value" lines.
-# usage: read_module_file.py FILE preset|big|little|block|vmode|software
+# usage: read_module_file.py FILE preset|big|little|block|vmode|software|ntp-ruv|ntp-zol8000
 import struct
 import sys
 
@@ -93,6 +93,12 @@ def software(data, out):
     out.append("speakers " + " ".join(str(b) for b in data[4 + 19:4 + 23]))
 
 
+def ntp(data, at, out):
+    out.append("server %s" % ".".join(str(b) for b in data[at:at + 4]))
+    out.append("gateway %s" % ".".join(str(b) for b in data[at + 4:at + 8]))
+    out.append("interval %d" % struct.unpack(">H", data[at + 8:at + 10])[0])
+
+
 def main():
     data = open(sys.argv[1], "rb").read()
     out = []
@@ -105,6 +111,10 @@ def main():
         vmode(data, out)
     elif kind == "software":
         software(data, out)
+    elif kind == "ntp-ruv":
+        ntp(data, 224, out)
+    elif kind == "ntp-zol8000":
+        ntp(data, 50, out)
     else:
         system(data, kind, out)
     print("\n".join(out))

@@ -215,27 +215,29 @@ TEST_F(ClockDialog, ColourButtonsStoreTheChosenColour) {
 // "NTP  Properties" runs on the dialog; the values it leaves are what OK stores.
 TEST_F(ClockDialog, NtpPropertiesEditsTheDialogsNtpSettings) {
     tmodule& m = Module(15, {0x20080101});
+    G_V.G_nID = kId;
     m.B_Clock[0].ClockFlags = kClockShown | WithClockSource(0, kSourceNTP);
-    int seenSource = -1, seenGroup = -1;
-    SetNTPPropertiesRunner([&](NTPPropertiesParent& p) -> INT_PTR {
-        seenSource = p.NTPSource();
-        seenGroup = p.NTPGroupFlag();
-        const BYTE gateway[4] = {192, 168, 1, 1}, server[4] = {10, 0, 0, 7};
-        std::memcpy(p.NTPGateway(), gateway, 4);
-        std::memcpy(p.NTPServer(), server, 4);
-        p.NTPInterval() = 1440 + 60 + 5;
-        return IDOK;
-    });
+    bool opened = false;
     ClockWindow();
     ASSERT_EQ(Run([&](D& d) {
                   EXPECT_TRUE(Enabled(d, D::IDC_NTP_PROPERTIES));
+                  CDialog::SetModalObserver([&](CDialog& n) {
+                      CDialog::SetModalObserver(nullptr);
+                      opened = n.GetTemplateId() == D_NTPProperties::IDD;
+                      EXPECT_EQ(n.GetParent(), &d);
+                      n.GetDlgItem(D_NTPProperties::IDC_GATEWAY)->SetWindowText("192.168.1.1");
+                      n.GetDlgItem(D_NTPProperties::IDC_SERVER)->SetWindowText("10.0.0.7");
+                      guikit::PickRow(&n, D_NTPProperties::IDC_DAY, 1);
+                      guikit::PickRow(&n, D_NTPProperties::IDC_HOUR, 1);
+                      guikit::PickRow(&n, D_NTPProperties::IDC_MINUTE, 5);
+                      guikit::Click(&n, IDOK);
+                  });
                   guikit::Click(&d, D::IDC_NTP_PROPERTIES);
                   guikit::Click(&d, IDOK);
               }),
               IDOK);
-    SetNTPPropertiesRunner({});
-    EXPECT_EQ(seenSource, kSourceNTP);
-    EXPECT_EQ(seenGroup, 0);
+    CDialog::SetModalObserver(nullptr);
+    EXPECT_TRUE(opened);
     EXPECT_EQ(std::vector<BYTE>(m.B_NTP.gateway, m.B_NTP.gateway + 4), (std::vector<BYTE>{192, 168, 1, 1}));
     EXPECT_EQ(std::vector<BYTE>(m.B_NTP.server, m.B_NTP.server + 4), (std::vector<BYTE>{10, 0, 0, 7}));
     EXPECT_EQ(m.B_NTP.interval, 1505);

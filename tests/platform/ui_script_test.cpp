@@ -147,6 +147,19 @@ TEST_F(UiScriptDialogs, ATextLineFillsTheControlBeforeTheClick) {
     EXPECT_NE(Log().find("dialog 9231 text 10 Show  two.N0G\n"), std::string::npos) << Log();
 }
 
+// A file line answers the next file dialog with its path, spaces kept; with none left the dialog is
+// cancelled.
+TEST_F(UiScriptDialogs, AFileLineChoosesThePathOfTheNextFileDialog) {
+    Install("file /tmp/some folder/labels.txt\n");
+    CFileDialog save(FALSE, ".TXT", nullptr, 0, "Pos File(*.TXT)|*.TXT||");
+    save.m_title = "Export";
+    EXPECT_EQ(save.DoModal(), IDOK);
+    EXPECT_EQ(save.GetPathName(), "/tmp/some folder/labels.txt");
+    CFileDialog open(TRUE, ".TXT", nullptr, 0, "Pos File(*.TXT)|*.TXT||");
+    EXPECT_EQ(open.DoModal(), IDCANCEL);
+    EXPECT_NE(Log().find("common dialog Export /tmp/some folder/labels.txt\n"), std::string::npos) << Log();
+}
+
 // The steps of one opening end at its click; the next opening takes the next steps, and an opening
 // with only text steps left is cancelled.
 TEST_F(UiScriptDialogs, EachOpeningTakesTheStepsUpToItsClick) {

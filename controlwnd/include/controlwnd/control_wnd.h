@@ -331,6 +331,11 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     // Export ( .txt) > All FWHWInfo (33126), also the Display BIOS Version dialog's Export: the hardware
     // and firmware report.
     void OnExportAllFWHWInfo();
+    // Export ( .txt) and Import ( .txt) of every label of the groups (osd/label_text_commands.cpp).
+    void OnExportBMPLabelUnicode();
+    void OnExportLabelANSI();
+    void OnImportBMPLabelUnicode();
+    void OnImportLabelANSI();
 
   private:
     // True when a special layout ended the command (the panel is refreshed).

@@ -5,6 +5,8 @@
 //
 // Script lines ('#' starts a comment):
 //   box IDOK | IDCANCEL | IDYES | IDNO      the next message box
+//   file <path>                             the next file open or save dialog chooses the path (to the
+//                                           line's end)
 //   dialog <template> <control id>          when that dialog opens next, a click on the control
 //   dialog <template> text <control id> <text>  likewise, first the text (to the line's end) put into
 //                                           the control; the click of the next line follows
@@ -22,8 +24,9 @@
 //   window "<title>" grab <file>            likewise, a PNG picture of the window and its children
 //   window "<title>" menu <id>              likewise, logs the state of that item of the window's menu:
 //                                           "window <title> menu <id> enabled|grayed [checked]" or "none"
-// A message box with no line left is answered OK when it only has OK, else Cancel; a dialog with
-// no line left is cancelled.
+// A message box with no line left is answered OK when it only has OK, else Cancel; a file dialog
+// with no file line left and the other common dialogs are cancelled; a dialog with no line left is
+// cancelled.
 #pragma once
 
 // True when a script was installed.
