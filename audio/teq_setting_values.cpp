@@ -29,6 +29,13 @@ const MessageMap* D_TEQSetting::GetMessageMap() const {
                                     OnMessage<WM_HSCROLL, &D_TEQSetting::OnHScroll>(),
                                     OnMessage<WM_VSCROLL, &D_TEQSetting::OnVScroll>(),
                                     OnCommand<&D_TEQSetting::OnSourceChange>(kSourceCombo, CBN_SELCHANGE),
+                                    OnCommand<&D_TEQSetting::OnSelectGroup>(kGroupCombo, CBN_SELCHANGE),
+                                    OnCommand<&D_TEQSetting::OnAddMeter>(kAddMeter),
+                                    OnCommand<&D_TEQSetting::OnRemoveMeter>(kRemoveMeter),
+                                    OnCommand<&D_TEQSetting::OnAddSecondKind>(kAddSecond),
+                                    OnCommand<&D_TEQSetting::OnClear>(kClear),
+                                    OnCommand<&D_TEQSetting::OnAddGroup>(kAddGroup),
+                                    OnCommand<&D_TEQSetting::OnDeleteGroup>(kDeleteGroup),
                                     OnMessage<WM_DESTROY, &D_TEQSetting::OnDestroy>(),
                                 }};
     return &map;

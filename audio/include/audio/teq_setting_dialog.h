@@ -105,6 +105,26 @@ class D_TEQSetting : public CDialog {
     void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
     void OnSourceChange();
     void OnDestroy();
+    // Meters and groups.
+    void OnAddMeter();
+    void OnRemoveMeter();
+    void OnAddSecondKind();
+    void OnClear();
+    void OnSelectGroup();
+    void OnAddGroup();
+    void OnDeleteGroup();
+    void AfterMeterAdded();
+    bool MeterSlot(int g, int s);
+    int LastMeterSlot(int g); // -1 for a group without meters
+    // An item back into the free list (bit 7 cleared), and the last free item into slot s.
+    void GiveBack(const teq::tmeter& item);
+    void TakeFreeItem(int s, int kind);
+    void ShowPoolText(bool withCaption);
+    void EnableGroupButtons();
+    void ScrollCanvasBy(int units);
+    void RedrawWithMarker();
+    int FreeLabelID();
+    void ApplyPhaseColumn(int g);
 
     tmodule& Module() const;
     bool HasGroupZeroWindow() const;
