@@ -384,17 +384,10 @@ void D_TEQSetting::OnAddGroup() {
     EnableGroupButtons();
 }
 
-void D_TEQSetting::OnDeleteGroup() {
-    const int g = m_CurGroup, groups = GroupCount();
-    if (g >= groups) return;
-    if (PhaseGroup(g)) m_NoPhase = 1;
-    m_UpToDate = 0;
-    m_SlotSelected = 0;
-    for (int s = kSlots - 1; s >= 0; --s) {
-        if (MeterSlot(g, s)) GiveBack(Item(g, s));
-        SlotKind(g, s) = kSlotEmpty;
-    }
-    // The later groups move down by one, each label with its new index as LabelID.
+// Group g leaves the output: the later groups move down by one, each label with its new index as
+// LabelID, and the count drops.
+void D_TEQSetting::RemoveGroupData(int g) {
+    const int groups = GroupCount();
     for (int k = g; k + 1 < groups; ++k) {
         m_Pitch[k] = m_Pitch[k + 1];
         m_GroupHeight[k] = m_GroupHeight[k + 1];
@@ -410,10 +403,23 @@ void D_TEQSetting::OnDeleteGroup() {
         }
     }
     const int last = groups - 1;
-    m_GroupCombo.DeleteString(m_GroupCombo.GetCount() - 1);
+    if (m_GroupCombo.GetCount() > 0) m_GroupCombo.DeleteString(m_GroupCombo.GetCount() - 1);
     Header().GroupCount = last;
     Header().MetersPerGroup[last] = 0;
     std::fill_n(&SlotKind(last, 0), kSlots, kSlotEmpty);
+}
+
+void D_TEQSetting::OnDeleteGroup() {
+    const int g = m_CurGroup, groups = GroupCount();
+    if (g >= groups) return;
+    if (PhaseGroup(g)) m_NoPhase = 1;
+    m_UpToDate = 0;
+    m_SlotSelected = 0;
+    for (int s = kSlots - 1; s >= 0; --s) {
+        if (MeterSlot(g, s)) GiveBack(Item(g, s));
+        SlotKind(g, s) = kSlotEmpty;
+    }
+    RemoveGroupData(g);
     m_Rebuilding = 1;
     if (m_NewGroupPending) {
         if (m_NewGroup == g) {

@@ -13,6 +13,7 @@
 #include "platform/dc.h"
 #include "platform/dialog.h"
 
+class AnalogMeterWindow;
 class CScrollBar;
 struct tmodule;
 
@@ -28,6 +29,10 @@ class D_TEQSetting : public CDialog {
     INT_PTR DoModal() override;
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
+    // The working groups into the output's meter windows and the module; Cancel after an Update puts
+    // the opening state back.
+    void OnOK() override;
+    void OnCancel() override;
     const MessageMap* GetMessageMap() const override;
 
     // The grey slot frames of the current group (old firmware; nothing on new firmware).
@@ -125,6 +130,21 @@ class D_TEQSetting : public CDialog {
     void RedrawWithMarker();
     int FreeLabelID();
     void ApplyPhaseColumn(int g);
+    void RemoveGroupData(int g);
+    // OK and Cancel.
+    int WindowGroupCount() const; // the group count of the group-0 window's header
+    AnalogMeterWindow* Window(int g) const;
+    bool OldWidthsFit();
+    void PlaceOld(int L);
+    void PlaceNew(int L);
+    void CopyAlarmValues();
+    int DropEmptyGroups(int L);
+    void SwitchOffUnusedLabels(int N);
+    void SwitchOffBoards();
+    BYTE BankOf(const AnalogMeterWindow& w, int items) const;
+    void WriteWindows(int N, int L, bool restoring);
+    void LoadLatest();
+    void SendOutputSettings();
 
     tmodule& Module() const;
     bool HasGroupZeroWindow() const;
