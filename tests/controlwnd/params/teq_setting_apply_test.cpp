@@ -142,6 +142,32 @@ TEST_F(TEQSettingApply, OldFirmwareWindowsSendMetersThenLabel) {
     }
 }
 
+// Old firmware with "Width": a group wider than the output is named, and the dialog stays open with
+// its edits.
+TEST_F(TEQSettingApply, OldFirmwareWidthRefusalKeepsTheDialogOpen) {
+    tmodule& m = TEQ(0x20080101);
+    m.B_OutputSize[0] = {100, 480};
+    Group(0, 4, 0, 2, 6);
+    Group(1, 20, 10, 2, 6);
+    bool stillOpen = false;
+    int kept = 0;
+    Setup([&](D_TEQSetting& d) {
+        d.CheckDlgButton(1870, BST_CHECKED);
+        guikit::Click(&d, IDOK);
+        stillOpen = d.GetSafeHwnd() != nullptr && d.IsWindowVisible();
+        for (int s = 0; s < 512; ++s)
+            if (d.SlotKind(1, s) != 255) ++kept;
+        guikit::Click(&d, IDCANCEL);
+    });
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(kept, 20);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Teq Group 2, Meters position surpass the monitor boundary!! ");
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_EQ(boxes[0].flags & 0xF0u, 0x10u);
+    EXPECT_TRUE(emu.Frames().empty());
+}
+
 // A group added and left empty is dropped by OK; its window is never made.
 TEST_F(TEQSettingApply, EmptyNewGroupIsDropped) {
     TEQ(0x20090101);
