@@ -104,13 +104,7 @@ bool D_TEQSetting::OldWidthsFit() {
     if (!IsDlgButtonChecked(kAllWidth)) return true;
     const int P = m_Pitch[m_CurGroup];
     for (int g = 0; g < kGroups; ++g) {
-        int w = 0, last = -1;
-        for (int s = 0; s < kSlots; ++s) {
-            const BYTE k = SlotKind(g, s);
-            if (k != kSlotLevel && k != kSlotSecond) continue;
-            w += last < 0 ? P - 2 : s == last + 1 ? P - 2 : (s - last - 1) * (P - 4) + P;
-            last = s;
-        }
+        const int w = GroupWidth(g, P, true);
         if (Module().B_OutputSize[m_SID].width < (w + 4) / 8 * 8) {
             MessageBox(this, CFormat("Teq Group %d, Meters position surpass the monitor boundary!! ", g + 1),
                        "Error", MB_ICONHAND);

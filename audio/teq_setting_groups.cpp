@@ -109,7 +109,7 @@ void D_TEQSetting::OnAddMeter() {
         if (SlotKind(g, m_CurSlot) != kSlotLevel) {
             const BYTE kept = SlotKind(g, m_CurSlot);
             if (kept == kSlotEmpty) SlotKind(g, m_CurSlot) = kSlotLevel;
-            const int w = GroupWidth(g, m_Pitch[g]);
+            const int w = GroupWidth(g, m_Pitch[g], false);
             SlotKind(g, m_CurSlot) = kept;
             if ((w + 8) / 16 * 16 > Module().B_OutputSize[m_SID].width) {
                 MessageBox(this,

@@ -252,6 +252,21 @@ TEST_F(TEQSettingGroups, TwoFreeMetersAndAPhaseMeter) {
     }
 }
 
+// Old firmware: adding at a slot that holds a phase meter leaves the slot as it is.
+TEST_F(TEQSettingGroups, OldFirmwareAddKeepsAPhaseSlot) {
+    Date(kOld);
+    Group(0, 0, {{0, 1, 100, 6}, {3, 2, 110, 6}, {3, 3, 120, 6}}, 1);
+    Open(0, [&](D_TEQSetting& d) {
+        Select(d, 1);
+        const int free = d.m_FreeCount;
+        guikit::Click(&d, kAddMeter);
+        EXPECT_EQ(d.SlotKind(0, 1), 3);
+        EXPECT_EQ(d.Item(0, 1).MeterID, 2);
+        EXPECT_EQ(d.m_FreeCount, free);
+        EXPECT_EQ(d.MeterCount(0), 3);
+    });
+}
+
 // Every refusal: its text, caption and icon, and nothing changed.
 TEST_F(TEQSettingGroups, RefusalsLeaveTheDataAsItWas) {
     struct Refusal {

@@ -177,8 +177,8 @@ class D_TEQSetting : public CDialog {
     void OnZeroVU();
     void OnHighThreshold();
     void OnLowThreshold();
-    // The group's width with pitch p over its slots.
-    int GroupWidth(int g, int p);
+    // The group's width with pitch p over its meter slots (levelsOnly: level and second-kind slots).
+    int GroupWidth(int g, int p, bool levelsOnly);
     // Calls `f` with each item the alarm copies reach: every level slot of every group (all), or of
     // the current group (current), else the current item.
     template <class F> void ForLevelSlots(F f);

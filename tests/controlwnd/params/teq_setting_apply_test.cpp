@@ -22,6 +22,10 @@ class TEQSettingApply : public ModuleParams {
     tmodule& TEQ(DWORD bios, int outputs = 1) {
         tmodule& m = Module(19, bios, 0, outputs);
         Window();
+        for (auto& row :
+             G_pTEQMeterWnd[kLink][0]) // the windows the control window made: the tests make theirs
+            for (auto& w : row)
+                w.reset();
         for (int s = 0; s < kOutputs; ++s)
             m.B_TEQInNSid[s] = static_cast<BYTE>(s);
         return m;
@@ -166,6 +170,39 @@ TEST_F(TEQSettingApply, OldFirmwareWidthRefusalKeepsTheDialogOpen) {
     EXPECT_EQ(boxes[0].caption, "Error");
     EXPECT_EQ(boxes[0].flags & 0xF0u, 0x10u);
     EXPECT_TRUE(emu.Frames().empty());
+}
+
+// New firmware: a group added since the opening lands at X = 16 x slot after its left strip, Y 12,
+// H 184, its label marked new; a group past the right edge moves left until it fits.
+TEST_F(TEQSettingApply, NewFirmwarePlacement) {
+    TEQ(0x20090101);
+    CountingMeter* w0 = Group(0, 4, 0, 1);
+    for (int i = 0; i < 4; ++i)
+        TEQMeter(w0->m_MeterInfo.data() + i * kTEQMeterSize).X = 1900 + 12 * i;
+    TEQLabel(w0->m_LabelInfo.data()).HeightByte = 2;
+    std::vector<int> x0, x1;
+    int y1 = 0, h1 = 0, byte49 = 0;
+    Setup([&](D_TEQSetting& d) {
+        guikit::Click(&d, 1860);
+        guikit::Click(&d, 1032);
+        guikit::Click(&d, 1032);
+        guikit::Click(&d, IDOK);
+        for (int s = 0; s < 4; ++s)
+            x0.push_back(d.Item(0, s).X);
+        for (int s = 0; s < 2; ++s)
+            x1.push_back(d.Item(1, s).X);
+        y1 = d.Item(1, 0).Y;
+        h1 = d.Item(1, 0).H;
+    });
+    const int W = G_Module[kLink][0].B_OutputSize[0].width; // 4 meters end 4 pixels inside the output
+    EXPECT_EQ(x0, (std::vector<int>{W - 60, W - 44, W - 28, W - 12}));
+    EXPECT_EQ(x1, (std::vector<int>{16, 32}));
+    EXPECT_EQ(y1, 12);
+    EXPECT_EQ(h1, 184);
+    ASSERT_NE(G_pTEQMeterWnd[kLink][0][0][1], nullptr);
+    byte49 = G_pTEQMeterWnd[kLink][0][0][1]->m_LabelInfo[49];
+    EXPECT_EQ(byte49 & 0xC2, 0xC2);
+    EXPECT_EQ(TEQHeader(G_pTEQMeterWnd[kLink][0][0][0]->m_PresetHeader.data()).GroupCount, 2);
 }
 
 // A group added and left empty is dropped by OK; its window is never made.
