@@ -138,7 +138,7 @@ void D_TEQSetting::DrawGroup() {
         for (int s = 0; s < kSlots; ++s)
             if (SlotKind(g, s) == kSlotLevel) {
                 m_CurSlot = static_cast<WORD>(s);
-                DrawMeter(s);
+                OnAddMeter();
             }
     } else if (SlotKind(g, 0) == kSlotLevel || SlotKind(g, 0) == kSlotPhase) {
         for (int s = 0; s < kSlots; ++s)
@@ -146,7 +146,7 @@ void D_TEQSetting::DrawGroup() {
                 m_CurSlot = static_cast<WORD>(s);
                 m_Canvas.BitBlt(G_TEQMeterPitch * s, 0, kStripWidth, kCanvasHeight, &m_LegendDC, 0, 0,
                                 SRCCOPY);
-                DrawMeter(s);
+                OnAddMeter();
             }
     }
     m_Interactive = 1;

@@ -444,14 +444,21 @@ void D_TEQSetting::ApplyFirstSlotEnabling() {
         SetDlgItemText(kReactionText, CFormat("%d", Item(0, 0).ReactionCounter));
         EnableIds({kWidthText, kWidthScroll, kReactionText, kReactionScroll}, TRUE);
     } else if (kind == kSlotPhase) {
-        EnableIds({kWidthText, kWidthScroll, kReactionText, kReactionScroll, kCanvasScroll, kCurrentAlarm,
-                   kAllWidth, kAllAlarm, kAddMeter, kRemoveMeter},
-                  FALSE);
-        EnableIds({kCurrentAlarm, kAllAlarm, kReactionText, kSourceCombo, kChannelCombo, kHighSlider,
-                   kLowSlider, kHighText, kLowText, kMeterUpdate},
-                  TRUE);
-        EnableIds({kZeroVUText, kZeroVUSlider}, FALSE);
+        ApplyPhaseColumn(0);
     }
+}
+
+// A group that starts with a phase meter: its source and thresholds, no 0 VU, width or reaction scroll.
+void D_TEQSetting::ApplyPhaseColumn(int g) {
+    EnableIds({kWidthText, kWidthScroll, kReactionText, kReactionScroll, kCanvasScroll, kCurrentAlarm,
+               kAllWidth, kAllAlarm, kAddMeter, kRemoveMeter},
+              FALSE);
+    EnableIds({kCurrentAlarm, kAllAlarm, kReactionText, kSourceCombo, kChannelCombo, kHighSlider, kLowSlider,
+               kHighText, kLowText, kMeterUpdate},
+              TRUE);
+    EnableIds({kZeroVUText, kZeroVUSlider}, FALSE);
+    m_SourceCombo.SetCurSel(Item(g, 0).source & 0x1F);
+    m_ChannelCombo.SetCurSel((Item(g, 0).source >> 5) & 1);
 }
 
 // Step 20: what each firmware class offers, and the marker around a first level meter.

@@ -29,6 +29,13 @@ const MessageMap* D_TEQSetting::GetMessageMap() const {
                                     OnMessage<WM_HSCROLL, &D_TEQSetting::OnHScroll>(),
                                     OnMessage<WM_VSCROLL, &D_TEQSetting::OnVScroll>(),
                                     OnCommand<&D_TEQSetting::OnSourceChange>(kSourceCombo, CBN_SELCHANGE),
+                                    OnCommand<&D_TEQSetting::OnSelectGroup>(kGroupCombo, CBN_SELCHANGE),
+                                    OnCommand<&D_TEQSetting::OnAddMeter>(kAddMeter),
+                                    OnCommand<&D_TEQSetting::OnRemoveMeter>(kRemoveMeter),
+                                    OnCommand<&D_TEQSetting::OnAddSecondKind>(kAddSecond),
+                                    OnCommand<&D_TEQSetting::OnClear>(kClear),
+                                    OnCommand<&D_TEQSetting::OnAddGroup>(kAddGroup),
+                                    OnCommand<&D_TEQSetting::OnDeleteGroup>(kDeleteGroup),
                                     OnMessage<WM_DESTROY, &D_TEQSetting::OnDestroy>(),
                                 }};
     return &map;
@@ -63,10 +70,11 @@ void D_TEQSetting::OnCanvasScroll(UINT code, int thumb) {
     InvalidateRect(&frame, FALSE);
 }
 
-int D_TEQSetting::GroupWidth(int g, int p) {
+int D_TEQSetting::GroupWidth(int g, int p, bool levelsOnly) {
     int w = 0, last = -1;
     for (int s = 0; s < kSlots; ++s) {
-        if (SlotKind(g, s) == kSlotEmpty) continue;
+        const BYTE k = SlotKind(g, s);
+        if (k == kSlotEmpty || (levelsOnly && k == kSlotPhase)) continue;
         if (last < 0)
             w = p - 2;
         else if (s == last + 1)
@@ -86,7 +94,7 @@ void D_TEQSetting::OnWidthScroll(UINT code, int thumb) {
     const int p = ScrollPosition(code, thumb - (thumb & 1), current, 2, 4, 2, 14);
     if (m_WidthScroll.GetScrollPos() != p) m_WidthScroll.SetScrollPos(p);
     if (p + 4 == m_Pitch[g]) return;
-    const int w = GroupWidth(g, p + 4);
+    const int w = GroupWidth(g, p + 4, false);
     if ((w + 8) / 16 * 16 > Module().B_OutputSize[m_SID].width) {
         m_WidthScroll.EndTrack();
         MessageBox(this, "TEQ Group Width surpasses Resolution Width!! ", "Error", MB_ICONHAND);

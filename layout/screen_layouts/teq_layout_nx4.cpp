@@ -65,7 +65,7 @@ void NewerMember(int link, int id, int n, Cursor& c, DWORD labelDate) {
         W_AnalogMeterWnd* w = MeterWnd(link, id, n, i);
         if (!w) continue;
         const int fontH = LabelHeight(labelDate, w->FontSize());
-        const int code = HeightCode(rowH - fontH - 2);
+        const int code = MeterWidthCode(rowH - fontH - 2);
         const bool pair = FirstMeterKind(*w) == kMeterAnalog;
         if (!pair) SetLabelCode(*w, code);
         if (c.x + w->LabelW() > out.width) {

@@ -15,12 +15,6 @@ constexpr DWORD kNewLabelDate = 0x20070723;
 
 } // namespace
 
-int HeightCode(int v) {
-    if (v < 160) return 0;
-    if (v >= 510) return 12;
-    return std::min(11, (v - 128) / 32);
-}
-
 int MeterHeight(int code) {
     return G_TEQMeterHeights[std::clamp(code, 0, 12)];
 }

@@ -13,8 +13,6 @@ constexpr DWORD kRuleDate = 0x20080101; // older rule before it, newer after it
 constexpr int kMeterSpacing = G_TEQMeterPitch;
 constexpr int kMeterMargin = G_TEQMeterTop;
 
-// Height code of a value: 0 below 160, then one code per 32 lines, 12 from 510 on.
-int HeightCode(int v);
 // Meter height of a height code (bounded to 0..12).
 int MeterHeight(int code);
 // Spacing of a meter pair by the label's height code; codes above 4 take the last entry.

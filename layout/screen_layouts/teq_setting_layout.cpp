@@ -68,7 +68,7 @@ void NewerRow(int link, int id, int sid, int rowH, int y, DWORD labelDate) {
         if (!w) continue;
         const int fontH = LabelHeight(labelDate, w->FontSize());
         const bool pair = FirstMeterKind(*w) == kMeterAnalog;
-        if (!pair) SetLabelCode(*w, HeightCode(H / 4 - fontH - 18));
+        if (!pair) SetLabelCode(*w, MeterWidthCode(H / 4 - fontH - 18));
         if (x + w->LabelW() > W) {
             y += rowH, x = 0;
             if (y + rowH > H) y = 0;
@@ -87,7 +87,7 @@ void NewerRow(int link, int id, int sid, int rowH, int y, DWORD labelDate) {
             w->Label().X = x / 8 * 8;
             first.X = w->LabelX() + 28;
             first.Y = y + 20;
-            first.H = MeterHeight(HeightCode(H / 4 - fontH - 2)) - 16;
+            first.H = MeterHeight(MeterWidthCode(H / 4 - fontH - 2)) - 16;
             for (int k = 1; k < w->MeterCount(); ++k) {
                 w->Meter(k).X = first.X + kMeterSpacing * k;
                 w->Meter(k).Y = first.Y;

@@ -1,5 +1,7 @@
 #include "moduledb/tables/name_tables.h"
 
+#include <algorithm>
+
 const std::string G_BaudRateName[11] = {"300 bps",   "600 bps",   "1200 bps",  "2400 bps",
                                         "4800 bps",  "9600 bps",  "14400 bps", "19200 bps",
                                         "38400 bps", "57600 bps", "115200 bps"};
@@ -191,3 +193,9 @@ const int G_ClockPreviewHeightNew[5] = {24, 36, 55, 72, 86};
 const int G_AnalogClockSize[5] = {192, 224, 256, 320, 384};
 const int G_WindowTextHeightTable[5] = {20, 32, 43, 48, 59};
 const int G_TEQMeterHeights[14] = {144, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 480, 512, 0};
+
+BYTE MeterWidthCode(int size) {
+    if (size < 160) return 0;
+    if (size >= 510) return 12;
+    return static_cast<BYTE>(std::min(11, (size - 128) / 32));
+}

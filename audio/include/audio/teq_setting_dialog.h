@@ -13,6 +13,7 @@
 #include "platform/dc.h"
 #include "platform/dialog.h"
 
+class AnalogMeterWindow;
 class CScrollBar;
 struct tmodule;
 
@@ -28,6 +29,10 @@ class D_TEQSetting : public CDialog {
     INT_PTR DoModal() override;
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
+    // The working groups into the output's meter windows and the module; Cancel after an Update puts
+    // the opening state back.
+    void OnOK() override;
+    void OnCancel() override;
     const MessageMap* GetMessageMap() const override;
 
     // The grey slot frames of the current group (old firmware; nothing on new firmware).
@@ -105,6 +110,41 @@ class D_TEQSetting : public CDialog {
     void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
     void OnSourceChange();
     void OnDestroy();
+    // Meters and groups.
+    void OnAddMeter();
+    void OnRemoveMeter();
+    void OnAddSecondKind();
+    void OnClear();
+    void OnSelectGroup();
+    void OnAddGroup();
+    void OnDeleteGroup();
+    void AfterMeterAdded();
+    bool MeterSlot(int g, int s);
+    int LastMeterSlot(int g); // -1 for a group without meters
+    // An item back into the free list (bit 7 cleared), and the last free item into slot s.
+    void GiveBack(const teq::tmeter& item);
+    void TakeFreeItem(int s, int kind);
+    void ShowPoolText(bool withCaption);
+    void EnableGroupButtons();
+    void ScrollCanvasBy(int units);
+    void RedrawWithMarker();
+    int FreeLabelID();
+    void ApplyPhaseColumn(int g);
+    void RemoveGroupData(int g);
+    // OK and Cancel.
+    int WindowGroupCount() const; // the group count of the group-0 window's header
+    AnalogMeterWindow* Window(int g) const;
+    bool OldWidthsFit();
+    void PlaceOld(int L);
+    void PlaceNew(int L);
+    void CopyAlarmValues();
+    int DropEmptyGroups(int L);
+    void SwitchOffUnusedLabels(int N);
+    void SwitchOffBoards();
+    BYTE BankOf(const AnalogMeterWindow& w, int items) const;
+    void WriteWindows(int N, int L, bool restoring);
+    void LoadLatest();
+    void SendOutputSettings();
 
     tmodule& Module() const;
     bool HasGroupZeroWindow() const;
@@ -137,8 +177,8 @@ class D_TEQSetting : public CDialog {
     void OnZeroVU();
     void OnHighThreshold();
     void OnLowThreshold();
-    // The group's width with pitch p over its slots.
-    int GroupWidth(int g, int p);
+    // The group's width with pitch p over its meter slots (levelsOnly: level and second-kind slots).
+    int GroupWidth(int g, int p, bool levelsOnly);
     // Calls `f` with each item the alarm copies reach: every level slot of every group (all), or of
     // the current group (current), else the current item.
     template <class F> void ForLevelSlots(F f);

@@ -53,6 +53,16 @@ TEST(NameTables, ShortTablesAndLists) {
     EXPECT_EQ(G_TitlePrefix, " Korvane Quillon-G - ");
 }
 
+// The height code of a meter size: buckets from the height table, the last from 510.
+TEST(NameTables, MeterWidthCodeBuckets) {
+    const std::pair<int, int> cases[] = {{-5, 0},   {0, 0},    {159, 0},  {160, 1},  {191, 1},  {192, 2},
+                                         {479, 10}, {480, 11}, {509, 11}, {510, 12}, {512, 12}, {4000, 12}};
+    for (const auto& [size, code] : cases)
+        EXPECT_EQ(MeterWidthCode(size), code) << size;
+    for (int code = 1; code <= 11; ++code)
+        EXPECT_EQ(MeterWidthCode(G_TEQMeterHeights[code]), code) << code;
+}
+
 TEST(OutputModes, CodesTurnIntoListIndexes) {
     ResetOutputModeTables();
     EXPECT_EQ(OutputModeIndexOfCode(17), 15);

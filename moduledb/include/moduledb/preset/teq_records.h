@@ -80,7 +80,10 @@ struct tlabel {
         BYTE HeightByte;
         BYTE BMP_BK_Size;
     };
-    BYTE LevelUnreadable;
+    union { // ballistics bank: 0, 1 or 2
+        BYTE BallisticsBank;
+        BYTE LevelUnreadable;
+    };
 };
 
 static_assert(sizeof(tteqheader) == kTEQHeaderSize);

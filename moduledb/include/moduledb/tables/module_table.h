@@ -393,6 +393,7 @@ struct tmodule {
     BYTE B_TEQInputCount;       // type 19: number of audio inputs
     BYTE B_TEQBankMode;         // type 19: input-bank capability: 0, 15, or bits 0-1 with 16 inputs
     BYTE B_TEQTestMode;         // type 19: meter test mode, 1 on
+    BYTE B_TEQBallistics;       // type 19: copy of the meter header's ballistics byte
     BYTE B_ModelBytes[3];       // model byte, model variant byte, model flag byte
     BYTE B_SizeLimit[2];
     // The label mode, byte 6 of the preset header (the first size limit byte): 1 = the module's OSD

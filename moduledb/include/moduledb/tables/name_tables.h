@@ -65,6 +65,10 @@ extern const int G_AnalogClockSize[5];
 extern const int G_WindowTextHeightTable[5];
 // TEQ meter box heights by height code 0..12, then 0.
 extern const int G_TEQMeterHeights[14];
+// The height code of a meter size in pixels, the index into G_TEQMeterHeights that a TEQ label's
+// byte 49 carries: the largest code whose height does not exceed the size, 0 below 160 (and for
+// negative sizes), 12 from 510 on.
+BYTE MeterWidthCode(int size);
 // Lines above the meters of a TEQ meter window, and the pitch of its meters in pixels.
 constexpr int G_TEQMeterTop = 12;
 constexpr int G_TEQMeterPitch = 16;

@@ -1,0 +1,270 @@
+// TEQ Setup's OK and Cancel against an emulated TEQ-8000: what reaches the board with nothing edited,
+// the windows' meter and label uploads after an edit on old firmware, the group-0 window kept and an
+// empty new group dropped, and Cancel without and with a touched module.
+#include <QAbstractSlider>
+#include <cstring>
+
+#include "audio/teq_setting_dialog.h"
+#include "guikit/gui_kit.h"
+#include "module_params_fixture.h"
+#include "trace_capture.h"
+
+namespace teq_setting_apply_tests {
+namespace {
+
+using namespace controlwnd_test;
+
+constexpr UINT kTEQSetup = 33129;
+
+class TEQSettingApply : public ModuleParams {
+  protected:
+    // Module 0, a TEQ-8000 at `bios` with `outputs` outputs, its control window made.
+    tmodule& TEQ(DWORD bios, int outputs = 1) {
+        tmodule& m = Module(19, bios, 0, outputs);
+        Window();
+        for (auto& row :
+             G_pTEQMeterWnd[kLink][0]) // the windows the control window made: the tests make theirs
+            for (auto& w : row)
+                w.reset();
+        for (int s = 0; s < kOutputs; ++s)
+            m.B_TEQInNSid[s] = static_cast<BYTE>(s);
+        return m;
+    }
+    // Window g of sub-ID 0 holding `n` level meters with IDs first.., in a header of `groups` groups.
+    CountingMeter* Group(int g, int n, int first, int groups, int width = 8) {
+        std::vector<int> counts(static_cast<size_t>(g + 1), 0);
+        counts[static_cast<size_t>(g)] = n;
+        CountingMeter* w = Meter(0, g, counts, 0x0F);
+        teq::tteqheader& h = TEQHeader(w->m_PresetHeader.data());
+        h.GroupCount = groups;
+        const BYTE colours[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+        std::memcpy(h.BackColor, colours, 9);
+        h.Options = 4;
+        for (int i = 0; i < n; ++i) {
+            teq::tmeter& m = TEQMeter(w->m_MeterInfo.data() + i * kTEQMeterSize);
+            m.control = 0x80;
+            m.MeterID = static_cast<BYTE>(first + i);
+            m.X = 100 + (width + 4) * i;
+            m.Y = 40;
+            m.W = width;
+            m.H = 184;
+            m.ZVU = 635;
+        }
+        teq::tlabel& label = TEQLabel(w->m_LabelInfo.data());
+        label.control = 0x80;
+        label.LabelID = static_cast<BYTE>(g);
+        return w;
+    }
+    // A real meter window for group g, with the records of `like`.
+    AnalogMeterWindow* RealWindow(int g, const AnalogMeterWindow& like) {
+        auto w = G_pControlWnd->CreateAnalogMeterWnd(kLink, 0, 0, g);
+        w->m_PresetHeader = like.m_PresetHeader;
+        w->m_LabelInfo = like.m_LabelInfo;
+        w->m_MeterInfo = like.m_MeterInfo;
+        w->InitWindow();
+        AnalogMeterWindow* p = w.get();
+        G_pTEQMeterWnd[kLink][0][0][g] = std::move(w);
+        return p;
+    }
+    // TEQ Setup with the dialog driven by `script`.
+    void Setup(const std::function<void(D_TEQSetting&)>& script) {
+        emu.ClearRecords();
+        twinEmu.ClearRecords();
+        CDialog::SetModalObserver([&](CDialog& d) {
+            guikit::ProcessEvents(5);
+            script(dynamic_cast<D_TEQSetting&>(d));
+        });
+        Command(kTEQSetup);
+        CDialog::SetModalObserver(nullptr);
+    }
+};
+
+// OK with nothing edited: on new firmware only test mode, colours and ballistics, and the two trace
+// lines; on old firmware nothing, and no window changes.
+TEST_F(TEQSettingApply, OkWithNothingEdited) {
+    for (const DWORD bios : {0x20090101u, 0x20080101u}) {
+        SCOPED_TRACE(bios);
+        TEQ(bios);
+        CountingMeter* w0 = Group(0, 2, 0, 1);
+        TraceCapture traces;
+        Setup([](D_TEQSetting& d) { guikit::Click(&d, IDOK); });
+        if (bios == 0x20090101u) {
+            ExpectSameFrames([](CZOL_Net& t) {
+                BYTE test = 0, colours[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9}, options = 4;
+                t.RUV_ANY(0, 0x20, &test, 0);
+                t.RUV_ANY(0, 0x19, colours, 0);
+                t.RUV_ANY(0, 0x14, &options, 0);
+            });
+            std::string labels, meters;
+            for (const std::string& line : traces.Lines()) {
+                if (line.rfind("Label Use ID :", 0) == 0) labels = line;
+                if (line.rfind("Meter Use ID :", 0) == 0) meters = line;
+            }
+            EXPECT_EQ(labels, "Label Use ID :\n0 : 1  ");
+            EXPECT_EQ(meters, "Meter Use ID :\n0 : 1 \n1 : 1 Use Meter Tol 2 \n ");
+        } else {
+            EXPECT_TRUE(emu.Frames().empty());
+        }
+        EXPECT_EQ(w0->rescales, 0);
+        EXPECT_EQ(w0->moves, 1) << "the opener's MoveToMeterInfo";
+        G_pControlWnd->DestroyWindow();
+        guikit::ProcessEvents();
+        G_FoundCount[kLink] = 0;
+    }
+}
+
+// Old firmware after an edit: each window sends its meters (0x87), then its label (0x86).
+TEST_F(TEQSettingApply, OldFirmwareWindowsSendMetersThenLabel) {
+    TEQ(0x20080101);
+    CountingMeter* like0 = Group(0, 3, 0, 2, 6);
+    RealWindow(0, *like0);
+    CountingMeter* like1 = Group(1, 2, 10, 2, 6);
+    RealWindow(1, *like1);
+    store.ClearTEQBlocks();
+    Setup([](D_TEQSetting& d) {
+        static_cast<QAbstractSlider*>(d.GetDlgItem(1818)->GetWidget())->setSliderPosition(16);
+        guikit::ProcessEvents(2);
+        EXPECT_EQ(d.m_UpToDate, 0);
+        guikit::Click(&d, IDOK);
+    });
+    std::vector<std::string> blocks;
+    for (const zolemu::TEQBlock& b : store.TEQBlocks())
+        blocks.push_back((b.label ? "labels " : "meters ") + std::to_string(b.records.size()));
+    EXPECT_EQ(blocks, (std::vector<std::string>{"meters 3", "meters 2"}));
+    EXPECT_EQ(store.TEQSingles().size(), 2u) << "one label each";
+    std::vector<int> commands;
+    for (const auto& f : Raw(emu))
+        if (f.size() > 7 && (f[6] == 0x86 || f[6] == 0x87)) commands.push_back(f[6]);
+    EXPECT_EQ(commands, (std::vector<int>{0x87, 0x86, 0x87, 0x86}));
+    guikit::ProcessEvents(20);
+    guikit::SaveScreenshot(G_pControlWnd, "teq_setting_ok_meter_windows");
+    for (int g = 0; g < 2; ++g) {
+        const AnalogMeterWindow& w = *G_pTEQMeterWnd[kLink][0][0][g];
+        EXPECT_EQ(TEQHeader(w.m_PresetHeader.data()).GroupCount, 2);
+        EXPECT_EQ(TEQHeader(w.m_PresetHeader.data()).MetersPerGroup[g], g == 0 ? 3 : 2);
+        EXPECT_EQ(TEQMeter(const_cast<BYTE*>(w.m_MeterInfo.data())).MeterID, g == 0 ? 0 : 10);
+    }
+}
+
+// Old firmware with "Width": a group wider than the output is named, and the dialog stays open with
+// its edits.
+TEST_F(TEQSettingApply, OldFirmwareWidthRefusalKeepsTheDialogOpen) {
+    tmodule& m = TEQ(0x20080101);
+    m.B_OutputSize[0] = {100, 480};
+    Group(0, 4, 0, 2, 6);
+    Group(1, 20, 10, 2, 6);
+    bool stillOpen = false;
+    int kept = 0;
+    Setup([&](D_TEQSetting& d) {
+        d.CheckDlgButton(1870, BST_CHECKED);
+        guikit::Click(&d, IDOK);
+        stillOpen = d.GetSafeHwnd() != nullptr && d.IsWindowVisible();
+        for (int s = 0; s < 512; ++s)
+            if (d.SlotKind(1, s) != 255) ++kept;
+        guikit::Click(&d, IDCANCEL);
+    });
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(kept, 20);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Teq Group 2, Meters position surpass the monitor boundary!! ");
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_EQ(boxes[0].flags & 0xF0u, 0x10u);
+    EXPECT_TRUE(emu.Frames().empty());
+}
+
+// New firmware: a group added since the opening lands at X = 16 x slot after its left strip, Y 12,
+// H 184, its label marked new; a group past the right edge moves left until it fits.
+TEST_F(TEQSettingApply, NewFirmwarePlacement) {
+    TEQ(0x20090101);
+    CountingMeter* w0 = Group(0, 4, 0, 1);
+    for (int i = 0; i < 4; ++i)
+        TEQMeter(w0->m_MeterInfo.data() + i * kTEQMeterSize).X = 1900 + 12 * i;
+    TEQLabel(w0->m_LabelInfo.data()).HeightByte = 2;
+    std::vector<int> x0, x1;
+    int y1 = 0, h1 = 0, byte49 = 0;
+    Setup([&](D_TEQSetting& d) {
+        guikit::Click(&d, 1860);
+        guikit::Click(&d, 1032);
+        guikit::Click(&d, 1032);
+        guikit::Click(&d, IDOK);
+        for (int s = 0; s < 4; ++s)
+            x0.push_back(d.Item(0, s).X);
+        for (int s = 0; s < 2; ++s)
+            x1.push_back(d.Item(1, s).X);
+        y1 = d.Item(1, 0).Y;
+        h1 = d.Item(1, 0).H;
+    });
+    const int W = G_Module[kLink][0].B_OutputSize[0].width; // 4 meters end 4 pixels inside the output
+    EXPECT_EQ(x0, (std::vector<int>{W - 60, W - 44, W - 28, W - 12}));
+    EXPECT_EQ(x1, (std::vector<int>{16, 32}));
+    EXPECT_EQ(y1, 12);
+    EXPECT_EQ(h1, 184);
+    ASSERT_NE(G_pTEQMeterWnd[kLink][0][0][1], nullptr);
+    byte49 = G_pTEQMeterWnd[kLink][0][0][1]->m_LabelInfo[49];
+    EXPECT_EQ(byte49 & 0xC2, 0xC2);
+    EXPECT_EQ(TEQHeader(G_pTEQMeterWnd[kLink][0][0][0]->m_PresetHeader.data()).GroupCount, 2);
+}
+
+// A group added and left empty is dropped by OK; its window is never made.
+TEST_F(TEQSettingApply, EmptyNewGroupIsDropped) {
+    TEQ(0x20090101);
+    Group(0, 2, 0, 1);
+    Setup([](D_TEQSetting& d) {
+        guikit::Click(&d, 1860);
+        EXPECT_EQ(d.GroupCount(), 2);
+        guikit::Click(&d, IDOK);
+    });
+    EXPECT_EQ(G_pTEQMeterWnd[kLink][0][0][1], nullptr);
+    EXPECT_EQ(TEQHeader(G_pTEQMeterWnd[kLink][0][0][0]->m_PresetHeader.data()).GroupCount, 1);
+}
+
+// After Clear, OK keeps the group-0 window with its label off and no meters.
+TEST_F(TEQSettingApply, ClearedOutputKeepsTheGroupZeroWindow) {
+    TEQ(0x20090101);
+    Group(0, 2, 0, 2);
+    Group(1, 2, 5, 2);
+    Setup([](D_TEQSetting& d) {
+        guikit::Click(&d, 1421);
+        guikit::Click(&d, IDOK);
+    });
+    ASSERT_NE(G_pTEQMeterWnd[kLink][0][0][0], nullptr);
+    const AnalogMeterWindow& w = *G_pTEQMeterWnd[kLink][0][0][0];
+    EXPECT_EQ(TEQHeader(w.m_PresetHeader.data()).GroupCount, 0);
+    EXPECT_EQ(w.m_LabelInfo[0] & 0x80, 0);
+    EXPECT_EQ(w.m_MeterInfo[0], 0);
+    EXPECT_EQ(G_pTEQMeterWnd[kLink][0][0][1], nullptr);
+}
+
+// Cancel without an Update sends nothing and changes no window; from a touched state on the oldest
+// firmware it switches off the 64 meters of every board of the group index, IDs b x 64 onwards.
+TEST_F(TEQSettingApply, CancelRestoresOnlyATouchedModule) {
+    tmodule& m = TEQ(0x20071231, 2);
+    m.B_GroupIndex[0] = m.B_GroupIndex[1] = 3;
+    CountingMeter* w0 = Group(0, 2, 0, 1, 6);
+    Setup([](D_TEQSetting& d) {
+        guikit::Click(&d, 1421);
+        guikit::Click(&d, IDCANCEL);
+    });
+    EXPECT_TRUE(emu.Frames().empty());
+    EXPECT_EQ(w0->moves, 0);
+    EXPECT_EQ(TEQHeader(w0->m_PresetHeader.data()).MetersPerGroup[0], 2);
+    store.ClearTEQBlocks();
+    Setup([&](D_TEQSetting& d) {
+        d.m_ModuleTouched = 1;
+        guikit::Click(&d, IDCANCEL);
+    });
+    std::vector<zolemu::TEQBlock> meters;
+    for (const zolemu::TEQBlock& b : store.TEQBlocks())
+        if (!b.label) meters.push_back(b);
+    ASSERT_EQ(meters.size(), 2u) << "one switch-off upload per board of the group index";
+    for (int b = 0; b < 2; ++b) {
+        ASSERT_EQ(meters[b].records.size(), 64u);
+        for (int i = 0; i < 64; ++i) {
+            EXPECT_EQ(meters[b].records[i][1], b * 64 + i);
+            EXPECT_EQ(meters[b].records[i][0] & 0x80, 0);
+        }
+    }
+}
+
+} // namespace
+} // namespace teq_setting_apply_tests
