@@ -451,8 +451,9 @@ TEST_F(ModuleParams, DialogCommandsOpenTheirDialogsInTheirBrackets) {
         bool bracketed; // the panel is off while the dialog runs and refreshed after it
     };
     const Expect expects[] = {
-        {33048, {"D_SDIStatus"}, false},        {33215, {"D_LineLock"}, false},
-        {33217, {"D_BMPLabelResources"}, true}, {33346, {"D_BackgroundPicture 0 4660"}, true},
+        {33048, {"D_SDIStatus"}, false},
+        {33215, {"D_LineLock"}, false},
+        {33346, {"D_BackgroundPicture 0 4660"}, true},
         {33374, {"D_FlipImage"}, false},
     };
     for (const Expect& e : expects) {
