@@ -4,9 +4,12 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "controlwnd/clock_wnd.h"
 #include "guikit/gui_kit.h"
+#include "guikit/mouse.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/emulated_link.h"
 #include "moduledb/groups/group_layout_state.h"
@@ -479,6 +482,38 @@ TEST_F(SettingOSD, WindowGroupInFullScreenRaisesItsImagesAgain) {
         delete w;
         w = nullptr;
     }
+    ResetGroupTable();
+}
+
+// OK in a window group: a member's shown clock of family 15 comes above its image windows; outside a
+// window group it stays where it was.
+TEST_F(SettingOSD, WindowGroupOkRaisesTheMembersClocks) {
+    tmodule& m = Module(15, 0x20090101);
+    constexpr int kGroup = 4;
+    ResetGroupTable();
+    G_GroupHeader.memberCount[kGroup] = 1;
+    G_GroupMember[kGroup][0].linkIndex = kLink - 1;
+    G_GroupMember[kGroup][0].id = kVideo;
+    G_GroupMember[kGroup][0].sid = 0;
+    m.B_GroupIndex[0] = kGroup;
+    m.B_Clock[0].ClockFlags = 1;
+    CWnd canvas;
+    canvas.Create("Canvas", 0, RECT{0, 0, 960, 540}, nullptr);
+    auto clock = std::make_unique<W_ClockWnd>(&canvas, kLink, kVideo, 0);
+    G_pClockWnd[kLink][kVideo][0] = clock.get();
+    for (const bool windowGroup : {false, true}) {
+        G_GroupLayoutFullScreen[kGroup] = windowGroup ? 1 : 0;
+        auto image = std::make_unique<W_ImageWnd>(&canvas, kLink, kVideo, 0, 0); // above the clock
+        EXPECT_EQ(Run(0, 0, [&](D& d) { guikit::Click(&d, IDOK); }), IDOK);
+        guikit::ProcessEvents();
+        const std::vector<CWnd*> order = guikit::ZOrder(&canvas);
+        ASSERT_FALSE(order.empty());
+        EXPECT_EQ(order.front() == clock.get(), windowGroup)
+            << (windowGroup ? "window group" : "plain group");
+        G_pImageWnd[kLink][kVideo][0][0] = nullptr;
+    }
+    G_pClockWnd[kLink][kVideo][0] = nullptr;
+    G_GroupLayoutFullScreen[kGroup] = 0;
     ResetGroupTable();
 }
 
