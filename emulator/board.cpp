@@ -62,6 +62,7 @@ Board::Board(BoardSetup setup, FrameObserver observer)
         ms.status = setup_.ackStatus;
         ms.boardState = m.boardState;
         ms.subModules = m.subModules;
+        ms.signalStatus = m.signalStatus;
         for (int sid = 0; ms.subModules.empty() && m.outputs > 1 && sid < m.outputs; ++sid)
             ms.subModules.emplace_back(static_cast<uint8_t>(sid), m.style);
         model_.SetModule(m.id, ms);

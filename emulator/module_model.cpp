@@ -1,4 +1,5 @@
 #include "zolemu/module_model.h"
+#include "zolemu/status_answers.h"
 
 #include "release_listener.h"
 
@@ -245,13 +246,21 @@ struct ModuleModel::Impl {
         return Bytes(Ack(m.status));
     }
 
-    // The signal query 1F 1F 1F 1F: a group-B frame of the five status bytes and their sum.
+    // The signal query 1F 1F 1F 1F: a group-B frame of the five status bytes and their sum, padded
+    // to the length the module's kind answers (board class 2 and the newer families: 16 or 17 bytes).
     std::optional<Reply> Signal(const ReceivedFrame& f, const ModuleSetup& m) {
         const bool query = f.data.size() >= 4 && std::all_of(f.data.begin(), f.data.begin() + 4,
                                                              [](uint8_t b) { return b == 0x1F; });
         if (!query || m.signalStatus.empty()) return std::nullopt;
+        StatusModule kind;
+        kind.style = m.style;
+        const char generation = m.versionText.size() > 1 ? m.versionText[1] : '5';
+        kind.boardClass = generation >= '4' && generation <= '6' ? uint8_t(generation - '3') : 1;
+        const int total = std::max(12, StatusAnswers::SignalLength(kind));
         const auto a = static_cast<uint8_t>(((f.id & 0x0F) << 4) | kGroupQuery);
-        std::vector<uint8_t> out{0x55, 0xAA, a, static_cast<uint8_t>(0xFF - a), 5, 0xFA};
+        const auto n = static_cast<uint8_t>(total == 12 ? 5 : total - 6);
+        std::vector<uint8_t> out{
+            0x55, 0xAA, a, static_cast<uint8_t>(0xFF - a), n, static_cast<uint8_t>(0xFF - n)};
         uint8_t sum = 0;
         for (size_t i = 0; i < 5; ++i) {
             const uint8_t b = i < m.signalStatus.size() ? m.signalStatus[i] : 0;
@@ -259,6 +268,7 @@ struct ModuleModel::Impl {
             sum = static_cast<uint8_t>(sum + b);
         }
         out.push_back(sum);
+        out.resize(static_cast<size_t>(total), 0);
         return Bytes(out);
     }
 

@@ -90,6 +90,14 @@ bool TakeModuleSetting(const std::string& name, const std::string& value, Module
     } else if (name == "sub-ids") {
         if (!ParseNumber(value, 1, 14, v)) return error = "sub-ids 1-14 expected", false;
         s.subIds = v;
+    } else if (name == "signals") {
+        std::stringstream list(value);
+        std::string t;
+        while (std::getline(list, t, ',')) {
+            if (!ParseNumber(t, 0, 255, v) || s.signals.size() == 4)
+                return error = "signals: up to four bytes 0-255 expected", false;
+            s.signals.push_back(static_cast<uint8_t>(v));
+        }
     } else if (name == "options") {
         std::stringstream list(value);
         std::string o;
@@ -162,6 +170,11 @@ bool ApplyModuleSettings(const ModuleSettings& s, BoardModule& m, std::string& e
         }
     }
     m.boardState = static_cast<uint8_t>(state);
+    // The signal query's status bytes: the four types, then the mask byte.
+    if (!s.signals.empty()) {
+        m.signalStatus = s.signals;
+        m.signalStatus.resize(5, 0);
+    }
 
     const std::string label = bitmapLabels
                                   ? std::string{char(kBitmapLabelWord >> 8), char(kBitmapLabelWord & 0xFF)}

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "adjust/image_buttons.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/group_walk.h"
 #include "controlwnd/satellite_windows.h"
@@ -368,6 +369,7 @@ void D_SettingOSD::OkProcess() {
     }
     // 12.
     RedrawOutput(m_Link, m_ID, m_Output);
+    if (InWindowGroup() && Type() == 17) RaiseFullScreenImage(m_Link, m_ID, m_Output);
 }
 
 // One image of a group member (group OK, step 2).
@@ -490,6 +492,8 @@ void D_SettingOSD::OkGroup() {
         for (int k = 0; k < count; ++k)
             if (k != front) GroupImage(link, id, sid, k, bios, osd);
     });
+    // 3.
+    ShowWindowGroupImages(m_Link, m_ID, m_Output);
     if (G_pControlWnd) G_pControlWnd->m_IsGroupBusy = 0;
 }
 
@@ -555,6 +559,7 @@ void D_SettingOSD::OnOK() {
     } else if (LabelShown()) {
         OkProcess();
     }
+    RaiseMemberClocks();
     Close(IDOK);
 }
 
@@ -617,6 +622,7 @@ void D_SettingOSD::OnUpdate() {
     // 7.
     wnd->Redraw();
     wnd->Invalidate(TRUE);
+    BringFrontLayerToTop();
 }
 
 void D_SettingOSD::OnCancel() {
@@ -669,6 +675,8 @@ void D_SettingOSD::OnCancel() {
             RedrawOutput(m_Link, m_ID, m_Output);
         }
     }
+    // 3.
+    RaiseMembersFullScreenLastFirst();
     Close(IDCANCEL);
 }
 

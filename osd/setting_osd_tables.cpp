@@ -20,7 +20,12 @@ bool ModuleTakesBmpLabels(int link, int id) {
     const tmodule& m = G_Module[link][id];
     const DWORD bios = ModuleBIOSDate(link, id);
     if ((m.I_Style & 0x7F) == 15) return bios > 0x20060101;
-    return m.I_Style == 17 && bios >= 0x20080204 && m.B_BoardCode == 0x6730;
+    return Type17TakesBmpLabels(link, id);
+}
+
+bool Type17TakesBmpLabels(int link, int id) {
+    const tmodule& m = G_Module[link][id];
+    return m.I_Style == 17 && ModuleBIOSDate(link, id) >= 0x20080204 && m.B_BoardCode == 0x6730;
 }
 
 int Utf16Units(const BYTE* field) {

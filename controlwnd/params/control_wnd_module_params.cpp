@@ -11,6 +11,7 @@
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/globals.h"
 #include "osd/gpi_definitions.h"
+#include "output/bmp_label_resources.h"
 #include "presets/preset_time.h"
 
 namespace {
@@ -280,7 +281,8 @@ void W_ControlWnd::OnLineLock() {
 
 void W_ControlWnd::OnBMPLabelResources() {
     PanelBracket bracket;
-    OpenDialogByName("D_BMPLabelResources");
+    D_BMPLabelResources dialog;
+    dialog.DoModal();
 }
 
 void W_ControlWnd::OnBackgroundPicture() {

@@ -57,6 +57,10 @@ const BadWall kBadWalls[] = {
     {"ZOL8000SubTypeOverSevenBits", "board 127.0.0.2\nmodule 0 17 subtype 0x80\n",
      "line 2: a style-17 subtype is 0-127"},
     {"UnknownOption", "board 127.0.0.2\nmodule 0 15 options audio,hd\n", "line 2: unknown option hd"},
+    {"FiveSignals", "board 127.0.0.2\nmodule 0 13 signals 1,2,4,8,16\n",
+     "line 2: signals: up to four bytes 0-255 expected"},
+    {"SignalOverAByte", "board 127.0.0.2\nmodule 0 13 signals 1,256\n",
+     "line 2: signals: up to four bytes 0-255 expected"},
     {"AudioOptionWithoutAudioBoardState", "board 127.0.0.2\nmodule 0 20 options opt-a\n",
      "line 2: option opt-a is not one of style 20"},
     {"ZOL8000OptionElsewhere", "board 127.0.0.2\nmodule 0 15 options bmp-labels\n",
@@ -184,7 +188,8 @@ TEST(WallModules, AnswerTheLibraryWithTheirSettings) {
                        "module 2 19 date 0x20090101 outputs 2\n"
                        "board 127.0.0.3\n"
                        "module 0 15 date 0x20061214 options input4,opt-a,opt-d\n"
-                       "module 1 18 board-state 0xC0\n";
+                       "module 1 18 board-state 0xC0\n"
+                       "module 2 13 signals 1,64,4\n";
     zolemu::WallParse wall = zolemu::ParseWall(text, ".");
     ASSERT_EQ(wall.error, "");
     struct Row {
@@ -251,6 +256,15 @@ TEST(WallModules, AnswerTheLibraryWithTheirSettings) {
     // The RUV-8004's second main-board version entry.
     links[1]->GetMBABIOSver(0, &word);
     EXPECT_EQ(word, 0x20061214u);
+    // The family-13 module reports its windows' signal types (in the reply length of its board class,
+    // which its version text gives); an unlisted fourth has none.
+    links[1]->m_Style[2] = 13;
+    unsigned char version[128] = {};
+    ASSERT_EQ(links[1]->PLOX_Get_BIOSVersion(2, 0, version), 1);
+    EXPECT_EQ(links[1]->m_BoardClass[2], 2);
+    unsigned char types[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+    ASSERT_EQ(links[1]->RUV_Check_SignalType(2, types, 0), 1);
+    EXPECT_EQ(Bytes(types, types + 4), (Bytes{1, 64, 4, 0}));
 }
 
 // Every shipped wall reads without an error, and --list-walls names it with each of its boards.

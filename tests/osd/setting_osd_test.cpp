@@ -4,10 +4,16 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "controlwnd/clock_wnd.h"
 #include "guikit/gui_kit.h"
+#include "guikit/mouse.h"
+#include "imagewnd/image_wnd.h"
 #include "moduledb/emulated_link.h"
+#include "moduledb/groups/group_layout_state.h"
+#include "moduledb/groups/group_table.h"
 #include "moduledb/tables/globals.h"
 #include "osd/bmp_label_send.h"
 #include "osd/label_fields.h"
@@ -422,6 +428,93 @@ TEST_F(SettingOSD, OlderFamilyColoursComeFromTheOSDPickers) {
         EXPECT_EQ(d.m_FontColor, 26);
         guikit::Click(&d, IDCANCEL);
     });
+}
+
+// A type-17 output of a window group in full screen: Update brings the front layer (entry 4) to the
+// top of the module, OK and Cancel raise the full-screen image in layer order again; outside a window
+// group none of it.
+TEST_F(SettingOSD, WindowGroupInFullScreenRaisesItsImagesAgain) {
+    tmodule& m = Module(17, 0x20090101);
+    constexpr int kGroup = 3;
+    ResetGroupTable();
+    G_GroupHeader.memberCount[kGroup] = 1;
+    G_GroupMember[kGroup][0].linkIndex = kLink - 1;
+    G_GroupMember[kGroup][0].id = kVideo;
+    G_GroupMember[kGroup][0].sid = 0;
+    m.B_GroupIndex[0] = kGroup;
+    m.B_FullScreen[0] = 1;
+    m.B_FullScreenImage[0] = 0;
+    const BYTE layers[8] = {0, 1, 2, 3, 2, 0, 0, 0};
+    std::memcpy(m.B_LayerOrder, layers, sizeof layers);
+    CWnd canvas;
+    canvas.Create("Canvas", 0, RECT{0, 0, 960, 540}, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        m.B_Image[0][i].I_IsOpen = 1;
+        new W_ImageWnd(&canvas, kLink, kVideo, 0, i);
+    }
+    const auto raises = [] {
+        guikit::ProcessEvents(20);
+        std::vector<int> images;
+        for (const auto& f : Frames(0x45))
+            images.push_back(f.data[1] & 0x1F);
+        return images;
+    };
+    for (const bool windowGroup : {true, false}) {
+        SCOPED_TRACE(windowGroup ? "window group" : "plain group");
+        G_GroupLayoutFullScreen[kGroup] = windowGroup ? 1 : 0;
+        Run(0, 0, [&](D& d) {
+            link.emu->ClearRecords();
+            guikit::Click(&d, D::IDC_UPDATE);
+            EXPECT_EQ(raises(), windowGroup ? std::vector<int>{2} : std::vector<int>{}) << "entry 4";
+            link.emu->ClearRecords();
+            guikit::Click(&d, IDCANCEL);
+        });
+        EXPECT_EQ(raises().empty(), !windowGroup) << "Cancel raises the full-screen image";
+        Run(0, 0, [&](D& d) {
+            guikit::TypeText(&d, D::IDC_LINE1, "Studio");
+            link.emu->ClearRecords();
+            guikit::Click(&d, IDOK);
+        });
+        EXPECT_EQ(raises().empty(), !windowGroup) << "OK raises the full-screen image";
+    }
+    G_GroupLayoutFullScreen[kGroup] = 0;
+    for (auto*& w : G_pImageWnd[kLink][kVideo][0]) {
+        delete w;
+        w = nullptr;
+    }
+    ResetGroupTable();
+}
+
+// OK in a window group: a member's shown clock of family 15 comes above its image windows; outside a
+// window group it stays where it was.
+TEST_F(SettingOSD, WindowGroupOkRaisesTheMembersClocks) {
+    tmodule& m = Module(15, 0x20090101);
+    constexpr int kGroup = 4;
+    ResetGroupTable();
+    G_GroupHeader.memberCount[kGroup] = 1;
+    G_GroupMember[kGroup][0].linkIndex = kLink - 1;
+    G_GroupMember[kGroup][0].id = kVideo;
+    G_GroupMember[kGroup][0].sid = 0;
+    m.B_GroupIndex[0] = kGroup;
+    m.B_Clock[0].ClockFlags = 1;
+    CWnd canvas;
+    canvas.Create("Canvas", 0, RECT{0, 0, 960, 540}, nullptr);
+    auto clock = std::make_unique<W_ClockWnd>(&canvas, kLink, kVideo, 0);
+    G_pClockWnd[kLink][kVideo][0] = clock.get();
+    for (const bool windowGroup : {false, true}) {
+        G_GroupLayoutFullScreen[kGroup] = windowGroup ? 1 : 0;
+        auto image = std::make_unique<W_ImageWnd>(&canvas, kLink, kVideo, 0, 0); // above the clock
+        EXPECT_EQ(Run(0, 0, [&](D& d) { guikit::Click(&d, IDOK); }), IDOK);
+        guikit::ProcessEvents();
+        const std::vector<CWnd*> order = guikit::ZOrder(&canvas);
+        ASSERT_FALSE(order.empty());
+        EXPECT_EQ(order.front() == clock.get(), windowGroup)
+            << (windowGroup ? "window group" : "plain group");
+        G_pImageWnd[kLink][kVideo][0][0] = nullptr;
+    }
+    G_pClockWnd[kLink][kVideo][0] = nullptr;
+    G_GroupLayoutFullScreen[kGroup] = 0;
+    ResetGroupTable();
 }
 
 } // namespace setting_osd_tests

@@ -34,6 +34,7 @@ struct BoardModule {
     std::vector<std::pair<uint8_t, uint8_t>> subModules;
     std::vector<ChipBytes> memory;
     std::map<std::string, std::vector<uint8_t>> files; // the module's flash files
+    std::vector<uint8_t> signalStatus;                 // the signal query's answer (ModuleSetup)
 };
 
 struct BoardSetup {

@@ -149,4 +149,11 @@ class D_SettingOSD : public CDialog, public OSDColourOwner {
     void GeometryReadBack(int link, int id, int output, int image);
     void Close(int result);
     void RedrawOutput(int link, int id, int output);
+    // Window groups (the output's group shown together in full screen): the full-screen image raised in
+    // layer order, the members' clock windows above the images, the front layer of Update.
+    bool InWindowGroup() const;
+    static void RaiseFullScreenImage(int link, int id, int output);
+    void RaiseMembersFullScreenLastFirst() const;
+    void RaiseMemberClocks() const;
+    void BringFrontLayerToTop();
 };

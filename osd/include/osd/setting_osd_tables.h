@@ -29,8 +29,10 @@ inline int PaletteIndexOr(int index, int fallback) {
 
 // The transparency value as shown: "%d", or in product mode 3 "%.2f " of (value + 1) x 6.25.
 std::string TransparencyText(int value);
-// Family 15 after 0x20060101, or type 17 from 0x20080204 with the board code 0x6730.
+// Family 15 after 0x20060101, or a type-17 module that takes bitmap labels.
 bool ModuleTakesBmpLabels(int link, int id);
+// Type 17 from 0x20080204 with the board code 0x6730.
+bool Type17TakesBmpLabels(int link, int id);
 // UTF-16 units of a label field up to its zero (at most 63).
 int Utf16Units(const BYTE* field);
 // The ANSI line of a label field up to its zero, within `bytes`.

@@ -492,7 +492,6 @@ TEST_F(ModuleParams, DialogCommandsOpenTheirDialogsInTheirBrackets) {
     };
     const Expect expects[] = {
         {33048, {"D_SDIStatus"}, false},
-        {33217, {"D_BMPLabelResources"}, true},
         {33346, {"D_BackgroundPicture 0 4660"}, true},
     };
     for (const Expect& e : expects) {
