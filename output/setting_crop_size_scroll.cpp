@@ -46,13 +46,18 @@ void D_SettingCropSize::OnScroll(Edge edge, UINT code) {
         return;
     }
     const int p = m_Slider[edge].GetPos();
+    const bool safe = m_nMode == 1;
     if (code != SB_ENDSCROLL) {
-        TakeSliderValue(edge, p);
+        safe ? TakeSafeSliderValue(edge, p) : TakeSliderValue(edge, p);
         m_bChanged = 1;
         return;
     }
     m_bTracking = 0;
-    if (TakeSliderValue(edge, p)) m_bFromSlider = 1;
+    // Safe-area mode takes the edits' values at the apply.
+    if (safe)
+        TakeSafeSliderValue(edge, p);
+    else if (TakeSliderValue(edge, p))
+        m_bFromSlider = 1;
     OnUpdate();
 }
 
