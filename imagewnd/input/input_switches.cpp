@@ -11,6 +11,7 @@
 #include "moduledb/helpers.h"
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/globals.h"
+#include "output/background_color.h"
 #include "platform/user_dialogs.h"
 
 namespace {
@@ -126,5 +127,8 @@ void W_ImageWnd::OnManualAdjustmentSourcePos() {
 }
 
 void W_ImageWnd::OnBackgroundColor() {
-    OpenDialogByName("D_BackgroundColor", kNoParent);
+    DisableOwnPanel();
+    D_BackgroundColor dialog(nullptr);
+    dialog.DoModal();
+    RefreshOwnPanel();
 }

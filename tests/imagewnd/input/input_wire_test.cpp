@@ -431,10 +431,17 @@ TEST_F(InputCommands, ManualPositionAndBackgroundOpenTheirDialogs) {
     Member(0, 17);
     View();
     Send(Wnd(0, 1), kManualPos);
+    int background = 0;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        if (d.GetTemplateId() != 496) return;
+        ++background;
+        guikit::Click(&d, IDCANCEL);
+    });
     Send(Wnd(0, 1), kBackground);
-    EXPECT_EQ(ContractCalls(),
-              (std::vector<std::string>{"D_ManualAdjustmentPosition 1", "D_BackgroundColor 0"}));
-    EXPECT_TRUE(Quiet());
+    CDialog::SetModalObserver(nullptr);
+    EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"D_ManualAdjustmentPosition 1"}));
+    EXPECT_EQ(background, 1) << "the real Background Color dialog";
+    EXPECT_TRUE(Quiet()) << "its Cancel sends nothing";
 }
 
 class Keying : public InputCommands {
