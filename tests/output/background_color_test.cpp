@@ -42,16 +42,6 @@ class BackgroundColor : public OutputDialogs {
                 out.emplace_back(f.data.begin() + 2, f.data.end());
         return out;
     }
-    static std::string Python(const std::string& program) {
-        std::string out;
-        if (FILE* p = popen((std::string(DEBIAN_PYTHON) + " -c \"" + program + "\" 2>&1").c_str(), "r")) {
-            char buffer[256];
-            while (std::fgets(buffer, sizeof buffer, p))
-                out += buffer;
-            pclose(p);
-        }
-        return out;
-    }
 };
 
 TEST_F(BackgroundColor, AllBitsOpenAtTheTopOfEachBar) {
@@ -113,12 +103,12 @@ TEST_F(BackgroundColor, OKSendsTheKeyingBlockWithTheColour) {
     std::string list;
     for (size_t k = 0; k < 19; ++k)
         list += std::to_string(b[k]) + ",";
-    EXPECT_EQ(Python("import struct\nprint(struct.unpack('<B4H4HH', bytes([" + list + "])))"),
+    EXPECT_EQ(PythonOutput("import struct\nprint(struct.unpack('<B4H4HH', bytes([" + list + "])))"),
               "(1, 1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 63488)\n");
     // Pillow reads the two bytes as RGB 5-6-5, little-endian, red in the high bits.
-    EXPECT_EQ(Python("from PIL import Image\nprint(Image.frombytes('RGB', (1, 1), bytes([" +
-                     std::to_string(b[17]) + ", " + std::to_string(b[18]) +
-                     "]), 'raw', 'BGR;16').getpixel((0, 0)))"),
+    EXPECT_EQ(PythonOutput("from PIL import Image\nprint(Image.frombytes('RGB', (1, 1), bytes([" +
+                           std::to_string(b[17]) + ", " + std::to_string(b[18]) +
+                           "]), 'raw', 'BGR;16').getpixel((0, 0)))"),
               "(255, 0, 0)\n");
     EXPECT_EQ(b[17], 0x00);
     EXPECT_EQ(b[18], 0xF8);

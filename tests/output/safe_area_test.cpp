@@ -2,7 +2,7 @@
 // word scales against Python's single precision, the payload against struct.pack, the frame of each
 // module kind, the gaps, "Enable" and the 4:3 box, OK, Cancel and the group OK; the Set Safe Area
 // frames, switches and Cancel.
-#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,16 +19,12 @@ namespace {
 using D = D_SettingCropSize;
 using Bytes = std::vector<uint8_t>;
 
-// What Python prints for a program.
-std::vector<long> Python(const std::string& program) {
-    const std::string cmd = std::string(DEBIAN_PYTHON) + " -c \"" + program + "\"";
+// The numbers Python prints for a program.
+std::vector<long> PythonNumbers(const std::string& program) {
+    std::istringstream in(PythonOutput(program));
     std::vector<long> out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        long v = 0;
-        while (std::fscanf(p, "%ld", &v) == 1)
-            out.push_back(v);
-        pclose(p);
-    }
+    for (long v = 0; in >> v;)
+        out.push_back(v);
     return out;
 }
 
@@ -83,14 +79,14 @@ class SafeArea : public OutputDialogs {
 // ---- the scales and the payload against outside references
 
 TEST(SafeAreaScales, AgreeWithPythonSinglePrecision) {
-    const auto percents =
-        Python("import struct\nf = lambda x: struct.unpack('f', struct.pack('f', x))[0]\nk = f(0.024420025)\n"
-               "print(' '.join(str(int(f(w * k) + 0.5)) for w in range(4096)))");
+    const auto percents = PythonNumbers(
+        "import struct\nf = lambda x: struct.unpack('f', struct.pack('f', x))[0]\nk = f(0.024420025)\n"
+        "print(' '.join(str(int(f(w * k) + 0.5)) for w in range(4096)))");
     ASSERT_EQ(percents.size(), 4096u) << "no answer from " << DEBIAN_PYTHON;
     for (int w = 0; w < 4096; ++w)
         ASSERT_EQ(SafeAreaPercent(w), percents[size_t(w)]) << w;
-    const auto words = Python("import struct\nk = struct.unpack('f', struct.pack('f', 40.95))[0]\n"
-                              "print(' '.join(str(int(v * k + 0.5)) for v in range(101)))");
+    const auto words = PythonNumbers("import struct\nk = struct.unpack('f', struct.pack('f', 40.95))[0]\n"
+                                     "print(' '.join(str(int(v * k + 0.5)) for v in range(101)))");
     ASSERT_EQ(words.size(), 101u);
     for (int v = 0; v <= 100; ++v)
         ASSERT_EQ(SafeAreaWord(v), words[size_t(v)]) << v;
@@ -105,8 +101,8 @@ TEST(SafeAreaScales, PayloadIsStructPackOfB3sHHHH) {
     BYTE out[12];
     SafeAreaPayload(0x81, param, values, out);
     const auto expected =
-        Python("import struct\nprint(' '.join(str(b) for b in struct.pack('>B3sHHHH', 0x81, "
-               "bytes([0x11, 0x22, 0x33]), 205, 3890, 410, 4095)))");
+        PythonNumbers("import struct\nprint(' '.join(str(b) for b in struct.pack('>B3sHHHH', 0x81, "
+                      "bytes([0x11, 0x22, 0x33]), 205, 3890, 410, 4095)))");
     ASSERT_EQ(expected.size(), 12u);
     for (size_t k = 0; k < 12; ++k)
         EXPECT_EQ(out[k], expected[k]) << k;
