@@ -81,6 +81,8 @@ BOOL D_SettingCropSize::OnInitDialog() {
     } else if (m_nMode == 1) {
         InitSafeMode();
         LockAspectStep();
+    } else if (BrennicMode()) {
+        InitBrennicMode();
     }
     m_bChanged = 0;
     m_bReady = 1;

@@ -231,11 +231,11 @@ void D_SettingCropSize::RestoreSafe() {
 }
 
 void D_SettingCropSize::OnEnable() {
-    if (m_nMode != 1 || !m_bReady) return;
+    if ((m_nMode != 1 && !BrennicMode()) || !m_bReady) return;
     m_bChanged = 1;
     EnableSafeEditing(IsDlgButtonChecked(IDC_ENABLE) == BST_CHECKED);
     InvalidatePreview();
-    ApplySafe();
+    OnUpdate();
 }
 
 void D_SettingCropSize::OnMarkers() {
@@ -244,7 +244,7 @@ void D_SettingCropSize::OnMarkers() {
     ApplySafe();
 }
 
-void D_SettingCropSize::PaintSafe(CDC& dc) {
+void D_SettingCropSize::PaintPercent(CDC& dc) {
     if (IsDlgButtonChecked(IDC_ENABLE) != BST_CHECKED) return;
     const RECT f = PreviewRect();
     const int e = f.right - f.left - 2, g = f.bottom - f.top - 2;

@@ -2,7 +2,9 @@
 // arrow buttons and percentage edits, with a preview. Crop mode of product modes 0 to 2 edits the
 // crop of the image's source, sends it at each release and moves the image window with it. Safe-area
 // mode edits the safe area the module draws (its enable bit and 4:3 markers too), sent live for the
-// one image; its group form writes every image of the group's family-15 and 20 members at OK. The
+// one image; its group form writes every image of the group's family-15 and 20 members at OK. In
+// product mode 3 mode 0 edits the source crop or, with m_bKeying, the module's keying rectangle, in
+// 0.01 % of the picture. The
 // dialog works on the current link, module and output and the image given to it.
 #pragma once
 
@@ -61,6 +63,7 @@ class D_SettingCropSize : public CDialog {
     void OnEditChange();
     void OnEnable();
     void OnMarkers();
+    void OnDefault();
 
     int m_bFromSlider = 0;
     int m_bFromEdit = 0;
@@ -101,7 +104,17 @@ class D_SettingCropSize : public CDialog {
     void SendSafe(tmodule& m, int link, int id, int sid, int image, BYTE flags, const short words[4]) const;
     // The words of the dialog's values: tenths in product mode 3, else the 0 to 4095 scale.
     void SafeWords(bool tenths, short out[4]) const;
-    void PaintSafe(CDC& dc);
+    // The edges in percent inside the preview, while "Enable" is checked (safe area, product mode 3).
+    void PaintPercent(CDC& dc);
+    // Product mode 3: the crop of the source or the module's keying rectangle in 0.01 %.
+    void InitBrennicMode();
+    bool TakeBrennicSliderValue(Edge edge, int p);
+    // Update (`ok` false, gap 10) or OK (gap 0.1, stored); false when an edit holds no number.
+    bool ApplyBrennic(bool ok);
+    void RestoreBrennic();
+    void SendBrennic(const WORD words[4], BYTE enable);
+    void PlaceOnKey(const WORD words[4]);
+    bool BrennicMode() const;
     void LockAspectStep();
     // Crop mode's apply; `ok` takes OK's differences (no lock-aspect step, cut window edges).
     bool ApplyCrop(bool ok);
