@@ -100,3 +100,12 @@ bool IsNumberText(const std::string& text) {
     }
     return true;
 }
+
+int SafeAreaPercent(int word) {
+    const float percent = static_cast<float>(word) * 0.024420025f;
+    return static_cast<int>(percent + 0.5);
+}
+
+int SafeAreaWord(double percent) {
+    return static_cast<int>(percent * 40.95f + 0.5);
+}

@@ -67,11 +67,11 @@ OutputModeFacts D_SetOutputMode::Facts(bool refill) const {
     return {m.I_Style, m.B_SubType, Firmware(), G_ProductMode, refill};
 }
 
-// Some member of the current group (on this link) is neither type 18 nor type 17 after 0x20080528.
+// Some member of the current group is neither type 18 nor type 17 after 0x20080528. Members are
+// looked up on their own links, here and in the checks and writes of OK.
 bool D_SetOutputMode::GroupLacks75Hz() const {
     bool lacks = false;
     ForEachGroupMember(G_CurGroup.current, [&](int link, int id, int) {
-        if (link != m_nLink) return;
         const int type = G_Module[link][id].I_Style;
         if (!(type == 18 || (type == 17 && ModuleBIOSDate(link, id) > 0x20080528u))) lacks = true;
     });

@@ -105,7 +105,7 @@ bool D_SetOutputMode::RefusedByTeqLabels() const {
     const int width = Width(m_Mode);
     bool wider = false;
     ForEachGroupMember(G_CurGroup.current, [&](int link, int id, int sid) {
-        if (link != m_nLink || wider) return;
+        if (wider) return;
         const tmodule& member = G_Module[link][id];
         if (member.I_Style != 19) return;
         const DWORD fw = ModuleBIOSDate(link, id);
@@ -126,7 +126,6 @@ bool D_SetOutputMode::RefusedByGroup() const {
     if (G_LinkInUse[m_nLink] == 1 && G_CurGroup.singleGroup == 1) {
         bool noChange = false, noHigh = false;
         ForEachGroupMember(G_CurGroup.current, [&](int link, int id, int) {
-            if (link != m_nLink) return;
             const tmodule& member = G_Module[link][id];
             const DWORD fw = ModuleBIOSDate(link, id);
             const int type = member.I_Style;
@@ -152,7 +151,6 @@ bool D_SetOutputMode::RefusedByGroup() const {
     if (m_Refresh == kRate75) {
         bool fails = false;
         ForEachGroupMember(G_CurGroup.current, [&](int link, int id, int) {
-            if (link != m_nLink) return;
             const int type = G_Module[link][id].I_Style;
             const DWORD fw = ModuleBIOSDate(link, id);
             if (!((type == 17 && fw >= 0x20080529u) || type == 18 || (type == 20 && fw >= 0x20090828u)))
@@ -203,13 +201,12 @@ void D_SetOutputMode::WriteMode() {
         const DWORD selfFw = Firmware();
         const bool selfGated = OstrellMemberGate(self.I_Style, self.B_SubType, selfFw);
         ForEachGroupMember(G_CurGroup.current, [&](int link, int id, int msid) {
-            if (link != m_nLink) return;
             tmodule& member = G_Module[link][id];
             member.B_OutputMode[msid] = m_Mode;
             const DWORD fw = ModuleBIOSDate(link, id);
             const bool sameGate = ((member.B_SubType & 0x40) == (self.B_SubType & 0x40));
-            if (id != m_nID && selfGated && sameGate &&
-                OstrellMemberGate(member.I_Style, member.B_SubType, fw)) {
+            const bool itself = link == m_nLink && id == m_nID;
+            if (!itself && selfGated && sameGate && OstrellMemberGate(member.I_Style, member.B_SubType, fw)) {
                 std::memcpy(member.B_CustomOutputModes, self.B_CustomOutputModes,
                             sizeof member.B_CustomOutputModes);
                 UploadModuleSys(link, id, msid, kModuleSysUpload);

@@ -60,7 +60,9 @@ BOOL D_SettingCropSize::OnInitDialog() {
     m_nLink = std::clamp(G_V.G_nCom, 0, kLinkSlots - 1);
     m_nID = std::clamp(G_V.G_nID, 0, kModuleIDs - 1);
     m_nOutput = std::clamp(G_V.G_nSID, 0, kOutputs - 1);
-    m_nWindow = std::clamp(m_nWindow, 0, kImagesPerOutput - 1);
+    // Within the output's images (and the eight slots).
+    const int images = std::clamp<int>(Module().B_ImageCount[m_nOutput], 1, kImagesPerOutput);
+    m_nWindow = std::clamp(m_nWindow, 0, images - 1);
     m_nHStep = m_nVStep = 1;
     for (auto [id, icon] : {std::pair{IDC_L_MINUS, kIconLeft},
                             {IDC_R_MINUS, kIconLeft},
@@ -76,6 +78,11 @@ BOOL D_SettingCropSize::OnInitDialog() {
     if (m_nMode == 0 && G_ProductMode != 3) {
         InitCropMode();
         LockAspectStep();
+    } else if (m_nMode == 1) {
+        InitSafeMode();
+        LockAspectStep();
+    } else if (BrennicMode()) {
+        InitBrennicMode();
     }
     m_bChanged = 0;
     m_bReady = 1;

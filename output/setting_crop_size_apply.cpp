@@ -43,16 +43,23 @@ const MessageMap* D_SettingCropSize::GetMessageMap() const {
                                     OnCommand<&D_SettingCropSize::OnEditChange>(IDC_EDIT_R, EN_CHANGE),
                                     OnCommand<&D_SettingCropSize::OnEditChange>(IDC_EDIT_T, EN_CHANGE),
                                     OnCommand<&D_SettingCropSize::OnEditChange>(IDC_EDIT_B, EN_CHANGE),
+                                    OnCommand<&D_SettingCropSize::OnEnable>(IDC_ENABLE),
+                                    OnCommand<&D_SettingCropSize::OnMarkers>(IDC_MARKERS),
+                                    OnCommand<&D_SettingCropSize::OnDefault>(IDC_DEFAULT),
                                 }};
     return &map;
 }
 
 void D_SettingCropSize::OnUpdate() {
     if (CropMode(m_nMode)) ApplyCrop(false);
+    if (m_nMode == 1) ApplySafe();
+    if (BrennicMode()) ApplyBrennic(false);
 }
 
 void D_SettingCropSize::OnOK() {
     if (CropMode(m_nMode) && m_bChanged && !ApplyCrop(true)) return;
+    if (m_nMode == 1 && m_bChanged) StoreSafe();
+    if (BrennicMode() && m_bChanged && !ApplyBrennic(true)) return;
     CDialog::OnOK();
 }
 
@@ -72,6 +79,8 @@ void D_SettingCropSize::OnCancel() {
         im.I_CropGoalBottomRate = m_OrgGoalRate[3];
         SendCrop(static_cast<BYTE>(im.I_IsCrop & 0xFF));
     }
+    if (m_nMode == 1 && m_bChanged) RestoreSafe();
+    if (BrennicMode() && m_bChanged) RestoreBrennic();
     RefreshWindowGroup();
     CDialog::OnCancel();
 }
@@ -184,6 +193,7 @@ void D_SettingCropSize::InvalidatePreview() {
 
 void D_SettingCropSize::OnPaint() {
     CPaintDC dc(this);
+    if (m_nMode == 1 || BrennicMode()) return PaintPercent(dc);
     if (!CropMode(m_nMode)) return;
     const RECT f = PreviewRect();
     const int fw = f.right - f.left, fh = f.bottom - f.top;

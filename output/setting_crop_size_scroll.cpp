@@ -46,13 +46,20 @@ void D_SettingCropSize::OnScroll(Edge edge, UINT code) {
         return;
     }
     const int p = m_Slider[edge].GetPos();
+    const bool safe = m_nMode == 1, brennic = BrennicMode();
+    const auto take = [&] {
+        if (safe) return TakeSafeSliderValue(edge, p);
+        if (brennic) return TakeBrennicSliderValue(edge, p);
+        return TakeSliderValue(edge, p);
+    };
     if (code != SB_ENDSCROLL) {
-        TakeSliderValue(edge, p);
+        take();
         m_bChanged = 1;
         return;
     }
     m_bTracking = 0;
-    if (TakeSliderValue(edge, p)) m_bFromSlider = 1;
+    // The safe-area and product-mode-3 forms take the edits' values at the apply.
+    if (take() && !safe && !brennic) m_bFromSlider = 1;
     OnUpdate();
 }
 

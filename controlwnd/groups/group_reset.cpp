@@ -17,6 +17,7 @@
 #include "moduledb/label_font.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/module_sys.h"
+#include "moduledb/tables/safe_area_payload.h"
 #include "optionpanel/option_panel.h"
 #include "platform/clock.h"
 #include "platform/user_dialogs.h"
@@ -350,11 +351,7 @@ void ResendLabels(const ResetRun& r) {
         if (type == 20 && date < 0x20080411u) {
             const timage& first = m.B_Image[sid][0];
             BYTE area[12];
-            std::memcpy(area, first.I_CropKey.Bytes, 4);
-            for (int k = 0; k < 4; ++k) {
-                area[4 + 2 * k] = static_cast<BYTE>(first.I_CropKey.Values[k] >> 8);
-                area[5 + 2 * k] = static_cast<BYTE>(first.I_CropKey.Values[k] & 0xFF);
-            }
+            SafeAreaPayload(first.I_CropKey, area);
             r.net.RUV_SetSafeArea(id, 0, 0, 0, static_cast<unsigned char>(first.I_SafeArea.I_Show43),
                                   static_cast<unsigned char>(sid), area);
         }

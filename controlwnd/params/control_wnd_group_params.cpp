@@ -29,6 +29,7 @@
 #include "osd/setting_clock.h"
 #include "osd/setting_osd.h"
 #include "output/set_border.h"
+#include "output/setting_crop_size.h"
 #include "output/underscan.h"
 #include "startup/detection_state.h"
 #include "startup/serial_port_mode.h"
@@ -208,7 +209,8 @@ void W_ControlWnd::OnGroupSafeArea() {
     if (!CurrentValid()) return;
     if (!SafeAreaDialogFirmware(G_V.G_nCom, G_V.G_nID)) return;
     PanelBracket bracket;
-    OpenDialogByName("D_SettingCropSize", ChosenImage(), 1, 1);
+    D_SettingCropSize dialog(nullptr, ChosenImage(), 1, 1);
+    dialog.DoModal();
 }
 
 // Per-member switches.

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "controlwnd/control_wnd.h"
-#include "controlwnd/dialog_contracts.h"
 #include "imagewnd/crop/crop_support.h"
 #include "imagewnd/image_wnd.h"
 #include "imagewnd/stacking/stacking_support.h"
+#include "moduledb/helpers.h"
 #include "moduledb/image_geometry.h"
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/globals.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kThisWindow = 1, kCropDialogMode = 0, kNoGroup = 0;
+constexpr int kCropDialogMode = 0, kNoGroup = 0;
 constexpr BYTE kAspectLockBit = 0x80;
 constexpr WORD kWholeRate = 10000;
 
@@ -105,15 +105,8 @@ void W_ImageWnd::OnQuickCropImageBoxSize() {
 void W_ImageWnd::OnCropImageBoxSize() {
     tmodule& m = G_Module[m_Link][m_ModuleID];
     DisableOwnPanel();
-    INT_PTR result = IDCANCEL;
-    if (G_ProductMode == 3) {
-        result =
-            OpenDialogByName("D_SettingCropSize", kThisWindow, m_Image, kCropDialogMode, kNoGroup).result;
-    } else {
-        D_SettingCropSize dialog(this, m_Image, kCropDialogMode, kNoGroup);
-        result = dialog.DoModal();
-    }
-    if (result == IDOK) {
+    D_SettingCropSize dialog(this, m_Image, kCropDialogMode, kNoGroup);
+    if (dialog.DoModal() == IDOK) {
         LeaveCropMode();
         if (G_ProductMode != 3) m.B_Image[m_Output][m_Image].I_IsCrop |= 1;
         Invalidate(TRUE);

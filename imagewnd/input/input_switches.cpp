@@ -12,6 +12,7 @@
 #include "moduledb/helpers.h"
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/globals.h"
+#include "output/background_color.h"
 #include "platform/user_dialogs.h"
 
 namespace {
@@ -128,5 +129,8 @@ void W_ImageWnd::OnManualAdjustmentSourcePos() {
 }
 
 void W_ImageWnd::OnBackgroundColor() {
-    OpenDialogByName("D_BackgroundColor", kNoParent);
+    DisableOwnPanel();
+    D_BackgroundColor dialog(nullptr);
+    dialog.DoModal();
+    RefreshOwnPanel();
 }

@@ -1,20 +1,16 @@
 // "Keying" of a Brennic C-HSS module: the crop dialog in keying mode, then the window placed on the
 // keying rectangle of image 0, or over the whole canvas when keying is off.
-#include "controlwnd/dialog_contracts.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/image_geometry.h"
 #include "moduledb/tables/globals.h"
-
-namespace {
-
-constexpr int kThisWindow = 1, kKeyingMode = 1;
-
-} // namespace
+#include "output/setting_crop_size.h"
 
 void W_ImageWnd::OnKeying() {
     tmodule& m = G_Module[m_Link][m_ModuleID];
     DisableOwnPanel();
-    if (OpenDialogByName("D_SettingCropSize", kThisWindow, m_Image, 0, 0, kKeyingMode).result == IDOK) {
+    D_SettingCropSize dialog(this, m_Image, 0, 0);
+    dialog.m_bKeying = 1;
+    if (dialog.DoModal() == IDOK) {
         LeaveCropMode();
         m.B_Image[m_Output][m_Image].I_IsCrop = 0;
         const RECT& c = m.B_CanvasRect[0];

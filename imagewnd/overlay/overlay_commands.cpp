@@ -15,6 +15,8 @@
 #include "osd/router_source_osd.h"
 #include "osd/setting_osd.h"
 #include "output/set_border.h"
+#include "output/set_safe_area.h"
+#include "output/setting_crop_size.h"
 #include "output/underscan.h"
 
 namespace {
@@ -81,7 +83,8 @@ void W_ImageWnd::OnSafeArea() {
     const int family = m.I_Style & 0x7F;
     if (SafeAreaDialogFirmware(m_Link, m_ModuleID) || G_ProductMode == 3) {
         PanelBracket bracket;
-        OpenDialogByName("D_SettingCropSize", kNoParent, m_Image, 1, 0);
+        D_SettingCropSize dialog(nullptr, m_Image, 1, 0);
+        dialog.DoModal();
     } else if (family == 15) {
         im.I_SafeArea.I_Show43 = im.I_SafeArea.I_Show43 == 1 ? 0 : 1;
         if (!NoDeviceIO())
@@ -89,7 +92,8 @@ void W_ImageWnd::OnSafeArea() {
                                              static_cast<unsigned char>(im.I_SafeArea.I_Show43), 0, nullptr);
     } else {
         PanelBracket bracket;
-        OpenDialogByName("D_SetSafeArea", kNoParent, m_Link, m_ModuleID, m_Image);
+        D_SetSafeArea dialog(nullptr, m_Link, m_ModuleID, m_Image);
+        dialog.DoModal();
     }
 }
 

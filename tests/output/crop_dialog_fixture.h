@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -34,6 +35,19 @@ namespace output_dialogs {
 constexpr int kLink = 5;
 constexpr int kOutW = 1920, kOutH = 1080;
 constexpr int kCanvasW = kOutW / 2, kCanvasH = kOutH / 2;
+
+// What DEBIAN_PYTHON prints for a program (its errors too).
+inline std::string PythonOutput(const std::string& program) {
+    std::string out;
+    if (FILE* p = popen((std::string(DEBIAN_PYTHON) + " -c \"" + program + "\" 2>&1").c_str(), "r")) {
+        char buffer[4096];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
+            out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
 
 // A module's kind as the fixture sets it up.
 struct Kind {

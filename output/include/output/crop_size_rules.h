@@ -57,3 +57,9 @@ void ClampTypedCrop(double* L, double* T, double* R, double* B, int W, int H, Cr
 
 // Edit text of a percentage: only digits and at most one point (the empty text passes).
 bool IsNumberText(const std::string& text);
+
+// Safe-area edges: a whole percentage of a stored word on the 0 to 4095 scale, trunc(word x
+// 0.024420025 + 0.5) with the factor and product in single precision; the word of a percentage,
+// trunc(percent x 40.95 + 0.5) with 40.95 in single precision.
+int SafeAreaPercent(int word);
+int SafeAreaWord(double percent);

@@ -1,6 +1,10 @@
 // "Setting Crop Size" (dialog 294): the four edges L, T, R, B of one image's rectangle on sliders,
 // arrow buttons and percentage edits, with a preview. Crop mode of product modes 0 to 2 edits the
-// crop of the image's source, sends it at each release and moves the image window with it. The
+// crop of the image's source, sends it at each release and moves the image window with it. Safe-area
+// mode edits the safe area the module draws (its enable bit and 4:3 markers too), sent live for the
+// one image; its group form writes every image of the group's family-15 and 20 members at OK. In
+// product mode 3 mode 0 edits the source crop or, with m_bKeying, the module's keying rectangle, in
+// 0.01 % of the picture. The
 // dialog works on the current link, module and output and the image given to it.
 #pragma once
 
@@ -8,6 +12,7 @@
 #include "platform/controls.h"
 #include "platform/dialog.h"
 
+class CDC;
 struct timage;
 struct tmodule;
 
@@ -56,6 +61,9 @@ class D_SettingCropSize : public CDialog {
     void OnPaint();
     void OnUpdate();
     void OnEditChange();
+    void OnEnable();
+    void OnMarkers();
+    void OnDefault();
 
     int m_bFromSlider = 0;
     int m_bFromEdit = 0;
@@ -74,12 +82,39 @@ class D_SettingCropSize : public CDialog {
     int m_nHStep = 1, m_nVStep = 1; // unwrapped: a small window on a wide output steps far
     BYTE m_bKeying = 0;
     BYTE m_bKeyFullFrame = 0;
+    // Safe-area mode: the flags and 4:3 switch of the opening, the stored words (L, R, T, B), the dates.
+    int m_nOrgEnable = 0;
+    int m_nOrg43 = 0;
+    short m_OrgSafe[4] = {};
+    DWORD m_nBIOSDate = 0, m_nUBBIOSDate = 0;
 
     CSliderCtrl m_Slider[4]; // L, T, R, B
     CEdit m_Edit[4];
 
   private:
     void InitCropMode();
+    void InitSafeMode();
+    // Safe-area mode's Update, OK and Cancel.
+    void ApplySafe();
+    void StoreSafe();
+    void RestoreSafe();
+    bool TakeSafeSliderValue(Edge edge, int p);
+    void ShowSafeValue(Edge edge);
+    void EnableSafeEditing(BOOL enable);
+    void SendSafe(tmodule& m, int link, int id, int sid, int image, BYTE flags, const short words[4]) const;
+    // The words of the dialog's values: tenths in product mode 3, else the 0 to 4095 scale.
+    void SafeWords(bool tenths, short out[4]) const;
+    // The edges in percent inside the preview, while "Enable" is checked (safe area, product mode 3).
+    void PaintPercent(CDC& dc);
+    // Product mode 3: the crop of the source or the module's keying rectangle in 0.01 %.
+    void InitBrennicMode();
+    bool TakeBrennicSliderValue(Edge edge, int p);
+    // Update (`ok` false, gap 10) or OK (gap 0.1, stored); false when an edit holds no number.
+    bool ApplyBrennic(bool ok);
+    void RestoreBrennic();
+    void SendBrennic(const WORD words[4], BYTE enable);
+    void PlaceOnKey(const WORD words[4]);
+    bool BrennicMode() const;
     void LockAspectStep();
     // Crop mode's apply; `ok` takes OK's differences (no lock-aspect step, cut window edges).
     bool ApplyCrop(bool ok);

@@ -12,6 +12,8 @@
 #include "osd/router_source_osd.h"
 #include "osd/setting_osd.h"
 #include "output/set_border.h"
+#include "output/set_safe_area.h"
+#include "output/setting_crop_size.h"
 #include "platform/dialog.h"
 
 namespace controlwnd_test::image_overlay_commands_tests {
@@ -34,12 +36,33 @@ DialogResult RecordOpened(const std::string& call) {
     return DialogResult{IDOK, 255};
 }
 
+// The real safe-area dialogs, recorded as their openers constructed them and closed with OK (which
+// sends nothing more).
+void RecordSafeAreaDialogs(CDialog& d) {
+    std::string call;
+    if (auto* crop = dynamic_cast<D_SettingCropSize*>(&d))
+        call = "D_SettingCropSize 0 " + std::to_string(crop->m_nWindow) + " " +
+               std::to_string(crop->m_nMode) + " " + std::to_string(crop->m_bGroup);
+    else if (auto* safe = dynamic_cast<D_SetSafeArea*>(&d))
+        call = "D_SetSafeArea 0 " + std::to_string(safe->m_nLink) + " " + std::to_string(safe->m_nID) + " " +
+               std::to_string(safe->m_nImage);
+    else
+        return;
+    RecordOpened(call);
+    guikit::Click(&d, IDOK);
+}
+
 class ImageOverlay : public ModuleParams {
   protected:
     void SetUp() override {
         ModuleParams::SetUp();
         G_DialogOpener = &RecordOpened;
+        CDialog::SetModalObserver(&RecordSafeAreaDialogs);
         OpenedDialogs().clear();
+    }
+    void TearDown() override {
+        CDialog::SetModalObserver(nullptr);
+        ModuleParams::TearDown();
     }
     // Sends the command to image `image`'s window with a fresh panel.
     void ImageCommand(UINT id, int image = 1) {

@@ -163,7 +163,9 @@ TEST_F(GroupOutputMode, EachMemberIsSetOnItsOwnLink) {
     G_GroupMember[0][1].id = 4;
     G_GroupMember[0][1].type = 13;
     G_GroupHeader.memberCount[0] = 2;
-    far.B_OutputMode[0] = k1280x1024;
+    // The group selected: the dialog writes the member's record on its own link.
+    G_CurGroup.singleGroup = 1;
+    far.B_OutputMode[0] = k1920x1080;
     Command(w, kSetOutputMode);
     const int code = G_OutputModeCode[k1280x1024];
     const Frames atSecond = Settled(second);

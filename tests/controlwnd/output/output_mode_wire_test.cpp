@@ -410,6 +410,46 @@ INSTANTIATE_TEST_SUITE_P(Indexes, UnusableMode, ::testing::Values(-1, 15, 65, 10
                              return p.param < 0 ? std::string("Negative") : "Index" + std::to_string(p.param);
                          });
 
+// Mend: the panel's mode-unchanged flag is set by a written mode only, never by a refused OK.
+TEST_F(SetOutputMode, TheModeUnchangedFlagFollowsAWrittenModeOnly) {
+    tmodule& m = Module(0, 17, 1);
+    m.B_OutputMode[0] = k1920x1080;
+    Module(1, 18, 1).B_OutputModeOption = 1; // detects its display resolution
+    W_ControlWnd& w = MakeQuiet();
+    G_LinkInUse[kLink] = 1;
+    G_GroupHeader.memberCount[0] = 2;
+    for (int k = 0; k < 2; ++k) {
+        G_GroupMember[0][k].linkKind = 1;
+        G_GroupMember[0][k].linkIndex = kLink - 1;
+        G_GroupMember[0][k].id = static_cast<BYTE>(k);
+        G_GroupMember[0][k].sid = 0;
+    }
+    G_CurGroup.singleGroup = 1;
+    w.m_pOption->m_OutputModeUnchanged = 7;
+    guikit::DialogAnswers answers;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        if (d.GetTemplateId() != D_SetOutputMode::IDD) return;
+        PickMode(static_cast<D_SetOutputMode&>(d), k1280x1024);
+        guikit::Click(&d, IDOK);
+        EXPECT_TRUE(d.IsWindowVisible());
+        guikit::Click(&d, IDCANCEL);
+    });
+    Command(w, kSetOutputMode);
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "Some modules don't support change resolution.");
+    EXPECT_EQ(w.m_pOption->m_OutputModeUnchanged, 7);
+    EXPECT_EQ(m.B_OutputMode[0], k1920x1080);
+    G_CurGroup.singleGroup = 0;
+    G_LinkInUse[kLink] = 0;
+    AnswerSetOutputMode(k1920x1080);
+    Command(w, kSetOutputMode);
+    EXPECT_EQ(w.m_pOption->m_OutputModeUnchanged, 1);
+    AnswerSetOutputMode(k1280x1024);
+    Command(w, kSetOutputMode);
+    EXPECT_EQ(w.m_pOption->m_OutputModeUnchanged, 0);
+    EXPECT_EQ(m.B_OutputMode[0], k1280x1024);
+}
+
 TEST_F(SetOutputMode, CancelChangesNothingAndRefreshesThePanel) {
     tmodule& m = Module(0, 17, 1);
     m.B_OutputMode[0] = k1920x1080;

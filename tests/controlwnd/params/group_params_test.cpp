@@ -15,6 +15,7 @@
 #include "osd/setting_clock.h"
 #include "osd/setting_osd.h"
 #include "output/set_border.h"
+#include "output/setting_crop_size.h"
 #include "output/underscan.h"
 #include "panel_bracket_probe.h"
 #include "teq_alarm_answer.h"
@@ -486,16 +487,26 @@ TEST_F(GroupParams, SafeAreaDoesNothingAtAllWhenTheFirmwareFails) {
     GroupWindow();
     for (const DWORD ub : {0x20071028u, 0x20071029u}) {
         SCOPED_TRACE(ub);
-        ContractCalls().clear();
-        PanelBracketProbe probe(CurrentPanel);
+        int opened = 0, window = -1, mode = -1, group = -1, busy = -1;
+        CDialog::SetModalObserver([&](CDialog& d) {
+            auto* crop = dynamic_cast<D_SettingCropSize*>(&d);
+            if (!crop) return;
+            ++opened;
+            window = crop->m_nWindow, mode = crop->m_nMode, group = crop->m_bGroup;
+            busy = CurrentPanel() ? CurrentPanel()->m_PanelBusy : -1;
+            guikit::Click(&d, IDCANCEL);
+        });
         G_ZOLNet[kLink].m_UBBIOSver[0] = ub;
         Command(33232);
+        CDialog::SetModalObserver(nullptr);
+        EXPECT_TRUE(ContractCalls().empty());
         if (ub < 0x20071029u) {
-            EXPECT_TRUE(ContractCalls().empty());
+            EXPECT_EQ(opened, 0);
             EXPECT_FALSE(PanelRefreshed());
         } else {
-            EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"D_SettingCropSize 0 1 1"}));
-            EXPECT_EQ(probe.BusyAt("D_SettingCropSize"), 1);
+            EXPECT_EQ(opened, 1);
+            EXPECT_EQ(std::vector<int>({window, mode, group}), std::vector<int>({0, 1, 1}));
+            EXPECT_EQ(busy, 1);
             EXPECT_TRUE(PanelRefreshed());
         }
     }

@@ -161,13 +161,12 @@ TEST_P(CropDialog, EndsCropModeOnOkOnly) {
     im.I_CropSourceRightRate = im.I_CropSourceBottomRate = 1;
     const std::vector<double> goal = Goal(im);
     int opened = 0;
-    if (c.productMode == 3) {
-        controlwnd_test::DialogAnswers().push_back({"D_SettingCropSize", DialogResult{c.answer, 255}});
-    } else {
+    {
         CDialog::SetModalObserver([&](CDialog& d) {
             ++opened;
             EXPECT_EQ(d.GetTemplateId(), 294u);
-            if (c.answer == IDOK) guikit::Click(&d, 2241); // L plus: one step, sent at once
+            // L plus: one step, sent at once (product mode 3: the dialog closed as it opened)
+            if (c.answer == IDOK && c.productMode != 3) guikit::Click(&d, 2241);
             guikit::Click(&d, c.answer);
             if (d.IsWindowVisible()) {
                 ADD_FAILURE() << "the dialog stayed open " << G_V.G_nCom << " " << G_V.G_nID << " "
@@ -180,12 +179,11 @@ TEST_P(CropDialog, EndsCropModeOnOkOnly) {
     StalePanel();
     Send(w, kCropBox);
     CDialog::SetModalObserver(nullptr);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(CallsStarting("D_SettingCropSize").empty());
     if (c.productMode == 3) {
-        EXPECT_EQ(CallsStarting("D_SettingCropSize"),
-                  (std::vector<std::string>{"D_SettingCropSize 1 1 0 0"}));
+        EXPECT_EQ(CountData({0x00, 0x01}), 0) << "nothing changed, nothing sent";
     } else {
-        EXPECT_EQ(opened, 1);
-        EXPECT_TRUE(CallsStarting("D_SettingCropSize").empty());
         // One step is 16 output pixels of the window at its scale.
         RECT r{};
         RateToRect(goal[0], goal[1], goal[2], goal[3], 1920, 1080, &r);

@@ -19,6 +19,7 @@
 #include "moduledb/groups/group_table.h"
 #include "moduledb/image_geometry.h"
 #include "moduledb/tables/module_sys.h"
+#include "output/setting_crop_size.h"
 #include "startup/tsl_address_table.h"
 #include "zolemu/flash_store.h"
 
@@ -477,8 +478,8 @@ TEST_F(VgaDviAdjustment, ProductMode2OpensTheDialogWithoutARead) {
 }
 
 // The manual source position dialog opens on the window's image: a bar step is stored in output 0's
-// record and sent.
-TEST_F(InputCommands, ManualPositionRunsItsDialogAndBackgroundOpensItsOwn) {
+// record and sent; the background colour command runs its own dialog.
+TEST_F(InputCommands, ManualPositionAndBackgroundRunTheirDialogs) {
     tmodule& m = Member(0, 17);
     View();
     CDialog::SetModalObserver([](CDialog& d) {
@@ -496,13 +497,39 @@ TEST_F(InputCommands, ManualPositionRunsItsDialogAndBackgroundOpensItsOwn) {
     EXPECT_EQ(m.B_Image[0][1].ManualLeft(), -1);
     ExpectSameFrames([](CZOL_Net& t) { t.ZOL_Manual_AdjSourcePos(0, 1, RECT{-1, 0, 0, 0}, 0); });
     emu.ClearRecords();
+    int background = 0;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        if (d.GetTemplateId() != 496) return;
+        ++background;
+        guikit::Click(&d, IDCANCEL);
+    });
     Send(Wnd(0, 1), kBackground);
-    EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"D_BackgroundColor 0"}));
-    EXPECT_TRUE(Quiet());
+    CDialog::SetModalObserver(nullptr);
+    EXPECT_TRUE(ContractCalls().empty());
+    EXPECT_EQ(background, 1) << "the real Background Color dialog";
+    EXPECT_TRUE(Quiet()) << "its Cancel sends nothing";
 }
 
+// The real crop dialog in its keying form, answered with `end` (OK without a change sends nothing).
 class Keying : public InputCommands {
   protected:
+    void SetUp() override {
+        InputCommands::SetUp();
+        Answer(IDOK);
+    }
+    void TearDown() override {
+        CDialog::SetModalObserver(nullptr);
+        InputCommands::TearDown();
+    }
+    void Answer(int end) {
+        CDialog::SetModalObserver([this, end](CDialog& d) {
+            auto* crop = dynamic_cast<D_SettingCropSize*>(&d);
+            if (!crop) return;
+            opened.push_back({crop->m_nWindow, crop->m_nMode, crop->m_bGroup, crop->m_bKeying});
+            guikit::Click(&d, end);
+        });
+    }
+    std::vector<std::vector<int>> opened; // window, mode, group, keying
     tmodule& Brennic() {
         tmodule& m = Member(0, 13, 1);
         View();
@@ -524,7 +551,8 @@ TEST_F(Keying, WithKeyingOnTheWindowTakesTheKeyingRectangle) {
         key.SetWord(4 + i, rates[i]);
     Wnd(0, 0)->m_IsCropMode = 1;
     Send(Wnd(0, 0), kKeying);
-    EXPECT_EQ(CallsStarting("D_SettingCropSize"), std::vector<std::string>{"D_SettingCropSize 1 0 0 0 1"});
+    EXPECT_EQ(opened, (std::vector<std::vector<int>>{{0, 0, 0, 1}}));
+    EXPECT_TRUE(CallsStarting("D_SettingCropSize").empty());
     const int left = int(1000 * 0.0001f * float(W)), top = int(2000 * 0.0001f * float(H));
     EXPECT_EQ(Edges(Rect(Wnd(0, 0))),
               (std::vector<LONG>{left, top, int(6000 * 0.0001f * float(W)), int(7000 * 0.0001f * float(H))}));
@@ -578,7 +606,7 @@ TEST_F(Keying, WithoutKeyingTheWindowCoversTheCanvasUnframed) {
 TEST_F(Keying, CancelLeavesTheWindowWhereItWas) {
     Brennic();
     const RECT before = Rect(Wnd(0, 0));
-    controlwnd_test::DialogAnswers() = {{"D_SettingCropSize", DialogResult{IDCANCEL, 255}}};
+    Answer(IDCANCEL);
     Send(Wnd(0, 0), kKeying);
     EXPECT_EQ(Edges(Rect(Wnd(0, 0))), Edges(before));
 }
