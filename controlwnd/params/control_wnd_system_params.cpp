@@ -16,6 +16,7 @@
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/name_tables.h"
 #include "optionpanel/option_panel.h"
+#include "params/halvard_properties.h"
 #include "params/setup_group.h"
 #include "params/software_parameter.h"
 #include "params/speaker_id.h"
@@ -152,7 +153,8 @@ void W_ControlWnd::OnSetupGroup() {
 
 void W_ControlWnd::OnHalvardProperties() {
     PanelBracket bracket;
-    OpenDialogByName("D_HalvardProperties");
+    D_HalvardProperties dialog(this);
+    dialog.DoModal();
 }
 
 void W_ControlWnd::OnPresetToASCII() {

@@ -149,7 +149,6 @@ TEST_F(SystemParams, SystemDialogsOpenInTheirBrackets) {
     };
     const Expect expects[] = {
         {33163, "D_ModuleCascadeSeries", true},
-        {33314, "D_HalvardProperties", true},
     };
     for (const Expect& e : expects) {
         ContractCalls().clear();
@@ -161,6 +160,21 @@ TEST_F(SystemParams, SystemDialogsOpenInTheirBrackets) {
         EXPECT_EQ(probe.BusyAt(e.dialog), e.bracketed ? 1 : 0) << e.command;
         EXPECT_EQ(PanelRefreshed(), e.bracketed) << e.command;
     }
+    // HYD Properties runs its dialog under the main window while the panel is off.
+    int opened = 0, busy = -1;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        CDialog::SetModalObserver(nullptr);
+        opened += d.GetTemplateId() == 449 && d.GetParent() == G_pControlWnd;
+        busy = G_pControlWnd->m_pOption->m_PanelBusy;
+        guikit::Click(&d, IDCANCEL);
+    });
+    StalePanel().m_PanelBusy = 0;
+    G_pControlWnd->SendMessage(WM_COMMAND, 33314, 0);
+    guikit::ProcessEvents();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(busy, 1);
+    EXPECT_TRUE(PanelRefreshed());
+    EXPECT_TRUE(CallsStarting("D_HalvardProperties").empty());
     EXPECT_TRUE(emu.Frames().empty());
 }
 
