@@ -2,8 +2,8 @@
 // the pop-up colour, the audio status strip and its swatches; a click on the strip.
 #include <algorithm>
 
-#include "params/halvard_properties.h"
 #include "moduledb/tables/globals.h"
+#include "params/halvard_properties.h"
 #include "startup/module_sys_decode.h"
 
 namespace {

@@ -4,26 +4,21 @@
 // pictures of the dialog in product modes 0 and 2.
 #include <gtest/gtest.h>
 
+#include "../audio/dialog_points.h"
 #include "../controlwnd/module_params_fixture.h"
-#include "guikit/mouse.h"
 #include "params/halvard_properties.h"
 
 namespace halvard_properties_tests {
 namespace {
 
+using audio_dialog_points::ClickAt;
+using audio_dialog_points::Near;
 using controlwnd_test::kLink;
 
 constexpr int kMouse = 2137, kBorder = 2138, kTransfer = 2157, kRemain = 2158, kReturn = 2159, kSwap = 2160,
               kIndicators = 2208, kDisableLabel = 2210, kActiveAudio = 2209, kHideEnter = 2211,
               kPriority = 2212, kWithAudio = 2255, kOn = 2201, kOff = 2202, kAllLines = 1579,
               kSelectColour = 1400, kLine1 = 1374, kScheme1 = 1539, kScheme5 = 1543, kStrip = 1498;
-
-// Colours as the screen keeps them: within a few steps per component.
-bool Near(COLORREF a, COLORREF b) {
-    const auto close = [](int x, int y) { return x - y <= 8 && y - x <= 8; };
-    return close(GetRValue(a), GetRValue(b)) && close(GetGValue(a), GetGValue(b)) &&
-           close(GetBValue(a), GetBValue(b));
-}
 
 class HalvardProperties : public controlwnd_test::ModuleParams {
   protected:
@@ -67,12 +62,6 @@ class HalvardProperties : public controlwnd_test::ModuleParams {
         G_GroupMember[g][k].sid = 0;
         G_GroupHeader.groupCount = std::max<int>(G_GroupHeader.groupCount, g + 1);
         return m;
-    }
-    static void ClickAt(CDialog& d, int x, int y) {
-        POINT p{x, y};
-        d.ClientToScreen(&p);
-        guikit::MousePress(&d, QPoint(p.x, p.y));
-        guikit::MouseRelease(&d, QPoint(p.x, p.y));
     }
     template <class F> void Run(D_HalvardProperties& d, F script) {
         guikit::RunModal(d, [&](CDialog&) { script(d); });
