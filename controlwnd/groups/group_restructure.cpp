@@ -112,7 +112,7 @@ bool SurveyResolutions(trestructure& r, tsurvey& s) {
     ForEachMember([&](int, const tgroupmember& e) {
         const tmodule& m = r.Module(e.id);
         if (!DetectCapable(r.link, e.id)) ++r.nonDetect;
-        if (m.I_Style == 17 && r.Bios(e.id) >= kCascadeInDate && (m.B_ExtOutput[3] & 0x08)) ++r.cascadeIn;
+        if (m.I_Style == 17 && r.Bios(e.id) >= kCascadeInDate && m.HDCPDetection()) ++r.cascadeIn;
         s.savedOptions[e.id] = m.BrennicOptions();
     });
     if (r.nonDetect > 0)
@@ -329,13 +329,13 @@ void ReadBackGroups(trestructure& r) {
 // 17. The cascade-in bits of group 1 follow its first member.
 void AlignCascadeIn(trestructure& r) {
     if (r.cascadeIn == r.walked || MemberCountOf(0) == 0 || !HasModule(G_GroupMember[0][0])) return;
-    const BYTE bit = r.Module(G_GroupMember[0][0].id).B_ExtOutput[3] & 0x08;
+    const bool on = r.Module(G_GroupMember[0][0].id).HDCPDetection();
     for (int k = 0; k < MemberCountOf(0); ++k) {
         const tgroupmember& e = G_GroupMember[0][k];
         if (!HasModule(e)) continue;
         tmodule& m = r.Module(e.id);
-        if (m.I_Style != 17 || r.Bios(e.id) < kCascadeInDate || (m.B_ExtOutput[3] & 0x08) == bit) continue;
-        m.B_ExtOutput[3] = static_cast<BYTE>((m.B_ExtOutput[3] & ~0x08) | bit);
+        if (m.I_Style != 17 || r.Bios(e.id) < kCascadeInDate || m.HDCPDetection() == on) continue;
+        m.SetHDCPDetection(on);
         SendDetectBlock(r, e.id);
     }
 }

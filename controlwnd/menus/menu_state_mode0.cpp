@@ -201,7 +201,7 @@ void NewerFamilyRules(MenuOps& m, const MenuFacts& f, bool* inputHD) {
         }
         if (f.fw >= 0x20110425) {
             m.EnableAt(kGP, 22);
-            m.CheckAt(kMP, 40, (mod.B_ExtOutput[kVideoOptionByte1] & 0x08) != 0);
+            m.CheckAt(kMP, 40, mod.HDCPDetection());
         }
     } else if (fam == 15 && f.fw >= 0x20060420) {
         m.Grey(33137);

@@ -92,7 +92,7 @@ void ProductModeRules(MenuOps& m, const MenuFacts& f, const std::string& signalT
         if (G_GUI_DisplayNx == 2) m.Check(33340);
         if (G_GUI_DisplayNx == 4) m.Check(33339);
         m.Grey(33339, width < 1024);
-        m.Check(33346, (cur.B_ExtOutput[kVideoOptionByte2] & 0x02) != 0);
+        m.Check(33346, cur.BackgroundPictureOn());
         m.GreyAt({kSettings, 8}, 11, f.fw >= 0x20140212);
     }
     if (mode == 2 && mod.B_SubType == 65) {

@@ -312,7 +312,7 @@ void W_ControlWnd::SetGroupHDCP(bool on) {
     for (const GroupMemberRef& e : GroupMembers(CurrentGroup())) {
         tmodule& mm = G_Module[e.link][e.id];
         if (mm.I_Style != 17 || ModuleBIOSDate(e.link, e.id) <= 0x20110424u) continue;
-        mm.B_ExtOutput[3] = static_cast<BYTE>(on ? mm.B_ExtOutput[3] | 0x08 : mm.B_ExtOutput[3] & ~0x08);
+        mm.SetHDCPDetection(on);
         G_ZOLNet[e.link].RUV_ANY(e.id, 24, mm.B_ExtOutput, 0);
     }
 }

@@ -16,6 +16,8 @@
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/name_tables.h"
 #include "optionpanel/option_panel.h"
+#include "params/halvard_properties.h"
+#include "params/module_cascade_series.h"
 #include "params/setup_group.h"
 #include "params/software_parameter.h"
 #include "params/speaker_id.h"
@@ -128,7 +130,10 @@ void W_ControlWnd::SetCascadeInWindow(BYTE moduleID, BYTE keep) {
 void W_ControlWnd::OnModuleCascadeSeries() {
     {
         PanelBracket bracket;
-        OpenDialogByName("D_ModuleCascadeSeries");
+        if (D_ModuleCascadeSeries::GroupHasSeries(G_CurGroup.current)) {
+            D_ModuleCascadeSeries dialog(this);
+            dialog.DoModal();
+        }
     }
     if (m_pOption) m_pOption->UpdateTitle();
 }
@@ -152,7 +157,8 @@ void W_ControlWnd::OnSetupGroup() {
 
 void W_ControlWnd::OnHalvardProperties() {
     PanelBracket bracket;
-    OpenDialogByName("D_HalvardProperties");
+    D_HalvardProperties dialog(this);
+    dialog.DoModal();
 }
 
 void W_ControlWnd::OnPresetToASCII() {

@@ -343,7 +343,7 @@ void W_ImageWnd::LeaveOwnOutputOfGroup(BOOL bKeepDevice) {
     const int family = m.I_Style & 0x7F;
     const bool noDevice = NoDeviceIO() != 0;
     const DWORD bios = ModuleBIOSDate(m_Link, m_ModuleID);
-    const bool subTypeTrack = (m.B_SubType == 64 || m.B_SubType == 65) && (m.B_ExtOutput[4] & 0x80);
+    const bool subTypeTrack = (m.B_SubType == 64 || m.B_SubType == 65) && m.FollowFullScreen();
     const bool keepFrame15 =
         family == 15 && bios >= kFamily15OptionDate && (m.ModuleOptionBits() & kFamily15KeepFrameBit);
     for (int i = 0; i < ImageCount(m, out); ++i) {
@@ -468,7 +468,7 @@ void W_ImageWnd::EnterFullScreenOfGroup() {
             }
         }
     }
-    if ((m.B_SubType == 64 || m.B_SubType == 65) && (m.B_ExtOutput[4] & 0x80)) {
+    if ((m.B_SubType == 64 || m.B_SubType == 65) && m.FollowFullScreen()) {
         m.I_SavedWindowSelect = static_cast<BYTE>(m.B_AudioSetting[0].A & 3);
         m.B_AudioSetting[0].A = static_cast<BYTE>((m.B_AudioSetting[0].A & 0xFC) | (m_Image & 3));
     }

@@ -337,9 +337,11 @@ HICON CStatic::GetIcon() const {
 
 BOOL CButton::Create(const char* caption, DWORD style, const RECT& rect, CWnd* parent, UINT id,
                      bool ownerDraw) {
-    if (!CreateControl(ownerDraw ? ControlKind::OwnerDrawButton : ControlKind::Button, caption ? caption : "",
-                       style, rect, parent, id))
-        return FALSE;
+    // The automatic check box style makes a check box, as Windows does; other styles a push button.
+    const ControlKind kind = ownerDraw                           ? ControlKind::OwnerDrawButton
+                             : (style & 0x0F) == BS_AUTOCHECKBOX ? ControlKind::CheckBox
+                                                                 : ControlKind::Button;
+    if (!CreateControl(kind, caption ? caption : "", style, rect, parent, id)) return FALSE;
     if (SendMessage(WM_CREATE) == -1) {
         DestroyWindow();
         return FALSE;

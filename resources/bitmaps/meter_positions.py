@@ -3,7 +3,7 @@
 # blue with its two green meter bars, by position mode: 0 free inside, 1 both outside on the left,
 # 2 both outside on the right, 3 both inside on the left, 4 both inside on the right, 5 one inside on
 # each side, 6 one outside on each side. 24-bit BMPs; run from this folder.
-import struct
+from bmp24 import save
 
 W, H = 32, 20
 WIN_LEFT, WIN_RIGHT, TOP, BOTTOM = 8, 24, 3, 17
@@ -31,18 +31,6 @@ def picture(mode):
             px[y - d + 1][10 + d] = px[y + d - 1][10 + d] = ARROW
             px[y - d + 1][21 - d] = px[y + d - 1][21 - d] = ARROW
     return px
-
-
-def save(name, px):
-    stride = (W * 3 + 3) // 4 * 4
-    rows = b""
-    for y in reversed(range(H)):
-        line = b"".join(bytes((b, g, r)) for r, g, b in px[y])
-        rows += line + b"\0" * (stride - len(line))
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(rows), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, W, H, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
-    with open(name, "wb") as f:
-        f.write(header + info + rows)
 
 
 for mode in range(7):

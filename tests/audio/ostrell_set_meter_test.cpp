@@ -220,24 +220,8 @@ TEST_F(OstrellSetMeter, PreviewByLocation) {
 // Both openers run the Ostrell dialog for a type-18 module, inside the panel bracket.
 TEST_F(OstrellSetMeter, BothOpenersRunIt) {
     Ostrell(0x20090814);
-    std::vector<std::string> opened;
-    for (const bool fromMain : {false, true}) {
-        CDialog::SetModalObserver([&](CDialog& d) {
-            CDialog::SetModalObserver(nullptr);
-            if (auto* s = dynamic_cast<D_OstrellSetMeter*>(&d)) {
-                const bool busy = G_pControlWnd->m_pOption && G_pControlWnd->m_pOption->m_PanelBusy;
-                opened.push_back(std::to_string(s->m_nImage) + " " + std::to_string(s->m_nMode) +
-                                 (busy ? " bracketed" : ""));
-            }
-            d.EndDialog(IDCANCEL);
-        });
-        if (fromMain)
-            G_pControlWnd->SendMessage(WM_COMMAND, 33060, 0);
-        else
-            Wnd()->SendMessage(WM_COMMAND, 32920, 0);
-    }
-    CDialog::SetModalObserver(nullptr);
-    EXPECT_EQ(opened, (std::vector<std::string>{"1 0 bracketed", "0 1 bracketed"}));
+    EXPECT_EQ(OpenFromBothOpeners<D_OstrellSetMeter>(),
+              (std::vector<std::string>{"1 0 bracketed parent", "0 1 bracketed parent"}));
     ClearWire();
 }
 

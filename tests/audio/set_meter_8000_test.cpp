@@ -495,24 +495,9 @@ TEST_F(Positioned, PreviewSegmentsByLevel) {
 TEST_F(Positioned, BothOpenersRunIt) {
     for (const int type : {13, 17}) {
         Fill13(Meters(type, 0x20120101));
-        std::vector<std::string> opened;
-        for (const bool fromMain : {false, true}) {
-            CDialog::SetModalObserver([&](CDialog& d) {
-                CDialog::SetModalObserver(nullptr);
-                if (auto* s = dynamic_cast<D_SetMeter8000*>(&d)) {
-                    const bool busy = G_pControlWnd->m_pOption && G_pControlWnd->m_pOption->m_PanelBusy;
-                    opened.push_back(std::to_string(s->m_nImage) + " " + std::to_string(s->m_nMode) +
-                                     (busy ? " bracketed" : "") + (d.GetParent() ? " parent" : ""));
-                }
-                d.EndDialog(IDCANCEL);
-            });
-            if (fromMain)
-                G_pControlWnd->SendMessage(WM_COMMAND, 33060, 0);
-            else
-                Wnd()->SendMessage(WM_COMMAND, 32920, 0);
-        }
-        CDialog::SetModalObserver(nullptr);
-        EXPECT_EQ(opened, (std::vector<std::string>{"1 0 bracketed", "0 1 bracketed"})) << type;
+        EXPECT_EQ(OpenFromBothOpeners<D_SetMeter8000>(),
+                  (std::vector<std::string>{"1 0 bracketed", "0 1 bracketed"}))
+            << type;
         EXPECT_TRUE(CallsStarting("D_SetMeter8000").empty()) << type;
         ClearWire();
     }

@@ -152,6 +152,28 @@ class SetMeterFixture : public controlwnd_test::ModuleParams {
         twin.m_AudioStateKnown[id] = 1;
     }
     W_ImageWnd* Wnd(int image = kImage) { return G_pImageWnd[kLink][0][0][image]; }
+    // Set Meter from the image window, then Group Parameter > Meter, each cancelled: "<image> <mode>" of
+    // each dialog D that opened, with " bracketed" inside the panel bracket and " parent" when it has one.
+    template <class D> std::vector<std::string> OpenFromBothOpeners() {
+        std::vector<std::string> opened;
+        for (const bool fromMain : {false, true}) {
+            CDialog::SetModalObserver([&](CDialog& d) {
+                CDialog::SetModalObserver(nullptr);
+                if (auto* s = dynamic_cast<D*>(&d)) {
+                    const bool busy = G_pControlWnd->m_pOption && G_pControlWnd->m_pOption->m_PanelBusy;
+                    opened.push_back(std::to_string(s->m_nImage) + " " + std::to_string(s->m_nMode) +
+                                     (busy ? " bracketed" : "") + (d.GetParent() ? " parent" : ""));
+                }
+                d.EndDialog(IDCANCEL);
+            });
+            if (fromMain)
+                G_pControlWnd->SendMessage(WM_COMMAND, 33060, 0);
+            else
+                Wnd()->SendMessage(WM_COMMAND, 32920, 0);
+        }
+        CDialog::SetModalObserver(nullptr);
+        return opened;
+    }
 
     std::unique_ptr<zolemu::Emulator> second;
     std::unique_ptr<zolemu::ModuleModel> secondModel;

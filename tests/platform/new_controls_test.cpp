@@ -602,4 +602,24 @@ TEST(NewControls, AButtonPictureTallerThanTheButtonIsShownAtItsHeight) {
     EXPECT_EQ(qobject_cast<QAbstractButton*>(large.GetWidget())->iconSize(), QSize(32, 32));
 }
 
+// A button created with the automatic check box style is a check box: a click toggles it and tells the
+// parent.
+TEST(NewControls, ACreatedAutoCheckBoxToggles) {
+    struct Parent : CWnd {
+        UINT clicked = 0;
+        BOOL OnCmdMsg(UINT id, int code, void* extra, void* info) override {
+            if (code == BN_CLICKED) clicked = id;
+            return CWnd::OnCmdMsg(id, code, extra, info);
+        }
+    } parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "Boxes", WS_POPUP, RECT{0, 0, 200, 100}, nullptr));
+    CButton box;
+    ASSERT_TRUE(box.Create("", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, RECT{4, 4, 20, 20}, &parent, 2000));
+    EXPECT_EQ(box.GetCheck(), BST_UNCHECKED);
+    qobject_cast<QAbstractButton*>(box.GetWidget())->click();
+    EXPECT_EQ(box.GetCheck(), BST_CHECKED);
+    EXPECT_EQ(parent.clicked, 2000u);
+    EXPECT_EQ(parent.GetDlgItem(2000), &box);
+}
+
 } // namespace new_controls_tests

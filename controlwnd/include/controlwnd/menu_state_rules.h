@@ -16,9 +16,9 @@ struct MenuFacts {
 
 MenuFacts MenuFactsOf(int link, int id, int subID);
 
-// The video option bytes are bytes 3 and 4 of B_ExtOutput: the first has bit 3 HDCP Detection, the
-// second bit 1 Background Picture and bit 4 Display Closed Caption (line 21).
-constexpr int kVideoOptionByte1 = 3, kVideoOptionByte2 = 4;
+// The second video option byte of B_ExtOutput (byte 4): bit 4 Display Closed Caption (line 21); its
+// bit 1 and the first byte's HDCP Detection have named accessors in the record.
+constexpr int kVideoOptionByte2 = 4;
 
 // A per-group flag; a group index outside the table reads as 0.
 inline bool GroupFlag(const BYTE* flags, int group) {

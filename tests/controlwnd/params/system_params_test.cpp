@@ -142,26 +142,25 @@ TEST_F(SystemParams, CascadeInWindowWithKeepKeepsTheRatesAndPlacesTheWholeOutput
 TEST_F(SystemParams, SystemDialogsOpenInTheirBrackets) {
     Other(0, 15, 0x20120101);
     Window();
-    struct Expect {
-        UINT command;
-        const char* dialog;
-        bool bracketed; // the panel is off while the dialog runs and refreshed after it
-    };
-    const Expect expects[] = {
-        {33163, "D_ModuleCascadeSeries", true},
-        {33314, "D_HalvardProperties", true},
-    };
-    for (const Expect& e : expects) {
-        ContractCalls().clear();
-        PanelBracketProbe probe(CurrentPanel);
+    // Module Cascade Series and HYD Properties run their dialogs under the main window while the panel
+    // is off, and refresh it after them.
+    for (const auto& [command, dialog] :
+         {std::pair<UINT, UINT>{33163, 378}, std::pair<UINT, UINT>{33314, 449}}) {
+        int opened = 0, busy = -1;
+        CDialog::SetModalObserver([&](CDialog& d) {
+            CDialog::SetModalObserver(nullptr);
+            opened += d.GetTemplateId() == dialog && d.GetParent() == G_pControlWnd;
+            busy = G_pControlWnd->m_pOption->m_PanelBusy;
+            guikit::Click(&d, IDCANCEL);
+        });
         StalePanel().m_PanelBusy = 0;
-        G_pControlWnd->SendMessage(WM_COMMAND, e.command, 0);
+        G_pControlWnd->SendMessage(WM_COMMAND, command, 0);
         guikit::ProcessEvents();
-        EXPECT_EQ(ContractCalls(), std::vector<std::string>{e.dialog}) << e.command;
-        EXPECT_EQ(probe.BusyAt(e.dialog), e.bracketed ? 1 : 0) << e.command;
-        EXPECT_EQ(PanelRefreshed(), e.bracketed) << e.command;
+        EXPECT_EQ(opened, 1) << command;
+        EXPECT_EQ(busy, 1) << command;
+        EXPECT_TRUE(PanelRefreshed()) << command;
     }
-    EXPECT_TRUE(emu.Frames().empty());
+    EXPECT_TRUE(ContractCalls().empty());
 }
 
 // Setup Module Speaker ID and Setup Group run their dialogs under the main window while the panel is

@@ -545,6 +545,26 @@ struct tmodule {
 
     WORD ExtOutputWord() const { return GetWordLE(B_ExtOutput + 3); }
     void SetExtOutputWord(WORD v) { SetWordLE(B_ExtOutput + 3, v); }
+    // Bits of the setting block: byte 3 bit 3 HDCP Detection, bits 4-7 the audio fade-in; byte 4 bit 1
+    // the background picture on, bit 7 follow full screen with audio output; byte 5 bit 6 the active
+    // window border off, bit 7 the primary and secondary mouse buttons switched.
+    bool HDCPDetection() const { return B_ExtOutput[3] & 0x08; }
+    void SetHDCPDetection(bool on) { SetBlockBit(3, 0x08, on); }
+    int AudioFadeIn() const { return B_ExtOutput[3] >> 4; }
+    void SetAudioFadeIn(int v) {
+        B_ExtOutput[3] = static_cast<BYTE>((B_ExtOutput[3] & 0x0F) | ((v & 0x0F) << 4));
+    }
+    bool BackgroundPictureOn() const { return B_ExtOutput[4] & 0x02; }
+    void SetBackgroundPictureOn(bool on) { SetBlockBit(4, 0x02, on); }
+    bool FollowFullScreen() const { return B_ExtOutput[4] & 0x80; }
+    void SetFollowFullScreen(bool on) { SetBlockBit(4, 0x80, on); }
+    bool BorderOff() const { return B_ExtOutput[5] & 0x40; }
+    void SetBorderOff(bool off) { SetBlockBit(5, 0x40, off); }
+    bool MouseSwitch() const { return B_ExtOutput[5] & 0x80; }
+    void SetMouseSwitch(bool on) { SetBlockBit(5, 0x80, on); }
+    void SetBlockBit(int byte, BYTE bit, bool on) {
+        B_ExtOutput[byte] = static_cast<BYTE>(on ? B_ExtOutput[byte] | bit : B_ExtOutput[byte] & ~bit);
+    }
     // Serial mode compare: bits 0-3 hold the mode.
     int SerialModeValue() const { return B_SerialMode & 0x0F; }
 };
