@@ -74,6 +74,52 @@ INSTANTIATE_TEST_SUITE_P(MemberRoadStyle, Uploads, ::testing::ValuesIn(kUploads)
                              return std::string(p.param.label);
                          });
 
+// The progress window shows the member's caption while the library reports; the Halvard-4H CPLD's
+// window carries the dip-switch note.
+TEST_F(UploadTest, TheProgressWindowShowsTheMembersCaption) {
+    Prepare(Road::Attached);
+    struct Case {
+        int style;
+        WithFile member;
+        const char* name;
+        const char* lines;
+    } cases[] = {
+        {0, &D_UpdataBIOS::UpdateMBFPGA, "KV-RUV-8004MB-D-1.rbf", "Update FPGA MB Digital Clock!! | "},
+        {6, &D_UpdataBIOS::UpdateCPLD, "KV-Halvard-4H-CPLD-1.jbc",
+         "Updating Halvard-4H CPLD!! | Be sure the number 2 and 3 dip switches have been pushed downward to "
+         "the ON "
+         "position. "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FirmwareFile file = Chosen(c.name, Data(3000));
+        store.ExpectPackets(3004, 65536);
+        std::vector<std::string> lines;
+        guikit::DialogAnswers boxes;
+        EXPECT_TRUE(Member(
+            c.style, [&](D_UpdataBIOS& d) { return (d.*c.member)(file.path, file.name, file.ext); }, &lines));
+        for (const auto& a : boxes.Asked())
+            ADD_FAILURE() << a.text;
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], c.lines);
+    }
+}
+
+// The progress windows of the MB digital clock, the Halvard-4H CPLD (with its dip-switch note) and the
+// Brennic EPF burn, as the members open them.
+TEST_F(UploadTest, ProgressWindowsOfTheUploads) {
+    for (int caption : {7, 34, 37}) {
+        D_Progress window(nullptr, caption);
+        ASSERT_TRUE(window.Create());
+        window.ShowWindow(SW_SHOW);
+        window.SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        EXPECT_EQ(window.m_Status->GetWindowText(), ProgressCaption(caption));
+        EXPECT_EQ(window.m_Third->IsWindowVisible() != 0, caption == 34);
+        guikit::SaveScreenshot(&window, "upload_progress_caption" + std::to_string(caption));
+        window.DestroyWindow();
+    }
+}
+
 // Two boxes in a row: each member connects and closes again.
 TEST_F(UploadTest, EachMemberMakesItsOwnConnection) {
     Prepare(Road::Network);
