@@ -64,6 +64,8 @@ const UploadCase kUploads[] = {
      "KV-Brennic-C-A-FPGA-2.pof", "KV-Brennic-C-A-FPGA.pof", 20, 65536},
     {"HalvardLogoNetwork", Road::Network, 6, kHalvard4HLOGO, nullptr, &D_UpdataBIOS::UpdateBootLogo,
      "KV-Halvard-4H-LOGO-1.osd", "KV-Halvard-4H-LOGO.osd", 0, 1280},
+    {"ZOLMBSerial", Road::Serial, 1, kZOLMB, &D_UpdataBIOS::UpdateMBFPGA, nullptr, "KV-ZOL-8000MB-4.rbf",
+     "KV-ZOL-8000MB.rbf", 0, 65536},
     {"HalvardBackgroundAttached", Road::Attached, 6, kHalvard4HBKBMP, nullptr,
      &D_UpdataBIOS::UpdateScreenLogo, "KV-Halvard-4H-BACKGROUND-1.osd", "KV-Halvard-4H-BACKGROUND.osd", 0,
      1280},
@@ -103,6 +105,33 @@ TEST_F(UploadTest, TheProgressWindowShowsTheMembersCaption) {
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines[0], c.lines);
     }
+}
+
+// On the serial road a RUV-8004 takes its files in the slave-board form (mode 2) into the name's flash
+// slot; the status lines name the module and its rate.
+TEST_F(UploadTest, SerialRoadOfStyle0UsesTheSlaveBoardFormAndNamesTheModule) {
+    Board(15, 0);
+    Prepare(Road::Serial);
+    const FirmwareFile file = Chosen("KV-RUVLOGO-7.osd", Data(5000));
+    std::vector<std::string> lines;
+    const BOOL ok = Member(
+        0,
+        [&](D_UpdataBIOS& d) {
+            d.m_Files[kLOGO] = file;
+            return d.UpdateBootLogo();
+        },
+        &lines);
+    EXPECT_TRUE(ok);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "Update Boot Logo!! | ID: 3 / Baudrate: 2400 bps");
+    std::vector<int> banks;
+    for (const auto& b : store.BankCommands())
+        banks.push_back(b.bank);
+    ASSERT_FALSE(banks.empty());
+    EXPECT_EQ(banks.front(), 47);
+    EXPECT_TRUE(store.UploadPackets().empty()) << "no packet upload";
+    EXPECT_FALSE(G_ZOLNet[1].m_hComm.IsOpen());
+    EXPECT_EQ(G_UpdateSucceeded, 1);
 }
 
 // The progress windows of the MB digital clock, the Halvard-4H CPLD (with its dip-switch note) and the
