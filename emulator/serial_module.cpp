@@ -287,7 +287,21 @@ struct SerialModule::Impl : IoLoop::Client {
             parserBaud = rate;
         }
         parser.SetSCommands(takeS ? FrameParser::SFrames::Mixed : FrameParser::SFrames::None);
-        for (const ReceivedFrame& f : parser.Feed(bytes, count)) {
+        parser.Push(bytes, count);
+        while (std::optional<ReceivedFrame> next = parser.Next()) {
+            const ReceivedFrame& f = *next;
+            // Data after a handler's answer (a file's bytes) comes back as one raw record for the handler.
+            if (f.rawData) {
+                Handler h;
+                {
+                    std::lock_guard lock(mu);
+                    h = handler;
+                }
+                std::optional<Reply> reply = h ? h(f) : std::nullopt;
+                if (reply && reply->rawFollows > 0) parser.ExpectRaw(reply->rawFollows);
+                if (reply && !reply->bytes.empty()) out.Schedule(*reply, Clock::now());
+                continue;
+            }
             if (!f.valid) continue;
             Handler h;
             {
@@ -308,6 +322,7 @@ struct SerialModule::Impl : IoLoop::Client {
                 std::lock_guard lock(mu);
                 reply = BuiltIn(f);
             }
+            if (reply && reply->rawFollows > 0) parser.ExpectRaw(reply->rawFollows);
             if (reply && !reply->bytes.empty()) out.Schedule(*reply, Clock::now());
         }
     }

@@ -80,6 +80,7 @@ const MessageMap* D_UpdataBIOS::GetMessageMap() const {
     static const MessageMap map{
         CDialog::GetMessageMap(),
         {
+            OnCommand<&D_UpdataBIOS::OnBiosupdate>(IDC_UPDATE),
             OnCommand<&D_UpdataBIOS::OnBrowseCB>(IDC_BROWSE_CB),
             OnCommand<&D_UpdataBIOS::OnBrowseMBFPGA>(kRow[kRowA].browse),
             OnCommand<&D_UpdataBIOS::OnBrowseMBAnalog>(kRow[kRowB].browse),

@@ -89,6 +89,7 @@ void D_SetCommMode2::DisableSerialChoices() {
 
 BOOL D_SetCommMode2::OnInitDialog() {
     CDialog::OnInitDialog();
+    m_RestoreOnActivate = 0;
 
     m_nMode = ReadInt("S_Use_nCommMode", 0);
     m_nFast = ReadInt("S_Use_Fast", 1);
@@ -141,6 +142,14 @@ BOOL D_SetCommMode2::OnInitDialog() {
     }
     BringWindowToTop();
     return TRUE;
+}
+
+LRESULT D_SetCommMode2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_ACTIVATEAPP && m_RestoreOnActivate) {
+        StartupTrace("D_SetCommMode2::WM_ACTIVATEAPP ...");
+        ShowWindow(SW_RESTORE);
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
 }
 
 // Fast follows the serial options: off and disabled while one is set (or in mode 3), else the

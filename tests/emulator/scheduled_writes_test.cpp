@@ -9,6 +9,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace scheduled_writes_tests {
 
@@ -110,6 +112,38 @@ const Kind kKinds[] = {
 
 INSTANTIATE_TEST_SUITE_P(Devices, ScheduledWrites, ::testing::ValuesIn(kKinds),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// A serial module's handler may answer with bytes that follow unframed: they come back to it as one raw
+// record, and the frames after them are frames again.
+TEST(SerialModuleRawData, BytesAfterAnAnswerReachTheHandlerAsOneRecord) {
+    zolemu::SerialModuleOptions o;
+    o.baud = 0;
+    zolemu::SerialModule line(o);
+    std::vector<Bytes> raw;
+    int frames = 0;
+    line.SetHandler([&](const zolemu::ReceivedFrame& f) -> std::optional<zolemu::Reply> {
+        if (f.rawData) {
+            raw.push_back(f.data);
+            return zolemu::ReplyOf({0x00, 0xFF, 0x5A, 0xA5, 0x01});
+        }
+        ++frames;
+        zolemu::Reply r = zolemu::ReplyOf({0x00, 0xFF, 0x5A, 0xA5, 0x01});
+        r.rawFollows = 4;
+        return r;
+    });
+    RawClient c;
+    const std::string path = line.OpenSerial();
+    ASSERT_TRUE(!path.empty() && c.OpenTty(path));
+    ASSERT_TRUE(c.Send(Frame(0x2F, {0x10, 0x00})));
+    EXPECT_EQ(c.Read(5, 2000).size(), 5u);
+    ASSERT_TRUE(c.Send({0x55, 0xAA, 0x01, 0x02}));
+    EXPECT_EQ(c.Read(5, 2000).size(), 5u);
+    ASSERT_TRUE(c.Send(Frame(0x2F, {0x10, 0x00})));
+    EXPECT_EQ(c.Read(5, 2000).size(), 5u);
+    EXPECT_EQ(raw, std::vector<Bytes>{(Bytes{0x55, 0xAA, 0x01, 0x02})}) << "sync bytes inside the data too";
+    EXPECT_EQ(frames, 2);
+    line.Stop();
+}
 
 } // namespace
 

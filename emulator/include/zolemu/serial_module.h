@@ -69,8 +69,9 @@ class SerialModule : public Recorder {
     void SetMaster(int id);                        // the module that answers the master identify; -1 none
     void SetMasterReply(std::vector<uint8_t> raw); // replaces the built-in identify answer
     void SetAckStatus(uint8_t status);             // status of the built-in acknowledgements (default 1)
-    void SetHandler(Handler handler);              // consulted before the built-in answers
-    void SetRateChange(RateChange mode);           // answer to a baud-rate change (default Follow)
+    // Consulted before the built-in answers; a reply's rawFollows bytes come back to it as one raw record.
+    void SetHandler(Handler handler);
+    void SetRateChange(RateChange mode); // answer to a baud-rate change (default Follow)
     // Take s-command frames too (a header whose length bytes are not complements): recorded with
     // ReceivedFrame::sCommand and answered with the s-reply 05 00 00 FF 5A A5 status (off by default).
     void SetSCommands(bool on);

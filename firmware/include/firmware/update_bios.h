@@ -16,6 +16,7 @@
 #include "platform/menu.h"
 
 class D_Progress;
+class JobProgress;
 struct FirmwareBrowseRule;
 class CBmpImage;
 struct RGBQUAD;
@@ -139,6 +140,34 @@ class D_UpdataBIOS : public CDialog {
     void ShowModuleInfo(const ModuleInfoTexts& texts, ExDataForm form);
     void OnLButtonDown(UINT, CPoint) {}
 
+    // The Update button: the CB type's loader, or the ticked "Others" steps in their order.
+    void OnBiosupdate();
+    // Board files over the module link: the attached link, a typed address or COM detection. True when
+    // the file reached the module.
+    virtual BOOL UpdateOSDFont();
+    virtual BOOL UpdateBootLogo();
+    virtual BOOL UpdateMBFPGA(std::string path, std::string name, std::string ext);
+    virtual BOOL UpdateUBFPGA(std::string path, std::string name, std::string ext);
+    virtual BOOL UpdateClockBackground();
+    virtual BOOL UpdateScreenLogo();
+    virtual BOOL UpdateCPLD(std::string path, std::string name, std::string ext);
+    virtual BOOL UpdateOSDData();
+    virtual BOOL UpdateMeterBackground();
+    // The control-board, chip and network-chip loaders.
+    virtual BOOL UpdateC20Java();
+    virtual BOOL UpdateC20C();
+    virtual BOOL C21();
+    virtual BOOL UpdateOstrellISP();
+    virtual BOOL Upload_8668();
+    virtual BOOL UpdateMCU8051();
+    virtual BOOL gm1601();
+    virtual BOOL ST8028();
+    virtual BOOL UpdateHYD2x2vUB1601();
+    virtual BOOL BurnAX11015CB_MainFuntion();
+    virtual BOOL UpdateAX11015OverIP();
+    // True when the boot-loader job has started; it restores the owner when it ends.
+    virtual BOOL UpdateAX11015BootLoader();
+
     // Control states by CB type and module style.
     void DisableAll();
     void UpdateControls();
@@ -227,6 +256,20 @@ class D_UpdataBIOS : public CDialog {
     std::string m_strSerial, m_strAlias, m_strAssetID, m_strDescription;
 
   private:
+    struct UploadPlan;
+    BOOL RunUpload(const UploadPlan& plan, const FirmwareFile& file);
+    bool NameChecked(const UploadPlan& plan, const FirmwareFile& file);
+    BOOL AttachedUpload(const FirmwareFile& file);
+    BOOL NetworkUpload(const UploadPlan& plan, const FirmwareFile& file, JobProgress& progress);
+    BOOL SerialUpload(const UploadPlan& plan, const FirmwareFile& file, JobProgress& progress);
+    // The Brennic C-A EPF image burned bank by bank on scratch link 1; the link is closed when it
+    // returns, and on a failure the progress window is gone before the box.
+    BOOL BurnEPF(const std::string& path, int moduleId, JobProgress& progress);
+    // The "Others" steps and the CB table of the Update button.
+    bool RunOthersStep(int step, bool* done);
+    void RunCBUpdate();
+    void BringToFront();
+    void RestoreOwner();
     int Int(const char* key, int def) const;
     void WriteInt(const char* key, int value);
     void WriteAddress(const char* section, UINT field);

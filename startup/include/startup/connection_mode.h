@@ -41,7 +41,11 @@ class D_SetCommMode2 : public CDialog {
     void DoDataExchange(CDataExchange* pDX) override;
     void OnOK() override;
     const MessageMap* GetMessageMap() const override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    // While set, each activation of the application restores the dialog; the Update BIOS dialog clears
+    // it while an update runs.
+    BYTE m_RestoreOnActivate = 0;
     int m_nMode = 0;
     int m_nFast = 1;
     int m_nCom = 0;

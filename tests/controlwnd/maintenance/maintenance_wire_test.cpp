@@ -19,6 +19,7 @@
 #include "moduledb/tables/module_panel_fields.h"
 #include "moduledb/tables/module_sys.h"
 #include "output_mode_fixture.h"
+#include "platform/profile_ini.h"
 #include "presets/check_module_info.h"
 #include "startup/detection_state.h"
 #include "startup/set_ip_address.h"
@@ -380,6 +381,51 @@ TEST_F(Maintenance, UpdateBIOSRunsTheAttachedDialogAndReportsItsEnd) {
     EXPECT_EQ(answers.Asked()[0].flags, UINT(MB_OKCANCEL | MB_ICONEXCLAMATION));
     EXPECT_EQ(refreshed, 2);
     EXPECT_TRUE(ContractCalls().empty());
+}
+
+// Help > Update BIOS, a boot logo ticked, Update, Enter: the file reaches the current module as
+// "KV-RUV-FLASH-47", "Reboot module..." follows, and the main window reports the success.
+TEST_F(Maintenance, UpdateBIOSSendsATickedBootLogoAndReportsTheSuccess) {
+    Module(0, 15, 1);
+    zolemu::FlashStore store(emu, model);
+    TempDir dir;
+    const std::string savedIni = G_InitialDataIni;
+    G_InitialDataIni = dir.file("JRPInitialdata.ini");
+    const std::string logo = dir.file("KV-RUVLOGO-1.osd");
+    std::vector<uint8_t> bytes(200);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7);
+    if (FILE* f = std::fopen(logo.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    const FirmwareKindKeys& keys = KindKeys(kLOGO);
+    WritePrivateProfileString("Firmware", keys.pathKey, logo.c_str(), G_InitialDataIni.c_str());
+    WritePrivateProfileString("Firmware", keys.nameKey, "KV-RUVLOGO-1.osd", G_InitialDataIni.c_str());
+    WritePrivateProfileString("Firmware", keys.extKey, "osd", G_InitialDataIni.c_str());
+    store.ExpectPackets(204, 65536);
+    W_ControlWnd& w = MakeQuiet();
+    guikit::DialogAnswers answers;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        if (!dynamic_cast<D_UpdataBIOS*>(&d)) return;
+        d.CheckDlgButton(1648, BST_CHECKED);
+        guikit::Click(&d, D_UpdataBIOS::IDC_UPDATE);
+        guikit::PressKey(d.GetWidget(), Qt::Key_Return);
+    });
+    Command(w, kUpdateBIOS);
+    CDialog::SetModalObserver(nullptr);
+    G_InitialDataIni = savedIni;
+    std::vector<uint8_t> sent{200, 0, 0, 0};
+    sent.insert(sent.end(), bytes.begin(), bytes.end());
+    EXPECT_EQ(store.File(0, "KV-RUV-FLASH-47"), sent);
+    std::vector<std::string> asked;
+    for (const auto& a : answers.Asked())
+        asked.push_back(a.caption + ": " + a.text);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Warning: Reboot module...",
+                                               "WARNING: Update Success!! Please Close " + G_ProgramName +
+                                                   " and Restart Module!!"}));
+    EXPECT_EQ(G_UpdateSucceeded, 1);
+    EXPECT_FALSE(w.IsIconic()) << "the main window is back";
 }
 
 // IP Address opens the module's address dialog without a parent inside the panel bracket; an older

@@ -1,0 +1,53 @@
+// The control-board, chip and network-chip loaders that are not here yet: each says so in the trace
+// and reports a failure, so the Update button shows that loader's error box.
+#include <string>
+
+#include "firmware/update_bios.h"
+#include "moduledb/helpers.h"
+
+namespace {
+
+BOOL NotBuilt(const char* loader) {
+    const std::string text = std::string(loader) + ": this loader is not built yet";
+    TraceDataEx(0, text.c_str(), 0, nullptr, 0);
+    return FALSE;
+}
+
+} // namespace
+
+BOOL D_UpdataBIOS::UpdateC20Java() {
+    return NotBuilt("UpdateC20Java");
+}
+BOOL D_UpdataBIOS::UpdateC20C() {
+    return NotBuilt("UpdateC20C");
+}
+BOOL D_UpdataBIOS::C21() {
+    return NotBuilt("C21");
+}
+BOOL D_UpdataBIOS::UpdateOstrellISP() {
+    return NotBuilt("UpdateOstrellISP");
+}
+BOOL D_UpdataBIOS::Upload_8668() {
+    return NotBuilt("Upload_8668");
+}
+BOOL D_UpdataBIOS::UpdateMCU8051() {
+    return NotBuilt("UpdateMCU8051");
+}
+BOOL D_UpdataBIOS::gm1601() {
+    return NotBuilt("gm1601");
+}
+BOOL D_UpdataBIOS::ST8028() {
+    return NotBuilt("ST8028");
+}
+BOOL D_UpdataBIOS::UpdateHYD2x2vUB1601() {
+    return NotBuilt("UpdateHYD2x2vUB1601");
+}
+BOOL D_UpdataBIOS::BurnAX11015CB_MainFuntion() {
+    return NotBuilt("BurnAX11015CB_MainFuntion");
+}
+BOOL D_UpdataBIOS::UpdateAX11015OverIP() {
+    return NotBuilt("UpdateAX11015OverIP");
+}
+BOOL D_UpdataBIOS::UpdateAX11015BootLoader() {
+    return NotBuilt("UpdateAX11015BootLoader");
+}
