@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ctrl_zol/crc16.h"
+#include "ctrl_zol/czol_net.h"
 #include "moduledb/hardware_version_text.h"
 
 namespace {
@@ -47,6 +48,17 @@ int CrcOf(const std::vector<uint8_t>& r, ExDataForm form, size_t length) {
 
 std::string HardwareRevisionText(const std::string& cb, const std::string& mb, const std::string& ub) {
     return "CB " + cb + " MB " + mb + " UB " + ub;
+}
+
+ExDataRead ReadModuleExData(CZOL_Net& link, int id, std::vector<uint8_t>* record) {
+    constexpr unsigned kCapacity = 1024;
+    std::vector<char> buffer(kCapacity, 0);
+    if (link.RUV_8000_GetExDATA(id, buffer.data(), kCapacity) != 1) return ExDataRead::Unreadable;
+    const std::vector<uint8_t> whole(buffer.begin(), buffer.end());
+    const size_t length = whole[0] | (whole[1] << 8);
+    if (length < 10 || length > kCapacity) return ExDataRead::Unreadable;
+    record->assign(whole.begin(), whole.begin() + long(std::min<size_t>(length, kExData8000Size)));
+    return ExDataCrcMatches(whole, ExDataForm::Series8000) ? ExDataRead::Good : ExDataRead::BadCrc;
 }
 
 bool ExDataCrcMatches(const std::vector<uint8_t>& record, ExDataForm form) {
