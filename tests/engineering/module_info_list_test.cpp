@@ -325,6 +325,35 @@ TEST_F(ModuleInfoList, OnlyItsOwnFolderIsReplaced) {
     EXPECT_TRUE(fs::exists(folder + "ModuleInfo.TXT"));
 }
 
+// Over the network without an upper board the hardware line has two fields.
+TEST_F(ModuleInfoList, HardwareLineWithoutAnUpperBoardHasTwoFields) {
+    Module(15, 0x20070831, 0);
+    model.SetMemory(0, 6, 30, 4, WriteExData(Texts(), ExDataForm::Series8000, {}));
+    Check();
+    const std::string network = Report();
+    EXPECT_NE(network.find(
+                  "\r\n**Hardware Version**\tCB[CB-2]  MB[MB-3]\r\n**SDRAM CLK**\t Swicth On   Image1 [19]"),
+              std::string::npos)
+        << network;
+}
+
+// Link kind 1 connects link object 1 to the address and closes it when the report is done.
+TEST_F(ModuleInfoList, NetworkKindOpensAndClosesLinkOne) {
+    Module(15, 0x20070831, 0x14);
+    model.SetMemory(0, 6, 30, 4, WriteExData(Texts(), ExDataForm::Series8000, {}));
+    D_ModuleInfoList d(nullptr, 1, emu.Address(), 0);
+    guikit::RunModal(d, [&](CDialog& dlg) {
+        guikit::Click(&dlg, 1913);
+        status = dlg.GetDlgItemText(1925);
+        guikit::Click(&dlg, IDOK);
+    });
+    folder = d.m_strReportFolder;
+    EXPECT_EQ(status, "OK");
+    EXPECT_EQ(Report().substr(0, 25), "\r\n**Module Information**\t");
+    EXPECT_EQ(G_ZOLNet[1].m_IsOnline, 0);
+    EXPECT_EQ(G_ZOLNet[2].m_IsOnline, 1) << "the current link untouched";
+}
+
 // The save path: the stored one shown, the default under the data root, Browse's choice stored at once.
 TEST_F(ModuleInfoList, SavePathStoredAndBrowsed) {
     WritePrivateProfileString(G_ProgramName.c_str(), "ModuleInfoListPath", nullptr, G_InitialDataIni.c_str());
