@@ -92,18 +92,24 @@ std::vector<uint8_t> WriteExData(const ModuleInfoTexts& texts, ExDataForm form, 
         base[320] = 1;
     }
     base.resize(size);
-    base[0] = static_cast<uint8_t>(size & 0xFF);
-    base[1] = static_cast<uint8_t>(size >> 8);
-    std::memcpy(&base[TagAt(form)], "ExData", 6);
     PutText(base, kSerial, texts.serial);
     PutText(base, kModel, texts.model);
     PutText(base, kAlias, texts.alias);
     PutText(base, kAssetID, texts.assetID);
     PutText(base, kDescription, texts.description);
     PutText(base, kHardware, HardwareRevisionText(texts.cb, texts.mb, texts.ub));
-    if (form == ExDataForm::Series8000) base[321] = '0';
-    const int crc = CrcOf(base, form, size);
-    base[CrcAt(form)] = static_cast<uint8_t>(crc & 0xFF);
-    base[CrcAt(form) + 1] = static_cast<uint8_t>(crc >> 8);
+    SealExData(base, form);
     return base;
+}
+
+void SealExData(std::vector<uint8_t>& record, ExDataForm form) {
+    const size_t size = SizeOf(form);
+    record.resize(size, 0);
+    record[0] = static_cast<uint8_t>(size & 0xFF);
+    record[1] = static_cast<uint8_t>(size >> 8);
+    std::memcpy(&record[TagAt(form)], "ExData", 6);
+    if (form == ExDataForm::Series8000) record[321] = '0';
+    const int crc = CrcOf(record, form, size);
+    record[CrcAt(form)] = static_cast<uint8_t>(crc & 0xFF);
+    record[CrcAt(form) + 1] = static_cast<uint8_t>(crc >> 8);
 }

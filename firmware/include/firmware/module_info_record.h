@@ -35,3 +35,6 @@ ModuleInfoTexts ReadExData(const std::vector<uint8_t>& record, ExDataForm form);
 // The record to write: `base` (a sound earlier record) or, when it is empty, a new one (SDRAM delays
 // 19, switch flag 1), with the texts cut to their fields, the tag, the length and the CRC16.
 std::vector<uint8_t> WriteExData(const ModuleInfoTexts& texts, ExDataForm form, std::vector<uint8_t> base);
+// The record made whole as it is written: its full size, the length, the tag, the 8000 form's '0' at
+// 321 and the CRC16 over the rest; the other bytes as they are.
+void SealExData(std::vector<uint8_t>& record, ExDataForm form);
