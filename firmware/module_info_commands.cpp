@@ -16,8 +16,6 @@ namespace {
 
 constexpr DWORD kExDataFirmware = 0x20051130;
 
-constexpr unsigned kExDataCapacity = 1024;
-
 // Selects the entry among the combo's first `count` that shows the text; a text that none shows goes
 // into the combo's edit field.
 void ShowName(CComboBox& combo, const std::string& text, int count) {
@@ -32,16 +30,8 @@ void ShowName(CComboBox& combo, const std::string& text, int count) {
 
 } // namespace
 
-D_UpdataBIOS::ExDataRead D_UpdataBIOS::ReadCurrentExData(std::vector<uint8_t>* record) {
-    // The whole buffer is offered: the CRC covers the length the module gives, up to 1024 bytes.
-    std::vector<char> buffer(kExDataCapacity, 0);
-    if (G_ZOLNet[G_V.G_nCom].RUV_8000_GetExDATA(G_V.G_nID, buffer.data(), kExDataCapacity) != 1)
-        return ExDataRead::Unreadable;
-    const std::vector<uint8_t> whole(buffer.begin(), buffer.end());
-    const size_t length = whole[0] | (whole[1] << 8);
-    if (length < 10 || length > kExDataCapacity) return ExDataRead::Unreadable;
-    record->assign(whole.begin(), whole.begin() + long(std::min<size_t>(length, kExData8000Size)));
-    return ExDataCrcMatches(whole, ExDataForm::Series8000) ? ExDataRead::Good : ExDataRead::BadCrc;
+ExDataRead D_UpdataBIOS::ReadCurrentExData(std::vector<uint8_t>* record) {
+    return ReadModuleExData(G_ZOLNet[G_V.G_nCom], G_V.G_nID, record);
 }
 
 bool D_UpdataBIOS::ReachExDataModule() {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ctrl_zol/crc16.h"
+#include "ctrl_zol/czol_net.h"
 #include "moduledb/hardware_version_text.h"
 
 namespace {
@@ -49,6 +50,17 @@ std::string HardwareRevisionText(const std::string& cb, const std::string& mb, c
     return "CB " + cb + " MB " + mb + " UB " + ub;
 }
 
+ExDataRead ReadModuleExData(CZOL_Net& link, int id, std::vector<uint8_t>* record) {
+    constexpr unsigned kCapacity = 1024;
+    std::vector<char> buffer(kCapacity, 0);
+    if (link.RUV_8000_GetExDATA(id, buffer.data(), kCapacity) != 1) return ExDataRead::Unreadable;
+    const std::vector<uint8_t> whole(buffer.begin(), buffer.end());
+    const size_t length = whole[0] | (whole[1] << 8);
+    if (length < 10 || length > kCapacity) return ExDataRead::Unreadable;
+    record->assign(whole.begin(), whole.begin() + long(std::min<size_t>(length, kExData8000Size)));
+    return ExDataCrcMatches(whole, ExDataForm::Series8000) ? ExDataRead::Good : ExDataRead::BadCrc;
+}
+
 bool ExDataCrcMatches(const std::vector<uint8_t>& record, ExDataForm form) {
     const size_t at = CrcAt(form);
     if (record.size() < at + 2) return false;
@@ -80,18 +92,24 @@ std::vector<uint8_t> WriteExData(const ModuleInfoTexts& texts, ExDataForm form, 
         base[320] = 1;
     }
     base.resize(size);
-    base[0] = static_cast<uint8_t>(size & 0xFF);
-    base[1] = static_cast<uint8_t>(size >> 8);
-    std::memcpy(&base[TagAt(form)], "ExData", 6);
     PutText(base, kSerial, texts.serial);
     PutText(base, kModel, texts.model);
     PutText(base, kAlias, texts.alias);
     PutText(base, kAssetID, texts.assetID);
     PutText(base, kDescription, texts.description);
     PutText(base, kHardware, HardwareRevisionText(texts.cb, texts.mb, texts.ub));
-    if (form == ExDataForm::Series8000) base[321] = '0';
-    const int crc = CrcOf(base, form, size);
-    base[CrcAt(form)] = static_cast<uint8_t>(crc & 0xFF);
-    base[CrcAt(form) + 1] = static_cast<uint8_t>(crc >> 8);
+    SealExData(base, form);
     return base;
+}
+
+void SealExData(std::vector<uint8_t>& record, ExDataForm form) {
+    const size_t size = SizeOf(form);
+    record.resize(size, 0);
+    record[0] = static_cast<uint8_t>(size & 0xFF);
+    record[1] = static_cast<uint8_t>(size >> 8);
+    std::memcpy(&record[TagAt(form)], "ExData", 6);
+    if (form == ExDataForm::Series8000) record[321] = '0';
+    const int crc = CrcOf(record, form, size);
+    record[CrcAt(form)] = static_cast<uint8_t>(crc & 0xFF);
+    record[CrcAt(form) + 1] = static_cast<uint8_t>(crc >> 8);
 }

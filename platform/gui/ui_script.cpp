@@ -12,6 +12,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QTimer>
@@ -47,7 +49,7 @@ std::string MenuStateText(CWnd& wnd, UINT id) {
 // One step of a dialog's answer: a text put into a control, a click on the row of a list control
 // that shows a text, or the control clicked (which ends the dialog's turn).
 struct DialogStep {
-    enum Kind { Click, Text, Pick, Press, Grab } kind = Click;
+    enum Kind { Click, Text, Pick, Press, Grab, Key } kind = Click;
     int control = 0;
     std::string text;
     int x = 0, y = 0; // Press: pixels inside the control
@@ -241,6 +243,10 @@ bool InstallUiScriptFromEnvironment() {
                 step.kind = DialogStep::Grab;
                 std::getline(words >> std::ws, step.text);
                 if (step.text.empty()) continue;
+            } else if (word == "key") {
+                step.kind = DialogStep::Key;
+                std::getline(words >> std::ws, step.text);
+                if (step.text.empty()) continue;
             } else if (word == "press") {
                 step.kind = DialogStep::Press;
                 if (!(words >> step.control >> step.x >> step.y)) continue;
@@ -289,6 +295,24 @@ bool InstallUiScriptFromEnvironment() {
                 const bool saved = w && w->grab().save(QString::fromStdString(step.text), "PNG");
                 script->Log(head + " grab " + step.text + (saved ? "" : " (not saved)"));
                 steps.pop_front();
+                continue;
+            }
+            if (step.kind == DialogStep::Key) {
+                // Taken off first: the key may open a dialog of its own, which runs its steps.
+                const std::string keys = step.text;
+                steps.pop_front();
+                const QKeySequence sequence = QKeySequence::fromString(QString::fromStdString(keys));
+                QWidget* w = d.GetWidget();
+                const bool known = w && !sequence.isEmpty();
+                script->Log(head + " key " + keys + (known ? "" : " (no such key)"));
+                if (known) {
+                    const QKeyCombination k = sequence[0];
+                    QKeyEvent down(QEvent::KeyPress, k.key(), k.keyboardModifiers());
+                    QCoreApplication::sendEvent(w, &down);
+                    QKeyEvent up(QEvent::KeyRelease, k.key(), k.keyboardModifiers());
+                    if (d.GetSafeHwnd()) QCoreApplication::sendEvent(w, &up);
+                }
+                if (!d.GetSafeHwnd() || !d.IsWindowVisible()) return;
                 continue;
             }
             if (step.kind == DialogStep::Press) {

@@ -9,6 +9,7 @@
 #include "common/emulator_link.h"
 #include "engineering/display_bios_version.h"
 #include "guikit/gui_kit.h"
+#include "moduledb/image_geometry.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/module_table.h"
 #include "startup/detection_state.h"
@@ -116,6 +117,63 @@ TEST_F(BIOSVersionList, NetworkSitesAndTheHYDRowsOfTheConnectedModule) {
 
     model.SetRecordList(2, {}); // no entries: no rows
     EXPECT_EQ(Rows().size(), 1u);
+}
+
+// Where a control lies in the dialog's client area.
+RECT ClientRectOf(CDialog& d, int id) {
+    RECT r;
+    d.GetDlgItem(id)->GetWindowRect(&r);
+    d.ScreenToClient(&r);
+    return r;
+}
+
+// A resized dialog places the list (cx-20 by cy-50) and the buttons 25 pixels above its bottom: OK
+// at right-150, Cancel at right-80, Export at 10; a screen narrower than the dialog moves it to the
+// top left corner at the screen's width.
+TEST_F(BIOSVersionList, SizedToItsClientAndMovedOntoANarrowScreen) {
+    Found(1, 0, 13, "CB BIOS:N5.00.01 01/15/2009");
+    G_LinkCount = 1;
+    struct Case {
+        int screen;
+        bool moved;
+    };
+    const int savedScreen = G_ScreenWidth;
+    for (const Case c : {Case{4000, false}, Case{400, true}}) {
+        SCOPED_TRACE(c.screen);
+        G_ScreenWidth = c.screen;
+        D_DisplayBIOSVersion d(nullptr);
+        guikit::RunModal(d, [&](CDialog& dlg) {
+            RECT window, client;
+            dlg.GetWindowRect(&window);
+            dlg.GetClientRect(&client);
+            if (c.moved) {
+                EXPECT_EQ(window.left, 0);
+                EXPECT_EQ(window.top, 0);
+                EXPECT_EQ(client.Width(), 400);
+            }
+            for (const SIZE size : {SIZE{client.Width(), client.Height()}, SIZE{700, 320}}) {
+                if (size.cx == 700) {
+                    dlg.MoveWindow(window.left, window.top, 700 + window.Width() - client.Width(),
+                                   320 + window.Height() - client.Height());
+                    guikit::ProcessEvents();
+                }
+                RECT now;
+                dlg.GetClientRect(&now);
+                ASSERT_EQ(now.Width(), size.cx);
+                const RECT list = ClientRectOf(dlg, 1124);
+                EXPECT_EQ(list.Width(), size.cx - 20);
+                EXPECT_EQ(list.Height(), size.cy - 50);
+                EXPECT_EQ(ClientRectOf(dlg, IDOK).left, size.cx - 150);
+                EXPECT_EQ(ClientRectOf(dlg, IDCANCEL).left, size.cx - 80);
+                EXPECT_EQ(ClientRectOf(dlg, 1784).left, 10);
+                for (int id : {IDOK, IDCANCEL, 1784})
+                    EXPECT_EQ(ClientRectOf(dlg, id).top, size.cy - 25) << id;
+            }
+            if (c.moved) guikit::SaveScreenshot(&dlg, "bios_version_list_sized");
+            guikit::Click(&dlg, IDOK);
+        });
+    }
+    G_ScreenWidth = savedScreen;
 }
 
 } // namespace

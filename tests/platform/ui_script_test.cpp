@@ -97,6 +97,23 @@ struct Listed : CDialog {
     int clicks = 0, selected = -2;
 };
 
+constexpr int kF5 = 0x74, kF11 = 0x7A; // virtual-key codes
+
+// The keys offered to the dialog before its controls get them; Ctrl+Alt+Shift+F11 opens a Named.
+struct Keyed : CDialog {
+    Keyed() : CDialog(9233) {}
+    BOOL PreTranslateMessage(MSG* msg) override {
+        if (msg->message == WM_KEYDOWN) {
+            keys.push_back(static_cast<int>(msg->wParam));
+            if (msg->wParam == kF11) nestedResult = static_cast<int>(Nested().DoModal());
+        }
+        return CDialog::PreTranslateMessage(msg);
+    }
+    static CDialog& Nested();
+    std::vector<int> keys;
+    int nestedResult = -1;
+};
+
 struct Named : CDialog {
     Named() : CDialog(9231) {}
     void DoDataExchange(CDataExchange* pDX) override {
@@ -203,6 +220,22 @@ TEST_F(UiScriptDialogs, APressClicksInsideTheControl) {
     EXPECT_TRUE(b.presses.empty());
     EXPECT_NE(Log().find("dialog 9233 press 14 5 6\n"), std::string::npos) << Log();
     EXPECT_NE(Log().find("dialog 9233 press 99 1 1 (no such control)"), std::string::npos) << Log();
+}
+
+CDialog& Keyed::Nested() {
+    static Named named;
+    return named;
+}
+
+// A key line presses the keys on the dialog; a dialog they open runs its own lines, then the first
+// dialog's lines go on.
+TEST_F(UiScriptDialogs, AKeyLinePressesTheKeysOnTheDialog) {
+    Install("dialog 9233 key Ctrl+Alt+Shift+F11\ndialog 9231 1\ndialog 9233 key F5\ndialog 9233 1\n");
+    Keyed d;
+    EXPECT_EQ(d.DoModal(), IDOK);
+    EXPECT_EQ(d.keys, (std::vector<int>{kF11, kF5}));
+    EXPECT_EQ(d.nestedResult, IDOK);
+    EXPECT_NE(Log().find("dialog 9233 key Ctrl+Alt+Shift+F11\ndialog 9231"), std::string::npos) << Log();
 }
 
 // A command line for a disabled window waits until it is enabled again (a panel busy with the last

@@ -279,7 +279,6 @@ class D_UpdataBIOS : public CDialog {
     void AttachedLinkControls();
     void FillModuleInfoCombos();
     // The current module's 8000-series record (its first 322 bytes), read as the module holds it.
-    enum class ExDataRead { Good, Unreadable, BadCrc };
     ExDataRead ReadCurrentExData(std::vector<uint8_t>* record);
     // The module of the record commands, past the firmware gate (said so before 2005-11-30); a
     // standalone dialog's scratch link is not reached here yet.

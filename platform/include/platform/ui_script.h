@@ -14,6 +14,8 @@
 //                                           which shows the text
 //   dialog <template> press <control id> <x> <y>  likewise, first a left click at (x, y) pixels inside
 //                                           the control (a click the control leaves goes to its parent)
+//   dialog <template> key <keys>            likewise, first the keys ("Ctrl+Alt+Shift+F11") pressed on
+//                                           the dialog; a dialog they open takes its own lines
 //   dialog <template> grab <file>           likewise, first a PNG picture of the dialog as it opened
 //   window "<title>" close                  once a top-level window whose title begins so is shown and
 //                                           enabled, and no modal dialog is open, WM_CLOSE
