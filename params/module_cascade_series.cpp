@@ -83,7 +83,7 @@ const MessageMap* D_ModuleCascadeSeries::GetMessageMap() const {
                                     OnCommand<&D_ModuleCascadeSeries::OnAllCascadeInOn>(kAllInOn),
                                     OnCommand<&D_ModuleCascadeSeries::OnAllCascadeInOff>(kAllInOff),
                                     OnCommand<&D_ModuleCascadeSeries::OnCircularMode>(kCircular),
-            OnCommand<&D_ModuleCascadeSeries::OnUpdateButton>(kUpdate),
+                                    OnCommand<&D_ModuleCascadeSeries::OnUpdateButton>(kUpdate),
                                 }};
     return &map;
 }

@@ -207,9 +207,9 @@ bool InstallUiScriptFromEnvironment() {
             words >> answer;
             if (BoxAnswer(answer) >= 0) script->boxes.push_back(BoxAnswer(answer));
         } else if (kind == "file") {
-            std::string path;
-            std::getline(words >> std::ws, path);
-            if (!path.empty()) script->files.push_back(path);
+            std::string name;
+            std::getline(words >> std::ws, name);
+            if (!name.empty()) script->files.push_back(name);
         } else if (kind == "window") {
             // window "<title>" close | command <id> | at <x> <y> command <id> | menu <id> | grab <file>
             std::string rest;

@@ -375,11 +375,11 @@ TEST_F(Positioned, CancelRestoresTheOpeningValues) {
 // Group OK copies the meter into images 0..3 of the family-13 members of the group, each on its own
 // link, and each image window sends it; without System.agi groups every family-13 module of the link.
 TEST_F(Positioned, GroupOKSpreadsTheMeter) {
+    SecondLink();
     for (const bool groups : {true, false}) {
         Family13();
         G_Module[kLink][0].B_Image[0][kImage].I_Meter.Bytes[2] = 1; // the dialog image shows channel set 1
         Member(kLink, 0, 13, 0x20120101);
-        SecondLink();
         tmodule& far = Member(2, 3, 13, 0x20120101);
         Member(2, 4, 17, 0x20120101);
         tmodule& near = G_Module[kLink][2];
@@ -443,11 +443,6 @@ TEST_F(Positioned, GroupOKSpreadsTheMeter) {
             });
             EXPECT_TRUE(Settled(*second, 50).empty());
         }
-        G_FoundCount[2] = 0;
-        DisconnectDataLink(G_ZOLNet[2]);
-        second->Stop();
-        secondModel.reset();
-        second.reset();
         ResetGroupTable();
         ClearWire();
     }
