@@ -186,7 +186,7 @@ TEST_P(LayoutDialogBracket, DisablesTheActiveLayoutDialogsWhileTheDialogRuns) {
     EXPECT_EQ(CallsOf(g_callsAtOpen, c.dialog), all);
     EXPECT_EQ(CallsOf(ContractCalls(), c.dialog), all);
     if (real) {
-        const std::string seen = dialog == "D_ImageTrim"       ? "D_ImageTrim on the panel"
+        const std::string seen = dialog == "D_ImageTrim"      ? "D_ImageTrim on the panel"
                                  : dialog == "D_FaderControl" ? "D_FaderControl on the panel"
                                                               : "D_ImageAdjustment 1 0 0 on the panel";
         EXPECT_EQ(g_realDialogs, std::vector<std::string>{seen});
