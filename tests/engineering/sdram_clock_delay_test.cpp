@@ -27,7 +27,6 @@ class SDRAMClockDelay : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(emu.Start());
-        model.SetBoard(2, 15);
         zolemu::ModuleSetup setup;
         setup.style = 15;
         setup.versionText = "N5.00.01 08/31/2007 M1.00.00 08/31/2007 ";
