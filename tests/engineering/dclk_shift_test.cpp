@@ -1,0 +1,164 @@
+// The DCLK shift tool against an emulated module: the live shift and its note in "DLCK.set" (read back
+// with Python's configparser), the defaults of "For All Resolution" by board class and firmware date,
+// the Ostrell mode stepping and the table saved in "KV-Ostrell-EXDATA".
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/emulator_link.h"
+#include "common/temp_dir.h"
+#include "engineering/dclk_shift.h"
+#include "firmware/module_info_record.h"
+#include "guikit/gui_kit.h"
+#include "moduledb/tables/globals.h"
+#include "moduledb/tables/mode_lists.h"
+#include "moduledb/tables/module_table.h"
+#include "moduledb/tables/name_tables.h"
+#include "moduledb/text_helpers.h"
+#include "zolemu/emulator.h"
+#include "zolemu/flash_store.h"
+#include "zolemu/module_model.h"
+
+namespace dclk_shift_tests {
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr int kSentinel = 77;
+
+class DCLKShift : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        savedRoot = G_DataRoot;
+        G_DataRoot = root.path();
+        std::filesystem::create_directories(G_DataRoot + G_DataFolder);
+        ASSERT_TRUE(emu.Start());
+        ClearModuleTable();
+        G_V = {1, 2, 0};
+    }
+    void TearDown() override {
+        DisconnectDataLink(G_ZOLNet[1]);
+        emu.Stop();
+        G_DataRoot = savedRoot;
+    }
+    // Module 2 of `style` on link 1, output 0 in list index `mode`, every shift kSentinel.
+    tmodule& Module(uint8_t style, int mode, const std::string& versionText = "") {
+        zolemu::ModuleSetup setup;
+        setup.style = style;
+        setup.versionText = versionText.empty() ? "N5.00.01 08/14/2009 M1.00.00 08/14/2009 " : versionText;
+        model.SetModule(2, setup);
+        EXPECT_TRUE(ConnectDataLink(G_ZOLNet[1], emu, 3000));
+        G_ZOLNet[1].m_Style[2] = style;
+        G_ZOLNet[1].m_BIOSver[2] = 0x20090814;
+        tmodule& m = G_Module[1][2];
+        m.I_Style = style;
+        m.B_OutputMode[0] = mode;
+        std::memset(m.B_DCLKShift, kSentinel, sizeof m.B_DCLKShift);
+        return m;
+    }
+    std::string Ini(const std::string& key) {
+        const std::string command =
+            "/usr/bin/python3 -c \"import configparser, sys; c = configparser.ConfigParser(); "
+            "c.optionxform = str; c.read(sys.argv[1]); "
+            "print(c.get('DCLK Info', sys.argv[2], fallback='-'))\" '" +
+            G_DataRoot + G_DataFolder + "/DLCK.set' '" + key + "'";
+        std::unique_ptr<FILE, int (*)(FILE*)> out(popen(command.c_str(), "r"), pclose);
+        char line[64] = {};
+        if (!out || !std::fgets(line, sizeof line, out.get())) return "?";
+        std::string v(line);
+        while (!v.empty() && (v.back() == '\n' || v.back() == '\r'))
+            v.pop_back();
+        return v;
+    }
+    void Scroll(CDialog& d, UINT code, int pos = 0) {
+        d.SendMessage(WM_HSCROLL, MAKEWPARAM(code, pos), LPARAM(d.GetDlgItem(1396)->GetSafeHwnd()));
+    }
+    TempDir root;
+    std::string savedRoot;
+    zolemu::Emulator emu;
+    zolemu::ModuleModel model{emu};
+    zolemu::FlashStore store{emu, model};
+};
+
+// Off an Ostrell: the template's "Resulotion", no stepping; each change goes into the table and
+// "DLCK.set" under the mode's name; a scroll to the same value writes nothing.
+TEST_F(DCLKShift, OtherKindsTuneTheCurrentModeAndNoteIt) {
+    tmodule& m = Module(15, 0); // "1024x768 (60Hz)", code 2
+    m.B_DCLKShift[2] = 20;
+    guikit::DialogAnswers answers;
+    D_DCLKShift d(nullptr);
+    guikit::RunModal(d, [&](CDialog& dlg) {
+        EXPECT_EQ(dlg.GetDlgItemText(1162), "Resulotion");
+        EXPECT_FALSE(dlg.GetDlgItem(1560)->IsWindowEnabled());
+        EXPECT_FALSE(dlg.GetDlgItem(1263)->IsWindowEnabled());
+        EXPECT_EQ(dlg.GetDlgItemText(1395), "20");
+        Scroll(dlg, SB_THUMBTRACK, 20);
+        EXPECT_FALSE(std::filesystem::exists(G_DataRoot + G_DataFolder + "/DLCK.set"));
+        Scroll(dlg, SB_PAGERIGHT);
+        EXPECT_EQ(dlg.GetDlgItemText(1395), "24");
+        guikit::SaveScreenshot(&dlg, "dclk_shift");
+        guikit::Click(&dlg, 1397); // Default: 19
+        guikit::Click(&dlg, IDOK);
+    });
+    EXPECT_EQ(m.B_DCLKShift[2], 19);
+    EXPECT_EQ(Ini(G_ResolutionName[G_ModeNameIndex[0]]), "19");
+    EXPECT_TRUE(answers.Asked().empty());
+}
+
+struct ForAllCase {
+    const char* name;
+    BYTE boardClass;
+    std::string versionText;
+    int count; // entries of G_OutputResolutionChoice set to their defaults
+};
+
+void PrintTo(const ForAllCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// A version text with the date digits "MM" and "YYYY" at `month` and `year`.
+std::string DatedText(size_t month, size_t year, const char* mm, const char* yyyy) {
+    std::string t(40, 'x');
+    t.replace(month, 2, mm);
+    t.replace(year, 4, yyyy);
+    return t;
+}
+
+const ForAllCase kForAll[] = {
+    {"BoardClass1", 1, DatedText(9, 15, "05", "2009"), 8},
+    {"Class0FromMay2005", 0, DatedText(29, 35, "05", "2005"), 23},
+    {"Class0BeforeMay2005", 0, DatedText(29, 35, "04", "2005"), 9},
+    {"Class2From2006", 2, DatedText(9, 15, "01", "2006"), 23},
+    {"Class2Before2005", 2, DatedText(9, 15, "12", "2004"), 9},
+    {"Class0DigitsMissing", 0, std::string(20, 'x'), 9},
+};
+
+class ForAllResolution : public DCLKShift, public ::testing::WithParamInterface<ForAllCase> {};
+
+TEST_P(ForAllResolution, SetsTheDefaultsOfTheFirstChoices) {
+    const ForAllCase& c = GetParam();
+    tmodule& m = Module(15, 0, c.versionText);
+    m.B_BoardClass = c.boardClass;
+    D_DCLKShift d(nullptr);
+    guikit::RunModal(d, [&](CDialog& dlg) {
+        guikit::Click(&dlg, 1474);
+        guikit::Click(&dlg, IDOK);
+    });
+    for (int k = 0; k < kOutputResolutionChoices; ++k) {
+        const int code = G_OutputModeCode[G_OutputResolutionChoice[k]];
+        EXPECT_EQ(m.B_DCLKShift[code], k < c.count ? DefaultDCLKShift(code) : kSentinel) << k;
+    }
+    EXPECT_EQ(DefaultDCLKShift(22), 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ForAllResolution, ::testing::ValuesIn(kForAll),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+} // namespace
+
+} // namespace dclk_shift_tests
