@@ -159,6 +159,69 @@ TEST_P(ForAllResolution, SetsTheDefaultsOfTheFirstChoices) {
 INSTANTIATE_TEST_SUITE_P(Counts, ForAllResolution, ::testing::ValuesIn(kForAll),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// The Ostrell record with a DCLK table: shift 30 + code at each code below 100.
+Bytes OstrellRecord() {
+    Bytes r = WriteExData(ModuleInfoTexts{}, ExDataForm::Ostrell, {});
+    for (int code = 0; code < 100; ++code)
+        r[size_t(322 + code)] = uint8_t(30 + code);
+    SealExData(r, ExDataForm::Ostrell);
+    return r;
+}
+
+// On an Ostrell (7 modes a list): the table comes from its record; Start Setup and 13 Next presses
+// walk the first 7 modes of the 60 Hz list, then of the 50 Hz list, re-timing output 0 (1360 wide at
+// index 9); the next press stops and restores the saved mode. OK saves the table in the record with
+// length 422 and the CRC over 4-421.
+TEST_F(DCLKShift, OstrellStepsThroughItsModesAndSavesTheTable) {
+    store.SetFile(2, "KV-Ostrell-EXDATA", OstrellRecord());
+    tmodule& m = Module(18, 0);
+    std::vector<int> walked;
+    std::vector<std::string> names;
+    int width9 = 0;
+    guikit::DialogAnswers answers;
+    D_DCLKShift d(nullptr);
+    guikit::RunModal(d, [&](CDialog& dlg) {
+        EXPECT_EQ(m.B_DCLKShift[2], 32) << "the record's table";
+        EXPECT_EQ(dlg.GetDlgItemText(1162), "1024x768 (60Hz)");
+        EXPECT_EQ(dlg.GetDlgItemText(1395), "32");
+        EXPECT_FALSE(dlg.GetDlgItem(1263)->IsWindowEnabled());
+        for (int press = 0; press < 14; ++press) {
+            guikit::Click(&dlg, 1560);
+            walked.push_back(m.B_OutputMode[0]);
+            names.push_back(dlg.GetDlgItemText(1162));
+            if (m.B_OutputMode[0] == 9) width9 = m.B_OutputSize[0].width;
+            if (press == 0) {
+                EXPECT_EQ(dlg.GetDlgItemText(1560), "Next");
+                EXPECT_TRUE(dlg.GetDlgItem(1263)->IsWindowEnabled());
+            }
+        }
+        EXPECT_EQ(walked.back(), G_ModeList50Hz[6]);
+        guikit::Click(&dlg, 1560); // past the last mode: Stop
+        EXPECT_EQ(m.B_OutputMode[0], 0);
+        EXPECT_EQ(dlg.GetDlgItemText(1560), "Start Setup");
+        EXPECT_FALSE(dlg.GetDlgItem(1263)->IsWindowEnabled());
+        guikit::SaveScreenshot(&dlg, "dclk_shift_ostrell");
+        dlg.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 5),
+                        LPARAM(dlg.GetDlgItem(1396)->GetSafeHwnd()));
+        guikit::Click(&dlg, IDOK);
+    });
+    std::vector<int> expected(G_ModeList60Hz, G_ModeList60Hz + 7);
+    expected.insert(expected.end(), G_ModeList50Hz, G_ModeList50Hz + 7);
+    EXPECT_EQ(walked, expected) << "Start Setup and 13 Next presses";
+    EXPECT_EQ(names[0], "800x600 (60Hz)");
+    EXPECT_EQ(width9, 1360);
+
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "Save KV-Ostrell-EXDATA Succeed!!");
+    const auto saved = store.File(2, "KV-Ostrell-EXDATA");
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->size(), 422u);
+    EXPECT_EQ((*saved)[0] | ((*saved)[1] << 8), 422);
+    EXPECT_TRUE(ExDataCrcMatches(*saved, ExDataForm::Ostrell));
+    EXPECT_EQ((*saved)[322 + 2], 5) << "the shift tuned last";
+    EXPECT_EQ((*saved)[322 + 9], 39) << "the others as read";
+}
+
 } // namespace
 
 } // namespace dclk_shift_tests
