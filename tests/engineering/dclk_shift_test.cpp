@@ -222,6 +222,33 @@ TEST_F(DCLKShift, OstrellStepsThroughItsModesAndSavesTheTable) {
     EXPECT_EQ((*saved)[322 + 9], 39) << "the others as read";
 }
 
+// "For All Resolution" on an Ostrell with sub-type bit 7 sets the first 10 modes of both lists; a
+// record shorter than 422 bytes is not taken: tuning is disabled and OK saves nothing.
+TEST_F(DCLKShift, OstrellDefaultsAndAShortRecord) {
+    Bytes shortRecord = OstrellRecord();
+    shortRecord.resize(322);
+    shortRecord[0] = 322 & 0xFF, shortRecord[1] = 322 >> 8;
+    store.SetFile(2, "KV-Ostrell-EXDATA", shortRecord);
+    tmodule& m = Module(18, 0);
+    m.B_SubType = 0x80;
+    guikit::DialogAnswers answers;
+    D_DCLKShift d(nullptr);
+    guikit::RunModal(d, [&](CDialog& dlg) {
+        EXPECT_FALSE(dlg.GetDlgItem(1396)->IsWindowEnabled());
+        EXPECT_FALSE(dlg.GetDlgItem(1397)->IsWindowEnabled());
+        EXPECT_TRUE(dlg.GetDlgItem(1560)->IsWindowEnabled());
+        guikit::Click(&dlg, 1474);
+        guikit::Click(&dlg, IDOK);
+    });
+    for (const int* list : {G_ModeList60Hz, G_ModeList50Hz})
+        for (int k = 0; k < kModeListLength; ++k) {
+            const int code = G_OutputModeCode[list[k]];
+            EXPECT_EQ(m.B_DCLKShift[code], k < 10 ? DefaultDCLKShift(code) : kSentinel) << code;
+        }
+    EXPECT_TRUE(answers.Asked().empty()) << "nothing saved";
+    EXPECT_EQ(store.File(2, "KV-Ostrell-EXDATA")->size(), 322u);
+}
+
 } // namespace
 
 } // namespace dclk_shift_tests
