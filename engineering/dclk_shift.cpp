@@ -17,6 +17,7 @@
 #include "moduledb/text_helpers.h"
 #include "platform/profile_ini.h"
 #include "platform/user_dialogs.h"
+#include "scroll_step.h"
 
 namespace {
 
@@ -191,28 +192,7 @@ BOOL D_DCLKShift::OnInitDialog() {
 
 void D_DCLKShift::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
     if (!bar || bar->GetDlgCtrlID() != kShiftBar) return;
-    int v = bar->GetScrollPos();
-    switch (code) {
-    case SB_LINELEFT:
-        v -= 1;
-        break;
-    case SB_LINERIGHT:
-        v += 1;
-        break;
-    case SB_PAGELEFT:
-        v -= 4;
-        break;
-    case SB_PAGERIGHT:
-        v += 4;
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        v = int(pos);
-        break;
-    default:
-        break;
-    }
-    v = std::clamp(v, 0, 255);
+    const int v = ScrollStep(*bar, code, pos, 0, 255);
     bar->SetScrollPos(v);
     if (v == m_nLastShift) return;
     m_nLastShift = v;
