@@ -12,6 +12,7 @@
 #include "moduledb/tables/globals.h"
 #include "platform/input.h"
 #include "platform/user_dialogs.h"
+#include "scroll_step.h"
 
 namespace {
 
@@ -89,28 +90,7 @@ void D_SDRAMClockDelay::OnRead() {
 void D_SDRAMClockDelay::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
     m_bChanged = 1;
     if (!bar) return;
-    int v = bar->GetScrollPos();
-    switch (code) {
-    case SB_LINELEFT:
-        v -= 1;
-        break;
-    case SB_LINERIGHT:
-        v += 1;
-        break;
-    case SB_PAGELEFT:
-        v -= 4;
-        break;
-    case SB_PAGERIGHT:
-        v += 4;
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        v = int(pos);
-        break;
-    default:
-        break;
-    }
-    v = std::clamp(v, 0, kMaxDelay);
+    const int v = ScrollStep(*bar, code, pos, 0, kMaxDelay);
     const int p = bar->GetDlgCtrlID() - kFirstBar;
     if (p < 0 || p > 3 || v == m_Delay[p]) return;
     bar->SetScrollPos(v);

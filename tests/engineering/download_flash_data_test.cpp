@@ -58,7 +58,6 @@ class FlashViewer : public ::testing::Test {
     void SetUp() override {
         G_InitialDataIni = dir.file("JRPInitialdata.ini");
         ASSERT_TRUE(emu.Start());
-        model.SetBoard(0, 15);
         zolemu::ModuleSetup setup;
         setup.style = 15;
         setup.versionText = "N5.00.01 08/31/2007 M1.00.00 08/31/2007 ";
@@ -165,6 +164,7 @@ TEST_F(FlashViewer, BankStoredOffsetResetAndTypedPagesBounded) {
 // Link kind 1 connects link object 1 to the typed address and closes it on OK and on Cancel; an
 // address where nothing answers leaves Next inert.
 TEST_F(FlashViewer, NetworkKindOpensAndClosesLinkOne) {
+    model.SetBoard(0, 15); // the identification a connect waits for
     for (int close : {0, 1}) {
         D_DownloadFlashData d(nullptr, 1, emu.Address(), 0);
         guikit::RunModal(d, [&](CDialog& dlg) {

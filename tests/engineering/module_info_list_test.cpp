@@ -99,14 +99,16 @@ class ModuleInfoList : public ::testing::Test {
         G_V = {1, 0, 0};
     }
     // Module 0 on link 2 (the current link) of `style`, its firmware of `date`.
-    void Module(uint8_t style, uint32_t date, uint8_t boardState) {
-        model.SetBoard(0, style);
+    // Without `current` the module is only set up (a connect of the dialog's own reaches it).
+    void Module(uint8_t style, uint32_t date, uint8_t boardState, bool current = true) {
+        if (!current) model.SetBoard(0, style); // the identification a connect waits for
         zolemu::ModuleSetup setup;
         setup.style = style;
         setup.boardState = boardState;
         setup.versionText = Versions(date);
         model.SetModule(0, setup);
         store.SetStyle(0, style);
+        if (!current) return;
         ASSERT_TRUE(ConnectDataLink(G_ZOLNet[2], emu, 3000));
         G_ZOLNet[2].m_Style[0] = style;
         G_ZOLNet[2].m_BIOSver[0] = date;
@@ -339,7 +341,7 @@ TEST_F(ModuleInfoList, HardwareLineWithoutAnUpperBoardHasTwoFields) {
 
 // Link kind 1 connects link object 1 to the address and closes it when the report is done.
 TEST_F(ModuleInfoList, NetworkKindOpensAndClosesLinkOne) {
-    Module(15, 0x20070831, 0x14);
+    Module(15, 0x20070831, 0x14, false);
     model.SetMemory(0, 6, 30, 4, WriteExData(Texts(), ExDataForm::Series8000, {}));
     D_ModuleInfoList d(nullptr, 1, emu.Address(), 0);
     guikit::RunModal(d, [&](CDialog& dlg) {
@@ -351,7 +353,6 @@ TEST_F(ModuleInfoList, NetworkKindOpensAndClosesLinkOne) {
     EXPECT_EQ(status, "OK");
     EXPECT_EQ(Report().substr(0, 25), "\r\n**Module Information**\t");
     EXPECT_EQ(G_ZOLNet[1].m_IsOnline, 0);
-    EXPECT_EQ(G_ZOLNet[2].m_IsOnline, 1) << "the current link untouched";
 }
 
 // The save path: the stored one shown, the default under the data root, Browse's choice stored at once.

@@ -3,11 +3,14 @@
 // Python's crcmod.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/emulator_link.h"
+#include "common/temp_dir.h"
 #include "engineering/sdram_clock_delay.h"
 #include "firmware/module_info_record.h"
 #include "guikit/gui_kit.h"
@@ -27,15 +30,14 @@ class SDRAMClockDelay : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(emu.Start());
-        model.SetBoard(2, 15);
         zolemu::ModuleSetup setup;
         setup.style = 15;
         setup.versionText = "N5.00.01 08/31/2007 M1.00.00 08/31/2007 ";
         model.SetModule(2, setup);
-        store.SetStyle(2, 15);
         ASSERT_TRUE(ConnectDataLink(G_ZOLNet[1], emu, 3000));
         G_ZOLNet[1].m_Style[2] = 15;
         G_ZOLNet[1].m_BIOSver[2] = 0x20070831;
+        G_ZOLNet[1].m_ConnectToPcID = 2; // the module the PC reaches: the record goes as its file
         G_V = {1, 2, 0};
         ModuleInfoTexts t;
         t.serial = "SN-0001";
@@ -47,6 +49,7 @@ class SDRAMClockDelay : public ::testing::Test {
         model.SetMemory(2, 6, 30, 4, record);
     }
     void TearDown() override {
+        G_ZOLNet[1].m_ConnectToPcID = 0;
         DisconnectDataLink(G_ZOLNet[1]);
         emu.Stop();
     }
@@ -118,6 +121,40 @@ TEST_F(SDRAMClockDelay, ReadThenLiveDelaysAndDefault) {
     });
     EXPECT_EQ(boxes, std::vector<std::string>{"Delay Value had change. Save it to flash?"});
     EXPECT_FALSE(store.File(2, "KV-RUV-FLASH-30.OSD"));
+}
+
+// Save uploads the record the module holds with the edits' values at 316-319 ("abc" gives 0, 259 its
+// low byte), 320 = 1, 321 = '0' and the CRC crcmod computes; OK after Save does not ask.
+TEST_F(SDRAMClockDelay, SaveWritesTheEditsIntoTheRecord) {
+    store.ExpectPackets(326, 65536);
+    const auto boxes = Run([&](D_SDRAMClockDelay& d) {
+        guikit::Click(&d, 1006);
+        d.SetDlgItemText(1736, "abc");
+        d.SetDlgItemText(1737, "20");
+        d.SetDlgItemText(1738, "259");
+        guikit::Click(&d, 1005);
+        guikit::Click(&d, IDOK); // nothing changed since the Save: no question
+    });
+    EXPECT_EQ(boxes, std::vector<std::string>{"Update Module Information Succeed!!"});
+    const auto file = store.File(2, "KV-RUV-FLASH-30.OSD");
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->size(), 326u);
+    EXPECT_EQ(Bytes(file->begin(), file->begin() + 4), (Bytes{0x42, 1, 0, 0}));
+    const Bytes saved(file->begin() + 4, file->end());
+    EXPECT_EQ(Bytes(saved.begin() + 316, saved.begin() + 322), (Bytes{0, 20, 3, 31, 1, '0'}));
+    EXPECT_EQ(Bytes(saved.begin() + 10, saved.begin() + 316),
+              Bytes(record.begin() + 10, record.begin() + 316))
+        << "the rest of the record kept";
+
+    TempDir dir;
+    const std::string path = dir.file("record.bin");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(saved.data()), 322);
+    const std::string check = "/usr/bin/python3 -c \"import sys, struct, crcmod.predefined; "
+                              "r = open(sys.argv[1], 'rb').read(); "
+                              "sys.exit(0 if struct.unpack_from('<H', r, 8)[0] == "
+                              "crcmod.predefined.mkCrcFun('crc-16')(r[10:322]) else 1)\" '" +
+                              path + "'";
+    EXPECT_EQ(std::system(check.c_str()), 0) << "python3-crcmod";
 }
 
 // Save without a sound record says why and writes nothing; firmware before 2005-11-30 gets the gate.
