@@ -85,6 +85,17 @@ void D_SettingCropSize::OnCancel() {
     CDialog::OnCancel();
 }
 
+bool D_SettingCropSize::ReadNumberEdits(std::string texts[4]) {
+    for (const Edge e : {kLeft, kTop, kRight, kBottom}) {
+        texts[e] = m_Edit[e].GetWindowText();
+        if (!IsNumberText(texts[e])) {
+            MessageBox(this, "Check input number again...", "Error", MB_ICONHAND);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool D_SettingCropSize::ApplyCrop(bool ok) {
     const tmodule& m = Module();
     timage& im = Image();
@@ -92,13 +103,7 @@ bool D_SettingCropSize::ApplyCrop(bool ok) {
         m_bFromSlider = 0;
     } else if (m_bFromEdit) {
         std::string texts[4];
-        for (const Edge e : {kLeft, kTop, kRight, kBottom}) {
-            texts[e] = m_Edit[e].GetWindowText();
-            if (!IsNumberText(texts[e])) {
-                MessageBox(this, "Check input number again...", "Error", MB_ICONHAND);
-                return false;
-            }
-        }
+        if (!ReadNumberEdits(texts)) return false;
         for (const Edge e : {kLeft, kTop, kRight, kBottom})
             Value(e) = Trunc(CTextDouble(texts[e].c_str()) * Size(e) * 0.01 + 0.5);
         ClampTypedCrop(&m_dLeft, &m_dTop, &m_dRight, &m_dBottom, W, H, {m_nMinWidth, m_nMinHeight});

@@ -136,13 +136,7 @@ void D_SettingCropSize::PlaceOnKey(const WORD words[4]) {
 
 bool D_SettingCropSize::ApplyBrennic(bool ok) {
     std::string texts[4];
-    for (const Edge e : {kLeft, kTop, kRight, kBottom}) {
-        texts[e] = m_Edit[e].GetWindowText();
-        if (!IsNumberText(texts[e])) {
-            MessageBox(this, "Check input number again...", "Error", MB_ICONHAND);
-            return false;
-        }
-    }
+    if (!ReadNumberEdits(texts)) return false;
     for (const Edge e : {kLeft, kTop, kRight, kBottom})
         Value(e) = std::clamp(CTextDouble(texts[e].c_str()), 0.0, 100.0);
     const double gap = ok ? kOKGap : kUpdateGap;
@@ -177,15 +171,8 @@ bool D_SettingCropSize::ApplyBrennic(bool ok) {
         return true;
     }
     if (ok) {
-        timage& im = Image();
-        zero.I_IsCrop = enable;
-        im.I_CropSourceLeftRate = m_dLeft * 100;
-        im.I_CropSourceTopRate = m_dTop * 100;
-        im.I_CropSourceRightRate = m_dRight * 100;
-        im.I_CropSourceBottomRate = m_dBottom * 100;
-        const WORD rates[4] = {WORD(Trunc(im.I_CropSourceLeftRate)), WORD(Trunc(im.I_CropSourceTopRate)),
-                               WORD(Trunc(im.I_CropSourceRightRate)), WORD(Trunc(im.I_CropSourceBottomRate))};
-        SendBrennic(rates, static_cast<BYTE>(zero.I_IsCrop & 0xFF));
+        const double values[4] = {m_dLeft, m_dTop, m_dRight, m_dBottom};
+        StoreBrennicCrop(values, enable);
         return true;
     }
     SendBrennic(words, enable);
@@ -207,13 +194,21 @@ void D_SettingCropSize::RestoreBrennic() {
         PlaceOnKey(words);
         return;
     }
+    const double values[4] = {m_dOrgLeft, m_dOrgTop, m_dOrgRight, m_dOrgBottom};
+    StoreBrennicCrop(values, m_nOrgEnable);
+}
+
+void D_SettingCropSize::StoreBrennicCrop(const double values[4], int isCrop) {
+    timage& zero = Module().B_Image[0][0];
     timage& im = Image();
-    zero.I_IsCrop = m_nOrgEnable;
-    im.I_CropSourceLeftRate = m_dOrgLeft * 100;
-    im.I_CropSourceTopRate = m_dOrgTop * 100;
-    im.I_CropSourceRightRate = m_dOrgRight * 100;
-    im.I_CropSourceBottomRate = m_dOrgBottom * 100;
-    SendBrennic(words, static_cast<BYTE>(zero.I_IsCrop & 0xFF));
+    zero.I_IsCrop = isCrop;
+    im.I_CropSourceLeftRate = values[kLeft] * 100;
+    im.I_CropSourceTopRate = values[kTop] * 100;
+    im.I_CropSourceRightRate = values[kRight] * 100;
+    im.I_CropSourceBottomRate = values[kBottom] * 100;
+    const WORD rates[4] = {WORD(Trunc(im.I_CropSourceLeftRate)), WORD(Trunc(im.I_CropSourceTopRate)),
+                           WORD(Trunc(im.I_CropSourceRightRate)), WORD(Trunc(im.I_CropSourceBottomRate))};
+    SendBrennic(rates, static_cast<BYTE>(zero.I_IsCrop & 0xFF));
 }
 
 // Default: the full frame shown and sent with the "Enable" state; only the keying switch is stored.

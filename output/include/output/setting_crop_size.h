@@ -8,6 +8,8 @@
 // dialog works on the current link, module and output and the image given to it.
 #pragma once
 
+#include <string>
+
 #include "output/crop_size_rules.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
@@ -112,6 +114,10 @@ class D_SettingCropSize : public CDialog {
     // Update (`ok` false, gap 10) or OK (gap 0.1, stored); false when an edit holds no number.
     bool ApplyBrennic(bool ok);
     void RestoreBrennic();
+    // The crop stored in 0.01 % for the dialog's image (`I_IsCrop` of image 0 as given) and sent.
+    void StoreBrennicCrop(const double values[4], int isCrop);
+    // The four edits' texts; false, after the message, when one holds no number.
+    bool ReadNumberEdits(std::string texts[4]);
     void SendBrennic(const WORD words[4], BYTE enable);
     void PlaceOnKey(const WORD words[4]);
     bool BrennicMode() const;
