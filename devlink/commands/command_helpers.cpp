@@ -92,6 +92,18 @@ int SignalOfAnswer(const uint8_t* r, int id, int family, int window) {
     return (mask & (1 << window)) ? 0 : 1;
 }
 
+int SignalQueryReplyLength(const CZOL_Net& net, int id) {
+    const uint8_t style = net.m_Style[id], family = style & 0x7F;
+    int length = net.m_BoardClass[id] == 2 ? 17 : kSignalAnswerLength;
+    if (family == 15 || family == 17 || family == 19 || style == 20) length = 17;
+    if (style == 18) length = 16;
+    if (style == 20 && net.m_ConnectToPcID >= 0 && net.m_ConnectToPcID <= 15) {
+        const uint8_t pcStyle = net.m_Style[net.m_ConnectToPcID];
+        if ((pcStyle & 0x7F) == 15 || pcStyle == 17) length = 16;
+    }
+    return length;
+}
+
 void TraceLine(CZOL_Net& net, const std::string& label, const char* name) {
     net.SendTraceLine(label.c_str(), name);
 }

@@ -67,6 +67,9 @@ int ReadReply(CZOL_Net& net, uint8_t* out, int length, int id, int polls);
 
 // Length of the group-B answer to the signal query: head, five status bytes, their sum.
 constexpr int kSignalAnswerLength = 12;
+// Length of the answer module `id` gives to the signal query, by its board class and style: 12, 16
+// or 17 bytes (the status bytes and their sum at the same places).
+int SignalQueryReplyLength(const CZOL_Net& net, int id);
 // Window `window`'s signal in that answer, by the module's family: 1 a signal, 0 none, -1 not checked.
 // An answer that fails the frame test tells nothing and counts as a signal.
 int SignalOfAnswer(const uint8_t* reply, int id, int family, int window);

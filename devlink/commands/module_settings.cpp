@@ -159,13 +159,7 @@ int CZOL_Net::RUV_Check_SignalType(int id, unsigned char* types, unsigned char s
     if (style == 20) data.push_back(style20Byte);
     const auto frame = Frame(id, kGroupQuery, data, 0x7C);
 
-    int length = m_BoardClass[id] == 2 ? 17 : 12;
-    if (family == 15 || family == 17 || family == 19 || style == 20) length = 17;
-    if (style == 18) length = 16;
-    if (style == 20 && m_ConnectToPcID >= 0 && m_ConnectToPcID <= 15) {
-        const uint8_t pcStyle = m_Style[m_ConnectToPcID];
-        if ((pcStyle & 0x7F) == 15 || pcStyle == 17) length = 16;
-    }
+    const int length = SignalQueryReplyLength(*this, id);
     m_DataSocket.SetReplyType(0, length);
     SendData(frame.data(), static_cast<int>(frame.size()));
     uint8_t reply[17] = {};

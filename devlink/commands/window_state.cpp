@@ -181,8 +181,9 @@ int CZOL_Net::Tessel_Check_Signal(int ID, int P, unsigned char) {
     if (!ValidId(ID) || IsPlox(m_Style[ID]) || m_SendState) return 0;
     TraceLine(*this, ProcessLabel(*this, ID, P), "Tessel_Check_Signal");
     const auto frame = Frame(ID, kGroupQuery, {0x1F, 0x1F, 0x1F, 0x1F}, 0x7C);
-    // The whole group-B answer is taken in (an acknowledgement still ends the read at 5 bytes).
-    m_DataSocket.SetReplyType(kReceiveFixed, kSignalAnswerLength);
+    // The module's whole group-B answer is taken in, as long as it gives it to the signal-type query
+    // (an acknowledgement still ends the read at 5 bytes): nothing of it is left for the next reply.
+    m_DataSocket.SetReplyType(kReceiveFixed, SignalQueryReplyLength(*this, ID));
     SendData(frame.data(), static_cast<int>(frame.size()));
     uint8_t reply[5] = {};
     if (ReadReply(*this, reply, 5, ID, 2000) <= 0) return 0; // the module gave no answer
