@@ -2,11 +2,15 @@
 // the windows' meter and label uploads after an edit on old firmware, the group-0 window kept and an
 // empty new group dropped, and Cancel without and with a touched module.
 #include <QAbstractSlider>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "audio/teq_setting_dialog.h"
+#include "common/temp_dir.h"
 #include "guikit/gui_kit.h"
 #include "module_params_fixture.h"
+#include "moduledb/groups/group_table.h"
 #include "trace_capture.h"
 
 namespace teq_setting_apply_tests {
@@ -264,6 +268,81 @@ TEST_F(TEQSettingApply, CancelRestoresOnlyATouchedModule) {
             EXPECT_EQ(meters[b].records[i][0] & 0x80, 0);
         }
     }
+    // The uploads as Python's struct reads them: the labels of the free LabelIDs ("TEQ", byte 49
+    // 0x40) and the switched-off meters.
+    TempDir dir;
+    std::ofstream bin(dir.file("uploads.bin"), std::ios::binary);
+    int labels = 0;
+    for (const zolemu::TEQBlock& b : store.TEQBlocks())
+        for (const auto& r : b.records) {
+            bin.put(b.label ? 'L' : 'M');
+            bin.write(reinterpret_cast<const char*>(r.data()), static_cast<std::streamsize>(r.size()));
+            labels += b.label ? 1 : 0;
+        }
+    bin.close();
+    std::ofstream(dir.file("read.py"))
+        << "import struct\n"
+           "d = open('"
+        << dir.file("uploads.bin")
+        << "', 'rb').read()\n"
+           "i = 0\n"
+           "while i < len(d):\n"
+           "    if d[i:i+1] == b'L':\n"
+           "        f = struct.unpack('>BBHHHBB3s3s33sBB', d[i+1:i+52]); i += 52\n"
+           "        print('L', f[1], f[9].split(b'\\0')[0].decode(), hex(f[10]))\n"
+           "    else:\n"
+           "        f = struct.unpack('>BBHHHHHBBBBB', d[i+1:i+18]); i += 18\n"
+           "        print('M', f[1], f[0] & 0x80, f[4])\n";
+    ASSERT_EQ(
+        std::system(
+            (std::string(DEBIAN_PYTHON) + " " + dir.file("read.py") + " > " + dir.file("out.txt")).c_str()),
+        0);
+    std::ifstream out(dir.file("out.txt"));
+    std::string line;
+    int seenLabels = 0, seenMeters = 0;
+    while (std::getline(out, line)) {
+        if (line[0] == 'L') {
+            EXPECT_EQ(line.substr(line.find(' ', 2)), " TEQ 0x40") << line;
+            ++seenLabels;
+        } else {
+            EXPECT_EQ(line, "M " + std::to_string(seenMeters) + " 0 0");
+            ++seenMeters;
+        }
+    }
+    EXPECT_EQ(seenLabels, labels);
+    EXPECT_EQ(seenLabels, 63) << "LabelID 0 is group 0's";
+    EXPECT_EQ(seenMeters, 128);
+}
+
+// New firmware after an edit: "Latest" written to the module, then loaded with "zp" by the group's
+// member that the output is.
+TEST_F(TEQSettingApply, NewFirmwareRewritesAndLoadsLatest) {
+    tmodule& m = TEQ(0x20090101);
+    m.B_GroupIndex[0] = 2;
+    G_CurGroup.current = 2;
+    G_GroupHeader.groupCount = 3;
+    G_GroupHeader.memberCount[2] = 2;
+    G_GroupMember[2][0] = tgroupmember{};
+    G_GroupMember[2][0].linkIndex = kLink - 1;
+    G_GroupMember[2][0].id = 5;
+    G_GroupMember[2][1] = tgroupmember{};
+    G_GroupMember[2][1].linkIndex = kLink - 1;
+    G_GroupMember[2][1].id = 0;
+    G_GroupMember[2][1].sid = 0;
+    Group(0, 2, 0, 1);
+    store.KeepFilesPerSubId(0);
+    Setup([](D_TEQSetting& d) {
+        guikit::Click(&d, 1032);
+        guikit::Click(&d, IDOK);
+    });
+    const auto latest = store.Written(0, 0, "Latest");
+    ASSERT_TRUE(latest.has_value());
+    EXPECT_FALSE(latest->empty());
+    const std::vector<std::string> texts = store.Texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "zp 030200 l \"Latest\"") << "group 2 and member 1, counted from 1";
+    G_GroupHeader = {};
+    G_CurGroup = {};
 }
 
 } // namespace
