@@ -33,6 +33,10 @@ class D_TEQSetting : public CDialog {
     // the opening state back.
     void OnOK() override;
     void OnCancel() override;
+    // The scale check boxes repaint the dialog; every command takes the dialog's routing.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
+    // The ballistics list in its split ("PPM-L", "PPM-S") or normal form, by the placed level meters.
+    void RefreshBallisticsList();
     const MessageMap* GetMessageMap() const override;
 
     // The grey slot frames of the current group (old firmware; nothing on new firmware).
@@ -131,6 +135,18 @@ class D_TEQSetting : public CDialog {
     int FreeLabelID();
     void ApplyPhaseColumn(int g);
     void RemoveGroupData(int g);
+    // Meter and output controls.
+    void OnMeterUpdate();
+    void OnChannelChange();
+    void OnBallisticsChange();
+    void PickColour(BYTE rgb[3], bool notBlack);
+    void OnBackgroundColor();
+    void OnTextColor();
+    void OnScaleColor();
+    void OnColorUpdate();
+    void OnLeftScale();
+    void OnRightScale();
+    void SetLabelBit(BYTE bit, bool on);
     // OK and Cancel.
     int WindowGroupCount() const; // the group count of the group-0 window's header
     AnalogMeterWindow* Window(int g) const;
