@@ -6,6 +6,7 @@
 #include "audio/teq_setting_dialog.h"
 #include "ctrl_zol/czol_net.h"
 #include "moduledb/tables/globals.h"
+#include "platform/c_number_text.h"
 #include "platform/user_dialogs.h"
 #include "teq_setting_ids.h"
 
@@ -114,6 +115,50 @@ void D_TEQSetting::OnColorUpdate() {
     std::memcpy(colours, Header().BackColor, 9);
     G_ZOLNet[m_Com].RUV_ANY(m_ID, kColourType, colours, static_cast<BYTE>(m_SID));
     m_ModuleTouched = 1;
+}
+
+// A phase meter in the empty current slot and the next one, from the last two free items. A slot
+// that holds a meter keeps it: the click is refused.
+void D_TEQSetting::OnAddPhaseMeter() {
+    const int g = m_CurGroup, s = m_CurSlot;
+    if (m_CurSlot == kNoSlot || s + 1 >= kSlots || m_FreeCount < 2) return;
+    if (SlotKind(g, s) != kSlotEmpty || SlotKind(g, s + 1) != kSlotEmpty) return;
+    m_UpToDate = 0;
+    DrawSlotGrid(0);
+    SlotKind(g, s) = SlotKind(g, s + 1) = kSlotPhase;
+    Item(g, s) = FreeItem(m_FreeCount - 1);
+    Item(g, s + 1) = FreeItem(m_FreeCount - 2);
+    m_FreeCount -= 2;
+    for (const int k : {s, s + 1}) {
+        teq::tmeter& item = Item(g, k);
+        item.control = static_cast<BYTE>((item.control | 0xC0) & 0xF8);
+        item.ZVU = 635;
+        item.ReactionCounter = 2;
+        item.MPHigh = 230;
+        item.MPLow = 25;
+    }
+    Item(g, s).source = 0;
+    Item(g, s + 1).source = 0x20;
+    Item(g, s + 1).source2 = 0x80;
+    Label(g).HeightByte = 0xA0;
+    Header().MetersPerGroup[g] = 2;
+    if (m_CurSlot > MeterCount(g) - 1) m_CurSlot = static_cast<WORD>(std::min(m_CurSlot + 1, kSlots - 1));
+    ShowSliders(m_CurSlot);
+    m_ReactionScroll.SetScrollPos(Item(g, m_CurSlot).ReactionCounter);
+    SetDlgItemText(kReactionText, CFormat("%d", Item(g, m_CurSlot).ReactionCounter));
+    EnableIds({kSourceCombo, kChannelCombo, kHighSlider, kLowSlider, kZeroVUSlider, kHighText, kLowText,
+               kZeroVUText, kReactionScroll, kReactionText},
+              TRUE);
+    EnableIds({kWidthScroll, kWidthText}, FALSE);
+    m_NoPhase = 0;
+    m_GroupEdited[g] = 1;
+    m_SourceCombo.SetCurSel(Item(g, m_CurSlot).source & 0x1F);
+    m_ChannelCombo.SetCurSel((Item(g, m_CurSlot).source >> 5) & 1);
+    RedrawGroup();
+    AfterMeterAdded();
+    Invalidate(FALSE);
+    ShowMeterCount();
+    EnableIds({kMeterUpdate, kAddPhase, kAddMeter, kCanvasScroll, kLayoutUpdate}, FALSE);
 }
 
 void D_TEQSetting::OnLeftScale() {

@@ -133,6 +133,38 @@ TEST_F(TEQSettingControls, ScaleBoxes) {
     });
 }
 
+// The phase button: on an empty slot of a group not starting with a level meter the last two free
+// items become the pair (sources 0 and 0x20, source2 0x80 on the second), label byte 49 0xA0; a slot
+// that holds a meter keeps it.
+TEST_F(TEQSettingControls, PhaseMeterTakesTheLastTwoFreeItems) {
+    Group(0, 0, Levels(3, 0), 1);
+    Open(0, [&](D_TEQSetting& d) {
+        const std::string before(d.m_Meters.begin(), d.m_Meters.end());
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(1035, BN_CLICKED), 0); // slot 0 holds a level meter
+        EXPECT_EQ(std::string(d.m_Meters.begin(), d.m_Meters.end()) == before, true);
+        EXPECT_EQ(d.m_FreeCount, 61);
+        guikit::Click(&d, 1860);
+        guikit::PickRow(&d, 1819, 1);
+        ASSERT_TRUE(Enabled(d, 1035));
+        const int last = d.FreeItem(60).MeterID, before2 = d.FreeItem(59).MeterID;
+        guikit::Click(&d, 1035);
+        EXPECT_EQ(d.SlotKind(1, 0), 3);
+        EXPECT_EQ(d.SlotKind(1, 1), 3);
+        EXPECT_EQ(d.Item(1, 0).MeterID, last);
+        EXPECT_EQ(d.Item(1, 1).MeterID, before2);
+        EXPECT_EQ(d.Item(1, 0).source, 0);
+        EXPECT_EQ(d.Item(1, 1).source, 0x20);
+        EXPECT_EQ(d.Item(1, 1).source2, 0x80);
+        EXPECT_EQ(d.Item(1, 0).control, 0xC0);
+        EXPECT_EQ(d.Label(1).HeightByte, 0xA0);
+        EXPECT_EQ(d.MeterCount(1), 2);
+        EXPECT_EQ(d.m_FreeCount, 59);
+        EXPECT_EQ(d.m_NoPhase, 0);
+        EXPECT_FALSE(Enabled(d, 1035));
+        EXPECT_EQ(d.GetDlgItemText(1630), "H 7.22");
+    });
+}
+
 // The single meter's Update: one 28-byte frame 55 AA A ~A 15 EA 87 01 01 11, the item, 00, read
 // back with Python's struct; the module is marked touched.
 TEST_F(TEQSettingControls, SingleMeterUpdateSendsTheItem) {

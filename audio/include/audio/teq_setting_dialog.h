@@ -144,6 +144,7 @@ class D_TEQSetting : public CDialog {
     void OnTextColor();
     void OnScaleColor();
     void OnColorUpdate();
+    void OnAddPhaseMeter();
     void OnLeftScale();
     void OnRightScale();
     void SetLabelBit(BYTE bit, bool on);
