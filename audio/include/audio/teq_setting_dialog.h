@@ -151,15 +151,18 @@ class D_TEQSetting : public CDialog {
     // OK and Cancel.
     int WindowGroupCount() const; // the group count of the group-0 window's header
     AnalogMeterWindow* Window(int g) const;
-    bool OldWidthsFit();
-    void PlaceOld(int L);
+    // What applies the working groups: OK, Cancel after an Update, or the layout Update.
+    enum ApplyMode { kApplyOK, kApplyCancel, kApplyUpdate };
+    void OnLayoutUpdate();
+    bool OldWidthsFit(int mode);
+    void PlaceOld(int L, int mode);
     void PlaceNew(int L);
-    void CopyAlarmValues();
+    void CopyAlarmValues(int mode);
     int DropEmptyGroups(int L);
-    void SwitchOffUnusedLabels(int N);
+    void SwitchOffUnusedLabels(int N, int mode);
     void SwitchOffBoards();
     BYTE BankOf(const AnalogMeterWindow& w, int items) const;
-    void WriteWindows(int N, int L, bool restoring);
+    void WriteWindows(int N, int L, int mode);
     void LoadLatest();
     void SendOutputSettings();
 

@@ -209,6 +209,63 @@ TEST_F(TEQSettingApply, NewFirmwarePlacement) {
     EXPECT_EQ(TEQHeader(G_pTEQMeterWnd[kLink][0][0][0]->m_PresetHeader.data()).GroupCount, 2);
 }
 
+// Update with "Width" and a pitch too large names the group and changes nothing.
+TEST_F(TEQSettingApply, UpdateWidthRefusalChangesNothing) {
+    tmodule& m = TEQ(0x20080101);
+    m.B_OutputSize[0] = {100, 480};
+    Group(0, 4, 0, 2, 6);
+    CountingMeter* w1 = Group(1, 20, 10, 2, 6);
+    Setup([&](D_TEQSetting& d) {
+        d.CheckDlgButton(1870, BST_CHECKED);
+        guikit::Click(&d, 1886);
+        EXPECT_EQ(d.m_ModuleTouched, 0);
+        guikit::Click(&d, IDCANCEL);
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Teq Group 2, Meters position surpass the monitor boundary!! ");
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_TRUE(emu.Frames().empty());
+    EXPECT_EQ(w1->moves, 0);
+}
+
+// Update lays out and sends every group while the dialog stays open: the unused labels and the free
+// meters switched off in one upload each, then each window's meters and label; a one-meter group's
+// label is 16 wide. OK then rebuilds nothing; Cancel restores the windows as they were.
+TEST_F(TEQSettingApply, UpdateSendsEveryGroupAndCancelRestores) {
+    TEQ(0x20080101);
+    CountingMeter* like0 = Group(0, 3, 0, 2, 6);
+    RealWindow(0, *like0);
+    CountingMeter* like1 = Group(1, 1, 10, 2, 6);
+    RealWindow(1, *like1);
+    store.ClearTEQBlocks();
+    int labelW = 0;
+    Setup([&](D_TEQSetting& d) {
+        guikit::PickRow(&d, 1819, 1);
+        guikit::Click(&d, 1032); // slot 0 holds the meter: nothing taken
+        d.m_GroupEdited[1] = 1;
+        guikit::Click(&d, 1886);
+        EXPECT_TRUE(d.GetSafeHwnd() != nullptr && d.IsWindowVisible());
+        EXPECT_EQ(d.m_UpToDate, 1);
+        EXPECT_EQ(d.m_ModuleTouched, 1);
+        EXPECT_EQ(d.m_GroupEdited[1], 0);
+        labelW = TEQLabel(G_pTEQMeterWnd[kLink][0][0][1]->m_LabelInfo.data()).W;
+        guikit::Click(&d, IDCANCEL);
+    });
+    EXPECT_GE(labelW, 16);
+    std::vector<std::string> blocks;
+    for (const zolemu::TEQBlock& b : store.TEQBlocks())
+        blocks.push_back((b.label ? "labels " : "meters ") + std::to_string(b.records.size()));
+    ASSERT_GE(blocks.size(), 4u);
+    EXPECT_EQ(blocks[0], "labels 62");
+    EXPECT_EQ(blocks[1], "meters 60");
+    EXPECT_EQ(blocks[2], "meters 3");
+    EXPECT_EQ(blocks[3], "meters 1");
+    // Cancel after the Update: the windows hold the opening's meters again.
+    const AnalogMeterWindow& w0 = *G_pTEQMeterWnd[kLink][0][0][0];
+    EXPECT_EQ(TEQHeader(w0.m_PresetHeader.data()).MetersPerGroup[0], 3);
+    EXPECT_EQ(TEQMeter(const_cast<BYTE*>(w0.m_MeterInfo.data())).MeterID, 0);
+}
+
 // A group added and left empty is dropped by OK; its window is never made.
 TEST_F(TEQSettingApply, EmptyNewGroupIsDropped) {
     TEQ(0x20090101);
