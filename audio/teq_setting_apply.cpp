@@ -55,14 +55,14 @@ void D_TEQSetting::OnOK() {
     if (OldestFirmware() && (IsDlgButtonChecked(kHideMeters) ? 1 : 0) != m_HideMetersFS) m_UpToDate = 0;
     if (!m_UpToDate || IsDlgButtonChecked(kAllWidth) || IsDlgButtonChecked(kAllScale)) {
         if (!NewFirmware()) {
-            if (!OldWidthsFit()) return;
-            PlaceOld(L);
+            if (!OldWidthsFit(kApplyOK)) return;
+            PlaceOld(L, kApplyOK);
         } else {
             PlaceNew(L);
         }
-        CopyAlarmValues();
+        CopyAlarmValues(kApplyOK);
         const int N = DropEmptyGroups(L);
-        SwitchOffUnusedLabels(N);
+        SwitchOffUnusedLabels(N, kApplyOK);
         if (OldestFirmware() && m_FreeCount > 0) {
             for (int j = 0; j < m_FreeCount; ++j) {
                 FreeItem(j).control &= 0x7F;
@@ -72,7 +72,7 @@ void D_TEQSetting::OnOK() {
                                               m_FreeMeters.data(), m_SID);
         }
         Header().Tolmeter = m_Capacity - m_FreeCount;
-        WriteWindows(N, L, false);
+        WriteWindows(N, L, kApplyOK);
         if (NewFirmware()) LoadLatest();
     }
     if (NewFirmware()) SendOutputSettings();
@@ -91,21 +91,51 @@ void D_TEQSetting::OnCancel() {
         m_FreeMeters = m_UndoFreeMeters;
         m_FreeCount = m_UndoFreeCount;
         const int N = DropEmptyGroups(L);
-        SwitchOffUnusedLabels(N);
+        SwitchOffUnusedLabels(N, kApplyCancel);
         if (OldestFirmware()) SwitchOffBoards();
-        WriteWindows(N, L, true);
+        WriteWindows(N, L, kApplyCancel);
         if (NewFirmware()) LoadLatest();
     }
     EndDialog(IDCANCEL);
 }
 
-// Old firmware with "Width": every group at the current group's pitch must fit the output.
-bool D_TEQSetting::OldWidthsFit() {
+// Update: every group laid out by the older rule and sent, the dialog left open.
+void D_TEQSetting::OnLayoutUpdate() {
+    SetCursor(LoadAppCursor(kWaitCursor));
+    if (!OldWidthsFit(kApplyUpdate)) return;
+    const int L = WindowGroupCount();
+    PlaceOld(L, kApplyUpdate);
+    CopyAlarmValues(kApplyUpdate);
+    const int N = DropEmptyGroups(L);
+    SwitchOffUnusedLabels(N, kApplyUpdate);
+    if (m_FreeCount > 0) {
+        for (int j = 0; j < m_FreeCount; ++j)
+            FreeItem(j).control &= 0x7F;
+        G_ZOLNet[m_Com].TEQ_SetMeter_8000(m_ID, 0, std::min(m_FreeCount, kWindowItems), kTEQMeterSize,
+                                          m_FreeMeters.data(), m_SID);
+    }
+    Header().Tolmeter = m_Capacity - m_FreeCount;
+    WriteWindows(N, L, kApplyUpdate);
+    std::fill(std::begin(m_GroupEdited), std::end(m_GroupEdited), 0);
+    std::fill(std::begin(m_GroupResized), std::end(m_GroupResized), 0);
+    EnableDlgItem(kMeterUpdate, TRUE);
+    m_UpToDate = 1;
+    m_ModuleTouched = 1;
+    EnableDlgItem(IDCANCEL, TRUE);
+    m_LayoutReset = 0;
+    if (G_ProductMode != 2 && G_ProductMode != 3 && G_pControlWnd && G_pControlWnd->m_pModuleLayoutWnd)
+        G_pControlWnd->m_pModuleLayoutWnd->SelectModule(m_Com, m_ID);
+}
+
+// With "Width": every group at the current group's pitch must fit the output (OK rounds the row to 8,
+// Update to 16).
+bool D_TEQSetting::OldWidthsFit(int mode) {
     if (!IsDlgButtonChecked(kAllWidth)) return true;
     const int P = m_Pitch[m_CurGroup];
     for (int g = 0; g < kGroups; ++g) {
         const int w = GroupWidth(g, P, true);
-        if (Module().B_OutputSize[m_SID].width < (w + 4) / 8 * 8) {
+        const int rounded = mode == kApplyUpdate ? (w + 8) / 16 * 16 : (w + 4) / 8 * 8;
+        if (Module().B_OutputSize[m_SID].width < rounded) {
             MessageBox(this, CFormat("Teq Group %d, Meters position surpass the monitor boundary!! ", g + 1),
                        "Error", MB_ICONHAND);
             return false;
@@ -116,7 +146,7 @@ bool D_TEQSetting::OldWidthsFit() {
 
 // Old firmware: the edited groups one after another from (0, 0) or from their own first meter, each
 // meter pitch p apart with the gaps of its empty slots, rows a quarter of the output high.
-void D_TEQSetting::PlaceOld(int L) {
+void D_TEQSetting::PlaceOld(int L, int mode) {
     const bool all = IsDlgButtonChecked(kAllWidth);
     const int groups = GroupCount();
     if (all)
@@ -157,7 +187,7 @@ void D_TEQSetting::PlaceOld(int L) {
         if (y + H / 4 > H)
             x = y = 0;
         else if (x != 0)
-            x = (x + 4) / 8 * 8 + 8;
+            x = mode == kApplyUpdate ? (x + 8) / 16 * 16 + 8 : (x + 4) / 8 * 8 + 8;
     }
     if (all)
         for (int g = 0; g < groups; ++g)
@@ -231,8 +261,8 @@ void D_TEQSetting::PlaceNew(int L) {
 }
 
 // The alarm values of the current meter: to every level meter with "Audio Alarm" of all groups, then
-// to the current group's with its own box.
-void D_TEQSetting::CopyAlarmValues() {
+// (OK) or else (Update) to the current group's with its own box.
+void D_TEQSetting::CopyAlarmValues(int mode) {
     if (m_CurSlot == kNoSlot || SlotKind(m_CurGroup, m_CurSlot) == kSlotEmpty) return;
     const teq::tmeter source = Item(m_CurGroup, m_CurSlot);
     const auto copy = [&](int from, int to) {
@@ -244,8 +274,9 @@ void D_TEQSetting::CopyAlarmValues() {
                     Item(g, s).ReactionCounter = source.ReactionCounter;
                 }
     };
-    if (IsDlgButtonChecked(kAllAlarm)) copy(0, GroupCount());
-    if (IsDlgButtonChecked(kCurrentAlarm)) copy(m_CurGroup, m_CurGroup + 1);
+    const bool all = IsDlgButtonChecked(kAllAlarm);
+    if (all) copy(0, GroupCount());
+    if (IsDlgButtonChecked(kCurrentAlarm) && !(all && mode == kApplyUpdate)) copy(m_CurGroup, m_CurGroup + 1);
 }
 
 // Groups without meters leave, the later ones moving down; the windows of groups past the new count
@@ -264,13 +295,15 @@ int D_TEQSetting::DropEmptyGroups(int L) {
     return N;
 }
 
-// Labels "TEQ" (byte 49 0x40) for the LabelIDs no shown group uses; sent on the oldest firmware.
-void D_TEQSetting::SwitchOffUnusedLabels(int N) {
+// Labels "TEQ" for the LabelIDs no shown group uses: sent by Update, and by OK and Cancel (with
+// byte 49 0x40) on the oldest firmware.
+void D_TEQSetting::SwitchOffUnusedLabels(int N, int mode) {
     bool taken[kGroups] = {};
     for (int g = 0; g < N; ++g) {
         const teq::tlabel& label = Label(g);
-        const bool shown = (label.control & 0x80) && SlotKind(g, 0) == kSlotLevel;
-        if ((shown || SlotKind(g, 0) == kSlotPhase) && label.LabelID < kGroups) taken[label.LabelID] = true;
+        const bool shown = (label.control & 0x80) && (mode == kApplyUpdate || SlotKind(g, 0) == kSlotLevel);
+        if ((shown || (mode != kApplyUpdate && SlotKind(g, 0) == kSlotPhase)) && label.LabelID < kGroups)
+            taken[label.LabelID] = true;
     }
     std::vector<BYTE> labels;
     for (int id = 0; id < kGroups; ++id) {
@@ -280,10 +313,10 @@ void D_TEQSetting::SwitchOffUnusedLabels(int N) {
         label.control = static_cast<BYTE>(m_SID & 3);
         label.LabelID = static_cast<BYTE>(id);
         std::snprintf(label.text, sizeof label.text, "%s", "TEQ");
-        label.HeightByte = 0x40;
+        if (mode != kApplyUpdate) label.HeightByte = 0x40;
         labels.insert(labels.end(), raw, raw + kTEQLabelSize);
     }
-    if (OldestFirmware() && !labels.empty())
+    if ((mode == kApplyUpdate || OldestFirmware()) && !labels.empty())
         G_ZOLNet[m_Com].TEQ_SetLabel_8000(m_ID, 0, static_cast<int>(labels.size() / kTEQLabelSize),
                                           kTEQLabelSize, labels.data(), m_SID);
 }
@@ -319,7 +352,8 @@ BYTE D_TEQSetting::BankOf(const AnalogMeterWindow& w, int items) const {
 
 // Groups 0 to N-1 into their windows (made where the table has none); with N 0 the group-0 window
 // stays with its label off and no meters.
-void D_TEQSetting::WriteWindows(int N, int L, bool restoring) {
+void D_TEQSetting::WriteWindows(int N, int L, int mode) {
+    const bool restoring = mode == kApplyCancel;
     auto& row = G_pTEQMeterWnd[m_Com][m_ID][m_SID];
     const tsize ref = G_OutputModeSize[std::clamp(Module().B_OutputMode[m_SID], 0, kOutputModeCount - 1)];
     if (N == 0 && row[0]) {
@@ -349,7 +383,7 @@ void D_TEQSetting::WriteWindows(int N, int L, bool restoring) {
         w.m_MeterInfo.fill(0);
         std::memcpy(w.m_PresetHeader.data(), m_Header.data(), kTEQHeaderSize);
         teq::tteqheader& h = TEQHeader(w.m_PresetHeader.data());
-        if (!restoring) {
+        if (mode == kApplyOK) {
             if (IsDlgButtonChecked(kHideMeters))
                 h.Byte7 |= 0x02;
             else
@@ -370,6 +404,10 @@ void D_TEQSetting::WriteWindows(int N, int L, bool restoring) {
                 const int width = last.X + last.W - first.X;
                 label.W = width > 8 ? (width + 7) / 8 * 8 : 16;
             }
+        } else if (mode == kApplyUpdate) {
+            const int width = last.X - first.X + last.W;
+            label.W = std::max(16, (width + 8) / 16 * 16);
+            label.X = first.X;
         } else {
             int width;
             if (NewFirmware()) {
@@ -395,7 +433,7 @@ void D_TEQSetting::WriteWindows(int N, int L, bool restoring) {
             w.InitWindow();
         else
             w.MoveToMeterInfo();
-        w.RescaleMeterInfo(ref.width, ref.height, NewFirmware() ? 0 : 1);
+        w.RescaleMeterInfo(ref.width, ref.height, mode == kApplyUpdate || !NewFirmware() ? 1 : 0);
         w.ShowWindow(true);
         w.BringToTop();
     }

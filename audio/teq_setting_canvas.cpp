@@ -59,6 +59,13 @@ void D_TEQSetting::LoadStrips() {
     CClientDC dc(this);
     const COLORREF back = HeaderColour(Header().BackColor), scale = HeaderColour(Header().ScaleColor),
                    text = HeaderColour(Header().TextColor);
+    // Loaded again by the colour Update: the old contexts and bitmaps go first.
+    m_LegendDC.DeleteDC();
+    m_LegendBitmap.DeleteObject();
+    for (int k = 0; k < 3; ++k) {
+        m_StripDC[k].DeleteDC();
+        m_StripBitmap[k].DeleteObject();
+    }
     m_LegendBitmap.LoadBitmap(kLegendBitmap);
     m_LegendDC.CreateCompatibleDC(&dc);
     m_LegendDC.SelectObject(&m_LegendBitmap);

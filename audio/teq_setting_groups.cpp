@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "audio/teq_setting_dialog.h"
-#include "controlwnd/contract_calls.h"
 #include "moduledb/helpers.h"
 #include "moduledb/tables/module_table.h"
 #include "platform/c_number_text.h"
@@ -166,7 +165,7 @@ void D_TEQSetting::OnAddMeter() {
             TakeFreeItem(m_CurSlot, kItemLevel);
             if (past) m_CurSlot = static_cast<WORD>(std::min(m_CurSlot + 1, kSlots - 1));
             m_GroupEdited[g] = 1;
-            if (m_MixedInputs) RecordContractCall("D_TEQSetting::RefreshBallisticsList");
+            if (m_MixedInputs) RefreshBallisticsList();
             RedrawWithMarker();
             AfterMeterAdded();
         }
@@ -224,7 +223,7 @@ void D_TEQSetting::OnRemoveMeter() {
     ShowMeterCount();
     Invalidate(FALSE);
     ApplySlotDisplay(SlotKind(g, m_CurSlot));
-    if (NewFirmware() && m_MixedInputs) RecordContractCall("D_TEQSetting::RefreshBallisticsList");
+    if (NewFirmware() && m_MixedInputs) RefreshBallisticsList();
     EnableDlgItem(kMeterUpdate, m_GroupEdited[g] == 0);
 }
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "audio/teq_setting_dialog.h"
-#include "controlwnd/contract_calls.h"
 #include "moduledb/tables/module_table.h"
 #include "platform/c_number_text.h"
 #include "platform/scroll_position.h"
@@ -22,22 +21,34 @@ bool Is(CScrollBar* bar, const CWnd& control) {
 } // namespace
 
 const MessageMap* D_TEQSetting::GetMessageMap() const {
-    static const MessageMap map{CDialog::GetMessageMap(),
-                                {
-                                    OnMessage<WM_PAINT, &D_TEQSetting::OnPaint>(),
-                                    OnMessage<WM_LBUTTONDOWN, &D_TEQSetting::OnLButtonDown>(),
-                                    OnMessage<WM_HSCROLL, &D_TEQSetting::OnHScroll>(),
-                                    OnMessage<WM_VSCROLL, &D_TEQSetting::OnVScroll>(),
-                                    OnCommand<&D_TEQSetting::OnSourceChange>(kSourceCombo, CBN_SELCHANGE),
-                                    OnCommand<&D_TEQSetting::OnSelectGroup>(kGroupCombo, CBN_SELCHANGE),
-                                    OnCommand<&D_TEQSetting::OnAddMeter>(kAddMeter),
-                                    OnCommand<&D_TEQSetting::OnRemoveMeter>(kRemoveMeter),
-                                    OnCommand<&D_TEQSetting::OnAddSecondKind>(kAddSecond),
-                                    OnCommand<&D_TEQSetting::OnClear>(kClear),
-                                    OnCommand<&D_TEQSetting::OnAddGroup>(kAddGroup),
-                                    OnCommand<&D_TEQSetting::OnDeleteGroup>(kDeleteGroup),
-                                    OnMessage<WM_DESTROY, &D_TEQSetting::OnDestroy>(),
-                                }};
+    static const MessageMap map{
+        CDialog::GetMessageMap(),
+        {
+            OnMessage<WM_PAINT, &D_TEQSetting::OnPaint>(),
+            OnMessage<WM_LBUTTONDOWN, &D_TEQSetting::OnLButtonDown>(),
+            OnMessage<WM_HSCROLL, &D_TEQSetting::OnHScroll>(),
+            OnMessage<WM_VSCROLL, &D_TEQSetting::OnVScroll>(),
+            OnCommand<&D_TEQSetting::OnSourceChange>(kSourceCombo, CBN_SELCHANGE),
+            OnCommand<&D_TEQSetting::OnSelectGroup>(kGroupCombo, CBN_SELCHANGE),
+            OnCommand<&D_TEQSetting::OnAddMeter>(kAddMeter),
+            OnCommand<&D_TEQSetting::OnRemoveMeter>(kRemoveMeter),
+            OnCommand<&D_TEQSetting::OnAddSecondKind>(kAddSecond),
+            OnCommand<&D_TEQSetting::OnClear>(kClear),
+            OnCommand<&D_TEQSetting::OnAddGroup>(kAddGroup),
+            OnCommand<&D_TEQSetting::OnDeleteGroup>(kDeleteGroup),
+            OnCommand<&D_TEQSetting::OnMeterUpdate>(kMeterUpdate),
+            OnCommand<&D_TEQSetting::OnChannelChange>(kChannelCombo, CBN_SELCHANGE),
+            OnCommand<&D_TEQSetting::OnBallisticsChange>(kBallisticsCombo, CBN_SELCHANGE),
+            OnCommand<&D_TEQSetting::OnBackgroundColor>(kBackButton),
+            OnCommand<&D_TEQSetting::OnTextColor>(kTextButton),
+            OnCommand<&D_TEQSetting::OnScaleColor>(kScaleButton),
+            OnCommand<&D_TEQSetting::OnColorUpdate>(kColourUpdate),
+            OnCommand<&D_TEQSetting::OnAddPhaseMeter>(kAddPhase),
+            OnCommand<&D_TEQSetting::OnLayoutUpdate>(kLayoutUpdate),
+            OnCommand<&D_TEQSetting::OnLeftScale>(kLeftScale),
+            OnCommand<&D_TEQSetting::OnRightScale>(kRightScale),
+            OnMessage<WM_DESTROY, &D_TEQSetting::OnDestroy>(),
+        }};
     return &map;
 }
 
@@ -215,5 +226,5 @@ void D_TEQSetting::OnSourceChange() {
     m_UpToDate = 0;
     teq::tmeter& item = Item(m_CurGroup, m_CurSlot);
     item.source = static_cast<BYTE>((item.source & 0xE0) | (sel & 0x1F));
-    if (NewFirmware() && m_MixedInputs) RecordContractCall("D_TEQSetting::RefreshBallisticsList");
+    if (NewFirmware() && m_MixedInputs) RefreshBallisticsList();
 }

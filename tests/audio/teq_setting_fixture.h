@@ -64,6 +64,7 @@ class TEQSetting : public ::testing::Test {
     // Window g of output sid with its meters; every window's header gives the group count `groups` and
     // its own group's count; `board` is UsedBoard.
     CountingMeter& Group(int sid, int g, const std::vector<M>& meters, int groups, BYTE board = 0x0F) {
+        EXPECT_LE(meters.size(), size_t{kTEQMaxMeters}) << "a window holds 256 items";
         auto w = std::make_unique<CountingMeter>();
         teq::tteqheader& h = TEQHeader(w->m_PresetHeader.data());
         h.HeaderLength = 156;
@@ -74,7 +75,7 @@ class TEQSetting : public ::testing::Test {
         h.UsedBoard = board;
         const BYTE colours[9] = {10, 20, 30, 200, 210, 220, 90, 100, 110};
         std::memcpy(h.BackColor, colours, 9);
-        for (size_t i = 0; i < meters.size(); ++i) {
+        for (size_t i = 0; i < meters.size() && i < size_t{kTEQMaxMeters}; ++i) {
             teq::tmeter& item = TEQMeter(w->m_MeterInfo.data() + i * kTEQMeterSize);
             const M& m = meters[i];
             item.control = static_cast<BYTE>(0x80 | m.kind);

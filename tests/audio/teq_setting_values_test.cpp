@@ -1,7 +1,6 @@
 // The TEQ Setting dialog's value controls: the 0 VU and threshold sliders with their limits, texts and
 // copies, the reaction counter, the meter width with its refusal, the canvas scroll and the input
 // source.
-#include "controlwnd/contract_calls.h"
 #include "teq_setting_fixture.h"
 
 namespace teq_setting_values_tests {
@@ -179,12 +178,11 @@ TEST_F(TEQSettingValues, CanvasScrollSteps) {
 }
 
 // The input source sets bits 0-4 of a level meter's source, keeping bits 5-7; with per-bank
-// ballistics the list is refreshed.
+// ballistics the list is refreshed: with every input above 16 it takes its normal form.
 TEST_F(TEQSettingValues, InputSourceKeepsTheChannelBits) {
     Module().B_TEQInputCount = 32;
     Module().B_TEQBankMode = 1;
     Group(0, 0, {{0, 1, 100, 8, 635, 0xA2}, {0, 2, 112, 8, 635, 0x13}}, 1);
-    ContractCalls().clear();
     Open(0, [&](D_TEQSetting& d) {
         EXPECT_EQ(d.m_SourceCombo.GetCount(), 32);
         EXPECT_EQ(d.m_MixedInputs, 1);
@@ -193,9 +191,10 @@ TEST_F(TEQSettingValues, InputSourceKeepsTheChannelBits) {
         guikit::PickRow(&d, 1820, 20);
         EXPECT_EQ(d.Item(0, 0).source, 0xA0 | 20);
         EXPECT_EQ(d.m_UpToDate, 0);
+        EXPECT_EQ(d.m_PPMSplit, 0);
+        ASSERT_EQ(d.m_BallisticsCombo.GetCount(), 3);
+        EXPECT_EQ(d.m_BallisticsCombo.GetLBText(2), "EBU-D");
     });
-    EXPECT_EQ(ContractCalls(), std::vector<std::string>{"D_TEQSetting::RefreshBallisticsList"});
-    ContractCalls().clear();
 }
 
 // The ballistics list of new firmware by Options bits 2-3.

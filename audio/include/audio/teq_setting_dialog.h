@@ -33,6 +33,10 @@ class D_TEQSetting : public CDialog {
     // the opening state back.
     void OnOK() override;
     void OnCancel() override;
+    // The scale check boxes repaint the dialog; every command takes the dialog's routing.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
+    // The ballistics list in its split ("PPM-L", "PPM-S") or normal form, by the placed level meters.
+    void RefreshBallisticsList();
     const MessageMap* GetMessageMap() const override;
 
     // The grey slot frames of the current group (old firmware; nothing on new firmware).
@@ -131,18 +135,34 @@ class D_TEQSetting : public CDialog {
     int FreeLabelID();
     void ApplyPhaseColumn(int g);
     void RemoveGroupData(int g);
+    // Meter and output controls.
+    void OnMeterUpdate();
+    void OnChannelChange();
+    void OnBallisticsChange();
+    void PickColour(BYTE rgb[3], bool notBlack);
+    void OnBackgroundColor();
+    void OnTextColor();
+    void OnScaleColor();
+    void OnColorUpdate();
+    void OnAddPhaseMeter();
+    void OnLeftScale();
+    void OnRightScale();
+    void SetLabelBit(BYTE bit, bool on);
     // OK and Cancel.
     int WindowGroupCount() const; // the group count of the group-0 window's header
     AnalogMeterWindow* Window(int g) const;
-    bool OldWidthsFit();
-    void PlaceOld(int L);
+    // What applies the working groups: OK, Cancel after an Update, or the layout Update.
+    enum ApplyMode { kApplyOK, kApplyCancel, kApplyUpdate };
+    void OnLayoutUpdate();
+    bool OldWidthsFit(int mode);
+    void PlaceOld(int L, int mode);
     void PlaceNew(int L);
-    void CopyAlarmValues();
+    void CopyAlarmValues(int mode);
     int DropEmptyGroups(int L);
-    void SwitchOffUnusedLabels(int N);
+    void SwitchOffUnusedLabels(int N, int mode);
     void SwitchOffBoards();
     BYTE BankOf(const AnalogMeterWindow& w, int items) const;
-    void WriteWindows(int N, int L, bool restoring);
+    void WriteWindows(int N, int L, int mode);
     void LoadLatest();
     void SendOutputSettings();
 

@@ -2,11 +2,15 @@
 // the windows' meter and label uploads after an edit on old firmware, the group-0 window kept and an
 // empty new group dropped, and Cancel without and with a touched module.
 #include <QAbstractSlider>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "audio/teq_setting_dialog.h"
+#include "common/temp_dir.h"
 #include "guikit/gui_kit.h"
 #include "module_params_fixture.h"
+#include "moduledb/groups/group_table.h"
 #include "trace_capture.h"
 
 namespace teq_setting_apply_tests {
@@ -205,6 +209,63 @@ TEST_F(TEQSettingApply, NewFirmwarePlacement) {
     EXPECT_EQ(TEQHeader(G_pTEQMeterWnd[kLink][0][0][0]->m_PresetHeader.data()).GroupCount, 2);
 }
 
+// Update with "Width" and a pitch too large names the group and changes nothing.
+TEST_F(TEQSettingApply, UpdateWidthRefusalChangesNothing) {
+    tmodule& m = TEQ(0x20080101);
+    m.B_OutputSize[0] = {100, 480};
+    Group(0, 4, 0, 2, 6);
+    CountingMeter* w1 = Group(1, 20, 10, 2, 6);
+    Setup([&](D_TEQSetting& d) {
+        d.CheckDlgButton(1870, BST_CHECKED);
+        guikit::Click(&d, 1886);
+        EXPECT_EQ(d.m_ModuleTouched, 0);
+        guikit::Click(&d, IDCANCEL);
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Teq Group 2, Meters position surpass the monitor boundary!! ");
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_TRUE(emu.Frames().empty());
+    EXPECT_EQ(w1->moves, 0);
+}
+
+// Update lays out and sends every group while the dialog stays open: the unused labels and the free
+// meters switched off in one upload each, then each window's meters and label; a one-meter group's
+// label is 16 wide. OK then rebuilds nothing; Cancel restores the windows as they were.
+TEST_F(TEQSettingApply, UpdateSendsEveryGroupAndCancelRestores) {
+    TEQ(0x20080101);
+    CountingMeter* like0 = Group(0, 3, 0, 2, 6);
+    RealWindow(0, *like0);
+    CountingMeter* like1 = Group(1, 1, 10, 2, 6);
+    RealWindow(1, *like1);
+    store.ClearTEQBlocks();
+    int labelW = 0;
+    Setup([&](D_TEQSetting& d) {
+        guikit::PickRow(&d, 1819, 1);
+        guikit::Click(&d, 1032); // slot 0 holds the meter: nothing taken
+        d.m_GroupEdited[1] = 1;
+        guikit::Click(&d, 1886);
+        EXPECT_TRUE(d.GetSafeHwnd() != nullptr && d.IsWindowVisible());
+        EXPECT_EQ(d.m_UpToDate, 1);
+        EXPECT_EQ(d.m_ModuleTouched, 1);
+        EXPECT_EQ(d.m_GroupEdited[1], 0);
+        labelW = TEQLabel(G_pTEQMeterWnd[kLink][0][0][1]->m_LabelInfo.data()).W;
+        guikit::Click(&d, IDCANCEL);
+    });
+    EXPECT_GE(labelW, 16);
+    std::vector<std::string> blocks;
+    for (const zolemu::TEQBlock& b : store.TEQBlocks())
+        blocks.push_back((b.label ? "labels " : "meters ") + std::to_string(b.records.size()));
+    ASSERT_GE(blocks.size(), 4u);
+    EXPECT_EQ(blocks[0], "labels 62");
+    EXPECT_EQ(blocks[1], "meters 60");
+    EXPECT_EQ(blocks[2], "meters 3");
+    EXPECT_EQ(blocks[3], "meters 1");
+    // Cancel after the Update: the windows hold the opening's meters again.
+    const AnalogMeterWindow& w0 = *G_pTEQMeterWnd[kLink][0][0][0];
+    EXPECT_EQ(TEQHeader(w0.m_PresetHeader.data()).MetersPerGroup[0], 3);
+    EXPECT_EQ(TEQMeter(const_cast<BYTE*>(w0.m_MeterInfo.data())).MeterID, 0);
+}
+
 // A group added and left empty is dropped by OK; its window is never made.
 TEST_F(TEQSettingApply, EmptyNewGroupIsDropped) {
     TEQ(0x20090101);
@@ -264,6 +325,81 @@ TEST_F(TEQSettingApply, CancelRestoresOnlyATouchedModule) {
             EXPECT_EQ(meters[b].records[i][0] & 0x80, 0);
         }
     }
+    // The uploads as Python's struct reads them: the labels of the free LabelIDs ("TEQ", byte 49
+    // 0x40) and the switched-off meters.
+    TempDir dir;
+    std::ofstream bin(dir.file("uploads.bin"), std::ios::binary);
+    int labels = 0;
+    for (const zolemu::TEQBlock& b : store.TEQBlocks())
+        for (const auto& r : b.records) {
+            bin.put(b.label ? 'L' : 'M');
+            bin.write(reinterpret_cast<const char*>(r.data()), static_cast<std::streamsize>(r.size()));
+            labels += b.label ? 1 : 0;
+        }
+    bin.close();
+    std::ofstream(dir.file("read.py"))
+        << "import struct\n"
+           "d = open('"
+        << dir.file("uploads.bin")
+        << "', 'rb').read()\n"
+           "i = 0\n"
+           "while i < len(d):\n"
+           "    if d[i:i+1] == b'L':\n"
+           "        f = struct.unpack('>BBHHHBB3s3s33sBB', d[i+1:i+52]); i += 52\n"
+           "        print('L', f[1], f[9].split(b'\\0')[0].decode(), hex(f[10]))\n"
+           "    else:\n"
+           "        f = struct.unpack('>BBHHHHHBBBBB', d[i+1:i+18]); i += 18\n"
+           "        print('M', f[1], f[0] & 0x80, f[4])\n";
+    ASSERT_EQ(
+        std::system(
+            (std::string(DEBIAN_PYTHON) + " " + dir.file("read.py") + " > " + dir.file("out.txt")).c_str()),
+        0);
+    std::ifstream out(dir.file("out.txt"));
+    std::string line;
+    int seenLabels = 0, seenMeters = 0;
+    while (std::getline(out, line)) {
+        if (line[0] == 'L') {
+            EXPECT_EQ(line.substr(line.find(' ', 2)), " TEQ 0x40") << line;
+            ++seenLabels;
+        } else {
+            EXPECT_EQ(line, "M " + std::to_string(seenMeters) + " 0 0");
+            ++seenMeters;
+        }
+    }
+    EXPECT_EQ(seenLabels, labels);
+    EXPECT_EQ(seenLabels, 63) << "LabelID 0 is group 0's";
+    EXPECT_EQ(seenMeters, 128);
+}
+
+// New firmware after an edit: "Latest" written to the module, then loaded with "zp" by the group's
+// member that the output is.
+TEST_F(TEQSettingApply, NewFirmwareRewritesAndLoadsLatest) {
+    tmodule& m = TEQ(0x20090101);
+    m.B_GroupIndex[0] = 2;
+    G_CurGroup.current = 2;
+    G_GroupHeader.groupCount = 3;
+    G_GroupHeader.memberCount[2] = 2;
+    G_GroupMember[2][0] = tgroupmember{};
+    G_GroupMember[2][0].linkIndex = kLink - 1;
+    G_GroupMember[2][0].id = 5;
+    G_GroupMember[2][1] = tgroupmember{};
+    G_GroupMember[2][1].linkIndex = kLink - 1;
+    G_GroupMember[2][1].id = 0;
+    G_GroupMember[2][1].sid = 0;
+    Group(0, 2, 0, 1);
+    store.KeepFilesPerSubId(0);
+    Setup([](D_TEQSetting& d) {
+        guikit::Click(&d, 1032);
+        guikit::Click(&d, IDOK);
+    });
+    const auto latest = store.Written(0, 0, "Latest");
+    ASSERT_TRUE(latest.has_value());
+    EXPECT_FALSE(latest->empty());
+    const std::vector<std::string> texts = store.Texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "zp 030200 l \"Latest\"") << "group 2 and member 1, counted from 1";
+    G_GroupHeader = {};
+    G_CurGroup = {};
 }
 
 } // namespace
