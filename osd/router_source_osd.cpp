@@ -23,7 +23,10 @@ constexpr UINT kBusyCursor = 186;
 D_RouterSourceOSD::D_RouterSourceOSD(CWnd* parent, int source)
     : CDialog(IDD, parent), m_Link(std::clamp(G_V.G_nCom, 1, kLinkSlots - 1)),
       m_ID(std::clamp(G_V.G_nID, 0, kModuleIDs - 1)),
-      m_Source(source >= 0 && source < kSources ? source : 0) {}
+      m_Source(source >= 0 && source < kSources ? source : 0) {
+    m_FontColor = 39;
+    m_BackColor = 50;
+}
 
 D_RouterSourceOSD::~D_RouterSourceOSD() {
     ReleasePreview();

@@ -2,7 +2,6 @@
 // the preview.
 #include <algorithm>
 
-#include "controlwnd/dialog_contracts.h"
 #include "imagewnd/paint/image_colours.h"
 #include "moduledb/tables/globals.h"
 #include "osd/router_source_osd.h"
@@ -12,7 +11,6 @@ namespace {
 
 constexpr std::size_t kLongestLine = 25;
 constexpr std::size_t kMostCharacters = 39;
-constexpr int kOwnerRouter = 1;
 
 constexpr int kEdits[4] = {D_RouterSourceOSD::IDC_LINE1, D_RouterSourceOSD::IDC_LINE2,
                            D_RouterSourceOSD::IDC_LINE3, D_RouterSourceOSD::IDC_LINE4};
@@ -66,20 +64,22 @@ void D_RouterSourceOSD::OnLButtonDown(UINT, CPoint point) {
     Default();
 }
 
-void D_RouterSourceOSD::ChooseColour(const char* picker, int* index, int swatch) {
-    const DialogResult r = OpenDialogByName(picker, m_Source, kOwnerRouter);
-    if (r.result == IDOK && Enabled()) *index = PaletteIndexOr(r.choice, *index);
+void D_RouterSourceOSD::RedrawColour(int swatch) {
     const RECT s = ControlRect(swatch);
     InvalidateRect(&s, FALSE);
     InvalidateRect(&m_PreviewRect, FALSE);
 }
 
 void D_RouterSourceOSD::OnBackGroundColor() {
-    ChooseColour("D_OSDBackGroundColor", &m_BackColor, IDC_BACK_SWATCH);
+    D_OSDBackGroundColor picker(this, m_Source, kRouterSourceOSDOwner);
+    picker.DoModal();
+    RedrawColour(IDC_BACK_SWATCH);
 }
 
 void D_RouterSourceOSD::OnFontColor() {
-    ChooseColour("D_OSDFontColor", &m_FontColor, IDC_FONT_SWATCH);
+    D_OSDFontColor picker(this, m_Source, kRouterSourceOSDOwner);
+    picker.DoModal();
+    RedrawColour(IDC_FONT_SWATCH);
 }
 
 void D_RouterSourceOSD::OnSelchangeSize() {

@@ -231,6 +231,53 @@ TEST_F(RouterSourceOSD, ADisabledSourceTakesNothing) {
     EXPECT_EQ(M().RouterSourceOSD[0][0], "Vga 1");
 }
 
+// The colour buttons open the OSD colour pickers on the current source: what they pick is the
+// source's colour at OK while its OSD is on; with it off they change nothing.
+TEST_F(RouterSourceOSD, TheColourButtonsOpenThePickersOnTheSource) {
+    const auto pick = [](D& d, int button, const std::function<void(D_OSDColourPicker&)>& inPicker) {
+        CDialog::SetModalObserver([&](CDialog& p) {
+            CDialog::SetModalObserver(nullptr);
+            inPicker(static_cast<D_OSDColourPicker&>(p));
+        });
+        guikit::Click(&d, button);
+        CDialog::SetModalObserver(nullptr);
+    };
+    const auto clickCentre = [](CDialog& p, const RECT& r) {
+        p.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON,
+                      LPARAM(((r.top + r.bottom) / 2) << 16 | ((r.left + r.right) / 2)));
+    };
+    Run(4, [&](D& d) {
+        pick(d, D::IDC_FONT_COLOR, [&](D_OSDColourPicker& p) {
+            EXPECT_EQ(p.GetTemplateId(), 181u);
+            EXPECT_EQ(p.m_OpeningIndex, 39);
+            clickCentre(p, p.GridCell(16));
+            guikit::Click(&p, IDOK);
+        });
+        pick(d, D::IDC_BACK_COLOR, [&](D_OSDColourPicker& p) {
+            EXPECT_EQ(p.GetTemplateId(), 203u);
+            EXPECT_EQ(p.m_OpeningIndex, 50);
+            clickCentre(p, p.FilterCell(2));
+            guikit::Click(&p, IDOK);
+        });
+        EXPECT_EQ(d.m_FontColor, 16);
+        EXPECT_EQ(d.m_BackColor, 52);
+        guikit::Click(&d, IDOK);
+    });
+    EXPECT_EQ(M().RouterOSDFontColor[4], 16);
+    EXPECT_EQ(M().RouterOSDFontBackGroundColor[4], 52);
+
+    M().B_RouterOSDExtra[4] = 0;
+    Run(4, [&](D& d) {
+        pick(d, D::IDC_FONT_COLOR, [&](D_OSDColourPicker& p) {
+            clickCentre(p, p.GridCell(3));
+            guikit::Click(&p, IDOK);
+        });
+        EXPECT_EQ(d.m_FontColor, 16);
+        guikit::Click(&d, IDOK);
+    });
+    EXPECT_EQ(M().RouterOSDFontColor[4], 16);
+}
+
 // Switching to another source and back, then Cancel, leaves the record as it was; OK after a switch
 // keeps both sources' edits.
 TEST_F(RouterSourceOSD, SwitchingStoresTheSourceLeft) {

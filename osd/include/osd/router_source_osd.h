@@ -5,13 +5,15 @@
 
 #include <string>
 
+#include "output/osd_colour_pickers.h"
 #include "platform/controls.h"
 #include "platform/dc.h"
 #include "platform/dialog.h"
 
 struct tmodule;
 
-class D_RouterSourceOSD : public CDialog {
+// Its font and background colour indexes (OSDColourOwner) are the ones the colour pickers edit.
+class D_RouterSourceOSD : public CDialog, public OSDColourOwner {
   public:
     static constexpr UINT IDD = 231;
     enum : UINT {
@@ -67,7 +69,7 @@ class D_RouterSourceOSD : public CDialog {
     int m_Link, m_ID;
     int m_Source;
     std::string m_Lines[4];
-    int m_Column = 0, m_Row = 0, m_FontColor = 39, m_BackColor = 50;
+    int m_Column = 0, m_Row = 0;
     RECT m_PreviewRect{}, m_CellRect{};
     std::string m_PositionText;
     LOGFONT m_LogFont{}; // the preview font
@@ -90,7 +92,8 @@ class D_RouterSourceOSD : public CDialog {
     int LineWidth(const std::string& text);
     void ShowCount();
     void OnChangeLine(int k);
-    void ChooseColour(const char* picker, int* index, int swatch);
+    // After a colour picker: the swatch and the preview drawn again.
+    void RedrawColour(int swatch);
     void ReleasePreview();
 
     SourceCopy m_Snapshot[kSources];
