@@ -3,13 +3,16 @@
 // the Ostrell mode stepping and the table saved in "KV-Ostrell-EXDATA".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../controlwnd/trace_capture.h"
 #include "common/emulator_link.h"
 #include "common/temp_dir.h"
 #include "engineering/dclk_shift.h"
@@ -43,12 +46,43 @@ class DCLKShift : public ::testing::Test {
     }
     void TearDown() override {
         DisconnectDataLink(G_ZOLNet[1]);
+        DisconnectDataLink(twin);
         emu.Stop();
+        twinEmu.Stop();
         G_DataRoot = savedRoot;
+    }
+    // The frames the board received since the last call, and those the same library calls send to
+    // a twin board of the same module.
+    std::vector<Bytes> Received() {
+        std::vector<Bytes> out;
+        for (size_t n = emu.Frames().size(); emu.WaitFrames(n + 1, 100); n = emu.Frames().size()) {
+        }
+        for (const auto& f : emu.Frames())
+            out.push_back(f.raw);
+        emu.ClearRecords();
+        return out;
+    }
+    std::vector<Bytes> Sent(const std::function<void(CZOL_Net&)>& calls) {
+        if (!twinOpen) {
+            twinOpen = true;
+            EXPECT_TRUE(twinEmu.Start());
+            twinModel.SetModule(2, setup);
+            EXPECT_TRUE(ConnectDataLink(twin, twinEmu, 3000));
+            twin.m_Style[2] = setup.style;
+            twin.m_BIOSver[2] = 0x20090814;
+        }
+        twinEmu.ClearRecords();
+        calls(twin);
+        std::vector<Bytes> out;
+        for (size_t n = twinEmu.Frames().size(); twinEmu.WaitFrames(n + 1, 100);
+             n = twinEmu.Frames().size()) {
+        }
+        for (const auto& f : twinEmu.Frames())
+            out.push_back(f.raw);
+        return out;
     }
     // Module 2 of `style` on link 1, output 0 in list index `mode`, every shift kSentinel.
     tmodule& Module(uint8_t style, int mode, const std::string& versionText = "") {
-        zolemu::ModuleSetup setup;
         setup.style = style;
         setup.versionText = versionText.empty() ? "N5.00.01 08/14/2009 M1.00.00 08/14/2009 " : versionText;
         model.SetModule(2, setup);
@@ -80,9 +114,14 @@ class DCLKShift : public ::testing::Test {
     }
     TempDir root;
     std::string savedRoot;
+    zolemu::ModuleSetup setup;
     zolemu::Emulator emu;
     zolemu::ModuleModel model{emu};
     zolemu::FlashStore store{emu, model};
+    zolemu::Emulator twinEmu;
+    zolemu::ModuleModel twinModel{twinEmu};
+    CZOL_Net twin;
+    bool twinOpen = false;
 };
 
 // Off an Ostrell: the template's "Resulotion", no stepping; each change goes into the table and
@@ -97,10 +136,13 @@ TEST_F(DCLKShift, OtherKindsTuneTheCurrentModeAndNoteIt) {
         EXPECT_FALSE(dlg.GetDlgItem(1560)->IsWindowEnabled());
         EXPECT_FALSE(dlg.GetDlgItem(1263)->IsWindowEnabled());
         EXPECT_EQ(dlg.GetDlgItemText(1395), "20");
+        Received();
         Scroll(dlg, SB_THUMBTRACK, 20);
         EXPECT_FALSE(std::filesystem::exists(G_DataRoot + G_DataFolder + "/DLCK.set"));
+        EXPECT_TRUE(Received().empty()) << "the same value sends nothing";
         Scroll(dlg, SB_PAGERIGHT);
         EXPECT_EQ(dlg.GetDlgItemText(1395), "24");
+        EXPECT_EQ(Received(), Sent([](CZOL_Net& t) { t.RUV_DCLKShift(2, 24, 0); }));
         guikit::SaveScreenshot(&dlg, "dclk_shift");
         guikit::Click(&dlg, 1397); // Default: 19
         guikit::Click(&dlg, IDOK);
@@ -179,9 +221,12 @@ TEST_F(DCLKShift, OstrellStepsThroughItsModesAndSavesTheTable) {
     std::vector<std::string> names;
     int width9 = 0;
     guikit::DialogAnswers answers;
+    std::vector<Bytes> walkFrames;
+    TraceCapture trace;
     D_DCLKShift d(nullptr);
     guikit::RunModal(d, [&](CDialog& dlg) {
         EXPECT_EQ(m.B_DCLKShift[2], 32) << "the record's table";
+        Received();
         EXPECT_EQ(dlg.GetDlgItemText(1162), "1024x768 (60Hz)");
         EXPECT_EQ(dlg.GetDlgItemText(1395), "32");
         EXPECT_FALSE(dlg.GetDlgItem(1263)->IsWindowEnabled());
@@ -196,6 +241,7 @@ TEST_F(DCLKShift, OstrellStepsThroughItsModesAndSavesTheTable) {
             }
         }
         EXPECT_EQ(walked.back(), G_ModeList50Hz[6]);
+        walkFrames = Received();
         guikit::Click(&dlg, 1560); // past the last mode: Stop
         EXPECT_EQ(m.B_OutputMode[0], 0);
         EXPECT_EQ(dlg.GetDlgItemText(1560), "Start Setup");
@@ -208,6 +254,25 @@ TEST_F(DCLKShift, OstrellStepsThroughItsModesAndSavesTheTable) {
     std::vector<int> expected(G_ModeList60Hz, G_ModeList60Hz + 7);
     expected.insert(expected.end(), G_ModeList50Hz, G_ModeList50Hz + 7);
     EXPECT_EQ(walked, expected) << "Start Setup and 13 Next presses";
+    // Each step sets the mode, then the mode's shift from the record's table.
+    EXPECT_EQ(walkFrames, Sent([&](CZOL_Net& t) {
+                  for (const int mode : expected) {
+                      const int code = G_OutputModeCode[mode];
+                      t.ZOL_Setmode(2, code, 0);
+                      t.RUV_DCLKShift(2, static_cast<char>(30 + code), 0);
+                  }
+              }));
+    // The opening traces every mode of the table with its shift.
+    const std::vector<std::string> lines = trace.Lines();
+    const auto traced = [&](const std::string& text) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(traced("Mode 02 \t1024x768 (60Hz) \t\t\tDCLK_Shift 32"));
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(),
+                      [](const std::string& l) { return l.find("\t\t\tDCLK_Shift ") != std::string::npos; }),
+        kOutputModeCount);
     EXPECT_EQ(names[0], "800x600 (60Hz)");
     EXPECT_EQ(width9, 1360);
 
