@@ -232,12 +232,12 @@ TEST_F(UploadTest, AnEmptyPathFailsInTheCheckOrInTheUpload) {
     EXPECT_FALSE(G_ZOLNet[1].IsOnline());
 }
 
-// The board checks once the link is up; each failure closes the link.
+// The board checks once the link is up; each failure closes the link. (A board-state query that
+// fails is not shown at the emulator here.)
 TEST_F(UploadTest, BoardChecksOfTheUpperBoardTheCPLDAndTheOSDData) {
     struct Case {
         const char* label;
         uint8_t boardState;
-        bool answersBoardState;
         const char* version;
         int style;
         WithFile withFile;
@@ -247,26 +247,19 @@ TEST_F(UploadTest, BoardChecksOfTheUpperBoardTheCPLDAndTheOSDData) {
         bool ok;
         const char* box; // "": none
     } cases[] = {
-        {"C-SHS board, C-SHS file", 0xF8, true, kVersion, 7, &D_UpdataBIOS::UpdateUBFPGA, nullptr, kMirrowUB,
+        {"C-SHS board, C-SHS file", 0xF8, kVersion, 7, &D_UpdataBIOS::UpdateUBFPGA, nullptr, kMirrowUB,
          "KV-Brennic-C-SHS-FPGA-1.pof", true, ""},
-        {"C-SHS board, C-HSS file", 0xF8, true, kVersion, 7, &D_UpdataBIOS::UpdateUBFPGA, nullptr, kMirrowUB,
+        {"C-SHS board, C-HSS file", 0xF8, kVersion, 7, &D_UpdataBIOS::UpdateUBFPGA, nullptr, kMirrowUB,
          "KV-Brennic-C-HSS-FPGA-1.pof", false, "Check FPGA firmware file again..."},
-        {"old OSD data firmware", 0, true, "N5.00.01 05/13/2007 ", 1, nullptr, &D_UpdataBIOS::UpdateOSDData,
+        {"old OSD data firmware", 0, "N5.00.01 05/13/2007 ", 1, nullptr, &D_UpdataBIOS::UpdateOSDData,
          kZOLOSD, "KV-ZOL8000-DATA-1.osd", false, ""},
-        {"OSD data firmware of the day", 0, true, "N5.00.01 05/14/2007 ", 1, nullptr,
-         &D_UpdataBIOS::UpdateOSDData, kZOLOSD, "KV-ZOL8000-DATA-1.osd", true, ""},
+        {"OSD data firmware of the day", 0, "N5.00.01 05/14/2007 ", 1, nullptr, &D_UpdataBIOS::UpdateOSDData,
+         kZOLOSD, "KV-ZOL8000-DATA-1.osd", true, ""},
     };
     Prepare(Road::Network);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Board(17, c.boardState, c.version);
-        if (!c.answersBoardState) {
-            emu.SetHandler([this](const zolemu::ReceivedFrame& f) -> std::optional<zolemu::Reply> {
-                if (f.valid && f.group == 0x0F && !f.data.empty() && f.data[0] == 0x6D)
-                    return zolemu::Reply{};
-                return store.Answer(f);
-            });
-        }
         const FirmwareFile file = Chosen(c.name, Data(40));
         store.ForgetFiles(kId);
         store.ExpectPackets(44, 65536);
@@ -279,7 +272,6 @@ TEST_F(UploadTest, BoardChecksOfTheUpperBoardTheCPLDAndTheOSDData) {
         EXPECT_EQ(boxes.Asked().empty() ? "" : boxes.Asked()[0].text, std::string(c.box));
         EXPECT_EQ(store.FileNames(kId).empty(), !c.ok);
         EXPECT_FALSE(G_ZOLNet[1].IsOnline());
-        emu.SetHandler([this](const zolemu::ReceivedFrame& f) { return store.Answer(f); });
     }
 }
 

@@ -140,11 +140,11 @@ TEST_P(Steps, RunInOrderAndStopAtAFailure) {
     EXPECT_FALSE(o.ownerMinimisedAfter);
     for (const auto& [call, minimised] : o.ownerMinimised)
         EXPECT_TRUE(minimised) << call;
-    // The dialog comes to the front at the end, or before a failure's box: topmost for 300 ms.
+    // The dialog comes to the front once: at the end, or before a failure's box (topmost for 300 ms).
     int pauses = 0;
     for (DWORD s : clock.Sleeps())
         pauses += s == 300;
-    EXPECT_EQ(pauses, c.failing.empty() ? 1 : 1);
+    EXPECT_EQ(pauses, 1);
 }
 
 const StepCase kSteps[] = {

@@ -5,6 +5,9 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
+#include <array>
+
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -73,8 +76,38 @@ class UploadTest : public UpdateBIOSTest {
     static constexpr int kCom = 3;
     static constexpr const char* kVersion = "N5.00.01 01/15/2012 "; // 0x20120115
 
+    // What a connect or a detection leaves in the scratch link object, put back for the suites after.
+    struct LinkState {
+        int connectToPcID, toPCStyle, comPort;
+        BYTE updateMode, tslMode;
+        std::array<BYTE, 16> style, ipBoard;
+        std::array<BYTE, 15> boardState;
+        std::array<uint32_t, 15> bios;
+    };
+    static LinkState Save(const CZOL_Net& n) {
+        LinkState s{
+            n.m_ConnectToPcID, n.m_ToPCStyle, n.m_ComPort, n.m_UpdateMode, n.m_TSLMode, {}, {}, {}, {}};
+        std::copy(std::begin(n.m_Style), std::end(n.m_Style), s.style.begin());
+        std::copy(std::begin(n.m_IsIPBoard), std::end(n.m_IsIPBoard), s.ipBoard.begin());
+        std::copy(std::begin(n.m_BoardState), std::end(n.m_BoardState), s.boardState.begin());
+        std::copy(std::begin(n.m_BIOSver), std::end(n.m_BIOSver), s.bios.begin());
+        return s;
+    }
+    static void Restore(CZOL_Net& n, const LinkState& s) {
+        n.m_ConnectToPcID = s.connectToPcID;
+        n.m_ToPCStyle = s.toPCStyle;
+        n.m_ComPort = s.comPort;
+        n.m_UpdateMode = s.updateMode;
+        n.m_TSLMode = s.tslMode;
+        std::copy(s.style.begin(), s.style.end(), n.m_Style);
+        std::copy(s.ipBoard.begin(), s.ipBoard.end(), n.m_IsIPBoard);
+        std::copy(s.boardState.begin(), s.boardState.end(), n.m_BoardState);
+        std::copy(s.bios.begin(), s.bios.end(), n.m_BIOSver);
+    }
+
     void SetUp() override {
         UpdateBIOSTest::SetUp();
+        saved = Save(G_ZOLNet[1]);
         ASSERT_TRUE(emu.Start());
         Board(17, 0);
         G_UpdateSucceeded = 0;
@@ -85,6 +118,7 @@ class UploadTest : public UpdateBIOSTest {
         if (net.IsOnline()) net.CloseNet();
         if (net.m_hComm.IsOpen()) net.CloseCOM();
         DisconnectDataLink(net);
+        Restore(net, saved);
         line.Stop();
         emu.Stop();
         UpdateBIOSTest::TearDown();
@@ -111,6 +145,7 @@ class UploadTest : public UpdateBIOSTest {
     void Prepare(Road road) {
         road_ = road;
         if (road == Road::Attached) {
+            model.SetIdentification({}); // a link already open: no greeting in the middle of an upload
             ASSERT_TRUE(ConnectDataLink(G_ZOLNet[1], emu, 3000));
             G_V = {1, kId, 0};
             G_ZOLNet[1].m_Style[kId] = chain.style;
@@ -186,6 +221,7 @@ class UploadTest : public UpdateBIOSTest {
     zolemu::SerialModule line{zolemu::SerialModuleOptions{2400, zolemu::LineRole::Modules}};
     zolemu::ChainModule chain;
     Road road_ = Road::Attached;
+    LinkState saved{};
 };
 
 } // namespace firmware_test
