@@ -186,9 +186,9 @@ bool InstallUiScriptFromEnvironment() {
             words >> answer;
             if (BoxAnswer(answer) >= 0) script->boxes.push_back(BoxAnswer(answer));
         } else if (kind == "file") {
-            std::string path;
-            std::getline(words >> std::ws, path);
-            if (!path.empty()) script->files.push_back(path);
+            std::string chosen;
+            std::getline(words >> std::ws, chosen);
+            if (!chosen.empty()) script->files.push_back(chosen);
         } else if (kind == "window") {
             // window "<title>" close | command <id> | menu <id> | grab <file>
             std::string rest;

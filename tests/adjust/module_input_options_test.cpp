@@ -243,7 +243,9 @@ TEST_F(InputOptions, LineLockOfProductMode1HasTwoBoxes) {
             }
             for (int k = 0; k < 4; ++k)
                 out.push_back(d.GetDlgItem(D_LineLock::IDC_FIRST_PROCESS + k)->IsWindowVisible());
-            if (mode == 1) EXPECT_FALSE(guikit::SaveScreenshot(&d, "line_lock_product_mode1").empty());
+            if (mode == 1) {
+                EXPECT_FALSE(guikit::SaveScreenshot(&d, "line_lock_product_mode1").empty());
+            }
             guikit::Click(&d, IDCANCEL);
         });
         G_ProductMode = 0;

@@ -171,11 +171,12 @@ TEST_P(Ratio, IsAcceptedBelowSixTimes) {
         EXPECT_EQ(r.caption, "Message");
         messages.push_back(r.text);
     }
-    if (*c.message)
+    if (*c.message) {
         ASSERT_FALSE(messages.empty());
-    else
+        EXPECT_EQ(messages.back(), c.message);
+    } else {
         EXPECT_TRUE(messages.empty());
-    if (*c.message) EXPECT_EQ(messages.back(), c.message);
+    }
     EXPECT_TRUE(Quiet()) << "Cancel sends nothing";
 }
 
