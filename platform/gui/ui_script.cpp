@@ -207,9 +207,9 @@ bool InstallUiScriptFromEnvironment() {
             words >> answer;
             if (BoxAnswer(answer) >= 0) script->boxes.push_back(BoxAnswer(answer));
         } else if (kind == "file") {
-            std::string name;
-            std::getline(words >> std::ws, name);
-            if (!name.empty()) script->files.push_back(name);
+            std::string chosen;
+            std::getline(words >> std::ws, chosen);
+            if (!chosen.empty()) script->files.push_back(chosen);
         } else if (kind == "window") {
             // window "<title>" close | command <id> | at <x> <y> command <id> | menu <id> | grab <file>
             std::string rest;

@@ -318,6 +318,26 @@ TEST_F(LabelFiles, AnsiExportWithBitmapLabelsSuggestsUnicode) {
     EXPECT_EQ(ReadAll(path).substr(0, 2), "\xFF\xFE");
 }
 
+// A Unicode round trip on a ZOL-8000 that takes bitmap labels turns its text labels into bitmap
+// labels, unless bit 7 of the label flags is set.
+TEST_F(LabelFiles, UnicodeRoundTripMakesBitmapLabelsOnAZOL8000) {
+    tmodule& m = Member(0, 0, 17, 4, 0, 0x20080204);
+    m.B_BoardCode = 0x6730;
+    Text(m, 0, "Text zero");
+    Text(m, 1, "Kept text");
+    m.B_Image[0][1].I_Flags = 0x81;
+    Window();
+    Command(kExportUnicode);
+    store.ClearBmpLabels();
+    Command(kImportUnicode);
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_EQ(Units(m, 0), u"Text zero");
+    EXPECT_EQ(m.B_Image[0][0].I_Flags & 3, 3);
+    EXPECT_EQ(Stored(m, 1), "Kept text");
+    EXPECT_EQ(m.B_Image[0][1].I_Flags & 2, 0);
+    EXPECT_EQ(store.BmpLabels().size(), 1u);
+}
+
 // A TEQ member's lines are its meter windows' tlabel texts, out and back in.
 TEST_F(LabelFiles, TEQMembersCarryTheirMeterLabels) {
     Member(0, 0, 19, 0);
