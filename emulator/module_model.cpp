@@ -246,8 +246,9 @@ struct ModuleModel::Impl {
         return Bytes(Ack(m.status));
     }
 
-    // The signal query 1F 1F 1F 1F: a group-B frame of the five status bytes and their sum, padded
-    // to the length the module's kind answers (board class 2 and the newer families: 16 or 17 bytes).
+    // The signal query 1F 1F 1F 1F: a group-B frame of the five status bytes and their sum; families 13
+    // and up pad it to the length their kind answers (board class 2, families 15, 17, 19, type 20: 16 or
+    // 17 bytes).
     std::optional<Reply> Signal(const ReceivedFrame& f, const ModuleSetup& m) {
         const bool query = f.data.size() >= 4 && std::all_of(f.data.begin(), f.data.begin() + 4,
                                                              [](uint8_t b) { return b == 0x1F; });
@@ -256,7 +257,8 @@ struct ModuleModel::Impl {
         kind.style = m.style;
         const char generation = m.versionText.size() > 1 ? m.versionText[1] : '5';
         kind.boardClass = generation >= '4' && generation <= '6' ? uint8_t(generation - '3') : 1;
-        const int total = std::max(12, StatusAnswers::SignalLength(kind));
+        const bool newer = (m.style & 0x7F) >= 13; // the Tessel and PLOX boards answer the short form
+        const int total = newer ? std::max(12, StatusAnswers::SignalLength(kind)) : 12;
         const auto a = static_cast<uint8_t>(((f.id & 0x0F) << 4) | kGroupQuery);
         const auto n = static_cast<uint8_t>(total == 12 ? 5 : total - 6);
         std::vector<uint8_t> out{

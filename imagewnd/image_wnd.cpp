@@ -323,7 +323,7 @@ void W_ImageWnd::LoadLabelFont() {
     }
     const bool pcTable = m.I_Style == 17 || m.I_Style == 18 || (family != 15 && m.I_Style != 19);
     m_LabelLogFont.lfHeight = pcTable ? LabelHeight(G_ImageLabelFontHeight, im.I_LabelSize & 15)
-                                      : LabelHeight(G_WindowTextHeightTable, im.I_LabelSize & 15);
+                                      : WindowTextHeight(im.I_LabelSize & 15);
 }
 
 void W_ImageWnd::OnPaint() {

@@ -67,7 +67,7 @@ void D_Label::DoDataExchange(CDataExchange* pDX) {
 }
 
 int D_Label::OpeningPreviewHeight(int size) {
-    return LabelHeight(G_WindowTextHeightTable, size);
+    return WindowTextHeight(size);
 }
 
 // The newer OSD firmware has four heights: a stored fifth size takes the last of them.

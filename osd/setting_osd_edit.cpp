@@ -120,7 +120,7 @@ void D_SettingOSD::ApplySizeFromList() {
     const int sel = SizeSelection();
     if (f <= 12) {
         im.I_LabelSize = sel + 2;
-        m_LabelFont.lfHeight = kOlderWindowLabelHeight[std::clamp(sel + 2, 0, 6)];
+        m_LabelFont.lfHeight = G_WindowTextHeightTable[std::clamp(sel + 2, 0, 6)];
     } else if (f == 15 || f == 16 || t == 17 || t == 20) {
         im.I_LabelSize = (im.I_LabelSize & 0x80) | sel;
         m_LabelFont.lfHeight = HeightTable()[std::clamp(sel, 0, 4)];

@@ -187,7 +187,7 @@ void D_BMPLabelResources::AlignLabels(const BYTE* oldFlags) {
             if (w) {
                 w->RefreshLabelPlacement(0);
                 LOGFONT lf{};
-                lf.lfHeight = G_WindowTextHeightTable[std::clamp(im.I_LabelSize & 0x0F, 0, 4)];
+                lf.lfHeight = WindowTextHeight(im.I_LabelSize & 0x0F);
                 std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "Arial");
                 w->SetLabelFont(lf, 0);
                 w->Invalidate(TRUE);

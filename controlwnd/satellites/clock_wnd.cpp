@@ -66,7 +66,7 @@ W_ClockWnd::W_ClockWnd(CWnd* parent, int link, int id, int index)
     // 4. The label font.
     m_LabelFont = ArialFont();
     if ((Module().I_Style & 0x7F) == 15 && Bios() > 0x20060101u && IsBmpLabel()) ReadLabelFont(&m_LabelFont);
-    m_LabelFont.lfHeight = G_WindowTextHeightTable[LabelSize()];
+    m_LabelFont.lfHeight = WindowTextHeight(LabelSize());
     // 5. An analog clock has a fixed size.
     if (Capable() && !IsLogo()) ModifyStyle(WS_THICKFRAME, 0, SWP_FRAMECHANGED);
     m_bCreated = 1;
@@ -107,7 +107,8 @@ int W_ClockWnd::LabelHeight() const {
 }
 
 int W_ClockWnd::LabelFontHeight() const {
-    return (NewerOSD() ? G_ClockLabelFontHeightNew : G_WindowTextHeightTable)[LabelSize()];
+    return NewerOSD() ? G_ClockLabelFontHeightNew[std::clamp(LabelSize(), 0, 4)]
+                      : WindowTextHeight(LabelSize());
 }
 
 std::string W_ClockWnd::AnsiText() const {

@@ -28,8 +28,7 @@ void W_ImageWnd::SetLabelFont(LOGFONT lf, BYTE keep) {
     const bool tableB = m.I_Style == 17 || family == 13 || family == 14 || family == 18 ||
                         (family == 15 && ModuleOSDDate(m_Link, m_ModuleID) >= kNewOSDFontDate);
     const int size = im.I_LabelSize & 15;
-    m_LabelLogFont.lfHeight =
-        tableB ? LabelHeight(G_PCFontHeightB, size) : LabelHeight(G_PCFontHeightA, size);
+    m_LabelLogFont.lfHeight = tableB ? LabelHeight(G_PCFontHeightB, size) : WindowTextHeight(size);
     m_LabelFont.CreateFontIndirect(&m_LabelLogFont);
 }
 
@@ -38,7 +37,7 @@ int W_ImageWnd::LabelPreviewHeight() const {
     const int size = m.B_Image[m_Output][m_Image].I_LabelSize & 15;
     if (m.I_Style == 18) return LabelHeight(G_LabelFontHeight, size);
     if (m.I_Style == 17) return LabelHeight(G_PCFontHeightB, size);
-    return LabelHeight(G_PCFontHeightA, size);
+    return WindowTextHeight(size);
 }
 
 void W_ImageWnd::CreateLabelPreviewFont(CFont* font) const {

@@ -81,7 +81,7 @@ int W_ImageWnd::Paint(bool whenHidden) {
     m_TextFont.CreateFontIndirect(&lf);
     const bool pcTable = m.I_Style == 17 || m.I_Style == 18 || (family != 15 && m.I_Style != 19);
     lf.lfHeight = pcTable ? LabelHeight(G_ImageLabelFontHeight, im.I_LabelSize & 15)
-                          : LabelHeight(G_WindowTextHeightTable, im.I_LabelSize & 15);
+                          : WindowTextHeight(im.I_LabelSize & 15);
     m_LabelFont.DeleteObject();
     m_LabelFont.CreateFontIndirect(&lf);
     // A hidden window takes its fonts but draws nothing, as its DCs would show nothing on Windows: it

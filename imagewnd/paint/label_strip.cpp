@@ -28,8 +28,7 @@ int LabelStripHeight(int link, int id, int output, int image) {
     const int family = m.I_Style & 0x7F;
     if (family == 15 || family == 16) {
         const bool newOSD = family == 15 && ModuleOSDDate(link, id) >= kNewOSDDate;
-        return (newOSD ? LabelHeight(kLabelHeightNewOSD, size) : LabelHeight(G_WindowTextHeightTable, size)) +
-               8;
+        return (newOSD ? LabelHeight(kLabelHeightNewOSD, size) : WindowTextHeight(size)) + 8;
     }
     if (m.I_Style == 17 || m.I_Style == 20) return LabelHeight(kLabelHeightNewOSD, size) + 8;
     if (m.I_Style == 18) return LabelHeight(G_LabelFontHeight, size) + ((m.B_SubType & 0x80) ? 8 : 14);

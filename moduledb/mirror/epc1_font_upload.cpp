@@ -25,8 +25,8 @@ void RefreshClock(int link, int id, DWORD date) {
     RateToRect(c.ClockRate[0], c.ClockRate[1], c.ClockRate[2], c.ClockRate[3], w, h, &r);
     int label = 0;
     if ((c.ClockLabelFlags & 1) && !(c.ClockFlags & 0x40))
-        label = LabelHeight((c.ClockLabelFlags & 0xFE) ? G_WindowTextHeightTable : G_ClockLabelHeightOld,
-                            c.ClockLabelSize);
+        label = (c.ClockLabelFlags & 0xFE) ? WindowTextHeight(c.ClockLabelSize)
+                                           : LabelHeight(G_ClockLabelHeightOld, c.ClockLabelSize);
     KeepRectInside(&r, w, h);
     SetModuleRates(link, id, 0, static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right),
                    static_cast<int>(r.bottom), w, h);

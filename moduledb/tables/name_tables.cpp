@@ -191,7 +191,7 @@ const int G_LabelHeightTableOld[5] = {24, 35, 50, 56, 74};
 const int G_ClockPreviewHeightOld[5] = {24, 35, 50, 56, 74};
 const int G_ClockPreviewHeightNew[5] = {24, 36, 55, 72, 86};
 const int G_AnalogClockSize[5] = {192, 224, 256, 320, 384};
-const int G_WindowTextHeightTable[5] = {20, 32, 43, 48, 59};
+const int G_WindowTextHeightTable[7] = {20, 32, 43, 48, 59, 0, 0};
 const int G_TEQMeterHeights[14] = {144, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 480, 512, 0};
 
 BYTE MeterWidthCode(int size) {

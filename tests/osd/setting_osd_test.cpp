@@ -95,6 +95,15 @@ class SettingOSD : public ::testing::Test {
         return lf;
     }
     static bool Enabled(D& d, int id) { return d.GetDlgItem(id)->IsWindowEnabled(); }
+    // The module's output 0 the only member of group g.
+    static void SoleMemberOf(int g, tmodule& m) {
+        ResetGroupTable();
+        G_GroupHeader.memberCount[g] = 1;
+        G_GroupMember[g][0].linkIndex = kLink - 1;
+        G_GroupMember[g][0].id = kVideo;
+        G_GroupMember[g][0].sid = 0;
+        m.B_GroupIndex[0] = g;
+    }
     static void ClickAt(D& d, int x, int y) {
         d.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, LPARAM((y << 16) | (x & 0xFFFF)));
     }
@@ -436,12 +445,7 @@ TEST_F(SettingOSD, OlderFamilyColoursComeFromTheOSDPickers) {
 TEST_F(SettingOSD, WindowGroupInFullScreenRaisesItsImagesAgain) {
     tmodule& m = Module(17, 0x20090101);
     constexpr int kGroup = 3;
-    ResetGroupTable();
-    G_GroupHeader.memberCount[kGroup] = 1;
-    G_GroupMember[kGroup][0].linkIndex = kLink - 1;
-    G_GroupMember[kGroup][0].id = kVideo;
-    G_GroupMember[kGroup][0].sid = 0;
-    m.B_GroupIndex[0] = kGroup;
+    SoleMemberOf(kGroup, m);
     m.B_FullScreen[0] = 1;
     m.B_FullScreenImage[0] = 0;
     const BYTE layers[8] = {0, 1, 2, 3, 2, 0, 0, 0};
@@ -490,12 +494,7 @@ TEST_F(SettingOSD, WindowGroupInFullScreenRaisesItsImagesAgain) {
 TEST_F(SettingOSD, WindowGroupOkRaisesTheMembersClocks) {
     tmodule& m = Module(15, 0x20090101);
     constexpr int kGroup = 4;
-    ResetGroupTable();
-    G_GroupHeader.memberCount[kGroup] = 1;
-    G_GroupMember[kGroup][0].linkIndex = kLink - 1;
-    G_GroupMember[kGroup][0].id = kVideo;
-    G_GroupMember[kGroup][0].sid = 0;
-    m.B_GroupIndex[0] = kGroup;
+    SoleMemberOf(kGroup, m);
     m.B_Clock[0].ClockFlags = 1;
     CWnd canvas;
     canvas.Create("Canvas", 0, RECT{0, 0, 960, 540}, nullptr);

@@ -10,8 +10,6 @@ constexpr DWORD kFourSizesOSD = 0x20070723;
 
 // Preview font heights of the older families by the stored size value 2 to 6.
 constexpr int G_OsdTextHeightTable[7] = {-10, -10, -11, -12, -13, -15, -16};
-// Window label heights of the older families by the stored size value 2 to 6 (0: the font's default).
-constexpr int kOlderWindowLabelHeight[7] = {20, 32, 43, 48, 59, 0, 0};
 
 // Product mode 3 colour presets; index 0 is Custom (the RGB fields are used).
 constexpr const char* kPresetNames[9] = {"Custom",  "Red",  "Green", "Blue",  "Yellow",

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "moduledb/tables/baud_rates.h"
 #include "moduledb/tables/globals.h"
@@ -61,6 +63,16 @@ TEST(NameTables, MeterWidthCodeBuckets) {
         EXPECT_EQ(MeterWidthCode(size), code) << size;
     for (int code = 1; code <= 11; ++code)
         EXPECT_EQ(MeterWidthCode(G_TEQMeterHeights[code]), code) << code;
+}
+
+// One table serves the size indexes 0-4 and the older families' stored size values 2-6 (5 and 6: the
+// font's default height); the lookup by index reads entry 0 outside 0-4.
+TEST(NameTables, WindowTextHeightsBySizeIndexAndOlderSizeValue) {
+    EXPECT_EQ(std::vector<int>(std::begin(G_WindowTextHeightTable), std::end(G_WindowTextHeightTable)),
+              (std::vector<int>{20, 32, 43, 48, 59, 0, 0}));
+    const int cases[][2] = {{0, 20}, {4, 59}, {5, 20}, {-1, 20}, {15, 20}};
+    for (const auto& [index, height] : cases)
+        EXPECT_EQ(WindowTextHeight(index), height) << index;
 }
 
 TEST(OutputModes, CodesTurnIntoListIndexes) {

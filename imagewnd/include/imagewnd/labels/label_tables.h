@@ -10,7 +10,7 @@ extern const int G_CharWidth[5][92];
 
 // PC "Arial" heights by label size index. A: the PLOX layout; families 15 and 16 with older OSD
 // firmware (the window text heights). B: type 17, families 13, 14, 18, family 15 with newer OSD firmware.
-inline constexpr const int (&G_PCFontHeightA)[5] = G_WindowTextHeightTable;
+inline constexpr const int (&G_PCFontHeightA)[7] = G_WindowTextHeightTable;
 extern const int G_PCFontHeightB[4];
 
 // Height A for a PLOX OSD size code 0 to 6: codes past the table take its last entry (59).

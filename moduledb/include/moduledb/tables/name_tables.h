@@ -61,8 +61,13 @@ extern const int G_ClockPreviewHeightOld[5];
 extern const int G_ClockPreviewHeightNew[5];
 // Analog clock sizes (square, output pixels) by analog size index.
 extern const int G_AnalogClockSize[5];
-// Text heights of the window labels by size index 0..4.
-extern const int G_WindowTextHeightTable[5];
+// Text heights of the window labels: by size index 0..4, and for the older families by the stored size
+// value 2..6, whose 5 and 6 are the font's default height (0).
+extern const int G_WindowTextHeightTable[7];
+// The height of a size index 0..4; any other index reads entry 0.
+inline int WindowTextHeight(int sizeIndex) {
+    return G_WindowTextHeightTable[sizeIndex >= 0 && sizeIndex < 5 ? sizeIndex : 0];
+}
 // TEQ meter box heights by height code 0..12, then 0.
 extern const int G_TEQMeterHeights[14];
 // The height code of a meter size in pixels, the index into G_TEQMeterHeights that a TEQ label's
