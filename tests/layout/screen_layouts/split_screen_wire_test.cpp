@@ -5,6 +5,7 @@
 #include <set>
 
 #include "adjust/special_screen_layout.h"
+#include "common/python_script.h"
 #include "screen_layouts_fixture.h"
 
 namespace screen_layouts_test::split_screen_wire_tests {
@@ -12,18 +13,6 @@ namespace {
 
 constexpr UINT kLayout3 = 32848;
 using P = D_SpecialScreenLayout;
-
-std::string Python(const std::string& script) {
-    std::string out;
-    const std::string command = "/usr/bin/python3 -c '" + script + "'";
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[512];
-        while (size_t n = fread(buf, 1, sizeof buf, p))
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
 
 struct GeometryCase {
     const char* name;
@@ -371,7 +360,7 @@ TEST_F(SplitScreen, PreviewShowsTheLine) {
                       "print(im.getpixel((%d, %d))[0], im.getpixel((%d, %d))[0], im.getpixel((%d, %d))[0])",
                       path.c_str(), x0, y0, x1, y1, x2, y2);
         int line = 0, beside = 0, frame = 0;
-        ASSERT_EQ(std::sscanf(Python(script).c_str(), "%d %d %d", &line, &beside, &frame), 3);
+        ASSERT_EQ(std::sscanf(RunPythonScript(script).c_str(), "%d %d %d", &line, &beside, &frame), 3);
         const char* what = topBottom ? "top/bottom" : "left/right";
         EXPECT_GE(line, 245) << what << ": white on the line";
         EXPECT_LT(beside, line - 10) << what << ": not beside it";
