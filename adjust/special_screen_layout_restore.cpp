@@ -33,28 +33,13 @@ void D_SpecialScreenLayout::OnCancel() {
     m.I_IsSplitScreenLayout() = 0;
     if (G_pControlWnd) RestoreSeries(*G_pControlWnd, m_Link, m_ModuleID);
     // No restacking while an image is to back in full screen (found before step 4 clears the flags).
-    bool toBack = false;
-    for (int i = 0; i < count; ++i)
-        toBack = toBack || (m.B_Image[0][i].I_ToBack == 1 && m.B_FullScreen[0] == 1);
+    const bool toBack = ToBackInFullScreen(m);
     // 4.
-    const bool marcato = (m.I_Style & 0x7F) == 11;
     const int code = OutputModeCodeOf(m, 0);
     for (int i = 0; i < count; ++i) {
         timage& im = m.B_Image[0][i];
         W_ImageWnd* w = Window(i);
-        RestoreSnapshot(m_Link, m_ModuleID, 0, i);
-        RestoreSnapshotSources(m_Link, m_ModuleID, 0, i);
-        if (w) {
-            w->ModifyStyle(0, WS_THICKFRAME);
-            w->Invalidate(TRUE);
-            w->m_IsCropWnd = w->m_IsSizing = w->m_IsCropMode = 0;
-            w->DrawingDC()->SelectObject(&w->m_FramePen);
-        }
-        if (marcato && i % 2 == 0)
-            net.PLOX_Mcto_VGASelectSource(m_ModuleID, i, im.I_VgaInput);
-        else
-            net.PLOX_SelectSource(m_ModuleID, i, im.I_Source);
-        if (w) w->SendPLOXAdjustment();
+        RestorePanelImage(m_Link, m_ModuleID, i);
         if (im.I_ToBack == 1 && (Plox() || !im.I_IsOpen)) {
             net.PLOX_BringToBottom(m_ModuleID, i, 0);
             im.I_ToBack = 0;

@@ -30,25 +30,10 @@ void D_VGARouter::OnCancel() {
     EnableControls(FALSE);
     if (panel) panel->DisablePanel();
     // 5.
-    const bool marcato = (m.I_Style & 0x7F) == 11;
     for (int i = 0; i < kRouterImages; ++i) {
         timage& im = m.B_Image[0][i];
         W_ImageWnd* w = Window(i);
-        RestoreSnapshot(m_Link, m_ModuleID, 0, i);
-        RestoreSnapshotSources(m_Link, m_ModuleID, 0, i);
-        if (w) {
-            w->Invalidate(TRUE);
-            w->m_IsCropWnd = w->m_IsSizing = w->m_IsCropMode = 0;
-            w->DrawingDC()->SelectObject(&w->m_FramePen);
-        }
-        if (marcato && i % 2 == 0)
-            net.PLOX_Mcto_VGASelectSource(m_ModuleID, i, im.I_VgaInput);
-        else
-            net.PLOX_SelectSource(m_ModuleID, i, im.I_Source);
-        if (w) {
-            w->SendPLOXAdjustment();
-            w->ModifyStyle(0, WS_THICKFRAME);
-        }
+        RestorePanelImage(m_Link, m_ModuleID, i);
         const bool routed = i == m_TopImage || i == m_BottomImage;
         if (im.I_IsOpen) {
             if (!routed) net.PLOX_Open_Close_Image(m_ModuleID, i, 1);
@@ -76,9 +61,7 @@ void D_VGARouter::OnCancel() {
     if (G_pControlWnd) G_pControlWnd->RefreshMenuState(m_Link, m_ModuleID, 0);
     EnableControls(TRUE);
     // 7. to 11.: no restacking while an image is to back in full screen.
-    bool toBack = false;
-    for (int i = 0; i < kRouterImages; ++i)
-        toBack = toBack || (m.B_Image[0][i].I_ToBack == 1 && m.B_FullScreen[0] == 1);
+    const bool toBack = ToBackInFullScreen(m);
     RestoreStackAndLabels(m_Link, m_ModuleID, 0, !toBack);
     for (int i = 0; i < kRouterImages; ++i)
         if (W_ImageWnd* w = Window(i); w && m.B_Image[0][i].I_IsOpen) w->ShowWindow(SW_SHOW);

@@ -59,6 +59,32 @@ void RestoreSnapshotSources(int link, int id, int s, int i) {
     im.I_VgaInput = im.I_SavedVgaSource;
 }
 
+void RestorePanelImage(int link, int id, int i) {
+    tmodule& m = G_Module[link][id];
+    const timage& im = m.B_Image[0][i];
+    CZOL_Net& net = G_ZOLNet[link];
+    W_ImageWnd* w = LayoutWindow(link, id, 0, i);
+    RestoreSnapshot(link, id, 0, i);
+    RestoreSnapshotSources(link, id, 0, i);
+    if (w) {
+        w->ModifyStyle(0, WS_THICKFRAME);
+        w->Invalidate(TRUE);
+        w->m_IsCropWnd = w->m_IsSizing = w->m_IsCropMode = 0;
+        w->DrawingDC()->SelectObject(&w->m_FramePen);
+    }
+    if ((m.I_Style & 0x7F) == 11 && i % 2 == 0)
+        net.PLOX_Mcto_VGASelectSource(id, i, im.I_VgaInput);
+    else
+        net.PLOX_SelectSource(id, i, im.I_Source);
+    if (w) w->SendPLOXAdjustment();
+}
+
+bool ToBackInFullScreen(const tmodule& m) {
+    for (int i = 0; i < LayoutImageCount(m, 0); ++i)
+        if (m.B_Image[0][i].I_ToBack == 1 && m.B_FullScreen[0] == 1) return true;
+    return false;
+}
+
 void RestoreSpecialLayoutCopies(W_ControlWnd& wnd, int link, int id) {
     tmodule& m = G_Module[link][id];
     const bool full = m.I_IsFullScreenLayout() == 1, router = m.I_IsVgaRouterLayout() == 1,

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "common/python_script.h"
 #include "controlwnd/shared_bitmaps.h"
 #include "guikit/gui_kit.h"
 #include "imagewnd/image_wnd.h"
@@ -23,18 +24,6 @@ namespace {
 using D = D_RouterSourceOSD;
 constexpr int kLink = 6;
 constexpr int kMarcato = 2;
-
-std::string Python(const std::string& script) {
-    std::string out;
-    const std::string command = "/usr/bin/python3 -c '" + script + "'";
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[512];
-        while (size_t n = fread(buf, 1, sizeof buf, p))
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
 
 class RouterSourceOSD : public ::testing::Test {
   protected:
@@ -362,7 +351,8 @@ TEST_F(RouterSourceOSD, ScreenshotSwatchesShowThePalette) {
             return "(" + std::to_string(GetRValue(c)) + ", " + std::to_string(GetGValue(c)) + ", " +
                    std::to_string(GetBValue(c)) + ")";
         };
-        EXPECT_EQ(Python(script), rgb(BoxPaletteColour(16)) + " " + rgb(BoxPaletteColour(52)) + "\n");
+        EXPECT_EQ(RunPythonScript(script),
+                  rgb(BoxPaletteColour(16)) + " " + rgb(BoxPaletteColour(52)) + "\n");
         guikit::Click(&d, IDCANCEL);
     });
 }

@@ -17,6 +17,12 @@ int LayoutImageCount(const tmodule& m, int s);
 void TakeSnapshot(int link, int id, int s, int i);
 void RestoreSnapshot(int link, int id, int s, int i);
 void RestoreSnapshotSources(int link, int id, int s, int i);
+// The panels' "Restore" of image i of output 0: its snapshot and sources back, the window out of
+// crop mode with its frame and normal pen, the source sent (the Marcato VGA source on an even image),
+// the picture sent again.
+void RestorePanelImage(int link, int id, int i);
+// Some image of output 0 is to back while the output is in full screen (no restacking then).
+bool ToBackInFullScreen(const tmodule& m);
 // Before "Latest" is saved at exit: the record of a module in the full-screen, router or split layout
 // back to what the layout found (packed sources, series, snapshots). The windows and the module stay.
 void RestoreSpecialLayoutCopies(W_ControlWnd& wnd, int link, int id);

@@ -293,6 +293,32 @@ TEST_F(ExitSequence, TheRouterPanelGoesAndTheRecordIsRestoredBeforeSaving) {
     EXPECT_EQ(m.B_LayoutSources(), 0x01) << "the router's own sources stay";
 }
 
+// A module in the split layout at exit: its panel destroyed, the record back to the layout the split
+// found, both packed source words written before "Latest" is saved.
+TEST_F(ExitSequence, TheSplitPanelGoesAndTheRecordIsRestoredBeforeSaving) {
+    tmodule& m = Member(0, 9, 1);
+    const tmodule before = m;
+    W_ControlWnd& w = Make();
+    w.m_bStartingUp = 0;
+    G_V = {kLink, 0, 0};
+    w.SendMessage(WM_COMMAND, 32848, 0); // Layout 3 (Split Screen)
+    guikit::ProcessEvents(20);
+    ASSERT_NE(m.m_pSpecialScreenLayoutDlg, nullptr);
+    ASSERT_NE(m.B_Image[0][1].I_IsOpen, before.B_Image[0][1].I_IsOpen) << "the split closed image 1";
+    answers.Push(IDNO);
+    Close();
+    EXPECT_EQ(G_pControlWnd, nullptr);
+    EXPECT_EQ(m.m_pSpecialScreenLayoutDlg, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        const timage &im = m.B_Image[0][i], &was = before.B_Image[0][i];
+        EXPECT_EQ(im.I_IsOpen, was.I_IsOpen) << i;
+        EXPECT_DOUBLE_EQ(im.I_CropGoalLeftRate, was.I_CropGoalLeftRate) << i;
+        EXPECT_DOUBLE_EQ(im.I_CropSourceRightRate, was.I_CropSourceRightRate) << i;
+    }
+    EXPECT_EQ(m.B_LayoutSources(), 0x02) << "sources of images 0 and 2";
+    EXPECT_EQ(m.B_LayoutSources2(), 0x13) << "sources of images 1 and 3";
+}
+
 // Writes the modules refuse are named in one "Error" message while the progress window still shows
 // the save loop's text, before the links close.
 TEST_F(ExitSequence, RefusedWritesAreReportedBeforeTheLinksClose) {
