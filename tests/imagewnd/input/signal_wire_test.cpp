@@ -123,7 +123,6 @@ TEST_F(CheckSignal, AWindowWithoutInputShowsNoSignal) {
     s.style = 3;
     s.signalStatus = {0x00, 0x40, 0x00, 0x00, 0x00};
     model.SetModule(0, s);
-    G_ZOLNet[kLink].m_BoardClass[0] = 2; // as the detection of its "N5" version text leaves it
     View();
     const char* expected[2] = {"Have Signal!", "No Signal!"};
     for (int image = 0; image < 2; ++image) {
