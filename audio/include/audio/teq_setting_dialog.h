@@ -148,6 +148,22 @@ class D_TEQSetting : public CDialog {
     void OnLeftScale();
     void OnRightScale();
     void SetLabelBit(BYTE bit, bool on);
+    // Default layouts.
+    void OnDefaultLayoutSet();
+    void ApplyDefaultLayout(int layout);
+    void BuildLayout1();
+    void BuildLayout2();
+    void BuildLayout3();
+    void BuildLayout4();
+    void BuildLayout5();
+    void BuildCurrentLayout(int size, int layout);
+    void BuildLegacyLayout(int layout);
+    void BuildLegacyLayout5(BYTE labelControl, int width, int pitch, WORD height);
+    void LayoutPrologue();
+    void LayoutEpilogue(bool legacy);
+    bool PlaceLayoutMeter(int g, int s, BYTE source, BYTE id, int width);
+    void WriteLayoutLabel(int g, BYTE control, BYTE labelID, const std::string& text);
+    void RenumberLegacyPool();
     // OK and Cancel.
     int WindowGroupCount() const; // the group count of the group-0 window's header
     AnalogMeterWindow* Window(int g) const;
