@@ -187,6 +187,7 @@ void D_TEQSetting::RedrawChangedMeters() {
     } else if (SlotKind(g, slot) == kSlotLevel) {
         DrawMeter(slot);
     }
+    DrawMeterStrip();
     if (m_SlotSelected) DrawMarker(slot);
 }
 

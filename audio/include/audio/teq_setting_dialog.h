@@ -46,6 +46,9 @@ class D_TEQSetting : public CDialog {
     // One meter at slot `slot` of the current group: its bar with the colour zones of its ZVU and its
     // number, by the firmware's geometry.
     void DrawMeter(int slot);
+    // The current group's level meters repainted over their backgrounds (new firmware: on a cleared
+    // canvas).
+    void DrawMeterStrip();
     // The selection marker around slot `slot` of the current group.
     void DrawMarker(int slot);
     // The canvas redrawn black, with slot frames and meters; m_CurSlot kept.
