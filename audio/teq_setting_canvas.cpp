@@ -193,6 +193,18 @@ void D_TEQSetting::DrawMeter(int slot) {
         m_Canvas.TextOut(x, digitTop + 12 * static_cast<int>(k), digits.substr(k, 1));
 }
 
+void D_TEQSetting::DrawMeterStrip() {
+    if (!m_CanvasReady) return;
+    const int g = m_CurGroup;
+    if (NewFirmware()) m_Canvas.PatBlt(0, 0, kCanvasWidth, kCanvasHeight, PATCOPY);
+    for (int s = 0; s < kSlots; ++s) {
+        if (SlotKind(g, s) != kSlotLevel) continue;
+        if (NewFirmware())
+            m_Canvas.BitBlt(G_TEQMeterPitch * s, 0, kStripWidth, kCanvasHeight, &m_LegendDC, 0, 0, SRCCOPY);
+        DrawMeter(s);
+    }
+}
+
 void D_TEQSetting::DrawMarker(int slot) {
     if (!m_CanvasReady) return;
     CPen white(PS_SOLID, 1, kWhite);

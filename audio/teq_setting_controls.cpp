@@ -154,7 +154,10 @@ void D_TEQSetting::OnAddPhaseMeter() {
     m_GroupEdited[g] = 1;
     m_SourceCombo.SetCurSel(Item(g, m_CurSlot).source & 0x1F);
     m_ChannelCombo.SetCurSel((Item(g, m_CurSlot).source >> 5) & 1);
-    RedrawGroup();
+    const WORD slot = m_CurSlot;
+    DrawMeterStrip();
+    DrawGroup();
+    m_CurSlot = slot;
     AfterMeterAdded();
     Invalidate(FALSE);
     ShowMeterCount();

@@ -121,11 +121,14 @@ void D_TEQSetting::OnAddMeter() {
         m_UpToDate = 0;
         if (SlotKind(g, m_CurSlot) == kSlotLevel) DrawMeter(m_CurSlot);
         if (m_FreeCount > 0 && !m_Rebuilding && SlotKind(g, m_CurSlot) == kSlotEmpty) {
+            DrawSlotGrid(0);
             TakeFreeItem(m_CurSlot, kItemLevel);
+            DrawMeter(m_CurSlot);
             m_CurSlot = static_cast<WORD>(std::min(m_CurSlot + 1, kSlots - 1));
+            DrawMarker(m_CurSlot);
             m_GroupEdited[g] = 1;
-            RedrawWithMarker();
             AfterMeterAdded();
+            DrawMeterStrip();
         }
     } else {
         int meters = 0, levels = 0;
@@ -163,10 +166,12 @@ void D_TEQSetting::OnAddMeter() {
         if (m_FreeCount > 0 && !m_Rebuilding && SlotKind(g, m_CurSlot) == kSlotEmpty) {
             const bool past = m_CurSlot > LastMeterSlot(g);
             TakeFreeItem(m_CurSlot, kItemLevel);
+            DrawMeter(m_CurSlot);
             if (past) m_CurSlot = static_cast<WORD>(std::min(m_CurSlot + 1, kSlots - 1));
             m_GroupEdited[g] = 1;
             if (m_MixedInputs) RefreshBallisticsList();
-            RedrawWithMarker();
+            DrawMeterStrip();
+            if (MeterSlot(g, m_CurSlot)) DrawMarker(m_CurSlot);
             AfterMeterAdded();
         }
         EnableIds({kLayoutUpdate, kAddPhase}, FALSE);

@@ -45,6 +45,7 @@ const MessageMap* D_TEQSetting::GetMessageMap() const {
             OnCommand<&D_TEQSetting::OnColorUpdate>(kColourUpdate),
             OnCommand<&D_TEQSetting::OnAddPhaseMeter>(kAddPhase),
             OnCommand<&D_TEQSetting::OnLayoutUpdate>(kLayoutUpdate),
+            OnCommand<&D_TEQSetting::OnDefaultLayoutSet>(kLayoutSet),
             OnCommand<&D_TEQSetting::OnLeftScale>(kLeftScale),
             OnCommand<&D_TEQSetting::OnRightScale>(kRightScale),
             OnMessage<WM_DESTROY, &D_TEQSetting::OnDestroy>(),
@@ -186,6 +187,7 @@ void D_TEQSetting::RedrawChangedMeters() {
     } else if (SlotKind(g, slot) == kSlotLevel) {
         DrawMeter(slot);
     }
+    DrawMeterStrip();
     if (m_SlotSelected) DrawMarker(slot);
 }
 

@@ -219,6 +219,38 @@ TEST_F(TEQSettingCanvas, OldFirmwareClickAppliesTheColumnOfEachKind) {
     });
 }
 
+// Adding a meter repaints the group's strip: on new firmware the meters after an insertion show at
+// their new slots with their new numbers and the strip ends after them; on old firmware the meters
+// before the added one stay.
+TEST_F(TEQSettingCanvas, MeterStripRepaintedAfterAnAdd) {
+    for (const DWORD date : {kNew, kOld}) {
+        SCOPED_TRACE(date);
+        TearDown();
+        SetUp();
+        Date(date);
+        Group(0, 0, Levels(3, 0, 500), 1);
+        Open(0, [&](D_TEQSetting& d) {
+            const RECT f = ItemRect(d, 1827);
+            const int p = date == kNew ? 16 : d.m_Pitch[0];
+            const int slot = date == kNew ? 0 : 5;
+            ClickAt(d, f.left + p * slot + p / 2, f.top + 50);
+            guikit::Click(&d, 1032);
+            guikit::ProcessEvents(5);
+            if (date == kNew) {
+                for (int s = 0; s < 4; ++s)
+                    EXPECT_EQ(CanvasPixel(d, 16 * s + 8, 200), kGreen) << s;
+                EXPECT_NE(CanvasPixel(d, 16 * 4 + 8, 200), kGreen);
+                EXPECT_TRUE(HasWhite(d, 16 * 3 + 5, 16 * 3 + 12, 20, 31)); // "4"
+                EXPECT_FALSE(Has(d, 16 * 3 + 5, 16 * 3 + 12, 32, 43, kBlue));
+            } else {
+                for (const int s : {0, 1, 2, 5})
+                    EXPECT_EQ(CanvasPixel(d, p * s + p / 2, 170), kGreen) << s;
+                EXPECT_NE(CanvasPixel(d, p * 4 + p / 2, 170), kGreen);
+            }
+        });
+    }
+}
+
 // The dialog on new and old firmware with a few groups, and the painted canvas and strips.
 TEST_F(TEQSettingCanvas, Screenshots) {
     for (const DWORD date : {kNew, kOld}) {

@@ -46,6 +46,9 @@ class D_TEQSetting : public CDialog {
     // One meter at slot `slot` of the current group: its bar with the colour zones of its ZVU and its
     // number, by the firmware's geometry.
     void DrawMeter(int slot);
+    // The current group's level meters repainted over their backgrounds (new firmware: on a cleared
+    // canvas).
+    void DrawMeterStrip();
     // The selection marker around slot `slot` of the current group.
     void DrawMarker(int slot);
     // The canvas redrawn black, with slot frames and meters; m_CurSlot kept.
@@ -148,6 +151,22 @@ class D_TEQSetting : public CDialog {
     void OnLeftScale();
     void OnRightScale();
     void SetLabelBit(BYTE bit, bool on);
+    // Default layouts.
+    void OnDefaultLayoutSet();
+    void ApplyDefaultLayout(int layout);
+    void BuildLayout1();
+    void BuildLayout2();
+    void BuildLayout3();
+    void BuildLayout4();
+    void BuildLayout5();
+    void BuildCurrentLayout(int size, int layout);
+    void BuildLegacyLayout(int layout);
+    void BuildLegacyLayout5(BYTE labelControl, int width, int pitch, WORD height);
+    void LayoutPrologue();
+    void LayoutEpilogue(bool legacy);
+    bool PlaceLayoutMeter(int g, int s, BYTE source, BYTE id, int width);
+    void WriteLayoutLabel(int g, BYTE control, BYTE labelID, const std::string& text);
+    void RenumberLegacyPool();
     // OK and Cancel.
     int WindowGroupCount() const; // the group count of the group-0 window's header
     AnalogMeterWindow* Window(int g) const;

@@ -266,6 +266,67 @@ TEST_F(TEQSettingApply, UpdateSendsEveryGroupAndCancelRestores) {
     EXPECT_EQ(TEQMeter(const_cast<BYTE*>(w0.m_MeterInfo.data())).MeterID, 0);
 }
 
+// Update after a default layout: the groups flow from the top-left corner, a new row a quarter of the
+// output lower when the next group would not fit, and back to the top when the rows run out.
+TEST_F(TEQSettingApply, UpdateAfterADefaultLayoutFlowsTheGroups) {
+    tmodule& m = TEQ(0x20080101);
+    m.B_OutputSize[0] = {100, 400};
+    m.B_TEQInputCount = 16;
+    CountingMeter* like0 = Group(0, 2, 0, 1, 6);
+    RealWindow(0, *like0);
+    std::vector<std::string> places;
+    Setup([&](D_TEQSetting& d) {
+        guikit::PickRow(&d, 1867, 2); // "Layout 3": one group per input, slots 0 and 2
+        guikit::Click(&d, 1868);
+        ASSERT_EQ(d.GroupCount(), 16);
+        ASSERT_TRUE(d.GetDlgItem(1886)->IsWindowEnabled());
+        guikit::Click(&d, 1886);
+        EXPECT_EQ(d.m_UpToDate, 1);
+        for (int g = 0; g < 16; ++g)
+            places.push_back(std::to_string(int(d.Item(g, 0).X)) + "," + std::to_string(int(d.Item(g, 0).Y)) +
+                             " " + std::to_string(int(d.Item(g, 2).X)));
+        guikit::Click(&d, IDOK);
+    });
+    std::vector<std::string> expected;
+    const int columns[3] = {0, 40, 72};
+    for (int g = 0; g < 16; ++g) {
+        const int x = columns[(g % 12) % 3], y = (g % 12) / 3 * 100;
+        expected.push_back(std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(x + 16));
+    }
+    EXPECT_EQ(places, expected);
+    ASSERT_NE(G_pTEQMeterWnd[kLink][0][0][15], nullptr);
+    EXPECT_STREQ(TEQLabel(G_pTEQMeterWnd[kLink][0][0][15]->m_LabelInfo.data()).text, "16");
+}
+
+// A phase meter placed in a new group reaches its window through Update as through OK.
+TEST_F(TEQSettingApply, UpdateCarriesAPhaseMeter) {
+    TEQ(0x20090101);
+    CountingMeter* like0 = Group(0, 2, 0, 1);
+    RealWindow(0, *like0);
+    Setup([&](D_TEQSetting& d) {
+        guikit::Click(&d, 1860);
+        guikit::PickRow(&d, 1819, 1);
+        ASSERT_TRUE(d.GetDlgItem(1035)->IsWindowEnabled());
+        guikit::Click(&d, 1035);
+        // The button is disabled once the phase meter is placed; its command still runs the Update.
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(1886, BN_CLICKED), 0);
+        EXPECT_EQ(d.m_UpToDate, 1);
+        ASSERT_NE(G_pTEQMeterWnd[kLink][0][0][1], nullptr);
+        const AnalogMeterWindow& w1 = *G_pTEQMeterWnd[kLink][0][0][1];
+        EXPECT_EQ(TEQHeader(const_cast<BYTE*>(w1.m_PresetHeader.data())).MetersPerGroup[1], 2);
+        EXPECT_EQ(w1.m_MeterInfo[12], 0x00);
+        EXPECT_EQ(w1.m_MeterInfo[kTEQMeterSize + 12], 0x20);
+        EXPECT_EQ(w1.m_MeterInfo[kTEQMeterSize + 13], 0x80);
+        guikit::Click(&d, IDCANCEL);
+    });
+    // Cancel restores the opening's windows: what the Update sent is in the board's records.
+    bool phase = false;
+    for (const zolemu::TEQBlock& b : store.TEQBlocks())
+        if (!b.label && b.records.size() == 2 && b.records[1][12] == 0x20 && b.records[1][13] == 0x80)
+            phase = true;
+    EXPECT_TRUE(phase);
+}
+
 // A group added and left empty is dropped by OK; its window is never made.
 TEST_F(TEQSettingApply, EmptyNewGroupIsDropped) {
     TEQ(0x20090101);
