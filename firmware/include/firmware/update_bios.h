@@ -127,7 +127,11 @@ class D_UpdataBIOS : public CDialog {
     void OnFieldchangedCBIP();
     LRESULT OnProgressMessage(WPARAM wParam, LPARAM lParam);
     void OnCheckFileState();
+    // Maintenance commands: the flash data viewer and the module information list on the tools' link
+    // (the current one when attached), and the answer of the "Others" address.
     void OnDownloadFlashData();
+    void OnModuleInfoList();
+    void OnPing();
     void OnNothing() {}
     // Module information "Clear": the four edits emptied, the four combos without a selection.
     void OnClearModuleInfo();
@@ -256,6 +260,9 @@ class D_UpdataBIOS : public CDialog {
     std::string m_strSerial, m_strAlias, m_strAssetID, m_strDescription;
 
   private:
+    // Field 1498 as "%d.%d.%d.%d" (and as a host-order word).
+    std::string OthersAddress(DWORD* address);
+    BYTE ToolLinkKind() const;
     struct UploadPlan;
     BOOL RunUpload(const UploadPlan& plan, const FirmwareFile& file);
     bool NameChecked(const UploadPlan& plan, const FirmwareFile& file);
