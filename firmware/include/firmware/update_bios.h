@@ -137,6 +137,8 @@ class D_UpdataBIOS : public CDialog {
     void OnUsingDigitalClock();
     void OnUsingAnalogClock();
     void OnCOMASetup();
+    // Every file of the module's flash deleted, then burned.
+    void OnClearAllFiles();
     void OnNothing() {}
     // Module information "Clear": the four edits emptied, the four combos without a selection.
     void OnClearModuleInfo();
