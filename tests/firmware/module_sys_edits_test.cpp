@@ -112,6 +112,30 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ChangeIPAddress, ::testing::ValuesIn(kIPCases)
 
 using ModuleSysEdits = UploadTest;
 
+TEST_F(ModuleSysEdits, OverSerialAStyle17ModuleUsesThe164ByteLayout) {
+    Board(17, 121); // a Brennic board state, not asked over serial
+    Prepare(Road::Serial);
+    store.SetFile(kId, "Module.sys", Data(164, 5));
+    guikit::DialogAnswers answers;
+    answers.Push(IDOK);
+    Member(0, [&](D_UpdataBIOS& d) {
+        CDialog::SetModalObserver([&](CDialog& e) {
+            e.Control<CIPAddressCtrl>(1471)->SetAddress(kNew[0], kNew[1], kNew[2], kNew[3]);
+            guikit::SaveScreenshot(&e, "change_ip_address_editor");
+            guikit::Click(&e, IDOK);
+        });
+        d.OnChangeIPAddress();
+        CDialog::SetModalObserver(nullptr);
+        return TRUE;
+    });
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "Update IP Address Success!!");
+    const auto file = *store.File(kId, "Module.sys");
+    ASSERT_EQ(file.size(), 164u);
+    EXPECT_EQ(Bytes(file.begin() + 9, file.begin() + 13), Bytes(kNew, kNew + 4));
+    EXPECT_EQ(file[2] << 8 | file[3], PythonCrc(file));
+}
+
 TEST_F(ModuleSysEdits, AShortFileIsNeverWrittenPastItsEnd) {
     Board(15, 0);
     Prepare(Road::Network);
