@@ -109,6 +109,7 @@ const MessageMap* D_UpdataBIOS::GetMessageMap() const {
             OnCommand<&D_UpdataBIOS::OnUsingAnalogClock>(IDC_ANALOG_CLOCK),
             OnCommand<&D_UpdataBIOS::OnCOMASetup>(IDC_COM_A_SETUP),
             OnCommand<&D_UpdataBIOS::OnClearAllFiles>(IDC_CLEAR_ALL_FILES),
+            OnCommand<&D_UpdataBIOS::OnReset>(IDC_RESET),
             OnCommand<&D_UpdataBIOS::OnCheckFileState>(ID_CHECK_FILE_STATE),
             OnCommand<&D_UpdataBIOS::OnNothing>(ID_NOTHING),
             OnMessage<WM_LBUTTONDOWN, &D_UpdataBIOS::OnLButtonDown>(),

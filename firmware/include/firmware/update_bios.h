@@ -139,6 +139,8 @@ class D_UpdataBIOS : public CDialog {
     void OnCOMASetup();
     // Every file of the module's flash deleted, then burned.
     void OnClearAllFiles();
+    // "Reset": the control board's ROM loader reset (CB settings: COM 1670, m_BaudRate).
+    void OnReset();
     void OnNothing() {}
     // Module information "Clear": the four edits emptied, the four combos without a selection.
     void OnClearModuleInfo();
