@@ -84,17 +84,14 @@ BOOL D_UpdataBIOS::AttachedUpload(const FirmwareFile& file) {
 }
 
 BOOL D_UpdataBIOS::NetworkUpload(const UploadPlan& plan, const FirmwareFile& file, JobProgress& progress) {
-    BYTE a[4] = {};
-    m_OthersIP.GetAddress(a[0], a[1], a[2], a[3]);
-    if (!a[0] && !a[1] && !a[2] && !a[3]) return FALSE;
-    char text[16];
-    std::snprintf(text, sizeof text, "%d.%d.%d.%d", a[0], a[1], a[2], a[3]);
-    const DWORD address = DWORD(a[0]) << 24 | DWORD(a[1]) << 16 | DWORD(a[2]) << 8 | a[3];
+    DWORD address = 0;
+    const std::string text = OthersAddress(&address);
+    if (address == 0) return FALSE;
     FreeIPTable({&address, 1});
     Trace("Connect");
     CZOL_Net& net = G_ZOLNet[kScratchLink];
     unsigned char found[3] = {};
-    if (!net.NetConnect_IPEPC(text, found, 0)) {
+    if (!net.NetConnect_IPEPC(text.c_str(), found, 0)) {
         MessageBox(this, "Connect Error...", "Error", MB_ICONHAND);
         return FALSE;
     }

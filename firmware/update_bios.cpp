@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "controlwnd/contract_calls.h"
 #include "engineering/check_file_state.h"
 #include "moduledb/helpers.h"
 #include "platform/ddx.h"
@@ -103,6 +102,14 @@ const MessageMap* D_UpdataBIOS::GetMessageMap() const {
             OnCommand<&D_UpdataBIOS::OnFieldchangedOthersIP>(IDC_OTHERS_IP, IPN_FIELDCHANGED),
             OnCommand<&D_UpdataBIOS::OnFieldchangedCBIP>(IDC_CB_IP, IPN_FIELDCHANGED),
             OnCommand<&D_UpdataBIOS::OnDownloadFlashData>(ID_DOWNLOAD_FLASH_DATA),
+            OnCommand<&D_UpdataBIOS::OnModuleInfoList>(IDC_MODULE_INFO_LIST),
+            OnCommand<&D_UpdataBIOS::OnPing>(IDC_PING),
+            OnCommand<&D_UpdataBIOS::OnChangeIPAddress>(IDC_CHANGE_IP),
+            OnCommand<&D_UpdataBIOS::OnUsingDigitalClock>(IDC_DIGITAL_CLOCK),
+            OnCommand<&D_UpdataBIOS::OnUsingAnalogClock>(IDC_ANALOG_CLOCK),
+            OnCommand<&D_UpdataBIOS::OnCOMASetup>(IDC_COM_A_SETUP),
+            OnCommand<&D_UpdataBIOS::OnClearAllFiles>(IDC_CLEAR_ALL_FILES),
+            OnCommand<&D_UpdataBIOS::OnReset>(IDC_RESET),
             OnCommand<&D_UpdataBIOS::OnCheckFileState>(ID_CHECK_FILE_STATE),
             OnCommand<&D_UpdataBIOS::OnNothing>(ID_NOTHING),
             OnMessage<WM_LBUTTONDOWN, &D_UpdataBIOS::OnLButtonDown>(),
@@ -138,12 +145,6 @@ void D_UpdataBIOS::OnCancel() {
 void D_UpdataBIOS::OnCheckFileState() {
     D_CheckFileState dialog(this);
     dialog.DoModal();
-}
-
-// The flash data viewer is opened by the maintenance commands.
-
-void D_UpdataBIOS::OnDownloadFlashData() {
-    RecordContractCall("D_UpdataBIOS::OnDownloadFlashData");
 }
 
 // The library's upload and reboot-wait routines: lParam 0 range, 1 and 2 position, 3 status text. With

@@ -10,6 +10,7 @@
 #include "moduledb/helpers.h"
 #include "moduledb/mirror/temp_folder.h"
 #include "moduledb/tables/globals.h"
+#include "moduledb/tables/module_sys_net_fields.h"
 #include "platform/user_dialogs.h"
 #include "startup/detection_state.h"
 
@@ -67,12 +68,17 @@ void Warn(const std::string& text) {
 
 } // namespace
 
+// The offsets come from the layout table; this dialog keeps its own choice of layout (by product
+// mode for style 17) and 330 bytes of an Ostrell file with sub-type bit 0x40.
 ModuleSysNetLayout ModuleSysNetLayoutOf(int type, int subType, int productMode) {
-    if (type == 19) return {121, 49, 53, -1};
-    if (type == 17)
-        return productMode == 3 ? ModuleSysNetLayout{54, 6, 10, 14} : ModuleSysNetLayout{164, 9, 13, 50};
-    if (type == 18 && (subType & 0x40)) return {330, 62, 66, 70};
-    return {263, 49, 53, 224};
+    auto of = [](ModuleSysLayout layout, int kept) {
+        const ModuleSysNetFields& f = ModuleSysNetFieldsOf(layout);
+        return ModuleSysNetLayout{kept ? kept : f.length, f.ip, f.mask, f.gateway};
+    };
+    if (type == 19) return of(ModuleSysLayout::Teq121, 0);
+    if (type == 17) return of(productMode == 3 ? ModuleSysLayout::Brennic54 : ModuleSysLayout::Zol164, 0);
+    if (type == 18 && (subType & 0x40)) return of(ModuleSysLayout::Ostrell331, 330);
+    return of(ModuleSysLayout::Other263, 0);
 }
 
 D_SetIPAddress::D_SetIPAddress(CWnd* parent, int mode) : CDialog(IDD, parent), m_nMode(mode) {}

@@ -18,6 +18,8 @@
 #include "ctrl_zol/crc16.h"
 #include "ctrl_zol/host_hooks.h"
 #include "ctrl_zol/private_messages.h"
+#include "engineering/check_file_state.h"
+#include "engineering/download_flash_data.h"
 #include "moduledb/preset/preset_work_areas.h"
 #include "platform/console_hooks.h"
 #include "startup/progress_window.h"
@@ -176,9 +178,11 @@ TEST_F(UpdateBIOSTest, HiddenKeysOpenTheirToolsAndCtrlShiftF10DoesNothing) {
     Run(1, [&](D& d) {
         CDialog::SetModalObserver([&](CDialog& e) {
             opened.push_back(e.GetTemplateId());
+            if (e.GetTemplateId() != D_CheckFileState::IDD) return e.EndDialog(IDCANCEL);
             guikit::Click(&e, 2063);
             guikit::Click(&e, IDOK);
         });
+        guikit::Click(&d, D::IDC_LINK_IP);
         QWidget* w = d.GetWidget();
         const auto all = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
         guikit::PressKey(w, Qt::Key_F10, Qt::ControlModifier | Qt::ShiftModifier);
@@ -187,9 +191,9 @@ TEST_F(UpdateBIOSTest, HiddenKeysOpenTheirToolsAndCtrlShiftF10DoesNothing) {
         guikit::PressKey(w, Qt::Key_F11, all);
         EXPECT_EQ(opened, (std::vector<UINT>{427}));
         guikit::PressKey(w, Qt::Key_F12, all);
-        EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"D_UpdataBIOS::OnDownloadFlashData"}));
+        EXPECT_EQ(opened, (std::vector<UINT>{427, D_DownloadFlashData::IDD}));
         guikit::PressKey(w, Qt::Key_F11, Qt::ControlModifier | Qt::AltModifier); // Shift missing
-        EXPECT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened.size(), 2u);
         CDialog::SetModalObserver(nullptr);
     });
     EXPECT_EQ(G_PresetRUV8004.header[1], 135);

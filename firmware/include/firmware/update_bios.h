@@ -127,7 +127,20 @@ class D_UpdataBIOS : public CDialog {
     void OnFieldchangedCBIP();
     LRESULT OnProgressMessage(WPARAM wParam, LPARAM lParam);
     void OnCheckFileState();
+    // Maintenance commands: the flash data viewer and the module information list on the tools' link
+    // (the current one when attached), and the answer of the "Others" address.
     void OnDownloadFlashData();
+    void OnModuleInfoList();
+    void OnPing();
+    // The "Module.sys" edits: network addresses, the analog-clock bit, the COM A rate and mode.
+    void OnChangeIPAddress();
+    void OnUsingDigitalClock();
+    void OnUsingAnalogClock();
+    void OnCOMASetup();
+    // Every file of the module's flash deleted, then burned.
+    void OnClearAllFiles();
+    // "Reset": the control board's ROM loader reset (CB settings: COM 1670, m_BaudRate).
+    void OnReset();
     void OnNothing() {}
     // Module information "Clear": the four edits emptied, the four combos without a selection.
     void OnClearModuleInfo();
@@ -256,6 +269,23 @@ class D_UpdataBIOS : public CDialog {
     std::string m_strSerial, m_strAlias, m_strAssetID, m_strDescription;
 
   private:
+    // Field 1498 as "%d.%d.%d.%d" (and as a host-order word).
+    std::string OthersAddress(DWORD* address);
+    BYTE ToolLinkKind() const;
+    // The module of a maintenance command on the scratch link (link 1).
+    struct ScratchModule {
+        int id = 0;
+        int style = 0;
+        bool network = false;
+    };
+    enum class Reach { Reached, Empty, Failed };
+    Reach ReachScratchModule(bool tslDetection, JobProgress* progress, ScratchModule* module);
+    void CloseScratch(const ScratchModule& module);
+    bool DownloadModuleSys(const ScratchModule& module, std::vector<uint8_t>* file);
+    // Upload and burn, the link closed, then the success text or the failed step's box.
+    bool WriteModuleSys(const ScratchModule& module, std::vector<uint8_t> file, const char* success);
+    enum class EditKind { ChangeIP, DigitalClock, AnalogClock, COMASetup };
+    void RunModuleSysEdit(EditKind kind);
     struct UploadPlan;
     BOOL RunUpload(const UploadPlan& plan, const FirmwareFile& file);
     bool NameChecked(const UploadPlan& plan, const FirmwareFile& file);

@@ -1,0 +1,89 @@
+// "Clear All Files" against an emulated module: each listed name shown and deleted, then the burn
+// (none on a TEQ-8000); a listing that fails or runs past 31 names deletes nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "upload_fixture.h"
+
+namespace firmware_test {
+namespace clear_all_files_tests {
+
+using ClearAllFiles = UploadTest;
+
+namespace {
+
+std::vector<zolemu::FileEvent::Kind> Kinds(const std::vector<zolemu::FileEvent>& events) {
+    std::vector<zolemu::FileEvent::Kind> k;
+    for (const auto& e : events)
+        k.push_back(e.kind);
+    return k;
+}
+
+} // namespace
+
+TEST_F(ClearAllFiles, DeletesEveryListedFileThenBurnsExceptOnTeq8000) {
+    using K = zolemu::FileEvent::Kind;
+    for (uint8_t style : {15, 19}) {
+        Board(style, 0);
+        Prepare(Road::Network);
+        store.ForgetFiles(kId);
+        store.ClearFileEvents();
+        // A name with a format directive stays a name.
+        for (const char* name : {"Module.sys", "System.agi", "P%s%n.pre"})
+            store.SetFile(kId, name, Data(20));
+        guikit::DialogAnswers answers;
+        answers.Push(IDOK); // the warning
+        answers.Push(IDOK); // the result
+        Member(0, [&](D_UpdataBIOS& d) {
+            d.OnClearAllFiles();
+            return TRUE;
+        });
+        ASSERT_EQ(answers.Asked().size(), 2u);
+        EXPECT_EQ(answers.Asked()[0].text, "It will be delete System.agi, Module.sys and all Preset Files!!");
+        EXPECT_EQ(answers.Asked()[1].text, "Success! Please Reboot Module! It will be default status!");
+        EXPECT_TRUE(store.FileNames(kId).empty()) << int(style);
+        const std::vector<K> expected = style == 19
+                                            ? std::vector<K>{K::Delete, K::Delete, K::Delete}
+                                            : std::vector<K>{K::Delete, K::Delete, K::Delete, K::Burn};
+        EXPECT_EQ(Kinds(store.FileEvents()), expected) << int(style);
+    }
+}
+
+TEST_F(ClearAllFiles, AFailedOrTooLongListingDeletesNothing) {
+    for (int names : {3, 32}) {
+        Board(15, 0);
+        Prepare(Road::Network);
+        store.ForgetFiles(kId);
+        store.ClearFileEvents();
+        for (int i = 0; i < names; ++i)
+            store.SetFile(kId, "F" + std::to_string(i) + ".pre", Data(8));
+        if (names == 3) store.FailListingStep(2);
+        guikit::DialogAnswers answers;
+        answers.Push(IDOK);
+        Member(0, [&](D_UpdataBIOS& d) {
+            d.OnClearAllFiles();
+            return TRUE;
+        });
+        EXPECT_EQ(answers.Asked().size(), 1u) << names; // the warning only
+        EXPECT_EQ(store.FileNames(kId).size(), size_t(names));
+        EXPECT_TRUE(store.FileEvents().empty()) << names;
+    }
+}
+
+TEST_F(ClearAllFiles, CancelDoesNothing) {
+    Prepare(Road::Network);
+    store.SetFile(kId, "Module.sys", Data(20));
+    guikit::DialogAnswers answers;
+    answers.Push(IDCANCEL);
+    Member(0, [&](D_UpdataBIOS& d) {
+        d.OnClearAllFiles();
+        return TRUE;
+    });
+    EXPECT_TRUE(emu.Frames().empty());
+    EXPECT_EQ(store.FileNames(kId).size(), 1u);
+}
+
+} // namespace clear_all_files_tests
+} // namespace firmware_test

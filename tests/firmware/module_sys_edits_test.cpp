@@ -1,0 +1,238 @@
+// The "Module.sys" edits of the Update BIOS dialog against an emulated module: the fields written at
+// each layout's offsets, length and CRC over exactly the bytes uploaded (checked with Python's crcmod),
+// the upload and burn seen at the module, and the boxes of each way out.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "firmware/com_a_setup.h"
+#include "startup/set_ip_address.h"
+#include "upload_fixture.h"
+
+namespace firmware_test {
+namespace module_sys_edits_tests {
+
+namespace {
+
+// CRC-16/ARC of the bytes from offset 4 to the end, as crcmod's "crc-16" gives it.
+int PythonCrc(const Bytes& file) {
+    TempDir dir;
+    const std::string path = dir.file("f.bin");
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(file.data(), 1, file.size(), f);
+        std::fclose(f);
+    }
+    const std::string command = "/usr/bin/python3 -c \"import sys,crcmod.predefined as p;"
+                                "print(p.mkCrcFun('crc-16')(open(sys.argv[1],'rb').read()[4:]))\" '" +
+                                path + "'";
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return -1;
+    int crc = -1;
+    if (std::fscanf(p, "%d", &crc) != 1) crc = -1;
+    pclose(p);
+    return crc;
+}
+
+struct IPCase {
+    const char* name;
+    uint8_t style;
+    uint8_t boardState;
+    size_t fileSize;    // the module's file
+    size_t uploaded;    // the layout's length
+    int ip, mask, gate; // -1: none
+    bool littleEndian;
+};
+void PrintTo(const IPCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const IPCase kIPCases[] = {
+    {"Brennic54", 17, 121, 54, 54, 6, 10, 14, false},  {"Zol164", 17, 0, 164, 164, 9, 13, 50, false},
+    {"Ostrell331", 18, 0, 331, 331, 62, 66, 70, true}, {"Teq121", 19, 0, 121, 121, 49, 53, -1, false},
+    {"Other263", 15, 0, 263, 263, 49, 53, 224, false}, {"LongerFileCut", 15, 0, 400, 263, 49, 53, 224, false},
+};
+
+const BYTE kNew[12] = {10, 1, 2, 3, 255, 255, 0, 0, 10, 1, 2, 254};
+
+} // namespace
+
+class ChangeIPAddress : public UploadTest, public ::testing::WithParamInterface<IPCase> {};
+
+TEST_P(ChangeIPAddress, WritesTheLayoutsFieldsWithLengthAndCrc) {
+    const IPCase& c = GetParam();
+    Board(c.style, c.boardState);
+    Prepare(Road::Network);
+    const Bytes original = Data(c.fileSize, 7);
+    store.SetFile(kId, "Module.sys", original);
+    guikit::DialogAnswers answers;
+    answers.Push(IDOK);
+    bool gatewayEnabled = false;
+    Member(0, [&](D_UpdataBIOS& d) {
+        CDialog::SetModalObserver([&](CDialog& e) {
+            gatewayEnabled = e.GetDlgItem(1473)->IsWindowEnabled();
+            e.Control<CIPAddressCtrl>(1471)->SetAddress(kNew[0], kNew[1], kNew[2], kNew[3]);
+            e.Control<CIPAddressCtrl>(1472)->SetAddress(kNew[4], kNew[5], kNew[6], kNew[7]);
+            e.Control<CIPAddressCtrl>(1473)->SetAddress(kNew[8], kNew[9], kNew[10], kNew[11]);
+            guikit::Click(&e, IDOK);
+        });
+        d.OnChangeIPAddress();
+        CDialog::SetModalObserver(nullptr);
+        return TRUE;
+    });
+    EXPECT_EQ(gatewayEnabled, c.gate >= 0);
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "Update IP Address Success!!");
+    const auto file = store.File(kId, "Module.sys");
+    ASSERT_TRUE(file.has_value());
+    ASSERT_EQ(file->size(), c.uploaded);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ((*file)[size_t(c.ip + i)], kNew[i]);
+        EXPECT_EQ((*file)[size_t(c.mask + i)], kNew[4 + i]);
+        if (c.gate >= 0) {
+            EXPECT_EQ((*file)[size_t(c.gate + i)], kNew[8 + i]);
+        }
+    }
+    const auto& f = *file;
+    const int length = c.littleEndian ? f[0] | f[1] << 8 : f[0] << 8 | f[1];
+    const int crc = c.littleEndian ? f[2] | f[3] << 8 : f[2] << 8 | f[3];
+    EXPECT_EQ(size_t(length), c.uploaded);
+    EXPECT_EQ(crc, PythonCrc(f));
+    if (c.gate < 0) { // no gateway written
+        EXPECT_EQ(f[size_t(c.mask + 4)], original[size_t(c.mask + 4)]);
+    }
+    const auto events = store.FileEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().kind, zolemu::FileEvent::Burn); // after the upload checked above
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ChangeIPAddress, ::testing::ValuesIn(kIPCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+using ModuleSysEdits = UploadTest;
+
+TEST_F(ModuleSysEdits, OverSerialAStyle17ModuleUsesThe164ByteLayout) {
+    Board(17, 121); // a Brennic board state, not asked over serial
+    Prepare(Road::Serial);
+    store.SetFile(kId, "Module.sys", Data(164, 5));
+    guikit::DialogAnswers answers;
+    answers.Push(IDOK);
+    Member(0, [&](D_UpdataBIOS& d) {
+        CDialog::SetModalObserver([&](CDialog& e) {
+            e.Control<CIPAddressCtrl>(1471)->SetAddress(kNew[0], kNew[1], kNew[2], kNew[3]);
+            guikit::SaveScreenshot(&e, "change_ip_address_editor");
+            guikit::Click(&e, IDOK);
+        });
+        d.OnChangeIPAddress();
+        CDialog::SetModalObserver(nullptr);
+        return TRUE;
+    });
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "Update IP Address Success!!");
+    const auto file = *store.File(kId, "Module.sys");
+    ASSERT_EQ(file.size(), 164u);
+    EXPECT_EQ(Bytes(file.begin() + 9, file.begin() + 13), Bytes(kNew, kNew + 4));
+    EXPECT_EQ(file[2] << 8 | file[3], PythonCrc(file));
+}
+
+TEST_F(ModuleSysEdits, AShortFileIsNeverWrittenPastItsEnd) {
+    Board(15, 0);
+    Prepare(Road::Network);
+    store.SetFile(kId, "Module.sys", Data(200));
+    guikit::DialogAnswers answers;
+    answers.Push(IDOK);
+    Member(0, [&](D_UpdataBIOS& d) {
+        CDialog::SetModalObserver([&](CDialog& e) { guikit::Click(&e, IDOK); });
+        d.OnChangeIPAddress();
+        CDialog::SetModalObserver(nullptr);
+        return TRUE;
+    });
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "Download module.sys File Error...");
+    EXPECT_EQ(store.File(kId, "Module.sys")->size(), 200u);
+}
+
+TEST_F(ModuleSysEdits, ClockCommandsSetOrClearBit6OfByte117) {
+    struct {
+        bool analog;
+        uint8_t before, after;
+    } cases[] = {{true, 0x81, 0xC1}, {false, 0xC1, 0x81}};
+    for (const auto& c : cases) {
+        Board(17, 0); // the 263-byte layout whatever the style
+        Prepare(Road::Network);
+        Bytes file = Data(263);
+        file[117] = c.before;
+        store.SetFile(kId, "Module.sys", file);
+        guikit::DialogAnswers answers;
+        answers.Push(IDOK);
+        Member(0, [&](D_UpdataBIOS& d) {
+            c.analog ? d.OnUsingAnalogClock() : d.OnUsingDigitalClock();
+            return TRUE;
+        });
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        EXPECT_EQ(answers.Asked()[0].text, "Success! Please Reboot Module!");
+        EXPECT_EQ(answers.Asked()[0].caption, "WARNING");
+        EXPECT_EQ((*store.File(kId, "Module.sys"))[117], c.after);
+    }
+}
+
+TEST_F(ModuleSysEdits, ClockCommandsRefuseOldFirmware) {
+    Board(15, 0, "N5.00.01 03/21/2006 ");
+    Prepare(Road::Network);
+    store.SetFile(kId, "Module.sys", Data(263));
+    guikit::DialogAnswers answers;
+    answers.Push(IDOK);
+    Member(0, [&](D_UpdataBIOS& d) {
+        d.OnUsingAnalogClock();
+        return TRUE;
+    });
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "Firmware Version too old!!...");
+    EXPECT_EQ(answers.Asked()[0].caption, "Error");
+    EXPECT_EQ(*store.File(kId, "Module.sys"), Data(263));
+}
+
+TEST_F(ModuleSysEdits, COMASetupWritesRateAndModeAndChecksTheStyle) {
+    Board(15, 0);
+    Prepare(Road::Network);
+    Bytes file = Data(263);
+    file[78] = 6, file[117] = 0x40;
+    store.SetFile(kId, "Module.sys", file);
+    BYTE shownType = 0;
+    guikit::DialogAnswers answers;
+    answers.Push(IDOK);
+    Member(0, [&](D_UpdataBIOS& d) {
+        CDialog::SetModalObserver([&](CDialog& e) {
+            auto& c = static_cast<D_COMASetup&>(e);
+            shownType = c.m_Type;
+            guikit::PickRow(&e, D_COMASetup::IDC_BAUD_RATE, 4);
+            guikit::PickRow(&e, D_COMASetup::IDC_MODE, 1);
+            guikit::Click(&e, IDOK);
+        });
+        d.OnCOMASetup();
+        CDialog::SetModalObserver(nullptr);
+        return TRUE;
+    });
+    EXPECT_EQ(shownType, 15);
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "Update Serial Port Parameter Success!!");
+    const auto written = *store.File(kId, "Module.sys");
+    EXPECT_EQ(written[78], 9);
+    EXPECT_EQ(written[117], 0x42);
+
+    // Style 17 needs module style 1.
+    Board(17, 0);
+    Prepare(Road::Network);
+    guikit::DialogAnswers refused;
+    refused.Push(IDOK);
+    Member(0, [&](D_UpdataBIOS& d) {
+        d.OnCOMASetup();
+        return TRUE;
+    });
+    ASSERT_EQ(refused.Asked().size(), 1u);
+    EXPECT_EQ(refused.Asked()[0].text, "Select module style Error...");
+}
+
+} // namespace module_sys_edits_tests
+} // namespace firmware_test
