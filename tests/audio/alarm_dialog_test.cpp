@@ -50,8 +50,8 @@ class AlarmDialog : public ::testing::Test {
         G_ZOLNet[kLink].m_BIOSver[id] = bios;
         tmodule& m = G_Module[kLink][id];
         m.I_Style = type;
-        m.B_AudioPresent[0] = 1;
-        m.B_InputKind[0] = 1;
+        m.BoardOptions(0)[kSlotBoard] = 1; // the upper-board byte 0x01 as detection decodes it
+        m.BoardOptions(0)[kUBLowBits] = 1;
         m.B_FeatureBits = 4;
         m.B_CCPresent = 1;
         for (auto& image : m.B_Alarm_ReactionTime[0])
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                 15,
                 0x20120101,
                 0,
-                [](tmodule& m) { m.B_AudioPresent[0] = 0; },
+                [](tmodule& m) { m.BoardOptions(0)[kSlotBoard] = 0; },
                 {1629},
                 {1630, 1647, 1648, 1692, 1554, 1654, 1559, 2150},
                 {},
@@ -455,7 +455,7 @@ TEST_F(AlarmDialog, GroupMode) {
     AppendGroupMember(0, 1, 1, kLink);
     AppendGroupMember(0, 2, 0, kLink);
     AppendGroupMember(0, 3, 0, kLink);
-    own.B_InputKind[1] = 1;
+    own.BoardOptions(1)[kUBLowBits] = 1;
     D_Alarm d(nullptr, kLink, 1, 1, 0, 0);
     Run(d, [&] { guikit::Click(&d, IDOK); });
     EXPECT_EQ(own.B_Alarm_Switch[1], 0x1F);
