@@ -15,6 +15,7 @@
 #include "moduledb/groups/group_table.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/module_table.h"
+#include "zolemu/alarm_decode.h"
 
 namespace alarm_dialog_tests {
 namespace {
@@ -333,6 +334,93 @@ TEST_F(AlarmDialog, Family15ImageOkSendsAlarmAndVideoBlack) {
         }
     EXPECT_EQ(videoBlack, 1);
 }
+
+// The module's reading of the command, field by field, against the records OK sent: each record
+// byte patterned so that a field taken from the wrong place or shifted shows.
+struct Decoded {
+    const char* name;
+    int type;
+    DWORD bios;
+    std::size_t form;
+};
+
+class AlarmDecode : public AlarmDialog, public ::testing::WithParamInterface<Decoded> {};
+
+TEST_P(AlarmDecode, ModuleReadsTheRecordsFields) {
+    const Decoded& c = GetParam();
+    tmodule& m = Module(c.type, c.bios);
+    auto fill = [](BYTE* p, std::size_t n, int base) {
+        for (std::size_t i = 0; i < n; ++i)
+            p[i] = static_cast<BYTE>(base + i);
+    };
+    fill(&m.B_Alarm_ReactionTime[0][0][0], 32, 40);
+    fill(m.B_Alarm_BorderRed[0], 4, 80);
+    fill(m.B_Alarm_BorderFlash[0], 4, 84);
+    fill(m.B_Alarm_GPO[0], 4, 88);
+    fill(m.B_Alarm_Table, 14, 0x20);
+    fill(&m.B_Alarm_SignalTypeColor[0][0], 8, 100);
+    fill(m.B_Alarm_FontColor, 3, 108);
+    fill(m.B_Alarm_BackGroundColor, 3, 111);
+    fill(m.B_Alarm_SignalInTime[0], 4, 120);
+    fill(&m.B_Alarm_MotionBlackTime[0][0], 8, 130);
+    m.B_Alarm_NoAudioSingleMeter[0] = 0x0A;
+    m.B_Alarm_VCSwitch[0] = 0x05;
+    m.B_Alarm_SignalType[0] = 0x06;
+    D_Alarm d(nullptr, kLink, 1, 0, 5, 0); // image 5: the dialog's bit changes nothing below
+    Run(d, [&] { guikit::Click(&d, IDOK); });
+    const auto alarms = Data(kAlarmSub);
+    ASSERT_EQ(alarms.size(), 1u);
+    const auto a = zolemu::DecodeAlarm8000(alarms[0]);
+    ASSERT_TRUE(a.has_value());
+    EXPECT_EQ(a->form, c.form);
+    const BYTE* r = &m.B_Alarm_ReactionTime[0][0][0];
+    auto same = [](const auto& got, const BYTE* want, std::size_t from, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            EXPECT_EQ(got[from + i], want[i]) << "byte " << from + i;
+    };
+    if (c.type == 17) {
+        EXPECT_EQ(a->Switch, m.B_Alarm_Switch[0]);
+        EXPECT_EQ(a->NVSwitch, m.B_Alarm_NVSwitch[0]);
+        for (std::size_t i = 0; i < 32; i += 4)
+            EXPECT_EQ(a->reactiontime[i], r[i]) << "reaction " << i;
+        EXPECT_EQ(a->B8[0], m.B_Alarm_BorderRed[0][0]);
+        EXPECT_EQ(a->B9[0], m.B_Alarm_BorderFlash[0][0]);
+        EXPECT_EQ(a->B10[0], m.B_Alarm_GPO[0][0]);
+        return;
+    }
+    EXPECT_EQ(a->Switch, m.B_Alarm_Switch[0] & 0xFF);
+    EXPECT_EQ(a->NVSwitch, m.B_Alarm_NVSwitch[0]);
+    EXPECT_EQ(a->NASwitch, m.B_Alarm_NASwitch[0]);
+    EXPECT_EQ(a->VCSwitch, m.B_Alarm_VCSwitch[0]);
+    EXPECT_EQ(a->CCSwitch, m.B_Alarm_CCSwitch[0]);
+    same(a->reactiontime, r, 0, 16);
+    same(a->B8, m.B_Alarm_BorderRed[0], 0, 4);
+    same(a->B9, m.B_Alarm_BorderFlash[0], 0, 4);
+    same(a->B10, m.B_Alarm_GPO[0], 0, 4);
+    EXPECT_EQ(a->A11, m.B_Alarm_SignalType[0]);
+    if (c.type == 20) {
+        const BYTE locks[] = {m.B_Alarm_LockVideo[0], m.B_Alarm_LockCC[0]};
+        same(a->B12, locks, 0, 2);
+        same(a->B13, &m.B_Alarm_SignalTypeColor[0][0], 0, 3);
+        EXPECT_EQ(a->A15, 0);
+        return;
+    }
+    same(a->B12, m.B_Alarm_Table, 0, 2);
+    same(a->B13, &m.B_Alarm_SignalTypeColor[0][0], 0, 8);
+    same(a->B13, m.B_Alarm_FontColor, 8, 3);
+    same(a->B13, m.B_Alarm_BackGroundColor, 11, 3);
+    same(a->B14, m.B_Alarm_SignalInTime[0], 0, 4);
+    EXPECT_EQ(a->B14[16], m.B_Alarm_NoAudioSingleMeter[0]);
+    same(a->B14, &m.B_Alarm_MotionBlackTime[0][0], 20, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, AlarmDecode,
+                         ::testing::Values(Decoded{"Family15Newest", 15, 0x20120101, 64},
+                                           Decoded{"Type20", 20, 0x20120101, 41},
+                                           Decoded{"Type17From20090601", 17, 0x20090601, 15}),
+                         [](const ::testing::TestParamInfo<Decoded>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // A family-16 module: the record changes, nothing is sent. Without close caption support the output's
 // close caption switch byte becomes 0.
