@@ -557,6 +557,68 @@ TEST_F(AlarmDialog, GroupMode) {
     EXPECT_EQ(videoBlack, 4);
 }
 
+// Group section C: a ZOL-8000 member gets the switch word with the module bit 8, all eight images'
+// video switch and the first two response times of images 0-3; images 4-7 keep theirs.
+TEST_F(AlarmDialog, GroupModeZol8000Member) {
+    tmodule& own = Module(15, 0x20120101, 1);
+    own.B_Alarm_Switch[0] = 0x11; // process and module switches on
+    own.B_Alarm_NVSwitch[0] = 1;
+    own.B_Alarm_ReactionTime[0][0][1] = 12;
+    tmodule& z = Module(17, 0x20120101, 2);
+    for (auto& image : z.B_Alarm_ReactionTime[0])
+        for (auto& t : image)
+            t = 99;
+    z.B_Alarm_LockVideo[0] = 0x05;
+    G_CurGroup.current = 0;
+    AppendGroupMember(0, 2, 0, kLink);
+    D_Alarm d(nullptr, kLink, 1, 1, 0, 0);
+    Run(d, [&] { guikit::Click(&d, IDOK); });
+    EXPECT_EQ(z.B_Alarm_Switch[0], 0x10F);
+    EXPECT_EQ(z.B_Alarm_NVSwitch[0], 0xFF);
+    EXPECT_EQ(z.B_Alarm_LockVideo[0], 0x05) << "the family-17 lock bytes are not written";
+    const auto alarms = Data(kAlarmSub);
+    ASSERT_EQ(alarms.size(), 1u);
+    const auto a = zolemu::DecodeAlarm8000(alarms[0]);
+    ASSERT_TRUE(a.has_value());
+    EXPECT_EQ(a->form, 15u);
+    EXPECT_EQ(a->Switch, 0x10F);
+    EXPECT_EQ(a->NVSwitch, 0xFF);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(a->reactiontime[i * 4], i < 4 ? 10 : 99) << "image " << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(z.B_Alarm_ReactionTime[0][i][1], 12) << "image " << i;
+    EXPECT_EQ(z.B_Alarm_ReactionTime[0][4][1], 99);
+}
+
+// Type-20 image mode: the lock bytes change at the dialog's image only, and lock bytes 0 and 1 go out
+// (the form carries no audio lock).
+TEST_F(AlarmDialog, Type20ImageOkLocksAtItsImage) {
+    tmodule& m = Module(20, 0x20120101);
+    m.B_Alarm_LockVideo[0] = 0x01;
+    m.B_Alarm_LockCC[0] = 0x01;
+    m.B_Alarm_LockAudio[0] = 0x06;
+    m.B_Alarm_Switch[0] = 0x14; // the module switch, the process switch of image 2
+    m.B_Alarm_NVSwitch[0] = 0x04;
+    D_Alarm d(nullptr, kLink, 1, 0, 2, 0);
+    Run(d, [&] {
+        ASSERT_TRUE(On(d, 1997));
+        guikit::Click(&d, 1997); // lock video of image 2
+        guikit::Click(&d, IDOK);
+    });
+    EXPECT_EQ(m.B_Alarm_LockVideo[0], 0x05);
+    EXPECT_EQ(m.B_Alarm_LockCC[0], 0x01) << "the disabled boxes keep the record's bits";
+    EXPECT_EQ(m.B_Alarm_LockAudio[0], 0x06);
+    const auto alarms = Data(kAlarmSub);
+    ASSERT_EQ(alarms.size(), 1u);
+    const auto a = zolemu::DecodeAlarm8000(alarms[0]);
+    ASSERT_TRUE(a.has_value());
+    EXPECT_EQ(a->form, 41u);
+    EXPECT_EQ(a->B12[0], 0x05);
+    EXPECT_EQ(a->B12[1], 0x01);
+    EXPECT_EQ(a->Switch & 0x04, 0x04) << "process bit of image 2";
+    EXPECT_EQ(a->NVSwitch & 0x04, 0x04);
+}
+
 // Image-mode OK sends one alarm command in the form of the module: its data length N, first match
 // winning.
 struct Form {
