@@ -2,11 +2,17 @@
 // modes, and what OK writes into the play list (append, rewrite in place, insert with the shift).
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
+
+#include "common/temp_dir.h"
 
 #include "guikit/gui_kit.h"
 #include "moduledb/tables/globals.h"
 #include "params/add_process.h"
+#include "presets/group/open_save_group_file.h"
+#include "presets/module/open_save_file.h"
 
 namespace add_process_tests {
 namespace {
@@ -111,6 +117,54 @@ TEST_F(AddProcess, CancelChangesNoSlot) {
     });
     EXPECT_EQ(G_BriefProcess[0].name, "entry0");
     EXPECT_EQ(G_BriefProcess[3].name, "");
+}
+
+// Browse takes the path the picker of the list kind chose when the file opens; else it tells and the
+// field keeps its text.
+TEST_F(AddProcess, BrowseTakesAReadablePick) {
+    TempDir dir;
+    const std::string there = dir.file("day.pre"), missing = dir.file("gone.pre");
+    std::ofstream(there) << "x";
+    G_V.G_nCom = 2;
+    G_V.G_nID = 0;
+    G_LinkInUse[2] = 0;
+    std::vector<std::string> pickers;
+    std::string afterThere, afterMissing, afterGroup;
+    guikit::DialogAnswers answers;
+    D_AddProcess d(nullptr, 3, 3, D_AddProcess::kAdd);
+    guikit::RunModal(d, [&](CDialog&) {
+        std::string pick = there;
+        CDialog::SetModalObserver([&](CDialog& p) {
+            if (auto* f = dynamic_cast<D_OpenSaveFile*>(&p)) {
+                pickers.push_back("module");
+                f->m_strSelectedPath = pick;
+            } else if (auto* g = dynamic_cast<D_OpenSaveGroupFile*>(&p)) {
+                pickers.push_back("group");
+                g->m_strResultPath = pick;
+            }
+            p.EndDialog(IDOK);
+        });
+        guikit::Click(&d, 1035);
+        afterThere = d.GetDlgItemText(1252);
+        pick = missing;
+        guikit::Click(&d, 1035);
+        afterMissing = d.GetDlgItemText(1252);
+        G_LinkInUse[2] = 1;
+        pick = there + "x";
+        guikit::Click(&d, 1035);
+        afterGroup = d.GetDlgItemText(1252);
+        CDialog::SetModalObserver(nullptr);
+        guikit::Click(&d, IDCANCEL);
+    });
+    G_LinkInUse[2] = 0;
+    EXPECT_EQ(pickers, (std::vector<std::string>{"module", "module", "group"}));
+    EXPECT_EQ(afterThere, there);
+    EXPECT_EQ(afterMissing, there);
+    EXPECT_EQ(afterGroup, there);
+    ASSERT_EQ(answers.Asked().size(), 2u);
+    EXPECT_EQ(answers.Asked()[0].text, missing + "\nFile not found.");
+    EXPECT_EQ(answers.Asked()[0].caption, "Error");
+    EXPECT_EQ(answers.Asked()[1].text, there + "x\nFile not found.");
 }
 
 } // namespace
