@@ -178,7 +178,7 @@ void D_Alarm::ApplyImage() {
     }
     if (!sent) Trace("Alarm: no alarm command for this module; the record alone changed");
     // 11.
-    if (Family() == 15 && m_FirmwareDate > 0x20070712 && m.B_InputKind[sid] == 1 && m.B_OptionByte == 0 &&
+    if (Family() == 15 && m_FirmwareDate > 0x20070712 && InputBoardKind(m, sid) == 1 && m.B_OptionByte == 0 &&
         bitImage < 8) {
         BYTE(&vb)[3] = m.B_Image[sid][image].B_VideoBlack;
         vb[0] = static_cast<BYTE>(m_VideoBlackOn ? 0x80 : 0);
@@ -192,7 +192,7 @@ void D_Alarm::ApplyGroup() {
     const tmodule& own = Module();
     const int image = m_nImage;
     const bool ownTakesKinds = Family() == 15 || Type() == 20;
-    const bool ownVideoBlack = Family() == 15 && own.B_InputKind[m_nSID] == 1 && own.B_OptionByte == 0;
+    const bool ownVideoBlack = Family() == 15 && InputBoardKind(own, m_nSID) == 1 && own.B_OptionByte == 0;
     const bool blackChecked = IsDlgButtonChecked(kVideoBlack) != 0;
     const bool lockVideo = IsDlgButtonChecked(kLockVideo) != 0, lockCC = IsDlgButtonChecked(kLockCC) != 0,
                lockAudio = IsDlgButtonChecked(kLockAudio) != 0,
@@ -222,7 +222,7 @@ void D_Alarm::ApplyGroup() {
                 mm.B_Alarm_NASwitch[sid] = Nibble(m_KindSwitch[1] == 1);
                 mm.B_Alarm_VCSwitch[sid] = Nibble(m_KindSwitch[2] == 1);
                 if (!blackChecked ||
-                    (m_FirmwareDate > 0x20070712 && mm.B_InputKind[sid] == 1 && mm.B_OptionByte == 0))
+                    (m_FirmwareDate > 0x20070712 && InputBoardKind(mm, sid) == 1 && mm.B_OptionByte == 0))
                     mm.B_Alarm_SignalType[sid] = Nibble(m_SignalTypeSwitch == 1);
                 mm.B_Alarm_SignalTypeColor[sid][0] = m_FontIndex;
                 mm.B_Alarm_SignalTypeColor[sid][1] = m_BackIndex;
@@ -278,7 +278,7 @@ void D_Alarm::ApplyGroup() {
             SendAlarm(link, id, sid, lock);
         }
         // D.
-        if (family == 15 && m_FirmwareDate > 0x20070712 && mm.B_InputKind[m_nSID] == 1 &&
+        if (family == 15 && m_FirmwareDate > 0x20070712 && InputBoardKind(mm, m_nSID) == 1 &&
             mm.B_OptionByte == 0 && ownVideoBlack)
             for (int i = 0; i < 4; ++i) {
                 std::memcpy(mm.B_Image[0][i].B_VideoBlack, vb, 3);

@@ -71,18 +71,19 @@ bool D_Alarm::ImageInRange() const {
     return m_nImage >= 0 && m_nImage < (Family() == 17 ? 8 : 4);
 }
 BYTE D_Alarm::AudioPresent() const {
-    return Module().B_AudioPresent[m_nSID];
+    return AudioBoardPresent(Module(), m_nSID);
 }
 BYTE D_Alarm::InputKind0() const {
-    return Module().B_InputKind[0];
+    return InputBoardKind(Module(), 0);
 }
 bool D_Alarm::VideoBlackCapable() const {
     const tmodule& m = Module();
-    return m.B_InputKind[m_nSID] == 1 && m.B_OptionByte == 0 && (m.B_FeatureBits & 4) != 0;
+    return InputBoardKind(m, m_nSID) == 1 && m.B_OptionByte == 0 && (m.B_FeatureBits & 4) != 0;
 }
 bool D_Alarm::SeparateVideoBlackTime() const {
     const tmodule& m = Module();
-    return Family() == 15 && m_FirmwareDate > 0x20090817 && m.B_OptionByte == 0 && m.B_AudioPresent[0] == 1;
+    return Family() == 15 && m_FirmwareDate > 0x20090817 && m.B_OptionByte == 0 &&
+           AudioBoardPresent(m, 0) == 1;
 }
 bool D_Alarm::SeparateNoMotionTime() const {
     return Family() == 15 && m_FirmwareDate > 0x20090817 && InputKind0() != 0;
@@ -594,7 +595,7 @@ void D_Alarm::OnVideoBlack() {
         return;
     }
     const tmodule& m = Module();
-    if (m_FirmwareDate <= 0x20071100 || m.B_InputKind[m_nSID] != 1 || m.B_OptionByte != 0) return;
+    if (m_FirmwareDate <= 0x20071100 || InputBoardKind(m, m_nSID) != 1 || m.B_OptionByte != 0) return;
     En({kVideoBlack}, true);
     if ((m.B_FeatureBits & 4) == 0) return;
     m_VideoBlackOn = 1;
@@ -616,7 +617,7 @@ void D_Alarm::OnSignalType() {
         m_NoMotionOff = 1;
         Chk({kNoMotion}, false);
         const tmodule& m = Module();
-        if (m_FirmwareDate >= 0x20071101 && m.B_InputKind[m_nSID] == 1 && m.B_OptionByte == 0 &&
+        if (m_FirmwareDate >= 0x20071101 && InputBoardKind(m, m_nSID) == 1 && m.B_OptionByte == 0 &&
             (m.B_FeatureBits & 4)) {
             m_VideoBlackOn = 0;
             Chk({kVideoBlack}, false);
@@ -638,7 +639,7 @@ void D_Alarm::OnNoMotion() {
         m_NoMotionOff = 1;
     }
     const tmodule& m = Module();
-    if (m_FirmwareDate >= 0x20071101 && m.B_InputKind[m_nSID] == 1 && m.B_OptionByte == 0 &&
+    if (m_FirmwareDate >= 0x20071101 && InputBoardKind(m, m_nSID) == 1 && m.B_OptionByte == 0 &&
         m_NoMotionOff == 0 && (m.B_FeatureBits & 4)) {
         m_VideoBlackOn = 0;
         Chk({kVideoBlack}, false);

@@ -403,7 +403,8 @@ std::optional<Reply> ModuleModel::Answer(const ReceivedFrame& f) {
     case 0x6B: // the older tally
     case 0x7C: // the tally table
     case 0x7B: // the 8000-line meters
-    case 0x85: // the phase marks
+    case 0x7D: // the alarm settings
+    case 0x85: // the phase marks, Video Black
         return Bytes(Ack(m.status));
     default:
         return std::nullopt;

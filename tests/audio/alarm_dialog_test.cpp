@@ -15,6 +15,7 @@
 #include "moduledb/groups/group_table.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/module_table.h"
+#include "zolemu/alarm_decode.h"
 
 namespace alarm_dialog_tests {
 namespace {
@@ -50,8 +51,8 @@ class AlarmDialog : public ::testing::Test {
         G_ZOLNet[kLink].m_BIOSver[id] = bios;
         tmodule& m = G_Module[kLink][id];
         m.I_Style = type;
-        m.B_AudioPresent[0] = 1;
-        m.B_InputKind[0] = 1;
+        m.BoardOptions(0)[kSlotBoard] = 1; // the upper-board byte 0x01 as detection decodes it
+        m.BoardOptions(0)[kUBLowBits] = 1;
         m.B_FeatureBits = 4;
         m.B_CCPresent = 1;
         for (auto& image : m.B_Alarm_ReactionTime[0])
@@ -169,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                 15,
                 0x20120101,
                 0,
-                [](tmodule& m) { m.B_AudioPresent[0] = 0; },
+                [](tmodule& m) { m.BoardOptions(0)[kSlotBoard] = 0; },
                 {1629},
                 {1630, 1647, 1648, 1692, 1554, 1654, 1559, 2150},
                 {},
@@ -334,6 +335,93 @@ TEST_F(AlarmDialog, Family15ImageOkSendsAlarmAndVideoBlack) {
     EXPECT_EQ(videoBlack, 1);
 }
 
+// The module's reading of the command, field by field, against the records OK sent: each record
+// byte patterned so that a field taken from the wrong place or shifted shows.
+struct Decoded {
+    const char* name;
+    int type;
+    DWORD bios;
+    std::size_t form;
+};
+
+class AlarmDecode : public AlarmDialog, public ::testing::WithParamInterface<Decoded> {};
+
+TEST_P(AlarmDecode, ModuleReadsTheRecordsFields) {
+    const Decoded& c = GetParam();
+    tmodule& m = Module(c.type, c.bios);
+    auto fill = [](BYTE* p, std::size_t n, int base) {
+        for (std::size_t i = 0; i < n; ++i)
+            p[i] = static_cast<BYTE>(base + i);
+    };
+    fill(&m.B_Alarm_ReactionTime[0][0][0], 32, 40);
+    fill(m.B_Alarm_BorderRed[0], 4, 80);
+    fill(m.B_Alarm_BorderFlash[0], 4, 84);
+    fill(m.B_Alarm_GPO[0], 4, 88);
+    fill(m.B_Alarm_Table, 14, 0x20);
+    fill(&m.B_Alarm_SignalTypeColor[0][0], 8, 100);
+    fill(m.B_Alarm_FontColor, 3, 108);
+    fill(m.B_Alarm_BackGroundColor, 3, 111);
+    fill(m.B_Alarm_SignalInTime[0], 4, 120);
+    fill(&m.B_Alarm_MotionBlackTime[0][0], 8, 130);
+    m.B_Alarm_NoAudioSingleMeter[0] = 0x0A;
+    m.B_Alarm_VCSwitch[0] = 0x05;
+    m.B_Alarm_SignalType[0] = 0x06;
+    D_Alarm d(nullptr, kLink, 1, 0, 5, 0); // image 5: the dialog's bit changes nothing below
+    Run(d, [&] { guikit::Click(&d, IDOK); });
+    const auto alarms = Data(kAlarmSub);
+    ASSERT_EQ(alarms.size(), 1u);
+    const auto a = zolemu::DecodeAlarm8000(alarms[0]);
+    ASSERT_TRUE(a.has_value());
+    EXPECT_EQ(a->form, c.form);
+    const BYTE* r = &m.B_Alarm_ReactionTime[0][0][0];
+    auto same = [](const auto& got, const BYTE* want, std::size_t from, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            EXPECT_EQ(got[from + i], want[i]) << "byte " << from + i;
+    };
+    if (c.type == 17) {
+        EXPECT_EQ(a->Switch, m.B_Alarm_Switch[0]);
+        EXPECT_EQ(a->NVSwitch, m.B_Alarm_NVSwitch[0]);
+        for (std::size_t i = 0; i < 32; i += 4)
+            EXPECT_EQ(a->reactiontime[i], r[i]) << "reaction " << i;
+        EXPECT_EQ(a->B8[0], m.B_Alarm_BorderRed[0][0]);
+        EXPECT_EQ(a->B9[0], m.B_Alarm_BorderFlash[0][0]);
+        EXPECT_EQ(a->B10[0], m.B_Alarm_GPO[0][0]);
+        return;
+    }
+    EXPECT_EQ(a->Switch, m.B_Alarm_Switch[0] & 0xFF);
+    EXPECT_EQ(a->NVSwitch, m.B_Alarm_NVSwitch[0]);
+    EXPECT_EQ(a->NASwitch, m.B_Alarm_NASwitch[0]);
+    EXPECT_EQ(a->VCSwitch, m.B_Alarm_VCSwitch[0]);
+    EXPECT_EQ(a->CCSwitch, m.B_Alarm_CCSwitch[0]);
+    same(a->reactiontime, r, 0, 16);
+    same(a->B8, m.B_Alarm_BorderRed[0], 0, 4);
+    same(a->B9, m.B_Alarm_BorderFlash[0], 0, 4);
+    same(a->B10, m.B_Alarm_GPO[0], 0, 4);
+    EXPECT_EQ(a->A11, m.B_Alarm_SignalType[0]);
+    if (c.type == 20) {
+        const BYTE locks[] = {m.B_Alarm_LockVideo[0], m.B_Alarm_LockCC[0]};
+        same(a->B12, locks, 0, 2);
+        same(a->B13, &m.B_Alarm_SignalTypeColor[0][0], 0, 3);
+        EXPECT_EQ(a->A15, 0);
+        return;
+    }
+    same(a->B12, m.B_Alarm_Table, 0, 2);
+    same(a->B13, &m.B_Alarm_SignalTypeColor[0][0], 0, 8);
+    same(a->B13, m.B_Alarm_FontColor, 8, 3);
+    same(a->B13, m.B_Alarm_BackGroundColor, 11, 3);
+    same(a->B14, m.B_Alarm_SignalInTime[0], 0, 4);
+    EXPECT_EQ(a->B14[16], m.B_Alarm_NoAudioSingleMeter[0]);
+    same(a->B14, &m.B_Alarm_MotionBlackTime[0][0], 20, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, AlarmDecode,
+                         ::testing::Values(Decoded{"Family15Newest", 15, 0x20120101, 64},
+                                           Decoded{"Type20", 20, 0x20120101, 41},
+                                           Decoded{"Type17From20090601", 17, 0x20090601, 15}),
+                         [](const ::testing::TestParamInfo<Decoded>& i) {
+                             return std::string(i.param.name);
+                         });
+
 // A family-16 module: the record changes, nothing is sent. Without close caption support the output's
 // close caption switch byte becomes 0.
 TEST_F(AlarmDialog, RecordOnlyFamiliesAndCloseCaption) {
@@ -455,7 +543,7 @@ TEST_F(AlarmDialog, GroupMode) {
     AppendGroupMember(0, 1, 1, kLink);
     AppendGroupMember(0, 2, 0, kLink);
     AppendGroupMember(0, 3, 0, kLink);
-    own.B_InputKind[1] = 1;
+    own.BoardOptions(1)[kUBLowBits] = 1;
     D_Alarm d(nullptr, kLink, 1, 1, 0, 0);
     Run(d, [&] { guikit::Click(&d, IDOK); });
     EXPECT_EQ(own.B_Alarm_Switch[1], 0x1F);
@@ -467,6 +555,68 @@ TEST_F(AlarmDialog, GroupMode) {
     for (const auto& f : AllFrames())
         if (f.raw.size() == 13) ++videoBlack;
     EXPECT_EQ(videoBlack, 4);
+}
+
+// Group section C: a ZOL-8000 member gets the switch word with the module bit 8, all eight images'
+// video switch and the first two response times of images 0-3; images 4-7 keep theirs.
+TEST_F(AlarmDialog, GroupModeZol8000Member) {
+    tmodule& own = Module(15, 0x20120101, 1);
+    own.B_Alarm_Switch[0] = 0x11; // process and module switches on
+    own.B_Alarm_NVSwitch[0] = 1;
+    own.B_Alarm_ReactionTime[0][0][1] = 12;
+    tmodule& z = Module(17, 0x20120101, 2);
+    for (auto& image : z.B_Alarm_ReactionTime[0])
+        for (auto& t : image)
+            t = 99;
+    z.B_Alarm_LockVideo[0] = 0x05;
+    G_CurGroup.current = 0;
+    AppendGroupMember(0, 2, 0, kLink);
+    D_Alarm d(nullptr, kLink, 1, 1, 0, 0);
+    Run(d, [&] { guikit::Click(&d, IDOK); });
+    EXPECT_EQ(z.B_Alarm_Switch[0], 0x10F);
+    EXPECT_EQ(z.B_Alarm_NVSwitch[0], 0xFF);
+    EXPECT_EQ(z.B_Alarm_LockVideo[0], 0x05) << "the family-17 lock bytes are not written";
+    const auto alarms = Data(kAlarmSub);
+    ASSERT_EQ(alarms.size(), 1u);
+    const auto a = zolemu::DecodeAlarm8000(alarms[0]);
+    ASSERT_TRUE(a.has_value());
+    EXPECT_EQ(a->form, 15u);
+    EXPECT_EQ(a->Switch, 0x10F);
+    EXPECT_EQ(a->NVSwitch, 0xFF);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(a->reactiontime[i * 4], i < 4 ? 10 : 99) << "image " << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(z.B_Alarm_ReactionTime[0][i][1], 12) << "image " << i;
+    EXPECT_EQ(z.B_Alarm_ReactionTime[0][4][1], 99);
+}
+
+// Type-20 image mode: the lock bytes change at the dialog's image only, and lock bytes 0 and 1 go out
+// (the form carries no audio lock).
+TEST_F(AlarmDialog, Type20ImageOkLocksAtItsImage) {
+    tmodule& m = Module(20, 0x20120101);
+    m.B_Alarm_LockVideo[0] = 0x01;
+    m.B_Alarm_LockCC[0] = 0x01;
+    m.B_Alarm_LockAudio[0] = 0x06;
+    m.B_Alarm_Switch[0] = 0x14; // the module switch, the process switch of image 2
+    m.B_Alarm_NVSwitch[0] = 0x04;
+    D_Alarm d(nullptr, kLink, 1, 0, 2, 0);
+    Run(d, [&] {
+        ASSERT_TRUE(On(d, 1997));
+        guikit::Click(&d, 1997); // lock video of image 2
+        guikit::Click(&d, IDOK);
+    });
+    EXPECT_EQ(m.B_Alarm_LockVideo[0], 0x05);
+    EXPECT_EQ(m.B_Alarm_LockCC[0], 0x01) << "the disabled boxes keep the record's bits";
+    EXPECT_EQ(m.B_Alarm_LockAudio[0], 0x06);
+    const auto alarms = Data(kAlarmSub);
+    ASSERT_EQ(alarms.size(), 1u);
+    const auto a = zolemu::DecodeAlarm8000(alarms[0]);
+    ASSERT_TRUE(a.has_value());
+    EXPECT_EQ(a->form, 41u);
+    EXPECT_EQ(a->B12[0], 0x05);
+    EXPECT_EQ(a->B12[1], 0x01);
+    EXPECT_EQ(a->Switch & 0x04, 0x04) << "process bit of image 2";
+    EXPECT_EQ(a->NVSwitch & 0x04, 0x04);
 }
 
 // Image-mode OK sends one alarm command in the form of the module: its data length N, first match

@@ -1,5 +1,5 @@
 // The board state answer of an emulated module coming back after a reconfiguration; the modules a
-// board lists behind it.
+// board lists behind it; the module's acknowledgement of its alarm settings.
 #include <gtest/gtest.h>
 
 #include "zolemu/emulator.h"
@@ -75,6 +75,22 @@ TEST(ModuleModelSubModules, AListedModuleAnswersAsTheBoardWithItsListedStyle) {
     EXPECT_EQ(sub->bytes[0], 0) << "a listed module lists nothing behind it";
     EXPECT_EQ(model.Answer(BoardStateQuery(2))->bytes[6], 0x07) << "its own setup";
     EXPECT_EQ(model.Answer(Query(3, 0xFF))->bytes.size(), 25u) << "a module nobody lists: the default";
+}
+
+// The alarm and Video Black commands are acknowledged with the module's own status.
+TEST(ModuleModelAlarms, AcknowledgedWithTheModulesStatus) {
+    zolemu::Emulator emu;
+    zolemu::ModuleModel model(emu);
+    zolemu::ModuleSetup m;
+    m.style = 15;
+    m.status = 3;
+    model.SetModule(4, m);
+    const std::vector<uint8_t> ack = {0x00, 0xFF, 0x5A, 0xA5, 3};
+    for (uint8_t code : {0x7D, 0x85}) {
+        const auto reply = model.Answer(Query(4, code));
+        ASSERT_TRUE(reply.has_value()) << int(code);
+        EXPECT_EQ(reply->bytes, ack) << int(code);
+    }
 }
 
 } // namespace

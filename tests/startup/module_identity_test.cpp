@@ -57,6 +57,7 @@ TEST_F(Identity, UpperBoardBytesOfTheOlderRUVFamilies) {
     EXPECT_EQ(ruv.B_BoardOption[0], 0) << "no upper board";
     EXPECT_EQ(ruv.BoardVariant, 1);
     EXPECT_EQ(ruv.UBMode, 0);
+    EXPECT_EQ(AudioBoardPresent(ruv, 0), 0);
     EXPECT_EQ(G_ProductMode, 0);
     EXPECT_EQ(G_CurGroup.singleGroup, 1) << "family 13 keeps a single group";
 
@@ -66,6 +67,13 @@ TEST_F(Identity, UpperBoardBytesOfTheOlderRUVFamilies) {
                 ElementsAre(1, 4, 4, 1, 0, 0, 0, 0));
     EXPECT_EQ(r8004.UBMode, 1);
     EXPECT_EQ(r8004.B_SubType, 0x0C);
+    EXPECT_EQ(AudioBoardPresent(r8004, 0), 1) << "the alarm dialog's audio rows";
+    EXPECT_EQ(InputBoardKind(r8004, 0), 4) << "not 1: no Video Black";
+
+    tmodule& single = Module(7, 15, 0x01, 0x20090901);
+    ASSERT_EQ(IdentifyModule(kLink, 7), kModulePresent);
+    EXPECT_EQ(AudioBoardPresent(single, 0), 1);
+    EXPECT_EQ(InputBoardKind(single, 0), 1);
     EXPECT_EQ(G_LinkAddressText[kLink], board.Dotted());
 }
 

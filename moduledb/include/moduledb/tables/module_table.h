@@ -356,8 +356,6 @@ struct tmodule {
     BYTE B_Alarm_SignalInTime[kOutputs][4]; // steps of 0.23 s, per image
     BYTE B_Alarm_NoAudioSingleMeter[kOutputs];
     BYTE B_Alarm_MotionBlackTime[4][2]; // per image: No Motion and Video Black response times
-    BYTE B_AudioPresent[kOutputs];      // 0: the output has no audio
-    BYTE B_InputKind[kOutputs];         // board kind of the output
     BYTE B_OptionByte;
     BYTE B_FeatureBits; // bit 2: Video Black detector
     BYTE B_CCPresent;   // close caption alarm supported
@@ -578,6 +576,15 @@ constexpr int kSlotOptD = 4;
 constexpr int kSlotOptA = 5;
 constexpr int kSlotOptH = 6;
 constexpr int kBoardVariant = 7;
+
+// The audio upper board of a sub-ID (1 = present), as detection decoded it.
+inline BYTE AudioBoardPresent(const tmodule& m, int sid) {
+    return m.BoardOptions(sid)[kSlotBoard];
+}
+// The input board kind of a sub-ID: the low three bits of its upper-board data byte.
+inline BYTE InputBoardKind(const tmodule& m, int sid) {
+    return m.BoardOptions(sid)[kUBLowBits];
+}
 
 extern tmodule G_Module[kLinkSlots][kModuleIDs];
 
