@@ -93,6 +93,11 @@ class FlashStore {
     // stored bytes. The set of sub-ID 0 unless the module keeps files per sub-ID.
     std::optional<std::vector<uint8_t>> Written(int id, int sid, const std::string& name);
 
+    // From now on the module's picture directory (the 707 bytes at chip 0x81, bank 255) follows the
+    // files of sub-ID 0: a count byte, then 44-byte entries, `firstEntry` first, then each file by name
+    // (at most 16 in all) with the width and height of its picture file header.
+    void KeepPictureDirectory(int id, const std::string& firstEntry);
+
     // The next write header of `total` bytes takes its data in packets of `packet` bytes (font, OSD and
     // logo uploads); otherwise a write takes the whole file at once.
     void ExpectPackets(size_t total, size_t packet);
