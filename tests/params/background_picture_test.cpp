@@ -148,7 +148,9 @@ TEST_F(BackgroundPicture, SaveUploadsByFirmwareDate) {
         Run([&](D_BackgroundPicture& d) {
             EXPECT_EQ(Enabled(d, kList), c.list);
             guikit::Click(&d, kSave);
-            if (c.list) EXPECT_EQ(Listed(d), (std::vector<std::string>{"wide.bmp"}));
+            if (c.list) {
+                EXPECT_EQ(Listed(d), (std::vector<std::string>{"wide.bmp"}));
+            }
             guikit::Click(&d, IDCANCEL);
         });
         const std::string name = c.list ? "wide.bmp" : kSingleName;
