@@ -422,6 +422,12 @@ struct FlashStore::Impl {
         }
         case Pending::Packets: {
             uploadPackets.push_back(bytes.size());
+            if (refuseData > 0) {
+                --refuseData;
+                pending = Pending::None;
+                packetSize = 0;
+                return Bytes(Ack(0, f));
+            }
             Append(received, bytes);
             if (received.size() >= expected) {
                 pending = Pending::None;

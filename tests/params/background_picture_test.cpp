@@ -6,6 +6,7 @@
 
 #include <QListView>
 #include <QTest>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <iterator>
@@ -309,6 +310,51 @@ TEST_F(BackgroundPicture, SaveFailures) {
                   "background picture. Do you wish to continue?"}));
     EXPECT_TRUE(store.UploadPackets().empty());
     EXPECT_FALSE(G_pControlWnd->m_pProgress);
+}
+
+// The rest of the failure table: a refused upload, a replaced entry that cannot be deleted, and a
+// picture the module cannot show (Load and OK).
+TEST_F(BackgroundPicture, UploadDeleteAndShowFailures) {
+    Halvard(0x20120101, {"Photo.bmp"});
+    savePath = Bitmap("photo.bmp");
+    Run([&](D_BackgroundPicture& d) {
+        store.RefuseDeletes(1);
+        guikit::Click(&d, kSave);
+        savePath = Bitmap("other.bmp");
+        store.ExpectPackets(Converted(savePath).size(), 1280);
+        store.RefuseWriteData(1);
+        guikit::Click(&d, kSave);
+        ClickRow(d, 0);
+        store.ForgetFiles(0); // listed, but gone from the module
+        guikit::Click(&d, kLoad);
+        ClickRow(d, 0);
+        guikit::Click(&d, IDOK);
+    });
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"photo.bmp already exists. \nDo you want to replace it?",
+                                                 "Photo.bmp file delete failure", "Update failure!!",
+                                                 "Load file failure", "Load file failure"}));
+    EXPECT_FALSE(G_pControlWnd->m_pProgress);
+}
+
+// A directory count above 16 lists the 15 entries after the first that the block holds; names take
+// all 40 bytes when they have no NUL.
+TEST_F(BackgroundPicture, DirectoryCountAbove16) {
+    Halvard(0x20120101);
+    std::vector<uint8_t> directory(707, 0);
+    directory[0] = 255;
+    for (int i = 0; i < 16; ++i)
+        std::memset(directory.data() + 1 + i * 44, 'A' + i, 40);
+    model.SetMemory(0, 0x81, 255, 0, directory);
+    Run([&](D_BackgroundPicture& d) {
+        const auto listed = Listed(d);
+        ASSERT_EQ(listed.size(), 15u);
+        // Items go in at position 9: from the tenth on, each new one stands before the later ones.
+        std::string order;
+        for (const std::string& name : listed)
+            order += name == std::string(40, name[0]) ? name[0] : '?';
+        EXPECT_EQ(order, "BCDEFGHIJPONMLK");
+        guikit::Click(&d, IDCANCEL);
+    });
 }
 
 } // namespace

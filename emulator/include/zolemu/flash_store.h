@@ -106,7 +106,7 @@ class FlashStore {
     void CorruptNextRead();          // the next file read carries a wrong CRC field
     void CutNextRead(size_t bytes);  // the next read sends only this many bytes, then drops the link
     void DropOnNextWriteData();      // the link drops when the data of the next write arrives
-    void RefuseWriteData(int times); // the next `times` data blocks are answered with status 0
+    void RefuseWriteData(int times); // the next `times` data blocks or upload packets: status 0
     void RefuseBurn(int times);      // the next `times` burns of the written files are answered with 0
     void RefuseStore(int times);     // the next `times` audio-module stores from memory are answered with 0
     void RefuseDeletes(int times);   // the next `times` file deletes are answered with 0, the file kept
