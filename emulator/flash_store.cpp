@@ -323,6 +323,14 @@ struct FlashStore::Impl {
         events.push_back(std::move(e));
     }
 
+    // A background picture file: its length word, then width and height, and that many RGB pixels.
+    static bool IsPictureFile(const std::vector<uint8_t>& b) {
+        if (b.size() < 8) return false;
+        const size_t n = b[0] | b[1] << 8 | b[2] << 16 | size_t(b[3]) << 24;
+        const size_t w = size_t(b[4]) << 8 | b[5], h = size_t(b[6]) << 8 | b[7];
+        return n == w * h * 3 + 4 && b.size() == n + 4;
+    }
+
     // The 707-byte picture directory: a count, then 44-byte entries (a 40-byte name, width and height
     // little-endian from the picture file's big-endian header), the first one the module's own.
     void UpdatePictureDirectory(int id) {
@@ -344,7 +352,7 @@ struct FlashStore::Impl {
         };
         entry(first->second, nullptr);
         for (const auto& [name, bytes] : files[Key(id, 0)])
-            entry(name, &bytes);
+            if (IsPictureFile(bytes)) entry(name, &bytes);
         dir[0] = static_cast<uint8_t>(n);
         model.SetMemory(id, kChipPictures, 255, 0, dir);
     }

@@ -250,10 +250,10 @@ TEST(WallModules, AnswerTheLibraryWithTheirSettings) {
     EXPECT_EQ(mb, 'z');
     first.GetUB1601style(1, &labels);
     EXPECT_NE(labels, 0x6730);
-    // The picture store's directory: its own first entry, then the module's files.
+    // The picture store's directory: its own first entry; the module's other files are no pictures.
     char directory[707] = {};
     ASSERT_EQ(first.RUV_8000_Parameter(0, 255, 1, char(0x81), 0, 707, directory, 0), 1);
-    EXPECT_GE(directory[0], 1);
+    EXPECT_EQ(directory[0], 1);
     EXPECT_STREQ(directory + 1, "KV-Halvard-4H-BACKGROUND.osd");
     // The TEQ-8000's output units register: one bit per output.
     char units = 0;

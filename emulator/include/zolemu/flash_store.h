@@ -94,8 +94,8 @@ class FlashStore {
     std::optional<std::vector<uint8_t>> Written(int id, int sid, const std::string& name);
 
     // From now on the module's picture directory (the 707 bytes at chip 0x81, bank 255) follows the
-    // files of sub-ID 0: a count byte, then 44-byte entries, `firstEntry` first, then each file by name
-    // (at most 16 in all) with the width and height of its picture file header.
+    // picture files of sub-ID 0: a count byte, then 44-byte entries, `firstEntry` first, then each
+    // picture file by name (at most 16 in all) with the width and height of its header.
     void KeepPictureDirectory(int id, const std::string& firstEntry);
 
     // The next write header of `total` bytes takes its data in packets of `packet` bytes (font, OSD and
