@@ -71,6 +71,7 @@ Board::Board(BoardSetup setup, FrameObserver observer)
         store_.SetStyle(m.id, m.style);
         for (const auto& [name, bytes] : m.files)
             store_.SetFile(m.id, name, bytes);
+        if (!m.pictureStore.empty()) store_.KeepPictureDirectory(m.id, m.pictureStore);
     }
     if (!setup_.modules.empty()) {
         const BoardModule& own = setup_.modules.front();

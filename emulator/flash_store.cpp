@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace zolemu {
@@ -24,6 +25,8 @@ constexpr uint8_t kChipEpf = 0x0E; // the EPF burn's frames share the parameter 
 constexpr size_t kEpfBlock = 513;
 constexpr uint8_t kChipController = 8;
 constexpr uint8_t kChipFlash = 6;
+constexpr uint8_t kChipPictures = 0x81;
+constexpr size_t kPictureDirectoryLength = 707, kPictureEntries = 16;
 constexpr uint32_t kWindowSize = 0x10000;
 constexpr size_t kNameField = 40;
 constexpr size_t kBiosPacket = 0x8000;
@@ -68,6 +71,8 @@ struct FlashStore::Impl {
     // sub-ID, Key(id, sid).
     std::map<int, std::map<std::string, std::vector<uint8_t>>> files;
     std::map<int, size_t> cursor;
+    // Modules whose picture directory (chip 0x81) follows their files, with its first entry's name.
+    std::map<int, std::string> pictureStores;
     std::map<int, bool> perSubId;
     std::map<std::pair<int, std::string>, std::vector<uint8_t>> written;
     int refuseStore = 0;
@@ -241,6 +246,7 @@ struct FlashStore::Impl {
             size_t& c = cursor[key];
             if (c != kBeforeFirst && at <= c) c = c == 0 ? kBeforeFirst : c - 1;
             store.erase(it);
+            UpdatePictureDirectory(f.id);
             return Bytes(Ack(1, f));
         }
         case 4:
@@ -317,6 +323,40 @@ struct FlashStore::Impl {
         events.push_back(std::move(e));
     }
 
+    // A background picture file: its length word, then width and height, and that many RGB pixels.
+    static bool IsPictureFile(const std::vector<uint8_t>& b) {
+        if (b.size() < 8) return false;
+        const size_t n = b[0] | b[1] << 8 | b[2] << 16 | size_t(b[3]) << 24;
+        const size_t w = size_t(b[4]) << 8 | b[5], h = size_t(b[6]) << 8 | b[7];
+        return n == w * h * 3 + 4 && b.size() == n + 4;
+    }
+
+    // The 707-byte picture directory: a count, then 44-byte entries (a 40-byte name, width and height
+    // little-endian from the picture file's big-endian header), the first one the module's own.
+    void UpdatePictureDirectory(int id) {
+        auto first = pictureStores.find(id);
+        if (first == pictureStores.end()) return;
+        std::vector<uint8_t> dir(kPictureDirectoryLength, 0);
+        size_t n = 0;
+        auto entry = [&](const std::string& name, const std::vector<uint8_t>* bytes) {
+            if (n == kPictureEntries) return;
+            uint8_t* e = dir.data() + 1 + n * 44;
+            std::memcpy(e, name.data(), std::min<size_t>(name.size(), 40));
+            if (bytes && bytes->size() >= 8) {
+                e[40] = (*bytes)[5];
+                e[41] = (*bytes)[4];
+                e[42] = (*bytes)[7];
+                e[43] = (*bytes)[6];
+            }
+            ++n;
+        };
+        entry(first->second, nullptr);
+        for (const auto& [name, bytes] : files[Key(id, 0)])
+            if (IsPictureFile(bytes)) entry(name, &bytes);
+        dir[0] = static_cast<uint8_t>(n);
+        model.SetMemory(id, kChipPictures, 255, 0, dir);
+    }
+
     // Whether this read of the file is answered: the next entry of its list, else yes.
     bool Answered(int id, const std::string& name) {
         auto it = answerReads.find({id, name});
@@ -362,6 +402,7 @@ struct FlashStore::Impl {
             }
             files[pendingKey][pendingName] = bytes;
             IntoFlashBank(pendingId, pendingName, bytes);
+            UpdatePictureDirectory(pendingId);
             Record(FileEvent::Write, pendingId, pendingSid, pendingName, true);
             return Bytes(Ack(1, f));
         }
@@ -389,11 +430,18 @@ struct FlashStore::Impl {
         }
         case Pending::Packets: {
             uploadPackets.push_back(bytes.size());
+            if (refuseData > 0) {
+                --refuseData;
+                pending = Pending::None;
+                packetSize = 0;
+                return Bytes(Ack(0, f));
+            }
             Append(received, bytes);
             if (received.size() >= expected) {
                 pending = Pending::None;
                 files[pendingKey][pendingName] = received;
                 IntoFlashBank(pendingId, pendingName, received);
+                UpdatePictureDirectory(pendingId);
                 packetSize = 0;
                 return Bytes(Ack(1, f));
             }
@@ -670,6 +718,12 @@ void FlashStore::RefuseMemoryWrites(int times) {
 void FlashStore::RefuseWriteData(int times) {
     std::lock_guard lk(impl_->mu);
     impl_->refuseData = times;
+}
+
+void FlashStore::KeepPictureDirectory(int id, const std::string& firstEntry) {
+    std::lock_guard lk(impl_->mu);
+    impl_->pictureStores[id] = firstEntry;
+    impl_->UpdatePictureDirectory(id);
 }
 
 void FlashStore::RefuseDeletes(int times) {

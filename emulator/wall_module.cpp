@@ -38,8 +38,9 @@ constexpr StateOption kStateOptions[] = {
     {"input4", 0x04, 0x03}, {"input5", 0x05, 0x02}, {"input6", 0x06, 0x01}, {"input7", 0x07, 0x00},
     {"opt-d", 0x10, 0x00},  {"opt-a", 0x20, 0x00},  {"opt-h", 0x40, 0x00},  {"opt-p", 0x80, 0x00},
 };
-// Options of the ZOL-8000's version block: the label word of the bitmap labels, the main-board style.
-constexpr const char* kBlockOptions[] = {"bmp-labels", "mb-x", "mb-y", "mb-z"};
+// Options of the ZOL-8000: the label word of the bitmap labels and the main-board style of its version
+// block, the background picture store of the Halvard 4H.
+constexpr const char* kBlockOptions[] = {"bmp-labels", "mb-x", "mb-y", "mb-z", "pictures"};
 
 const StateOption* StateOptionNamed(const std::string& name) {
     for (const StateOption& o : kStateOptions)
@@ -165,6 +166,8 @@ bool ApplyModuleSettings(const ModuleSettings& s, BoardModule& m, std::string& e
             return error = "option " + o + " is a style-17 option", false;
         } else if (o == "bmp-labels") {
             bitmapLabels = true;
+        } else if (o == "pictures") {
+            m.pictureStore = "KV-Halvard-4H-BACKGROUND.osd";
         } else {
             mbStyle = o.back();
         }

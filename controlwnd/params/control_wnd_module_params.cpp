@@ -12,6 +12,7 @@
 #include "moduledb/tables/globals.h"
 #include "osd/gpi_definitions.h"
 #include "output/bmp_label_resources.h"
+#include "params/background_picture.h"
 #include "presets/preset_time.h"
 
 namespace {
@@ -288,8 +289,10 @@ void W_ControlWnd::OnBMPLabelResources() {
 void W_ControlWnd::OnBackgroundPicture() {
     if (!CurrentValid()) return;
     PanelBracket bracket;
-    // The dialog gets the module ID and bytes 3 and 4 of the type-24 block as one value.
-    OpenDialogByName("D_BackgroundPicture", G_V.G_nID, int(Current().m.ExtOutputWord()));
+    D_BackgroundPicture dialog(nullptr);
+    dialog.m_ID = static_cast<BYTE>(G_V.G_nID);
+    dialog.m_Options = dialog.m_SavedOptions = Current().m.ExtOutputWord();
+    dialog.DoModal();
 }
 
 void W_ControlWnd::OnFlipImage() {

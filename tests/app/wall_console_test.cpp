@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -186,6 +187,50 @@ TEST_P(ShippedWall, ReachesTheMainWindowWithEveryModuleFound) {
     EXPECT_NE(log.find("window  Korvane Quillon-G -  close"), std::string::npos) << log;
     EXPECT_NE(log.find("grab " + shot + "_main.png\n"), std::string::npos) << log;
     EXPECT_NE(log.find("grab " + shot + "_option.png\n"), std::string::npos) << log;
+}
+
+// The Halvard 4H of mode2.wall as a user meets it: Background Picture from its menu, a bitmap saved,
+// the picture file in the module's store and listed in the dialog (pictures in
+// <build>/screenshots/wall_mode2_background_*.png).
+class Mode2Wall : public ::testing::Test, protected ConsoleRunFolders {
+  protected:
+    void SetUp() override { PrepareFolders(); }
+};
+
+TEST_F(Mode2Wall, SavesABackgroundPicture) {
+    zolemu::WallParse wall = zolemu::ReadWallFile(std::string(QUILLON_WALL_FOLDER) + "/mode2.wall");
+    ASSERT_EQ(wall.error, "");
+    wall.boards[0].keepAliveMs = 1000;
+    zolemu::Board board(wall.boards[0]);
+    ASSERT_TRUE(board.Start());
+    std::ofstream(data.path() + "/Korvane_ZOL/JRPInitialdata.ini")
+        << "[AllDVI]\nS_Use_nCommMode=1\nS_Use_IP1=" << IniAddress(wall.boards[0].address) << "\n";
+    const std::string bitmap = data.path() + "/sunrise.bmp";
+    ASSERT_EQ(std::system(
+                  ("convert -size 64x48 gradient:orange-navy -type TrueColor BMP3:'" + bitmap + "'").c_str()),
+              0);
+    fs::create_directories(QUILLON_SCREENSHOT_DIR);
+    const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/wall_mode2_background";
+    board.Store().ExpectPackets(64 * 48 * 3 + 8, 1280);
+    // Enable ticked, then Save; the dialog opened once more shows the picture listed.
+    std::ostringstream script;
+    script << "dialog 270 1\ndialog 271 1\ndialog 136 1\nbox IDNO\nbox IDOK\nbox IDNO\n"
+           << "window \" Korvane Quillon-G - \" command 33346\n"
+           << "dialog 485 grab " << shot << "_open.png\n"
+           << "dialog 485 press 1991 6 6\n"
+           << "dialog 485 1349\n"
+           << "file " << bitmap << "\n"
+           << "window \" Korvane Quillon-G - \" command 33346\n"
+           << "dialog 485 grab " << shot << "_saved.png\n"
+           << "dialog 485 2\n"
+           << "window \" Korvane Quillon-G - \" close\n";
+    std::string log;
+    const int status = RunScriptedConsole(program.path(), data.path(), script.str(), {}, &log);
+    ASSERT_EQ(status, kSeenExit) << log;
+    EXPECT_NE(log.find("Save File Successful!!"), std::string::npos) << log;
+    const auto stored = board.Store().File(0, "sunrise.bmp");
+    ASSERT_TRUE(stored) << log;
+    EXPECT_EQ(stored->size(), 64u * 48 * 3 + 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedWall, ::testing::ValuesIn(ShippedWalls()),

@@ -1,6 +1,8 @@
 // Firmware records, packet uploads with their progress messages, the slave window and its bank switch.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "ctrl_zol/private_messages.h"
 #include "flash_fixture.h"
 
@@ -68,6 +70,39 @@ TEST_P(Uploads, FontUploadReportsEachPacket) {
     EXPECT_EQ(Progress(ctrl_zol::kMsgMainProgress), (std::vector<P>{{3, 0}, {1, 2}, {2, 2}, {3, 2}}));
     EXPECT_TRUE(Progress(ctrl_zol::kMsgRebootText).empty());
     EXPECT_EQ(net.m_UploadFlag, 1);
+}
+
+// A picture store: the directory at chip 0x81 follows the uploaded picture files and their deletes.
+TEST_P(Uploads, PictureDirectoryFollowsTheStoredPictures) {
+    store.KeepPictureDirectory(2, "KV-Halvard-4H-BACKGROUND.osd");
+    const auto directory = [&] {
+        Bytes d(1024, 0);
+        net.RUV_8000_Parameter(2, 255, 1, char(0x81), 0, 707, reinterpret_cast<char*>(d.data()), 0);
+        return d;
+    };
+    const auto name = [](const Bytes& d, int entry) {
+        const char* at = reinterpret_cast<const char*>(d.data()) + 1 + entry * 44;
+        return std::string(at, strnlen(at, 40));
+    };
+    EXPECT_EQ(directory()[0], 1);
+    // A 3 x 2 picture file: length word, big-endian width and height, 18 pixel bytes.
+    Bytes picture{22, 0, 0, 0, 0, 3, 0, 2};
+    picture.resize(26, 0x5A);
+    store.ExpectPackets(picture.size(), 1280);
+    std::string file = "photo.bmp";
+    ASSERT_EQ(net.PLOX_Upload_EPC1_Font(2, file.data(), reinterpret_cast<char*>(picture.data()),
+                                        picture.size(), kProgressWnd, 3, 1280),
+              1);
+    Bytes d = directory();
+    ASSERT_EQ(d[0], 2);
+    EXPECT_EQ(name(d, 0), "KV-Halvard-4H-BACKGROUND.osd");
+    EXPECT_EQ(name(d, 1), "photo.bmp");
+    EXPECT_EQ(Bytes(d.begin() + 1 + 44 + 40, d.begin() + 1 + 88), (Bytes{3, 0, 2, 0}));
+    EXPECT_EQ(store.File(2, file), picture);
+    ASSERT_EQ(net.PLOX_ReadWriteFile(2, 11, file.data(), nullptr, nullptr, 0), 1);
+    EXPECT_EQ(store.Loaded(), (std::vector<std::string>{"load photo.bmp"}));
+    ASSERT_EQ(net.PLOX_ReadWriteFile(2, 12, file.data(), nullptr, nullptr, 0), 1);
+    EXPECT_EQ(directory()[0], 1);
 }
 
 TEST_P(Uploads, ScreenLogoOf64KiBIsOnePacket) {

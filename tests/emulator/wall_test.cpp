@@ -182,14 +182,15 @@ TEST(WallGroups, EveryMemberHasAModuleSysNamingItsGroupThatPassesItsCheck) {
 // What the library reads of a wall module at detection: firmware dates, board state, the modules a
 // board lists, the ZOL-8000's version block and a TEQ-8000's outputs.
 TEST(WallModules, AnswerTheLibraryWithTheirSettings) {
-    const char* text = "board 127.0.0.2\n"
-                       "module 0 17 date 0x20110704 subtype 0x41 options opt-p,bmp-labels,mb-z sub-ids 2\n"
-                       "module 1 17 date 0x20100120 subtype 0x79\n"
-                       "module 2 19 date 0x20090101 outputs 2\n"
-                       "board 127.0.0.3\n"
-                       "module 0 15 date 0x20061214 options input4,opt-a,opt-d\n"
-                       "module 1 18 board-state 0xC0\n"
-                       "module 2 13 signals 1,64,4\n";
+    const char* text =
+        "board 127.0.0.2\n"
+        "module 0 17 date 0x20110704 subtype 0x41 options opt-p,bmp-labels,mb-z,pictures sub-ids 2\n"
+        "module 1 17 date 0x20100120 subtype 0x79\n"
+        "module 2 19 date 0x20090101 outputs 2\n"
+        "board 127.0.0.3\n"
+        "module 0 15 date 0x20061214 options input4,opt-a,opt-d\n"
+        "module 1 18 board-state 0xC0\n"
+        "module 2 13 signals 1,64,4\n";
     zolemu::WallParse wall = zolemu::ParseWall(text, ".");
     ASSERT_EQ(wall.error, "");
     struct Row {
@@ -249,6 +250,11 @@ TEST(WallModules, AnswerTheLibraryWithTheirSettings) {
     EXPECT_EQ(mb, 'z');
     first.GetUB1601style(1, &labels);
     EXPECT_NE(labels, 0x6730);
+    // The picture store's directory: its own first entry; the module's other files are no pictures.
+    char directory[707] = {};
+    ASSERT_EQ(first.RUV_8000_Parameter(0, 255, 1, char(0x81), 0, 707, directory, 0), 1);
+    EXPECT_EQ(directory[0], 1);
+    EXPECT_STREQ(directory + 1, "KV-Halvard-4H-BACKGROUND.osd");
     // The TEQ-8000's output units register: one bit per output.
     char units = 0;
     ASSERT_EQ(first.RUV_8000_Parameter(2, 255, 1, 8, 0x2C, 1, &units, 0), 1);

@@ -93,6 +93,11 @@ class FlashStore {
     // stored bytes. The set of sub-ID 0 unless the module keeps files per sub-ID.
     std::optional<std::vector<uint8_t>> Written(int id, int sid, const std::string& name);
 
+    // From now on the module's picture directory (the 707 bytes at chip 0x81, bank 255) follows the
+    // picture files of sub-ID 0: a count byte, then 44-byte entries, `firstEntry` first, then each
+    // picture file by name (at most 16 in all) with the width and height of its header.
+    void KeepPictureDirectory(int id, const std::string& firstEntry);
+
     // The next write header of `total` bytes takes its data in packets of `packet` bytes (font, OSD and
     // logo uploads); otherwise a write takes the whole file at once.
     void ExpectPackets(size_t total, size_t packet);
@@ -101,7 +106,7 @@ class FlashStore {
     void CorruptNextRead();          // the next file read carries a wrong CRC field
     void CutNextRead(size_t bytes);  // the next read sends only this many bytes, then drops the link
     void DropOnNextWriteData();      // the link drops when the data of the next write arrives
-    void RefuseWriteData(int times); // the next `times` data blocks are answered with status 0
+    void RefuseWriteData(int times); // the next `times` data blocks or upload packets: status 0
     void RefuseBurn(int times);      // the next `times` burns of the written files are answered with 0
     void RefuseStore(int times);     // the next `times` audio-module stores from memory are answered with 0
     void RefuseDeletes(int times);   // the next `times` file deletes are answered with 0, the file kept

@@ -15,7 +15,8 @@
 //                                   the state byte (audio, input1 to input7 for its input board code,
 //                                   opt-d, opt-a, opt-h, opt-p for bits 4 to 7; opt-p also on type 17),
 //                                   and on type 17 the bitmap-label word 0x6730 (bmp-labels) and the
-//                                   main-board style x, y or z (mb-x, mb-y, mb-z); sub-ids N: the
+//                                   main-board style x, y or z (mb-x, mb-y, mb-z), and a background
+//                                   picture store (pictures); sub-ids N: the
 //                                   module lists the N modules after it on its board behind it; and
 //                                   signals T0,T1,T2,T3: the signal-type bytes its windows report to
 //                                   the signal query

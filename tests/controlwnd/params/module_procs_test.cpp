@@ -17,6 +17,7 @@
 #include "moduledb/tables/name_tables.h"
 #include "osd/gpi_definitions.h"
 #include "panel_bracket_probe.h"
+#include "params/background_picture.h"
 #include "presets/preset_time.h"
 #include "teq_alarm_answer.h"
 #include "tsl_answer.h"
@@ -492,7 +493,6 @@ TEST_F(ModuleParams, DialogCommandsOpenTheirDialogsInTheirBrackets) {
     };
     const Expect expects[] = {
         {33048, {"D_SDIStatus"}, false},
-        {33346, {"D_BackgroundPicture 0 4660"}, true},
     };
     for (const Expect& e : expects) {
         ContractCalls().clear();
@@ -510,6 +510,38 @@ TEST_F(ModuleParams, DialogCommandsOpenTheirDialogsInTheirBrackets) {
     Command(33374);
     EXPECT_TRUE(ContractCalls().empty());
     EXPECT_TRUE(emu.Frames().empty());
+}
+
+// Background Picture runs its dialog on the current module inside the panel bracket, with the module
+// ID and the setting word at open; its OK reads nothing more and sends the setting block.
+TEST_F(ModuleParams, BackgroundPictureRunsItsDialogInTheBracket) {
+    tmodule& m = Module(17, 0x20120101, 4, 2);
+    Window();
+    m.SetExtOutputWord(0x1234);
+    PanelBracketProbe probe(CurrentPanel);
+    StalePanel().m_PanelBusy = 0;
+    int id = -1, options = -1, saved = -1;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        CDialog::SetModalObserver(nullptr);
+        auto& b = static_cast<D_BackgroundPicture&>(d);
+        id = b.m_ID;
+        options = b.m_Options;
+        saved = b.m_SavedOptions;
+        guikit::Click(&d, IDOK);
+    });
+    emu.ClearRecords();
+    twinEmu.ClearRecords();
+    Command(33346);
+    EXPECT_EQ(id, G_V.G_nID);
+    EXPECT_EQ(options, 0x1234);
+    EXPECT_EQ(saved, 0x1234);
+    EXPECT_EQ(probe.BusyAt("m_nfile"), 1); // the directory read inside the bracket
+    EXPECT_TRUE(PanelRefreshed());
+    ExpectSameFrames([&](CZOL_Net& t) {
+        char directory[1024] = {};
+        t.RUV_8000_Parameter(0, 255, 1, char(0x81), 0, 707, directory, 0);
+        t.RUV_ANY(0, 24, m.B_ExtOutput, 0);
+    });
 }
 
 // Line Lock and Flip Image run their dialogs on the current module, outside the panel bracket: what
