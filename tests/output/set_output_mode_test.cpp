@@ -19,7 +19,7 @@ namespace {
 
 using D = D_SetOutputMode;
 
-class SetOutputMode : public OutputDialogs {
+class SetOutputModeDialog : public OutputDialogs {
   public:
     // Module id answers the version query with this BIOS text.
     static void VersionText(int id, int style, const std::string& text) {
@@ -122,7 +122,7 @@ struct OpenCase {
     int afterOK;
 };
 
-class Opening : public SetOutputMode, public ::testing::WithParamInterface<OpenCase> {};
+class Opening : public SetOutputModeDialog, public ::testing::WithParamInterface<OpenCase> {};
 
 TEST_P(Opening, ClassRateListAndSelection) {
     const OpenCase c = GetParam();
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
         OpenCase{"OldBoardUnknownModeAt60Hz", 9, 0, 1, 0x20060101, 0, 33, 0, 1, 0, "", true, true, true, 0}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(SetOutputMode, Family13And15AndTypes18To20TraceTheirClass) {
+TEST_F(SetOutputModeDialog, Family13And15AndTypes18To20TraceTheirClass) {
     Mod({13, 0, 0x20050701}, 1);
     TraceCapture trace;
     Open([&](D& d) { guikit::Click(&d, IDCANCEL); });
@@ -196,7 +196,7 @@ struct RateCase {
     size_t entries;
 };
 
-class RateChange : public SetOutputMode, public ::testing::WithParamInterface<RateCase> {};
+class RateChange : public SetOutputModeDialog, public ::testing::WithParamInterface<RateCase> {};
 
 TEST_P(RateChange, RefillsAndSelects) {
     const RateCase c = GetParam();
@@ -229,17 +229,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct RefusalCase {
     const char* name;
-    std::function<void(SetOutputMode&)> setup;
+    std::function<void(SetOutputModeDialog&)> setup;
     int mode;
     const char* text;
     const char* caption;
     UINT icon;
 };
 
-class Refusal : public SetOutputMode, public ::testing::WithParamInterface<RefusalCase> {
+class Refusal : public SetOutputModeDialog, public ::testing::WithParamInterface<RefusalCase> {
   public:
-    using SetOutputMode::Group;
-    using SetOutputMode::Mod;
+    using SetOutputModeDialog::Group;
+    using SetOutputModeDialog::Mod;
 };
 
 TEST_P(Refusal, ShowsItsTextAndKeepsTheDialogOpen) {
@@ -269,13 +269,13 @@ TEST_P(Refusal, ShowsItsTextAndKeepsTheDialogOpen) {
         EXPECT_EQ(G_Module[kLink][id].B_OutputMode[0], before[size_t(id)]) << id;
 }
 
-void GroupMode(SetOutputMode&) {
+void GroupMode(SetOutputModeDialog&) {
     G_LinkInUse[kLink] = 1;
 }
 
 const RefusalCase kRefusals[] = {
     {"SupportTable1680x1050",
-     [](SetOutputMode& t) {
+     [](SetOutputModeDialog& t) {
          static_cast<Refusal&>(t).Mod({15, 0, 0x20100101}, 1);
          static_cast<Refusal&>(t).Mod({15, 0, 0x20061101}, 1, 2, 2);
          Refusal::Group({1, 2});
@@ -283,7 +283,7 @@ const RefusalCase kRefusals[] = {
      },
      33, "Some modules don't support 1680x1050 resolution.", "WARNING", MB_ICONEXCLAMATION},
     {"SupportTableLmd",
-     [](SetOutputMode& t) {
+     [](SetOutputModeDialog& t) {
          static_cast<Refusal&>(t).Mod({13, 0, 0x20070101}, 1);
          static_cast<Refusal&>(t).Mod({18, 0x80, 0x20100101}, 1, 3, 2);
          Refusal::Group({1, 2});
@@ -291,7 +291,7 @@ const RefusalCase kRefusals[] = {
      },
      36, "Some modules don't support LMD 172/230/322 1280x768 resolution.", "WARNING", MB_ICONEXCLAMATION},
     {"ChangeResolution",
-     [](SetOutputMode& t) {
+     [](SetOutputModeDialog& t) {
          static_cast<Refusal&>(t).Mod({18, 0x80, 0x20100101}, 19, 3);
          static_cast<Refusal&>(t).Mod({18, 0, 0x20100101}, 19, 3, 2).B_OutputModeOption = 1;
          Refusal::Group({1, 2});
@@ -299,7 +299,7 @@ const RefusalCase kRefusals[] = {
      },
      1, "Some modules don't support change resolution.", "WARNING", MB_ICONEXCLAMATION},
     {"HighResolution",
-     [](SetOutputMode& t) {
+     [](SetOutputModeDialog& t) {
          static_cast<Refusal&>(t).Mod({18, 0x80, 0x20100101}, 19, 3);
          static_cast<Refusal&>(t).Mod({18, 0, 0x20100101}, 19, 3, 2);
          Refusal::Group({1, 2});
@@ -307,7 +307,7 @@ const RefusalCase kRefusals[] = {
      },
      2, "Some modules don't support high resolution.", "WARNING", MB_ICONEXCLAMATION},
     {"TeqLabelWiderThanTheMode",
-     [](SetOutputMode& t) {
+     [](SetOutputModeDialog& t) {
          static_cast<Refusal&>(t).Mod({19, 0, 0x20100101}, 19, 3);
          static_cast<Refusal&>(t).Mod({19, 0, 0x20100101}, 19, 3, 2);
          Refusal::Group({1, 2});
@@ -319,16 +319,16 @@ const RefusalCase kRefusals[] = {
      },
      1, "Teq Window Width surpasses New Resolution Width!! ", "Error", MB_ICONHAND},
     {"BIOSDateComForm",
-     [](SetOutputMode& t) {
+     [](SetOutputModeDialog& t) {
          static_cast<Refusal&>(t).Mod({9, 0, 0x20060101}, 0, 1);
-         SetOutputMode::VersionText(1, 9, "N4.00.01 01/01/2003 ");
+         SetOutputModeDialog::VersionText(1, 9, "N4.00.01 01/01/2003 ");
      },
      14, "Module(Com5 ID2) BIOS Version is too old!!\nCan't support Resolution:800x600 (60Hz)", "WARNING",
      MB_ICONEXCLAMATION},
     {"BIOSDateIPForm",
-     [](SetOutputMode& t) {
+     [](SetOutputModeDialog& t) {
          static_cast<Refusal&>(t).Mod({9, 0, 0x20060101}, 0, 1);
-         SetOutputMode::VersionText(1, 9, "N4.00.01 08/11/2003 ");
+         SetOutputModeDialog::VersionText(1, 9, "N4.00.01 08/11/2003 ");
          G_CommMode = 1;
      },
      12, "Module(IP:127.0.0.1 ID2) BIOS Version is too old!!\nCan't support Resolution:1280x720 (60Hz)",
@@ -339,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(Checks, Refusal, ::testing::ValuesIn(kRefusals),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // With 75 Hz: a type-17 member before 0x20080529 refuses, a type-20 member from 0x20090828 passes.
-TEST_F(SetOutputMode, At75HzTheGroupMustSupportIt) {
+TEST_F(SetOutputModeDialog, At75HzTheGroupMustSupportIt) {
     for (const auto& [type, fw, refused] :
          {std::tuple{17, DWORD(0x20080528), true}, std::tuple{20, DWORD(0x20090828), false}}) {
         SCOPED_TRACE(type);
@@ -368,7 +368,7 @@ TEST_F(SetOutputMode, At75HzTheGroupMustSupportIt) {
 }
 
 // A BIOS text too short to hold a date counts as no answer: the check is skipped.
-TEST_F(SetOutputMode, AShortBIOSTextSkipsTheDateCheck) {
+TEST_F(SetOutputModeDialog, AShortBIOSTextSkipsTheDateCheck) {
     tmodule& m = Mod({9, 0, 0x20060101}, 0, 1);
     VersionText(1, 9, "N4.00.01 01/0");
     EXPECT_EQ(Open([&](D& d) {
@@ -382,7 +382,7 @@ TEST_F(SetOutputMode, AShortBIOSTextSkipsTheDateCheck) {
 
 // ---- writing the mode
 
-TEST_F(SetOutputMode, ASingleModuleTakesItOnTheCurrentOutput) {
+TEST_F(SetOutputModeDialog, ASingleModuleTakesItOnTheCurrentOutput) {
     tmodule& m = Mod({17, 0}, 1, 3);
     m.B_SubIdCount = 2;
     m.B_SubIdMask = 3;
@@ -401,7 +401,7 @@ TEST_F(SetOutputMode, ASingleModuleTakesItOnTheCurrentOutput) {
 // A group under a generation-2 master (IDs of their own: the library keeps per-ID state of other
 // kinds): every member; the Ostrell member takes the current module's
 // offsets and its Module.sys is uploaded; the type-20 member's large labels go to size 1.
-TEST_F(SetOutputMode, AGroupUnderAGeneration2MasterTakesItMemberByMember) {
+TEST_F(SetOutputModeDialog, AGroupUnderAGeneration2MasterTakesItMemberByMember) {
     tmodule& self = Mod({18, 0, 0x20100101}, 1, 2);
     tmodule& ostrell = Mod({18, 0, 0x20100101}, 1, 2, 11);
     tmodule& old = Mod({18, 0x40, 0x20100101}, 1, 2, 12); // the other member gate
@@ -439,7 +439,7 @@ TEST_F(SetOutputMode, AGroupUnderAGeneration2MasterTakesItMemberByMember) {
 }
 
 // Without a selected group: every found module with outputs, each output whose mask bit is set.
-TEST_F(SetOutputMode, TheLinkWalkSetsTheMaskedOutputsOfEveryFoundModule) {
+TEST_F(SetOutputModeDialog, TheLinkWalkSetsTheMaskedOutputsOfEveryFoundModule) {
     tmodule& a = Mod({17, 0}, 1, 3);
     a.B_SubIdCount = 2;
     a.B_SubIdMask = 3;
@@ -463,7 +463,7 @@ TEST_F(SetOutputMode, TheLinkWalkSetsTheMaskedOutputsOfEveryFoundModule) {
     EXPECT_EQ(c.B_OutputMode[0], 1);
 }
 
-TEST_F(SetOutputMode, OKLogsAndTracesTheNewDeviceCode) {
+TEST_F(SetOutputModeDialog, OKLogsAndTracesTheNewDeviceCode) {
     Mod({17, 0}, 1, 3);
     ctrl_zol::SetHostHooks(ConsoleHostHooks());
     ToggleCommandStates(kLink);
@@ -487,12 +487,12 @@ TEST_F(SetOutputMode, OKLogsAndTracesTheNewDeviceCode) {
 
 // ---- the Ostrell active-start offsets
 
-class ActiveStart : public SetOutputMode {
+class ActiveStart : public SetOutputModeDialog {
   protected:
     // Current module 3 and gated member 4 (type 18, sub-type 0, after 0x20090601), member 5 before the
     // gate; mode 1024x768 (device code 2), module 3's pair (-8, 4), member 4's (10, 10).
     void SetUp() override {
-        SetOutputMode::SetUp();
+        SetOutputModeDialog::SetUp();
         G_V.G_nID = 3;
         Mod({18, 0, 0x20100101}, 0, 3, 3);
         Mod({18, 0, 0x20100101}, 0, 3, 4);
