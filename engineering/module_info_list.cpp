@@ -18,6 +18,7 @@
 #include "moduledb/mirror/mirror_file_names.h"
 #include "moduledb/mirror/module_listing.h"
 #include "moduledb/tables/globals.h"
+#include "moduledb/tables/model_names.h"
 #include "moduledb/tables/module_table.h"
 #include "platform/input.h"
 #include "platform/profile_ini.h"
@@ -46,40 +47,9 @@ std::string Field(const unsigned char* b, size_t at, size_t size, size_t cut) {
     return std::string(p, std::min(strnlen(p, size), cut));
 }
 
-const char* ModelWord(int s) {
+// The info list's model word: the Brennic kinds by their boards, the others as the model name has them.
+std::string ModelWord(int s) {
     switch (s) {
-    case 0:
-        return "2v";
-    case 1:
-        return "4v";
-    case 2:
-        return "4c";
-    case 3:
-        return "4d";
-    case 4:
-        return "4U";
-    case 5:
-        return "8c";
-    case 6:
-        return "8d";
-    case 7:
-        return "8U";
-    case 8:
-        return "Ostrell-2v";
-    case 10:
-        return "Ostrell-2a2v";
-    case 12:
-        return "Ostrell-2U2v";
-    case 16:
-        return "Halvard 2V";
-    case 18:
-        return "Halvard 2a2V";
-    case 20:
-        return "Halvard 2U2V";
-    case 64:
-        return G_Halvard4HName.c_str();
-    case 65:
-        return "Halvard 2H2U";
     case 120:
         return "Brennic C-SHS";
     case 121:
@@ -87,7 +57,7 @@ const char* ModelWord(int s) {
     case 122:
         return "Brennic C-A";
     default:
-        return "";
+        return Type17Suffix(s);
     }
 }
 

@@ -47,6 +47,8 @@ int VariantRule(int family, int variant, int options, int b, int g, int d, int a
     return -1;
 }
 
+} // namespace
+
 std::string Type17Suffix(int subType) {
     switch (subType) {
     case 0:
@@ -91,8 +93,6 @@ std::string Type17Suffix(int subType) {
         return {};
     }
 }
-
-} // namespace
 
 void AppendModelName(const tmodelfields& r, int sid, std::string* out, ModelNameForm form) {
     if (!out) return;

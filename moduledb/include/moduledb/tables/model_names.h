@@ -21,6 +21,10 @@ struct tmodelfields {
     int outputCount = 0;
 };
 
+// The model word of a type-17 sub-type ("2v" .. "8U", the Ostrell and Halvard kinds, the Brennic
+// boards by their products); empty for a sub-type without one.
+std::string Type17Suffix(int subType);
+
 // The two forms of the name: the module's own, and the shorter one of the hardware report's link walk
 // (a type-17 module's sub-type name follows the family name unless it is an Ostrell sub-type, family 19
 // has no suffix, type 20 is "1_1U" or nothing).
