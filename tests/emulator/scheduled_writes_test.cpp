@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -119,9 +120,11 @@ TEST(SerialModuleRawData, BytesAfterAnAnswerReachTheHandlerAsOneRecord) {
     zolemu::SerialModuleOptions o;
     o.baud = 0;
     zolemu::SerialModule line(o);
+    std::mutex mu; // the handler runs on the line's thread
     std::vector<Bytes> raw;
     int frames = 0;
     line.SetHandler([&](const zolemu::ReceivedFrame& f) -> std::optional<zolemu::Reply> {
+        std::lock_guard lock(mu);
         if (f.rawData) {
             raw.push_back(f.data);
             return zolemu::ReplyOf({0x00, 0xFF, 0x5A, 0xA5, 0x01});
@@ -140,9 +143,10 @@ TEST(SerialModuleRawData, BytesAfterAnAnswerReachTheHandlerAsOneRecord) {
     EXPECT_EQ(c.Read(5, 2000).size(), 5u);
     ASSERT_TRUE(c.Send(Frame(0x2F, {0x10, 0x00})));
     EXPECT_EQ(c.Read(5, 2000).size(), 5u);
+    line.Stop();
+    std::lock_guard lock(mu);
     EXPECT_EQ(raw, std::vector<Bytes>{(Bytes{0x55, 0xAA, 0x01, 0x02})}) << "sync bytes inside the data too";
     EXPECT_EQ(frames, 2);
-    line.Stop();
 }
 
 } // namespace
