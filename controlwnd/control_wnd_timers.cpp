@@ -2,7 +2,7 @@
 // move or resize (0xE01), hover end (0xE07) and the rubber band (0xE08).
 #include <algorithm>
 
-#include "adjust/special_screen_layout.h"
+#include "adjust/split_screen_panel.h"
 #include "adjust/vga_router.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/group_walk.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "adjust/special_screen_layout.h"
+#include "adjust/split_screen_panel.h"
 #include "adjust/vga_router.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/exit_sequence.h"

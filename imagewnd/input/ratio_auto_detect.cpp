@@ -1,6 +1,6 @@
 // "Aspect Auto Detect": the image's aspect detection, through the dialog that suits the module or
 // as one bit of the output's detect byte.
-#include "adjust/aspect_auto_detect.h"
+#include "adjust/ratio_detect_dialogs.h"
 #include "controlwnd/dialog_contracts.h"
 #include "imagewnd/crop/crop_support.h"
 #include "imagewnd/fullscreen/full_screen_steps.h"

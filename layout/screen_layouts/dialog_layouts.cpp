@@ -1,7 +1,7 @@
 // Layouts 2, 3, 5 and 6 of the Special Screen Layout menu: the layout dialogs that arrange the
 // current module's output, modal (Layout 2, Briefing) or modeless and kept with the module (Split
 // Screen, VGA Router).
-#include "adjust/special_screen_layout.h"
+#include "adjust/split_screen_panel.h"
 #include "adjust/vga_router.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/dialog_contracts.h"

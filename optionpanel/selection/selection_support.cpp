@@ -1,7 +1,7 @@
 // Shared pieces of the panel's selection and group operations.
 #include "selection_support.h"
 
-#include "adjust/special_screen_layout.h"
+#include "adjust/split_screen_panel.h"
 #include "adjust/vga_router.h"
 #include "controlwnd/control_window_title.h"
 #include "controlwnd/control_wnd.h"

@@ -9,8 +9,8 @@
 #include <QStyle>
 #include <QWidget>
 
-#include "adjust/aspect_auto_detect.h"
 #include "adjust/manual_adjustment_position.h"
+#include "adjust/ratio_detect_dialogs.h"
 #include "adjust/set_offset.h"
 #include "audio/tsl_properties_dialog.h"
 #include "common/temp_dir.h"

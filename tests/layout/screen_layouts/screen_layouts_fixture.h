@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../module_windows/module_windows_fixture.h"
-#include "adjust/special_screen_layout.h"
+#include "adjust/split_screen_panel.h"
 #include "adjust/vga_router.h"
 #include "ctrl_zol/command_frame.h"
 #include "moduledb/tables/name_tables.h"

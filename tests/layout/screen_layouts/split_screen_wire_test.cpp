@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <set>
 
-#include "adjust/special_screen_layout.h"
+#include "adjust/split_screen_panel.h"
 #include "common/python_script.h"
 #include "screen_layouts_fixture.h"
 
@@ -341,8 +341,8 @@ TEST_F(SplitScreen, PreviewShowsTheLine) {
         }
         p.Invalidate();
         guikit::ProcessEvents(20);
-        const std::string path = guikit::SaveScreenshot(&p, topBottom ? "special_screen_layout_top_bottom"
-                                                                      : "special_screen_layout_left_right");
+        const std::string path = guikit::SaveScreenshot(&p, topBottom ? "split_screen_panel_top_bottom"
+                                                                      : "split_screen_panel_left_right");
         ASSERT_FALSE(path.empty());
         RECT r{};
         p.GetDlgItem(P::IDC_PREVIEW)->GetWindowRect(&r);

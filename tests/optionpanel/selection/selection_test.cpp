@@ -1,6 +1,6 @@
 // The panel's selection of the module, sub-ID and link, its router and the dock command, on a real
 // control window.
-#include "adjust/special_screen_layout.h"
+#include "adjust/split_screen_panel.h"
 #include "adjust/vga_router.h"
 #include "common/emulator_link.h"
 #include "common/twin_link.h"

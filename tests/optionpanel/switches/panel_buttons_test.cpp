@@ -4,7 +4,7 @@
 #include "adjust/image_trim.h"
 #include "adjust/position_fine_adjustment.h"
 #include "adjust/size_fine_adjustment.h"
-#include "adjust/special_screen_layout.h"
+#include "adjust/split_screen_panel.h"
 #include "adjust/vga_router.h"
 #include "audio/teq_setting_dialog.h"
 #include "common/meter_windows.h"

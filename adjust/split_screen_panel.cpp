@@ -1,6 +1,6 @@
 // The Special Screen Layout panel: the split geometry, the message map, the first initialisation
 // with its start-up form, and the re-initialisation.
-#include "adjust/special_screen_layout.h"
+#include "adjust/split_screen_panel.h"
 
 #include <algorithm>
 

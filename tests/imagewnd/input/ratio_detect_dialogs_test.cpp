@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "adjust/aspect_auto_detect.h"
+#include "adjust/ratio_detect_dialogs.h"
 #include "input_fixture.h"
 
-namespace imagewnd_test::aspect_auto_detect_tests {
+namespace imagewnd_test::ratio_detect_dialogs_tests {
 namespace {
 
 constexpr UINT kAspectAutoDetect = 33101;
@@ -254,18 +254,18 @@ TEST_F(AspectAutoDetect, ScreenshotsOfBothDialogs) {
     m.B_ParamBlock[0] = 0x02;
     m.I_SDAspect = POINT{16, 9};
     Run(1, [](CDialog& d) {
-        EXPECT_FALSE(guikit::SaveScreenshot(&d, "aspect_auto_detect").empty());
+        EXPECT_FALSE(guikit::SaveScreenshot(&d, "ratio_detect").empty());
         guikit::Click(&d, IDCANCEL);
     });
     G_ProductMode = 3;
     m.B_ParamBlock[0] = 1;
     m.I_SDAspect = POINT{16, 9};
     Run(1, [](CDialog& d) {
-        EXPECT_FALSE(guikit::SaveScreenshot(&d, "brennic_aspect_auto_detect").empty());
+        EXPECT_FALSE(guikit::SaveScreenshot(&d, "brennic_ratio_detect").empty());
         guikit::Click(&d, IDCANCEL);
     });
     G_ProductMode = 0;
 }
 
 } // namespace
-} // namespace imagewnd_test::aspect_auto_detect_tests
+} // namespace imagewnd_test::ratio_detect_dialogs_tests

@@ -1,6 +1,6 @@
 // The Special Screen Layout panel's "Restore": every image of output 0 back as the split found it,
 // the panel hidden (it stays with the module).
-#include "adjust/special_screen_layout.h"
+#include "adjust/split_screen_panel.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/output_mode_rules.h"
 #include "imagewnd/image_wnd.h"

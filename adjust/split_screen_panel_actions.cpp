@@ -2,7 +2,7 @@
 // the swaps, the preview frame, and the panel's size and cursor.
 #include <algorithm>
 
-#include "adjust/special_screen_layout.h"
+#include "adjust/split_screen_panel.h"
 #include "controlwnd/control_wnd.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/tables/globals.h"

@@ -1,5 +1,5 @@
 // The Aspect Auto Detect dialogs.
-#include "adjust/aspect_auto_detect.h"
+#include "adjust/ratio_detect_dialogs.h"
 
 #include <algorithm>
 #include <string>
