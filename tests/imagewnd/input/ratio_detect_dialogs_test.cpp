@@ -122,7 +122,7 @@ TEST_F(AspectAutoDetect, Type18OfAnotherSubTypeHasNoHDChoice) {
     });
 }
 
-class BrennicAspect : public AspectAutoDetect {
+class BrennicRatio : public AspectAutoDetect {
   protected:
     tmodule& Module(int boardState) {
         tmodule& m = Member(0, 17, 4, 0x78, 0x20100120);
@@ -145,7 +145,7 @@ struct RatioCase {
     int shownW, shownH;  // the pair the lists show after both picks
 };
 
-class Ratio : public BrennicAspect, public ::testing::WithParamInterface<RatioCase> {};
+class Ratio : public BrennicRatio, public ::testing::WithParamInterface<RatioCase> {};
 
 // From 3 : 2, W and then H picked: a ratio is accepted while both integer quotients stay below six;
 // otherwise the message, and both lists go back to the last accepted pair.
@@ -199,7 +199,7 @@ struct PayloadCase {
     int boardState;
 };
 
-class Payload : public BrennicAspect, public ::testing::WithParamInterface<PayloadCase> {};
+class Payload : public BrennicRatio, public ::testing::WithParamInterface<PayloadCase> {};
 
 // Without "Custom" the ratio lists are disabled, yet OK stores their selections; the handler stores
 // Enable, mode and ratio and sends the five-byte block (one byte unless the board is an x or y).
@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Boards, Payload,
 
 // The frame of type 0: after the type byte the payload (five bytes on an x board), then the extra
 // byte of type 17.
-TEST_F(BrennicAspect, TheWireFormHasThePayloadAndTheExtraByte) {
+TEST_F(BrennicRatio, TheWireFormHasThePayloadAndTheExtraByte) {
     tmodule& m = Module(0x78);
     m.B_ParamBlock[0] = 1;
     m.I_SDAspect = POINT{7, 3};
