@@ -56,11 +56,9 @@ Board::Board(BoardSetup setup, FrameObserver observer)
         ModuleSetup ms;
         ms.style = m.style;
         ms.address = address;
-        // An RUV-8001's sub-type tells its outputs: 0 one, 1 two, 3 four.
-        if (m.style == 20) ms.boardState = m.outputs == 4 ? 3 : m.outputs == 2 ? 1 : 0;
         ms.versionText = m.versionText;
         ms.status = setup_.ackStatus;
-        ms.boardState = m.boardState;
+        ms.boardState = AnsweredBoardState(m);
         ms.subModules = m.subModules;
         ms.signalStatus = m.signalStatus;
         for (int sid = 0; ms.subModules.empty() && m.outputs > 1 && sid < m.outputs; ++sid)
@@ -100,6 +98,11 @@ Board::~Board() {
 
 bool Board::Start() {
     return emulator_.Start();
+}
+
+uint8_t AnsweredBoardState(const BoardModule& m) {
+    if (m.style != 20 || m.boardState != 0) return m.boardState;
+    return m.outputs == 4 ? 3 : m.outputs == 2 ? 1 : 0;
 }
 
 void GiveFactoryLatest(BoardSetup& setup) {

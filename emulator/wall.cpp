@@ -329,7 +329,8 @@ WallParse ParseWall(const std::string& text, const std::string& folder) {
         m.id = static_cast<uint8_t>(p.id);
         m.sid = static_cast<uint8_t>(p.sid);
         m.style = found->style;
-        m.subType = static_cast<uint8_t>(found->style == 17 ? found->boardState & 0x7F : found->boardState);
+        const uint8_t state = AnsweredBoardState(*found);
+        m.subType = static_cast<uint8_t>(found->style == 17 ? state & 0x7F : state);
         if (groups.size() <= static_cast<size_t>(p.group)) groups.resize(static_cast<size_t>(p.group) + 1);
         if (groups[static_cast<size_t>(p.group)].size() >= kMaxMembers) return fail("more than 60 members");
         groups[static_cast<size_t>(p.group)].push_back(m);

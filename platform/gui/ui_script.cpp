@@ -12,6 +12,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -26,8 +27,8 @@
 
 namespace {
 
-// A top-level window to act on once it is shown: close it, send it a menu command, or save a PNG
-// picture of it.
+// A top-level window to act on once it is shown: close it, send it a menu command, save a PNG
+// picture of it, or click one of its controls (a button, or the row of a list that shows a text).
 struct WindowAction {
     std::string title;
     bool close = false;
@@ -36,6 +37,10 @@ struct WindowAction {
     bool at = false;        // the command goes to the child window under (x, y) of the window's client
     int x = 0, y = 0;
     std::string grab;
+    int control = 0; // click: the control; pick: the list control whose row `text` is clicked
+    bool pick = false;
+    bool read = false; // log the control's text instead of clicking it
+    std::string text;
 };
 
 // "enabled" or "grayed", then " checked" when it is; "none" when the window's menu has no such item.
@@ -123,6 +128,21 @@ bool ClickRow(CWnd* control, const std::string& text) {
     return false;
 }
 
+// A click on the row of a list or drop-down list that shows `text`: a drop-down list is opened
+// first, as the user opens it.
+bool PickRow(CWnd* control, const std::string& text) {
+    QWidget* widget = control ? control->GetWidget() : nullptr;
+    auto* combo = widget ? qobject_cast<QComboBox*>(widget) : nullptr;
+    if (!combo) combo = widget ? widget->findChild<QComboBox*>() : nullptr;
+    if (combo && combo->findText(QString::fromStdString(text), Qt::MatchExactly) >= 0) {
+        combo->showPopup();
+        const bool done = ClickRow(control, text);
+        if (!done) combo->hidePopup();
+        return done;
+    }
+    return ClickRow(control, text);
+}
+
 // A left click at (x, y) pixels inside the control, delivered where the user's click lands: the
 // control, or the window under it when the control leaves the click to its parent.
 bool PressAt(CWnd* control, int x, int y) {
@@ -174,6 +194,20 @@ void WatchWindows(const std::shared_ptr<UiScript>& script) {
             } else if (!a.grab.empty()) {
                 const bool saved = w->grab().save(QString::fromStdString(a.grab), "PNG");
                 script->Log("window " + a.title + " grab " + a.grab + (saved ? "" : " (not saved)"));
+            } else if (a.read) {
+                const CWnd* control = wnd->GetDlgItem(a.control);
+                script->Log("window " + a.title + " read " + std::to_string(a.control) + " " +
+                            (control ? OneLine(control->GetWindowText()) : "(no such control)"));
+            } else if (a.control != 0) {
+                CWnd* control = wnd->GetDlgItem(a.control);
+                QWidget* cw = control ? control->GetWidget() : nullptr;
+                const bool done = a.pick ? PickRow(control, a.text)
+                                         : cw && PressAt(control, cw->width() / 2, cw->height() / 2);
+                script->Log("window " + a.title + (a.pick ? " pick " : " click ") +
+                            std::to_string(a.control) + (a.pick ? " " + a.text : "") +
+                            (done     ? ""
+                             : a.pick ? " (no such row)"
+                                      : " (no such control)"));
             } else if (a.at) {
                 CWnd* target = ChildWindowAt(*wnd, a.x, a.y);
                 script->Log("window " + a.title + " at " + std::to_string(a.x) + " " + std::to_string(a.y) +
@@ -212,6 +246,7 @@ bool InstallUiScriptFromEnvironment() {
             if (!chosen.empty()) script->files.push_back(chosen);
         } else if (kind == "window") {
             // window "<title>" close | command <id> | at <x> <y> command <id> | menu <id> | grab <file>
+            //   | click <control> | pick <control> <text> | read <control>
             std::string rest;
             std::getline(words, rest);
             const auto open = rest.find('"'), end = rest.find('"', open + 1);
@@ -227,7 +262,14 @@ bool InstallUiScriptFromEnvironment() {
                 std::getline(tail >> std::ws, a.grab);
             else if (verb == "menu" && (tail >> a.command))
                 a.menuState = true;
-            else if (verb == "at" && (tail >> a.x >> a.y >> verb) && verb == "command" && (tail >> a.command))
+            else if ((verb == "click" || verb == "pick" || verb == "read") && (tail >> a.control) &&
+                     a.control != 0) {
+                a.pick = verb == "pick";
+                a.read = verb == "read";
+                if (a.pick) std::getline(tail >> std::ws, a.text);
+                if (a.pick && a.text.empty()) continue;
+            } else if (verb == "at" && (tail >> a.x >> a.y >> verb) && verb == "command" &&
+                       (tail >> a.command))
                 a.at = true;
             else if (!(verb == "command" && (tail >> a.command)))
                 continue;

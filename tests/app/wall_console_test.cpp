@@ -233,6 +233,69 @@ TEST_F(Mode2Wall, SavesABackgroundPicture) {
     EXPECT_EQ(stored->size(), 64u * 48 * 3 + 8);
 }
 
+// The default wall as a new user meets it, in one run: both boards through Set IP, the group across
+// them on the canvas, then the RUV-8001 behind the first board through the panel's group combo and
+// its second output through the Sub ID radio, each with a picture of the control window and the panel
+// (<build>/screenshots/default_one_run_*.png); the panel's status line names the module shown.
+class DefaultWall : public ::testing::Test, protected ConsoleRunFolders {
+  protected:
+    void SetUp() override { PrepareFolders(); }
+};
+
+TEST_F(DefaultWall, EveryModuleIsShownFromThePanelInOneRun) {
+    zolemu::WallParse wall = zolemu::ReadWallFile(std::string(QUILLON_WALL_FOLDER) + "/default.wall");
+    ASSERT_EQ(wall.error, "");
+    ASSERT_EQ(wall.boards.size(), 2u) << "every board reached through the two addresses of Set IP";
+    std::vector<std::unique_ptr<zolemu::Board>> boards;
+    std::ostringstream ini;
+    ini << "[AllDVI]\nS_Use_nCommMode=1\n";
+    for (size_t b = 0; b < wall.boards.size(); ++b) {
+        wall.boards[b].keepAliveMs = 1000;
+        boards.push_back(std::make_unique<zolemu::Board>(wall.boards[b]));
+        ASSERT_TRUE(boards.back()->Start()) << wall.boards[b].address;
+        ini << "S_Use_IP" << b + 1 << "=" << IniAddress(wall.boards[b].address) << "\n";
+    }
+    std::ofstream(data.path() + "/Korvane_ZOL/JRPInitialdata.ini") << ini.str();
+    fs::create_directories(QUILLON_SCREENSHOT_DIR);
+    const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/default_one_run_";
+    const char* const main = "window \" Korvane Quillon-G - \" ";
+    const char* const panel = "window \" Option\" ";
+    std::ostringstream script;
+    script << "dialog 270 1\ndialog 271 1\ndialog 136 1\n";
+    // Group, Sub ID radio 2 and the status line of the panel.
+    const std::vector<std::pair<std::string, std::string>> steps = {{"group1", ""},
+                                                                    {"ruv_output1", "pick 1019 2"},
+                                                                    {"ruv_output2", "click 1701"},
+                                                                    {"group1_again", "pick 1019 1"}};
+    for (const auto& [name, step] : steps) {
+        if (!step.empty()) script << panel << step << "\n";
+        script << main << "grab " << shot << name << "_main.png\n"
+               << panel << "grab " << shot << name << "_option.png\n"
+               << panel << "read 1750\n";
+    }
+    script << main << "close\nbox IDNO\n";
+    std::string log;
+    ASSERT_EQ(RunScriptedConsole(program.path(), data.path(), script.str(), {}, &log), kSeenExit) << log;
+    EXPECT_EQ(log.find("box Error"), std::string::npos) << log;
+    EXPECT_EQ(log.find("box WARNING: Add"), std::string::npos) << "start-up asks nothing\n" << log;
+    EXPECT_EQ(log.find("box WARNING: Remove"), std::string::npos) << log;
+    EXPECT_EQ(FinalTable(viewer->Lines()),
+              TracedTable(GroupLines(std::string(QUILLON_WALL_FOLDER) + "/default.wall")));
+    // The status line after each step, in order: the family-13 board, the RUV-8001 twice, the board again.
+    std::vector<std::string> status;
+    for (size_t at = 0; (at = log.find("window  Option read 1750 ", at)) != std::string::npos; ++at)
+        status.push_back(log.substr(at + 25, log.find('\n', at) - at - 25));
+    ASSERT_EQ(status.size(), 4u) << log;
+    EXPECT_EQ(status[0], "Style : Master - RUV-4V");
+    EXPECT_EQ(status[1], "Style : Slave - RUV_8001U-2");
+    EXPECT_EQ(status[2], status[1]);
+    EXPECT_EQ(status[3], status[0]);
+    EXPECT_NE(log.find("window  Option pick 1019 2\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("window  Option click 1701\n"), std::string::npos) << log;
+    for (const auto& [name, step] : steps)
+        EXPECT_TRUE(fs::exists(shot + name + "_main.png")) << name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedWall, ::testing::ValuesIn(ShippedWalls()),
                          [](const auto& param) { return param.param; });
 

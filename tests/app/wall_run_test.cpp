@@ -1,5 +1,5 @@
 // The console binary against a wall of emulated boards, each on its own loopback address, as
-// `./quillon run` starts it: a group across two links, and every board of the default wall reached.
+// `./quillon run` starts it: a group across two links, and a two-output RUV-8001 alone on its board.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -111,7 +111,7 @@ TEST_F(WallRun, AGroupPresetAcrossTwoLinksGoesToEachMembersOwnBoard) {
     }
 }
 
-// The default wall's third board alone: an RUV-8001 with two outputs. Its start-up reaches the control
+// An RUV-8001 with two outputs alone on its board. Its start-up reaches the control
 // window with both outputs, and the run's mirror is gone at the end.
 TEST_F(WallRun, TheTwoOutputRUV8001BoardReachesTheControlWindow) {
     StartWall("board 127.0.0.4\nmodule 0 20 outputs 2\n");

@@ -132,6 +132,7 @@ TEST(WallGroups, EveryModuleHoldsTheTableInItsOwnByteOrder) {
                       std::vector<int>({0, 0, 0, 1, 1, 0}));
             EXPECT_EQ(g0[0].linkIndex, 1);
             EXPECT_EQ(g0[0].type, 20);
+            EXPECT_EQ(g0[0].subType, 1) << "a two-output RUV-8001's sub-type, as its board state answers";
             EXPECT_EQ(g0[2].linkIndex, 0);
             EXPECT_EQ(g0[2].type, 17);
             EXPECT_EQ(Bytes(g0[2].ip, g0[2].ip + 4), (Bytes{127, 0, 0, 2}));
@@ -333,7 +334,7 @@ TEST(ShippedWalls, ModulesHoldTheirInformationRecordsWithSoundCRCs) {
     EXPECT_EQ(ostrell.files.count("Module.sys"), 1u) << "its group's, beside the record";
 }
 
-TEST(DefaultWall, EveryBoardAnswersTheLibraryAndItsModulesHoldTheGroup) {
+TEST(DefaultWall, EveryBoardAnswersTheLibraryAndItsModulesHoldTheGroups) {
     const zolemu::WallParse wall = zolemu::ReadWallFile(DEFAULT_WALL);
     ASSERT_EQ(wall.error, "");
     ASSERT_GE(wall.boards.size(), 2u) << "at least two links";
@@ -355,13 +356,20 @@ TEST(DefaultWall, EveryBoardAnswersTheLibraryAndItsModulesHoldTheGroup) {
         EXPECT_EQ(out[1], board.modules[0].style);
         for (const auto& module : board.modules) {
             net.m_Style[module.id] = module.style;
+            if (module.style == 20) {
+                unsigned char state = 0xFF;
+                ASSERT_EQ(net.RUV_GetAudioBoardState(module.id, &state, 0), 1);
+                EXPECT_EQ(state, 1) << "the sub-type of two outputs";
+            }
             Bytes image;
             ASSERT_EQ(zolemu_test::ReadFile(net, module.id, "System.agi", image), 1)
                 << "module " << +module.id;
             const ReadTable t = ReadSystemAgi(image, module.style);
-            EXPECT_EQ(t.groups, 1);
+            EXPECT_EQ(t.groups, 2);
             EXPECT_EQ(t.header.memberCount[0], 2) << "one group across two links";
             EXPECT_NE((*t.members)[0][0].linkIndex, (*t.members)[0][1].linkIndex);
+            EXPECT_EQ(t.header.memberCount[1], 2) << "the RUV-8001's two outputs, behind the first board";
+            EXPECT_EQ((*t.members)[1][0].linkIndex, (*t.members)[1][1].linkIndex);
         }
     }
 }

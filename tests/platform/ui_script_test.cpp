@@ -57,6 +57,15 @@ dialog 9232
   control 1 defbutton "OK" 40 100 50 14 group
   control 2 button "Cancel" 100 100 50 14
 end
+dialog 9234
+  size 160 60
+  caption "Panel"
+  style popup caption sysmenu
+  font 8 "MS Sans Serif"
+  control 15 combo "" 7 7 60 60 tabstop
+  control 16 radio "1" 7 30 30 10 group
+  control 17 radio "2" 40 30 30 10
+end
 )";
 
 // A frame the dialog itself takes clicks in, as the module preset dialog's strip; the clicks it got.
@@ -258,6 +267,44 @@ TEST_F(UiScriptDialogs, AWindowLineWaitsForItsWindowToBeEnabled) {
     d.EnableWindow(TRUE);
     EXPECT_TRUE(guikit::WaitFor([&] { return d.commands == 1; })) << Log();
     EXPECT_NE(Log().find("window Named command 4242"), std::string::npos) << Log();
+    d.DestroyWindow();
+}
+
+// Click and pick lines act on a modeless window's controls as the user's clicks do: the drop-down
+// list opened and its row clicked notifies the selection change, the radio button is checked and
+// notifies its click; a row no list shows is logged and changes nothing. A read line logs a text.
+TEST_F(UiScriptDialogs, WindowLinesClickAControlPickADropDownRowAndReadAText) {
+    struct Panel : CDialog {
+        Panel() : CDialog(9234) {}
+        const MessageMap* GetMessageMap() const override {
+            static const MessageMap map{
+                CDialog::GetMessageMap(),
+                {OnCommand<&Panel::OnGroup>(15, CBN_SELCHANGE), OnCommand<&Panel::OnSecond>(17)}};
+            return &map;
+        }
+        void OnGroup() { picked.push_back(Control<CComboBox>(15)->GetCurSel()); }
+        void OnSecond() { ++seconds; }
+        std::vector<int> picked;
+        int seconds = 0;
+    } d;
+    ASSERT_TRUE(d.Create(9234, nullptr));
+    for (const char* row : {"1", "2", "3"})
+        d.Control<CComboBox>(15)->AddString(row);
+    d.Control<CComboBox>(15)->SetCurSel(0);
+    d.ShowWindow(SW_SHOW);
+    Install("window \"Panel\" pick 15 3\nwindow \"Panel\" pick 15 9\nwindow \"Panel\" click 17\n"
+            "window \"Panel\" read 17\nwindow \"Panel\" read 98\nwindow \"Panel\" click 99\n");
+    EXPECT_TRUE(guikit::WaitFor([&] { return Log().find("click 99") != std::string::npos; })) << Log();
+    EXPECT_EQ(d.picked, std::vector<int>{2});
+    EXPECT_EQ(d.Control<CComboBox>(15)->GetCurSel(), 2);
+    EXPECT_EQ(d.seconds, 1);
+    EXPECT_TRUE(d.IsDlgButtonChecked(17));
+    EXPECT_NE(Log().find("window Panel pick 15 3\n"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("window Panel pick 15 9 (no such row)"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("window Panel click 17\n"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("window Panel click 99 (no such control)"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("window Panel read 17 2\n"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("window Panel read 98 (no such control)"), std::string::npos) << Log();
     d.DestroyWindow();
 }
 

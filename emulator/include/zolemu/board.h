@@ -48,6 +48,10 @@ struct BoardSetup {
     FaultOptions faults;
 };
 
+// The board state byte the module answers: the one given, else for an RUV-8001 the sub-type of its
+// outputs (0 one, 1 two, 3 four).
+uint8_t AnsweredBoardState(const BoardModule& m);
+
 // The RUV-8001 modules of a board as they come from the factory: each holds a "Latest" (its start-up
 // stops without one) unless its files bring their own.
 void GiveFactoryLatest(BoardSetup& setup);

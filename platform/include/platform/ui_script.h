@@ -26,6 +26,12 @@
 //   window "<title>" grab <file>            likewise, a PNG picture of the window and its children
 //   window "<title>" menu <id>              likewise, logs the state of that item of the window's menu:
 //                                           "window <title> menu <id> enabled|grayed [checked]" or "none"
+//   window "<title>" click <control id>     likewise, a left click in the middle of that control of the
+//                                           window (a button, a radio button)
+//   window "<title>" pick <control id> <text>  likewise, a click on the row of that list or drop-down
+//                                           list control which shows the text (the drop-down opened first)
+//   window "<title>" read <control id>      likewise, logs the control's text:
+//                                           "window <title> read <id> <text>" or "(no such control)"
 // A message box with no line left is answered OK when it only has OK, else Cancel; a file dialog
 // with no file line left and the other common dialogs are cancelled; a dialog with no line left is
 // cancelled.
