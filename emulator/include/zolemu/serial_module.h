@@ -44,6 +44,12 @@ struct ChainModule {
     std::string biosText = "N5.00.01 01/15/2009 "; // version text entries (20 characters each)
     uint8_t boardState = 0;
     std::vector<uint8_t> subModules; // (ID, style) pairs of a board with sub-IDs
+    // A family-20 board's chips (sub-IDs 0 to 3): the rate at which each answers its check (10 04 00 00
+    // 00 sub) and its EEPROM default (75 sub); 0 for no chip, -1 for a missing chip that the board
+    // reports as such (status 0) at every rate. The board's own frames go at the line's rate. The chip
+    // `refusedChip` acknowledges its EEPROM default with status 0.
+    std::vector<int> chipBauds;
+    int refusedChip = -1;
 };
 
 class SerialModule : public Recorder {

@@ -141,6 +141,8 @@ class D_UpdataBIOS : public CDialog {
     void OnClearAllFiles();
     // "Reset": the control board's ROM loader reset (CB settings: COM 1670, m_BaudRate).
     void OnReset();
+    // "Reset EEPROM" of CB type 5: the chips found over the six rates, each reset at its own.
+    void ResetEEPROM();
     void OnNothing() {}
     // Module information "Clear": the four edits emptied, the four combos without a selection.
     void OnClearModuleInfo();
