@@ -20,6 +20,8 @@
 
 namespace zolemu {
 
+class FlashStore;
+
 enum class LineRole {
     Modules,       // command frames: master identify, per-ID probes, versions, board state, acknowledgements
     Loopback,      // a loop-back plug: every byte comes back, at any rate
@@ -77,6 +79,10 @@ class SerialModule : public Recorder {
     void SetAckStatus(uint8_t status);             // status of the built-in acknowledgements (default 1)
     // Consulted before the built-in answers; a reply's rawFollows bytes come back to it as one raw record.
     void SetHandler(Handler handler);
+    // The chain's modules hold their files and memory in `store` (the one the TCP side serves, never a
+    // copy): file transfers, parameter reads and writes and their data go to it, after the handler.
+    // Null: the built-in answers only. The store must outlive the line or be unset first.
+    void ShareStore(FlashStore* store);
     void SetRateChange(RateChange mode); // answer to a baud-rate change (default Follow)
     // Take s-command frames too (a header whose length bytes are not complements): recorded with
     // ReceivedFrame::sCommand and answered with the s-reply 05 00 00 FF 5A A5 status (off by default).
