@@ -4,6 +4,7 @@
 #include "frame_parser.h"
 #include "io_loop.h"
 #include "posix_io.h"
+#include "zolemu/flash_store.h"
 #include "zolemu/s_command_device.h"
 
 #include <algorithm>
@@ -47,6 +48,10 @@ constexpr uint8_t kSubSubIdStyle = 0x15;
 constexpr uint8_t kSubParameter = 0x83;
 constexpr uint8_t kSubRelease = 0x17;
 constexpr uint8_t kSubBaudRate = 0x1A;
+constexpr uint8_t kSubCheckModule = 0x10;
+constexpr uint8_t kSubFile = 0x10;
+constexpr uint8_t kSubAny = 0x82;
+constexpr uint8_t kSubEEPROMDefault = 0x75;
 constexpr int kBaudRates[11] = {14400, 300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 constexpr int kRateAckDelayMs = 200; // the acknowledgement of a rate change comes at the new rate
 
@@ -64,6 +69,20 @@ int LoaderRateCode(int baud) {
                                              {38400, 0xB2}, {57600, 0xB1}, {115200, 0xB0}};
     auto it = codes.find(baud);
     return it == codes.end() ? -1 : it->second;
+}
+
+// A frame of the module's files or memory: file operations, parameter reads and writes.
+bool IsStoreFrame(const ReceivedFrame& f) {
+    return f.group == ctrl_zol::kGroupExtended && !f.data.empty() &&
+           (f.data[0] == kSubFile || f.data[0] == kSubParameter || f.data[0] == kSubAny);
+}
+
+// The chip (sub-ID) a family-20 chip command addresses, -1 for any other frame.
+int ChipOf(const ReceivedFrame& f) {
+    if (f.group != ctrl_zol::kGroupExtended || f.data.empty()) return -1;
+    if (f.data[0] == kSubCheckModule && f.data.size() == 6 && f.data[1] == 0x04) return f.data[5];
+    if (f.data[0] == kSubEEPROMDefault && f.data.size() == 2) return f.data[1];
+    return -1;
 }
 
 // Version reply: the text entries then the acknowledgement, as long as the PC reads for the style.
@@ -145,6 +164,7 @@ struct SerialModule::Impl : IoLoop::Client {
     std::optional<Bytes> masterReply;
     uint8_t ackStatus = 1;
     Handler handler;
+    FlashStore* store = nullptr;
     RateChange rateChange = RateChange::Follow;
     bool sCommands = false;
     int boxAddress = 1;
@@ -293,30 +313,52 @@ struct SerialModule::Impl : IoLoop::Client {
             // Data after a handler's answer (a file's bytes) comes back as one raw record for the handler.
             if (f.rawData) {
                 Handler h;
+                FlashStore* st = nullptr;
                 {
                     std::lock_guard lock(mu);
                     h = handler;
+                    st = store;
                 }
                 std::optional<Reply> reply = h ? h(f) : std::nullopt;
+                if (!reply && st) reply = st->Answer(f);
                 if (reply && reply->rawFollows > 0) parser.ExpectRaw(reply->rawFollows);
                 if (reply && !reply->bytes.empty()) out.Schedule(*reply, Clock::now());
                 continue;
             }
             if (!f.valid) continue;
             Handler h;
+            FlashStore* st = nullptr;
             {
                 ReceivedFrame recorded = f;
                 recorded.baud = rate;
                 self.RecordFrame(std::move(recorded));
                 std::lock_guard lock(mu);
                 h = handler;
+                st = store;
             }
             // The PC sets its new rate right after writing a rate change; on a pseudo-terminal the frame may
             // be read after that, so it is taken at any rate.
             const bool rateChange =
                 f.group == ctrl_zol::kGroupExtended && !f.data.empty() && f.data[0] == kSubBaudRate;
-            if (!understood && !rateChange) continue;
+            const int chip = ChipOf(f);
+            std::optional<int> chipBaud;
+            {
+                std::lock_guard lock(mu);
+                const ChainModule* m = Module(f.id);
+                if (m && chip >= 0 && !m->chipBauds.empty())
+                    chipBaud = chip < static_cast<int>(m->chipBauds.size()) ? m->chipBauds[size_t(chip)] : 0;
+            }
+            if (chipBaud) {
+                if (*chipBaud < 0) { // the board says the chip is missing
+                    out.Schedule(ReplyOf(Ack(0)), Clock::now());
+                    continue;
+                }
+                if (*chipBaud != rate) continue; // no such chip, or not at this rate
+            } else if (!understood && !rateChange) {
+                continue;
+            }
             std::optional<Reply> reply = h ? h(f) : std::nullopt;
+            if (!reply && st && IsStoreFrame(f)) reply = st->Answer(f);
             self.Answered();
             if (!reply) {
                 std::lock_guard lock(mu);
@@ -368,6 +410,8 @@ struct SerialModule::Impl : IoLoop::Client {
             return ReplyOf(r);
         }
         if (extended && sub == kSubParameter) return ReplyOf(ParameterReply(f));
+        if (!m->chipBauds.empty() && sub == kSubEEPROMDefault && ChipOf(f) == m->refusedChip)
+            return ReplyOf(Ack(0));
         if (extended && sub == kSubRelease) return ReplyOf(Ack(1));
         if (extended && sub == kSubBaudRate && f.data.size() >= 2 && f.data[1] <= 10) {
             if (rateChange == RateChange::Ignore) return std::nullopt;
@@ -520,6 +564,11 @@ void SerialModule::SetAckStatus(uint8_t status) {
 void SerialModule::SetHandler(Handler handler) {
     std::lock_guard lock(impl_->mu);
     impl_->handler = std::move(handler);
+}
+
+void SerialModule::ShareStore(FlashStore* store) {
+    std::lock_guard lock(impl_->mu);
+    impl_->store = store;
 }
 
 void SerialModule::SetRateChange(RateChange mode) {

@@ -137,19 +137,9 @@ void D_DCLKShift::Retime(int i) {
 }
 
 bool D_DCLKShift::ReadOstrellRecord(std::vector<uint8_t>* record) {
-    std::vector<char> buffer(std::max(1024, kReplyBufSize), 0);
-    std::string name = kRecordFile;
-    int length = static_cast<int>(buffer.size());
-    if (G_ZOLNet[G_V.G_nCom].PLOX_ReadWriteFile(G_V.G_nID, 1, name.data(), buffer.data(), &length, 0) != 1)
-        return false;
-    const int stated = static_cast<uint8_t>(buffer[0]) | (static_cast<uint8_t>(buffer[1]) << 8);
     // The table lies inside the checked bytes only when the record is whole.
-    if (stated < kExDataOstrellSize || stated > length) return false;
-    record->assign(buffer.begin(), buffer.begin() + stated);
-    if (!ExDataCrcMatches(*record, ExDataForm::Ostrell) || std::memcmp(record->data() + 4, "ExData", 6) != 0)
-        return false;
-    record->resize(kExDataOstrellSize);
-    return true;
+    return ReadModuleOstrellExData(G_ZOLNet[G_V.G_nCom], G_V.G_nID, record) == ExDataRead::Good &&
+           record->size() == size_t(kExDataOstrellSize) && std::memcmp(record->data() + 4, "ExData", 6) == 0;
 }
 
 BOOL D_DCLKShift::OnInitDialog() {

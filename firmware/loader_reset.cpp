@@ -18,7 +18,10 @@ void SendEchoed(CCOM& port, char byte) {
 } // namespace
 
 void D_UpdataBIOS::OnReset() {
-    if (m_SelFirmware == kEEPROMBoard) return; // the chip EEPROM reset is not here yet
+    if (m_SelFirmware == kEEPROMBoard) {
+        ResetEEPROM();
+        return;
+    }
     CCOM port;
     if (!port.OpenCOM_IPConverter(m_CBCom.GetCurSel() + 1, m_BaudRate == 1 ? 115200 : 57600)) return;
     if (port.DallasReset_ReturnRead()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "ctrl_zol/crc16.h"
 #include "ctrl_zol/czol_net.h"
@@ -59,6 +60,21 @@ ExDataRead ReadModuleExData(CZOL_Net& link, int id, std::vector<uint8_t>* record
     if (length < 10 || length > kCapacity) return ExDataRead::Unreadable;
     record->assign(whole.begin(), whole.begin() + long(std::min<size_t>(length, kExData8000Size)));
     return ExDataCrcMatches(whole, ExDataForm::Series8000) ? ExDataRead::Good : ExDataRead::BadCrc;
+}
+
+ExDataRead ReadModuleOstrellExData(CZOL_Net& link, int id, std::vector<uint8_t>* record) {
+    constexpr int kCapacity = 1024;
+    std::vector<char> buffer(kCapacity, 0);
+    std::string name = "KV-Ostrell-EXDATA";
+    int got = kCapacity;
+    if (link.PLOX_ReadWriteFile(id, 1, name.data(), buffer.data(), &got, 0) != 1)
+        return ExDataRead::Unreadable;
+    got = std::clamp(got, 0, kCapacity);
+    const std::vector<uint8_t> whole(buffer.begin(), buffer.begin() + got);
+    const size_t length = got >= 2 ? whole[0] | (whole[1] << 8) : 0;
+    if (length < 10 || length > whole.size()) return ExDataRead::Unreadable;
+    record->assign(whole.begin(), whole.begin() + long(std::min<size_t>(length, kExDataOstrellSize)));
+    return ExDataCrcMatches(whole, ExDataForm::Ostrell) ? ExDataRead::Good : ExDataRead::BadCrc;
 }
 
 bool ExDataCrcMatches(const std::vector<uint8_t>& record, ExDataForm form) {

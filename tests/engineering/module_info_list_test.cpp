@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/emulator_link.h"
+#include "common/serial_line.h"
 #include "common/temp_dir.h"
 #include "ctrl_zol/crc16.h"
 #include "ctrl_zol/port/clock.h"
@@ -24,6 +25,7 @@
 #include "zolemu/emulator.h"
 #include "zolemu/flash_store.h"
 #include "zolemu/module_model.h"
+#include "zolemu/serial_module.h"
 
 namespace module_info_list_tests {
 
@@ -186,6 +188,59 @@ TEST_F(ModuleInfoList, Family15ReportLineByLineAndItsFilesCopied) {
     const std::string copy = ReadAll(folder + "KV-A.GP1");
     EXPECT_EQ(Bytes(copy.begin(), copy.end()), ModuleFile(300, 0x41));
     EXPECT_TRUE(fs::exists(folder + D_ModuleInfoList::kFolderMark));
+}
+
+// The same module on a COM port's pseudo-terminal: the chain answers the detection and its firmware
+// texts, the module's record, memory and files come from the store the network side serves. No SDRAM
+// line and no board state over serial: the hardware line keeps its three fields.
+TEST_F(ModuleInfoList, Family15ReportOverASerialLine) {
+    constexpr int kCom = 4;
+    constexpr uint32_t kDate = 0x20070831;
+    Module(0x8F, kDate, 0x14, false);
+    model.SetMemory(0, 6, 30, 4, WriteExData(Texts(), ExDataForm::Series8000, {}));
+    model.SetMemory(0, 6, 65, 4, Bytes{'M', 'B', '-', 'A', '2', 0});
+    Bytes sys = ModuleFile(263, 0);
+    sys[48] = 2;
+    store.SetFile(0, "Module.sys", Sealed(sys));
+    store.SetFile(0, "Latest", ModuleFile(400, 0));
+    store.SetFile(0, "KV-A.GP1", ModuleFile(300, 0x41));
+    zolemu::SerialModule line{zolemu::SerialModuleOptions{14400, zolemu::LineRole::Modules}};
+    zolemu::ChainModule chain;
+    chain.id = 0;
+    chain.style = 0x8F;
+    chain.biosText = Versions(kDate);
+    chain.boardState = 0x14;
+    line.AddModule(chain);
+    line.SetMaster(0);
+    line.ShareStore(&store);
+    ASSERT_TRUE(PlugSerialLine(line, kCom));
+
+    guikit::DialogAnswers answers;
+    D_ModuleInfoList d(nullptr, 0, "", kCom);
+    guikit::RunModal(d, [&](CDialog& dlg) {
+        guikit::Click(&dlg, 1913);
+        status = dlg.GetDlgItemText(1925);
+        guikit::Click(&dlg, IDOK);
+    });
+    folder = d.m_strReportFolder;
+    line.ShareStore(nullptr);
+    line.Stop();
+    EXPECT_EQ(status, "OK");
+    EXPECT_TRUE(answers.Asked().empty());
+    EXPECT_FALSE(G_ZOLNet[1].m_hComm.IsOpen()) << "its own link closed";
+    const std::string head =
+        "\r\n**Module Information**\tModule Name[RUV-8004a]  SerialNum[SN-0001]  Alias[Lobby]  AssetID[A-17] "
+        " "
+        "Description[Wall left]\r\n"
+        "**Hardware Version**\tCB[CB-2]  MB[MB-3]  UB[UB-14]"
+        "\r\n**BIOS Version**\tCB[" +
+        Versions(kDate).substr(0, 19) +
+        "]  MB-D[MB-M1.00 08/31/2007]  MB-A[MB-A2]  OSD[OSD-1.00 08/31/2007]  UB[V1.02 08/31/2007]\r\n";
+    const std::string report = Report();
+    ASSERT_EQ(report.substr(0, head.size()), head);
+    EXPECT_EQ(report.substr(head.size()), Decoded(0x8F, 48));
+    const std::string copy = ReadAll(folder + "KV-A.GP1");
+    EXPECT_EQ(Bytes(copy.begin(), copy.end()), ModuleFile(300, 0x41));
 }
 
 struct ExDataCase {

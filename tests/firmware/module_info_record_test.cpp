@@ -5,15 +5,16 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "common/emulator_link.h"
-#include "controlwnd/contract_calls.h"
 #include "firmware/module_info_record.h"
 #include "firmware/module_info_tables.h"
 #include "firmware/version_search.h"
 #include "update_bios_fixture.h"
+#include "upload_fixture.h"
 #include "zolemu/emulator.h"
 #include "zolemu/flash_store.h"
 #include "zolemu/module_model.h"
@@ -355,19 +356,130 @@ TEST_F(UpdateBIOSTest, TheOstrellFormShowsFromTheTablesFirstEntries) {
     EXPECT_EQ(answers.Asked()[0].caption, "Warning");
 }
 
-// A standalone dialog's Read and Save wait for the scratch link: recorded, nothing sent.
-TEST_F(UpdateBIOSTest, StandaloneReadAndSaveRecordTheScratchLink) {
+// A standalone dialog reaches the module on the scratch link at the "Others" address: the form by the
+// module's style byte (RUV-8004 bank 30, Ostrell file), the link closed after each command.
+struct StandaloneCase {
+    const char* name;
+    uint8_t style;
+    BYTE moduleStyle;
+    ExDataForm form;
+};
+void PrintTo(const StandaloneCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StandaloneRecord : public UploadTest, public ::testing::WithParamInterface<StandaloneCase> {
+  protected:
+    void Hold(const StandaloneCase& c, const std::vector<uint8_t>& record) {
+        if (c.form == ExDataForm::Series8000)
+            model.SetMemory(kId, 6, 30, 4, record);
+        else
+            store.SetFile(kId, "KV-Ostrell-EXDATA", record);
+    }
+    std::optional<std::vector<uint8_t>> Written(const StandaloneCase& c) {
+        if (c.form == ExDataForm::Ostrell) return store.File(kId, "KV-Ostrell-EXDATA");
+        auto file = store.File(kId, "KV-RUV-FLASH-30.OSD");
+        if (!file) return file;
+        EXPECT_EQ(file->size(), 326u);
+        EXPECT_EQ(std::vector<uint8_t>(file->begin(), file->begin() + 4),
+                  (std::vector<uint8_t>{0x42, 1, 0, 0}));
+        return std::vector<uint8_t>(file->begin() + 4, file->end());
+    }
+};
+
+TEST_P(StandaloneRecord, ReadAndSaveOnTheScratchLink) {
+    const StandaloneCase& c = GetParam();
+    Board(c.style, 0);
+    Prepare(Road::Network);
+    std::vector<uint8_t> earlier = WriteExData(Texts(), c.form, {});
+    earlier[316] = 7;
+    if (c.form == ExDataForm::Ostrell) earlier[322 + 5] = 0x23; // a DCLK shift
+    earlier = WriteExData(Texts(), c.form, earlier);
+    Hold(c, earlier);
+    if (c.form == ExDataForm::Series8000) store.ExpectPackets(326, 65536);
+    Store("SelType", "1"); // the "Others" group, its module information buttons enabled
+    Store("FirmwareType", std::to_string(c.moduleStyle));
     guikit::DialogAnswers answers;
-    answers.Push(IDOK);
-    Run(1, [&](D_UpdataBIOS& d) {
-        ContractCalls().clear();
-        d.OnReadModuleInfo();
-        d.OnSaveModuleInfo();
-        EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"D_UpdataBIOS::ReachScratchModule",
-                                                             "D_UpdataBIOS::ReachScratchModule"}));
+    answers.Push(IDOK); // "Are you sure?"
+    Member(c.moduleStyle, [&](D_UpdataBIOS& d) {
+        guikit::Click(&d, D_UpdataBIOS::IDC_INFO_READ);
+        EXPECT_EQ(Text(d, 1000), "SN-0001");
+        EXPECT_EQ(Text(d, 1002), "Lobby");
+        EXPECT_EQ(Text(d, 1004), "Wall left");
+        EXPECT_EQ(d.Control<CComboBox>(1010)->GetWindowText(), "CB-2");
+        EXPECT_FALSE(G_ZOLNet[1].IsOnline()) << "closed after the read";
+        guikit::SaveScreenshot(&d, std::string("update_bios_standalone_read_") + c.name);
+        d.SetDlgItemText(1002, "Hall");
+        guikit::Click(&d, D_UpdataBIOS::IDC_INFO_SAVE);
+        EXPECT_FALSE(G_ZOLNet[1].IsOnline()) << "closed after the save";
+        return TRUE;
     });
-    ASSERT_EQ(answers.Asked().size(), 1u);
-    EXPECT_EQ(answers.Asked()[0].text, "Are you sure?");
+    ASSERT_EQ(answers.Asked().size(), 2u);
+    EXPECT_EQ(answers.Asked()[1].text, "Update Module Information Succeed!!");
+    const auto r = Written(c);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->size(), size_t(c.form == ExDataForm::Series8000 ? 322 : 422));
+    EXPECT_TRUE(ExDataCrcMatches(*r, c.form));
+    EXPECT_EQ(ReadExData(*r, c.form).alias, "Hall");
+    EXPECT_EQ((*r)[316], 7) << "the SDRAM delay kept";
+    if (c.form == ExDataForm::Ostrell) {
+        EXPECT_EQ((*r)[322 + 5], 0x23) << "the DCLK table kept";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, StandaloneRecord,
+                         ::testing::Values(StandaloneCase{"RUV8004", 15, 0, ExDataForm::Series8000},
+                                           StandaloneCase{"Ostrell", 18, 4, ExDataForm::Ostrell}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+using StandaloneBoxes = UploadTest;
+
+// The ways a standalone command ends before the record: each box, and nothing written.
+TEST_F(StandaloneBoxes, NoModuleAZol8000AndOldFirmware) {
+    struct Case {
+        const char* name;
+        uint8_t style;
+        const char* version;
+        bool save;
+        const char* box;
+    } cases[] = {
+        {"zol8000", 17, kVersion, true, "ZOL8000 Can't save ExData!!"},
+        {"zol8000 read", 17, kVersion, false, nullptr},
+        {"old firmware", 15, "N5.00.01 11/29/2005 ", false,
+         "Please Update Firmware to 11.30.2005 or later Version!!"},
+        {"ostrell record unreadable", 18, kVersion, false, "Read ExData Error or Not Find!!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Board(c.style, 0, c.version);
+        Prepare(Road::Network);
+        store.ForgetFiles(kId);
+        Store("SelType", "1");
+        Store("FirmwareType", c.style == 18 ? "4" : "0");
+        guikit::DialogAnswers answers;
+        answers.Push(IDOK);
+        Member(c.style == 18 ? 4 : 0, [&](D_UpdataBIOS& d) {
+            d.SetDlgItemText(1000, "typed");
+            guikit::Click(&d, c.save ? D_UpdataBIOS::IDC_INFO_SAVE : D_UpdataBIOS::IDC_INFO_READ);
+            EXPECT_FALSE(G_ZOLNet[1].IsOnline());
+            return TRUE;
+        });
+        std::vector<std::string> boxes;
+        for (const auto& a : answers.Asked())
+            if (a.text != "Are you sure?") boxes.push_back(a.text);
+        EXPECT_EQ(boxes, c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
+        EXPECT_FALSE(store.File(kId, "KV-RUV-FLASH-30.OSD"));
+    }
+    // No module at the address: the link's own box, then the command's.
+    emu.Stop();
+    guikit::DialogAnswers answers;
+    Member(0, [&](D_UpdataBIOS& d) {
+        guikit::Click(&d, D_UpdataBIOS::IDC_INFO_READ);
+        return TRUE;
+    });
+    ASSERT_FALSE(answers.Asked().empty());
+    EXPECT_EQ(answers.Asked().back().text, "Didn't Find Any Module!!");
+    EXPECT_EQ(answers.Asked().back().caption, "Error");
 }
 
 } // namespace

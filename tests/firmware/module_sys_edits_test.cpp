@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -153,14 +155,82 @@ TEST_F(ModuleSysEdits, AShortFileIsNeverWrittenPastItsEnd) {
     EXPECT_EQ(store.File(kId, "Module.sys")->size(), 200u);
 }
 
+constexpr int kModuleId = 2; // UploadTest's module
+
+// Each way out of "Change IP Address" after the module was reached over the network, with the
+// module's faults: the box, and whether the file changed or was burned.
+struct FailureCase {
+    const char* name;
+    std::function<void(zolemu::FlashStore&, zolemu::Emulator&)> fault;
+    const char* box;
+    bool written, burned;
+};
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const FailureCase kFailures[] = {
+    {"NoModule", [](zolemu::FlashStore&, zolemu::Emulator& e) { e.Stop(); }, "Connect Error...", false,
+     false},
+    {"FirstDownload",
+     [](zolemu::FlashStore& s, zolemu::Emulator&) { s.AnswerReads(kModuleId, "Module.sys", {false}); },
+     "Download module.sys File Error...", false, false},
+    {"SecondDownload",
+     [](zolemu::FlashStore& s, zolemu::Emulator&) {
+         s.AnswerReads(kModuleId, "Module.sys", {true, false});
+     },
+     "Download module.sys File Error...", false, false},
+    {"Upload", [](zolemu::FlashStore& s, zolemu::Emulator&) { s.RefuseWriteData(2); },
+     "Writing module.sys File Error...", false, false},
+    {"Burn", [](zolemu::FlashStore& s, zolemu::Emulator&) { s.RefuseBurn(2); },
+     "Burn module.sys File Error...", true, false},
+};
+
+class ChangeIPFailure : public UploadTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ChangeIPFailure, ShowsTheFailedStepsBox) {
+    const FailureCase& c = GetParam();
+    Board(15, 0);
+    Prepare(Road::Network);
+    store.SetFile(kId, "Module.sys", Data(263));
+    store.ClearFileEvents();
+    c.fault(store, emu);
+    guikit::DialogAnswers answers;
+    Member(0, [&](D_UpdataBIOS& d) {
+        CDialog::SetModalObserver([&](CDialog& e) {
+            e.Control<CIPAddressCtrl>(1471)->SetAddress(kNew[0], kNew[1], kNew[2], kNew[3]);
+            guikit::Click(&e, IDOK);
+        });
+        d.OnChangeIPAddress();
+        CDialog::SetModalObserver(nullptr);
+        return TRUE;
+    });
+    ASSERT_FALSE(answers.Asked().empty());
+    EXPECT_EQ(answers.Asked().back().text, c.box);
+    EXPECT_EQ(answers.Asked().back().caption, "Warning");
+    if (std::string(c.name) == "NoModule") return; // the module is gone with its store
+    EXPECT_EQ(*store.File(kId, "Module.sys") != Data(263), c.written);
+    bool burned = false;
+    for (const auto& e : store.FileEvents())
+        burned = burned || (e.kind == zolemu::FileEvent::Burn && e.done);
+    EXPECT_EQ(burned, c.burned);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ChangeIPFailure, ::testing::ValuesIn(kFailures),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 TEST_F(ModuleSysEdits, ClockCommandsSetOrClearBit6OfByte117) {
     struct {
+        Road road;
         bool analog;
         uint8_t before, after;
-    } cases[] = {{true, 0x81, 0xC1}, {false, 0xC1, 0x81}};
+    } cases[] = {{Road::Network, true, 0x81, 0xC1},
+                 {Road::Network, false, 0xC1, 0x81},
+                 {Road::Serial, true, 0x02, 0x42}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(RoadName(c.road));
         Board(17, 0); // the 263-byte layout whatever the style
-        Prepare(Road::Network);
+        Prepare(c.road);
         Bytes file = Data(263);
         file[117] = c.before;
         store.SetFile(kId, "Module.sys", file);
@@ -232,6 +302,40 @@ TEST_F(ModuleSysEdits, COMASetupWritesRateAndModeAndChecksTheStyle) {
     });
     ASSERT_EQ(refused.Asked().size(), 1u);
     EXPECT_EQ(refused.Asked()[0].text, "Select module style Error...");
+}
+
+TEST_F(ModuleSysEdits, COMASetupOverSerialPassesNoFirmwareDateAndWritesTheFile) {
+    Board(15, 0);
+    Prepare(Road::Serial);
+    Bytes file = Data(263);
+    file[78] = 6, file[117] = 0xD0;
+    store.SetFile(kId, "Module.sys", file);
+    DWORD date = 1;
+    bool slowEnabled = true;
+    guikit::DialogAnswers answers;
+    answers.Push(IDOK);
+    Member(0, [&](D_UpdataBIOS& d) {
+        CDialog::SetModalObserver([&](CDialog& e) {
+            auto& c = static_cast<D_COMASetup&>(e);
+            date = c.m_FirmwareDate;
+            slowEnabled = e.GetDlgItem(D_COMASetup::IDC_SLOW_DETECT)->IsWindowEnabled();
+            guikit::PickRow(&e, D_COMASetup::IDC_MODE, 2);
+            guikit::Click(&e, IDOK);
+        });
+        d.OnCOMASetup();
+        CDialog::SetModalObserver(nullptr);
+        return TRUE;
+    });
+    EXPECT_EQ(date, 0u);
+    EXPECT_FALSE(slowEnabled);
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "Update Serial Port Parameter Success!!");
+    const auto written = *store.File(kId, "Module.sys");
+    ASSERT_EQ(written.size(), 263u);
+    EXPECT_EQ(written[78], 6) << "the rate code kept";
+    EXPECT_EQ(written[117] & 0xD0, 0xD0) << "bits 4, 6 and 7 kept";
+    EXPECT_NE(written[117] & 0x0F, 0) << "a mode other than Normal";
+    EXPECT_EQ(written[2] << 8 | written[3], PythonCrc(written));
 }
 
 } // namespace module_sys_edits_tests

@@ -154,13 +154,7 @@ class UploadTest : public UpdateBIOSTest {
             line.SetBaud(2400);
             line.AddModule(chain);
             line.SetMaster(kId);
-            line.SetHandler([this](const zolemu::ReceivedFrame& f) -> std::optional<zolemu::Reply> {
-                const bool transfer =
-                    f.rawData || (f.valid && f.group == 0x0F && !f.data.empty() &&
-                                  (f.data[0] == 0x10 || f.data[0] == 0x83 || f.data[0] == 0x82));
-                if (!transfer) return std::nullopt;
-                return store.Answer(f);
-            });
+            line.ShareStore(&store);
             ASSERT_TRUE(PlugSerialLine(line, kCom));
         }
     }

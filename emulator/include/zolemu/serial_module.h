@@ -20,6 +20,8 @@
 
 namespace zolemu {
 
+class FlashStore;
+
 enum class LineRole {
     Modules,       // command frames: master identify, per-ID probes, versions, board state, acknowledgements
     Loopback,      // a loop-back plug: every byte comes back, at any rate
@@ -44,6 +46,12 @@ struct ChainModule {
     std::string biosText = "N5.00.01 01/15/2009 "; // version text entries (20 characters each)
     uint8_t boardState = 0;
     std::vector<uint8_t> subModules; // (ID, style) pairs of a board with sub-IDs
+    // A family-20 board's chips (sub-IDs 0 to 3): the rate at which each answers its check (10 04 00 00
+    // 00 sub) and its EEPROM default (75 sub); 0 for no chip, -1 for a missing chip that the board
+    // reports as such (status 0) at every rate. The board's own frames go at the line's rate. The chip
+    // `refusedChip` acknowledges its EEPROM default with status 0.
+    std::vector<int> chipBauds;
+    int refusedChip = -1;
 };
 
 class SerialModule : public Recorder {
@@ -71,6 +79,10 @@ class SerialModule : public Recorder {
     void SetAckStatus(uint8_t status);             // status of the built-in acknowledgements (default 1)
     // Consulted before the built-in answers; a reply's rawFollows bytes come back to it as one raw record.
     void SetHandler(Handler handler);
+    // The chain's modules hold their files and memory in `store` (the one the TCP side serves, never a
+    // copy): file transfers, parameter reads and writes and their data go to it, after the handler.
+    // Null: the built-in answers only. The store must outlive the line or be unset first.
+    void ShareStore(FlashStore* store);
     void SetRateChange(RateChange mode); // answer to a baud-rate change (default Follow)
     // Take s-command frames too (a header whose length bytes are not complements): recorded with
     // ReceivedFrame::sCommand and answered with the s-reply 05 00 00 FF 5A A5 status (off by default).

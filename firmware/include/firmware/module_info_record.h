@@ -30,6 +30,10 @@ bool ExDataCrcMatches(const std::vector<uint8_t>& record, ExDataForm form);
 // `record` gets the first 322 bytes at most.
 enum class ExDataRead { Good, Unreadable, BadCrc };
 ExDataRead ReadModuleExData(CZOL_Net& link, int id, std::vector<uint8_t>* record);
+// The Ostrell record of module `id` read over `link` (the file "KV-Ostrell-EXDATA"): a length outside
+// 10 to the bytes read is unreadable, the CRC covers the length given, and `record` gets the first 422
+// bytes at most.
+ExDataRead ReadModuleOstrellExData(CZOL_Net& link, int id, std::vector<uint8_t>* record);
 // The texts of a record (its first 322 or 422 bytes).
 ModuleInfoTexts ReadExData(const std::vector<uint8_t>& record, ExDataForm form);
 // The record to write: `base` (a sound earlier record) or, when it is empty, a new one (SDRAM delays

@@ -141,6 +141,8 @@ class D_UpdataBIOS : public CDialog {
     void OnClearAllFiles();
     // "Reset": the control board's ROM loader reset (CB settings: COM 1670, m_BaudRate).
     void OnReset();
+    // "Reset EEPROM" of CB type 5: the chips found over the six rates, each reset at its own.
+    void ResetEEPROM();
     void OnNothing() {}
     // Module information "Clear": the four edits emptied, the four combos without a selection.
     void OnClearModuleInfo();
@@ -308,12 +310,21 @@ class D_UpdataBIOS : public CDialog {
     void ApplyStyleChecks(int style);
     void AttachedLinkControls();
     void FillModuleInfoCombos();
-    // The current module's 8000-series record (its first 322 bytes), read as the module holds it.
-    ExDataRead ReadCurrentExData(std::vector<uint8_t>* record);
-    // The module of the record commands, past the firmware gate (said so before 2005-11-30); a
-    // standalone dialog's scratch link is not reached here yet.
-    bool ReachExDataModule();
-    bool PassExDataGate();
+    // The module of the record commands: attached, the current one in the 8000-series form; standalone,
+    // the one reached on the scratch link, its form by its style byte.
+    struct ExDataModule {
+        int link = 0, id = 0;
+        ExDataForm form = ExDataForm::Series8000;
+        bool scratch = false;
+        ScratchModule reached;
+    };
+    // Reached and past the firmware gate (said so before 2005-11-30); a standalone link that fails
+    // is closed. `saving`: a ZOL-8000 says it cannot be saved.
+    bool ReachExDataModule(ExDataModule* module, bool saving);
+    void CloseExDataModule(const ExDataModule& module);
+    // The module's record in its form (at most the form's size), read as the module holds it.
+    ExDataRead ReadExDataOf(const ExDataModule& module, std::vector<uint8_t>* record);
+    bool PassExDataGate(const ExDataModule& module);
     void Enable(UINT id, bool on) { EnableDlgItem(static_cast<int>(id), on ? TRUE : FALSE); }
     void Check(UINT id, bool on) { CheckDlgButton(static_cast<int>(id), on ? BST_CHECKED : BST_UNCHECKED); }
     bool Checked(UINT id) const { return IsDlgButtonChecked(static_cast<int>(id)) == BST_CHECKED; }

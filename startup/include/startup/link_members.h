@@ -9,3 +9,6 @@ int ASCIISendData(const char* text, int length);
 bool PLOX_AutoDetectZOL_TSL(int port, char* baudIndex, unsigned char* out, unsigned char ID);
 // The program's simulation set-up: style, sub-style and board class of an ID, no I/O.
 void SetStyle_OnSimulation(int ID, int style, unsigned char subStyle);
+// The EEPROM reset's probe state on the open serial port: the ID as a family-20 module with sub-IDs
+// (its style and the current style 20, the current ID) and the serial reply mode 0x81, no I/O.
+void SetEEPROMResetState(int ID);

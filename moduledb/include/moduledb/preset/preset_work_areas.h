@@ -77,3 +77,24 @@ tsize ManualVModeSize(int id, int entry);
 // True when custom mode entry (0..9) of a module ID holds a timing: kind byte 0xFF (standard CRT
 // timing) or 0xFE (reduced blanking); any other kind is an empty entry.
 bool ManualVModeDefined(int id, int entry);
+
+// One timing entry of a manual video mode image (32 bytes from 4 + 32 * entry, big-endian).
+constexpr BYTE kVModeCRT = 0xFF, kVModeReducedBlanking = 0xFE; // the kinds; any other: empty
+constexpr BYTE kVModeNegative = 0xFF, kVModePositive = 0;      // sync polarities
+constexpr int kVModeEntrySize = 32;
+struct VModeEntry {
+    BYTE kind = 0;
+    DWORD clockKHz = 0;
+    WORD width = 0, height = 0;
+    WORD hFrequency = 0; // 0.1 kHz
+    WORD refresh = 0;    // 0.1 Hz
+    WORD hTotal = 0, hSync = 0, hBackPorch = 0;
+    WORD vTotal = 0, vSync = 0, vBackPorch = 0;
+    BYTE vPolarity = 0, hPolarity = 0;
+    BYTE pll[5] = {};
+    bool Defined() const { return kind == kVModeCRT || kind == kVModeReducedBlanking; }
+};
+VModeEntry VModeEntryOf(const BYTE* image, int entry);
+void PutVModeEntry(BYTE* image, int entry, const VModeEntry& e);
+// The image's length (324) and CRC16 over bytes 4 to 323, big-endian.
+void SealVModeImage(BYTE* image);
