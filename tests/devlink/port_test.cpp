@@ -9,6 +9,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "ctrl_zol/ccom.h"
 #include "ctrl_zol/port/clock.h"
 #include "ctrl_zol/port/serial_port.h"
 #include "ctrl_zol/port/tcp_socket.h"
@@ -220,6 +221,41 @@ TEST(PortClock, TallyAddsThePausesAskedForOnItsThreadOnly) {
     SleepMs(2);
     EXPECT_EQ(tally.Milliseconds(), 5005);
     EXPECT_EQ(later.Milliseconds(), 2);
+}
+
+// The test clock records the pauses of its own thread, returns at once, and leaves an outer clock
+// and other threads alone.
+TEST(PortClock, RecordedSleepsReturnAtOnceAndAreCountedOnTheirThreadOnly) {
+    const auto start = steady_clock::now();
+    const RecordSleepsOnThisThread clock;
+    SleepMs(50);
+    SleepMs(50);
+    {
+        const RecordSleepsOnThisThread inner(1);
+        SleepMs(5000);
+        EXPECT_EQ(inner.Sleeps(), (std::vector<int>{5000}));
+    }
+    SleepMs(7);
+    std::chrono::steady_clock::duration other{};
+    std::thread([&] {
+        const auto t0 = steady_clock::now();
+        SleepMs(30);
+        other = steady_clock::now() - t0;
+    }).join();
+    EXPECT_EQ(clock.Sleeps(), (std::vector<int>{50, 50, 7}));
+    EXPECT_EQ(clock.Count(50), 2);
+    EXPECT_GE(other, std::chrono::milliseconds(29));
+    EXPECT_LT(steady_clock::now() - start, std::chrono::milliseconds(2000));
+}
+
+// A serial read through the test clock: its 50 ms polls are counted, the idle limit plus one when
+// nothing comes.
+TEST(PortClock, TheTestClockCountsThePollsOfAnUnansweredRead) {
+    const RecordSleepsOnThisThread clock;
+    CCOM link;
+    char buffer[3];
+    EXPECT_EQ(link.ReadDataEx_T(buffer, 3, 1000), 0);
+    EXPECT_EQ(clock.Count(50), 1001);
 }
 
 } // namespace
