@@ -15,6 +15,7 @@
 #include "platform/dialog.h"
 #include "platform/menu.h"
 
+class CCOM;
 class D_Progress;
 class JobProgress;
 struct FirmwareBrowseRule;
@@ -170,6 +171,14 @@ class D_UpdataBIOS : public CDialog {
     virtual BOOL UpdateC20Java();
     virtual BOOL UpdateC20C();
     virtual BOOL C21();
+    // The ROM loader's burn of a C20 or C21 HEX file, bank by bank; true when every bank's CRC matched
+    // and the firmware was started.
+    bool BurnCBSerial(std::string path, std::string name);
+    // One bank: erase, select, load and CRC check, retried; `progress` advances by the bytes sent.
+    bool BurnTbin(BYTE bank, int start, int length, const uint8_t* bytes, int& progress, float step,
+                  CCOM& port);
+    // One byte to the loader and its one-byte answer; the count of answer bytes.
+    int SendLoaderByte(CCOM& port, char byte);
     virtual BOOL UpdateOstrellISP();
     virtual BOOL Upload_8668();
     virtual BOOL UpdateMCU8051();
