@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "crc16_arc.h"
+
 namespace zolemu {
 
 namespace {
@@ -26,16 +28,6 @@ int BankOf(const std::string& digits) {
 }
 
 } // namespace
-
-uint16_t RomLoader::Crc16(const uint8_t* bytes, size_t count) {
-    uint16_t crc = 0;
-    for (size_t i = 0; i < count; ++i) {
-        crc ^= bytes[i];
-        for (int b = 0; b < 8; ++b)
-            crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
-    }
-    return crc;
-}
 
 void RomLoader::SetScript(const RomLoaderScript& script) {
     std::lock_guard lock(m_mu);
@@ -166,7 +158,7 @@ Bytes RomLoader::Line(const std::string& line) {
     if (line.size() == 8 && std::sscanf(line.c_str(), "C 0 %4X%c", &end, &tail) == 1) {
         Bytes bank = m_selected >= 0 && m_banks.count(m_selected) ? m_banks[m_selected] : Bytes{};
         if (bank.size() < end + 1u) bank.resize(end + 1u, 0xFF);
-        uint16_t crc = Crc16(bank.data(), end + 1u);
+        uint16_t crc = Crc16Arc(bank.data(), end + 1u);
         if (m_script.wrongCrcs > 0) {
             --m_script.wrongCrcs;
             ++crc;

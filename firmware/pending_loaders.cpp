@@ -15,9 +15,6 @@ BOOL NotBuilt(const char* loader) {
 
 } // namespace
 
-BOOL D_UpdataBIOS::UpdateOstrellISP() {
-    return NotBuilt("UpdateOstrellISP");
-}
 BOOL D_UpdataBIOS::Upload_8668() {
     return NotBuilt("Upload_8668");
 }

@@ -119,6 +119,14 @@ class RomLoaderBurn : public UploadTest {
         pollCount = polls.Count(50);
         return result;
     }
+    BOOL RunC21(const FirmwareFile& file, int delay = 0) {
+        return Run(
+            [&](D_UpdataBIOS& d) {
+                d.m_Files[kC21] = file;
+                return d.C21();
+            },
+            delay);
+    }
     FirmwareFile Hex(const std::string& name, const std::string& text) {
         return Chosen(name, Bytes(text.begin(), text.end()));
     }
@@ -144,10 +152,7 @@ TEST_F(RomLoaderBurn, C21BurnsEveryBankThenStartsTheFirmware) {
     const FirmwareFile file = Hex("KV-C21-1.HEX", HexText());
     const FakeClock clock;
     guikit::DialogAnswers boxes;
-    EXPECT_TRUE(Run([&](D_UpdataBIOS& d) {
-        d.m_Files[kC21] = file;
-        return d.C21();
-    }));
+    EXPECT_TRUE(RunC21(file));
     EXPECT_EQ(Texts(boxes), (std::vector<std::string>{"Warning: Reboot module..."}));
     EXPECT_EQ(beeps, (std::vector<DWORD>{800050}));
     const std::vector<std::string> exchange = loader->Exchange();
@@ -182,10 +187,7 @@ TEST_F(RomLoaderBurn, TheLoadersCrcIsTheStoredCrcByAnOutsideReference) {
     const FirmwareFile file = Hex("KV-C21-2.hex", HexText());
     const FakeClock clock;
     guikit::DialogAnswers boxes;
-    ASSERT_TRUE(Run([&](D_UpdataBIOS& d) {
-        d.m_Files[kC21] = file;
-        return d.C21();
-    }));
+    ASSERT_TRUE(RunC21(file));
     const auto banks = loader->Banks();
     for (const TbinRecord& r : Tbin(file.name)) {
         SCOPED_TRACE(r.bank);
@@ -201,7 +203,6 @@ TEST_F(RomLoaderBurn, TheLoadersCrcIsTheStoredCrcByAnOutsideReference) {
         EXPECT_EQ(std::fscanf(p, "%u", &crc), 1);
         EXPECT_EQ(pclose(p), 0);
         EXPECT_EQ(crc, r.crc);
-        EXPECT_EQ(zolemu::RomLoader::Crc16(r.data.data(), r.data.size()), r.crc);
     }
 }
 
@@ -217,12 +218,7 @@ TEST_F(RomLoaderBurn, DataChunksArePacedByTheDelayIndex) {
         SCOPED_TRACE(c.delay);
         const FakeClock clock;
         guikit::DialogAnswers boxes;
-        ASSERT_TRUE(Run(
-            [&](D_UpdataBIOS& d) {
-                d.m_Files[kC21] = file;
-                return d.C21();
-            },
-            c.delay));
+        ASSERT_TRUE(RunC21(file, c.delay));
         const auto sleeps = clock.Sleeps();
         EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), DWORD(1)), c.pauses);
     }
@@ -253,14 +249,37 @@ TEST_F(RomLoaderBurn, FailedBanksAreRetriedAndThenReported) {
         const FirmwareFile file = Hex("KV-C21-4.hex", HexText(c.extraBanks));
         const FakeClock clock;
         guikit::DialogAnswers boxes;
-        const BOOL ok = Run([&](D_UpdataBIOS& d) {
-            d.m_Files[kC21] = file;
-            return d.C21();
-        });
+        const BOOL ok = RunC21(file);
         EXPECT_EQ(ok != 0, std::string(c.box).rfind("Warning", 0) == 0);
         EXPECT_EQ(Texts(boxes), (std::vector<std::string>{c.box}));
         EXPECT_EQ(loader->Started(), ok != 0);
         EXPECT_LT(pollCount, 2000);
+    }
+}
+
+// The Update button on CB type 2 runs the burn; the dispatcher's box follows only a failed one.
+TEST_F(RomLoaderBurn, TheUpdateButtonRunsTheBurnAndReportsItsFailure) {
+    const FirmwareFile file = Hex("KV-C21-5.hex", HexText());
+    for (int wrongCrcs : {0, 5}) {
+        SCOPED_TRACE(wrongCrcs);
+        loader = std::make_shared<zolemu::RomLoader>();
+        loader->SetScript({wrongCrcs, 0, 0, -1});
+        board.SetDevice(loader);
+        const FakeClock clock;
+        guikit::DialogAnswers boxes;
+        Run([&](D_UpdataBIOS& d) {
+            d.m_SelType = 0;
+            d.m_SelFirmware = 2;
+            d.m_Files[kC21] = file;
+            d.OnBiosupdate();
+            return TRUE;
+        });
+        const std::vector<std::string> expected =
+            wrongCrcs == 0 ? std::vector<std::string>{"Warning: Reboot module..."}
+                           : std::vector<std::string>{"Error: Burn CB Firmware Error...",
+                                                      "Error: Update C21 firmware Error!!..."};
+        EXPECT_EQ(Texts(boxes), expected);
+        EXPECT_EQ(loader->Started(), wrongCrcs == 0);
     }
 }
 

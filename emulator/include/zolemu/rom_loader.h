@@ -39,9 +39,6 @@ class RomLoader : public LineDevice {
     bool Started() const;                         // the firmware was started ('E', CR)
     int Resets() const;
 
-    // CRC-16/ARC (reflected 0x8005, initial 0), as the loader computes it.
-    static uint16_t Crc16(const uint8_t* bytes, size_t count);
-
   private:
     enum class Mode { Firmware, Command, Data };
     std::vector<uint8_t> Byte(uint8_t b);
