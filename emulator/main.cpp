@@ -1,5 +1,6 @@
 // zol-emulator: emulated network boards on loopback and, on request, a pseudo-terminal.
 #include "zolemu/board.h"
+#include "zolemu/isp_monitor.h"
 #include "zolemu/rom_loader.h"
 #include "zolemu/serial_module.h"
 #include "zolemu/wall.h"
@@ -150,7 +151,8 @@ int main(int argc, char** argv) {
             standalone = true;
         } else if (arg == "--serial") {
             serial = standalone = true;
-            if (hasValue && std::string(argv[i + 1]) == "rom-loader") {
+            if (hasValue &&
+                (std::string(argv[i + 1]) == "rom-loader" || std::string(argv[i + 1]) == "isp-monitor")) {
                 serialRole = argv[++i];
             }
         } else if (arg == "--wall" && hasValue) {
@@ -225,16 +227,22 @@ int main(int argc, char** argv) {
         std::printf("\n");
     }
     std::shared_ptr<zolemu::RomLoader> loader;
+    std::shared_ptr<zolemu::IspMonitor> monitor;
     zolemu::SerialModule loaderLine{zolemu::SerialModuleOptions{0, zolemu::LineRole::Device}};
-    if (serial && serialRole == "rom-loader") {
-        loader = std::make_shared<zolemu::RomLoader>(true);
-        loaderLine.SetDevice(loader);
+    if (serial && !serialRole.empty()) {
+        if (serialRole == "rom-loader") {
+            loader = std::make_shared<zolemu::RomLoader>(true);
+            loaderLine.SetDevice(loader);
+        } else {
+            monitor = std::make_shared<zolemu::IspMonitor>();
+            loaderLine.SetDevice(monitor);
+        }
         const std::string path = loaderLine.OpenSerial();
         if (path.empty()) {
             std::fprintf(stderr, "zol-emulator: cannot open a pseudo-terminal\n");
             return 1;
         }
-        std::printf("zol-emulator serial port %s (rom-loader)\n", path.c_str());
+        std::printf("zol-emulator serial port %s (%s)\n", path.c_str(), serialRole.c_str());
     } else if (serial) {
         const std::string path = boards.front()->Emu().OpenSerial();
         if (path.empty()) {
@@ -255,6 +263,12 @@ int main(int argc, char** argv) {
         for (const auto& [bank, bytes] : loader->Banks())
             std::printf("rom-loader: bank %02X holds %zu bytes\n", bank, bytes.size());
         std::printf("rom-loader: firmware %s\n", loader->Started() ? "started" : "not started");
+    }
+    if (monitor) {
+        for (const std::string& event : monitor->Events())
+            std::printf("isp-monitor: %s\n", event.c_str());
+        std::printf("isp-monitor: %zu RAM bytes, %zu flash bytes, %d bad frames\n", monitor->Ram().size(),
+                    monitor->Flash().size(), monitor->BadFrames());
     }
     std::printf("zol-emulator stopped\n");
     return 0;
