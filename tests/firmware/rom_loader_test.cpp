@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "app/trace_viewer.h"
 #include "ctrl_zol/port/clock.h"
 #include "ctrl_zol/port/serial_port.h"
 #include "firmware/version_search.h"
@@ -152,7 +154,22 @@ TEST_F(RomLoaderBurn, C21BurnsEveryBankThenStartsTheFirmware) {
     const FirmwareFile file = Hex("KV-C21-1.HEX", HexText());
     const FakeClock clock;
     guikit::DialogAnswers boxes;
-    EXPECT_TRUE(RunC21(file));
+    TempDir runtime;
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    std::vector<std::string> traced;
+    {
+        TraceViewer viewer;
+        EXPECT_TRUE(RunC21(file));
+        for (const std::string& line : viewer.Lines())
+            for (const char* head : {"Running", "DallasReset", "Open ", "BurnTbin", "Reboot", "C21()"})
+                if (line.rfind(head, 0) == 0) traced.push_back(line);
+    }
+    unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(traced, (std::vector<std::string>{"Running C21() ....", "DallasReset OK....",
+                                                "Open " + ConvertedFilePath(file.name, ".tbin") + " OK....",
+                                                "BurnTbin 0 ...", "BurnTbin 0 OK....", "BurnTbin 40 ...",
+                                                "BurnTbin 40 OK....", "BurnTbin 41 ...", "BurnTbin 41 OK....",
+                                                "Reboot module...", "C21() OK...."}));
     EXPECT_EQ(Texts(boxes), (std::vector<std::string>{"Warning: Reboot module..."}));
     EXPECT_EQ(beeps, (std::vector<DWORD>{800050}));
     const std::vector<std::string> exchange = loader->Exchange();
