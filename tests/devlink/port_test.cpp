@@ -119,6 +119,31 @@ TEST_F(Pty, ComPathFromEnvironmentOrTtyS) {
     unsetenv("QUILLON_COM4");
 }
 
+// One hook sees both modem lines in the order they change (a pseudo-terminal has neither); the DTR
+// hook still sees DTR alone.
+TEST_F(Pty, TheModemLineHookSeesDtrAndRtsInOrder) {
+    static std::vector<std::string> lines;
+    static std::vector<bool> dtr;
+    lines.clear();
+    dtr.clear();
+    SetModemLineHook([](int, ModemLine line, bool on) {
+        lines.push_back(std::string(line == ModemLine::DTR ? "DTR" : "RTS") + (on ? " on" : " off"));
+    });
+    SetDtrHook([](int, bool on) { dtr.push_back(on); });
+    SerialPort port;
+    port.SetRTS(true); // not open: no change to see
+    ASSERT_TRUE(port.Open(path));
+    port.SetRTS(false);
+    port.SetDTR(false);
+    port.SetDTR(true);
+    port.SetRTS(true);
+    SetModemLineHook(nullptr);
+    SetDtrHook(nullptr);
+    port.SetRTS(false);
+    EXPECT_EQ(lines, (std::vector<std::string>{"RTS off", "DTR off", "DTR on", "RTS on"}));
+    EXPECT_EQ(dtr, (std::vector<bool>{false, true}));
+}
+
 TEST_F(Pty, OpenIsExclusive) {
     SerialPort first, second;
     ASSERT_TRUE(first.Open(path));
