@@ -1,5 +1,7 @@
 #include "zolemu/flash_store.h"
 
+#include "crc16_arc.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -36,17 +38,6 @@ Reply Bytes(std::vector<uint8_t> bytes) {
     Reply r;
     r.bytes = std::move(bytes);
     return r;
-}
-
-// CRC-16/ARC (reflected 0xA001, initial 0), the files' own check.
-uint16_t Crc16Arc(const uint8_t* data, size_t n) {
-    uint16_t crc = 0;
-    for (size_t i = 0; i < n; ++i) {
-        crc ^= data[i];
-        for (int b = 0; b < 8; ++b)
-            crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
-    }
-    return crc;
 }
 
 void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) {

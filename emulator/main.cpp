@@ -1,5 +1,8 @@
 // zol-emulator: emulated network boards on loopback and, on request, a pseudo-terminal.
 #include "zolemu/board.h"
+#include "zolemu/isp_monitor.h"
+#include "zolemu/rom_loader.h"
+#include "zolemu/serial_module.h"
 #include "zolemu/wall.h"
 
 #include <algorithm>
@@ -22,7 +25,7 @@ constexpr int kKeepAlivePeriodMs = 1000;
 void Usage(FILE* to) {
     std::fprintf(
         to,
-        "usage: zol-emulator [--address A|auto] [--ack-status N] [--keep-alive ID,STYLE] [--serial]\n"
+        "usage: zol-emulator [--address A|auto] [--ack-status N] [--keep-alive ID,STYLE] [--serial [ROLE]]\n"
         "                    [--module ID,STYLE] [--quiet] [FAULT...]\n"
         "       zol-emulator --wall FILE [--quiet] [FAULT...]\n"
         "       zol-emulator --list-walls\n"
@@ -30,6 +33,9 @@ void Usage(FILE* to) {
         "  --ack-status N         status byte of the acknowledgement (1 done, 0 error, 255 refused)\n"
         "  --keep-alive ID,STYLE  send the watchdog keep-alive every second\n"
         "  --serial               also open a pseudo-terminal and print its path\n"
+        "  --serial rom-loader    the pseudo-terminal is a control board's ROM loader instead (any rate;\n"
+        "                         a carriage return after a pause resets it); what it saw is printed at the "
+        "end\n"
         "  --module ID,STYLE      a network board that identifies itself as module ID of STYLE\n"
         "  --wall FILE            the boards of a wall file, each on its own address (see the default wall)\n"
         "  --list-walls           the walls shipped in " ZOL_WALL_FOLDER " with their boards\n"
@@ -117,7 +123,7 @@ int main(int argc, char** argv) {
     zolemu::FaultOptions faults;
     uint8_t keepAliveId = 0, keepAliveStyle = 0;
     bool serial = false, quiet = false, keepAlive = false, standalone = false;
-    std::string wallFile;
+    std::string wallFile, serialRole;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -145,6 +151,10 @@ int main(int argc, char** argv) {
             standalone = true;
         } else if (arg == "--serial") {
             serial = standalone = true;
+            if (hasValue &&
+                (std::string(argv[i + 1]) == "rom-loader" || std::string(argv[i + 1]) == "isp-monitor")) {
+                serialRole = argv[++i];
+            }
         } else if (arg == "--wall" && hasValue) {
             wallFile = argv[++i];
         } else if (arg == "--quiet") {
@@ -216,7 +226,24 @@ int main(int argc, char** argv) {
             std::printf(" module %d style %d", m.id, m.style);
         std::printf("\n");
     }
-    if (serial) {
+    std::shared_ptr<zolemu::RomLoader> loader;
+    std::shared_ptr<zolemu::IspMonitor> monitor;
+    zolemu::SerialModule loaderLine{zolemu::SerialModuleOptions{0, zolemu::LineRole::Device}};
+    if (serial && !serialRole.empty()) {
+        if (serialRole == "rom-loader") {
+            loader = std::make_shared<zolemu::RomLoader>(true);
+            loaderLine.SetDevice(loader);
+        } else {
+            monitor = std::make_shared<zolemu::IspMonitor>();
+            loaderLine.SetDevice(monitor);
+        }
+        const std::string path = loaderLine.OpenSerial();
+        if (path.empty()) {
+            std::fprintf(stderr, "zol-emulator: cannot open a pseudo-terminal\n");
+            return 1;
+        }
+        std::printf("zol-emulator serial port %s (%s)\n", path.c_str(), serialRole.c_str());
+    } else if (serial) {
         const std::string path = boards.front()->Emu().OpenSerial();
         if (path.empty()) {
             std::fprintf(stderr, "zol-emulator: cannot open a pseudo-terminal\n");
@@ -229,6 +256,20 @@ int main(int argc, char** argv) {
     int sig = 0;
     sigwait(&stopSignals, &sig);
     boards.clear();
+    loaderLine.Stop();
+    if (loader) {
+        for (const std::string& line : loader->Exchange())
+            std::printf("rom-loader: %s\n", line.c_str());
+        for (const auto& [bank, bytes] : loader->Banks())
+            std::printf("rom-loader: bank %02X holds %zu bytes\n", bank, bytes.size());
+        std::printf("rom-loader: firmware %s\n", loader->Started() ? "started" : "not started");
+    }
+    if (monitor) {
+        for (const std::string& event : monitor->Events())
+            std::printf("isp-monitor: %s\n", event.c_str());
+        std::printf("isp-monitor: %zu RAM bytes, %zu flash bytes, %d bad frames\n", monitor->Ram().size(),
+                    monitor->Flash().size(), monitor->BadFrames());
+    }
     std::printf("zol-emulator stopped\n");
     return 0;
 }

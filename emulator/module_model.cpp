@@ -186,6 +186,7 @@ struct ModuleModel::Impl {
             0x55, 0xAA, f.address, static_cast<uint8_t>(0xFF - f.address), n, static_cast<uint8_t>(0xFF - n),
             state};
         out.resize(r, 0);
+        if (m.garbledBoardState) out[0] = 0xAA;
         return Bytes(out);
     }
 

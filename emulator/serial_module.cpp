@@ -183,6 +183,7 @@ struct SerialModule::Impl : IoLoop::Client {
     Bytes boxPending;
     Clock::time_point textDue{};
     int loaderState = 0;
+    std::shared_ptr<LineDevice> device;
     Outbox out;
 
     IoLoop loop{*this}; // last: it stops before the state above goes
@@ -282,6 +283,12 @@ struct SerialModule::Impl : IoLoop::Client {
             for (size_t i = 0; i < count; ++i)
                 OnLoaderByte(bytes[i], rate);
             break;
+        case LineRole::Device: {
+            const std::shared_ptr<LineDevice> d = device;
+            lock.unlock();
+            if (d) Send(d->OnBytes(bytes, count, rate), 0);
+            break;
+        }
         case LineRole::RgbhvSwitcher:
             boxPending.insert(boxPending.end(), bytes, bytes + count);
             textDue =
@@ -594,6 +601,26 @@ void SerialModule::SetBoxReplyDelay(int ms) {
 void SerialModule::QueueText(std::vector<uint8_t> reply) {
     std::lock_guard lock(impl_->mu);
     impl_->texts.push_back(std::move(reply));
+}
+
+void SerialModule::SetDevice(std::shared_ptr<LineDevice> device) {
+    std::lock_guard lock(impl_->mu);
+    impl_->device = std::move(device);
+    impl_->role = LineRole::Device;
+}
+
+void SerialModule::ControlLinePulse() {
+    impl_->loop.Run([this] {
+        int waiting = 0;
+        while (impl_->lineFd >= 0 && ioctl(impl_->lineFd, FIONREAD, &waiting) == 0 && waiting > 0)
+            impl_->OnLine(POLLIN);
+        std::shared_ptr<LineDevice> d;
+        {
+            std::lock_guard lock(impl_->mu);
+            d = impl_->device;
+        }
+        if (d) d->OnPulse();
+    });
 }
 
 void SerialModule::SetLoaderRateAnswer(int byte) {

@@ -15,18 +15,6 @@ BOOL NotBuilt(const char* loader) {
 
 } // namespace
 
-BOOL D_UpdataBIOS::UpdateC20Java() {
-    return NotBuilt("UpdateC20Java");
-}
-BOOL D_UpdataBIOS::UpdateC20C() {
-    return NotBuilt("UpdateC20C");
-}
-BOOL D_UpdataBIOS::C21() {
-    return NotBuilt("C21");
-}
-BOOL D_UpdataBIOS::UpdateOstrellISP() {
-    return NotBuilt("UpdateOstrellISP");
-}
 BOOL D_UpdataBIOS::Upload_8668() {
     return NotBuilt("Upload_8668");
 }

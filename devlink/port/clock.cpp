@@ -14,6 +14,7 @@ namespace {
 thread_local int t_skipSleeps = 0;
 constexpr int kSliceMs = 10;          // a long sleep is cut so the host's blocking step runs between slices
 thread_local long long t_askedMs = 0; // every pause asked for on this thread
+thread_local RecordSleepsOnThisThread* t_record = nullptr;
 
 } // namespace
 
@@ -24,6 +25,14 @@ uint32_t TickCount() {
 
 void SleepMs(int ms) {
     if (ms > 0) t_askedMs += ms;
+    if (t_record) {
+        t_record->m_sleeps.push_back(ms);
+        if (t_record->m_realMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(t_record->m_realMs));
+        else
+            std::this_thread::yield();
+        return;
+    }
     if (ms <= 0 || t_skipSleeps > 0) {
         std::this_thread::yield();
         return;
@@ -48,6 +57,18 @@ TallySleepsOnThisThread::TallySleepsOnThisThread() : m_start(t_askedMs) {}
 
 long long TallySleepsOnThisThread::Milliseconds() const {
     return t_askedMs - m_start;
+}
+
+RecordSleepsOnThisThread::RecordSleepsOnThisThread(int realMs) : m_realMs(realMs), m_outer(t_record) {
+    t_record = this;
+}
+
+RecordSleepsOnThisThread::~RecordSleepsOnThisThread() {
+    t_record = m_outer;
+}
+
+int RecordSleepsOnThisThread::Count(int ms) const {
+    return static_cast<int>(std::count(m_sleeps.begin(), m_sleeps.end(), ms));
 }
 
 TimeOfDay LocalTimeOfDay() {

@@ -81,7 +81,14 @@ int SerialPort::GetRate() const {
 
 bool SerialPort::SetDTR(bool on) {
     if (DtrHook hook = GetDtrHook(); hook && m_fd >= 0) hook(m_fd, on);
+    if (ModemLineHook hook = GetModemLineHook(); hook && m_fd >= 0) hook(m_fd, ModemLine::DTR, on);
     int bit = TIOCM_DTR;
+    return m_fd >= 0 && ioctl(m_fd, on ? TIOCMBIS : TIOCMBIC, &bit) == 0;
+}
+
+bool SerialPort::SetRTS(bool on) {
+    if (ModemLineHook hook = GetModemLineHook(); hook && m_fd >= 0) hook(m_fd, ModemLine::RTS, on);
+    int bit = TIOCM_RTS;
     return m_fd >= 0 && ioctl(m_fd, on ? TIOCMBIS : TIOCMBIC, &bit) == 0;
 }
 

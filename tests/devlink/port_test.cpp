@@ -9,6 +9,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "ctrl_zol/ccom.h"
 #include "ctrl_zol/port/clock.h"
 #include "ctrl_zol/port/serial_port.h"
 #include "ctrl_zol/port/tcp_socket.h"
@@ -118,6 +119,31 @@ TEST_F(Pty, ComPathFromEnvironmentOrTtyS) {
     unsetenv("QUILLON_COM4");
 }
 
+// One hook sees both modem lines in the order they change (a pseudo-terminal has neither); the DTR
+// hook still sees DTR alone.
+TEST_F(Pty, TheModemLineHookSeesDtrAndRtsInOrder) {
+    static std::vector<std::string> lines;
+    static std::vector<bool> dtr;
+    lines.clear();
+    dtr.clear();
+    SetModemLineHook([](int, ModemLine line, bool on) {
+        lines.push_back(std::string(line == ModemLine::DTR ? "DTR" : "RTS") + (on ? " on" : " off"));
+    });
+    SetDtrHook([](int, bool on) { dtr.push_back(on); });
+    SerialPort port;
+    port.SetRTS(true); // not open: no change to see
+    ASSERT_TRUE(port.Open(path));
+    port.SetRTS(false);
+    port.SetDTR(false);
+    port.SetDTR(true);
+    port.SetRTS(true);
+    SetModemLineHook(nullptr);
+    SetDtrHook(nullptr);
+    port.SetRTS(false);
+    EXPECT_EQ(lines, (std::vector<std::string>{"RTS off", "DTR off", "DTR on", "RTS on"}));
+    EXPECT_EQ(dtr, (std::vector<bool>{false, true}));
+}
+
 TEST_F(Pty, OpenIsExclusive) {
     SerialPort first, second;
     ASSERT_TRUE(first.Open(path));
@@ -220,6 +246,41 @@ TEST(PortClock, TallyAddsThePausesAskedForOnItsThreadOnly) {
     SleepMs(2);
     EXPECT_EQ(tally.Milliseconds(), 5005);
     EXPECT_EQ(later.Milliseconds(), 2);
+}
+
+// The test clock records the pauses of its own thread, returns at once, and leaves an outer clock
+// and other threads alone.
+TEST(PortClock, RecordedSleepsReturnAtOnceAndAreCountedOnTheirThreadOnly) {
+    const auto start = steady_clock::now();
+    const RecordSleepsOnThisThread clock;
+    SleepMs(50);
+    SleepMs(50);
+    {
+        const RecordSleepsOnThisThread inner(1);
+        SleepMs(5000);
+        EXPECT_EQ(inner.Sleeps(), (std::vector<int>{5000}));
+    }
+    SleepMs(7);
+    std::chrono::steady_clock::duration other{};
+    std::thread([&] {
+        const auto t0 = steady_clock::now();
+        SleepMs(30);
+        other = steady_clock::now() - t0;
+    }).join();
+    EXPECT_EQ(clock.Sleeps(), (std::vector<int>{50, 50, 7}));
+    EXPECT_EQ(clock.Count(50), 2);
+    EXPECT_GE(other, std::chrono::milliseconds(29));
+    EXPECT_LT(steady_clock::now() - start, std::chrono::milliseconds(2000));
+}
+
+// A serial read through the test clock: its 50 ms polls are counted, the idle limit plus one when
+// nothing comes.
+TEST(PortClock, TheTestClockCountsThePollsOfAnUnansweredRead) {
+    const RecordSleepsOnThisThread clock;
+    CCOM link;
+    char buffer[3];
+    EXPECT_EQ(link.ReadDataEx_T(buffer, 3, 1000), 0);
+    EXPECT_EQ(clock.Count(50), 1001);
 }
 
 } // namespace

@@ -232,12 +232,13 @@ TEST_F(UploadTest, AnEmptyPathFailsInTheCheckOrInTheUpload) {
     EXPECT_FALSE(G_ZOLNet[1].IsOnline());
 }
 
-// The board checks once the link is up; each failure closes the link. (A board-state query that
-// fails is not shown at the emulator here.)
+// The board checks once the link is up; each failure closes the link. A garbled board-state answer
+// fails the query.
 TEST_F(UploadTest, BoardChecksOfTheUpperBoardTheCPLDAndTheOSDData) {
     struct Case {
         const char* label;
         uint8_t boardState;
+        bool garbled;
         const char* version;
         int style;
         WithFile withFile;
@@ -247,19 +248,30 @@ TEST_F(UploadTest, BoardChecksOfTheUpperBoardTheCPLDAndTheOSDData) {
         bool ok;
         const char* box; // "": none
     } cases[] = {
-        {"C-SHS board, C-SHS file", 0xF8, kVersion, 7, &D_UpdataBIOS::UpdateUBFPGA, nullptr, kMirrowUB,
+        {"C-SHS board, C-SHS file", 0xF8, false, kVersion, 7, &D_UpdataBIOS::UpdateUBFPGA, nullptr, kMirrowUB,
          "KV-Brennic-C-SHS-FPGA-1.pof", true, ""},
-        {"C-SHS board, C-HSS file", 0xF8, kVersion, 7, &D_UpdataBIOS::UpdateUBFPGA, nullptr, kMirrowUB,
+        {"C-SHS board, C-HSS file", 0xF8, false, kVersion, 7, &D_UpdataBIOS::UpdateUBFPGA, nullptr, kMirrowUB,
          "KV-Brennic-C-HSS-FPGA-1.pof", false, "Check FPGA firmware file again..."},
-        {"old OSD data firmware", 0, "N5.00.01 05/13/2007 ", 1, nullptr, &D_UpdataBIOS::UpdateOSDData,
+        {"board query fails, UB FPGA", 0xF8, true, kVersion, 7, &D_UpdataBIOS::UpdateUBFPGA, nullptr,
+         kMirrowUB, "KV-Brennic-C-SHS-FPGA-1.pof", false, "Check module style error..."},
+        {"board query fails, CPLD", 0, true, kVersion, 4, &D_UpdataBIOS::UpdateCPLD, nullptr, kOstrell4UCPLD,
+         "KV-Ostrell4U1v-CPLD-1.jbc", false, "Check Module Style Error..."},
+        {"old OSD data firmware", 0, false, "N5.00.01 05/13/2007 ", 1, nullptr, &D_UpdataBIOS::UpdateOSDData,
          kZOLOSD, "KV-ZOL8000-DATA-1.osd", false, ""},
-        {"OSD data firmware of the day", 0, "N5.00.01 05/14/2007 ", 1, nullptr, &D_UpdataBIOS::UpdateOSDData,
-         kZOLOSD, "KV-ZOL8000-DATA-1.osd", true, ""},
+        {"OSD data firmware of the day", 0, false, "N5.00.01 05/14/2007 ", 1, nullptr,
+         &D_UpdataBIOS::UpdateOSDData, kZOLOSD, "KV-ZOL8000-DATA-1.osd", true, ""},
     };
     Prepare(Road::Network);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Board(17, c.boardState, c.version);
+        if (c.garbled) {
+            zolemu::ModuleSetup s;
+            s.boardState = c.boardState;
+            s.versionText = c.version;
+            s.garbledBoardState = true;
+            model.SetModule(kId, s);
+        }
         const FirmwareFile file = Chosen(c.name, Data(40));
         store.ForgetFiles(kId);
         store.ExpectPackets(44, 65536);

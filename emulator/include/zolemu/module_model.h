@@ -21,7 +21,8 @@ constexpr int kReleasePort = 60528;
 
 struct ModuleSetup {
     uint8_t style = 17;
-    uint8_t boardState = 0; // answered to the board state query
+    uint8_t boardState = 0;         // answered to the board state query
+    bool garbledBoardState = false; // the board state answer comes with a broken head
     // A module coming back after a reconfiguration: the first `probesBeforeState` board state
     // queries are answered with `earlyBoardState` instead.
     int probesBeforeState = 0;

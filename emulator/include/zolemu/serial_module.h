@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "zolemu/emulator.h"
+#include "zolemu/line_device.h"
 
 namespace zolemu {
 
@@ -29,6 +30,7 @@ enum class LineRole {
     DviSwitcher,   // DVI switch box: answers its probe, switches silently
     Rs485Switcher, // RS485 switch box: answers its probe, "OK" to a switch
     RgbhvSwitcher, // RGBHV switch box: answers each text command with the next queued text
+    Device,        // a LineDevice (SetDevice): a chip's loader or monitor
 };
 
 // How the chain answers a baud-rate change (sub-command 1A): follow it (acknowledge, then listen at the new
@@ -92,6 +94,11 @@ class SerialModule : public Recorder {
     void SetBoxAddress(int address);            // the box answers only its own address (default 1)
     void SetBoxReplyDelay(int ms);              // wait before a probe answer
     void QueueText(std::vector<uint8_t> reply); // RGBHV: the answer to the next text command
+
+    // Device: the line handed to `device` (role Device); ControlLinePulse delivers every byte still
+    // waiting on the line, then the DTR pulse, on the line's thread.
+    void SetDevice(std::shared_ptr<LineDevice> device);
+    void ControlLinePulse();
 
     // Winbond loader: the byte answered to the rate code (-1: echo the code of the device's rate).
     void SetLoaderRateAnswer(int byte);

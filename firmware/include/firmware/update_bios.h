@@ -15,6 +15,8 @@
 #include "platform/dialog.h"
 #include "platform/menu.h"
 
+class CCOM;
+class CZOL_Net;
 class D_Progress;
 class JobProgress;
 struct FirmwareBrowseRule;
@@ -26,6 +28,8 @@ DWORD VersionFileDate(const std::string& text);
 
 // The data folder's file named after a firmware file (its last four characters replaced).
 std::string ConvertedFilePath(const std::string& name, const char* extension);
+// The ISP monitor's RAMHEX frame of `n` bytes for RAM `address`: length, 13, address, bytes, check.
+std::vector<unsigned char> RamHexFrame(uint16_t address, const unsigned char* bytes, size_t n);
 
 class D_UpdataBIOS : public CDialog {
   public:
@@ -172,7 +176,17 @@ class D_UpdataBIOS : public CDialog {
     virtual BOOL UpdateC20Java();
     virtual BOOL UpdateC20C();
     virtual BOOL C21();
+    // The ROM loader's burn of a C20 or C21 HEX file, bank by bank; true when every bank's CRC matched
+    // and the firmware was started.
+    bool BurnCBSerial(std::string path, std::string name);
+    // One bank: erase, select, load and CRC check, retried; `progress` advances by the bytes sent.
+    bool BurnTbin(BYTE bank, int start, int length, const uint8_t* bytes, int& progress, float step,
+                  CCOM& port);
+    // One byte to the loader and its one-byte answer; the count of answer bytes.
+    int SendLoaderByte(CCOM& port, char byte);
     virtual BOOL UpdateOstrellISP();
+    // The ISP monitor's acknowledgement of the command `name` on `link` (03 0C F1, or 03 0B F2).
+    BOOL ReadIspAck(CZOL_Net& link, const std::string& name);
     virtual BOOL Upload_8668();
     virtual BOOL UpdateMCU8051();
     virtual BOOL gm1601();

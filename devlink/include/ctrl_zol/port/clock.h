@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace ctrl_zol::port {
 
@@ -33,6 +34,28 @@ class TallySleepsOnThisThread {
 
   private:
     long long m_start;
+};
+
+// The library's test clock: while one lives, SleepMs on the thread that made it records each pause
+// and returns at once, or after `realMs` real milliseconds when given (a device on another thread
+// then has time to answer between two polls). Other threads sleep as before.
+class RecordSleepsOnThisThread {
+  public:
+    explicit RecordSleepsOnThisThread(int realMs = 0);
+    ~RecordSleepsOnThisThread();
+    RecordSleepsOnThisThread(const RecordSleepsOnThisThread&) = delete;
+    RecordSleepsOnThisThread& operator=(const RecordSleepsOnThisThread&) = delete;
+    // Every pause asked for since this clock began, in order.
+    const std::vector<int>& Sleeps() const { return m_sleeps; }
+    // The pauses of exactly `ms` (the polls of a read count as its period).
+    int Count(int ms) const;
+    void Clear() { m_sleeps.clear(); }
+
+  private:
+    friend void SleepMs(int ms);
+    std::vector<int> m_sleeps;
+    int m_realMs;
+    RecordSleepsOnThisThread* m_outer;
 };
 
 // Hour, minute and second of the local time now.

@@ -34,6 +34,7 @@ class SerialPort {
     bool SetRate(int baud, bool noParity = true);
     int GetRate() const; // output rate as set, 0 when unknown
     bool SetDTR(bool on);
+    bool SetRTS(bool on);
 
     int BytesWaiting() const;                    // bytes in the input queue
     bool WaitInput(int timeoutMs) const;         // true when input is queued within the time
@@ -53,6 +54,13 @@ class SerialPort {
 using DtrHook = void (*)(int fd, bool on);
 void SetDtrHook(DtrHook hook);
 DtrHook GetDtrHook();
+
+// Both modem-control lines: SetDTR and SetRTS hand each change to this hook too (when set), in the
+// order they happen, before the ioctl. Thread-safe.
+enum class ModemLine { DTR, RTS };
+using ModemLineHook = void (*)(int fd, ModemLine line, bool on);
+void SetModemLineHook(ModemLineHook hook);
+ModemLineHook GetModemLineHook();
 
 // Baud-rate table of the serial detections, index 0 to 10.
 constexpr int kBaudTable[11] = {14400, 300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};

@@ -1,0 +1,21 @@
+// A device that takes over a serial line of zolemu::SerialModule (LineRole::Device): the bytes the PC
+// sent reach it in order, and what it returns goes back on the line. A pseudo-terminal has no control
+// lines: the test's port hook passes a DTR pulse on with SerialModule::ControlLinePulse.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace zolemu {
+
+class LineDevice {
+  public:
+    virtual ~LineDevice() = default;
+    // Bytes received at the line's rate; returns the answer (empty: none).
+    virtual std::vector<uint8_t> OnBytes(const uint8_t* bytes, size_t count, int baud) = 0;
+    // A DTR pulse, after every byte the PC wrote before it was delivered.
+    virtual void OnPulse() {}
+};
+
+} // namespace zolemu
