@@ -1,5 +1,5 @@
 // Overlay commands of the image menu: each opens the settings dialog of its subsystem for this
-// window's image, or toggles one field. A dialog's parent is recorded as 1 (this window) or 0 (none).
+// window's image, or toggles one field.
 #include <string_view>
 
 #include "audio/alarm_dialog.h"
@@ -7,23 +7,17 @@
 #include "audio/set_meter_8000_dialog.h"
 #include "audio/set_meter_choice.h"
 #include "audio/set_meter_dialog.h"
-#include "controlwnd/dialog_contracts.h"
 #include "controlwnd/module_command_steps.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/globals.h"
 #include "osd/router_source_osd.h"
 #include "osd/setting_osd.h"
+#include "output/pan_region_of_interest.h"
 #include "output/set_border.h"
 #include "output/set_safe_area.h"
 #include "output/setting_crop_size.h"
 #include "output/underscan.h"
-
-namespace {
-
-constexpr int kThisWindow = 1, kNoParent = 0;
-
-} // namespace
 
 void W_ImageWnd::OnSetUpOSD() {
     tmodule& m = G_Module[m_Link][m_ModuleID];
@@ -117,7 +111,8 @@ void W_ImageWnd::OnSetAlarm() {
 void W_ImageWnd::OnPanImage() {
     if (G_Module[m_Link][m_ModuleID].I_Style == 17) {
         PanelBracket bracket;
-        OpenDialogByName("D_PanRegionOfInterest", kThisWindow);
+        D_PanRegionOfInterest dialog(this);
+        dialog.DoModal();
         return;
     }
     m_ismoveimage = m_ismoveimage == 1 ? 0 : 1;

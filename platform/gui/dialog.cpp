@@ -174,7 +174,13 @@ BOOL CDialog::Build(CWnd* parent) {
         flags |= Qt::FramelessWindowHint;
     else
         flags |= CaptionFlags(t->style);
-    auto* w = new DialogWidget(parent ? parent->GetWidget() : nullptr, flags);
+    // A child dialog lies in its parent's client area, as a control does.
+    const bool child = (t->style & WS_CHILD) && parent && parent->GetClientWidget();
+    auto* w = new DialogWidget(child    ? parent->GetClientWidget()
+                               : parent ? parent->GetWidget()
+                                        : nullptr,
+                               flags);
+    if (child) w->setWindowFlags(Qt::Widget);
     if ((t->style & WS_CAPTION) != WS_CAPTION && (t->style & (DS_MODALFRAME | WS_BORDER))) {
         // A popup without a caption still shows its frame.
         w->setProperty(kPopupFrame, true);
@@ -184,12 +190,12 @@ BOOL CDialog::Build(CWnd* parent) {
     const QFontMetrics fm(*m_font);
     const int avg = fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     m_base = {(avg / 26 + 1) / 2, fm.height()};
-    Attach(w, nullptr, 0, t->style, true);
+    Attach(w, child ? parent : nullptr, 0, t->style, true);
     m_pParent = parent;
     w->setWindowTitle(QString::fromLocal8Bit(t->caption.c_str()));
     const RECT client = MapDialogRect({0, 0, t->width, t->height});
     w->resize(client.right, client.bottom);
-    if (!(t->style & WS_THICKFRAME)) w->setFixedSize(client.right, client.bottom);
+    if (!(t->style & WS_THICKFRAME) && !child) w->setFixedSize(client.right, client.bottom);
 
     int radioGroup = 0;
     for (const auto& c : t->controls) {
@@ -214,7 +220,9 @@ BOOL CDialog::Build(CWnd* parent) {
         m_controls.push_back(std::move(control));
     }
 
-    if (t->style & DS_CENTERMOUSE) {
+    if (child) {
+        w->move(0, 0);
+    } else if (t->style & DS_CENTERMOUSE) {
         const QPoint m = QCursor::pos();
         w->move(m.x() - client.right / 2, m.y() - client.bottom / 2);
     } else {

@@ -1,6 +1,7 @@
 // The window DC and its backing image, painting at once, layered windows.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QWidget>
 #include <QWindow>
@@ -154,7 +155,19 @@ void ShowOnScreenNow(QWidget* w) {
 
 BOOL CWnd::SetLayeredWindowAttributes(COLORREF key, BYTE alpha, DWORD flags) {
     QWidget* w = GetWidget();
-    if (!w || !w->isWindow()) return FALSE;
+    if (!w) return FALSE;
+    if (!w->isWindow()) {
+        // A child window: painted at that alpha over what its parent shows; no colour key.
+        if (!(flags & LWA_ALPHA) || (flags & LWA_COLORKEY)) return FALSE;
+        m_dwExStyle |= WS_EX_LAYERED;
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(w);
+            w->setGraphicsEffect(effect);
+        }
+        effect->setOpacity(alpha / 255.0);
+        return TRUE;
+    }
     m_dwExStyle |= WS_EX_LAYERED;
     if (flags & LWA_ALPHA) w->setWindowOpacity(alpha / 255.0);
     if (flags & LWA_COLORKEY) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "guikit/gui_kit.h"
+#include "platform/dc.h"
 #include "platform/dialog.h"
 #include "platform/image_list.h"
 #include "platform/notify.h"
@@ -182,7 +183,84 @@ RECT ChildRect(CWnd& dialog, int id) {
     return r;
 }
 
+const char* kChildPane = R"(# a child dialog without a frame
+dialog 9008
+  size 40 20
+  style child
+  font 8 "MS Sans Serif"
+  control 1 button "OK" 2 2 30 12
+end
+)";
+
+// A black window, and a red child dialog in it.
+class BlackWnd : public CWnd {
+  public:
+    const MessageMap* GetMessageMap() const override {
+        static const MessageMap map{nullptr, {OnMessage<WM_PAINT, &BlackWnd::OnPaint>()}};
+        return &map;
+    }
+    void OnPaint() {
+        CPaintDC dc(this);
+        RECT r;
+        GetClientRect(&r);
+        dc.FillSolidRect(r, RGB(0, 0, 0));
+    }
+};
+
+class RedPane : public CDialog {
+  public:
+    RedPane() : CDialog(9008) {}
+    const MessageMap* GetMessageMap() const override {
+        static const MessageMap map{CDialog::GetMessageMap(), {OnMessage<WM_PAINT, &RedPane::OnPaint>()}};
+        return &map;
+    }
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        ShowDlgItem(IDOK, SW_HIDE);
+        return TRUE;
+    }
+    void OnPaint() {
+        CPaintDC dc(this);
+        RECT r;
+        GetClientRect(&r);
+        dc.FillSolidRect(r, RGB(200, 0, 0));
+    }
+};
+
 } // namespace
+
+// A template with the child style lies in its parent's client area: at (0, 0), moved and sized in the
+// parent's coordinates by the program (no fixed size), destroyed with its parent; with an alpha it is
+// painted blended over what the parent shows.
+TEST(Dialog, AChildTemplateLiesInItsParentAndBlendsAtItsAlpha) {
+    std::string error;
+    AddDialogTemplates(ParseDialogTemplates(kChildPane, &error));
+    ASSERT_EQ(error, "");
+    BlackWnd parent;
+    ASSERT_TRUE(parent.Create("parent", WS_POPUP | WS_VISIBLE, {100, 100, 300, 200}, nullptr));
+    RedPane pane;
+    ASSERT_TRUE(pane.Create(9008, &parent));
+    EXPECT_FALSE(pane.GetWidget()->isWindow());
+    RECT r;
+    pane.GetWindowRect(&r);
+    EXPECT_EQ(r.left, 100);
+    EXPECT_EQ(r.top, 100);
+    pane.MoveWindow(20, 10, 120, 60);
+    pane.ShowWindow(SW_SHOW);
+    pane.GetWindowRect(&r);
+    EXPECT_EQ(r, (RECT{120, 110, 240, 170}));
+    guikit::ProcessEvents(20);
+    EXPECT_EQ(guikit::PixelAt(guikit::Grab(&parent), 60, 40), RGB(200, 0, 0));
+    EXPECT_TRUE(pane.SetLayeredWindowAttributes(0, 128, LWA_ALPHA));
+    EXPECT_FALSE(pane.SetLayeredWindowAttributes(RGB(1, 2, 3), 0, LWA_COLORKEY))
+        << "no colour key on a child";
+    guikit::ProcessEvents(20);
+    const QImage shot = guikit::Grab(&parent);
+    EXPECT_NEAR(GetRValue(guikit::PixelAt(shot, 60, 40)), 100, 2);
+    EXPECT_EQ(guikit::PixelAt(shot, 10, 5), RGB(0, 0, 0));
+    parent.DestroyWindow();
+    EXPECT_EQ(pane.GetSafeHwnd(), nullptr);
+}
 
 TEST(DialogTemplate, ParsesAndReportsTheLineOfAnError) {
     const auto good = ParseDialogTemplates(kAllControls);

@@ -25,7 +25,8 @@ class CDialog : public CWnd {
     // Runs the dialog in its own loop; returns the end code (IDOK, IDCANCEL, ...), -1 when the
     // template is missing.
     virtual INT_PTR DoModal();
-    // A modeless dialog; shown when its template has the visible style.
+    // A modeless dialog; shown when its template has the visible style. A template with the child
+    // style lies in the parent's client area at (0, 0), sized by the program.
     BOOL Create(UINT templateId, CWnd* parent = nullptr);
     void EndDialog(int result);
     BOOL DestroyWindow() override;

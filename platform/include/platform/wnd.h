@@ -120,6 +120,8 @@ class CWnd {
     void Invalidate(BOOL erase = TRUE);
     void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
     void ValidateRect(const RECT* rect);
+    // A top-level window's opacity or colour key; a child window is painted at the alpha over its
+    // parent (LWA_ALPHA only).
     BOOL SetLayeredWindowAttributes(COLORREF key, BYTE alpha, DWORD flags);
     void UpdateWindow();
     BOOL RedrawWindow(UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);

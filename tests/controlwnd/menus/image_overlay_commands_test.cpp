@@ -11,6 +11,7 @@
 #include "module_params_fixture.h"
 #include "osd/router_source_osd.h"
 #include "osd/setting_osd.h"
+#include "output/pan_region_of_interest.h"
 #include "output/set_border.h"
 #include "output/set_safe_area.h"
 #include "output/setting_crop_size.h"
@@ -36,13 +37,15 @@ DialogResult RecordOpened(const std::string& call) {
     return DialogResult{IDOK, 255};
 }
 
-// The real safe-area dialogs, recorded as their openers constructed them and closed with OK (which
-// sends nothing more).
+// The real safe-area and pan dialogs, recorded as their openers constructed them (the pan dialog's
+// 1: its parent is the image window) and closed with OK (which sends nothing more).
 void RecordSafeAreaDialogs(CDialog& d) {
     std::string call;
     if (auto* crop = dynamic_cast<D_SettingCropSize*>(&d))
         call = "D_SettingCropSize 0 " + std::to_string(crop->m_nWindow) + " " +
                std::to_string(crop->m_nMode) + " " + std::to_string(crop->m_bGroup);
+    else if (auto* pan = dynamic_cast<D_PanRegionOfInterest*>(&d))
+        call = std::string("D_PanRegionOfInterest ") + (pan->m_pImageWnd == d.GetParent() ? "1" : "0");
     else if (auto* safe = dynamic_cast<D_SetSafeArea*>(&d))
         call = "D_SetSafeArea 0 " + std::to_string(safe->m_nLink) + " " + std::to_string(safe->m_nID) + " " +
                std::to_string(safe->m_nImage);
@@ -139,6 +142,38 @@ TEST_F(ImageOverlay, UnderscanOpensItsDialogForTheImage) {
     for (const auto& f : emu.Frames())
         underscans += f.valid && f.data.size() == 7 && f.data[0] == 0x7A && f.data[1] == 1;
     EXPECT_EQ(underscans, 2) << "the step and OK";
+}
+
+// "Pan Region-of-Interest" on a type-17 image: the real dialog inside the panel bracket; its "X +"
+// reaches the module as the crop of this window's image, and Cancel sends the opening crop back.
+TEST_F(ImageOverlay, PanRunsTheRegionDialogOnTheImageAndAStepReachesTheModule) {
+    tmodule& m = Module(17, 0x20120101);
+    m.B_OutputSize[0] = {1920, 1080};
+    timage& im = m.B_Image[0][1];
+    im.I_CropSourceLeftRate = im.I_CropSourceTopRate = 0.25;
+    im.I_CropSourceRightRate = im.I_CropSourceBottomRate = 0.5;
+    Window();
+    int opened = 0;
+    std::vector<std::vector<uint8_t>> stepped;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        ++opened;
+        EXPECT_EQ(d.GetTemplateId(), 491u);
+        emu.ClearRecords();
+        guikit::Click(&d, D_PanRegionOfInterest::IDC_X_PLUS);
+        for (const auto& f : emu.Frames())
+            if (f.valid && f.data.size() == 11 && f.data[0] == 0x00) stepped.push_back(f.data);
+        guikit::Click(&d, IDCANCEL);
+    });
+    ImageCommand(32839);
+    CDialog::SetModalObserver(nullptr);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(OpenedDialogs().empty()) << "no recorded stand-in";
+    EXPECT_TRUE(PanelRefreshed());
+    ASSERT_EQ(stepped.size(), 1u);
+    // Image 1, left 482 (480 + 2), top 270, width 480, height 270, cropped.
+    EXPECT_EQ(stepped[0], (std::vector<uint8_t>{0x00, 1, 0xE2, 0x01, 0x0E, 0x01, 0xE0, 0x01, 0x0E, 0x01, 1}));
+    EXPECT_EQ(im.I_CropSourceLeftRate, 0.25);
+    EXPECT_EQ(im.I_IsCrop & 1, 0);
 }
 
 // "Set Up OSD": the OSD label dialog on this window's image in process mode, inside the panel
