@@ -45,11 +45,10 @@ std::vector<ChipWrite> ChipWrites(const std::vector<ReceivedFrame>& frames) {
         if (f.valid && !f.rawData && f.group == kGroupExtended && d.size() >= 7 && d[0] == kSubParameter &&
             d[1] == 'W') {
             ChipWrite w = Write(f, "RUV_8000_Parameter", d[2], d[3], uint32_t(d[4] | (d[5] << 8)), {});
-            if (d.size() == 7u + d[6]) {
-                w.bytes.assign(d.begin() + 7, d.end());
-            } else if (i + 1 < frames.size() && frames[i + 1].rawData) {
+            if (i + 1 < frames.size() && frames[i + 1].rawData)
                 w.bytes = frames[++i].data;
-            }
+            else if (d.size() == 7u + d[6])
+                w.bytes.assign(d.begin() + 7, d.end());
             out.push_back(std::move(w));
             continue;
         }
