@@ -115,5 +115,7 @@ class D_KorvaneTest : public CDialog {
     // Address text of a row checked against the page's digits: -1 skip, -2 error shown (and
     // `stop` tells whether the write of the rows ends), else the address.
     long RowAddress(int row, bool* stop);
+    void CheckAD9888Pass();
+    void ModeTestPass();
     void Waits(const char* name);
 };
