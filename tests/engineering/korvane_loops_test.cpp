@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "korvane_fixture.h"
+#include "moduledb/tables/name_tables.h"
+#include "moduledb/text_helpers.h"
 #include "optionpanel/trace_lines.h"
 #include "platform/clock.h"
 #include "platform/timer_state.h"
@@ -129,6 +132,55 @@ TEST_F(KorvaneLoops, CommunicationAndModeTestShareTheRunningFlag) {
     guikit::Click(&D(), 1887);
     Tick(kCommunication);
     EXPECT_EQ(Period(kCommunication), 0u);
+}
+
+// A mode-test tick: every member's mode from the step table (wrapping after 33; from step 24 the
+// family-15 members keep theirs), its images' labels, the 10 s wait, the window report traced; a
+// report the module refuses is said and the test goes on.
+TEST_F(KorvaneLoops, ModeTestStep) {
+    FakeClock clock;
+    Module(4, 15);
+    Module(3, 19);
+    ResetGroupTable();
+    for (int id : {kID, 4, 3})
+        AppendGroupMember(0, BYTE(id), 0, kLink);
+    G_GroupHeader.groupCount = 1;
+    for (int id : {kID, 4, 3}) {
+        G_Module[kLink][id].B_OutputMode[0] = 0;
+        G_Module[kLink][id].B_ImageCount[0] = 2;
+        for (int i = 0; i < 2; ++i) {
+            G_Module[kLink][id].B_Image[0][i].I_LabelSize = 0x40;
+            std::memset(G_Module[kLink][id].B_Image[0][i].I_LabelText, 'x', 128);
+        }
+    }
+    Bytes report(368, 0);
+    std::memcpy(report.data(), "Input 1", 7);
+    std::memcpy(report.data() + 46, "Input 2", 7);
+    model.SetMemory(kID, 0x80, 255, 0, report);
+    optionpanel_test::Traces traces;
+    guikit::Click(&D(), 2081);
+    D().m_nModeStep = 34 + 24;
+    Tick(kModeTest);
+    EXPECT_EQ(G_Module[kLink][kID].B_OutputMode[0], 40);
+    EXPECT_EQ(G_Module[kLink][4].B_OutputMode[0], 0) << "family 15 keeps its mode from step 24";
+    EXPECT_EQ(G_Module[kLink][3].B_OutputMode[0], 40);
+    const timage& image = G_Module[kLink][kID].B_Image[0][1];
+    EXPECT_EQ(image.I_LabelSize, 0x43);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.I_LabelText)), "800x600 (75Hz)");
+    EXPECT_EQ(image.I_LabelText[40], 'x') << "the copy stays within 32 characters";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(G_Module[kLink][4].B_Image[0][0].I_LabelText)),
+              G_ResolutionName[G_ModeNameIndex[0]]);
+    EXPECT_EQ(G_Module[kLink][3].B_Image[0][0].I_LabelSize, 0x40) << "type 19 gets no label";
+    EXPECT_EQ(clock.Sleeps(), (std::vector<DWORD>{10000}));
+    EXPECT_TRUE(guikit::WaitFor([&] {
+        return traces.Count("Window 1 Input 1\r\nWindow 2 Input 2\r\n") == 1 && traces.Count("59  ") == 1;
+    }));
+    EXPECT_EQ(Period(kModeTest), 1000u);
+    model.RefuseRead(kID, 0x80, 0);
+    Tick(kModeTest);
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "Error");
+    EXPECT_EQ(D().m_nModeStep, 60);
 }
 
 // The state block's bytes 0-3 and 4-11 as texts, caption "WARNING"; a module that does not answer

@@ -425,6 +425,17 @@ TEST_F(PanelButtons, TestWindowKeyMakesOneDialogAndResetsTheCounters) {
         if (press == 0) {
             guikit::Click(dialog, 1667); // page 1
             guikit::Click(dialog, 1179); // WORD
+            // The communication test raises the main window's flag at each tick, Stop lowers it; the
+            // mode test holds the modules' own modes while it runs.
+            guikit::Click(dialog, 1887);
+            dialog->SendMessage(WM_TIMER, 2724, 0);
+            EXPECT_EQ(G_pControlWnd->m_IsAutoTest, 1);
+            guikit::Click(dialog, 1887);
+            EXPECT_EQ(G_pControlWnd->m_IsAutoTest, 0);
+            guikit::Click(dialog, 2081);
+            EXPECT_EQ(G_pControlWnd->m_KeepModuleResolution, 1);
+            guikit::Click(dialog, 2081);
+            EXPECT_EQ(G_pControlWnd->m_KeepModuleResolution, 0);
         } else {
             EXPECT_EQ(dialog->m_nPage, 1);
             EXPECT_TRUE(dialog->IsDlgButtonChecked(1179));
