@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "korvane_fixture.h"
+#include "moduledb/helpers.h"
 #include "moduledb/tables/name_tables.h"
 #include "moduledb/text_helpers.h"
 #include "optionpanel/trace_lines.h"
@@ -314,6 +315,27 @@ UserDialogAnswer Chosen(const std::string& path) {
     UserDialogAnswer a;
     a.path = path;
     return a;
+}
+
+// Adj 0 to default: brightness 128, contrast 64, saturation 64, hue 0 over image 0's height on the
+// output less its label.
+TEST_F(KorvaneLoops, AdjToDefault) {
+    tmodule& m = G_Module[kLink][kID];
+    m.B_OutputSize[0] = {1920, 1080};
+    timage& image = m.B_Image[0][0];
+    image.I_CropGoalLeftRate = 0.1;
+    image.I_CropGoalTopRate = 0.2;
+    image.I_CropGoalRightRate = 0.6;
+    image.I_CropGoalBottomRate = 0.7;
+    image.I_Flags = 1;
+    image.I_LabelSize = 2;
+    RECT rect{};
+    ModuleRateToRect(kLink, kID, 0.1, 0.2, 0.6, 0.7, 1920, 1080, &rect);
+    guikit::Click(&D(), 1487);
+    EXPECT_EQ(G_ZOLNet[kLink].m_AdjC[kID][0], rect.bottom - rect.top - G_LabelFontHeight[2]);
+    EXPECT_EQ(G_ZOLNet[kLink].m_AdjA[kID][0], 64);
+    EXPECT_EQ(G_ZOLNet[kLink].m_AdjB[kID][0], 64);
+    EXPECT_EQ(emu.Frames().size(), 1u);
 }
 
 struct ExtractCase {

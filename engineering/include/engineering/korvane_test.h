@@ -117,5 +117,4 @@ class D_KorvaneTest : public CDialog {
     long RowAddress(int row, bool* stop);
     void CheckAD9888Pass();
     void ModeTestPass();
-    void Waits(const char* name);
 };

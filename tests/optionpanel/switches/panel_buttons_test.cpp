@@ -457,6 +457,26 @@ TEST_F(PanelButtons, TestWindowKeyMakesOneDialogAndResetsTheCounters) {
         EXPECT_FALSE(GetLabelStaticState(slot, &state)) << slot;
 }
 
+// The factory test's Open All Image on the panel's module: the open images placed and shown, a closed
+// one hidden, none left moving.
+TEST_F(PanelButtons, FactoryTestOpenAllImageShowsTheOpenImages) {
+    Add(0, 13, 1, 4);
+    Make();
+    G_Module[kLink][0].B_Image[0][1].I_IsOpen = 0;
+    for (int i = 0; i < 4; ++i)
+        G_pImageWnd[kLink][0][0][i]->m_ismoveimage = 1;
+    PressKey(Qt::Key_F10, kCtrlAltShift);
+    auto* dialog = dynamic_cast<D_KorvaneTest*>(Panel().m_pTestDialog);
+    ASSERT_NE(dialog, nullptr);
+    guikit::Click(dialog, 1426);
+    for (int i = 0; i < 4; ++i) {
+        W_ImageWnd* w = G_pImageWnd[kLink][0][0][i];
+        EXPECT_EQ(w->m_ismoveimage, 0) << i;
+        EXPECT_EQ(bool(w->IsWindowVisible()), i != 1) << i;
+    }
+    EXPECT_EQ(G_Module[kLink][0].B_WndTop_ZOL4x[0], 3) << "the last open image placed";
+}
+
 // The cursor over the panel stops the blinking of output 0's windows only.
 TEST_F(PanelButtons, SetCursorClearsTheBlinkOfOutput0) {
     Add(0, 17, 2, 3);
