@@ -237,7 +237,8 @@ INSTANTIATE_TEST_SUITE_P(Shipped, ShippedWall, ::testing::ValuesIn(ShippedWalls(
                          [](const auto& param) { return param.param; });
 
 // The factory test dialog of engineering.wall as an engineer opens it: the panel's hidden command, a
-// page selected, then Check State, 1601 Register, SDRAM Clock delay and DCLK SHIFT from its buttons
+// page selected, the Test Command loop started and ended, Check All Signal, then Check State, 1601
+// Register, SDRAM Clock delay and DCLK SHIFT from its buttons
 // (pictures in <build>/screenshots/wall_engineering_korvane*.png).
 class EngineeringWall : public ::testing::Test, protected ConsoleRunFolders {
   protected:
@@ -266,6 +267,10 @@ TEST_F(EngineeringWall, FactoryTestOpensItsEngineeringDialogs) {
            << "window \"KORVANE Test\" command 1661\n"
            << "window \"KORVANE Test\" grab " << shot << ".png\n";
     const std::pair<int, int> tools[] = {{1385, 313}, {1977, 418}, {1735, 357}, {1032, 315}};
+    // The Test Command loop started and ended, then Check All Signal, whose box is answered.
+    script << "window \"KORVANE Test\" command 2203\nwindow \"KORVANE Test\" command 2204\n"
+           << "window \"KORVANE Test\" command 1688\nbox IDOK\n"
+           << "window \"KORVANE Test\" grab " << shot << "_loop.png\n";
     for (auto [button, dialog] : tools)
         script << "window \"KORVANE Test\" command " << button << "\ndialog " << dialog << " grab " << shot
                << "_" << dialog << ".png\ndialog " << dialog << " 2\n";
@@ -279,6 +284,7 @@ TEST_F(EngineeringWall, FactoryTestOpensItsEngineeringDialogs) {
             << button << "\n"
             << log;
     EXPECT_TRUE(viewer->Has("OnOpentestdialog 0")) << log;
+    EXPECT_NE(log.find("Process 1 Video: No Video AL Normal AH Normal"), std::string::npos) << log;
 }
 
 } // namespace

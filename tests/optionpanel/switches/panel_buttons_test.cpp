@@ -457,9 +457,9 @@ TEST_F(PanelButtons, TestWindowKeyMakesOneDialogAndResetsTheCounters) {
         EXPECT_FALSE(GetLabelStaticState(slot, &state)) << slot;
 }
 
-// The factory test's Open All Image on the panel's module: the open images placed and shown, a closed
-// one hidden, none left moving.
-TEST_F(PanelButtons, FactoryTestOpenAllImageShowsTheOpenImages) {
+// The factory test on the control window: Open All Image places and shows the open images, hides a
+// closed one and leaves none moving; a Test Command tick runs the group layouts, the 2x2 last.
+TEST_F(PanelButtons, FactoryTestOnTheControlWindow) {
     Add(0, 13, 1, 4);
     Make();
     G_Module[kLink][0].B_Image[0][1].I_IsOpen = 0;
@@ -475,6 +475,13 @@ TEST_F(PanelButtons, FactoryTestOpenAllImageShowsTheOpenImages) {
         EXPECT_EQ(bool(w->IsWindowVisible()), i != 1) << i;
     }
     EXPECT_EQ(G_Module[kLink][0].B_WndTop_ZOL4x[0], 3) << "the last open image placed";
+
+    G_pControlWnd->m_TwoByTwoAspect = 2;
+    guikit::Click(dialog, 2203);
+    dialog->SendMessage(WM_TIMER, 2721, 0);
+    EXPECT_EQ(G_pControlWnd->m_TwoByTwoAspect, 0);
+    EXPECT_EQ(dialog->m_nTestCommandCount, 1);
+    guikit::Click(dialog, 2204);
 }
 
 // The cursor over the panel stops the blinking of output 0's windows only.
