@@ -15,6 +15,7 @@ constexpr uint8_t kGroupShortVideo = 0x06; // output mode and other short video 
 constexpr uint8_t kGroupExtended = 0x0F;
 constexpr uint8_t kStyleSubIds = 20; // RUV-8001: its older firmware takes a header without trailing byte
 constexpr uint8_t kTextAddress = 0xF8;
+constexpr uint8_t kBroadcastId = 15;
 constexpr uint8_t kSubFile = 0x10;
 constexpr uint8_t kSubBurn = 0x16;
 constexpr uint8_t kSubAny = 0x82;
@@ -406,6 +407,7 @@ struct FlashStore::Impl {
             model.SetMemory(pendingId, memChip, memPage, memAddress, bytes);
             Append(uploaded, bytes);
             OnLabelBitmap(bytes);
+            if (pendingId == kBroadcastId) return Reply{}; // a write to every module is not answered
             return Bytes(Ack(1, f));
         case Pending::Firmware: {
             record.packets.push_back(bytes.size());

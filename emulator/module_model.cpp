@@ -1,4 +1,5 @@
 #include "zolemu/module_model.h"
+#include "zolemu/chip_writes.h"
 #include "zolemu/status_answers.h"
 
 #include "release_listener.h"
@@ -70,6 +71,7 @@ struct ModuleModel::Impl {
     std::map<std::tuple<int, uint8_t, uint8_t>, std::map<uint32_t, uint8_t>> memory;
     std::map<int, std::vector<uint8_t>> recordLists;
     std::set<std::tuple<int, uint8_t, uint32_t>> refusedReads;
+    std::map<std::pair<int, uint8_t>, uint32_t> hdHigh; // the 2310 high address byte by (ID, process)
     int writeAckDelayMs = 100;
     int refuseEEPROM = 0;
     ReleaseListener release;
@@ -110,6 +112,27 @@ struct ModuleModel::Impl {
         auto& cells = memory[{id, nIC, page}];
         for (size_t i = 0; i < count; ++i)
             cells[address + static_cast<uint32_t>(i)] = bytes[i];
+    }
+
+    // A chip-specific write into the chip's register map: the FPGA's (address, value) pairs, the 2310's
+    // high address byte kept for the write that follows it.
+    void ChipCommandInto(const ChipWrite& w) {
+        if (w.command == "FPGA_WriteData") {
+            for (size_t k = 0; k + 1 < w.bytes.size(); k += 2)
+                Write(w.id, w.chip, 0, w.bytes[k], &w.bytes[k + 1], 1);
+            return;
+        }
+        uint32_t address = w.address;
+        if (w.command == "RUV_HD_Adjustment") {
+            auto& high = hdHigh[{w.id, w.process}];
+            if (address == 0xFF && w.bytes.size() == 1) {
+                high = uint32_t(w.bytes[0]) << 8;
+                return;
+            }
+            address |= high;
+            high = 0;
+        }
+        if (!w.bytes.empty()) Write(w.id, w.chip, w.process, address, w.bytes.data(), 1);
     }
 
     // Greets every data connection accepted after `seen` ones, once the accepts have settled. A connection
@@ -371,6 +394,11 @@ std::optional<Reply> ModuleModel::Answer(const ReceivedFrame& f) {
         const auto it = impl_->modules.find(f.id);
         return it == impl_->modules.end() ? std::nullopt : impl_->Signal(f, it->second);
     }
+    if (f.id != kBroadcastId)
+        if (const auto w = ChipCommand(f)) {
+            std::lock_guard lk(impl_->mu);
+            impl_->ChipCommandInto(*w);
+        }
     if (f.group != kGroupExtended) return std::nullopt;
     if (f.id == kBroadcastId) return Reply{}; // frames to every module are not answered
     std::lock_guard lk(impl_->mu);

@@ -7,8 +7,8 @@
 #include "adjust/position_fine_adjustment.h"
 #include "adjust/size_fine_adjustment.h"
 #include "controlwnd/dialog_contracts.h"
+#include "engineering/korvane_test.h"
 #include "imagewnd/image_wnd.h"
-#include "optionpanel/factory_test_window.h"
 #include "optionpanel/option_panel.h"
 #include "platform/user_dialogs.h"
 #include "selection_support.h"
@@ -102,10 +102,9 @@ void D_Option::OnOpentestdialog() {
                   unsigned(reinterpret_cast<uintptr_t>(m_pTestDialog)));
     TraceDataEx(0, line, 0, nullptr, 0);
     if (!m_pTestDialog) {
-        if (G_MakeFactoryTestWindow)
-            m_pTestDialog = G_MakeFactoryTestWindow();
-        else
-            RecordContractCall("D_KorvaneTest", kFactoryTestTemplate);
+        auto* dialog = new D_KorvaneTest(nullptr);
+        dialog->Create(D_KorvaneTest::IDD);
+        m_pTestDialog = dialog;
     }
     if (ValidLink(G_V.G_nCom)) {
         G_ZOLNet[G_V.G_nCom].TimeoutCounter = 0;

@@ -27,6 +27,7 @@
 #include "ip_address_widget.h"
 #include "platform/common_controls.h"
 #include "platform/dc.h"
+#include "platform/notify.h"
 
 namespace {
 
@@ -1102,7 +1103,14 @@ void CSpinButtonCtrl::Step(int direction) {
     w->ReadBuddy();
     const int lo = std::min(w->lower, w->upper), hi = std::max(w->lower, w->upper);
     // The up arrow moves towards the upper bound, whichever way the range runs.
-    int next = w->pos + (w->upper >= w->lower ? direction : -direction);
+    const int delta = w->upper >= w->lower ? direction : -direction;
+    if (m_pParent && !m_quiet) {
+        NMUPDOWN change;
+        change.iPos = w->pos;
+        change.iDelta = delta;
+        if (SendNotify(this, &change.hdr, UDN_DELTAPOS) != 0) return;
+    }
+    int next = w->pos + delta;
     if (next > hi) next = (m_dwStyle & UDS_WRAP) ? lo : hi;
     if (next < lo) next = (m_dwStyle & UDS_WRAP) ? hi : lo;
     w->pos = next;

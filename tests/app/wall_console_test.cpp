@@ -299,6 +299,57 @@ TEST_F(DefaultWall, EveryModuleIsShownFromThePanelInOneRun) {
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedWall, ::testing::ValuesIn(ShippedWalls()),
                          [](const auto& param) { return param.param; });
 
+// The factory test dialog of engineering.wall as an engineer opens it: the panel's hidden command, a
+// page selected, the Test Command loop started and ended, Check All Signal, then Check State, 1601
+// Register, SDRAM Clock delay and DCLK SHIFT from its buttons
+// (pictures in <build>/screenshots/wall_engineering_korvane*.png).
+class EngineeringWall : public ::testing::Test, protected ConsoleRunFolders {
+  protected:
+    void SetUp() override { PrepareFolders(); }
+};
+
+TEST_F(EngineeringWall, FactoryTestOpensItsEngineeringDialogs) {
+    zolemu::WallParse wall = zolemu::ReadWallFile(std::string(QUILLON_WALL_FOLDER) + "/engineering.wall");
+    ASSERT_EQ(wall.error, "");
+    std::vector<std::unique_ptr<zolemu::Board>> boards;
+    std::ostringstream ini;
+    ini << "[AllDVI]\nS_Use_nCommMode=1\n";
+    for (size_t b = 0; b < wall.boards.size() && b < kSetIpLinks; ++b) {
+        wall.boards[b].keepAliveMs = 1000;
+        boards.push_back(std::make_unique<zolemu::Board>(wall.boards[b]));
+        ASSERT_TRUE(boards.back()->Start()) << wall.boards[b].address;
+        ini << "S_Use_IP" << b + 1 << "=" << IniAddress(wall.boards[b].address) << "\n";
+    }
+    std::ofstream(data.path() + "/Korvane_ZOL/JRPInitialdata.ini") << ini.str();
+    fs::create_directories(QUILLON_SCREENSHOT_DIR);
+    const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/wall_engineering_korvane";
+    std::ostringstream script;
+    script << "dialog 270 1\ndialog 271 1\ndialog 136 1\nbox IDNO\n"
+           << "window \" Option\" command 1425\n"
+           << "window \"KORVANE Test\" command 1669\n"
+           << "window \"KORVANE Test\" command 1661\n"
+           << "window \"KORVANE Test\" grab " << shot << ".png\n";
+    const std::pair<int, int> tools[] = {{1385, 313}, {1977, 418}, {1735, 357}, {1032, 315}};
+    // The Test Command loop started and ended, then Check All Signal, whose box is answered.
+    script << "window \"KORVANE Test\" command 2203\nwindow \"KORVANE Test\" command 2204\n"
+           << "window \"KORVANE Test\" command 1688\nbox IDOK\n"
+           << "window \"KORVANE Test\" grab " << shot << "_loop.png\n";
+    for (auto [button, dialog] : tools)
+        script << "window \"KORVANE Test\" command " << button << "\ndialog " << dialog << " grab " << shot
+               << "_" << dialog << ".png\ndialog " << dialog << " 2\n";
+    script << "window \" Korvane Quillon-G - \" close\n";
+    std::string log;
+    const int status = RunScriptedConsole(program.path(), data.path(), script.str(), {}, &log);
+    ASSERT_EQ(status, kSeenExit) << log;
+    EXPECT_NE(log.find("grab " + shot + ".png\n"), std::string::npos) << log;
+    for (auto [button, dialog] : tools)
+        EXPECT_NE(log.find("grab " + shot + "_" + std::to_string(dialog) + ".png"), std::string::npos)
+            << button << "\n"
+            << log;
+    EXPECT_TRUE(viewer->Has("OnOpentestdialog 0")) << log;
+    EXPECT_NE(log.find("Process 1 Video: No Video AL Normal AH Normal"), std::string::npos) << log;
+}
+
 } // namespace
 
 } // namespace wall_console_tests

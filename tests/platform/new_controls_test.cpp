@@ -133,6 +133,7 @@ class D_NewControls : public CDialog {
                                         OnNotify<&D_NewControls::OnSelChanged>(IDC_TREE, TVN_SELCHANGED),
                                         OnNotify<&D_NewControls::OnBeginDrag>(IDC_TREE, TVN_BEGINDRAG),
                                         OnNotify<&D_NewControls::OnDblClkFile>(IDC_FILES, NM_DBLCLK),
+                                        OnNotify<&D_NewControls::OnCountDelta>(IDC_COUNT_SPIN, UDN_DELTAPOS),
                                         OnCommand<&D_NewControls::OnOpen>(IDC_OPEN),
                                         OnMessage<&D_NewControls::OnDrawItem>(WM_DRAWITEM),
                                     }};
@@ -260,6 +261,14 @@ class D_NewControls : public CDialog {
     std::unique_ptr<CImageList> m_pDragImage;
     std::string selected, dragged, opened;
     int opens = 0, sampleDraws = 0;
+    // UDN_DELTAPOS: each step seen (position before, change), refused while refuseSteps is set.
+    std::vector<std::pair<int, int>> steps;
+    bool refuseSteps = false;
+    void OnCountDelta(NMHDR* header, LRESULT* result) {
+        const auto* change = reinterpret_cast<NMUPDOWN*>(header);
+        steps.emplace_back(change->iPos, change->iDelta);
+        *result = refuseSteps ? 1 : 0;
+    }
 };
 
 void LoadOnce() {
@@ -494,6 +503,14 @@ TEST(NewControls, TrackbarTicksAndSpinRanges) {
     d.m_CountSpin.SetRange32(0, 5000);
     d.m_CountSpin.SetPos32(1234);
     EXPECT_EQ(d.GetDlgItemText(D_NewControls::IDC_COUNT), "1,234");
+    // Each step asks the parent first (UDN_DELTAPOS); a non-zero result keeps the position.
+    d.steps.clear();
+    d.m_CountSpin.Step(1);
+    d.refuseSteps = true;
+    d.m_CountSpin.Step(-1);
+    EXPECT_EQ(d.steps, (std::vector<std::pair<int, int>>{{1234, 1}, {1235, -1}}));
+    EXPECT_EQ(d.m_CountSpin.GetPos32(), 1235);
+    d.refuseSteps = false;
     // Aligned right: the spin sits on the buddy's right edge and the buddy gave it the room.
     RECT edit, spin;
     d.GetDlgItem(D_NewControls::IDC_COUNT)->GetWindowRect(&edit);

@@ -20,6 +20,16 @@ constexpr UINT NM_DBLCLK = UINT(-3);
 constexpr UINT NM_RCLICK = UINT(-5);
 constexpr UINT NM_CUSTOMDRAW = UINT(-12);
 
+// Up-down control: sent before an arrow step moves the position; a non-zero result refuses the step.
+constexpr UINT UDN_FIRST = UINT(-721);
+constexpr UINT UDN_DELTAPOS = UDN_FIRST - 1;
+struct NMUPDOWN {
+    NMHDR hdr;
+    int iPos = 0;   // the position before the step
+    int iDelta = 0; // the change the step would make to the position
+};
+using LPNMUPDOWN = NMUPDOWN*;
+
 // Custom draw stages and results.
 constexpr DWORD CDDS_PREPAINT = 0x00000001;
 constexpr DWORD CDDS_POSTPAINT = 0x00000002;

@@ -10,8 +10,8 @@
 #include "common/meter_windows.h"
 #include "controlwnd/control_window_title.h"
 #include "controlwnd/dialog_contracts.h"
+#include "engineering/korvane_test.h"
 #include "imagewnd/image_wnd.h"
-#include "optionpanel/factory_test_window.h"
 #include "output/fader_control.h"
 #include "platform/tagwright.h"
 #include "selection_fixture.h"
@@ -97,7 +97,6 @@ class PanelButtons : public SelectionTest {
     void TearDown() override {
         CDialog::SetModalObserver(nullptr);
         G_DialogOpener = nullptr;
-        G_MakeFactoryTestWindow = nullptr;
         for (int link = 1; link < 3; ++link)
             if (G_pCommandStates[link]) ::ToggleCommandStates(link);
         SelectionTest::TearDown();
@@ -391,26 +390,14 @@ TEST_F(PanelButtons, CommandLogKeyOpensAndClosesTheLinkLog) {
     EXPECT_EQ(G_ZOLNet[kLink].m_hTraceWnd.load(), nullptr);
 }
 
-// The factory test window's stand-in: a plain top-level window that tells when it is deleted.
-struct TestWindow : CWnd {
-    ~TestWindow() override { ++deleted; }
-    static inline int made = 0, deleted = 0;
-};
-CWnd* MakeTestWindow() {
-    auto* w = new TestWindow;
-    ++TestWindow::made;
-    w->Create("Korvane Test", WS_POPUP | WS_CAPTION, RECT{300, 200, 700, 500}, nullptr);
-    return w;
-}
-
-// Ctrl+Alt+Shift+F10 twice: one window at (0, 0) with its size, the counters reset both times.
-TEST_F(PanelButtons, TestWindowKeyMakesOneWindowAndResetsTheCounters) {
+// Ctrl+Alt+Shift+F10 twice: one factory test dialog at (0, 0) with its size, shown and raised, the
+// counters reset both times; OK only hides it, and the next press shows it with its page and toggles.
+TEST_F(PanelButtons, TestWindowKeyMakesOneDialogAndResetsTheCounters) {
     Add(0, 17, 1, 4);
     Make();
-    TestWindow::made = TestWindow::deleted = 0;
-    G_MakeFactoryTestWindow = &MakeTestWindow;
     Traces traces;
-    for (int press = 0; press < 2; ++press) {
+    D_KorvaneTest* first = nullptr;
+    for (int press = 0; press < 3; ++press) {
         G_ZOLNet[kLink].TimeoutCounter = 7;
         G_ZOLNet[kLink].AckErrorCounter = 9;
         CWnd* before = Panel().m_pTestDialog;
@@ -419,43 +406,82 @@ TEST_F(PanelButtons, TestWindowKeyMakesOneWindowAndResetsTheCounters) {
         char line[48];
         std::snprintf(line, sizeof line, "OnOpentestdialog %x",
                       unsigned(reinterpret_cast<uintptr_t>(before)));
-        EXPECT_TRUE(guikit::WaitFor([&] { return traces.Count(line) == 1; })) << line;
-        ASSERT_NE(Panel().m_pTestDialog, nullptr);
-        EXPECT_EQ(TestWindow::made, 1);
+        EXPECT_TRUE(guikit::WaitFor([&] { return traces.Count(line) == (press < 2 ? 1 : 2); })) << line;
+        auto* dialog = dynamic_cast<D_KorvaneTest*>(Panel().m_pTestDialog);
+        ASSERT_NE(dialog, nullptr);
+        if (!first) first = dialog;
+        EXPECT_EQ(dialog, first) << "one object";
+        EXPECT_EQ(dialog->GetParent(), nullptr);
         EXPECT_EQ(G_ZOLNet[kLink].TimeoutCounter, 0);
         EXPECT_EQ(G_ZOLNet[kLink].AckErrorCounter, 0);
-        RECT r;
-        Panel().m_pTestDialog->GetWindowRect(&r);
+        RECT r, client;
+        dialog->GetWindowRect(&r);
+        dialog->GetClientRect(&client);
         EXPECT_EQ(r.left, 0);
         EXPECT_EQ(r.top, 0);
-        EXPECT_EQ(r.right - r.left, 400);
-        EXPECT_TRUE(Panel().m_pTestDialog->IsWindowVisible());
+        EXPECT_EQ(client.right, dialog->MapDialogRect(RECT{0, 0, 562, 322}).right);
+        EXPECT_TRUE(dialog->IsWindowVisible());
+        EXPECT_EQ(dialog->GetWindowText(), "KORVANE Test");
+        if (press == 0) {
+            guikit::Click(dialog, 1667); // page 1
+            guikit::Click(dialog, 1179); // WORD
+            // The communication test raises the main window's flag at each tick, Stop lowers it; the
+            // mode test holds the modules' own modes while it runs.
+            guikit::Click(dialog, 1887);
+            dialog->SendMessage(WM_TIMER, 2724, 0);
+            EXPECT_EQ(G_pControlWnd->m_IsAutoTest, 1);
+            guikit::Click(dialog, 1887);
+            EXPECT_EQ(G_pControlWnd->m_IsAutoTest, 0);
+            guikit::Click(dialog, 2081);
+            EXPECT_EQ(G_pControlWnd->m_KeepModuleResolution, 1);
+            guikit::Click(dialog, 2081);
+            EXPECT_EQ(G_pControlWnd->m_KeepModuleResolution, 0);
+        } else {
+            EXPECT_EQ(dialog->m_nPage, 1);
+            EXPECT_TRUE(dialog->IsDlgButtonChecked(1179));
+        }
+        guikit::Click(dialog, press == 1 ? IDCANCEL : IDOK);
+        EXPECT_FALSE(dialog->IsWindowVisible()) << "OK and Cancel only hide it";
     }
-    EXPECT_TRUE(CallsStarting("D_KorvaneTest").empty());
-    // The panel's WM_DESTROY takes the window, its menu and its label statics with it.
+    // The panel's WM_DESTROY takes the dialog, its menu and its label statics with it.
     const UINT none = CMenu{}.GetMenuItemCount();
     ASSERT_NE(Panel().m_Menu.GetMenuItemCount(), none);
     LabelStaticState state;
     ASSERT_TRUE(GetLabelStaticState(0, &state));
+    const HWND hwnd = first->GetSafeHwnd();
     Panel().DestroyWindow();
-    EXPECT_EQ(TestWindow::deleted, 1);
+    EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_EQ(Panel().m_pTestDialog, nullptr);
     EXPECT_EQ(Panel().m_Menu.GetMenuItemCount(), none);
     for (int slot = 0; slot < 8; ++slot)
         EXPECT_FALSE(GetLabelStaticState(slot, &state)) << slot;
 }
 
-// Without the engineering window's maker the opening is recorded; the counters are reset all the same.
-TEST_F(PanelButtons, TestWindowKeyWithoutItsMakerIsRecorded) {
-    Add(0, 17, 1, 4);
+// The factory test on the control window: Open All Image places and shows the open images, hides a
+// closed one and leaves none moving; a Test Command tick runs the group layouts, the 2x2 last.
+TEST_F(PanelButtons, FactoryTestOnTheControlWindow) {
+    Add(0, 13, 1, 4);
     Make();
-    G_ZOLNet[kLink].TimeoutCounter = 3;
+    G_Module[kLink][0].B_Image[0][1].I_IsOpen = 0;
+    for (int i = 0; i < 4; ++i)
+        G_pImageWnd[kLink][0][0][i]->m_ismoveimage = 1;
     PressKey(Qt::Key_F10, kCtrlAltShift);
-    PressKey(Qt::Key_F10, kCtrlAltShift);
-    EXPECT_EQ(CallsStarting("D_KorvaneTest"),
-              (std::vector<std::string>{"D_KorvaneTest 320", "D_KorvaneTest 320"}));
-    EXPECT_EQ(G_ZOLNet[kLink].TimeoutCounter, 0);
-    EXPECT_EQ(Panel().m_pTestDialog, nullptr);
+    auto* dialog = dynamic_cast<D_KorvaneTest*>(Panel().m_pTestDialog);
+    ASSERT_NE(dialog, nullptr);
+    guikit::Click(dialog, 1426);
+    for (int i = 0; i < 4; ++i) {
+        W_ImageWnd* w = G_pImageWnd[kLink][0][0][i];
+        EXPECT_EQ(w->m_ismoveimage, 0) << i;
+        EXPECT_EQ(bool(w->IsWindowVisible()), i != 1) << i;
+    }
+    EXPECT_EQ(G_Module[kLink][0].B_WndTop_ZOL4x[0], 3) << "the last open image placed";
+
+    G_pControlWnd->m_TwoByTwoAspect = 2;
+    guikit::Click(dialog, 2203);
+    dialog->SendMessage(WM_TIMER, 2721, 0);
+    EXPECT_EQ(G_pControlWnd->m_TwoByTwoAspect, 0);
+    EXPECT_EQ(dialog->m_nTestCommandCount, 1);
+    guikit::Click(dialog, 2204);
 }
 
 // The cursor over the panel stops the blinking of output 0's windows only.
