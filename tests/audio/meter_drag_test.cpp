@@ -162,8 +162,12 @@ class GroupDrag : public MeterDrag {
 
 TEST_F(GroupDrag, AllMoveByTheSameStep) {
     Make(1200, 504);
+    guikit::ProcessEvents(20);
+    EXPECT_FALSE(guikit::SaveScreenshot(canvas.get(), "meter_group_drag_before").empty());
     Drag(*a, 3, 10); // 9 output pixels: dx 16; dy 30
     ExpectSentMetersThenLabel();
+    guikit::ProcessEvents(20);
+    EXPECT_FALSE(guikit::SaveScreenshot(canvas.get(), "meter_group_drag_after").empty());
     EXPECT_EQ(a->LabelX(), 112);
     EXPECT_EQ(a->MeterX(0), 116);
     EXPECT_EQ(a->MeterY(0), 130);
@@ -217,6 +221,9 @@ TEST_P(Resize, TopAndBottomEdges) {
     W_AnalogMeterWnd& w = One(c.oldLayout, c.fontSize);
     const RECT r = Placed(w);
     const QPoint edge((r.left + r.right) / 2, c.top ? r.top + 1 : r.bottom - 2);
+    const std::string shot = std::string("meter_resize_") + c.name;
+    guikit::ProcessEvents(20);
+    EXPECT_FALSE(guikit::SaveScreenshot(canvas.get(), shot + "_before").empty());
     ClearFrames();
     SetTestKeyState(VK_LBUTTON, true);
     {
@@ -244,6 +251,7 @@ TEST_P(Resize, TopAndBottomEdges) {
         EXPECT_EQ(w.LabelY(), c.y + c.h + 5);
     }
     EXPECT_EQ(Uploaded(kLink, kID, 4), MeterBytes(w));
+    EXPECT_FALSE(guikit::SaveScreenshot(canvas.get(), shot + "_after").empty());
     const std::string m0 = "m_MeterInfo[0] control=80, X=" + std::to_string(w.MeterX(0)) +
                            ", Y=" + std::to_string(c.y) + " W=8 H=" + std::to_string(c.h) +
                            " Source=0 Source2=0";
