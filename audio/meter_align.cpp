@@ -19,6 +19,12 @@ bool IsReference(const W_AnalogMeterWnd& ref, const W_AnalogMeterWnd& w, bool ol
            (oldRule || w.m_nSid == ref.m_nSid);
 }
 
+// Each selected window of the taking-part members but the reference, with its rule.
+template <class F> void ForEachOther(const W_AnalogMeterWnd& ref, F visit) {
+    for (const GroupMeter& g : SelectedGroupMeters())
+        if (!IsReference(ref, *g.wnd, g.oldRule)) visit(*g.wnd, g.oldRule);
+}
+
 // Sends the label, re-places and repaints the window and highlights its module.
 void Finish(W_AnalogMeterWnd& w) {
     w.SendLabel();
@@ -32,13 +38,11 @@ void Finish(W_AnalogMeterWnd& w) {
 void W_AnalogMeterWnd::OnMakeSameHeight() {
     SetCursor(LoadAppCursor(kCursorBusy));
     const int b = NewLayout() ? Meter(0).H + 16 : Meter(0).H + LabelHeight() + 2;
-    for (const GroupMeter& g : SelectedGroupMeters()) {
-        W_AnalogMeterWnd& w = *g.wnd;
-        if (IsReference(*this, w, g.oldRule)) continue;
+    ForEachOther(*this, [&](W_AnalogMeterWnd& w, bool oldRule) {
         const int oh = w.OutputSize().height, n = w.MeterCount();
         teq::tmeter& m0 = w.Meter(0);
         teq::tlabel& lab = w.Label();
-        if (g.oldRule) {
+        if (oldRule) {
             const int l = w.LabelHeight();
             const bool low = oh < m0.Y + b + 5;
             for (int i = 0; i < n; ++i) {
@@ -49,7 +53,7 @@ void W_AnalogMeterWnd::OnMakeSameHeight() {
             lab.X = int(m0.X);
             lab.Y = m0.Y + m0.H + 5;
         } else {
-            if (w.AnalogMeter0()) continue;
+            if (w.AnalogMeter0()) return;
             const int m = w.LabelHeight();
             const bool low = oh < m0.Y + b + m - 12;
             for (int i = 0; i < n; ++i) {
@@ -61,19 +65,17 @@ void W_AnalogMeterWnd::OnMakeSameHeight() {
             w.SendMeters();
         }
         Finish(w);
-    }
+    });
 }
 
 void W_AnalogMeterWnd::OnAlignTop() {
     SetCursor(LoadAppCursor(kCursorBusy));
     const int d = NewLayout() ? Meter(0).Y - G_TEQMeterTop : int(Meter(0).Y);
-    for (const GroupMeter& g : SelectedGroupMeters()) {
-        W_AnalogMeterWnd& w = *g.wnd;
-        if (IsReference(*this, w, g.oldRule)) continue;
+    ForEachOther(*this, [&](W_AnalogMeterWnd& w, bool oldRule) {
         const int oh = w.OutputSize().height, n = w.MeterCount();
         teq::tmeter& m0 = w.Meter(0);
         teq::tlabel& lab = w.Label();
-        if (g.oldRule) {
+        if (oldRule) {
             const int l = w.LabelHeight();
             const int v = oh < d + m0.H + l + 5 ? oh - d - l - m0.H - 5 : 0;
             for (int i = 0; i < n; ++i) {
@@ -93,5 +95,5 @@ void W_AnalogMeterWnd::OnAlignTop() {
             w.SendMeters();
         }
         Finish(w);
-    }
+    });
 }

@@ -50,6 +50,17 @@ int LeftScale(const W_AnalogMeterWnd& w) {
     return (w.Label().control & 0x04) ? 16 : 0;
 }
 
+// Moves the window so that its left edge (old layout: meter 0) stands at x.
+void PlaceAt(W_AnalogMeterWnd& w, int x) {
+    if (!w.NewLayout()) {
+        MoveMeters(w, x - w.MeterX(0));
+        w.Label().X = w.MeterX(0);
+    } else {
+        MoveMeters(w, x - w.LabelX());
+        w.Label().X = Field(w.MeterX(0) - 4 - LeftScale(w));
+    }
+}
+
 void Send(W_AnalogMeterWnd& w) {
     w.SendMeters();
     w.SendLabel();
@@ -74,14 +85,7 @@ void Space(const Spacing& s, int ow, bool arranged) {
     for (size_t k = 1; k < s.list.size(); ++k) {
         const W_AnalogMeterWnd& prev = *s.list[k - 1].wnd;
         W_AnalogMeterWnd& c = *s.list[k].wnd;
-        const int target = prev.LabelX() + prev.LabelW() + s.gap;
-        if (!c.NewLayout()) {
-            MoveMeters(c, target - c.MeterX(0));
-            c.Label().X = c.MeterX(0);
-        } else {
-            MoveMeters(c, target - c.LabelX());
-            c.Label().X = Field(c.MeterX(0) - 4 - LeftScale(c));
-        }
+        PlaceAt(c, prev.LabelX() + prev.LabelW() + s.gap);
         Send(c);
         c.HighlightModule();
     }
@@ -105,16 +109,8 @@ void W_AnalogMeterWnd::OnArrangeByTeqGroup() {
         xs.push_back(g.wnd->LabelX());
     const std::vector<GroupMeter> order = SelectedGroupMeters();
     for (size_t k = 0; k < order.size() && k < xs.size(); ++k) {
-        W_AnalogMeterWnd& w = *order[k].wnd;
-        const int x = xs[k];
-        if (!w.NewLayout()) {
-            MoveMeters(w, x - w.MeterX(0));
-            w.Label().X = w.MeterX(0);
-        } else {
-            MoveMeters(w, x - w.LabelX());
-            w.Label().X = Field(w.MeterX(0) - 4 - LeftScale(w));
-        }
-        w.MoveToMeterInfo();
+        PlaceAt(*order[k].wnd, xs[k]);
+        order[k].wnd->MoveToMeterInfo();
     }
     if (!Plan(s) || !Fits(s, ow, &m_Wnd)) return;
     Space(s, ow, true);

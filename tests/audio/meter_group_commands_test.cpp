@@ -34,6 +34,13 @@ class GroupCommands : public MeterLinks {
         w.m_bSelected = 1;
         return w;
     }
+    // The reference's module (1, 3) and the target's (2, 5), members in that order.
+    void RefAndTarget(bool oldRef, bool oldTarget) {
+        Module(1, 3, oldRef ? kOld : kNew);
+        Module(2, 5, oldTarget ? kOld : kNew);
+        Member(1, 3);
+        Member(2, 5);
+    }
     void Command(W_AnalogMeterWnd& w, UINT id) {
         ClearFrames();
         w.m_Wnd.SendMessage(WM_COMMAND, id, 0);
@@ -143,10 +150,7 @@ class SameHeight : public GroupCommands, public ::testing::WithParamInterface<He
 // The reference on link 1, the target on link 2, both selected; the reference stays and gets nothing.
 TEST_P(SameHeight, TargetTakesTheReferenceHeight) {
     const HeightCase& c = GetParam();
-    Module(1, 3, c.oldRef ? kOld : kNew);
-    Module(2, 5, c.oldTarget ? kOld : kNew);
-    Member(1, 3);
-    Member(2, 5);
+    RefAndTarget(c.oldRef, c.oldTarget);
     auto make = [&](int link, int id, bool old, int h, int y, int box) -> W_AnalogMeterWnd& {
         W_AnalogMeterWnd& w = old ? Register(WindowOn(link, id, 0, 0, 4, 104, y, h, 104, y + h + 5, 56))
                                   : NewWindow(link, id, 0, 4, 96, y, box);
@@ -193,10 +197,7 @@ class AlignTop : public GroupCommands, public ::testing::WithParamInterface<TopC
 
 TEST_P(AlignTop, TargetTakesTheReferenceTop) {
     const TopCase& c = GetParam();
-    Module(1, 3, c.old ? kOld : kNew);
-    Module(2, 5, c.old ? kOld : kNew);
-    Member(1, 3);
-    Member(2, 5);
+    RefAndTarget(c.old, c.old);
     W_AnalogMeterWnd& ref = c.old ? Register(WindowOn(1, 3, 0, 0, 4, 104, c.refY, 100, 104, c.refY + 105, 56))
                                   : NewWindow(1, 3, 0, 4, 96, c.refY, 4);
     W_AnalogMeterWnd& target =
