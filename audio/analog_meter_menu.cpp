@@ -1,8 +1,8 @@
 // The meter window's popup: submenu 0 of menu 354, its item states and the routing of its size items.
 #include "audio/analog_meter_wnd.h"
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/group_walk.h"
+#include "moduledb/helpers.h"
 #include "moduledb/tables/globals.h"
 #include "optionpanel/option_panel.h"
 #include "platform/menu.h"
@@ -46,7 +46,6 @@ void W_AnalogMeterWnd::UpdateMenu(CMenu* popup) {
     const bool groupMode = G_V.G_nCom >= 0 && G_V.G_nCom < kLinkSlots && G_LinkInUse[G_V.G_nCom];
     D_Option* panel = G_pControlWnd ? G_pControlWnd->m_pOption : nullptr;
     auto selectModule = [&] {
-        RecordContractCall("SelectModuleID", m_nID + 1);
         if (panel) panel->SelectModuleID(m_nID + 1);
     };
     auto state = [&](UINT id, bool on) {
@@ -63,7 +62,6 @@ void W_AnalogMeterWnd::UpdateMenu(CMenu* popup) {
     } else {
         if (m_nSid != G_V.G_nSID && groupMode) {
             selectModule();
-            RecordContractCall("SelectSubID", m_nSid, 1);
             if (panel) panel->SelectSubID(m_nSid, 1);
         }
         popup->EnableMenuItem(0, MF_BYPOSITION | MF_ENABLED);
@@ -91,6 +89,6 @@ void W_AnalogMeterWnd::UpdateMenu(CMenu* popup) {
 BOOL W_MeterCanvasWnd::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
     const std::string line = "AWnd " + std::to_string(id);
     TraceDataEx(0, line.c_str(), 0, nullptr, 0);
-    if (code == 0 && id >= 33319 && id <= 33331) RecordContractCall("SetMeterSize", int(id - 33319));
+    if (code == 0 && id >= 33319 && id <= 33331) m_Owner.SetMeterSize(int(id - 33319));
     return CWnd::OnCmdMsg(id, code, extra, handlerInfo);
 }

@@ -2,7 +2,6 @@
 #include <cstring>
 
 #include "audio/analog_meter_wnd.h"
-#include "controlwnd/contract_calls.h"
 #include "moduledb/helpers.h"
 #include "moduledb/preset/preset_apply.h"
 #include "platform/input.h"
@@ -45,7 +44,6 @@ void W_AnalogMeterWnd::ReleasePaintResources() {
 }
 
 void W_AnalogMeterWnd::RedrawFrame() {
-    RecordContractCall("RedrawFrame", m_nLink, m_nID, m_nSid, m_nIndex);
     m_Wnd.InvalidateRect(nullptr, TRUE);
     m_Wnd.UpdateWindow();
     if (m_Wnd.m_hWnd) m_Wnd.OnNcPaint();
@@ -60,8 +58,73 @@ const MessageMap* W_MeterCanvasWnd::GetMessageMap() const {
                                     OnMessage<WM_CONTEXTMENU, &W_MeterCanvasWnd::OnContextMenu>(),
                                     OnMessage<WM_INITMENUPOPUP, &W_MeterCanvasWnd::OnInitMenuPopup>(),
                                     OnMessage<WM_DESTROY, &W_MeterCanvasWnd::OnDestroy>(),
+                                    OnMessage<WM_LBUTTONDOWN, &W_MeterCanvasWnd::OnLButtonDown>(),
+                                    OnMessage<WM_NCLBUTTONDOWN, &W_MeterCanvasWnd::OnNcLButtonDown>(),
+                                    OnMessage<WM_NCMOUSEMOVE, &W_MeterCanvasWnd::OnNcMouseMove>(),
+                                    OnMessage<WM_SIZE, &W_MeterCanvasWnd::OnSize>(),
+                                    OnMessage<WM_TIMER, &W_MeterCanvasWnd::OnTimer>(),
+                                    OnCommandRange<&W_MeterCanvasWnd::OnCommand>(33130, 33130),
+                                    OnCommandRange<&W_MeterCanvasWnd::OnCommand>(33133, 33133),
+                                    OnCommandRange<&W_MeterCanvasWnd::OnCommand>(33134, 33134),
+                                    OnCommandRange<&W_MeterCanvasWnd::OnCommand>(33136, 33136),
+                                    OnCommandRange<&W_MeterCanvasWnd::OnCommand>(33138, 33138),
+                                    OnCommandRange<&W_MeterCanvasWnd::OnCommand>(33139, 33139),
+                                    OnCommandRange<&W_MeterCanvasWnd::OnCommand>(33143, 33143),
+                                    OnCommandRange<&W_MeterCanvasWnd::OnCommand>(33144, 33144),
+                                    OnCommandRange<&W_MeterCanvasWnd::OnCommand>(33317, 33317),
+                                    OnCommandRange<&W_MeterCanvasWnd::OnCommand>(33318, 33318),
                                 }};
     return &map;
+}
+
+void W_MeterCanvasWnd::OnLButtonDown(UINT flags, CPoint point) {
+    m_Owner.OnLButtonDown(flags, point);
+}
+
+void W_MeterCanvasWnd::OnNcLButtonDown(UINT hit, CPoint point) {
+    m_Owner.OnNcLButtonDown(hit, point);
+}
+
+void W_MeterCanvasWnd::OnNcMouseMove(UINT hit, CPoint point) {
+    m_Owner.OnNcMouseMove(hit, point);
+}
+
+void W_MeterCanvasWnd::OnSize(UINT, int, int) {
+    Default();
+    m_Owner.OnSize();
+}
+
+void W_MeterCanvasWnd::OnTimer(UINT_PTR id) {
+    if (id == W_AnalogMeterWnd::kResizeTimer) m_Owner.OnResizeTimer();
+    Default();
+}
+
+// The popup's commands; the size items come through OnCmdMsg.
+void W_MeterCanvasWnd::OnCommand(UINT id) {
+    switch (id) {
+    case 33130:
+        return m_Owner.OnSetLabel();
+    case 33133:
+        return m_Owner.OnEnableLabel();
+    case 33134:
+        return m_Owner.OnEnableAlarm();
+    case 33136:
+        return m_Owner.OnReadVolume();
+    case 33138:
+        return m_Owner.OnMakeSameHeight();
+    case 33139:
+        return m_Owner.OnAlignTop();
+    case 33143:
+        return m_Owner.OnSpaceEvenly();
+    case 33144:
+        return m_Owner.OnArrangeByTeqGroup();
+    case 33317:
+        return m_Owner.OnLeftScale();
+    case 33318:
+        return m_Owner.OnRightScale();
+    default:
+        return;
+    }
 }
 
 void W_MeterCanvasWnd::OnMouseMove(UINT, CPoint) {

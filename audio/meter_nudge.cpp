@@ -4,6 +4,7 @@
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/group_walk.h"
 #include "controlwnd/module_layout_wnd.h"
+#include "meter_group.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/tables/globals.h"
 
@@ -50,9 +51,10 @@ void W_AnalogMeterWnd::MoveSelectedMeters(int direction) {
             for (int k = 0; k < w->MeterCount(); ++k) {
                 const teq::tmeter& s = TEQMeter(src->m_MeterInfo.data() + k * kTEQMeterSize);
                 teq::tmeter& mk = w->Meter(k);
-                if (direction == kLeft) mk.X = s.X - step;
+                // Records from elsewhere may hold meters left of or above meter 0: none goes below 0.
+                if (direction == kLeft) mk.X = meter_math::Field(s.X - step);
                 if (direction == kRight) mk.X = s.X + step;
-                if (direction == kUp) mk.Y = s.Y - 1;
+                if (direction == kUp) mk.Y = meter_math::Field(s.Y - 1);
                 if (direction == kDown) mk.Y = s.Y + 1;
             }
             w->SendMeters();

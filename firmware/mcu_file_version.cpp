@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "firmware/hex_records.h"
+#include "firmware/mcu_file_version.h"
 #include "firmware/update_bios.h"
 
 namespace {
@@ -16,10 +17,14 @@ constexpr int kSearchEnd = 7680; // 0x1E00
 
 void D_UpdataBIOS::ReadMCUFileVersion() {
     SetText(1702, "");
-    const std::string& path = m_Files[kMCU].path;
-    if (path.empty()) return;
+    const std::string text = MCUFileVersionText(m_Files[kMCU].path);
+    if (!text.empty()) SetText(IDC_CB_VERSION, text);
+}
+
+std::string MCUFileVersionText(const std::string& path) {
+    if (path.empty()) return {};
     FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return;
+    if (!f) return {};
     std::string text(kFileBytes, '\0');
     text.resize(std::fread(text.data(), 1, kFileBytes, f));
     std::fclose(f);
@@ -53,9 +58,9 @@ void D_UpdataBIOS::ReadMCUFileVersion() {
             std::string version;
             for (int i = 0; i < 19 && image[size_t(at + i)]; ++i)
                 version += static_cast<char>(image[size_t(at + i)]);
-            SetText(IDC_CB_VERSION, "Versioc : " + version);
-            return;
+            return "Versioc : " + version;
         }
         at += failed + 1;
     }
+    return {};
 }

@@ -49,8 +49,13 @@ class MeterTest : public ::testing::Test {
     // A window with `n` bar meters at (x, y) 8 wide, `h` high, 16 apart, and a label at (lx, ly) of width lw.
     W_AnalogMeterWnd& Window(int index, int n, int x, int y, int h, int lx, int ly, int lw,
                              BYTE labelControl = 0x80) {
+        return WindowOn(kLink, kID, 0, index, n, x, y, h, lx, ly, lw, labelControl);
+    }
+    // The same on another link, module ID and sub-ID.
+    W_AnalogMeterWnd& WindowOn(int link, int id, int sid, int index, int n, int x, int y, int h, int lx,
+                               int ly, int lw, BYTE labelControl = 0x80) {
         if (!canvas) Canvas(960, 540);
-        auto w = std::make_unique<W_AnalogMeterWnd>(canvas.get(), kLink, kID, 0, index);
+        auto w = std::make_unique<W_AnalogMeterWnd>(canvas.get(), link, id, sid, index);
         w->Header().HeaderLength = 156;
         w->Header().LabelLength = 51;
         w->Header().MeterLength = 17;

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "../controlwnd/trace_capture.h"
-#include "controlwnd/contract_calls.h"
 #include "guikit/mouse.h"
 #include "meter_fixture.h"
 #include "moduledb/groups/group_table.h"
@@ -128,26 +127,16 @@ const MenuRow kMenuRows[] = {
 INSTANTIATE_TEST_SUITE_P(Menu, MeterMenu, ::testing::ValuesIn(kMenuRows),
                          [](const auto& p) { return std::string(p.param.name); });
 
-// Another module or sub-ID in group mode selects it in the Option panel first; 33319..33331 go to the
-// size command; every command is traced.
-TEST_F(MeterTest, MenuSelectsTheModuleInGroupModeAndRoutesSizes) {
+// 33319..33331 go to the size command; every command is traced. (The selection in the Option
+// panel is tested with the control window's panel.)
+TEST_F(MeterTest, MenuRoutesSizesAndTracesEveryCommand) {
     TraceCapture trace;
     Dates(kNew, 0x20090101);
     W_AnalogMeterWnd& w = Window(0, 2, 100, 40, 128, 96, 175, 32);
     w.InitWindow();
-    G_V = {kLink, 0, 1};
-    G_LinkInUse[kLink] = 1;
-    ContractCalls().clear();
-    CMenu menu;
-    ASSERT_TRUE(menu.LoadMenu(354));
-    w.m_pPopup = menu.GetSubMenu(0);
-    w.m_Wnd.SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(w.m_pPopup), 0);
-    G_LinkInUse[kLink] = 0;
-    EXPECT_EQ(ContractCalls(),
-              (std::vector<std::string>{"SelectModuleID 4", "SelectModuleID 4", "SelectSubID 0 1"}));
-    ContractCalls().clear();
     w.m_Wnd.SendMessage(WM_COMMAND, 33323, 0);
-    EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"SetMeterSize 4"}));
+    EXPECT_EQ(w.Label().BMP_BK_Size & 15, 4);
+    EXPECT_EQ(w.MeterH(0), 240);
     w.MoveToMeterInfo();
     RECT r{};
     w.m_Wnd.GetWindowRect(&r);

@@ -452,6 +452,12 @@ class Band : public ControlWndTest {
 
 TEST_F(Band, SelectsTheWindowsItMeetsByTheirLabelHeight) {
     const int heights[5] = {24, 35, 50, 56, 74};
+    std::vector<std::unique_ptr<guikit::EventCounter>> paints4, paints5;
+    for (int k = 0; k < 5; ++k) {
+        M(4, k).ShowWindow(true);
+        paints4.push_back(std::make_unique<guikit::EventCounter>(M(4, k).m_Wnd.GetWidget(), QEvent::Paint));
+        paints5.push_back(std::make_unique<guikit::EventCounter>(M(5, k).m_Wnd.GetWidget(), QEvent::Paint));
+    }
     for (int k = 0; k < 5; ++k) {
         for (const int id : {4, 5})
             for (int j = 0; j < 5; ++j)
@@ -465,8 +471,10 @@ TEST_F(Band, SelectsTheWindowsItMeetsByTheirLabelHeight) {
         RunBand(x, 500 + heights[k] + 6, x + 10, 500 + heights[k] + 9);
         EXPECT_EQ(M(4, k).m_bSelected, 0) << k;
     }
-    EXPECT_FALSE(CallsStarting("RedrawFrame 1 4").empty());
-    EXPECT_TRUE(CallsStarting("RedrawFrame 1 5").empty());
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_GT(paints4[k]->count, 0) << "repainted with its new frame, " << k;
+        EXPECT_EQ(paints5[k]->count, 0) << k;
+    }
 }
 
 // Each member by its own output size: one without a size is passed over; font sizes beyond the
@@ -493,6 +501,22 @@ TEST_F(Band, TrackingGoesOnUntilThePaintClearedTheFlag) {
     EXPECT_EQ(CursorId(GetCursor()), 149u);
 }
 
+// The meter window's popup on another module and sub-ID of the link in group mode makes them the
+// panel's current module and sub-ID.
+TEST_F(Band, MeterMenuSelectsItsModuleAndSubIDInThePanel) {
+    W_ControlWnd& w = *G_pControlWnd;
+    G_LinkInUse[kLink] = 1;
+    G_V = {kLink, 0, 1};
+    CMenu* popup = w.m_MeterMenu.GetSubMenu(0);
+    ASSERT_NE(popup, nullptr);
+    M(4, 2).m_pPopup = popup;
+    M(4, 2).m_Wnd.SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
+    EXPECT_EQ(G_V.G_nCom, kLink);
+    EXPECT_EQ(G_V.G_nID, 4);
+    EXPECT_EQ(G_V.G_nSID, 0);
+    G_LinkInUse[kLink] = 0;
+}
+
 // Opening a menu refreshes it and deselects the group's meters only in group mode, not while closing.
 TEST_F(Band, MenuOpeningDeselectsTheGroupMeters) {
     W_ControlWnd& w = *G_pControlWnd;
@@ -514,13 +538,21 @@ TEST_F(Band, FrameClickDeselectsAllButTheMemberDated20080101) {
     for (const int id : {4, 5})
         for (int k = 0; k < 5; ++k)
             M(id, k).m_bSelected = 1;
-    ContractCalls().clear();
+    std::vector<std::unique_ptr<guikit::EventCounter>> paints;
+    for (const int id : {4, 5})
+        for (int k = 0; k < 5; ++k) {
+            M(id, k).ShowWindow(true);
+            guikit::ProcessEvents();
+            paints.push_back(
+                std::make_unique<guikit::EventCounter>(M(id, k).m_Wnd.GetWidget(), QEvent::Paint));
+        }
     w.SendMessage(WM_NCLBUTTONDOWN, HTNOWHERE, 0);
     for (int k = 0; k < 5; ++k) {
         EXPECT_EQ(M(4, k).m_bSelected, 0);
         EXPECT_EQ(M(5, k).m_bSelected, 1);
+        EXPECT_GT(paints[k]->count, 0) << "repainted at once, " << k;
+        EXPECT_EQ(paints[5 + k]->count, 0) << k;
     }
-    EXPECT_EQ(CallsStarting("RedrawFrame").size(), 5u);
     // While the window closes, nothing is deselected.
     M(4, 0).m_bSelected = 1;
     w.m_Exiting = 1;

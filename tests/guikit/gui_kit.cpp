@@ -113,6 +113,19 @@ bool KeyPressCounter::eventFilter(QObject*, QEvent* event) {
     return false;
 }
 
+EventCounter::EventCounter(QWidget* widget, QEvent::Type type) : m_widget(widget), m_type(type) {
+    if (widget) widget->installEventFilter(this);
+}
+
+EventCounter::~EventCounter() {
+    if (m_widget) m_widget->removeEventFilter(this);
+}
+
+bool EventCounter::eventFilter(QObject*, QEvent* event) {
+    if (event->type() == m_type) ++count;
+    return false;
+}
+
 INT_PTR RunModal(CDialog& dialog, const std::function<void(CDialog&)>& script, bool* leftOpen) {
     bool open = false;
     CDialog::SetModalObserver([&](CDialog& d) {

@@ -1,6 +1,7 @@
 // Test kit for the console's windows on Qt's offscreen platform.
 #pragma once
 
+#include <QEvent>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -50,6 +51,20 @@ class KeyPressCounter : public QObject {
 
   private:
     QPointer<QWidget> m_widget;
+};
+
+// Counts the events of one type that reach a widget while the counter exists (QEvent::Paint: its
+// repaints).
+class EventCounter : public QObject {
+  public:
+    EventCounter(QWidget* widget, QEvent::Type type);
+    ~EventCounter() override;
+    bool eventFilter(QObject* object, QEvent* event) override;
+    int count = 0;
+
+  private:
+    QPointer<QWidget> m_widget;
+    QEvent::Type m_type;
 };
 
 // Runs a modal dialog; `script` acts on it inside its loop and should end it (Click IDOK ...).

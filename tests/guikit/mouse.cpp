@@ -32,8 +32,8 @@ void MouseMove(CWnd* wnd, QPoint screen) {
     if (QWindow* w = TopWindow(wnd)) QTest::mouseMove(w, Local(w, screen));
 }
 
-void MousePress(CWnd* wnd, QPoint screen, Qt::MouseButton button) {
-    if (QWindow* w = TopWindow(wnd)) QTest::mousePress(w, button, Qt::NoModifier, Local(w, screen));
+void MousePress(CWnd* wnd, QPoint screen, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+    if (QWindow* w = TopWindow(wnd)) QTest::mousePress(w, button, modifiers, Local(w, screen));
 }
 
 void MouseRelease(CWnd* wnd, QPoint screen, Qt::MouseButton button) {

@@ -13,7 +13,8 @@ namespace guikit {
 
 // The top-level window under which a screen point is delivered: that of `wnd`.
 void MouseMove(CWnd* wnd, QPoint screen);
-void MousePress(CWnd* wnd, QPoint screen, Qt::MouseButton button = Qt::LeftButton);
+void MousePress(CWnd* wnd, QPoint screen, Qt::MouseButton button = Qt::LeftButton,
+                Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void MouseRelease(CWnd* wnd, QPoint screen, Qt::MouseButton button = Qt::LeftButton);
 void MouseDoubleClick(CWnd* wnd, QPoint screen);
 

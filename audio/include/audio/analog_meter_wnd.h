@@ -26,6 +26,12 @@ class W_MeterCanvasWnd : public CWnd {
     void OnContextMenu(CWnd* wnd, CPoint point);
     void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);
     void OnDestroy();
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnNcLButtonDown(UINT hit, CPoint point);
+    void OnNcMouseMove(UINT hit, CPoint point);
+    void OnSize(UINT type, int cx, int cy);
+    void OnTimer(UINT_PTR id);
+    void OnCommand(UINT id);
     W_AnalogMeterWnd& m_Owner;
 };
 
@@ -46,6 +52,29 @@ class W_AnalogMeterWnd : public AnalogMeterWindow {
     // The arrow keys: moves the selected windows of the current group's TEQ members one step (0 left,
     // 1 up, 2 right, 3 down), each from window j of this window's output.
     void MoveSelectedMeters(int direction);
+
+    // The mouse: Ctrl+click selects, a press drags this window (or, selected, the group's selected
+    // windows); a top or bottom frame drag resizes the meters, ended by the polling timer.
+    static constexpr UINT kResizeTimer = 3074;
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnNcLButtonDown(UINT hit, CPoint point);
+    void OnNcMouseMove(UINT hit, CPoint point);
+    void OnSize();
+    void OnResizeTimer();
+
+    // The commands of the popup menu.
+    void SetMeterSize(int index);
+    void OnSetLabel();
+    void OnEnableLabel();
+    void OnLeftScale() { ToggleScale(0x04); }
+    void OnRightScale() { ToggleScale(0x08); }
+    void OnEnableAlarm();
+    void OnReadVolume();
+    // The group commands over the selected windows of the current group's TEQ members.
+    void OnMakeSameHeight();
+    void OnAlignTop();
+    void OnSpaceEvenly();
+    void OnArrangeByTeqGroup();
     void SetSlot(int sid, int index) override {
         m_nSid = sid;
         m_nIndex = index;
@@ -87,14 +116,23 @@ class W_AnalogMeterWnd : public AnalogMeterWindow {
     DWORD m_OSDBIOS = 0;
     int m_bSizing = 0;
     int m_nHitCode = 0;
+    RECT m_SizeStart{}; // the window rectangle (screen) at the frame press
     CMenu* m_pPopup = nullptr;
+
+    tsize OutputSize() const;
+    int SendMeters();
+    int SendLabel();
+    // Trace lines of the records: 41 asterisks, meters 0 and 1, the label.
+    void TraceRecords() const;
+    // Highlights the module in the module layout window (not in product modes 2 and 3).
+    void HighlightModule() const;
 
   private:
     friend class W_MeterCanvasWnd;
-    tsize OutputSize() const;
+    void ToggleScale(BYTE bit);
+    void DragSingle(int dx, int dy);
+    void DragGroup(int dx0, int dy);
     void PlaceOnCanvas(const RECT& r);
-    int SendMeters();
-    int SendLabel();
     void RescaleOld(double sx, double sy, int ow, int oh);
     void RescaleNew(double sx, double sy, int ow, int oh);
     void Paint();
