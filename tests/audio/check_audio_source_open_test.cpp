@@ -10,7 +10,7 @@
 #include "check_audio_source_fixture.h"
 #include "common/meter_windows.h"
 
-namespace check_audio_source_test::open_tests {
+namespace check_audio_source_test::open_tests::check_audio_source_open_tests {
 namespace {
 
 class Opening : public CheckAudioSourceTest {
@@ -400,4 +400,4 @@ TEST(Family15DelayText, MatchesPythonFormatting) {
 }
 
 } // namespace
-} // namespace check_audio_source_test::open_tests
+} // namespace check_audio_source_test::open_tests::check_audio_source_open_tests
