@@ -12,6 +12,7 @@
 #include "moduledb/helpers.h"
 #include "moduledb/image_geometry.h"
 #include "moduledb/preset/latest_preset.h"
+#include "moduledb/tables/audio_monitor_fields.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/initial_state.h"
 #include "moduledb/tables/tally_defaults.h"
@@ -157,7 +158,7 @@ void DefaultModuleSettings(tmodule& m) {
     m.B_AudioMonitorImage[images] = 1;
     m.B_AudioMonitorImage[images + 1] = 1;
     m.B_AudioMonitorByte = 0;
-    m.B_FrameRateBits = 0;
+    audiomon::ClearRateChoices(m);
     std::memset(m.B_DCLKShift, 19, 40);
     m.B_FrameStore = 1;
 }
@@ -207,7 +208,7 @@ void ApplyStartupDefaults(int link, int id, int s) {
     } else if (family == 16 || family == 20) {
         if (PresentOutput(m, s)) {
             std::memset(m.B_AudioMonitorAudio, 0, sizeof m.B_AudioMonitorAudio);
-            m.B_FrameRateBits = 0;
+            audiomon::ClearRateChoices(m);
             m.B_OutputSize[s] = {1024, 768};
             m.B_OutputAspect[s] = {4, 3};
             m.B_OutputMode[s] = 0;

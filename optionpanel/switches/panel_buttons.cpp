@@ -6,6 +6,7 @@
 #include "adjust/image_trim.h"
 #include "adjust/position_fine_adjustment.h"
 #include "adjust/size_fine_adjustment.h"
+#include "audio/check_audio_source.h"
 #include "controlwnd/dialog_contracts.h"
 #include "engineering/korvane_test.h"
 #include "imagewnd/image_wnd.h"
@@ -85,9 +86,10 @@ void D_Option::OnSetAudioSource() {
     const int type = m.I_Style;
     if (type == 17 && m.B_SubType == 65)
         OpenDialogByName("D_CheckAudioSource2Ch", link, id, sid);
-    else if ((type & 0x7F) == 15 || type == 17 || type == 18 || type == 19)
-        OpenDialogByName("D_CheckAudioSource", link, id, sid, 0);
-    else
+    else if ((type & 0x7F) == 15 || type == 17 || type == 18 || type == 19) {
+        D_CheckAudioSource dialog(this, link, id, sid);
+        dialog.DoModal();
+    } else
         OpenDialogByName("D_SetAudioSource");
 }
 

@@ -1,8 +1,8 @@
 // The panel's full-screen shortcuts Ctrl+F1 .. Ctrl+F9, the TEQ Setup key and the Fader Control,
 // Set COM A and HDMI Audio buttons.
+#include "audio/check_audio_source.h"
 #include "controlwnd/control_window_title.h"
 #include "controlwnd/control_wnd.h"
-#include "controlwnd/dialog_contracts.h"
 #include "imagewnd/image_wnd.h"
 #include "optionpanel/option_panel.h"
 #include "output/fader_control.h"
@@ -97,6 +97,7 @@ void D_Option::OnSetCOMA() {
 
 void D_Option::OnHDMIAudio() {
     if (!CurrentValid()) return;
-    OpenDialogByName("D_CheckAudioSource", G_V.G_nCom, G_V.G_nID, G_V.G_nSID,
-                     G_ProductMode == kBrennic ? 1 : 0);
+    D_CheckAudioSource dialog(this, G_V.G_nCom, G_V.G_nID, G_V.G_nSID);
+    if (G_ProductMode == kBrennic) dialog.m_bHDMIAudio = 1;
+    dialog.DoModal();
 }

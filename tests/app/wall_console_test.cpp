@@ -296,6 +296,33 @@ TEST_F(DefaultWall, EveryModuleIsShownFromThePanelInOneRun) {
         EXPECT_TRUE(fs::exists(shot + name + "_main.png")) << name;
 }
 
+// The RUV-8004 of ruv.wall as a user meets it: the panel's "Set Audio Source" opens Check Audio Source on
+// the family-15 module (picture in <build>/screenshots/wall_ruv_check_audio_source.png).
+class RuvWall : public Mode2Wall {};
+
+TEST_F(RuvWall, OpensCheckAudioSourceFromThePanel) {
+    zolemu::WallParse wall = zolemu::ReadWallFile(std::string(QUILLON_WALL_FOLDER) + "/ruv.wall");
+    ASSERT_EQ(wall.error, "");
+    wall.boards[0].keepAliveMs = 1000;
+    zolemu::Board board(wall.boards[0]);
+    ASSERT_TRUE(board.Start());
+    std::ofstream(data.path() + "/Korvane_ZOL/JRPInitialdata.ini")
+        << "[AllDVI]\nS_Use_nCommMode=1\nS_Use_IP1=" << IniAddress(wall.boards[0].address) << "\n";
+    fs::create_directories(QUILLON_SCREENSHOT_DIR);
+    const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/wall_ruv_check_audio_source.png";
+    std::ostringstream script;
+    script << "dialog 270 1\ndialog 271 1\ndialog 136 1\nbox IDNO\n"
+           << "window \" Option\" command 1366\n"
+           << "dialog 346 grab " << shot << "\n"
+           << "dialog 346 2\n"
+           << "window \" Korvane Quillon-G - \" close\nbox IDNO\n";
+    std::string log;
+    const int status = RunScriptedConsole(program.path(), data.path(), script.str(), {}, &log);
+    ASSERT_EQ(status, kSeenExit) << log;
+    EXPECT_NE(log.find("grab " + shot), std::string::npos) << log;
+    EXPECT_TRUE(fs::exists(shot)) << log;
+}
+
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedWall, ::testing::ValuesIn(ShippedWalls()),
                          [](const auto& param) { return param.param; });
 

@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "audio/select_frame_rate.h"
+#include "guikit/gui_kit.h"
 #include "imagewnd/image_wnd.h"
 #include "module_params_fixture.h"
+#include "moduledb/tables/audio_monitor_fields.h"
 
 namespace controlwnd_test::meter_channel_tests {
 namespace {
@@ -15,6 +18,7 @@ constexpr int kImage = 1;
 class MeterChannel : public ModuleParams {
   protected:
     void TearDown() override {
+        CDialog::SetModalObserver(nullptr);
         G_GroupHeader = tgroupheader{};
         for (auto& group : G_GroupMember)
             for (auto& member : group)
@@ -43,18 +47,27 @@ class MeterChannel : public ModuleParams {
             calls(t);
         });
     }
-    static std::vector<std::string> FrameRateDialogs() {
-        std::vector<std::string> out;
-        for (const std::string& c : ContractCalls())
-            if (c.rfind("D_SelectFrameRate", 0) == 0) out.push_back(c);
-        return out;
+    // "Select" answered: the radio `click` (0 or 1, -1 none) clicked, then `button`; each opening
+    // recorded as "<choice> <family> <first caption> <second caption>".
+    void AnswerSelect(int click, int button) {
+        CDialog::SetModalObserver([this, click, button](CDialog& d) {
+            auto* s = dynamic_cast<D_SelectFrameRate*>(&d);
+            if (!s) return d.EndDialog(IDCANCEL);
+            selects.push_back(std::to_string(s->m_nChoice) + " " + std::to_string(s->m_nFamily) + " " +
+                              d.GetDlgItem(D_SelectFrameRate::IDC_FIRST)->GetWindowText() + " " +
+                              d.GetDlgItem(D_SelectFrameRate::IDC_SECOND)->GetWindowText());
+            if (click >= 0) guikit::Click(&d, D_SelectFrameRate::IDC_FIRST + click);
+            guikit::Click(&d, button);
+        });
     }
+    std::vector<std::string> selects;
 };
 
 struct RateCase {
     const char* name;
     BYTE type;
     int code; // 1: no dialog
+    const char* captions = "";
 };
 
 class FrameRateChoice : public MeterChannel, public ::testing::WithParamInterface<RateCase> {};
@@ -64,42 +77,58 @@ class FrameRateChoice : public MeterChannel, public ::testing::WithParamInterfac
 TEST_P(FrameRateChoice, ProposedBySignalType) {
     const RateCase& c = GetParam();
     tmodule& m = Family15(c.type);
-    m.B_FrameRateBits = 0x04 | 0x01; // bits 1-2 = 2, bit 0 kept
-    DialogAnswers().push_back({"D_SelectFrameRate", DialogResult{IDOK, 1}});
+    m.B_AudioMonitor[0] = 0x04 | 0x01; // choice 2
+    AnswerSelect(1, IDOK);
     ImageCommand(33079);
     if (c.code == 1) {
-        EXPECT_TRUE(FrameRateDialogs().empty());
-        EXPECT_EQ(m.B_FrameRateBits, 0x05);
+        EXPECT_TRUE(selects.empty());
     } else {
-        EXPECT_EQ(FrameRateDialogs(),
-                  std::vector<std::string>{"D_SelectFrameRate 2 " + std::to_string(c.code)});
-        EXPECT_EQ(m.B_FrameRateBits, 0x03);
+        EXPECT_EQ(selects, std::vector<std::string>{"2 " + std::to_string(c.code) + " " + c.captions});
     }
-    EXPECT_EQ(m.B_AudioMonitorEnable[1], 3);
+    EXPECT_EQ(m.B_AudioMonitor[0], 3);
     ExpectFrames([](CZOL_Net& t) { t.RUV_AudioMonitor_8000(0, kImage, 3, 0, 0, nullptr, 0, nullptr); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, FrameRateChoice,
-                         ::testing::Values(RateCase{"Type04", 0x04, 2}, RateCase{"Type1C", 0x1C, 2},
-                                           RateCase{"Type10", 0x10, 3}, RateCase{"Type24", 0x24, 3},
-                                           RateCase{"Type0C", 0x0C, 4}, RateCase{"Type18", 0x18, 5},
-                                           RateCase{"Type2C", 0x2C, 5}, RateCase{"OtherType08", 0x08, 1},
-                                           RateCase{"NoSignal", 0x00, 1}, RateCase{"Type02", 0x02, 1},
-                                           RateCase{"Type40", 0x40, 1}, RateCase{"Type80", 0x80, 1}),
+                         ::testing::Values(RateCase{"Type04", 0x04, 2, "60Hz 59.94Hz"},
+                                           RateCase{"Type1C", 0x1C, 2, "60Hz 59.94Hz"},
+                                           RateCase{"Type10", 0x10, 3, "30Hz 29.97Hz"},
+                                           RateCase{"Type24", 0x24, 3, "30Hz 29.97Hz"},
+                                           RateCase{"Type0C", 0x0C, 4, "24sF 23.97sF"},
+                                           RateCase{"Type18", 0x18, 5, "24Hz 23.97Hz"},
+                                           RateCase{"Type2C", 0x2C, 5, "24Hz 23.97Hz"},
+                                           RateCase{"OtherType08", 0x08, 1}, RateCase{"NoSignal", 0x00, 1},
+                                           RateCase{"Type02", 0x02, 1}, RateCase{"Type40", 0x40, 1},
+                                           RateCase{"Type80", 0x80, 1}),
                          [](const ::testing::TestParamInfo<RateCase>& c) {
                              return std::string(c.param.name);
                          });
 
-// A cancelled choice keeps the bits (2, not 1: monitor state 1) and the selection goes on.
+// A cancelled choice keeps the stored choice 2 (monitor state 1) and the selection goes on.
 TEST_F(MeterChannel, CancelledFrameRateKeepsTheBits) {
     tmodule& m = Family15(0x10);
-    m.B_FrameRateBits = 0x04;
-    DialogAnswers().push_back({"D_SelectFrameRate", DialogResult{IDCANCEL, 1}});
+    m.B_AudioMonitor[0] = 0x04;
+    AnswerSelect(1, IDCANCEL);
     ImageCommand(33080);
-    EXPECT_EQ(FrameRateDialogs().size(), 1u);
-    EXPECT_EQ(m.B_FrameRateBits, 0x04);
-    EXPECT_EQ(m.B_AudioMonitorEnable[1], 1);
+    EXPECT_EQ(selects.size(), 1u);
+    EXPECT_EQ(m.B_AudioMonitor[0], 0x05) << "on, choice 2 kept";
     ExpectFrames([](CZOL_Net& t) { t.RUV_AudioMonitor_8000(0, kImage, 1, 0, 1, nullptr, 0, nullptr); });
+}
+
+// In "Select" a stored choice of 2 checks neither radio; OK without a click keeps it.
+TEST_F(MeterChannel, StoredChoiceTwoChecksNeitherRadio) {
+    tmodule& m = Family15(0x0C);
+    m.B_AudioMonitor[0] = 0x04;
+    std::string checked;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        checked = std::to_string(d.IsDlgButtonChecked(D_SelectFrameRate::IDC_FIRST)) +
+                  std::to_string(d.IsDlgButtonChecked(D_SelectFrameRate::IDC_SECOND));
+        guikit::SaveScreenshot(&d, "select_frame_rate_24sF");
+        guikit::Click(&d, IDOK);
+    });
+    ImageCommand(33079);
+    EXPECT_EQ(checked, "00");
+    EXPECT_EQ(audiomon::RateChoice(m, 0), 2);
 }
 
 struct ChannelCase {
@@ -115,12 +144,13 @@ class ChannelCommand : public MeterChannel, public ::testing::WithParamInterface
 TEST_P(ChannelCommand, StoresAndSendsTheMonitor) {
     const ChannelCase& c = GetParam();
     tmodule& m = Family15(0x08);
-    std::fill(std::begin(m.B_AudioMonitorImage), std::end(m.B_AudioMonitorImage), 1);
+    std::fill(std::begin(m.B_AudioChannel[0]), std::end(m.B_AudioChannel[0]), 1);
     ImageCommand(c.command);
-    for (int k = 0; k < kImagesPerOutput; ++k)
-        EXPECT_EQ(m.B_AudioMonitorImage[k], k == kImage ? c.secondary : 0) << k;
-    EXPECT_EQ(m.B_AudioMonitorImage[kImagesPerOutput], 1); // the two bytes after the images stay
-    EXPECT_EQ(m.B_AudioMonitorByte, kImage);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(m.B_AudioChannel[0][k], k == kImage ? c.secondary : 0) << k;
+    EXPECT_EQ(m.B_AudioChannel[0][4], 1); // the bytes after the four processes stay
+    EXPECT_EQ(audiomon::AudioProcess(m, 0), kImage);
+    EXPECT_EQ(audiomon::AudioMeterPair(m, 0), c.pair34);
     ExpectFrames([&](CZOL_Net& t) {
         t.RUV_AudioMonitor_8000(0, kImage, 3, c.pair34, c.secondary, nullptr, 0, nullptr);
     });
@@ -158,8 +188,8 @@ TEST_F(MeterChannel, OtherMembersOfTheAudioGroupStopMonitoring) {
         tmodule& m = Add(e.id, e.type);
         m.B_SubType = static_cast<BYTE>(e.subType);
         m.I_MetersEnabled = e.meters;
-        m.B_AudioMonitorEnable[1] = 3;
-        m.B_AudioMonitorImage[2] = 1;
+        m.B_AudioMonitor[0] = 3;
+        m.B_AudioChannel[0][2] = 1;
         m.B_GroupIndex[0] = static_cast<BYTE>(e.group);
         G_ZOLNet[kLink].m_Style[e.id] = twin.m_Style[e.id] = static_cast<BYTE>(e.type);
         G_ZOLNet[kLink].m_BIOSver[e.id] = twin.m_BIOSver[e.id] = 0x20120101;
@@ -179,8 +209,8 @@ TEST_F(MeterChannel, OtherMembersOfTheAudioGroupStopMonitoring) {
     G_pTEQMeterWnd[kLink][2][0][0].reset();
     for (const Member& e : members) {
         const tmodule& m = G_Module[kLink][e.id];
-        EXPECT_EQ(m.B_AudioMonitorEnable[1], e.cleared ? 0 : 3) << e.id;
-        EXPECT_EQ(m.B_AudioMonitorImage[2], e.cleared ? 0 : 1) << e.id;
+        EXPECT_EQ(m.B_AudioMonitor[0], e.cleared ? 0 : 3) << e.id;
+        EXPECT_EQ(m.B_AudioChannel[0][2], e.cleared ? 0 : 1) << e.id;
     }
     ExpectFrames([](CZOL_Net& t) {
         t.RUV_AudioMonitor_8000(1, 0, 0, 0, 0, nullptr, 0, nullptr);

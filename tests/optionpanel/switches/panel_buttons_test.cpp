@@ -6,6 +6,7 @@
 #include "adjust/size_fine_adjustment.h"
 #include "adjust/split_screen_panel.h"
 #include "adjust/vga_router.h"
+#include "audio/check_audio_source.h"
 #include "audio/teq_setting_dialog.h"
 #include "common/meter_windows.h"
 #include "controlwnd/control_window_title.h"
@@ -75,6 +76,13 @@ void ObserveRealDialogs() {
         if (auto* teq = dynamic_cast<D_TEQSetting*>(&d))
             g_realDialogs.push_back("D_TEQSetting " + std::to_string(teq->m_Com) + " " +
                                     std::to_string(teq->m_ID) + " " + std::to_string(teq->m_SID));
+        if (auto* audio = dynamic_cast<D_CheckAudioSource*>(&d)) {
+            char seen[80];
+            std::snprintf(seen, sizeof seen, "D_CheckAudioSource %d %d %d %d%s", audio->m_nCom, audio->m_nID,
+                          audio->m_nSID, audio->m_bHDMIAudio,
+                          d.GetParent() == G_pControlWnd->m_pOption ? " on the panel" : "");
+            g_realDialogs.push_back(seen);
+        }
         if (dynamic_cast<D_FaderControl*>(&d))
             g_realDialogs.push_back(std::string("D_FaderControl") +
                                     (d.GetParent() == G_pControlWnd->m_pOption ? " on the panel" : ""));
@@ -263,6 +271,7 @@ struct AudioCase {
     const char* name;
     int type, subType;
     const char* call;
+    bool real; // the dialog itself, else the recorded call of one still to come
 };
 
 class AudioSourceByType : public PanelButtons, public ::testing::WithParamInterface<AudioCase> {};
@@ -273,19 +282,25 @@ TEST_P(AudioSourceByType, ChoosesItsDialog) {
     Make();
     ContractCalls().clear();
     Press(D_Option::kAudioButton);
-    EXPECT_EQ(ContractCalls(), std::vector<std::string>{c.call});
+    if (c.real) {
+        EXPECT_EQ(g_realDialogs, std::vector<std::string>{c.call});
+        EXPECT_TRUE(ContractCalls().empty());
+    } else {
+        EXPECT_EQ(ContractCalls(), std::vector<std::string>{c.call});
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, AudioSourceByType,
-                         ::testing::Values(AudioCase{"Type17Sub65", 17, 65, "D_CheckAudioSource2Ch 1 0 0"},
-                                           AudioCase{"Type17Sub64", 17, 64, "D_CheckAudioSource 1 0 0 0"},
-                                           AudioCase{"Family15", 15, 0, "D_CheckAudioSource 1 0 0 0"},
-                                           AudioCase{"Family15HighBit", 143, 0, "D_CheckAudioSource 1 0 0 0"},
-                                           AudioCase{"Type18", 18, 0, "D_CheckAudioSource 1 0 0 0"},
-                                           AudioCase{"TEQ", 19, 0, "D_CheckAudioSource 1 0 0 0"},
-                                           AudioCase{"Family13", 13, 0, "D_SetAudioSource"},
-                                           AudioCase{"Family9", 9, 0, "D_SetAudioSource"}),
-                         [](const auto& tc) { return std::string(tc.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, AudioSourceByType,
+    ::testing::Values(AudioCase{"Type17Sub65", 17, 65, "D_CheckAudioSource2Ch 1 0 0", false},
+                      AudioCase{"Type17Sub64", 17, 64, "D_CheckAudioSource 1 0 0 0 on the panel", true},
+                      AudioCase{"Family15", 15, 0, "D_CheckAudioSource 1 0 0 0 on the panel", true},
+                      AudioCase{"Family15HighBit", 143, 0, "D_CheckAudioSource 1 0 0 0 on the panel", true},
+                      AudioCase{"Type18", 18, 0, "D_CheckAudioSource 1 0 0 0 on the panel", true},
+                      AudioCase{"TEQ", 19, 0, "D_CheckAudioSource 1 0 0 0 on the panel", true},
+                      AudioCase{"Family13", 13, 0, "D_SetAudioSource", false},
+                      AudioCase{"Family9", 9, 0, "D_SetAudioSource", false}),
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 // HDMI Audio: the Check Audio Source dialog with its HDMI flag set in product mode 3 only.
 TEST_F(PanelButtons, HDMIAudioSetsTheFlagInProductMode3) {
@@ -293,10 +308,11 @@ TEST_F(PanelButtons, HDMIAudioSetsTheFlagInProductMode3) {
     Make();
     for (int mode : {0, 3}) {
         G_ProductMode = mode;
-        ContractCalls().clear();
+        g_realDialogs.clear();
         Press(D_Option::kHDMIAudio);
-        EXPECT_EQ(ContractCalls(), std::vector<std::string>{mode == 3 ? "D_CheckAudioSource 1 0 0 1"
-                                                                      : "D_CheckAudioSource 1 0 0 0"});
+        EXPECT_EQ(g_realDialogs,
+                  std::vector<std::string>{mode == 3 ? "D_CheckAudioSource 1 0 0 1 on the panel"
+                                                     : "D_CheckAudioSource 1 0 0 0 on the panel"});
     }
 }
 

@@ -502,7 +502,18 @@ struct tmodule {
     BYTE B_AudioMonitorAudio[6];
     BYTE B_AudioMonitorImage[kImagesPerOutput + 2];
     BYTE B_AudioMonitorByte;
-    BYTE B_FrameRateBits;
+    // The audio monitor of the process view (families 15, 17, 18, 19), per output: bit 0 on, bits 1-2
+    // the frame-rate choice (1 = the 1000/1001 rate). The process is B_AudioSetting[s].A, the meter
+    // pair B_AudioSetting[s].I, the channel B_AudioChannel[s][process] (audio/audio_monitor_fields.h).
+    BYTE B_AudioMonitor[kOutputs];
+    // Audio delay words: family 15 big-endian in bytes 0-3, family 17 steps 0..9 in host order.
+    BYTE B_AudioDelay[16];
+    BYTE B_AudioSwitch;     // family 17: bit 0 "HDMI OUT", bit 1 + p the digital input of process p
+    BYTE B_AudioVolume;     // family 17: level in bits 0-3 (product mode 3: 0-6), bit 7 mute or sound on
+    BYTE B_SoundMode;       // family 15 bits 2-3, type 18 the whole byte, product mode 3 the low nibble
+    BYTE B_HDMIAudioEnable; // product mode 3
+    BYTE B_HDMIAudioDelay;
+    BYTE B_DelayCapable;       // family 15: 1 the module delays its audio
     BYTE B_AdjustMode[2];      // adjust-mode byte and the second adjust byte (families 13, 15, 18)
     BYTE B_OutputsInitialised; // the outputs were set up at start-up
     BYTE B_HYDModel;           // 1: a HYD model (the status line marks it)

@@ -1,0 +1,92 @@
+// The audio monitor values of a module record by name, over the slots the presets and Module.sys fill.
+// Process view (families 15, 17, 18, 19), per output s: the monitor byte, the monitored process, the
+// meter pair and the channel of each process, the delay words, and the module's switches, volume,
+// sound mode and fade-in.
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+
+#include "moduledb/tables/module_table.h"
+
+namespace audiomon {
+
+constexpr BYTE kMonitorOn = 0x01;
+constexpr BYTE kRateBits = 0x06; // bits 1-2: the frame-rate choice
+constexpr int kProcesses = 4;
+
+// Bit 0 on, bits 1-2 the frame-rate choice.
+inline BYTE& AudioMonitor(tmodule& m, int s) {
+    return m.B_AudioMonitor[s];
+}
+inline bool MonitorOn(BYTE monitor) {
+    return (monitor & kMonitorOn) != 0;
+}
+inline int RateChoice(const tmodule& m, int s) {
+    return (m.B_AudioMonitor[s] >> 1) & 3;
+}
+inline void SetRateChoice(tmodule& m, int s, int choice) {
+    m.B_AudioMonitor[s] = static_cast<BYTE>((m.B_AudioMonitor[s] & ~kRateBits) | ((choice & 3) << 1));
+}
+inline void ClearRateChoices(tmodule& m) {
+    for (BYTE& b : m.B_AudioMonitor)
+        b = static_cast<BYTE>(b & ~kRateBits);
+}
+
+// The monitored process: 0..3; type 17 bit 2 set = off (older firmware: the process or 4).
+inline BYTE& AudioProcess(tmodule& m, int s) {
+    return m.B_AudioSetting[s].A;
+}
+// The meter pair: 0 meters 1-2, 1 meters 3-4; type 17 the input source.
+inline BYTE& AudioMeterPair(tmodule& m, int s) {
+    return m.B_AudioSetting[s].I;
+}
+// The channel of process p: 0 master, 1 secondary (product mode 3: source or channel 1..4).
+inline BYTE& AudioChannel(tmodule& m, int s, int p) {
+    return m.B_AudioChannel[s][std::clamp(p, 0, 5)];
+}
+
+// The switched-off monitor of output s: monitor byte, meter pair and the four process channels.
+inline void ClearMonitor(tmodule& m, int s) {
+    m.B_AudioMonitor[s] = 0;
+    AudioMeterPair(m, s) = 0;
+    std::fill(m.B_AudioChannel[s], m.B_AudioChannel[s] + kProcesses, 0);
+}
+
+// Delay word i in host order as the audio monitor command reads the block.
+inline WORD DelayWord(const BYTE* block, int i) {
+    WORD w;
+    std::memcpy(&w, block + 2 * i, sizeof w);
+    return w;
+}
+inline void SetDelayWord(BYTE* block, int i, WORD w) {
+    std::memcpy(block + 2 * i, &w, sizeof w);
+}
+// Family 15 keeps its delay big-endian in bytes 0-1.
+inline WORD BigEndianDelay(const BYTE* block) {
+    return static_cast<WORD>((block[0] << 8) | block[1]);
+}
+
+// The fade-in: bytes 3 and 4 of the setting block, the seconds in bits 4-7 of the first.
+inline WORD AudioFadeIn(const tmodule& m) {
+    return m.ExtOutputWord();
+}
+inline void SetAudioFadeIn(tmodule& m, WORD w) {
+    m.SetExtOutputWord(w);
+}
+
+// The audio board flags of output s as detection decoded them.
+inline bool AudioPresent(const tmodule& m, int s) {
+    return m.BoardOptions(s)[kSlotBoard] != 0;
+}
+inline bool DigitalInput(const tmodule& m, int s) {
+    return m.BoardOptions(s)[kSlotDigital] != 0;
+}
+inline bool OptionA(const tmodule& m, int s) {
+    return m.BoardOptions(s)[kSlotOptA] == 1;
+}
+inline bool OptionD(const tmodule& m, int s) {
+    return m.BoardOptions(s)[kSlotOptD] == 1;
+}
+
+} // namespace audiomon
