@@ -10,6 +10,7 @@
 #include "imagewnd/image_wnd.h"
 #include "optionpanel/factory_test_window.h"
 #include "optionpanel/option_panel.h"
+#include "params/briefing.h"
 #include "platform/user_dialogs.h"
 #include "selection_support.h"
 #include "startup/command_log.h"
@@ -19,7 +20,6 @@ using namespace selection;
 namespace {
 
 constexpr int kTEQ = 19;
-constexpr int kBriefingTemplate = 235;
 constexpr int kSwitchRepeats = 100000;
 
 bool CurrentValid() {
@@ -135,7 +135,8 @@ void D_Option::OnRepeatImageSwitch() {
 }
 
 void D_Option::OnBriefingCommand() {
-    OpenDialogByName("D_Briefing", kBriefingTemplate);
+    D_Briefing briefing(this);
+    briefing.DoModal();
 }
 
 void D_Option::OnToggleSpareFlag() {
