@@ -373,7 +373,9 @@ TEST_F(SetOutputMode, FailedInitialisationPutsTheOldModeBackAndStopsThePlayList)
     zolemu::FlashStore store{emu, model};
     store.RefuseModes({static_cast<uint8_t>(G_OutputModeCode[k1280x1024])});
     W_ControlWnd& w = MakeQuiet();
-    // The Briefing open and playing a list by hand (its entry names no file: the loader reads nothing).
+    // The Briefing open and playing a list by hand. The entry names no file: on a board whose presets
+    // the PC imports the loader reads nothing.
+    G_ZOLNet[kLink].m_BoardClass[0] = 0;
     TempDir dir;
     const std::string savedRoot = G_DataRoot, savedIni = G_InitialDataIni;
     G_DataRoot = dir.path();
