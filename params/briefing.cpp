@@ -15,10 +15,6 @@
 
 namespace {
 
-constexpr int kList = 1248, kAdd = 1249, kInsert = 1250, kAlteration = 1262, kRemove = 1032, kClear = 1035,
-              kLoad = 1033, kSave = 1034, kAuto = 1258, kManual = 1259, kRepeat = 1265, kPlay = 1260,
-              kStop = 1263, kNext = 1261, kTime = 1264;
-
 std::string Number5(int n) {
     char text[16];
     std::snprintf(text, sizeof text, "%5d", n);

@@ -10,10 +10,6 @@
 
 namespace {
 
-constexpr int kList = 1248, kAdd = 1249, kInsert = 1250, kAlteration = 1262, kRemove = 1032, kClear = 1035,
-              kLoad = 1033, kSave = 1034, kAuto = 1258, kManual = 1259, kPlay = 1260, kStop = 1263,
-              kNext = 1261;
-
 void Trace(const char* text) {
     TraceDataEx(0, text, 0, nullptr, 0);
 }

@@ -44,6 +44,11 @@ class D_Briefing : public CDialog, public BriefingPlay {
     CBitmap m_hbmPlay, m_hbmStop, m_hbmNext, m_hbmPause;
 
   private:
+    // The controls of the template.
+    static constexpr int kList = 1248, kAdd = 1249, kInsert = 1250, kAlteration = 1262, kRemove = 1032,
+                         kClear = 1035, kLoad = 1033, kSave = 1034, kAuto = 1258, kManual = 1259,
+                         kRepeat = 1265, kPlay = 1260, kStop = 1263, kNext = 1261, kTime = 1264;
+
     // Editing and files.
     void OnAdd();
     void OnInsert();
