@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "controlwnd/clock_wnd.h"
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/output_mode_rules.h"
 #include "imagewnd/image_canvas.h"
@@ -14,6 +13,7 @@
 #include "moduledb/tables/baud_rates.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/text_helpers.h"
+#include "optionpanel/briefing_play.h"
 #include "optionpanel/option_panel.h"
 
 namespace {
@@ -80,7 +80,7 @@ void W_ControlWnd::ApplyOutputMode(int link, int id, BOOL init, BOOL keepLayers,
     } else if (!InitModuleOutput(link, id, 0, init, output)) {
         m.B_OutputMode[output] = m_nOutputModeIndex;
         DeriveOutputGeometry(link, id, 0, output);
-        if (m_pOption && m_pOption->m_pBriefing) RecordContractCall("StopPlayList");
+        if (BriefingPlay* b = m_pOption ? m_pOption->Briefing() : nullptr) b->StopPlayList();
         return;
     }
     // 4-7.

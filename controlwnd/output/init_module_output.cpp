@@ -7,7 +7,6 @@
 #include <string>
 
 #include "controlwnd/clock_wnd.h"
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/module_command_steps.h"
 #include "imagewnd/image_canvas.h"
@@ -19,6 +18,7 @@
 #include "moduledb/preset/teq_records.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/name_tables.h"
+#include "optionpanel/briefing_play.h"
 #include "optionpanel/option_panel.h"
 
 namespace {
@@ -265,8 +265,8 @@ int W_ControlWnd::InitModuleOutput(int link, int module, int skipMode, int kind,
     if (kind == 2) kind = fourWindow ? 0 : 1;
     r.full = kind == 1;
     const auto fail = [&](bool briefing) {
-        if (briefing && m_pOption && m_pOption->m_pBriefing)
-            RecordContractCall("D_Briefing::ShowModuleInitError");
+        if (BriefingPlay* b = briefing && m_pOption ? m_pOption->Briefing() : nullptr)
+            b->ShowModuleInitError();
         else
             MessageBoxStr("Initialing Module Error", "Error", MB_ICONEXCLAMATION);
         return 0;

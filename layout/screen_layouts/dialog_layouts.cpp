@@ -4,13 +4,13 @@
 #include "adjust/split_screen_panel.h"
 #include "adjust/vga_router.h"
 #include "controlwnd/control_wnd.h"
-#include "controlwnd/dialog_contracts.h"
 #include "controlwnd/module_command_steps.h"
 #include "controlwnd/module_layout_wnd.h"
 #include "layout/teq_setting_layout.h"
 #include "moduledb/tables/globals.h"
 #include "optionpanel/option_panel.h"
 #include "output/setting_layout.h"
+#include "params/briefing.h"
 #include "startup/detection_state.h"
 
 namespace {
@@ -126,6 +126,7 @@ void W_ControlWnd::OnSpecialLayout6Briefing() {
     }
     if (m_pOption) m_pOption->RefreshPanel();
     if (LayoutWindowShown() && m_pModuleLayoutWnd) m_pModuleLayoutWnd->EnableLayoutMenu(0);
-    OpenDialogByName("D_Briefing", 235);
+    D_Briefing briefing(this);
+    briefing.DoModal();
     if (LayoutWindowShown() && m_pModuleLayoutWnd) m_pModuleLayoutWnd->EnableLayoutMenu(1);
 }

@@ -11,6 +11,7 @@
 #include "engineering/korvane_test.h"
 #include "imagewnd/image_wnd.h"
 #include "optionpanel/option_panel.h"
+#include "params/briefing.h"
 #include "platform/user_dialogs.h"
 #include "selection_support.h"
 #include "startup/command_log.h"
@@ -20,7 +21,6 @@ using namespace selection;
 namespace {
 
 constexpr int kTEQ = 19;
-constexpr int kBriefingTemplate = 235;
 constexpr int kSwitchRepeats = 100000;
 
 bool CurrentValid() {
@@ -136,7 +136,8 @@ void D_Option::OnRepeatImageSwitch() {
 }
 
 void D_Option::OnBriefingCommand() {
-    OpenDialogByName("D_Briefing", kBriefingTemplate);
+    D_Briefing briefing(this);
+    briefing.DoModal();
 }
 
 void D_Option::OnToggleSpareFlag() {

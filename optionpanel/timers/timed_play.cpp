@@ -76,7 +76,7 @@ void D_Option::StopTimedPlay() {
     Sleep(1500);
     RefreshPanel();
     if (G_pControlWnd) G_pControlWnd->RefreshMenuState(G_V.G_nCom, G_V.G_nID, G_V.G_nSID);
-    if (BriefingPlay* b = Briefing()) b->m_CurrentRow = m_PlayIndex;
+    if (BriefingPlay* b = Briefing()) b->m_nCurrent = m_PlayIndex;
 }
 
 void D_Option::EndTimedPlay(BriefingPlay& b) {
@@ -85,10 +85,10 @@ void D_Option::EndTimedPlay(BriefingPlay& b) {
     b.SetCountdown(Countdown(0, 0, 0));
     m_PlayIdle = 1;
     RefreshPanel();
-    b.m_Stopped = 1;
-    b.m_Paused = 0;
+    b.m_isstop = 1;
+    b.m_ispush = 0;
     b.EnableAfterPlay();
-    b.m_CurrentRow = 0;
+    b.m_nCurrent = 0;
     SelectRow(b, 0);
 }
 
@@ -97,7 +97,7 @@ void D_Option::OnPlayTick() {
     KillTimer(kPlayTimer);
     BriefingPlay* b = Briefing();
     if (!b) return;
-    if (b->m_Paused) {
+    if (b->m_ispush) {
         SetTimer(kPlayTimer, kPlayMs);
         return;
     }
@@ -133,7 +133,7 @@ void D_Option::OnPlayTick() {
     }
     // 8.
     b->SetCountdown(Countdown(m_CountdownH, m_CountdownM, m_CountdownS));
-    if (b->m_Repeat && m_PlayIndex >= m_PlayCount - 1) {
+    if (b->m_isrepeat && m_PlayIndex >= m_PlayCount - 1) {
         ScrollRows(*b, -m_PlayIndex);
         b->RepaintDialog();
         m_PlayIndex = -1;

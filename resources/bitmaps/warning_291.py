@@ -1,13 +1,9 @@
 #!/usr/bin/python3
 # Draws the picture of the connection-lost notice (bitmap 291): a yellow warning triangle with a
 # black exclamation mark on the dialog grey, 40 x 37 pixels, as a 16-colour BMP. Run from this folder.
-import struct
+from bmp4 import save
 
 W, H = 40, 37
-# The 16 colours of the standard palette, B, G, R order in the file.
-PALETTE = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128), (0, 128, 128),
-           (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0), (0, 0, 255),
-           (255, 0, 255), (0, 255, 255), (255, 255, 255)]
 GREY, BLACK, YELLOW, DARK = 7, 0, 11, 8
 
 
@@ -35,20 +31,6 @@ def picture():
     for x in range(2, 39):
         px[35][x] = DARK
     return px
-
-
-def save(name, px):
-    stride = ((W + 1) // 2 + 3) // 4 * 4
-    rows = b""
-    for y in reversed(range(H)):
-        line = bytes((px[y][x] << 4) | (px[y][x + 1] if x + 1 < W else 0) for x in range(0, W, 2))
-        rows += line + b"\0" * (stride - len(line))
-    colours = b"".join(bytes((b, g, r, 0)) for r, g, b in PALETTE)
-    offset = 54 + len(colours)
-    header = struct.pack("<2sIHHI", b"BM", offset + len(rows), 0, 0, offset)
-    info = struct.pack("<IiiHHIIiiII", 40, W, H, 1, 4, 0, len(rows), 2835, 2835, 16, 0)
-    with open(name, "wb") as f:
-        f.write(header + info + colours + rows)
 
 
 save("291.bmp", picture())

@@ -18,9 +18,13 @@ class BriefingPlay {
     // and the Play button, the list, "Auto Play", "Play Manually", "Add", "Remove", "Alteration",
     // "Load", "Save", "Insert", "Clear" and "OK" enabled.
     virtual void EnableAfterPlay() = 0;
+    // Called by the output set-up while the dialog is open: the list stopped as by its Stop button,
+    // and "Initialing Module Error" shown over the dialog.
+    virtual void StopPlayList() = 0;
+    virtual void ShowModuleInitError() = 0;
 
-    int m_CurrentRow = 0;
-    int m_Stopped = 1; // 1: no play
-    int m_Paused = 0;  // 1: the Play button is pushed to pause
-    int m_Repeat = 0;  // 1: start again after the last row
+    int m_nCurrent = 0;
+    int m_isstop = 1;   // 1: no play
+    int m_ispush = 0;   // 1: the Play button is pushed to pause
+    int m_isrepeat = 0; // 1: start again after the last row
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/temp_dir.h"
 #include "imagewnd/image_canvas.h"
 #include "layout/output_geometry.h"
 #include "moduledb/image_geometry.h"
@@ -13,6 +14,7 @@
 #include "moduledb/preset/teq_records.h"
 #include "optionpanel/option_panel.h"
 #include "output_mode_fixture.h"
+#include "params/briefing.h"
 #include "zolemu/flash_store.h"
 
 namespace controlwnd_test::init_module_output_wire_tests {
@@ -271,16 +273,14 @@ struct RefusalCase {
     const char* name;
     int type;
     bool briefing;
-    bool boxShown;
 };
 
 class RefusedMode : public InitModuleOutput, public ::testing::WithParamInterface<RefusalCase> {};
 
+// The error box comes whether or not the Briefing is open (then over the Briefing).
 TEST_P(RefusedMode, ReturnsZeroWithTheErrorAndSendsNothingMore) {
     const RefusalCase& c = GetParam();
     Setup(c.type, 2);
-    CDialog briefing(0, nullptr);
-    if (c.briefing) Panel().m_pBriefing = &briefing;
     // The module refuses the mode (family 15's library sends it a second time).
     zolemu::FlashStore store{emu, model}, twinStore{twinEmu, twinModel};
     const uint8_t code = static_cast<uint8_t>(G_OutputModeCode[k1280x1024]);
@@ -290,22 +290,37 @@ TEST_P(RefusedMode, ReturnsZeroWithTheErrorAndSendsNothingMore) {
     emu.ClearRecords();
     SyncTwinCaches();
     guikit::DialogAnswers answers;
-    EXPECT_EQ(wnd->InitModuleOutput(kLink, 0, 0, 1, 0), 0);
-    Panel().m_pBriefing = nullptr;
-    EXPECT_TRUE(Sent([&](CZOL_Net& t) { t.ZOL_Setmode(0, code, 0); }));
-    ASSERT_EQ(answers.Asked().size(), c.boxShown ? 1u : 0u);
-    if (c.boxShown) {
-        EXPECT_EQ(answers.Asked()[0].text, "Initialing Module Error");
-        EXPECT_EQ(answers.Asked()[0].caption, "Error");
-        EXPECT_EQ(answers.Asked()[0].flags & MB_ICONEXCLAMATION, UINT(MB_ICONEXCLAMATION));
+    TempDir dir;
+    const std::string savedRoot = G_DataRoot, savedIni = G_InitialDataIni;
+    G_DataRoot = dir.path();
+    G_InitialDataIni = dir.file("JRPInitialdata.ini");
+    int result = -1;
+    bool briefingOpen = false;
+    if (c.briefing) {
+        D_Briefing briefing(wnd);
+        guikit::RunModal(briefing, [&](CDialog&) {
+            briefingOpen = Panel().m_pBriefing == &briefing;
+            result = wnd->InitModuleOutput(kLink, 0, 0, 1, 0);
+            guikit::Click(&briefing, IDOK);
+        });
+    } else {
+        result = wnd->InitModuleOutput(kLink, 0, 0, 1, 0);
     }
-    EXPECT_EQ(Called("D_Briefing::ShowModuleInitError"), !c.boxShown);
+    G_DataRoot = savedRoot;
+    G_InitialDataIni = savedIni;
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(briefingOpen, c.briefing);
+    EXPECT_TRUE(Sent([&](CZOL_Net& t) { t.ZOL_Setmode(0, code, 0); }));
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "Initialing Module Error");
+    EXPECT_EQ(answers.Asked()[0].caption, "Error");
+    EXPECT_EQ(answers.Asked()[0].flags & MB_ICONEXCLAMATION, UINT(MB_ICONEXCLAMATION));
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, RefusedMode,
-                         ::testing::Values(RefusalCase{"Family8", 8, false, true},
-                                           RefusalCase{"Family8WithTheBriefingOpen", 8, true, false},
-                                           RefusalCase{"Family15WithTheBriefingOpen", 15, true, true}),
+                         ::testing::Values(RefusalCase{"Family8", 8, false},
+                                           RefusalCase{"Family8WithTheBriefingOpen", 8, true},
+                                           RefusalCase{"Family15WithTheBriefingOpen", 15, true}),
                          [](const ::testing::TestParamInfo<RefusalCase>& p) {
                              return std::string(p.param.name);
                          });

@@ -1,9 +1,12 @@
 // Set Output Mode on the wire of an emulated board: the single-module sequence by family, the
 // group forms, the Brennic wait, the refusals, and the output-mode table itself.
+#include "common/temp_dir.h"
 #include "controlwnd/output_mode_rules.h"
 #include "moduledb/text_helpers.h"
 #include "output_mode_fixture.h"
 #include "panel_bracket_probe.h"
+#include "params/brief_list.h"
+#include "params/briefing.h"
 #include "zolemu/flash_store.h"
 
 namespace controlwnd_test::output_mode_wire_tests {
@@ -370,22 +373,51 @@ TEST_F(SetOutputMode, FailedInitialisationPutsTheOldModeBackAndStopsThePlayList)
     zolemu::FlashStore store{emu, model};
     store.RefuseModes({static_cast<uint8_t>(G_OutputModeCode[k1280x1024])});
     W_ControlWnd& w = MakeQuiet();
-    Choose(k1280x1024);
-    CDialog briefing(0, nullptr);
-    w.m_pOption->m_pBriefing = &briefing;
+    // The Briefing open and playing a list by hand. The entry names no file: on a board whose presets
+    // the PC imports the loader reads nothing.
+    G_ZOLNet[kLink].m_BoardClass[0] = 0;
+    TempDir dir;
+    const std::string savedRoot = G_DataRoot, savedIni = G_InitialDataIni;
+    G_DataRoot = dir.path();
+    G_InitialDataIni = dir.file("JRPInitialdata.ini");
+    G_BriefProcess[0] = {"entry", "", 0, 0, 5};
+    const std::string list = dir.file("day.ZOLB8");
+    WriteBriefListFile(list, 1);
+    RememberBriefList(CurrentBriefListKind(BriefCodeForm::OpenClose), list);
     Aspect169(kLink, 0);
     MarkWindowRects();
     guikit::DialogAnswers answers;
-    Command(w, kSetOutputMode);
-    w.m_pOption->m_pBriefing = nullptr;
+    D_Briefing briefing(&w);
+    int playing = 0, stopped = 0;
+    bool playEnabled = false, stopEnabled = true;
+    guikit::RunModal(briefing, [&](CDialog&) {
+        guikit::Click(&briefing, 1260);
+        playing = briefing.m_isstop == 0;
+        Choose(k1280x1024);
+        Command(w, kSetOutputMode);
+        stopped = briefing.m_isstop;
+        playEnabled = briefing.GetDlgItem(1260)->IsWindowEnabled();
+        stopEnabled = briefing.GetDlgItem(1263)->IsWindowEnabled();
+        guikit::Click(&briefing, IDOK);
+    });
+    G_DataRoot = savedRoot;
+    G_InitialDataIni = savedIni;
     EXPECT_EQ(Count([](CZOL_Net& t) { t.ZOL_Setmode(0, G_OutputModeCode[k1280x1024], 0); }), 2);
     EXPECT_EQ(
         Count([&](CZOL_Net& t) { t.ZOL_SetColorKEY(0, reinterpret_cast<const char*>(m.B_ColorKey[0]), 0); }),
         0);
-    EXPECT_TRUE(Called("D_Briefing::ShowModuleInitError"));
+    // Both refusals of the mode tell, over the Briefing.
+    ASSERT_EQ(answers.Asked().size(), 2u);
+    for (const UserDialogRequest& r : answers.Asked()) {
+        EXPECT_EQ(r.text, "Initialing Module Error");
+        EXPECT_EQ(r.caption, "Error");
+    }
     EXPECT_EQ(m.B_OutputMode[0], k1920x1080);
     EXPECT_EQ(m.B_OutputSize[0].width, 1920);
-    EXPECT_TRUE(Called("StopPlayList"));
+    EXPECT_TRUE(playing);
+    EXPECT_EQ(stopped, 1);
+    EXPECT_TRUE(playEnabled);
+    EXPECT_FALSE(stopEnabled);
     EXPECT_FALSE(RelaidOut(kLink, 0, 0));
 }
 

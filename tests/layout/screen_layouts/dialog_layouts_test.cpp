@@ -1,6 +1,8 @@
 // Layouts 2, 3, 5 and 6 on a real control window: the layout dialogs are opened by name, the modeless
 // ones created once per module and re-initialised later.
+#include "common/temp_dir.h"
 #include "controlwnd/module_layout_wnd.h"
+#include "params/briefing.h"
 #include "screen_layouts_fixture.h"
 
 namespace screen_layouts_test::dialog_layouts_tests {
@@ -97,36 +99,48 @@ TEST_F(DialogLayouts, StartUpCreationIsHiddenWithTheStartUpPair) {
     EXPECT_EQ(m.m_pVGARouterDlg, panel) << "once";
 }
 
-// Layout 6 marks every found module when the link is in group view, the layout menu off around it.
+// Layout 6 marks every found module when the link is in group view and runs the Briefing modally, the
+// layout menu off around it; the panel points at the dialog while it runs, and its close clears the
+// marks again.
 TEST_F(DialogLayouts, Layout6MarksTheFoundModulesAndRunsBriefingModally) {
+    TempDir dir;
+    const std::string savedRoot = G_DataRoot, savedIni = G_InitialDataIni;
+    G_DataRoot = dir.path();
+    G_InitialDataIni = dir.file("JRPInitialdata.ini");
     for (const int inUse : {0, 1}) {
         tmodule& a = Plain(0, 16);
         tmodule& b = Plain(4, 16);
         a.I_IsBriefingLayout() = b.I_IsBriefingLayout() = 0;
         W_ControlWnd& w = Window();
         G_LinkInUse[kLink] = inUse;
-        bool menuOffDuring = false;
-        static W_ControlWnd* s_w;
-        static bool* s_off;
-        s_w = &w, s_off = &menuOffDuring;
-        G_DialogOpener = [](const std::string& call) {
-            if (call.rfind("D_Briefing", 0) == 0 && s_w->m_pModuleLayoutWnd)
-                *s_off = (s_w->m_pModuleLayoutWnd->m_Menu.GetMenuState(0, MF_BYPOSITION) & MF_GRAYED) != 0;
-            return DialogResult{IDOK, 0};
-        };
+        bool menuOffDuring = false, pointed = false;
+        std::vector<int> marksDuring;
+        CDialog::SetModalObserver([&](CDialog& d) {
+            CDialog::SetModalObserver(nullptr);
+            EXPECT_NE(dynamic_cast<D_Briefing*>(&d), nullptr);
+            if (w.m_pModuleLayoutWnd)
+                menuOffDuring =
+                    (w.m_pModuleLayoutWnd->m_Menu.GetMenuState(0, MF_BYPOSITION) & MF_GRAYED) != 0;
+            pointed = w.m_pOption && w.m_pOption->m_pBriefing == &d;
+            marksDuring = {a.I_IsBriefingLayout(), b.I_IsBriefingLayout()};
+            guikit::Click(&d, IDOK);
+        });
         Command(kLayout6);
-        EXPECT_EQ(a.I_IsBriefingLayout(), 1) << inUse;
-        EXPECT_EQ(b.I_IsBriefingLayout(), inUse) << inUse;
-        EXPECT_EQ(CallsStarting("D_Briefing"), std::vector<std::string>{"D_Briefing 235"});
+        CDialog::SetModalObserver(nullptr);
+        EXPECT_EQ(marksDuring, (std::vector<int>{1, inUse})) << inUse;
+        EXPECT_TRUE(pointed) << inUse;
+        EXPECT_EQ(w.m_pOption->m_pBriefing, nullptr);
+        EXPECT_EQ(a.I_IsBriefingLayout(), 0) << inUse;
+        EXPECT_EQ(b.I_IsBriefingLayout(), 0) << inUse;
         if (w.m_pModuleLayoutWnd) {
             EXPECT_TRUE(menuOffDuring);
             EXPECT_FALSE(w.m_pModuleLayoutWnd->m_Menu.GetMenuState(0, MF_BYPOSITION) & MF_GRAYED);
         }
-        G_DialogOpener = nullptr;
         w.DestroyWindow();
         guikit::ProcessEvents();
-        ContractCalls().clear();
     }
+    G_DataRoot = savedRoot;
+    G_InitialDataIni = savedIni;
 }
 
 // Layout 2 opens the real dialogs; OK re-tiles output 0 of the module.

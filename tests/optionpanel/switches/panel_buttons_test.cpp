@@ -9,11 +9,13 @@
 #include "audio/check_audio_source.h"
 #include "audio/teq_setting_dialog.h"
 #include "common/meter_windows.h"
+#include "common/temp_dir.h"
 #include "controlwnd/control_window_title.h"
 #include "controlwnd/dialog_contracts.h"
 #include "engineering/korvane_test.h"
 #include "imagewnd/image_wnd.h"
 #include "output/fader_control.h"
+#include "params/briefing.h"
 #include "platform/tagwright.h"
 #include "selection_fixture.h"
 #include "startup/command_log.h"
@@ -519,10 +521,26 @@ TEST_F(PanelButtons, SetCursorClearsTheBlinkOfOutput0) {
 TEST_F(PanelButtons, BriefingAndSpareFlagCommands) {
     Add(0, 17, 1, 4);
     Make();
-    ContractCalls().clear();
+    TempDir dir;
+    const std::string savedRoot = G_DataRoot, savedIni = G_InitialDataIni;
+    G_DataRoot = dir.path();
+    G_InitialDataIni = dir.file("JRPInitialdata.ini");
+    std::string caption;
+    bool pointed = false;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        CDialog::SetModalObserver(nullptr);
+        caption = d.GetWindowText();
+        pointed = Panel().m_pBriefing == &d && dynamic_cast<D_Briefing*>(&d) != nullptr;
+        guikit::Click(&d, IDOK);
+    });
     Panel().PostMessage(WM_COMMAND, D_Option::kBriefingCommand, 0);
     guikit::ProcessEvents(20);
-    EXPECT_EQ(CallsStarting("D_Briefing"), std::vector<std::string>{"D_Briefing 235"});
+    CDialog::SetModalObserver(nullptr);
+    G_DataRoot = savedRoot;
+    G_InitialDataIni = savedIni;
+    EXPECT_EQ(caption, "Briefing - " + dir.path() + "/Korvane_ZOL/Default.ZOLB");
+    EXPECT_TRUE(pointed);
+    EXPECT_EQ(Panel().m_pBriefing, nullptr);
     for (BYTE expected : {1, 0}) {
         Panel().PostMessage(WM_COMMAND, D_Option::kSpareFlag, 0);
         guikit::ProcessEvents(20);

@@ -37,6 +37,8 @@ class TestBriefing : public CDialog, public BriefingPlay {
     }
     void RepaintDialog() override { ++repaints; }
     void EnableAfterPlay() override { ++endings; }
+    void StopPlayList() override {}
+    void ShowModuleInitError() override {}
     std::vector<std::string> countdowns;
     int repaints = 0, endings = 0;
 };
@@ -137,20 +139,20 @@ TEST_F(TimedPlay, TheCountdownFollowsTimedeltaOverALongRow) {
 
 TEST_F(TimedPlay, WithRepeatRowZeroComesAgainAndWithoutItTheBriefingIsReset) {
     Rows({{0, 0, 1}, {0, 0, 1}});
-    briefing.m_Repeat = 1;
+    briefing.m_isrepeat = 1;
     Panel().StartTimedPlay(0, 2);
     Tick(2);
     EXPECT_EQ(Loads(), (std::vector<std::string>{"/presets/row1", "/presets/row0"}));
     EXPECT_EQ(Panel().m_PlayIndex, 0);
     EXPECT_EQ(Panel().m_PlayIdle, 0);
 
-    briefing.m_Repeat = 0;
-    briefing.m_Stopped = 0;
+    briefing.m_isrepeat = 0;
+    briefing.m_isstop = 0;
     Tick(2);
     EXPECT_EQ(Loads().size(), 3u);
     EXPECT_EQ(Panel().m_PlayIdle, 1);
-    EXPECT_EQ(briefing.m_Stopped, 1);
-    EXPECT_EQ(briefing.m_CurrentRow, 0);
+    EXPECT_EQ(briefing.m_isstop, 1);
+    EXPECT_EQ(briefing.m_nCurrent, 0);
     EXPECT_EQ(briefing.endings, 1);
     EXPECT_EQ(Shown(), "0 : 0 : 0");
     const int asked = static_cast<int>(Loads().size());
@@ -181,11 +183,11 @@ TEST_F(TimedPlay, ClosingTheBriefingStopsThePlayAtTheNextTick) {
 TEST_F(TimedPlay, PausedTicksMoveNeitherClock) {
     Rows({{0, 0, 3}, {0, 0, 3}});
     Panel().StartTimedPlay(0, 2);
-    briefing.m_Paused = 1;
+    briefing.m_ispush = 1;
     Tick(10);
     EXPECT_EQ(Panel().m_ElapsedS, 0);
     EXPECT_EQ(Panel().m_CountdownS, 3);
-    briefing.m_Paused = 0;
+    briefing.m_ispush = 0;
     Tick();
     EXPECT_EQ(Panel().m_CountdownS, 2);
 }
@@ -199,7 +201,7 @@ TEST_F(TimedPlay, ADayOnOneRowEndsThePlayAndLeavesItIdle) {
     Panel().m_ElapsedS = 59;
     Tick();
     EXPECT_EQ(Panel().m_PlayIdle, 1);
-    EXPECT_EQ(briefing.m_Stopped, 1);
+    EXPECT_EQ(briefing.m_isstop, 1);
     EXPECT_EQ(briefing.endings, 1);
     EXPECT_TRUE(Loads().empty());
 }
@@ -210,7 +212,7 @@ TEST_F(TimedPlay, StopRenumbersTheRowsAndHandsTheRowBack) {
     Tick();
     Panel().StopTimedPlay();
     EXPECT_EQ(Panel().m_PlayIdle, 1);
-    EXPECT_EQ(briefing.m_CurrentRow, 1);
+    EXPECT_EQ(briefing.m_nCurrent, 1);
     EXPECT_EQ(briefing.PlayList().GetItemText(0, 0), "    1");
     EXPECT_EQ(clock->Sleeps().back(), 1500u);
 }
