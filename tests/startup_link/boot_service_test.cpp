@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -276,64 +277,101 @@ TEST_F(BootService, AnAddressThePcDoesNotHoldIsRefused) {
     EXPECT_FALSE(sent);
 }
 
-TEST_F(BootService, BlocksAndTheirAcknowledgements) {
+TEST_F(BootService, OnlyTheAcknowledgementOfTheBlockSentEndsTheWait) {
     ASSERT_TRUE(ns.Ip(false, "addr add 10.9.0.77/24 dev b0"));
     ASSERT_TRUE(ns.Ip(false, "addr add 10.9.0.78/24 dev b0"));
     constexpr int kBoardPort = 3000;
-    // The boot loader answers each packet with the reply the test chose for it.
-    struct Answer {
+    constexpr int kQuickMs = 400; // an ignored datagram leaves the wait running to this deadline
+    // What the boot loader sends back for one packet: datagrams from an address and a port (0: its
+    // own board port).
+    struct Datagram {
         Bytes bytes;
         const char* from = "10.9.0.77";
+        int port = 0;
     };
-    std::vector<Answer> answers = {
-        {{0, 4, 0, 7}},               // block 7 for block 7
-        {{0, 4, 0, 7}},               // block 7 for block 8
-        {{0, 4, 0, 7}},               // block 7 for block 6: too high
-        {{0, 4, 0, 9, 0}},            // five bytes
-        {{0, 4, 0, 10}, "10.9.0.78"}, // another sender
+    struct Case {
+        WORD block;
+        std::vector<Datagram> answer;
+        int result;
+    };
+    const std::vector<Case> cases = {
+        {7, {{{0, 4, 0, 7}}}, 1},
+        {8, {{{0, 4, 0, 7}}, {{0, 4, 0, 8}}}, 1},      // a stale one first: dropped, the right one ends it
+        {9, {{{0, 4, 0, 8}}}, 0},                      // only a lower number: no acknowledgement
+        {10, {{{0, 4, 0, 11}}}, 0},                    // a higher number
+        {11, {{{0, 4, 0, 11, 0}}}, 0},                 // five bytes
+        {12, {{{0, 4, 0, 12}, "10.9.0.78"}}, 0},       // another address
+        {13, {{{0, 4, 0, 13}, "10.9.0.77", 3001}}, 0}, // another port of the board
+        {14, {{{0, 4, 0, 14}, "10.9.0.78"}, {{0, 4, 0, 14}}}, 1},
     };
     std::vector<Bytes> packets;
     std::atomic<bool> ready{false};
     auto join = ns.StartIn(false, [&] {
         const int s = Bound("10.9.0.77", kBoardPort);
         ready = true;
-        for (const Answer& a : answers) {
+        for (const Case& c : cases) {
             sockaddr_in pc{};
             Bytes p = ReceiveOne(s, 8000, &pc);
             if (p.empty()) break;
             packets.push_back(p);
-            const int out = Bound(a.from, 0);
-            ::sendto(out, a.bytes.data(), a.bytes.size(), 0, reinterpret_cast<sockaddr*>(&pc), sizeof pc);
-            ::close(out);
+            for (const Datagram& d : c.answer) {
+                const bool own = std::strcmp(d.from, "10.9.0.77") == 0 && d.port == 0;
+                const int out = own ? s : Bound(d.from, d.port);
+                ::sendto(out, d.bytes.data(), d.bytes.size(), 0, reinterpret_cast<sockaddr*>(&pc), sizeof pc);
+                if (!own) ::close(out);
+            }
         }
         ::close(s);
     });
     while (!ready)
         usleep(5000);
 
-    std::vector<int> results;
+    std::vector<int> results, want;
     ns.RunIn(true, [&] {
         const int s = Bound(netns_test::kPcAddress, 0);
-        const WORD blocks[] = {7, 8, 6, 9, 10};
-        for (WORD block : blocks) {
-            Bytes packet{0, 3, static_cast<uint8_t>(block >> 8), static_cast<uint8_t>(block)};
-            packet.resize(4 + 512, static_cast<uint8_t>(block));
+        for (const Case& c : cases) {
+            want.push_back(c.result);
+            Bytes packet{0, 3, static_cast<uint8_t>(c.block >> 8), static_cast<uint8_t>(c.block)};
+            packet.resize(4 + 512, static_cast<uint8_t>(c.block));
             if (!SendAX11015Packet(s, packet.data(), static_cast<int>(packet.size()), kPcAddressValue, 77,
                                    kBoardPort)) {
                 results.push_back(-1);
                 continue;
             }
-            results.push_back(RevAX11015Ack(s, block, kPcAddressValue, 77, kBoardPort));
+            results.push_back(RevAX11015Ack(s, c.block, kPcAddressValue, 77, kBoardPort, kQuickMs));
         }
         ::close(s);
     });
     join();
-    EXPECT_EQ(results, (std::vector<int>{1, 1, 0, 0, 0}));
-    ASSERT_EQ(packets.size(), 5u);
+    EXPECT_EQ(results, want);
+    ASSERT_EQ(packets.size(), cases.size());
     EXPECT_EQ(packets[1][0], 0);
     EXPECT_EQ(packets[1][1], 3);
     EXPECT_EQ(packets[1][3], 8);
     EXPECT_EQ(packets[1].size(), 516u);
+}
+
+TEST_F(BootService, TheAddressesOfUpInterfacesWithoutLoopback) {
+    ASSERT_TRUE(ns.Ip(true, "addr add 10.9.5.1/24 dev lo"));
+    ASSERT_TRUE(ns.Ip(true, "link add q0 type veth peer name q1"));
+    ASSERT_TRUE(ns.Ip(true, "addr add 10.9.6.1/24 dev q0")); // q0 stays down
+    std::vector<DWORD> seen;
+    std::string lo, pair;
+    ns.RunIn(true, [&] {
+        seen = PCAddresses();
+        lo = InterfaceOf(0x0A090501);
+        pair = InterfaceOf(kPcAddressValue);
+    });
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<DWORD>{kPcAddressValue, 0x0A090501}));
+    EXPECT_EQ(lo, "lo");
+    EXPECT_FALSE(pair.empty());
+    EXPECT_NE(pair, "lo");
+
+    for (int i = 10; i < 22; ++i)
+        ASSERT_TRUE(ns.Ip(true, "addr add 10.9.7." + std::to_string(i) + "/24 dev lo"));
+    ns.RunIn(true, [&] { seen = PCAddresses(); });
+    EXPECT_EQ(seen.size(), kMaxPCAddresses);
 }
 
 TEST_F(BootService, NoAcknowledgementWithinSevenSeconds) {
