@@ -262,6 +262,8 @@ struct SerialModule::Impl : IoLoop::Client {
             for (size_t i = 0; i < count; ++i)
                 OnLoaderByte(bytes[i], rate);
             break;
+        case LineRole::Ax11015BootMenu:
+            break; // recorded only
         case LineRole::RgbhvSwitcher:
             boxPending.insert(boxPending.end(), bytes, bytes + count);
             textDue =
@@ -545,6 +547,13 @@ void SerialModule::SetBoxReplyDelay(int ms) {
 void SerialModule::QueueText(std::vector<uint8_t> reply) {
     std::lock_guard lock(impl_->mu);
     impl_->texts.push_back(std::move(reply));
+}
+
+void SerialModule::SendBootMenu(std::vector<uint8_t> backlog, std::string menu, int menuAfterMs) {
+    impl_->loop.Run([&] {
+        impl_->Send(backlog, 0);
+        impl_->Send(Bytes(menu.begin(), menu.end()), menuAfterMs);
+    });
 }
 
 void SerialModule::SetLoaderRateAnswer(int byte) {
