@@ -452,6 +452,16 @@ TEST_F(NetworkChip, WhenPort67CannotBeBoundNothingIsSent) {
     EXPECT_TRUE(chip->Replies().empty());
 }
 
+TEST_F(NetworkChip, AnImageLargerThanTheBufferIsRefusedNotCut) {
+    StartChip();
+    TraceCapture trace;
+    guikit::DialogAnswers boxes;
+    EXPECT_FALSE(Style10(Image(524288 + 1)));
+    EXPECT_TRUE(trace.Has("AX11015 Request"));
+    EXPECT_TRUE(trace.Has("The image is larger than 524288 bytes"));
+    EXPECT_TRUE(chip->Blocks().empty());
+}
+
 // ---- style 8 before the exchange ----
 
 struct MenuCase {
@@ -490,6 +500,18 @@ INSTANTIATE_TEST_SUITE_P(Texts, BootMenu,
                                            MenuCase{"AnotherMenu", true, false,
                                                     "RS232 receive data error!!"}),
                          [](const auto& i) { return std::string(i.param.label); });
+
+TEST_F(NetworkChip, Style8WithoutItsPortTheDispatcherSaysSo) {
+    setenv("QUILLON_COM4", "/nonexistent/quillon-com4", 1);
+    StartChip();
+    guikit::DialogAnswers boxes;
+    Run(8, Image(600), [](D& d) {
+        d.OnBiosupdate();
+        return TRUE;
+    });
+    EXPECT_EQ(Texts(boxes), std::vector<std::string>{"Update AX11015 Firmware Error!!"});
+    EXPECT_TRUE(chip->Replies().empty());
+}
 
 TEST_F(NetworkChip, Style8WithoutTheNetworkAfterTheMenuChoiceGivesUpAfterTenChecks) {
     ASSERT_TRUE(PlugSerialLine(line, kCom));
