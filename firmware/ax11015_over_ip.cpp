@@ -58,6 +58,13 @@ std::string Hex(int value) {
     return text;
 }
 
+// The progress window's status line or its second line, repainted.
+void ShowLine(D_Progress* progress, bool second, const std::string& text) {
+    if (!progress) return;
+    if (CStatic* line = second ? progress->m_Second : progress->m_Status) line->SetWindowText(text);
+    progress->RedrawWindow();
+}
+
 DWORD ChipAddress(DWORD pc, BYTE last) {
     return (pc & 0xFFFFFF00u) | last;
 }
@@ -227,14 +234,8 @@ int D_UpdataBIOS::UploadAX11015Firmware(int mode) {
             job.m_nImageLen = 0;
         }
     } release{job};
-    auto status = [this](const std::string& text) {
-        if (m_pProgress && m_pProgress->m_Status) m_pProgress->m_Status->SetWindowText(text);
-        if (m_pProgress) m_pProgress->RedrawWindow();
-    };
-    auto second = [this](const std::string& text) {
-        if (m_pProgress && m_pProgress->m_Second) m_pProgress->m_Second->SetWindowText(text);
-        if (m_pProgress) m_pProgress->RedrawWindow();
-    };
+    auto status = [this](const std::string& text) { ShowLine(m_pProgress, false, text); };
+    auto second = [this](const std::string& text) { ShowLine(m_pProgress, true, text); };
 
     DWORD field = 0;
     m_CBIP.GetAddress(field);
@@ -382,10 +383,7 @@ BOOL D_UpdataBIOS::BurnAX11015CB_MainFuntion() {
         ~PortClose() { link.CloseCOM(); }
     } closePort{*link};
     JobProgress progress(m_pProgress, kProgressCaption);
-    auto status = [this](const std::string& text) {
-        if (m_pProgress && m_pProgress->m_Status) m_pProgress->m_Status->SetWindowText(text);
-        if (m_pProgress) m_pProgress->RedrawWindow();
-    };
+    auto status = [this](const std::string& text) { ShowLine(m_pProgress, false, text); };
     auto warn = [&](const char* text) {
         progress.Close();
         MessageBox(this, text, "Warning", MB_ICONHAND);
