@@ -1,5 +1,7 @@
 // zol-emulator: emulated network boards on loopback and, on request, a pseudo-terminal.
 #include "zolemu/board.h"
+#include "zolemu/flash_programmer.h"
+#include "zolemu/serial_module.h"
 #include "zolemu/wall.h"
 
 #include <algorithm>
@@ -30,6 +32,9 @@ void Usage(FILE* to) {
         "  --ack-status N         status byte of the acknowledgement (1 done, 0 error, 255 refused)\n"
         "  --keep-alive ID,STYLE  send the watchdog keep-alive every second\n"
         "  --serial               also open a pseudo-terminal and print its path\n"
+        "  --serial flash-programmer  the pseudo-terminal is a network board's flash programming interface\n"
+        "                         instead (115200 baud, a 64 KB NOR flash); its flash is summed up at the "
+        "end\n"
         "  --module ID,STYLE      a network board that identifies itself as module ID of STYLE\n"
         "  --wall FILE            the boards of a wall file, each on its own address (see the default wall)\n"
         "  --list-walls           the walls shipped in " ZOL_WALL_FOLDER " with their boards\n"
@@ -117,7 +122,7 @@ int main(int argc, char** argv) {
     zolemu::FaultOptions faults;
     uint8_t keepAliveId = 0, keepAliveStyle = 0;
     bool serial = false, quiet = false, keepAlive = false, standalone = false;
-    std::string wallFile;
+    std::string wallFile, serialRole;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -145,6 +150,7 @@ int main(int argc, char** argv) {
             standalone = true;
         } else if (arg == "--serial") {
             serial = standalone = true;
+            if (hasValue && std::string(argv[i + 1]) == "flash-programmer") serialRole = argv[++i];
         } else if (arg == "--wall" && hasValue) {
             wallFile = argv[++i];
         } else if (arg == "--quiet") {
@@ -216,7 +222,19 @@ int main(int argc, char** argv) {
             std::printf(" module %d style %d", m.id, m.style);
         std::printf("\n");
     }
-    if (serial) {
+    std::shared_ptr<zolemu::FlashProgrammer> programmer;
+    zolemu::SerialModule programmerLine{
+        zolemu::SerialModuleOptions{115200, zolemu::LineRole::FlashProgrammer}};
+    if (serial && serialRole == "flash-programmer") {
+        programmer = std::make_shared<zolemu::FlashProgrammer>();
+        programmerLine.SetFlashProgrammer(programmer);
+        const std::string path = programmerLine.OpenSerial();
+        if (path.empty()) {
+            std::fprintf(stderr, "zol-emulator: cannot open a pseudo-terminal\n");
+            return 1;
+        }
+        std::printf("zol-emulator serial port %s (flash-programmer)\n", path.c_str());
+    } else if (serial) {
         const std::string path = boards.front()->Emu().OpenSerial();
         if (path.empty()) {
             std::fprintf(stderr, "zol-emulator: cannot open a pseudo-terminal\n");
@@ -229,6 +247,14 @@ int main(int argc, char** argv) {
     int sig = 0;
     sigwait(&stopSignals, &sig);
     boards.clear();
+    programmerLine.Stop();
+    if (programmer) {
+        const std::vector<uint8_t> flash = programmer->Image();
+        const auto used = std::find_if(flash.rbegin(), flash.rend(), [](uint8_t b) { return b != 0xFF; });
+        std::printf("flash-programmer: %zu frames, %d chip erases, bytes 0 to %td hold data, %s\n",
+                    programmer->Frames().size(), programmer->Erases(), flash.rend() - used - 1,
+                    programmer->InReadMode() ? "in read mode" : "not in read mode");
+    }
     std::printf("zol-emulator stopped\n");
     return 0;
 }

@@ -152,6 +152,8 @@ struct SerialModule::Impl : IoLoop::Client {
     std::deque<Bytes> texts;
     int loaderAnswer = -1;
     int lineBaud = 0;
+    unsigned lineFlags = 0;
+    std::shared_ptr<FlashProgrammer> programmer;
 
     // ---- I/O loop (set before it starts) ----
     int lineFd = -1;  // pty master or the accepted connection
@@ -183,6 +185,12 @@ struct SerialModule::Impl : IoLoop::Client {
         termios2 t{};
         if (ioctl(lineFd, TCGETS2, &t) != 0) return 0;
         return static_cast<int>(t.c_ospeed);
+    }
+
+    unsigned ReadLineFlags() const {
+        termios2 t{};
+        if (tcp || lineFd < 0 || ioctl(lineFd, TCGETS2, &t) != 0) return 0;
+        return t.c_cflag;
     }
 
     void Send(const Bytes& bytes, int delayMs) {
@@ -241,9 +249,11 @@ struct SerialModule::Impl : IoLoop::Client {
 
     void OnBytes(const uint8_t* bytes, size_t count) {
         const int rate = ReadLineBaud();
+        const unsigned flags = ReadLineFlags();
         self.RecordBytes(rate, bytes, count);
         std::unique_lock lock(mu);
         lineBaud = rate;
+        lineFlags = flags;
         const LineRole r = role;
         if (r == LineRole::Loopback) {
             lock.unlock();
@@ -264,6 +274,12 @@ struct SerialModule::Impl : IoLoop::Client {
             break;
         case LineRole::Ax11015BootMenu:
             break; // recorded only
+        case LineRole::FlashProgrammer: {
+            const std::shared_ptr<FlashProgrammer> p = programmer;
+            lock.unlock();
+            if (p) Send(p->OnBytes(bytes, count), 0);
+            break;
+        }
         case LineRole::RgbhvSwitcher:
             boxPending.insert(boxPending.end(), bytes, bytes + count);
             textDue =
@@ -547,6 +563,17 @@ void SerialModule::SetBoxReplyDelay(int ms) {
 void SerialModule::QueueText(std::vector<uint8_t> reply) {
     std::lock_guard lock(impl_->mu);
     impl_->texts.push_back(std::move(reply));
+}
+
+unsigned SerialModule::LineFlags() {
+    std::lock_guard lock(impl_->mu);
+    return impl_->lineFlags;
+}
+
+void SerialModule::SetFlashProgrammer(std::shared_ptr<FlashProgrammer> programmer) {
+    std::lock_guard lock(impl_->mu);
+    impl_->programmer = std::move(programmer);
+    impl_->role = LineRole::FlashProgrammer;
 }
 
 void SerialModule::SendBootMenu(std::vector<uint8_t> backlog, std::string menu, int menuAfterMs) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "zolemu/emulator.h"
+#include "zolemu/flash_programmer.h"
 
 namespace zolemu {
 
@@ -28,6 +29,7 @@ enum class LineRole {
     Rs485Switcher, // RS485 switch box: answers its probe, "OK" to a switch
     RgbhvSwitcher, // RGBHV switch box: answers each text command with the next queued text
     Ax11015BootMenu, // the network chip's RS232 boot loader: sends its texts, takes the menu choice
+    FlashProgrammer, // the network board's flash programming interface (SetFlashProgrammer)
 };
 
 // How the chain answers a baud-rate change (sub-command 1A): follow it (acknowledge, then listen at the new
@@ -63,7 +65,8 @@ class SerialModule : public Recorder {
 
     void SetBaud(int baud);
     void SetRole(LineRole role);
-    int LineBaud(); // the rate the PC last set on the pseudo-terminal (0 when unknown)
+    int LineBaud();       // the rate the PC last set on the pseudo-terminal (0 when unknown)
+    unsigned LineFlags(); // the control flags (c_cflag) the line had at the last bytes
 
     // Modules.
     void AddModule(ChainModule module);
@@ -84,6 +87,9 @@ class SerialModule : public Recorder {
 
     // Winbond loader: the byte answered to the rate code (-1: echo the code of the device's rate).
     void SetLoaderRateAnswer(int byte);
+
+    // Flash programmer: the frames go to `programmer`, its answers back (role FlashProgrammer).
+    void SetFlashProgrammer(std::shared_ptr<FlashProgrammer> programmer);
 
     // AX11015 boot menu: the backlog goes out now (what the PC drains), the menu text menuAfterMs later
     // (the module restarted). What the PC answers is recorded.
