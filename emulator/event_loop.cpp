@@ -24,12 +24,12 @@ bool Emulator::Impl::Listen() {
     const bool automatic = options.address == "auto";
     for (int attempt = 0; attempt < (automatic ? kAutoAttempts : 1); ++attempt) {
         const std::string addr = automatic ? RandomLoopbackAddress(rng) : options.address;
-        const int data = ListenTcp(addr, options.dataPort);
+        const int data = ListenTcp(addr, options.dataPort, options.onLoopbackDevice);
         if (data < 0) {
             if (errno == EADDRINUSE) continue;
             return false;
         }
-        const int check = ListenTcp(addr, options.checkPort);
+        const int check = ListenTcp(addr, options.checkPort, options.onLoopbackDevice);
         if (check < 0) {
             const int err = errno;
             close(data);

@@ -1,5 +1,6 @@
 // zol-emulator: emulated network boards on loopback and, on request, a pseudo-terminal.
 #include "zolemu/board.h"
+#include "zolemu/flash_programmer.h"
 #include "zolemu/isp_monitor.h"
 #include "zolemu/rom_loader.h"
 #include "zolemu/serial_module.h"
@@ -34,7 +35,10 @@ void Usage(FILE* to) {
         "  --keep-alive ID,STYLE  send the watchdog keep-alive every second\n"
         "  --serial               also open a pseudo-terminal and print its path\n"
         "  --serial rom-loader    the pseudo-terminal is a control board's ROM loader instead (any rate;\n"
-        "                         a carriage return after a pause resets it); what it saw is printed at the "
+        "                         a carriage return after a pause resets it); what it saw is printed at the end\n"
+        "  --serial isp-monitor   the pseudo-terminal is the ISP monitor of a control board or scaler chip\n"
+        "  --serial flash-programmer  the pseudo-terminal is a network board's flash programming interface\n"
+        "                         instead (115200 baud, a 64 KB NOR flash); its flash is summed up at the "
         "end\n"
         "  --module ID,STYLE      a network board that identifies itself as module ID of STYLE\n"
         "  --wall FILE            the boards of a wall file, each on its own address (see the default wall)\n"
@@ -151,8 +155,8 @@ int main(int argc, char** argv) {
             standalone = true;
         } else if (arg == "--serial") {
             serial = standalone = true;
-            if (hasValue &&
-                (std::string(argv[i + 1]) == "rom-loader" || std::string(argv[i + 1]) == "isp-monitor")) {
+            if (hasValue && (std::string(argv[i + 1]) == "rom-loader" || std::string(argv[i + 1]) == "isp-monitor" ||
+                             std::string(argv[i + 1]) == "flash-programmer")) {
                 serialRole = argv[++i];
             }
         } else if (arg == "--wall" && hasValue) {
@@ -228,16 +232,24 @@ int main(int argc, char** argv) {
     }
     std::shared_ptr<zolemu::RomLoader> loader;
     std::shared_ptr<zolemu::IspMonitor> monitor;
+    std::shared_ptr<zolemu::FlashProgrammer> programmer;
     zolemu::SerialModule loaderLine{zolemu::SerialModuleOptions{0, zolemu::LineRole::Device}};
+    zolemu::SerialModule programmerLine{
+        zolemu::SerialModuleOptions{115200, zolemu::LineRole::FlashProgrammer}};
     if (serial && !serialRole.empty()) {
+        zolemu::SerialModule* line = &loaderLine;
         if (serialRole == "rom-loader") {
             loader = std::make_shared<zolemu::RomLoader>(true);
             loaderLine.SetDevice(loader);
-        } else {
+        } else if (serialRole == "isp-monitor") {
             monitor = std::make_shared<zolemu::IspMonitor>();
             loaderLine.SetDevice(monitor);
+        } else {
+            programmer = std::make_shared<zolemu::FlashProgrammer>();
+            programmerLine.SetFlashProgrammer(programmer);
+            line = &programmerLine;
         }
-        const std::string path = loaderLine.OpenSerial();
+        const std::string path = line->OpenSerial();
         if (path.empty()) {
             std::fprintf(stderr, "zol-emulator: cannot open a pseudo-terminal\n");
             return 1;
@@ -257,6 +269,7 @@ int main(int argc, char** argv) {
     sigwait(&stopSignals, &sig);
     boards.clear();
     loaderLine.Stop();
+    programmerLine.Stop();
     if (loader) {
         for (const std::string& line : loader->Exchange())
             std::printf("rom-loader: %s\n", line.c_str());
@@ -269,6 +282,13 @@ int main(int argc, char** argv) {
             std::printf("isp-monitor: %s\n", event.c_str());
         std::printf("isp-monitor: %zu RAM bytes, %zu flash bytes, %d bad frames\n", monitor->Ram().size(),
                     monitor->Flash().size(), monitor->BadFrames());
+    }
+    if (programmer) {
+        const std::vector<uint8_t> flash = programmer->Image();
+        const auto used = std::find_if(flash.rbegin(), flash.rend(), [](uint8_t b) { return b != 0xFF; });
+        std::printf("flash-programmer: %zu frames, %d chip erases, bytes 0 to %td hold data, %s\n",
+                    programmer->Frames().size(), programmer->Erases(), flash.rend() - used - 1,
+                    programmer->InReadMode() ? "in read mode" : "not in read mode");
     }
     std::printf("zol-emulator stopped\n");
     return 0;

@@ -14,17 +14,27 @@
 
 namespace zolemu {
 
-int ListenTcp(const std::string& address, int port) {
+int ListenTcp(const std::string& address, int port, bool onLoopbackDevice) {
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_port = htons(static_cast<uint16_t>(port));
-    // Loopback only: the emulator is never reachable from the network.
-    if (inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1 || (ntohl(sa.sin_addr.s_addr) >> 24) != 127) {
+    // Loopback only: the emulator is never reachable from the network. An address of another range
+    // (one a test put on the loopback of its own namespace) is taken only from the loopback device.
+    const bool parsed = inet_pton(AF_INET, address.c_str(), &sa.sin_addr) == 1;
+    const bool loopbackRange = parsed && (ntohl(sa.sin_addr.s_addr) >> 24) == 127;
+    if (!parsed || (!loopbackRange && (!onLoopbackDevice || sa.sin_addr.s_addr == htonl(INADDR_ANY)))) {
         errno = EINVAL;
         return -1;
     }
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
+    static const char kLoopbackDevice[] = "lo";
+    if (!loopbackRange &&
+        setsockopt(fd, SOL_SOCKET, SO_BINDTODEVICE, kLoopbackDevice, sizeof kLoopbackDevice - 1) != 0) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
     const int one = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     if (bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(fd, 8) != 0) {

@@ -6,8 +6,9 @@
 
 namespace zolemu {
 
-// A non-blocking listening TCP socket on a 127.0.0.0/8 address, or -1 with errno set.
-int ListenTcp(const std::string& address, int port);
+// A non-blocking listening TCP socket on a 127.0.0.0/8 address, or -1 with errno set. With
+// onLoopbackDevice another single address is taken too, bound to the loopback device.
+int ListenTcp(const std::string& address, int port, bool onLoopbackDevice = false);
 // A random 127.x.y.z other than 127.0.0.x (which people use by hand).
 std::string RandomLoopbackAddress(std::mt19937& rng);
 // Accepts one connection as a non-blocking socket with TCP_NODELAY, or -1.

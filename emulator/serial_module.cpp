@@ -172,6 +172,8 @@ struct SerialModule::Impl : IoLoop::Client {
     std::deque<Bytes> texts;
     int loaderAnswer = -1;
     int lineBaud = 0;
+    unsigned lineFlags = 0;
+    std::shared_ptr<FlashProgrammer> programmer;
 
     // ---- I/O loop (set before it starts) ----
     int lineFd = -1;  // pty master or the accepted connection
@@ -204,6 +206,12 @@ struct SerialModule::Impl : IoLoop::Client {
         termios2 t{};
         if (ioctl(lineFd, TCGETS2, &t) != 0) return 0;
         return static_cast<int>(t.c_ospeed);
+    }
+
+    unsigned ReadLineFlags() const {
+        termios2 t{};
+        if (tcp || lineFd < 0 || ioctl(lineFd, TCGETS2, &t) != 0) return 0;
+        return t.c_cflag;
     }
 
     void Send(const Bytes& bytes, int delayMs) {
@@ -262,9 +270,11 @@ struct SerialModule::Impl : IoLoop::Client {
 
     void OnBytes(const uint8_t* bytes, size_t count) {
         const int rate = ReadLineBaud();
+        const unsigned flags = ReadLineFlags();
         self.RecordBytes(rate, bytes, count);
         std::unique_lock lock(mu);
         lineBaud = rate;
+        lineFlags = flags;
         const LineRole r = role;
         if (r == LineRole::Loopback) {
             lock.unlock();
@@ -287,6 +297,14 @@ struct SerialModule::Impl : IoLoop::Client {
             const std::shared_ptr<LineDevice> d = device;
             lock.unlock();
             if (d) Send(d->OnBytes(bytes, count, rate), 0);
+            break;
+        }
+        case LineRole::Ax11015BootMenu:
+            break; // recorded only
+        case LineRole::FlashProgrammer: {
+            const std::shared_ptr<FlashProgrammer> p = programmer;
+            lock.unlock();
+            if (p) Send(p->OnBytes(bytes, count), 0);
             break;
         }
         case LineRole::RgbhvSwitcher:
@@ -620,6 +638,24 @@ void SerialModule::ControlLinePulse() {
             d = impl_->device;
         }
         if (d) d->OnPulse();
+    });
+}
+
+unsigned SerialModule::LineFlags() {
+    std::lock_guard lock(impl_->mu);
+    return impl_->lineFlags;
+}
+
+void SerialModule::SetFlashProgrammer(std::shared_ptr<FlashProgrammer> programmer) {
+    std::lock_guard lock(impl_->mu);
+    impl_->programmer = std::move(programmer);
+    impl_->role = LineRole::FlashProgrammer;
+}
+
+void SerialModule::SendBootMenu(std::vector<uint8_t> backlog, std::string menu, int menuAfterMs) {
+    impl_->loop.Run([&] {
+        impl_->Send(backlog, 0);
+        impl_->Send(Bytes(menu.begin(), menu.end()), menuAfterMs);
     });
 }
 

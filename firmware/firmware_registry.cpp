@@ -4,7 +4,6 @@
 #include <string>
 #include <strings.h>
 
-#include "controlwnd/contract_calls.h"
 #include "firmware/update_bios.h"
 #include "moduledb/tables/globals.h"
 #include "platform/profile_ini.h"
@@ -224,10 +223,8 @@ void D_UpdataBIOS::Browse(const FirmwareBrowseRule& rule, UINT shownIn, bool sel
         HexToBin(m_Files[rule.kind].path, m_Files[rule.kind].name, rule.mode);
     else if (std::strcmp(rule.followUp, "ReadFileVersion") == 0)
         ReadFileVersion(m_Files[rule.kind].path, m_Files[rule.kind].name);
-    else if (rule.mode >= 0)
-        RecordContractCall(rule.followUp, rule.mode);
-    else
-        RecordContractCall(rule.followUp);
+    else if (std::strcmp(rule.followUp, "D_UpdataBIOS::ShowAX11015FileVersion") == 0)
+        ShowAX11015FileVersion();
 }
 
 namespace {

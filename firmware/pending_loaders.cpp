@@ -30,12 +30,6 @@ BOOL D_UpdataBIOS::ST8028() {
 BOOL D_UpdataBIOS::UpdateHYD2x2vUB1601() {
     return NotBuilt("UpdateHYD2x2vUB1601");
 }
-BOOL D_UpdataBIOS::BurnAX11015CB_MainFuntion() {
-    return NotBuilt("BurnAX11015CB_MainFuntion");
-}
-BOOL D_UpdataBIOS::UpdateAX11015OverIP() {
-    return NotBuilt("UpdateAX11015OverIP");
-}
 BOOL D_UpdataBIOS::UpdateAX11015BootLoader() {
     return NotBuilt("UpdateAX11015BootLoader");
 }

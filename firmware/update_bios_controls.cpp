@@ -2,7 +2,6 @@
 // and fills.
 #include "attached_module.h"
 #include "busy_cursor.h"
-#include "controlwnd/contract_calls.h"
 #include "firmware/update_bios.h"
 
 namespace {
@@ -100,7 +99,7 @@ void D_UpdataBIOS::UpdateCBControls() {
     }
     if ((type == 8 && !m_Files[kAX11015CB].path.empty()) ||
         (type == 10 && !m_Files[kHYD2x2vCB].path.empty())) {
-        RecordContractCall("D_UpdataBIOS::ShowAX11015FileVersion");
+        ShowAX11015FileVersion();
         if (type == 8) {
             Enable(IDC_CB_IP, true);
             Enable(IDC_CB_IP_LABEL, true);

@@ -1,7 +1,6 @@
 // The Update BIOS dialog's radio buttons, combo boxes and address fields: each writes its setting
 // to section [Firmware] at once.
 #include "busy_cursor.h"
-#include "controlwnd/contract_calls.h"
 #include "firmware/update_bios.h"
 
 namespace {
@@ -135,20 +134,17 @@ void D_UpdataBIOS::OnSelchangeStyle() {
         bool ratesOff;    // both rate radios disabled
         int reset;        // -1 "Reset", state kept; 0 "Reset EEPROM" disabled; 1 enabled
         bool chips;       // "Chip 1" to "Chip 4" enabled
-        const char* then; // the version reader that follows
-        int mode;         // its mode, -1 none
+        bool chipVersion; // the network chip file's version follows
     };
     static constexpr StyleRow kStyles[] = {
-        {2, false, true, true, kC21, false, 0, false, -1, false, nullptr, -1},
-        {4, false, true, true, kOstrellCB, false, 1, false, -1, false, nullptr, -1},
-        {5, false, true, true, kRUV8668CB, true, 1, true, 1, true, nullptr, -1},
-        {6, false, true, true, kMCU, false, 1, true, 0, false, nullptr, -1},
-        {7, false, false, true, kAX11015BL, false, 1, true, 0, false, nullptr, -1},
-        {8, true, true, true, kAX11015CB, false, 1, true, 0, false, "D_UpdataBIOS::ShowAX11015FileVersion",
-         -1},
-        {9, false, true, true, kOstrell4UCB, false, 1, false, -1, false, nullptr, -1},
-        {10, true, false, false, kHYD2x2vCB, false, 1, true, -2, false,
-         "D_UpdataBIOS::ShowAX11015FileVersion", -1},
+        {2, false, true, true, kC21, false, 0, false, -1, false, false},
+        {4, false, true, true, kOstrellCB, false, 1, false, -1, false, false},
+        {5, false, true, true, kRUV8668CB, true, 1, true, 1, true, false},
+        {6, false, true, true, kMCU, false, 1, true, 0, false, false},
+        {7, false, false, true, kAX11015BL, false, 1, true, 0, false, false},
+        {8, true, true, true, kAX11015CB, false, 1, true, 0, false, true},
+        {9, false, true, true, kOstrell4UCB, false, 1, false, -1, false, false},
+        {10, true, false, false, kHYD2x2vCB, false, 1, true, -2, false, true},
     };
     const int entry = m_CBStyle.GetCurSel();
     for (int i = 0; i < 4; ++i)
@@ -194,9 +190,5 @@ void D_UpdataBIOS::OnSelchangeStyle() {
     if (s.type == 5) HexToBankedBin(m_Files[kRUV8668CB].path, m_Files[kRUV8668CB].name, 1);
     if (s.type == 6) ReadMCUFileVersion();
     if (s.type == 4 || s.type == 9) HexToBin(m_Files[s.kind].path, m_Files[s.kind].name, s.type == 4 ? 1 : 2);
-    if (!s.then) return;
-    if (s.mode >= 0)
-        RecordContractCall(s.then, s.mode);
-    else
-        RecordContractCall(s.then);
+    if (s.chipVersion) ShowAX11015FileVersion();
 }

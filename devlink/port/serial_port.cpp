@@ -79,6 +79,26 @@ int SerialPort::GetRate() const {
     return static_cast<int>(t.c_ospeed);
 }
 
+bool SerialPort::SetFraming(Parity parity, int stopBits) {
+    if (FramingHook hook = GetFramingHook(); hook && m_fd >= 0) hook(m_fd, parity, stopBits);
+    termios2 t{};
+    if (m_fd < 0 || (stopBits != 1 && stopBits != 2) || ioctl(m_fd, TCGETS2, &t) != 0) return false;
+    const tcflag_t bits = PARENB | PARODD | CSTOPB;
+    tcflag_t want = 0;
+    if (parity != Parity::None) want |= PARENB;
+    if (parity == Parity::Odd) want |= PARODD;
+    if (stopBits == 2) want |= CSTOPB;
+    t.c_cflag = (t.c_cflag & ~bits) | want;
+    if (ioctl(m_fd, TCSETS2, &t) != 0 || ioctl(m_fd, TCGETS2, &t) != 0) return false;
+    return (t.c_cflag & bits) == want;
+}
+
+int SerialPort::BytesUnsent() const {
+    int n = 0;
+    if (m_fd < 0 || ioctl(m_fd, TIOCOUTQ, &n) != 0) return 0;
+    return n;
+}
+
 bool SerialPort::SetDTR(bool on) {
     if (DtrHook hook = GetDtrHook(); hook && m_fd >= 0) hook(m_fd, on);
     if (ModemLineHook hook = GetModemLineHook(); hook && m_fd >= 0) hook(m_fd, ModemLine::DTR, on);

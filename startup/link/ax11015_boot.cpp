@@ -14,12 +14,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "moduledb/helpers.h"
 
 namespace {
-
-constexpr int kAckTimeoutMs = 7000;
 
 void Trace(const std::string& text) {
     TraceDataEx(0, text.c_str(), 0, nullptr, 0);
@@ -52,7 +51,8 @@ sockaddr_in SocketAddress(DWORD address, int port) {
     return a;
 }
 
-// The name of the interface that holds the address, empty when none does.
+} // namespace
+
 std::string InterfaceOf(DWORD address) {
     ifaddrs* list = nullptr;
     if (::getifaddrs(&list) != 0) return {};
@@ -68,7 +68,19 @@ std::string InterfaceOf(DWORD address) {
     return name;
 }
 
-} // namespace
+std::vector<DWORD> PCAddresses() {
+    std::vector<DWORD> out;
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return out;
+    for (ifaddrs* i = list; i && out.size() < kMaxPCAddresses; i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP)) continue;
+        const DWORD a = ntohl(reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr);
+        if ((a >> 24) == 127) continue;
+        out.push_back(a);
+    }
+    ::freeifaddrs(list);
+    return out;
+}
 
 bool ParseBootRequest(const BYTE* bytes, int count, BootRequest* out) {
     if (!bytes || count < 240 || bytes[0] != 1 || bytes[1] != 1 || bytes[2] != 6) return false;
@@ -161,22 +173,30 @@ BOOL SendAX11015Packet(int s, const BYTE* packet, int length, DWORD pc, BYTE hos
     return n == length ? 1 : 0;
 }
 
-BOOL RevAX11015Ack(int s, WORD block, DWORD pc, BYTE host, int /*port*/) {
+BOOL RevAX11015Ack(int s, WORD block, DWORD pc, BYTE host, int port, int timeoutMs) {
     if (s < 0) return 0;
-    // The boot loader's reply port is not fixed: the sender is recognised by its address alone.
-    pollfd p{s, POLLIN, 0};
-    int ready;
-    do {
-        ready = ::poll(&p, 1, kAckTimeoutMs);
-    } while (ready < 0 && errno == EINTR);
-    if (ready <= 0) return 0;
-    BYTE buffer[1024];
-    sockaddr_in from{};
-    socklen_t fromLen = sizeof from;
-    const ssize_t n = ::recvfrom(s, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
-    if (n != 4 || ntohl(from.sin_addr.s_addr) != BoardAddress(pc, host)) return 0;
-    const WORD acked = static_cast<WORD>(buffer[2] << 8 | buffer[3]);
-    if (acked > block) return 0;
-    Trace("RevAX11015Ack OK " + std::to_string(block));
-    return 1;
+    // Only the chip's acknowledgement of this very block ends the wait; anything else is dropped and
+    // the wait goes on until the deadline.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                .count();
+        if (left <= 0) return 0;
+        pollfd p{s, POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return 0;
+        BYTE buffer[1024];
+        sockaddr_in from{};
+        socklen_t fromLen = sizeof from;
+        const ssize_t n =
+            ::recvfrom(s, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
+        if (n != 4 || ntohl(from.sin_addr.s_addr) != BoardAddress(pc, host) || ntohs(from.sin_port) != port)
+            continue;
+        const WORD acked = static_cast<WORD>(buffer[2] << 8 | buffer[3]);
+        if (acked != block) continue;
+        Trace("RevAX11015Ack OK " + std::to_string(block));
+        return 1;
+    }
 }

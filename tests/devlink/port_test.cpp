@@ -8,6 +8,8 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "ctrl_zol/ccom.h"
 #include "ctrl_zol/port/clock.h"
@@ -176,6 +178,38 @@ TEST_F(Pty, StopBitsStayAsThePortHasThem) {
     EXPECT_TRUE(t.c_cflag & CSTOPB);
     EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
     EXPECT_FALSE(t.c_cflag & PARENB);
+}
+
+// Parity is asked of the line and read back: true only when the line took it (some kernels keep no
+// parity on a pseudo-terminal); the hook sees every request.
+std::vector<std::pair<Parity, int>> g_framings;
+void RecordFraming(int, Parity parity, int stopBits) {
+    g_framings.emplace_back(parity, stopBits);
+}
+
+TEST_F(Pty, FramingIsReadBackFromTheFarEnd) {
+    SerialPort port;
+    ASSERT_TRUE(port.Open(path));
+    ASSERT_TRUE(port.SetRate(115200));
+    g_framings.clear();
+    SetFramingHook(RecordFraming);
+    termios t{};
+    ASSERT_TRUE(port.SetFraming(Parity::None, 2));
+    ASSERT_EQ(tcgetattr(master, &t), 0);
+    EXPECT_TRUE(t.c_cflag & CSTOPB);
+    EXPECT_FALSE(t.c_cflag & PARENB);
+    const bool even = port.SetFraming(Parity::Even, 1);
+    ASSERT_EQ(tcgetattr(master, &t), 0);
+    EXPECT_EQ(even, (t.c_cflag & PARENB) && !(t.c_cflag & PARODD));
+    EXPECT_FALSE(t.c_cflag & CSTOPB);
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(port.GetRate(), 115200);
+    EXPECT_FALSE(port.SetFraming(Parity::None, 3));
+    SetFramingHook(nullptr);
+    port.SetFraming(Parity::Odd, 1);
+    EXPECT_EQ(g_framings,
+              (std::vector<std::pair<Parity, int>>{{Parity::None, 2}, {Parity::Even, 1}, {Parity::None, 3}}));
+    EXPECT_EQ(port.BytesUnsent(), 0);
 }
 
 TEST_F(Pty, RawBytesWaitingReadWriteAndPurge) {

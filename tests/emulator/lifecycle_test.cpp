@@ -180,6 +180,12 @@ TEST(Lifecycle, RefusesAddressesOutsideLoopback) {
         Emulator emu(options);
         EXPECT_FALSE(emu.Start()) << address;
     }
+    // Another address is taken from the loopback device only, and never the wildcard.
+    Emulator::Options wildcard;
+    wildcard.address = "0.0.0.0";
+    wildcard.onLoopbackDevice = true;
+    Emulator emu(wildcard);
+    EXPECT_FALSE(emu.Start());
 }
 
 } // namespace lifecycle_tests

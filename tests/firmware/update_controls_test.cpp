@@ -369,7 +369,7 @@ struct StyleCase {
     int resetEnabled; // -1: left as it was
     bool chips;
     FirmwareKind kind;
-    const char* call;
+    const char* version; // the network chip file's version shown in 1705 (null: none read)
 };
 
 class CBStyleEntry : public UpdateBIOSTest, public ::testing::WithParamInterface<StyleCase> {};
@@ -381,6 +381,11 @@ TEST_P(CBStyleEntry, SetsItsControlsRateAndFileAndWritesTheKeys) {
     Store("nCOM", "6");
     Run(1, [&](D& d) {
         d.m_Files[c.kind].path = "/firmware/kind-" + std::to_string(c.kind) + ".file";
+        if (c.version) {
+            d.m_Files[c.kind].path = dir.file("kind-" + std::to_string(c.kind) + ".bin");
+            std::ofstream(d.m_Files[c.kind].path, std::ios::binary)
+                << "AX11015 image V2.03.h7 2014/05/06 end";
+        }
         d.SetDlgItemText(D::IDC_CB_VERSION, "Version : old");
         d.EnableDlgItem(D::IDC_RATE_57600, TRUE);
         d.EnableDlgItem(D::IDC_RESET, TRUE);
@@ -413,8 +418,8 @@ TEST_P(CBStyleEntry, SetsItsControlsRateAndFileAndWritesTheKeys) {
         EXPECT_EQ(end, static_cast<int>(d.m_Files[c.kind].path.size()));
         EXPECT_EQ(GetCursor(), arrow) << "the busy cursor is put back";
         // Cleared; a C21 file that does not exist shows the empty version.
-        EXPECT_EQ(Text(d, D::IDC_CB_VERSION), c.entry == 0 ? "Version : " : "");
-        EXPECT_EQ(ContractCalls(), c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{});
+        EXPECT_EQ(Text(d, D::IDC_CB_VERSION), c.version ? c.version : c.entry == 0 ? "Version : " : "");
+        EXPECT_TRUE(ContractCalls().empty());
         EXPECT_EQ(Parsed("SelFirmware"), std::to_string(c.type));
         EXPECT_EQ(Parsed("BaudRate"), std::to_string(c.rate));
         if (c.entry == 0 || c.entry == 2 || c.entry == 7)
@@ -431,10 +436,10 @@ INSTANTIATE_TEST_SUITE_P(
         StyleCase{3, 6, false, true, true, false, 1, true, "Reset EEPROM", 0, false, kMCU, nullptr},
         StyleCase{4, 7, false, false, true, false, 1, true, "Reset EEPROM", 0, false, kAX11015BL, nullptr},
         StyleCase{5, 8, true, true, true, false, 1, true, "Reset EEPROM", 0, false, kAX11015CB,
-                  "D_UpdataBIOS::ShowAX11015FileVersion"},
+                  "Version : V2.03.h7 2014/05/06"},
         StyleCase{6, 9, false, true, true, false, 1, false, "Reset", 1, false, kOstrell4UCB, nullptr},
         StyleCase{7, 10, true, false, false, false, 1, true, "Reset", 0, false, kHYD2x2vCB,
-                  "D_UpdataBIOS::ShowAX11015FileVersion"}),
+                  "Version : V2.03.h7 2014/05/06"}),
     [](const auto& i) { return "Entry" + std::to_string(i.param.entry); });
 
 // Row D's box by style: the gm1601 or ST8028 chips it enables, or the OSD key.

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -18,12 +19,16 @@
 #include <string>
 #include <vector>
 
+#include "common/dhcp_capture.h"
 #include "common/temp_dir.h"
 #include "netns_pair.h"
 #include "startup/ax11015_boot.h"
 
 namespace boot_service_tests {
 
+using dhcp_capture::Dissect;
+using dhcp_capture::HaveTshark;
+using dhcp_capture::WritePcap;
 using netns_test::kPcAddressValue;
 using netns_test::NetnsPair;
 
@@ -66,83 +71,6 @@ Bytes ReceiveOne(int s, int timeoutMs, sockaddr_in* from = nullptr) {
     if (from) *from = f;
     b.resize(n < 0 ? 0 : static_cast<size_t>(n));
     return b;
-}
-
-uint16_t Checksum(const uint8_t* p, size_t n) {
-    uint32_t sum = 0;
-    for (size_t i = 0; i + 1 < n; i += 2)
-        sum += static_cast<uint32_t>(p[i] << 8 | p[i + 1]);
-    if (n & 1) sum += static_cast<uint32_t>(p[n - 1] << 8);
-    while (sum >> 16)
-        sum = (sum & 0xFFFF) + (sum >> 16);
-    return static_cast<uint16_t>(~sum);
-}
-
-// A capture file (raw IPv4 link type) of one UDP datagram 67 -> 68.
-void WritePcap(const std::string& path, uint32_t source, const Bytes& payload) {
-    Bytes ip(28 + payload.size(), 0);
-    ip[0] = 0x45;
-    ip[2] = static_cast<uint8_t>(ip.size() >> 8);
-    ip[3] = static_cast<uint8_t>(ip.size());
-    ip[8] = 64;
-    ip[9] = 17;
-    for (int i = 0; i < 4; ++i) {
-        ip[12 + i] = static_cast<uint8_t>(source >> (24 - 8 * i));
-        ip[16 + i] = 0xFF;
-    }
-    const uint16_t c = Checksum(ip.data(), 20);
-    ip[10] = static_cast<uint8_t>(c >> 8);
-    ip[11] = static_cast<uint8_t>(c);
-    ip[20] = 0;
-    ip[21] = 67;
-    ip[22] = 0;
-    ip[23] = 68;
-    ip[24] = static_cast<uint8_t>((8 + payload.size()) >> 8);
-    ip[25] = static_cast<uint8_t>(8 + payload.size());
-    std::copy(payload.begin(), payload.end(), ip.begin() + 28);
-    std::ofstream f(path, std::ios::binary);
-    auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-    u32(0xA1B2C3D4);
-    u16(2);
-    u16(4);
-    u32(0);
-    u32(0);
-    u32(65535);
-    u32(101); // raw IP
-    u32(0);
-    u32(0);
-    u32(static_cast<uint32_t>(ip.size()));
-    u32(static_cast<uint32_t>(ip.size()));
-    f.write(reinterpret_cast<const char*>(ip.data()), static_cast<std::streamsize>(ip.size()));
-}
-
-bool HaveTshark() {
-    return std::system("command -v tshark >/dev/null 2>&1") == 0;
-}
-
-// The dissector's values of the given fields, by field name.
-std::map<std::string, std::string> Dissect(const std::string& pcap, const std::vector<std::string>& fields) {
-    std::string command = "tshark -r " + pcap + " -T fields -E separator=/t";
-    for (const auto& f : fields)
-        command += " -e " + f;
-    std::map<std::string, std::string> out;
-    std::FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (!p) return out;
-    std::string line;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        line.append(buf, n);
-    ::pclose(p);
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    std::stringstream s(line);
-    std::string value;
-    for (const auto& f : fields) {
-        std::getline(s, value, '\t');
-        out[f] = value;
-    }
-    return out;
 }
 
 uint32_t Get32(const Bytes& b, size_t at) {
@@ -276,64 +204,101 @@ TEST_F(BootService, AnAddressThePcDoesNotHoldIsRefused) {
     EXPECT_FALSE(sent);
 }
 
-TEST_F(BootService, BlocksAndTheirAcknowledgements) {
+TEST_F(BootService, OnlyTheAcknowledgementOfTheBlockSentEndsTheWait) {
     ASSERT_TRUE(ns.Ip(false, "addr add 10.9.0.77/24 dev b0"));
     ASSERT_TRUE(ns.Ip(false, "addr add 10.9.0.78/24 dev b0"));
     constexpr int kBoardPort = 3000;
-    // The boot loader answers each packet with the reply the test chose for it.
-    struct Answer {
+    constexpr int kQuickMs = 400; // an ignored datagram leaves the wait running to this deadline
+    // What the boot loader sends back for one packet: datagrams from an address and a port (0: its
+    // own board port).
+    struct Datagram {
         Bytes bytes;
         const char* from = "10.9.0.77";
+        int port = 0;
     };
-    std::vector<Answer> answers = {
-        {{0, 4, 0, 7}},               // block 7 for block 7
-        {{0, 4, 0, 7}},               // block 7 for block 8
-        {{0, 4, 0, 7}},               // block 7 for block 6: too high
-        {{0, 4, 0, 9, 0}},            // five bytes
-        {{0, 4, 0, 10}, "10.9.0.78"}, // another sender
+    struct Case {
+        WORD block;
+        std::vector<Datagram> answer;
+        int result;
+    };
+    const std::vector<Case> cases = {
+        {7, {{{0, 4, 0, 7}}}, 1},
+        {8, {{{0, 4, 0, 7}}, {{0, 4, 0, 8}}}, 1},      // a stale one first: dropped, the right one ends it
+        {9, {{{0, 4, 0, 8}}}, 0},                      // only a lower number: no acknowledgement
+        {10, {{{0, 4, 0, 11}}}, 0},                    // a higher number
+        {11, {{{0, 4, 0, 11, 0}}}, 0},                 // five bytes
+        {12, {{{0, 4, 0, 12}, "10.9.0.78"}}, 0},       // another address
+        {13, {{{0, 4, 0, 13}, "10.9.0.77", 3001}}, 0}, // another port of the board
+        {14, {{{0, 4, 0, 14}, "10.9.0.78"}, {{0, 4, 0, 14}}}, 1},
     };
     std::vector<Bytes> packets;
     std::atomic<bool> ready{false};
     auto join = ns.StartIn(false, [&] {
         const int s = Bound("10.9.0.77", kBoardPort);
         ready = true;
-        for (const Answer& a : answers) {
+        for (const Case& c : cases) {
             sockaddr_in pc{};
             Bytes p = ReceiveOne(s, 8000, &pc);
             if (p.empty()) break;
             packets.push_back(p);
-            const int out = Bound(a.from, 0);
-            ::sendto(out, a.bytes.data(), a.bytes.size(), 0, reinterpret_cast<sockaddr*>(&pc), sizeof pc);
-            ::close(out);
+            for (const Datagram& d : c.answer) {
+                const bool own = std::strcmp(d.from, "10.9.0.77") == 0 && d.port == 0;
+                const int out = own ? s : Bound(d.from, d.port);
+                ::sendto(out, d.bytes.data(), d.bytes.size(), 0, reinterpret_cast<sockaddr*>(&pc), sizeof pc);
+                if (!own) ::close(out);
+            }
         }
         ::close(s);
     });
     while (!ready)
         usleep(5000);
 
-    std::vector<int> results;
+    std::vector<int> results, want;
     ns.RunIn(true, [&] {
         const int s = Bound(netns_test::kPcAddress, 0);
-        const WORD blocks[] = {7, 8, 6, 9, 10};
-        for (WORD block : blocks) {
-            Bytes packet{0, 3, static_cast<uint8_t>(block >> 8), static_cast<uint8_t>(block)};
-            packet.resize(4 + 512, static_cast<uint8_t>(block));
+        for (const Case& c : cases) {
+            want.push_back(c.result);
+            Bytes packet{0, 3, static_cast<uint8_t>(c.block >> 8), static_cast<uint8_t>(c.block)};
+            packet.resize(4 + 512, static_cast<uint8_t>(c.block));
             if (!SendAX11015Packet(s, packet.data(), static_cast<int>(packet.size()), kPcAddressValue, 77,
                                    kBoardPort)) {
                 results.push_back(-1);
                 continue;
             }
-            results.push_back(RevAX11015Ack(s, block, kPcAddressValue, 77, kBoardPort));
+            results.push_back(RevAX11015Ack(s, c.block, kPcAddressValue, 77, kBoardPort, kQuickMs));
         }
         ::close(s);
     });
     join();
-    EXPECT_EQ(results, (std::vector<int>{1, 1, 0, 0, 0}));
-    ASSERT_EQ(packets.size(), 5u);
+    EXPECT_EQ(results, want);
+    ASSERT_EQ(packets.size(), cases.size());
     EXPECT_EQ(packets[1][0], 0);
     EXPECT_EQ(packets[1][1], 3);
     EXPECT_EQ(packets[1][3], 8);
     EXPECT_EQ(packets[1].size(), 516u);
+}
+
+TEST_F(BootService, TheAddressesOfUpInterfacesWithoutLoopback) {
+    ASSERT_TRUE(ns.Ip(true, "addr add 10.9.5.1/24 dev lo"));
+    ASSERT_TRUE(ns.Ip(true, "link add q0 type veth peer name q1"));
+    ASSERT_TRUE(ns.Ip(true, "addr add 10.9.6.1/24 dev q0")); // q0 stays down
+    std::vector<DWORD> seen;
+    std::string lo, pair;
+    ns.RunIn(true, [&] {
+        seen = PCAddresses();
+        lo = InterfaceOf(0x0A090501);
+        pair = InterfaceOf(kPcAddressValue);
+    });
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<DWORD>{kPcAddressValue, 0x0A090501}));
+    EXPECT_EQ(lo, "lo");
+    EXPECT_FALSE(pair.empty());
+    EXPECT_NE(pair, "lo");
+
+    for (int i = 10; i < 22; ++i)
+        ASSERT_TRUE(ns.Ip(true, "addr add 10.9.7." + std::to_string(i) + "/24 dev lo"));
+    ns.RunIn(true, [&] { seen = PCAddresses(); });
+    EXPECT_EQ(seen.size(), kMaxPCAddresses);
 }
 
 TEST_F(BootService, NoAcknowledgementWithinSevenSeconds) {

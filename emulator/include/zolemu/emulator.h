@@ -34,6 +34,9 @@ struct EmulatorOptions {
     std::string address = "auto"; // "auto": a free 127.x.y.z chosen at random
     int dataPort = 20036;
     int checkPort = 20037;
+    // An address outside 127.0.0.0/8 (a test's own namespace put it on its loopback), taken only
+    // from the loopback device.
+    bool onLoopbackDevice = false;
 };
 
 // Reply of the given bytes, in one write, at once.

@@ -1,5 +1,5 @@
 // A device at the far end of one byte line: a chain of modules on a serial port, a loop-back plug, a Winbond
-// loader, or a switch box.
+// loader, a switch box, or the network chip's boot menu.
 //
 // The line is the master side of a pseudo-terminal (the PC opens the slave path) or one TCP connection on a
 // loopback address (the switch boxes that sit on a network link). On a pseudo-terminal the device understands
@@ -18,6 +18,7 @@
 
 #include "zolemu/emulator.h"
 #include "zolemu/line_device.h"
+#include "zolemu/flash_programmer.h"
 
 namespace zolemu {
 
@@ -31,6 +32,8 @@ enum class LineRole {
     Rs485Switcher, // RS485 switch box: answers its probe, "OK" to a switch
     RgbhvSwitcher, // RGBHV switch box: answers each text command with the next queued text
     Device,        // a LineDevice (SetDevice): a chip's loader or monitor
+    Ax11015BootMenu, // the network chip's RS232 boot loader: sends its texts, takes the menu choice
+    FlashProgrammer, // the network board's flash programming interface (SetFlashProgrammer)
 };
 
 // How the chain answers a baud-rate change (sub-command 1A): follow it (acknowledge, then listen at the new
@@ -72,7 +75,8 @@ class SerialModule : public Recorder {
 
     void SetBaud(int baud);
     void SetRole(LineRole role);
-    int LineBaud(); // the rate the PC last set on the pseudo-terminal (0 when unknown)
+    int LineBaud();       // the rate the PC last set on the pseudo-terminal (0 when unknown)
+    unsigned LineFlags(); // the control flags (c_cflag) the line had at the last bytes
 
     // Modules.
     void AddModule(ChainModule module);
@@ -102,6 +106,13 @@ class SerialModule : public Recorder {
 
     // Winbond loader: the byte answered to the rate code (-1: echo the code of the device's rate).
     void SetLoaderRateAnswer(int byte);
+
+    // Flash programmer: the frames go to `programmer`, its answers back (role FlashProgrammer).
+    void SetFlashProgrammer(std::shared_ptr<FlashProgrammer> programmer);
+
+    // AX11015 boot menu: the backlog goes out now (what the PC drains), the menu text menuAfterMs later
+    // (the module restarted). What the PC answers is recorded.
+    void SendBootMenu(std::vector<uint8_t> backlog, std::string menu, int menuAfterMs);
 
     // Recording (Recorder): every chunk read with the line rate, and the valid frames the PC sent at any
     // rate, with the rate in ReceivedFrame::baud.

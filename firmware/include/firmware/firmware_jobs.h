@@ -30,4 +30,7 @@ struct NetworkChipJob {
     uint16_t m_ChipPort = 0;
     std::vector<BYTE> m_pImage; // 512 KiB while a job runs
     int m_nImageLen = 0;
+    // Each wait for the boot request and the file request, and for a block's acknowledgement.
+    int m_nReceiveTimeoutMs = 10000;
+    int m_nAckTimeoutMs = 7000;
 };

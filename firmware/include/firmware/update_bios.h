@@ -192,8 +192,16 @@ class D_UpdataBIOS : public CDialog {
     virtual BOOL gm1601();
     virtual BOOL ST8028();
     virtual BOOL UpdateHYD2x2vUB1601();
+    // The network chip's firmware with the PC as its boot server for one job: style 8 answers the
+    // RS232 boot menu first, style 10 asks the module for its burn mode over TCP.
     virtual BOOL BurnAX11015CB_MainFuntion();
     virtual BOOL UpdateAX11015OverIP();
+    // Mode 0 style 8, 1 style 10: 1 sent and acknowledged, 2 stopped for good, 0 another try may help.
+    int UploadAX11015Firmware(int mode);
+    // Chooses (recheck false) or confirms (true) the PC address m_NetJob.m_PCAddress.
+    bool CheckPCAddress(bool recheck);
+    // The version text of the style-8 or style-10 file into 1705.
+    void ShowAX11015FileVersion();
     // True when the boot-loader job has started; it restores the owner when it ends.
     virtual BOOL UpdateAX11015BootLoader();
 

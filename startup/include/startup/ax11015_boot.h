@@ -2,11 +2,17 @@
 // gives its boot loader an address and the boot file, and the firmware block transfer.
 #pragma once
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
 #include "ctrl_zol/win_types.h"
 
 constexpr int kDhcpServerPort = 67;
 constexpr int kDhcpClientPort = 68;
 constexpr int kDhcpOfferSize = 304;
+constexpr int kAckTimeoutMs = 7000;
+constexpr std::size_t kMaxPCAddresses = 10;
 
 // What the offer answers: the transaction id and client hardware address of the boot loader's
 // request.
@@ -33,6 +39,15 @@ BOOL SendDHCPOffer(DWORD pcAddress, BYTE hostByte, BYTE boardKind, const BootReq
 BOOL SendAX11015Packet(int udpSocket, const BYTE* packet, int length, DWORD pcAddress, BYTE hostByte,
                        int port);
 
-// Waits up to 7 s for the 4-byte acknowledgement from the board's address; 1 when its block number
-// (bytes 2-3, big-endian) is at most the block just sent.
-BOOL RevAX11015Ack(int udpSocket, WORD block, DWORD pcAddress, BYTE hostByte, int port);
+// Waits up to timeoutMs for the board's 4-byte acknowledgement of `block` (bytes 2-3, big-endian)
+// from its address and port; 1 when it came. Datagrams of another length, sender or block number are
+// dropped and the wait goes on.
+BOOL RevAX11015Ack(int udpSocket, WORD block, DWORD pcAddress, BYTE hostByte, int port,
+                   int timeoutMs = kAckTimeoutMs);
+
+// The name of the interface that holds the address (host order), empty when none does.
+std::string InterfaceOf(DWORD address);
+
+// The IPv4 addresses (host order) of the interfaces that are up, 127.0.0.0/8 left out, at most 10, in
+// the order the system lists them.
+std::vector<DWORD> PCAddresses();

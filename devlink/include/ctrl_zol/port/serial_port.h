@@ -10,6 +10,8 @@ namespace ctrl_zol::port {
 // COM n: the device named by QUILLON_COMn when set, else /dev/ttyS(n-1).
 std::string ComDevicePath(int comPort);
 
+enum class Parity { None, Odd, Even };
+
 // Position of a stream of serial transfers (the byte offset that writes advance).
 struct SerialTransfer {
     uint64_t Offset = 0;
@@ -33,8 +35,12 @@ class SerialPort {
     // unless told not to; stop bits and flow control stay as they are.
     bool SetRate(int baud, bool noParity = true);
     int GetRate() const; // output rate as set, 0 when unknown
+    // Parity and stop bits (1 or 2) on the open line; rate and character size stay as they are. False
+    // when the line did not take them (some kernels keep no parity on a pseudo-terminal).
+    bool SetFraming(Parity parity, int stopBits);
     bool SetDTR(bool on);
-    bool SetRTS(bool on);
+    bool SetRTS(bool on);    // false on a line without modem control (a pseudo-terminal)
+    int BytesUnsent() const; // bytes still in the output queue
 
     int BytesWaiting() const;                    // bytes in the input queue
     bool WaitInput(int timeoutMs) const;         // true when input is queued within the time
@@ -61,6 +67,11 @@ enum class ModemLine { DTR, RTS };
 using ModemLineHook = void (*)(int fd, ModemLine line, bool on);
 void SetModemLineHook(ModemLineHook hook);
 ModemLineHook GetModemLineHook();
+// Framing changes: SetFraming hands each request to this hook (when set) before the ioctl, so tests
+// can record it on a pseudo-terminal that keeps no parity. Thread-safe.
+using FramingHook = void (*)(int fd, Parity parity, int stopBits);
+void SetFramingHook(FramingHook hook);
+FramingHook GetFramingHook();
 
 // Baud-rate table of the serial detections, index 0 to 10.
 constexpr int kBaudTable[11] = {14400, 300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
