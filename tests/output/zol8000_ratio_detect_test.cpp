@@ -362,6 +362,16 @@ TEST_F(RatioDetect, UpdateReadsTheAppliedWindowAndCancelPutsItBack) {
     });
     EXPECT_TRUE(Kinds().empty());
     EXPECT_EQ(Pt(Im(1).I_SDAspect), (std::vector<int>{4, 3}));
+    // An applied window of no size, or past the output, leaves the rates alone.
+    for (const std::vector<uint8_t>& window : {std::vector<uint8_t>{0, 10, 0, 10, 0, 0, 0, 0, 16, 9},
+                                               std::vector<uint8_t>{7, 0, 0, 0, 3, 192, 2, 28, 16, 9}}) {
+        link.model->SetMemory(kId, 0x82, 1, 0, window);
+        Open(1, [&](D& d) {
+            guikit::Click(&d, D::IDC_UPDATE);
+            EXPECT_EQ(Goal(Im(1)), before);
+            guikit::Click(&d, IDOK);
+        });
+    }
 }
 
 // The minimum-size warning of OK and Update: the window in output pixels, the input's aspect.
