@@ -113,6 +113,21 @@ std::string IniAddress(const std::string& dotted) {
     return std::to_string(static_cast<int>(a << 24 | b << 16 | c << 8 | d));
 }
 
+// Starts the wall's boards that Set IP reaches and writes their addresses into the program INI of the
+// data root.
+void StartSetIpBoards(zolemu::WallParse& wall, const std::string& dataRoot,
+                      std::vector<std::unique_ptr<zolemu::Board>>* boards) {
+    std::ostringstream ini;
+    ini << "[AllDVI]\nS_Use_nCommMode=1\n";
+    for (size_t b = 0; b < wall.boards.size() && b < kSetIpLinks; ++b) {
+        wall.boards[b].keepAliveMs = 1000;
+        boards->push_back(std::make_unique<zolemu::Board>(wall.boards[b]));
+        ASSERT_TRUE(boards->back()->Start()) << wall.boards[b].address;
+        ini << "S_Use_IP" << b + 1 << "=" << IniAddress(wall.boards[b].address) << "\n";
+    }
+    std::ofstream(dataRoot + "/Korvane_ZOL/JRPInitialdata.ini") << ini.str();
+}
+
 // Menu items of the main window that a wall's module settings enable for its first module (by
 // firmware date, label word, board state and kind), each the opener of a dialog that wall serves.
 const std::map<std::string, std::vector<unsigned>> kEnabledItems = {
@@ -152,15 +167,8 @@ TEST_P(ShippedWall, ReachesTheMainWindowWithEveryModuleFound) {
                     << name << " is in no group";
             }
     std::vector<std::unique_ptr<zolemu::Board>> boards;
-    std::ostringstream ini;
-    ini << "[AllDVI]\nS_Use_nCommMode=1\n";
-    for (size_t b = 0; b < wall.boards.size() && b < kSetIpLinks; ++b) {
-        wall.boards[b].keepAliveMs = 1000;
-        boards.push_back(std::make_unique<zolemu::Board>(wall.boards[b]));
-        ASSERT_TRUE(boards.back()->Start()) << wall.boards[b].address;
-        ini << "S_Use_IP" << b + 1 << "=" << IniAddress(wall.boards[b].address) << "\n";
-    }
-    std::ofstream(data.path() + "/Korvane_ZOL/JRPInitialdata.ini") << ini.str();
+    StartSetIpBoards(wall, data.path(), &boards);
+    if (HasFatalFailure()) return;
 
     fs::create_directories(QUILLON_SCREENSHOT_DIR);
     const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/wall_" + GetParam();
@@ -246,15 +254,8 @@ TEST_P(ImageMenuWall, OpensThePanAndAspectDialogsOfTheFirstImage) {
         zolemu::ReadWallFile(std::string(QUILLON_WALL_FOLDER) + "/" + GetParam() + ".wall");
     ASSERT_EQ(wall.error, "");
     std::vector<std::unique_ptr<zolemu::Board>> boards;
-    std::ostringstream ini;
-    ini << "[AllDVI]\nS_Use_nCommMode=1\n";
-    for (size_t b = 0; b < wall.boards.size() && b < kSetIpLinks; ++b) {
-        wall.boards[b].keepAliveMs = 1000;
-        boards.push_back(std::make_unique<zolemu::Board>(wall.boards[b]));
-        ASSERT_TRUE(boards.back()->Start()) << wall.boards[b].address;
-        ini << "S_Use_IP" << b + 1 << "=" << IniAddress(wall.boards[b].address) << "\n";
-    }
-    std::ofstream(data.path() + "/Korvane_ZOL/JRPInitialdata.ini") << ini.str();
+    StartSetIpBoards(wall, data.path(), &boards);
+    if (HasFatalFailure()) return;
     fs::create_directories(QUILLON_SCREENSHOT_DIR);
     const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/wall_" + GetParam();
     const bool ratio = GetParam() == "zol8000";
