@@ -39,7 +39,7 @@ const MessageMap* D_AspectAutoDetect::GetMessageMap() const {
 }
 
 void D_AspectAutoDetect::CheckStoredAspect() {
-    const POINT sd = G_Module[m_Link][m_ModuleID].I_SDAspect;
+    const POINT sd = G_Module[m_Link][m_ModuleID].B_Image[m_Output][m_Image].I_SDAspect;
     if (Same(sd, kWide)) CheckRadioButton(IDC_SD_4_3, IDC_SD_16_9, IDC_SD_16_9);
     if (Same(sd, kNarrow)) CheckRadioButton(IDC_SD_4_3, IDC_SD_16_9, IDC_SD_4_3);
 }
@@ -93,9 +93,10 @@ void D_AspectAutoDetect::OnOK() {
         };
         write(m_Output);
         if (on) {
-            if (IsDlgButtonChecked(IDC_SD_16_9) == BST_CHECKED) m.I_SDAspect = kWide;
-            if (IsDlgButtonChecked(IDC_SD_4_3) == BST_CHECKED) m.I_SDAspect = kNarrow;
-            m.I_HDAspect = kWide;
+            timage& im = m.B_Image[m_Output][m_Image];
+            if (IsDlgButtonChecked(IDC_SD_16_9) == BST_CHECKED) im.I_SDAspect = kWide;
+            if (IsDlgButtonChecked(IDC_SD_4_3) == BST_CHECKED) im.I_SDAspect = kNarrow;
+            im.I_HDAspect = kWide;
         }
         if (m.I_Style == 20 && m_BIOSDate < kBothOutputsBefore) {
             write(0);

@@ -253,8 +253,7 @@ int W_ImageWnd::ApplyGeometry(int link, int id, int image, int bRaise, int outpu
     }
     if (noIO || deferred || family == 14) return 0;
     const int k = family == 13 && (im.I_Flags & 1) ? LabelHeight(G_LabelFontHeight, im.I_LabelSize & 15) : 0;
-    int result = SendImagePlacement(link, id, output, image,
-                                    {d, {}, k, true, 1, m_IsAspectDetectPass, m.B_VideoPosExtra});
+    int result = SendImagePlacement(link, id, output, image, {d, {}, k, true, 1, m_IsAspectDetectPass});
     if (family == 13 && im.I_MeterWordA == 1) result = SendMeter(im.I_Meter.Bytes[0]);
     return result;
 }

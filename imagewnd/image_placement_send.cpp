@@ -33,5 +33,5 @@ int SendImagePlacement(int link, int id, int output, int image, const PlacementS
     return net.Tessel_Set_VideoPos(id, image, m.B_VideoStandard[output], mode, d.left, d.top, d.right,
                                    d.bottom - send.labelReserve, off[0], off[1], off[2], off[3], 0, crop.left,
                                    crop.top, crop.right, crop.bottom, static_cast<unsigned char>(output),
-                                   m.I_SDAspect, m.I_HDAspect, send.aspectPass, send.extPair);
+                                   im.I_SDAspect, im.I_HDAspect, send.aspectPass, im.PCAspectPair());
 }

@@ -85,8 +85,8 @@ void D_Underscan::Send(const int* v, bool aspects) {
     const POINT none{0, 0};
     net.Tessel_Set_VideoPos(m_nID, m_nImage, standard, ModeCode(m), r.left, r.top, r.right, r.bottom, off[0],
                             off[1], off[2], off[3], 0, v[kLeft], v[kWidth], v[kTop], v[kHeight], 0,
-                            aspects ? m.I_SDAspect : none, aspects ? m.I_HDAspect : none, 0,
-                            m.B_VideoPosExtra);
+                            aspects ? im.I_SDAspect : none, aspects ? im.I_HDAspect : none, 0,
+                            im.PCAspectPair());
     if (family == 13 || family == 18)
         if (W_ImageWnd* w = G_pImageWnd[m_nLink][m_nID][0][m_nImage]) w->SendMeter(im.I_Meter.Bytes[0]);
 }

@@ -201,8 +201,9 @@ void CoverOutputWithCascadeImage(CWnd& owner, int link, int id, int sid, W_Image
     const int mode = m.B_OutputMode[sid];
     const int code = mode >= 0 && mode < kOutputModeCount ? G_OutputModeCode[mode] : 0;
     G_ZOLNet[link].Tessel_Set_VideoPos(id, kCascadeImage, m.B_VideoStandard[sid], code, r.left, r.top,
-                                       r.right, r.bottom, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, m.I_SDAspect,
-                                       m.I_HDAspect, 0, nullptr);
+                                       r.right, r.bottom, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                       m.B_Image[sid][kCascadeImage].I_SDAspect,
+                                       m.B_Image[sid][kCascadeImage].I_HDAspect, 0, nullptr);
     if (!wnd) return;
     RECT canvas;
     owner.GetClientRect(&canvas);

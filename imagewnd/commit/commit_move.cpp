@@ -152,8 +152,8 @@ void W_ImageWnd::MoveCommitDevice(int image) {
                              : 0;
         net.Tessel_Set_VideoPos(m_ModuleID, image, m.B_VideoStandard[m_Output], mode, d.left, d.top, d.right,
                                 d.bottom, off[0], off[1], off[2], off[3], 0, crop.left, crop.top, crop.right,
-                                crop.bottom, static_cast<unsigned char>(m_Output), m.I_SDAspect, m.I_HDAspect,
-                                m_IsAspectDetectPass, m.B_VideoPosExtra);
+                                crop.bottom, static_cast<unsigned char>(m_Output), im.I_SDAspect,
+                                im.I_HDAspect, m_IsAspectDetectPass, im.PCAspectPair());
         const ModuleWindowRect r = ReadModuleWindowRect(m_Link, m_ModuleID, image, W, H);
         m_DetectedAspectX = r.aspectX;
         m_DetectedAspectY = r.aspectY;

@@ -1,7 +1,6 @@
 // "Aspect Auto Detect": the image's aspect detection, through the dialog that suits the module or
 // as one bit of the output's detect byte.
 #include "adjust/ratio_detect_dialogs.h"
-#include "controlwnd/dialog_contracts.h"
 #include "imagewnd/crop/crop_support.h"
 #include "imagewnd/fullscreen/full_screen_steps.h"
 #include "imagewnd/image_wnd.h"
@@ -11,17 +10,12 @@
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/name_tables.h"
+#include "output/zol8000_ratio_detect.h"
 
 namespace {
 
-constexpr int kThisWindow = 1;
 constexpr char kTypeAspectDetect = 0, kTypeAspectFlags = 46;
 constexpr DWORD kType17DialogDate = 0x20100120, kHDDialogDate = 0x20060726, kDetectBitDate = 0x20060209;
-constexpr int kApplied = 1;
-
-bool AppliedOK(const DialogResult& r) {
-    return r.result == IDOK && r.choice == kApplied;
-}
 
 } // namespace
 
@@ -52,8 +46,33 @@ void W_ImageWnd::FullScreenPosition() {
     G_ZOLNet[m_Link].Tessel_Set_VideoPos(m_ModuleID, m_Image, m.B_VideoStandard[m_Output], mode, d.left,
                                          d.top, d.right, d.bottom, off[0], off[1], off[2], off[3], 0,
                                          crop.left, crop.top, crop.right, crop.bottom,
-                                         static_cast<unsigned char>(m_Output), m.I_SDAspect, m.I_HDAspect,
-                                         m_IsAspectDetectPass, m.B_VideoPosExtra);
+                                         static_cast<unsigned char>(m_Output), im.I_SDAspect, im.I_HDAspect,
+                                         m_IsAspectDetectPass, im.PCAspectPair());
+}
+
+void W_ImageWnd::ApplyAutoAspect(bool readBackRates) {
+    tmodule& m = G_Module[m_Link][m_ModuleID];
+    CZOL_Net& net = G_ZOLNet[m_Link];
+    const bool io = !NoDeviceIO();
+    const bool sync = G_ProductMode == 2 && ModuleBIOSDate(m_Link, m_ModuleID) >= kPositionReadBackDate && io;
+    m_IsAspectDetectPass = 1;
+    if (m.B_FullScreen[m_Output] == 1) {
+        FullScreenPosition();
+        if (io)
+            net.RUV_ANY(m_ModuleID, kTypeAspectDetect, &m.B_ParamBlock[m_Output], static_cast<BYTE>(m_Image));
+        if (sync) SendAspectFlags();
+        const int group = OutputGroup(m, m_Output);
+        if (GroupFullScreenToBack(group)) ShowGroupMembersBehind(group, m_Link);
+    } else {
+        ApplyGeometry(m_Link, m_ModuleID, m_Image, 0, m_Output, 0);
+        if (io)
+            net.RUV_ANY(m_ModuleID, kTypeAspectDetect, &m.B_ParamBlock[m_Output], static_cast<BYTE>(m_Image));
+        if (sync) {
+            SendAspectFlags();
+            ReadBackWindow(readBackRates);
+        }
+    }
+    m_IsAspectDetectPass = 0;
 }
 
 void W_ImageWnd::OnAspectAutoDetect() {
@@ -63,17 +82,18 @@ void W_ImageWnd::OnAspectAutoDetect() {
     const bool io = !NoDeviceIO();
     const bool fullScreen = m.B_FullScreen[m_Output] == 1;
     if (G_ProductMode == 3) {
-        // The custom ratio lives in the module's first window-position point.
+        // The custom ratio lives in image 0's first window-position point.
+        POINT& ratio = m.B_Image[0][0].I_SDAspect;
         DisableOwnPanel();
         D_BrennicAspectAutoDetect dialog;
-        dialog.m_RatioW = static_cast<BYTE>(m.I_SDAspect.x & 0xFF);
-        dialog.m_RatioH = static_cast<BYTE>(m.I_SDAspect.y & 0xFF);
+        dialog.m_RatioW = static_cast<BYTE>(ratio.x & 0xFF);
+        dialog.m_RatioH = static_cast<BYTE>(ratio.y & 0xFF);
         dialog.m_Enable = m.B_ParamBlock[0];
         dialog.m_Mode = m.B_AspectMode[0];
         if (dialog.DoModal() == IDOK) {
             m.B_ParamBlock[0] = dialog.m_Enable;
             m.B_AspectMode[0] = dialog.m_Mode;
-            m.I_SDAspect = POINT{dialog.m_RatioW, dialog.m_RatioH};
+            ratio = POINT{dialog.m_RatioW, dialog.m_RatioH};
             unsigned char block[5] = {static_cast<unsigned char>(m_Image), dialog.m_Enable, dialog.m_Mode,
                                       dialog.m_RatioW, dialog.m_RatioH};
             if (io) net.RUV_ANY(m_ModuleID, kTypeAspectDetect, block, static_cast<unsigned char>(m_Image));
@@ -81,46 +101,33 @@ void W_ImageWnd::OnAspectAutoDetect() {
         RefreshOwnPanel();
         return;
     }
-    const bool type17Dialog = m.I_Style == 17 && fw >= kType17DialogDate;
+    if (m.I_Style == 17 && fw >= kType17DialogDate) {
+        DisableOwnPanel();
+        D_ZOL8000AspectAutoDetect dialog(this, m_Link, m_ModuleID, m_Output, 0, m_Image);
+        if (dialog.DoModal() == IDOK && dialog.m_Modified) ApplyAutoAspect(true);
+        RefreshOwnPanel();
+        return;
+    }
     const bool hdDialog = (fw >= kHDDialogDate && m.B_HDBoard == 1) ||
                           (m.I_Style == 18 && (m.B_SubType & 0x40)) || m.I_Style == 20;
-    if (type17Dialog || hdDialog) {
+    if (hdDialog) {
         DisableOwnPanel();
-        bool applied = false;
-        if (type17Dialog) {
-            applied = AppliedOK(OpenDialogByName("D_ZOL8000AspectAutoDetect", kThisWindow, m_Link, m_ModuleID,
-                                                 m_Output, 0, m_Image));
-        } else {
-            D_AspectAutoDetect dialog(this, m_Link, m_ModuleID, m_Output, 0, m_Image);
-            applied = dialog.DoModal() == IDOK && dialog.m_Changed == 1;
-        }
-        if (!applied) {
+        D_AspectAutoDetect dialog(this, m_Link, m_ModuleID, m_Output, 0, m_Image);
+        if (dialog.DoModal() != IDOK || dialog.m_Changed != 1) {
             RefreshOwnPanel();
             return;
         }
         m_IsAspectDetectPass = 1;
+        const auto output = static_cast<unsigned char>(m_Output);
         if (fullScreen) {
             const int family = m.I_Style & 0x7F;
-            if (type17Dialog || family == 15 || m.I_Style == 18 || m.I_Style == 20) FullScreenPosition();
-            const auto target = static_cast<unsigned char>(type17Dialog ? m_Image : m_Output);
-            if (io) net.RUV_ANY(m_ModuleID, kTypeAspectDetect, &m.B_ParamBlock[m_Output], target);
-            if (type17Dialog) {
-                if (G_ProductMode == 2 && fw >= kPositionReadBackDate && io) SendAspectFlags();
-                const int group = OutputGroup(m, m_Output);
-                if (GroupFullScreenToBack(group)) ShowGroupMembersBehind(group, m_Link);
-            }
-            m_IsAspectDetectPass = 0;
-            RefreshOwnPanel();
-            return;
+            if (family == 15 || m.I_Style == 18 || m.I_Style == 20) FullScreenPosition();
+            if (io) net.RUV_ANY(m_ModuleID, kTypeAspectDetect, &m.B_ParamBlock[m_Output], output);
+        } else {
+            ApplyGeometry(m_Link, m_ModuleID, m_Image, 0, m_Output, 0);
+            if (io) net.RUV_ANY(m_ModuleID, kTypeAspectDetect, &m.B_ParamBlock[m_Output], output);
+            RaiseOutputImages(m_Link, m_ModuleID, m_Image, 0);
         }
-        ApplyGeometry(m_Link, m_ModuleID, m_Image, 0, m_Output, 0);
-        const auto target = static_cast<unsigned char>(type17Dialog ? m_Image : m_Output);
-        if (io) net.RUV_ANY(m_ModuleID, kTypeAspectDetect, &m.B_ParamBlock[m_Output], target);
-        if (type17Dialog && G_ProductMode == 2 && fw >= kPositionReadBackDate && io) {
-            SendAspectFlags();
-            ReadBackWindow();
-        }
-        if (!type17Dialog) RaiseOutputImages(m_Link, m_ModuleID, m_Image, 0);
         m_IsAspectDetectPass = 0;
         RefreshOwnPanel();
         return;

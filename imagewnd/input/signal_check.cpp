@@ -39,15 +39,15 @@ std::string SignalReport(const unsigned char (&block)[46]) {
 }
 
 // The window the module found for the image (chip 130): the two aspect bytes kept, and, outside full
-// screen, a rectangle inside output 0 becomes the image's goal and is sent.
-void W_ImageWnd::ReadBackWindow() {
+// screen, a rectangle inside the window's output becomes the image's goal and is sent.
+void W_ImageWnd::ReadBackWindow(bool takeRates) {
     tmodule& m = G_Module[m_Link][m_ModuleID];
     timage& im = m.B_Image[m_Output][m_Image];
-    const int W = m.B_OutputSize[0].width, H = m.B_OutputSize[0].height;
+    const int W = m.B_OutputSize[m_Output].width, H = m.B_OutputSize[m_Output].height;
     const ModuleWindowRect r = ReadModuleWindowRect(m_Link, m_ModuleID, m_Image, W, H);
     m_DetectedAspectX = r.aspectX;
     m_DetectedAspectY = r.aspectY;
-    if (im.I_IsFullScreen) return;
+    if (im.I_IsFullScreen || !takeRates) return;
     if (!r.inside) return TraceUnusedModuleWindow(r, m_Image);
     SetGoalRatesFromModuleWindow(im, r, W, H);
     ApplyGeometry(m_Link, m_ModuleID, m_Image, 0, m_Output, 0);

@@ -27,13 +27,14 @@ class FineGeometry : public AdjustmentTest {
         tmodule& m = Module(k);
         m.B_OutputSize[0] = {W, H};
         m.B_CanvasRect[0] = {0, 0, 816, 465};
-        for (auto& im : m.B_Image[0])
+        for (auto& im : m.B_Image[0]) {
             im.I_InputSize = limits;
+            im.I_SDAspect = {16, 9};
+            im.I_HDAspect = {4, 3};
+        }
         m.B_VideoStandard[0] = 2;
         m.B_InputOffset[0][0] = 4, m.B_InputOffset[0][1] = 6, m.B_InputOffset[0][2] = 8,
         m.B_InputOffset[0][3] = 10;
-        m.I_SDAspect = {16, 9};
-        m.I_HDAspect = {4, 3};
         return m;
     }
     static RECT Pixels(const timage& im, int W, int H) {
@@ -50,8 +51,8 @@ class FineGeometry : public AdjustmentTest {
         RECT crop{};
         ModuleRateToRect(kLink, kID, 0, 0, 1, 1, m.B_OutputSize[0].width, m.B_OutputSize[0].height, &crop);
         n.Tessel_Set_VideoPos(kID, 0, 2, G_OutputModeCode[kMode], w.left, w.top, w.right, w.bottom - reserve,
-                              4, 6, 8, 10, 0, crop.left, crop.top, crop.right, crop.bottom, 0, m.I_SDAspect,
-                              m.I_HDAspect, 0, nullptr);
+                              4, 6, 8, 10, 0, crop.left, crop.top, crop.right, crop.bottom, 0, im.I_SDAspect,
+                              im.I_HDAspect, 0, nullptr);
     }
     std::array<int, 6> saved{};
 };

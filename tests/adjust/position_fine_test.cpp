@@ -41,7 +41,7 @@ class PositionFine : public FineAdjustmentTest<P> {
         n.RUV_Insidevari(kID, i, 2, im.I_DisplayValue);
         n.Tessel_Set_VideoPos(kID, i, m.B_VideoStandard[0], G_OutputModeCode[kMode], w.left, w.top, w.right,
                               w.bottom, 0, 0, 0, 0, 0, crop.left, crop.top, crop.right, crop.bottom, 0,
-                              m.I_SDAspect, m.I_HDAspect, 0, nullptr);
+                              im.I_SDAspect, im.I_HDAspect, 0, nullptr);
     }
 };
 

@@ -331,8 +331,8 @@ TEST_F(SizeFine, TheSizeButtonsSendTheFullPlacement) {
         ExpectFrames([&](CZOL_Net& n) {
             n.RUV_Insidevari(kID, 0, 2, im.I_DisplayValue);
             n.Tessel_Set_VideoPos(kID, 0, 0, G_OutputModeCode[kMode], w.left, w.top, w.right, w.bottom, 0, 0,
-                                  0, 0, 0, crop.left, crop.top, crop.right, crop.bottom, 0, m.I_SDAspect,
-                                  m.I_HDAspect, 0, nullptr);
+                                  0, 0, 0, crop.left, crop.top, crop.right, crop.bottom, 0, im.I_SDAspect,
+                                  im.I_HDAspect, 0, nullptr);
         });
         guikit::Click(&d, IDCANCEL);
     });

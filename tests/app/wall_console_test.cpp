@@ -113,6 +113,21 @@ std::string IniAddress(const std::string& dotted) {
     return std::to_string(static_cast<int>(a << 24 | b << 16 | c << 8 | d));
 }
 
+// Starts the wall's boards that Set IP reaches and writes their addresses into the program INI of the
+// data root.
+void StartSetIpBoards(zolemu::WallParse& wall, const std::string& dataRoot,
+                      std::vector<std::unique_ptr<zolemu::Board>>* boards) {
+    std::ostringstream ini;
+    ini << "[AllDVI]\nS_Use_nCommMode=1\n";
+    for (size_t b = 0; b < wall.boards.size() && b < kSetIpLinks; ++b) {
+        wall.boards[b].keepAliveMs = 1000;
+        boards->push_back(std::make_unique<zolemu::Board>(wall.boards[b]));
+        ASSERT_TRUE(boards->back()->Start()) << wall.boards[b].address;
+        ini << "S_Use_IP" << b + 1 << "=" << IniAddress(wall.boards[b].address) << "\n";
+    }
+    std::ofstream(dataRoot + "/Korvane_ZOL/JRPInitialdata.ini") << ini.str();
+}
+
 // Menu items of the main window that a wall's module settings enable for its first module (by
 // firmware date, label word, board state and kind), each the opener of a dialog that wall serves.
 const std::map<std::string, std::vector<unsigned>> kEnabledItems = {
@@ -152,15 +167,8 @@ TEST_P(ShippedWall, ReachesTheMainWindowWithEveryModuleFound) {
                     << name << " is in no group";
             }
     std::vector<std::unique_ptr<zolemu::Board>> boards;
-    std::ostringstream ini;
-    ini << "[AllDVI]\nS_Use_nCommMode=1\n";
-    for (size_t b = 0; b < wall.boards.size() && b < kSetIpLinks; ++b) {
-        wall.boards[b].keepAliveMs = 1000;
-        boards.push_back(std::make_unique<zolemu::Board>(wall.boards[b]));
-        ASSERT_TRUE(boards.back()->Start()) << wall.boards[b].address;
-        ini << "S_Use_IP" << b + 1 << "=" << IniAddress(wall.boards[b].address) << "\n";
-    }
-    std::ofstream(data.path() + "/Korvane_ZOL/JRPInitialdata.ini") << ini.str();
+    StartSetIpBoards(wall, data.path(), &boards);
+    if (HasFatalFailure()) return;
 
     fs::create_directories(QUILLON_SCREENSHOT_DIR);
     const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/wall_" + GetParam();
@@ -322,6 +330,47 @@ TEST_F(RuvWall, OpensCheckAudioSourceFromThePanel) {
     EXPECT_NE(log.find("grab " + shot), std::string::npos) << log;
     EXPECT_TRUE(fs::exists(shot)) << log;
 }
+
+// The image menu of a type-17 module as a user meets it: "Pan Region-of-Interest" on the first image
+// window (a step, then Cancel) and, on zol8000.wall, "Aspect Auto Detect" (pictures in
+// <build>/screenshots/wall_<name>_pan.png and wall_zol8000_ratio_detect.png).
+class ImageMenuWall : public ::testing::TestWithParam<std::string>, protected ConsoleRunFolders {
+  protected:
+    void SetUp() override { PrepareFolders(); }
+};
+
+TEST_P(ImageMenuWall, OpensThePanAndAspectDialogsOfTheFirstImage) {
+    zolemu::WallParse wall =
+        zolemu::ReadWallFile(std::string(QUILLON_WALL_FOLDER) + "/" + GetParam() + ".wall");
+    ASSERT_EQ(wall.error, "");
+    std::vector<std::unique_ptr<zolemu::Board>> boards;
+    StartSetIpBoards(wall, data.path(), &boards);
+    if (HasFatalFailure()) return;
+    fs::create_directories(QUILLON_SCREENSHOT_DIR);
+    const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/wall_" + GetParam();
+    const bool ratio = GetParam() == "zol8000";
+    std::ostringstream script;
+    script << "dialog 270 1\ndialog 271 1\ndialog 136 1\nbox IDNO\n"
+           << "window \" Korvane Quillon-G - \" at 100 60 command 32839\n"
+           << "dialog 491 grab " << shot << "_pan.png\n"
+           << "dialog 491 1036\n";
+    if (ratio)
+        script << "window \" Korvane Quillon-G - \" at 100 60 command 33101\n"
+               << "dialog 453 grab " << shot << "_ratio_detect.png\n"
+               << "dialog 453 2\n";
+    script << "window \" Korvane Quillon-G - \" close\n";
+    std::string log;
+    const int status = RunScriptedConsole(program.path(), data.path(), script.str(), {}, &log);
+    ASSERT_EQ(status, kSeenExit) << log;
+    EXPECT_NE(log.find("grab " + shot + "_pan.png\n"), std::string::npos) << log;
+    if (ratio) {
+        EXPECT_NE(log.find("grab " + shot + "_ratio_detect.png\n"), std::string::npos) << log;
+    }
+    EXPECT_EQ(log.find("box Error"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Type17, ImageMenuWall, ::testing::Values("zol8000", "mode3"),
+                         [](const auto& param) { return param.param; });
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedWall, ::testing::ValuesIn(ShippedWalls()),
                          [](const auto& param) { return param.param; });

@@ -63,7 +63,7 @@ TEST_F(Hub, VideoTypePlacementInOutputPixels) {
     ExpectSameFrames([&](CZOL_Net& t) {
         t.RUV_Insidevari(0, 2, 2, 5);
         t.Tessel_Set_VideoPos(0, 2, 1, G_OutputModeCode[3], d.left, d.top, d.right, d.bottom, 0, 0, 0, 0, 0,
-                              0, 0, 1920, 1080, 0, POINT{}, POINT{}, 0, m.B_VideoPosExtra);
+                              0, 0, 1920, 1080, 0, POINT{}, POINT{}, 0, nullptr);
     });
     const RECT r = Rect(Wnd(0, 2));
     EXPECT_EQ(r.left, int(im.I_CropGoalLeftRate * kCanvasW + 0.5));
@@ -85,7 +85,7 @@ TEST_F(Hub, Family13DeductsTheLabelHeight) {
         t.RUV_Insidevari(0, 1, 2, 0);
         t.Tessel_Set_VideoPos(0, 1, 0, G_OutputModeCode[0], d.left, d.top, d.right,
                               d.bottom - G_LabelFontHeight[1], 0, 0, 0, 0, 0, 0, 0, 1920, 1080, 0, POINT{},
-                              POINT{}, 0, m.B_VideoPosExtra);
+                              POINT{}, 0, nullptr);
     });
 }
 
@@ -165,7 +165,7 @@ TEST_F(Hub, Type20PlacedFrom0x20071127) {
     ExpectSameFrames([&](CZOL_Net& t) {
         t.RUV_Insidevari(0, 0, 2, 0);
         t.Tessel_Set_VideoPos(0, 0, 0, G_OutputModeCode[0], d.left, d.top, d.right, d.bottom, 0, 0, 0, 0, 0,
-                              0, 0, 1920, 1080, 0, POINT{}, POINT{}, 0, m.B_VideoPosExtra);
+                              0, 0, 1920, 1080, 0, POINT{}, POINT{}, 0, nullptr);
     });
 }
 
@@ -242,7 +242,7 @@ TEST_P(CanvasOnlyFit, SendsOnlyWhenTheFitFlagRose) {
     ExpectSameFrames([&](CZOL_Net& t) {
         t.RUV_Insidevari(0, 0, 2, 0);
         t.Tessel_Set_VideoPos(0, 0, 0, G_OutputModeCode[0], d.left, d.top, d.right, d.bottom, 0, 0, 0, 0, 0,
-                              0, 0, 1920, 1080, 0, POINT{}, POINT{}, 0, m.B_VideoPosExtra);
+                              0, 0, 1920, 1080, 0, POINT{}, POINT{}, 0, nullptr);
     });
 }
 

@@ -168,12 +168,12 @@ TEST_F(PanRegion, DragsStayInsideThePreviewAndAboveTheSmallestSize) {
             RECT o = Overlay(d);
             const LONG w = o.right - o.left, h = o.bottom - o.top;
             Drag(d, {o.left + w / 2, o.top + h / 2},
-                 {{o.left + w / 2 + 40, o.top + h / 2 + 20}, {p.cx + 300, p.cy + 300}});
+                 {{o.left + w / 2 + 40, o.top + h / 2 + 20}, {p.cx + 8, p.cy + 8}});
             o = Overlay(d);
             EXPECT_EQ(o.right, p.cx);
             EXPECT_EQ(o.bottom, p.cy);
             EXPECT_EQ(o.right - o.left, w);
-            Drag(d, {o.left + 2, o.top + 2}, {{o.right + 100, o.bottom + 100}});
+            Drag(d, {o.left + 2, o.top + 2}, {{o.right + 8, o.bottom + 8}});
             o = Overlay(d);
             EXPECT_EQ(o.right - o.left, d.m_MinWidth);
             EXPECT_EQ(o.bottom - o.top, d.m_MinHeight);
@@ -221,6 +221,35 @@ TEST_F(PanRegion, CropFollowsTheDragOutsideProductMode3AndOnReleaseInIt) {
         });
         EXPECT_EQ(Im(2).I_IsCrop & 1, 1);
     }
+}
+
+// A window of output 1 pans its own image's record, in its own output's pixels; output 0 is untouched.
+TEST_F(PanRegion, AWindowOfAnotherOutputPansItsOwnImage) {
+    tmodule& m = G_Module[kLink][kId];
+    m.B_ImageCount[1] = 1;
+    m.B_OutputSize[1] = {1280, 720};
+    m.B_CanvasRect[1] = RECT{0, 0, 640, 360};
+    timage& other = m.B_Image[1][0];
+    Window(other, 0, 0, 1, 1);
+    Crop(other, 0.25, 0.25, 0.5, 0.5);
+    other.I_IsOpen = 1;
+    auto* wnd = new W_ImageWnd(canvas.get(), kLink, kId, 1, 0);
+    G_pImageWnd[kLink][kId][1][0] = wnd;
+    guikit::ProcessEvents();
+    const std::vector<double> first = Source(Im(0));
+    D dialog(wnd);
+    Run<D>(dialog, [&](D& d) {
+        guikit::Click(&d, D::IDC_X_PLUS);
+        const auto crops = Crops();
+        ASSERT_EQ(crops.size(), 1u);
+        EXPECT_EQ(crops[0].image, 0);
+        EXPECT_EQ(crops[0].ltrb, (std::array<int, 4>{322, 180, 642, 360}));
+        guikit::Click(&d, IDOK);
+    });
+    EXPECT_NEAR(other.I_CropSourceLeftRate, 322 / 1280.0, 1e-9);
+    EXPECT_EQ(other.I_IsCrop & 1, 1);
+    EXPECT_EQ(Source(Im(0)), first);
+    EXPECT_EQ(Im(0).I_IsCrop & 1, 0);
 }
 
 // The steps by the table: `from` is the region (output pixels; 0.01 % in product mode 3), `to` what

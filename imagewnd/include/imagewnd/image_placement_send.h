@@ -12,8 +12,8 @@ struct PlacementSend {
     bool videoPos = true; // others: Tessel_Set_VideoPos after RUV_Insidevari
     char raise = 1;       // four-window families
     unsigned char aspectPass = 0;
-    unsigned char* extPair = nullptr;
 };
 
-// Sends the placement of image `image` of output `output`; the module's answer.
+// Sends the placement of image `image` of output `output`, with the image's aspects; the module's
+// answer.
 int SendImagePlacement(int link, int id, int output, int image, const PlacementSend& send);

@@ -344,9 +344,18 @@ class W_ImageWnd : public CWnd {
     void SelectPLOXSource(int source, bool reapply);
     void SelectPLOXVideo(int source);
     void AutoGainOrImage(int mode);
-    void ReadBackWindow();
+    // The window the module applied (its two aspect bytes, and with takeRates the goal rates).
+    void ReadBackWindow(bool takeRates = true);
     void SendAspectFlags();
     void FullScreenPosition();
+
+  public:
+    // A type-17 image's automatic aspect sent as the record holds it: the window with its aspects,
+    // the output's detect byte and on newer Halvard firmware the sync flags and the window the module
+    // applied (its rates taken with readBackRates).
+    void ApplyAutoAspect(bool readBackRates);
+
+  private:
     void SendSwitchByte(char type, BYTE* bits);
 
     std::unique_ptr<CDC> m_MemDC;

@@ -120,8 +120,8 @@ TEST_F(SystemParams, CascadeInWindowWithKeepKeepsTheRatesAndPlacesTheWholeOutput
         RECT r{};
         ModuleRateToRect(kLink, 0, 0, 0, 1, 1, 1920, 1080, &r);
         t.Tessel_Set_VideoPos(0, 4, m.B_VideoStandard[0], G_OutputModeCode[m.B_OutputMode[0]], r.left, r.top,
-                              r.right, r.bottom, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, m.I_SDAspect, m.I_HDAspect, 0,
-                              nullptr);
+                              r.right, r.bottom, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, m.B_Image[0][4].I_SDAspect,
+                              m.B_Image[0][4].I_HDAspect, 0, nullptr);
         unsigned char on = 1;
         t.RUV_ANY(0, 14, &on, 0);
     });

@@ -149,7 +149,7 @@ TEST_P(KeptFrameLeave, DefaultLayoutOnlyWithTheKeptFrame) {
                 t.Tessel_Set_VideoPos(0, static_cast<unsigned char>(i), a.B_VideoStandard[0],
                                       G_OutputModeCode[a.B_OutputMode[0]], d.left, d.top, d.right, d.bottom,
                                       off[0], off[1], off[2], off[3], 0, crop.left, crop.top, crop.right,
-                                      crop.bottom, 0, a.I_SDAspect, a.I_HDAspect, 0, a.B_VideoPosExtra);
+                                      crop.bottom, 0, im.I_SDAspect, im.I_HDAspect, 0, im.PCAspectPair());
             });
             ASSERT_FALSE(one.empty());
             EXPECT_NE(std::find(got.begin(), got.end(), one.back()), got.end()) << "image " << i;

@@ -89,7 +89,7 @@ class FullScreenWire : public ImageWndTest, public TwinLinks {
         t.RUV_Insidevari(0, i, 2, im.I_DisplayValue);
         t.Tessel_Set_VideoPos(0, i, m.B_VideoStandard[0], G_OutputModeCode[m.B_OutputMode[0]], d.left, d.top,
                               d.right, d.bottom, 0, 0, 0, 0, 0, 0, 0, 1920, 1080, 0, POINT{}, POINT{}, 0,
-                              const_cast<BYTE*>(m.B_VideoPosExtra));
+                              nullptr);
     }
     static void VideoAdj(CZOL_Net& t, const tmodule& m, int i, int height, int fullScreen) {
         const timage& im = m.B_Image[0][i];

@@ -20,6 +20,7 @@
 #include "moduledb/image_geometry.h"
 #include "moduledb/tables/module_sys.h"
 #include "output/setting_crop_size.h"
+#include "output/zol8000_ratio_detect.h"
 #include "startup/tsl_address_table.h"
 #include "zolemu/flash_store.h"
 
@@ -122,7 +123,7 @@ TEST_F(InputCommands, AspectAutoDetectOfProductMode3SendsTheFiveByteBlock) {
     tmodule& m = Member(0, 13);
     View();
     G_ProductMode = 3;
-    m.I_SDAspect = POINT{20, 9};
+    m.B_Image[0][0].I_SDAspect = POINT{20, 9};
     m.B_ParamBlock[0] = 1;
     m.B_AspectMode[0] = 2;
     CDialog::SetModalObserver([](CDialog& d) {
@@ -139,22 +140,36 @@ TEST_F(InputCommands, AspectAutoDetectOfProductMode3SendsTheFiveByteBlock) {
     });
 }
 
-TEST_F(InputCommands, AspectAutoDetectDialogContinuesOnlyWhenApplied) {
+// The type-17 dialog, run for real on image 1 with a signal: `clicks` pressed, then OK.
+void RunRatioDetect(std::vector<int> clicks) {
+    CDialog::SetModalObserver([clicks](CDialog& d) {
+        CDialog::SetModalObserver(nullptr);
+        EXPECT_EQ(d.GetTemplateId(), UINT(D_ZOL8000AspectAutoDetect::IDD));
+        for (int id : clicks)
+            guikit::Click(&d, id);
+        guikit::Click(&d, IDOK);
+    });
+}
+
+TEST_F(InputCommands, AspectAutoDetectDialogContinuesOnlyWhenModified) {
     tmodule& m = Member(0, 17, 4, 0, 0x20100120);
     View();
     m.B_ParamBlock[0] = 0x02;
-    controlwnd_test::DialogAnswers() = {{"D_ZOL8000AspectAutoDetect", DialogResult{IDOK, 0}}};
+    model.SetMemory(0, 0x80, 1, 0, {'D', 'V', 'I'});
+    RunRatioDetect({});
     Send(Wnd(0, 1), kAspectAutoDetect);
-    EXPECT_EQ(CallsStarting("D_ZOL8000AspectAutoDetect"),
-              std::vector<std::string>{"D_ZOL8000AspectAutoDetect 1 1 0 0 0 1"});
-    EXPECT_TRUE(Quiet()) << "OK without the applied flag";
-    controlwnd_test::DialogAnswers() = {{"D_ZOL8000AspectAutoDetect", DialogResult{IDOK, 1}}};
+    CDialog::SetModalObserver(nullptr);
+    const auto detectByte = [](CZOL_Net& t) {
+        BYTE b = 0x02;
+        t.RUV_ANY(0, 0, &b, 1);
+    };
+    EXPECT_EQ(Count(detectByte), 0) << "OK without a change only read the signal";
+    RunRatioDetect({D_ZOL8000AspectAutoDetect::IDC_PC_16_9});
     Send(Wnd(0, 1), kAspectAutoDetect);
-    EXPECT_EQ(Count([](CZOL_Net& t) {
-                  BYTE b = 0x02;
-                  t.RUV_ANY(0, 0, &b, 1);
-              }),
-              1);
+    CDialog::SetModalObserver(nullptr);
+    EXPECT_TRUE(CallsStarting("D_ZOL8000AspectAutoDetect").empty()) << "no recorded stand-in";
+    EXPECT_EQ(Count(detectByte), 1);
+    EXPECT_EQ(m.B_Image[0][1].I_PCAspect.x, 16);
     EXPECT_EQ(Wnd(0, 1)->m_IsAspectDetectPass, 0);
 }
 
@@ -164,9 +179,11 @@ TEST_F(InputCommands, AspectAutoDetectOfProductMode2SendsTheFlagsAndReadsTheWind
     G_ProductMode = 2;
     m.B_ParamBlock[0] = 0x02;
     m.B_Image[0][1].I_AspectMode = 0x20;
+    model.SetMemory(0, 0x80, 1, 0, {'D', 'V', 'I'});
     model.SetMemory(0, 130, 1, 0, {0, 192, 0, 108, 3, 192, 2, 28, 16, 9});
-    controlwnd_test::DialogAnswers() = {{"D_ZOL8000AspectAutoDetect", DialogResult{IDOK, 1}}};
+    RunRatioDetect({D_ZOL8000AspectAutoDetect::IDC_PC_16_9});
     Send(Wnd(0, 1), kAspectAutoDetect);
+    CDialog::SetModalObserver(nullptr);
     EXPECT_EQ(Count([](CZOL_Net& t) {
                   BYTE flags[3] = {1, 1, 0};
                   t.RUV_ANY(0, 46, flags, 1);
@@ -182,9 +199,11 @@ TEST_F(InputCommands, AspectAutoDetectInFullScreenSendsThePositionWithoutTheGeom
     View();
     m.B_FullScreen[0] = 1;
     m.B_ParamBlock[0] = 0x02;
+    model.SetMemory(0, 0x80, 1, 0, {'D', 'V', 'I'});
     const RECT before = Rect(Wnd(0, 1));
-    controlwnd_test::DialogAnswers() = {{"D_ZOL8000AspectAutoDetect", DialogResult{IDOK, 1}}};
+    RunRatioDetect({D_ZOL8000AspectAutoDetect::IDC_PC_16_9});
     Send(Wnd(0, 1), kAspectAutoDetect);
+    CDialog::SetModalObserver(nullptr);
     EXPECT_EQ(Count([](CZOL_Net& t) {
                   BYTE b = 0x02;
                   t.RUV_ANY(0, 0, &b, 1);

@@ -39,7 +39,7 @@ TEST_F(AspectAutoDetect, OKWithoutAChangeStoresAndSendsNothing) {
     m.B_HDBoard = 1;
     View();
     m.B_ParamBlock[0] = 0x04;
-    m.I_SDAspect = POINT{4, 3};
+    m.B_Image[0][2].I_SDAspect = POINT{4, 3};
     Run(2, [](CDialog& d) {
         EXPECT_TRUE(Checked(d, A::IDC_ENABLE));
         EXPECT_TRUE(Checked(d, A::IDC_SD_4_3));
@@ -48,7 +48,7 @@ TEST_F(AspectAutoDetect, OKWithoutAChangeStoresAndSendsNothing) {
     });
     EXPECT_EQ(opened, A::IDD);
     EXPECT_EQ(m.B_ParamBlock[0], 0x04);
-    EXPECT_EQ(Point(m.I_SDAspect), (std::vector<int>{4, 3}));
+    EXPECT_EQ(Point(m.B_Image[0][2].I_SDAspect), (std::vector<int>{4, 3}));
     EXPECT_TRUE(Quiet());
 }
 
@@ -67,7 +67,7 @@ TEST_P(TurnedOn, StoresTheAspectsAndSendsTheByte) {
     tmodule& m = Member(0, 15, 4, 0, 0x20060726);
     m.B_HDBoard = 1;
     View();
-    m.I_SDAspect = POINT{0, 0};
+    m.B_Image[0][1].I_SDAspect = POINT{0, 0};
     Run(1, [&](CDialog& d) {
         EXPECT_FALSE(Enabled(d, A::IDC_SD_16_9));
         EXPECT_FALSE(Enabled(d, A::IDC_HD));
@@ -78,8 +78,8 @@ TEST_P(TurnedOn, StoresTheAspectsAndSendsTheByte) {
         guikit::Click(&d, IDOK);
     });
     EXPECT_EQ(m.B_ParamBlock[0], 0x02);
-    EXPECT_EQ(Point(m.I_SDAspect), c.sd);
-    EXPECT_EQ(Point(m.I_HDAspect), (std::vector<int>{16, 9}));
+    EXPECT_EQ(Point(m.B_Image[0][1].I_SDAspect), c.sd);
+    EXPECT_EQ(Point(m.B_Image[0][1].I_HDAspect), (std::vector<int>{16, 9}));
     EXPECT_EQ(Count([](CZOL_Net& t) {
                   BYTE b = 0x02;
                   t.RUV_ANY(0, 0, &b, 0);
@@ -154,7 +154,7 @@ TEST_P(Ratio, IsAcceptedBelowSixTimes) {
     tmodule& m = Module(0x78);
     m.B_ParamBlock[0] = 1;
     m.B_AspectMode[0] = 0;
-    m.I_SDAspect = POINT{3, 2};
+    m.B_Image[0][0].I_SDAspect = POINT{3, 2};
     guikit::DialogAnswers answers;
     Run(1, [&](CDialog& d) {
         EXPECT_EQ(Sel(d, B::IDC_W), 2);
@@ -207,7 +207,7 @@ TEST_P(Payload, OKStoresAndSendsTheBlock) {
     tmodule& m = Module(GetParam().boardState);
     m.B_ParamBlock[0] = 0;
     m.B_AspectMode[0] = 1;
-    m.I_SDAspect = POINT{5, 4};
+    m.B_Image[0][0].I_SDAspect = POINT{5, 4};
     Run(2, [](CDialog& d) {
         EXPECT_FALSE(Enabled(d, B::IDC_MODE));
         guikit::Click(&d, B::IDC_ENABLE);
@@ -220,7 +220,7 @@ TEST_P(Payload, OKStoresAndSendsTheBlock) {
     EXPECT_EQ(opened, B::IDD);
     EXPECT_EQ(m.B_ParamBlock[0], 1);
     EXPECT_EQ(m.B_AspectMode[0], 2);
-    EXPECT_EQ(Point(m.I_SDAspect), (std::vector<int>{5, 4}));
+    EXPECT_EQ(Point(m.B_Image[0][0].I_SDAspect), (std::vector<int>{5, 4}));
     EXPECT_EQ(Count([](CZOL_Net& t) {
                   BYTE block[5] = {2, 1, 2, 5, 4};
                   t.RUV_ANY(0, 0, block, 2);
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Boards, Payload,
 TEST_F(BrennicRatio, TheWireFormHasThePayloadAndTheExtraByte) {
     tmodule& m = Module(0x78);
     m.B_ParamBlock[0] = 1;
-    m.I_SDAspect = POINT{7, 3};
+    m.B_Image[0][0].I_SDAspect = POINT{7, 3};
     Run(1, [](CDialog& d) { guikit::Click(&d, IDOK); });
     const auto frames = Settled(emu);
     ASSERT_EQ(frames.size(), 1u);
@@ -252,14 +252,14 @@ TEST_F(AspectAutoDetect, ScreenshotsOfBothDialogs) {
     m.B_HDBoard = 1;
     View();
     m.B_ParamBlock[0] = 0x02;
-    m.I_SDAspect = POINT{16, 9};
+    m.B_Image[0][1].I_SDAspect = POINT{16, 9};
     Run(1, [](CDialog& d) {
         EXPECT_FALSE(guikit::SaveScreenshot(&d, "ratio_detect").empty());
         guikit::Click(&d, IDCANCEL);
     });
     G_ProductMode = 3;
     m.B_ParamBlock[0] = 1;
-    m.I_SDAspect = POINT{16, 9};
+    m.B_Image[0][0].I_SDAspect = POINT{16, 9};
     Run(1, [](CDialog& d) {
         EXPECT_FALSE(guikit::SaveScreenshot(&d, "brennic_ratio_detect").empty());
         guikit::Click(&d, IDCANCEL);

@@ -19,7 +19,7 @@ class BodyDrag : public MouseTest {
         ModuleRateToRect(kLink, 0, im.I_CropGoalLeftRate, im.I_CropGoalTopRate, im.I_CropGoalRightRate,
                          im.I_CropGoalBottomRate, 1920, 1080, &d);
         t.Tessel_Set_VideoPos(0, image, 0, G_OutputModeCode[0], d.left, d.top, d.right, d.bottom, 0, 0, 0, 0,
-                              0, 0, 0, 1920, 1080, 0, POINT{}, POINT{}, 0, m.B_VideoPosExtra);
+                              0, 0, 0, 1920, 1080, 0, POINT{}, POINT{}, 0, nullptr);
     }
     size_t Count(const std::function<void(CZOL_Net&)>& calls) {
         const Frames one = FramesOf(calls), got = Settled(emu);

@@ -269,7 +269,7 @@ TEST_F(MouseTest, ResizeCommitsOnlyAfterTheRelease) {
     EXPECT_TRUE(ReceivedInOrder([&](CZOL_Net& t) {
         t.RUV_Insidevari(0, 0, 2, 0);
         t.Tessel_Set_VideoPos(0, 0, 0, G_OutputModeCode[0], d.left, d.top, d.right, d.bottom, 0, 0, 0, 0, 0,
-                              0, 0, 1920, 1080, 0, POINT{}, POINT{}, 0, m.B_VideoPosExtra);
+                              0, 0, 1920, 1080, 0, POINT{}, POINT{}, 0, nullptr);
     }));
     EXPECT_EQ(w->m_IsSizeTracking, 1);
 }

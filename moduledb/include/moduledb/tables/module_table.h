@@ -184,6 +184,12 @@ struct timage {
     BYTE I_BorderColor[6][3];
     int I_Underscan[5];
     BYTE I_AspectMode; // low four bits: 0 = 4:3, 1 = 16:9
+    // The aspects the module assumes for SD-SDI or composite, HD-SDI and computer inputs, carried by
+    // every window position (the computer one behind a pointer, x and y).
+    POINT I_SDAspect, I_HDAspect, I_PCAspect;
+    unsigned char* PCAspectPair() const {
+        return reinterpret_cast<unsigned char*>(const_cast<POINT*>(&I_PCAspect));
+    }
     BYTE I_MeterExtra[2];
     int I_ManualPos[4]; // top, height, left, width
     BYTE I_TSLAddress;
@@ -406,16 +412,14 @@ struct tmodule {
     BYTE B_SpeakerID[kOutputs];
     BYTE B_ModelCode; // 0x7A for some type-17 modules
     BYTE B_DetectLockBits;
-    BYTE I_DetectSignal;          // Detect Signal switch: 1 on, 0 off
-    BYTE B_HDBoard;               // I_IsHDBoard: 1 on an HD input board
-    BYTE B_ModelOption;           // family 18: 1 no higher colour key
-    BYTE B_FifthInputOption;      // family 18: bit 0, with bit 1 of chip-7 register 0x32C0, no image 5
-    BYTE B_HDOption[kOutputs];    // 1: the output's HD option is on
-    BYTE I_ModuleOSDOn;           // 1: the module draws its own label and border
-    BYTE B_BackImage;             // product mode 1: the image a group showing one behind the others keeps
-    BYTE B_ClockHide;             // family 15: the clock window stays hidden in a group full screen
-    BYTE B_VideoPosExtra[2];      // passed with every window position
-    POINT I_SDAspect, I_HDAspect; // the two points of the window position
+    BYTE I_DetectSignal;       // Detect Signal switch: 1 on, 0 off
+    BYTE B_HDBoard;            // I_IsHDBoard: 1 on an HD input board
+    BYTE B_ModelOption;        // family 18: 1 no higher colour key
+    BYTE B_FifthInputOption;   // family 18: bit 0, with bit 1 of chip-7 register 0x32C0, no image 5
+    BYTE B_HDOption[kOutputs]; // 1: the output's HD option is on
+    BYTE I_ModuleOSDOn;        // 1: the module draws its own label and border
+    BYTE B_BackImage;          // product mode 1: the image a group showing one behind the others keeps
+    BYTE B_ClockHide;          // family 15: the clock window stays hidden in a group full screen
     BYTE B_ImageFlags;
     BYTE B_WindowLayout[kOutputs];
     BYTE B_FullScreenFrameLock[kOutputs]; // RUV_ANY type 21 per sub-ID; Module.sys carries [0]
