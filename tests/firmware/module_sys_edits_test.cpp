@@ -338,5 +338,30 @@ TEST_F(ModuleSysEdits, COMASetupOverSerialPassesNoFirmwareDateAndWritesTheFile) 
     EXPECT_EQ(written[2] << 8 | written[3], PythonCrc(written));
 }
 
+// Attached, the command works on the program's current link and module and leaves that link open.
+TEST_F(ModuleSysEdits, COMASetupAttachedUsesTheCurrentLinkAndLeavesItOpen) {
+    Board(15, 0);
+    Prepare(Road::Attached);
+    G_ZOLNet[1].m_Style[kId] = 15;
+    Bytes file = Data(263);
+    file[78] = 6;
+    store.SetFile(kId, "Module.sys", file);
+    guikit::DialogAnswers answers;
+    answers.Push(IDOK);
+    Member(0, [&](D_UpdataBIOS& d) {
+        CDialog::SetModalObserver([&](CDialog& e) {
+            guikit::PickRow(&e, D_COMASetup::IDC_BAUD_RATE, 4);
+            guikit::Click(&e, IDOK);
+        });
+        d.OnCOMASetup();
+        CDialog::SetModalObserver(nullptr);
+        return TRUE;
+    });
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "Update Serial Port Parameter Success!!");
+    EXPECT_EQ((*store.File(kId, "Module.sys"))[78], 9);
+    EXPECT_TRUE(G_ZOLNet[1].IsOnline()) << "the current link stays open";
+}
+
 } // namespace module_sys_edits_tests
 } // namespace firmware_test
