@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kScratchLink = 1;
 constexpr int kDeleteAllCaption = 13;
 constexpr size_t kMaxNames = 31;
 constexpr const char* kDeleteWarning = "It will be delete System.agi, Module.sys and all Preset Files!!";
@@ -27,7 +26,7 @@ void D_UpdataBIOS::OnClearAllFiles() {
     if (ReachScratchModule(true, &progress, &module) != Reach::Reached) return;
 
     std::vector<std::string> names;
-    const ListingEnd end = WalkModuleListing(kScratchLink, module.id, 0, [&](const std::string& name) {
+    const ListingEnd end = WalkModuleListing(module.link, module.id, 0, [&](const std::string& name) {
         if (names.size() == kMaxNames) return false;
         names.push_back(name);
         return true;
@@ -39,7 +38,7 @@ void D_UpdataBIOS::OnClearAllFiles() {
     progress.SetLines("Delete All File In Flash!!", "");
     CProgressCtrl* bar = m_pProgress ? m_pProgress->m_Progress : nullptr;
     if (bar) bar->SetRange32(0, static_cast<int>(names.size()) + 1);
-    CZOL_Net& net = G_ZOLNet[kScratchLink];
+    CZOL_Net& net = G_ZOLNet[module.link];
     int deleted = 0;
     for (const std::string& listed : names) {
         progress.SetLines(listed, "");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "attached_module.h"
 #include "busy_cursor.h"
 #include "ctrl_zol/crc16.h"
 #include "ctrl_zol/czol_net.h"
@@ -51,7 +52,19 @@ bool IsBrennic(CZOL_Net& net, int id) {
 
 D_UpdataBIOS::Reach D_UpdataBIOS::ReachScratchModule(bool tslDetection, JobProgress* progress,
                                                      ScratchModule* module) {
+    if (!m_IsStandalone) {
+        // Attached: the program's current link and module, left open.
+        if (!CurrentModuleValid()) return Reach::Failed;
+        CZOL_Net& current = G_ZOLNet[G_V.G_nCom];
+        module->link = G_V.G_nCom;
+        module->id = G_V.G_nID;
+        module->style = current.m_Style[G_V.G_nID];
+        module->network = current.m_LinkMode != kLinkSerial;
+        module->attached = true;
+        return Reach::Reached;
+    }
     CZOL_Net& net = G_ZOLNet[kScratchLink];
+    module->link = kScratchLink;
     unsigned char found[3] = {};
     module->network = m_IsIP == 1;
     if (module->network) {
@@ -84,7 +97,8 @@ D_UpdataBIOS::Reach D_UpdataBIOS::ReachScratchModule(bool tslDetection, JobProgr
 }
 
 void D_UpdataBIOS::CloseScratch(const ScratchModule& module) {
-    CZOL_Net& net = G_ZOLNet[kScratchLink];
+    if (module.attached) return;
+    CZOL_Net& net = G_ZOLNet[module.link];
     if (module.network)
         net.CloseNet();
     else
@@ -95,8 +109,7 @@ bool D_UpdataBIOS::DownloadModuleSys(const ScratchModule& module, std::vector<ui
     std::vector<char> buffer(kFileBuffer, 0);
     std::string name = "Module.sys";
     int length = kFileBuffer;
-    if (G_ZOLNet[kScratchLink].PLOX_ReadWriteFile(module.id, 1, name.data(), buffer.data(), &length, 0) !=
-            1 ||
+    if (G_ZOLNet[module.link].PLOX_ReadWriteFile(module.id, 1, name.data(), buffer.data(), &length, 0) != 1 ||
         length < 0)
         return false;
     file->assign(buffer.begin(), buffer.begin() + std::min(length, kFileBuffer));
@@ -134,7 +147,7 @@ static bool BuildEdited(std::vector<uint8_t> downloaded, ModuleSysLayout layout,
 
 bool D_UpdataBIOS::WriteModuleSys(const ScratchModule& module, std::vector<uint8_t> file,
                                   const char* success) {
-    CZOL_Net& net = G_ZOLNet[kScratchLink];
+    CZOL_Net& net = G_ZOLNet[module.link];
     std::string name = "Module.sys";
     int length = static_cast<int>(file.size());
     if (net.PLOX_ReadWriteFile(module.id, 0, name.data(), reinterpret_cast<char*>(file.data()), &length, 0) ==
@@ -170,7 +183,7 @@ void D_UpdataBIOS::RunModuleSysEdit(EditKind kind) {
         Warn(this, module.network ? "Connect Error..." : "Didn't Find Any Module!");
         return;
     }
-    CZOL_Net& net = G_ZOLNet[kScratchLink];
+    CZOL_Net& net = G_ZOLNet[module.link];
     if (clock) {
         unsigned long date = 0;
         net.GetBIOSver(module.id, &date);

@@ -132,6 +132,15 @@ class ModuleInfoList : public ::testing::Test {
             boxes.push_back(r.caption + ": " + r.text);
         folder = d.m_strReportFolder;
     }
+    // A family-15 module's MB-A text, its Module.sys (two processes), Latest and one other file.
+    void HoldFamily15Files() {
+        model.SetMemory(0, 6, 65, 4, Bytes{'M', 'B', '-', 'A', '2', 0});
+        Bytes sys = ModuleFile(263, 0);
+        sys[48] = 2;
+        store.SetFile(0, "Module.sys", Sealed(sys));
+        store.SetFile(0, "Latest", ModuleFile(400, 0));
+        store.SetFile(0, "KV-A.GP1", ModuleFile(300, 0x41));
+    }
     std::string Report() const { return ReadAll(folder + "ModuleInfo.TXT"); }
     // What the two decoders write for the copied files.
     std::string Decoded(int type, size_t countAt) {
@@ -162,12 +171,7 @@ TEST_F(ModuleInfoList, Family15ReportLineByLineAndItsFilesCopied) {
     record[316] = 19, record[317] = 0xFE, record[320] = 1;
     record = WriteExData(Texts(), ExDataForm::Series8000, record);
     model.SetMemory(0, 6, 30, 4, record);
-    model.SetMemory(0, 6, 65, 4, Bytes{'M', 'B', '-', 'A', '2', 0});
-    Bytes sys = ModuleFile(263, 0);
-    sys[48] = 2;
-    store.SetFile(0, "Module.sys", Sealed(sys));
-    store.SetFile(0, "Latest", ModuleFile(400, 0));
-    store.SetFile(0, "KV-A.GP1", ModuleFile(300, 0x41));
+    HoldFamily15Files();
     Check(true, "module_info_list");
     EXPECT_EQ(status, "OK");
     EXPECT_TRUE(boxes.empty()) << boxes.front();
@@ -198,12 +202,7 @@ TEST_F(ModuleInfoList, Family15ReportOverASerialLine) {
     constexpr uint32_t kDate = 0x20070831;
     Module(0x8F, kDate, 0x14, false);
     model.SetMemory(0, 6, 30, 4, WriteExData(Texts(), ExDataForm::Series8000, {}));
-    model.SetMemory(0, 6, 65, 4, Bytes{'M', 'B', '-', 'A', '2', 0});
-    Bytes sys = ModuleFile(263, 0);
-    sys[48] = 2;
-    store.SetFile(0, "Module.sys", Sealed(sys));
-    store.SetFile(0, "Latest", ModuleFile(400, 0));
-    store.SetFile(0, "KV-A.GP1", ModuleFile(300, 0x41));
+    HoldFamily15Files();
     zolemu::SerialModule line{zolemu::SerialModuleOptions{14400, zolemu::LineRole::Modules}};
     zolemu::ChainModule chain;
     chain.id = 0;

@@ -112,7 +112,27 @@ TEST_P(ChangeIPAddress, WritesTheLayoutsFieldsWithLengthAndCrc) {
 INSTANTIATE_TEST_SUITE_P(Layouts, ChangeIPAddress, ::testing::ValuesIn(kIPCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
-using ModuleSysEdits = UploadTest;
+class ModuleSysEdits : public UploadTest {
+  protected:
+    // COM A Setup in the dialog: `edit` acts in the COM A dialog before its OK; the boxes shown.
+    std::vector<std::string> COMASetup(const std::function<void(D_COMASetup&)>& edit) {
+        guikit::DialogAnswers answers;
+        answers.Push(IDOK);
+        Member(0, [&](D_UpdataBIOS& d) {
+            CDialog::SetModalObserver([&](CDialog& e) {
+                edit(static_cast<D_COMASetup&>(e));
+                guikit::Click(&e, IDOK);
+            });
+            d.OnCOMASetup();
+            CDialog::SetModalObserver(nullptr);
+            return TRUE;
+        });
+        std::vector<std::string> boxes;
+        for (const auto& a : answers.Asked())
+            boxes.push_back(a.text);
+        return boxes;
+    }
+};
 
 TEST_F(ModuleSysEdits, OverSerialAStyle17ModuleUsesThe164ByteLayout) {
     Board(17, 121); // a Brennic board state, not asked over serial
@@ -312,30 +332,34 @@ TEST_F(ModuleSysEdits, COMASetupOverSerialPassesNoFirmwareDateAndWritesTheFile) 
     store.SetFile(kId, "Module.sys", file);
     DWORD date = 1;
     bool slowEnabled = true;
-    guikit::DialogAnswers answers;
-    answers.Push(IDOK);
-    Member(0, [&](D_UpdataBIOS& d) {
-        CDialog::SetModalObserver([&](CDialog& e) {
-            auto& c = static_cast<D_COMASetup&>(e);
-            date = c.m_FirmwareDate;
-            slowEnabled = e.GetDlgItem(D_COMASetup::IDC_SLOW_DETECT)->IsWindowEnabled();
-            guikit::PickRow(&e, D_COMASetup::IDC_MODE, 2);
-            guikit::Click(&e, IDOK);
-        });
-        d.OnCOMASetup();
-        CDialog::SetModalObserver(nullptr);
-        return TRUE;
-    });
+    EXPECT_EQ(COMASetup([&](D_COMASetup& c) {
+                  date = c.m_FirmwareDate;
+                  slowEnabled = c.GetDlgItem(D_COMASetup::IDC_SLOW_DETECT)->IsWindowEnabled();
+                  guikit::PickRow(&c, D_COMASetup::IDC_MODE, 2);
+              }),
+              std::vector<std::string>{"Update Serial Port Parameter Success!!"});
     EXPECT_EQ(date, 0u);
     EXPECT_FALSE(slowEnabled);
-    ASSERT_EQ(answers.Asked().size(), 1u);
-    EXPECT_EQ(answers.Asked()[0].text, "Update Serial Port Parameter Success!!");
     const auto written = *store.File(kId, "Module.sys");
     ASSERT_EQ(written.size(), 263u);
     EXPECT_EQ(written[78], 6) << "the rate code kept";
     EXPECT_EQ(written[117] & 0xD0, 0xD0) << "bits 4, 6 and 7 kept";
     EXPECT_NE(written[117] & 0x0F, 0) << "a mode other than Normal";
     EXPECT_EQ(written[2] << 8 | written[3], PythonCrc(written));
+}
+
+// Attached, the command works on the program's current link and module and leaves that link open.
+TEST_F(ModuleSysEdits, COMASetupAttachedUsesTheCurrentLinkAndLeavesItOpen) {
+    Board(15, 0);
+    Prepare(Road::Attached);
+    G_ZOLNet[1].m_Style[kId] = 15;
+    Bytes file = Data(263);
+    file[78] = 6;
+    store.SetFile(kId, "Module.sys", file);
+    EXPECT_EQ(COMASetup([](D_COMASetup& c) { guikit::PickRow(&c, D_COMASetup::IDC_BAUD_RATE, 4); }),
+              std::vector<std::string>{"Update Serial Port Parameter Success!!"});
+    EXPECT_EQ((*store.File(kId, "Module.sys"))[78], 9);
+    EXPECT_TRUE(G_ZOLNet[1].IsOnline()) << "the current link stays open";
 }
 
 } // namespace module_sys_edits_tests

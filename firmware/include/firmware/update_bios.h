@@ -296,11 +296,14 @@ class D_UpdataBIOS : public CDialog {
     // Field 1498 as "%d.%d.%d.%d" (and as a host-order word).
     std::string OthersAddress(DWORD* address);
     BYTE ToolLinkKind() const;
-    // The module of a maintenance command on the scratch link (link 1).
+    // The module of a maintenance command: standalone, reached on the scratch link (link 1); attached,
+    // the current link and module, which stay open.
     struct ScratchModule {
+        int link = 1;
         int id = 0;
         int style = 0;
         bool network = false;
+        bool attached = false;
     };
     enum class Reach { Reached, Empty, Failed };
     Reach ReachScratchModule(bool tslDetection, JobProgress* progress, ScratchModule* module);
