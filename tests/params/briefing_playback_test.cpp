@@ -4,10 +4,12 @@
 // loader, whose error box names the path it was given.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
 #include "briefing_fixture.h"
 #include "guikit/gui_kit.h"
+#include "moduledb/preset/preset_export_zol4.h"
 #include "platform/clock.h"
 
 namespace briefing_playback_tests {
@@ -180,6 +182,50 @@ TEST_F(BriefingPlayback, ClosingDuringAutoPlayStopsItAndLaterTicksDoNothing) {
     EXPECT_EQ(Loads(), Paths({0}));
     EXPECT_EQ(G_Module[kLink][0].I_IsBriefingLayout(), 0);
     EXPECT_EQ(G_Module[kLink][2].I_IsBriefingLayout(), 0);
+}
+
+class BriefingModuleList : public BriefingTest {
+  protected:
+    void SetUp() override {
+        BriefingTest::SetUp();
+        Add(0, 13);
+        Make();
+        clock.emplace();
+    }
+    void TearDown() override {
+        clock.reset();
+        BriefingTest::TearDown();
+    }
+    std::optional<FakeClock> clock;
+};
+
+// Presets the console saved outside the Briefing carry the module's layout flags of that moment:
+// loading one keeps the module in the Briefing layout, so that the next entry follows at its time
+// and the list ends.
+TEST_F(BriefingModuleList, PresetsSavedOutsideTheBriefingStillAdvance) {
+    G_Module[kLink][0].I_IsBriefingLayout() = 0;
+    ExportPresetZOL4(kLink, 0, "Morning.N0D", false);
+    ExportPresetZOL4(kLink, 0, "Evening.N0D", false);
+    const std::string folder = dir.path() + "/Korvane_ZOL/";
+    ASSERT_TRUE(std::filesystem::exists(folder + "Morning.N0D"));
+    RememberList(
+        {{"Morning", folder + "Morning.N0D", 0, 0, 2}, {"Evening", folder + "Evening.N0D", 0, 0, 2}});
+    G_Module[kLink][0].I_IsBriefingLayout() = 1; // as Layout 6 opens the dialog
+    int rowAfterFirst = -1, stopped = 0, markWhilePlaying = 0;
+    Run([&](D_Briefing& d) {
+        guikit::Click(&d, kAuto);
+        guikit::Click(&d, kPlay);
+        markWhilePlaying = G_Module[kLink][0].I_IsBriefingLayout();
+        Tick(2);
+        rowAfterFirst = Panel().m_PlayIndex;
+        Tick(2);
+        stopped = d.m_isstop;
+        guikit::Click(&d, IDOK);
+    });
+    EXPECT_EQ(markWhilePlaying, 1);
+    EXPECT_EQ(rowAfterFirst, 1);
+    EXPECT_EQ(stopped, 1);
+    EXPECT_EQ(G_Module[kLink][0].I_IsBriefingLayout(), 0) << "cleared by the close";
 }
 
 } // namespace
