@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "../optionpanel/trace_lines.h"
 #include "briefing_fixture.h"
 #include "guikit/gui_kit.h"
 #include "moduledb/preset/preset_export_zol4.h"
@@ -163,6 +164,34 @@ TEST_F(BriefingPlayback, ManualPlayStepsByNextAndByRowClicks) {
               (std::vector<std::string>{"0 next - list", "2 - - list", "2 next - list", "0 next - list",
                                         "2 - - list", "0 - play list", "1 - play list"}));
     EXPECT_EQ(Loads(), Paths({0, 1, 2, 0, 2, 0, 1}));
+}
+
+// The trace lines of the mode radios, Play, Repeat and Stop: one of each, nothing more.
+TEST_F(BriefingPlayback, ModesPlayRepeatAndStopSendTheirTraceLines) {
+    RememberList(Rows({{0, 0, 9}}));
+    optionpanel_test::Traces traces;
+    const std::vector<std::string> expected{"m_isauto=TRUE", "m_isstep=FALSE", "m_isauto=FALSE",
+                                            "m_isstep=TRUE", "Play Button",    "m_isrepeat=TRUE",
+                                            "m_isstop=TRUE", "m_ispush=FALSE"};
+    Run([&](D_Briefing& d) {
+        guikit::Click(&d, kAuto);
+        guikit::Click(&d, kManual);
+        guikit::Click(&d, kPlay);
+        guikit::Click(&d, kRepeat);
+        guikit::Click(&d, kStop);
+        guikit::Click(&d, IDOK);
+    });
+    std::vector<std::string> seen;
+    ASSERT_TRUE(guikit::WaitFor([&] {
+        seen.clear();
+        for (const char* prefix : {"m_is", "Play Button"})
+            for (const std::string& l : traces.Starting(prefix))
+                seen.push_back(l);
+        return seen.size() >= expected.size();
+    }));
+    EXPECT_EQ(seen.size(), expected.size());
+    for (const std::string& line : expected)
+        EXPECT_EQ(traces.Count(line), 1) << line;
 }
 
 // Esc during auto play closes the dialog: the timed play stops, the panel's pointer is gone before, so
