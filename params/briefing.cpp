@@ -85,6 +85,11 @@ BOOL D_Briefing::OnInitDialog() {
     m_hbmPause.LoadBitmap(242);
     // 2-3.
     if (D_Option* p = Panel()) p->m_pBriefing = this;
+    m_nLink = G_V.G_nCom;
+    m_Marked.clear();
+    if (m_nLink >= 1 && m_nLink < kLinkSlots)
+        for (int id = 0; id < kModuleIDs; ++id)
+            if (G_Module[m_nLink][id].I_IsBriefingLayout() == 1) m_Marked.push_back(id);
     for (tbriefprocess& e : G_BriefProcess)
         e = {};
     // 4.

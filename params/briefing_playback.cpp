@@ -34,15 +34,19 @@ void D_Briefing::EnableNextForRow() {
     EnableDlgItem(kNext, m_nCurrent >= m_nCount - 1 && m_isrepeat == 0 ? FALSE : TRUE);
 }
 
-void D_Briefing::LoadCurrent() {
+void D_Briefing::LoadEntry(int index) {
     D_Option* panel = Panel();
-    if (!panel || m_nCurrent < 0 || m_nCurrent >= 100) return;
-    const std::string& path = G_BriefProcess[m_nCurrent].path;
+    if (!panel || index < 0 || index >= 100) return;
+    const std::string& path = G_BriefProcess[index].path;
     const int link = G_V.G_nCom;
     if (link >= 1 && link < kLinkSlots && G_LinkInUse[link] == 1)
         panel->LoadGroupFile(path);
     else
         panel->LoadPresetFile(path, 1);
+    // A preset carries the layout flags of the module it was saved from: the modules stay in the
+    // Briefing layout while the dialog is open, so that the play goes on.
+    for (int id : m_Marked)
+        G_Module[m_nLink][id].I_IsBriefingLayout() = 1;
 }
 
 void D_Briefing::OnPlay() {
@@ -65,7 +69,7 @@ void D_Briefing::OnPlay() {
             EnableNextForRow();
             ScrollToRow(m_nCurrent);
             if (panel) panel->DisablePanel();
-            LoadCurrent();
+            LoadEntry(m_nCurrent);
             if (panel) panel->RefreshPanel();
         } else {
             // 4.
@@ -81,7 +85,7 @@ void D_Briefing::OnPlay() {
                 panel->DisablePanel();
                 panel->m_PlayIdle = 0;
             }
-            LoadCurrent();
+            LoadEntry(m_nCurrent);
             // The load may have stopped the list (its output failed to start).
             if (m_isstop == 0 && panel) panel->StartTimedPlay(m_nCurrent, m_nCount);
         }
@@ -123,7 +127,7 @@ void D_Briefing::OnNext() {
     }
     D_Option* panel = Panel();
     if (panel) panel->DisablePanel();
-    LoadCurrent();
+    LoadEntry(m_nCurrent);
     if (panel) panel->RefreshPanel();
 }
 
@@ -136,7 +140,7 @@ void D_Briefing::OnClickList(NMHDR*, LRESULT* result) {
     }
     m_nCurrent = row;
     if (m_isstop == 0 && m_isstep == 1) {
-        LoadCurrent();
+        LoadEntry(m_nCurrent);
         EnableNextForRow();
     }
 }

@@ -153,11 +153,7 @@ void D_Option::OnPlayTick() {
         ScrollRows(*b, 1);
         b->RepaintDialog();
     }
-    const int link = G_V.G_nCom;
-    if (link >= 1 && link < kLinkSlots && G_LinkInUse[link] == 1)
-        LoadGroupFile(next.path);
-    else
-        LoadPresetFile(next.path, 1);
+    b->LoadEntry(m_PlayIndex);
     b->SetCountdown(Countdown(m_CountdownH, m_CountdownM, m_CountdownS));
     if (m_PlayIdle == 0) SetTimer(kPlayTimer, kPlayMs);
 }

@@ -111,10 +111,10 @@ TEST_F(WallRun, AGroupPresetAcrossTwoLinksGoesToEachMembersOwnBoard) {
     }
 }
 
-// The Briefing on the same group, as a new user plays it: a group preset saved from the Option panel,
-// Layout 6 (Briefing), two entries added with the group preset picked by "...", Play by hand, Stop, OK
-// and the list left unsaved. The played entry goes to the group loader, and the dialog's close leaves
-// the list file's path in the program INI.
+// A group list of the Briefing on the same group: a group preset saved from the Option panel, the
+// Briefing opened by its command (the menu greys Layout 6 in group view), two entries added with the
+// group preset picked by "...", Play by hand, Stop, OK and the list left unsaved. The played entry goes
+// to the group loader, and the dialog's close leaves the list file's path in the program INI.
 TEST_F(WallRun, TheBriefingPlaysAGroupPresetSavedFromThePanel) {
     StartWall(kTwoLinkGroup);
     Ini("127.0.0.2", "127.0.0.3");

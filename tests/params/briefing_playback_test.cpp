@@ -4,10 +4,13 @@
 // loader, whose error box names the path it was given.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
+#include "../optionpanel/trace_lines.h"
 #include "briefing_fixture.h"
 #include "guikit/gui_kit.h"
+#include "moduledb/preset/preset_export_zol4.h"
 #include "platform/clock.h"
 
 namespace briefing_playback_tests {
@@ -163,6 +166,34 @@ TEST_F(BriefingPlayback, ManualPlayStepsByNextAndByRowClicks) {
     EXPECT_EQ(Loads(), Paths({0, 1, 2, 0, 2, 0, 1}));
 }
 
+// The trace lines of the mode radios, Play, Repeat and Stop: one of each, nothing more.
+TEST_F(BriefingPlayback, ModesPlayRepeatAndStopSendTheirTraceLines) {
+    RememberList(Rows({{0, 0, 9}}));
+    optionpanel_test::Traces traces;
+    const std::vector<std::string> expected{"m_isauto=TRUE", "m_isstep=FALSE", "m_isauto=FALSE",
+                                            "m_isstep=TRUE", "Play Button",    "m_isrepeat=TRUE",
+                                            "m_isstop=TRUE", "m_ispush=FALSE"};
+    Run([&](D_Briefing& d) {
+        guikit::Click(&d, kAuto);
+        guikit::Click(&d, kManual);
+        guikit::Click(&d, kPlay);
+        guikit::Click(&d, kRepeat);
+        guikit::Click(&d, kStop);
+        guikit::Click(&d, IDOK);
+    });
+    std::vector<std::string> seen;
+    ASSERT_TRUE(guikit::WaitFor([&] {
+        seen.clear();
+        for (const char* prefix : {"m_is", "Play Button"})
+            for (const std::string& l : traces.Starting(prefix))
+                seen.push_back(l);
+        return seen.size() >= expected.size();
+    }));
+    EXPECT_EQ(seen.size(), expected.size());
+    for (const std::string& line : expected)
+        EXPECT_EQ(traces.Count(line), 1) << line;
+}
+
 // Esc during auto play closes the dialog: the timed play stops, the panel's pointer is gone before, so
 // that a later tick does nothing, and every found module leaves the Briefing layout (a group list).
 TEST_F(BriefingPlayback, ClosingDuringAutoPlayStopsItAndLaterTicksDoNothing) {
@@ -180,6 +211,50 @@ TEST_F(BriefingPlayback, ClosingDuringAutoPlayStopsItAndLaterTicksDoNothing) {
     EXPECT_EQ(Loads(), Paths({0}));
     EXPECT_EQ(G_Module[kLink][0].I_IsBriefingLayout(), 0);
     EXPECT_EQ(G_Module[kLink][2].I_IsBriefingLayout(), 0);
+}
+
+class BriefingModuleList : public BriefingTest {
+  protected:
+    void SetUp() override {
+        BriefingTest::SetUp();
+        Add(0, 13);
+        Make();
+        clock.emplace();
+    }
+    void TearDown() override {
+        clock.reset();
+        BriefingTest::TearDown();
+    }
+    std::optional<FakeClock> clock;
+};
+
+// Presets the console saved outside the Briefing carry the module's layout flags of that moment:
+// loading one keeps the module in the Briefing layout, so that the next entry follows at its time
+// and the list ends.
+TEST_F(BriefingModuleList, PresetsSavedOutsideTheBriefingStillAdvance) {
+    G_Module[kLink][0].I_IsBriefingLayout() = 0;
+    ExportPresetZOL4(kLink, 0, "Morning.N0D", false);
+    ExportPresetZOL4(kLink, 0, "Evening.N0D", false);
+    const std::string folder = dir.path() + "/Korvane_ZOL/";
+    ASSERT_TRUE(std::filesystem::exists(folder + "Morning.N0D"));
+    RememberList(
+        {{"Morning", folder + "Morning.N0D", 0, 0, 2}, {"Evening", folder + "Evening.N0D", 0, 0, 2}});
+    G_Module[kLink][0].I_IsBriefingLayout() = 1; // as Layout 6 opens the dialog
+    int rowAfterFirst = -1, stopped = 0, markWhilePlaying = 0;
+    Run([&](D_Briefing& d) {
+        guikit::Click(&d, kAuto);
+        guikit::Click(&d, kPlay);
+        markWhilePlaying = G_Module[kLink][0].I_IsBriefingLayout();
+        Tick(2);
+        rowAfterFirst = Panel().m_PlayIndex;
+        Tick(2);
+        stopped = d.m_isstop;
+        guikit::Click(&d, IDOK);
+    });
+    EXPECT_EQ(markWhilePlaying, 1);
+    EXPECT_EQ(rowAfterFirst, 1);
+    EXPECT_EQ(stopped, 1);
+    EXPECT_EQ(G_Module[kLink][0].I_IsBriefingLayout(), 0) << "cleared by the close";
 }
 
 } // namespace

@@ -18,6 +18,8 @@ class BriefingPlay {
     // and the Play button, the list, "Auto Play", "Play Manually", "Add", "Remove", "Alteration",
     // "Load", "Save", "Insert", "Clear" and "OK" enabled.
     virtual void EnableAfterPlay() = 0;
+    // Loads entry index of G_BriefProcess into the current module or group.
+    virtual void LoadEntry(int index) = 0;
     // Called by the output set-up while the dialog is open: the list stopped as by its Stop button,
     // and "Initialing Module Error" shown over the dialog.
     virtual void StopPlayList() = 0;

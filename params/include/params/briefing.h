@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "optionpanel/briefing_play.h"
 #include "platform/dc.h"
@@ -30,6 +31,7 @@ class D_Briefing : public CDialog, public BriefingPlay {
     void SetCountdown(const std::string& text) override;
     void RepaintDialog() override;
     void EnableAfterPlay() override;
+    void LoadEntry(int index) override;
     void StopPlayList() override;
     void ShowModuleInitError() override;
 
@@ -79,12 +81,14 @@ class D_Briefing : public CDialog, public BriefingPlay {
     void ScrollRows(int rows);
     // Reads a list file into the table and the rows.
     void ReadList(const std::string& path);
-    // Loads entry m_nCurrent into the current module or group.
-    void LoadCurrent();
     // The editing and file buttons, the radios and OK.
     void EnableEditing(BOOL enable);
     // The Stop procedure; trace says whether its trace lines are sent.
     void Stop(bool trace);
     void EnableNextForRow();
     D_Option* Panel() const;
+
+    // The link and the modules the opener put into the Briefing layout.
+    int m_nLink = 0;
+    std::vector<int> m_Marked;
 };

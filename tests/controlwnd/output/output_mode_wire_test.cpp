@@ -375,6 +375,7 @@ TEST_F(SetOutputMode, FailedInitialisationPutsTheOldModeBackAndStopsThePlayList)
     W_ControlWnd& w = MakeQuiet();
     // The Briefing open and playing a list by hand. The entry names no file: on a board whose presets
     // the PC imports the loader reads nothing.
+    const BYTE boardClass = G_ZOLNet[kLink].m_BoardClass[0];
     G_ZOLNet[kLink].m_BoardClass[0] = 0;
     TempDir dir;
     const std::string savedRoot = G_DataRoot, savedIni = G_InitialDataIni;
@@ -402,6 +403,7 @@ TEST_F(SetOutputMode, FailedInitialisationPutsTheOldModeBackAndStopsThePlayList)
     });
     G_DataRoot = savedRoot;
     G_InitialDataIni = savedIni;
+    G_ZOLNet[kLink].m_BoardClass[0] = boardClass;
     EXPECT_EQ(Count([](CZOL_Net& t) { t.ZOL_Setmode(0, G_OutputModeCode[k1280x1024], 0); }), 2);
     EXPECT_EQ(
         Count([&](CZOL_Net& t) { t.ZOL_SetColorKEY(0, reinterpret_cast<const char*>(m.B_ColorKey[0]), 0); }),

@@ -37,6 +37,13 @@ class TestBriefing : public CDialog, public BriefingPlay {
     }
     void RepaintDialog() override { ++repaints; }
     void EnableAfterPlay() override { ++endings; }
+    void LoadEntry(int index) override {
+        const std::string& path = G_BriefProcess[index].path;
+        if (G_LinkInUse[G_V.G_nCom] == 1)
+            G_pControlWnd->m_pOption->LoadGroupFile(path);
+        else
+            G_pControlWnd->m_pOption->LoadPresetFile(path, 1);
+    }
     void StopPlayList() override {}
     void ShowModuleInitError() override {}
     std::vector<std::string> countdowns;
