@@ -115,6 +115,8 @@ TEST_F(IspMonitorLoad, Type4LoadsTheRamLoaderAndTheBlockImage) {
                                        "RAMHEX",  "Run 0580", "FlashErase"};
     events.insert(events.end(), blocks, "Upload FW");
     events.push_back("Reset_1");
+    // The line's thread takes the last frame after the load has returned.
+    EXPECT_TRUE(guikit::WaitFor([&] { return monitor->Events().size() >= events.size(); }));
     EXPECT_EQ(monitor->Events(), events);
     EXPECT_EQ(monitor->BadFrames(), 0);
     const auto frames = monitor->Frames();
@@ -172,8 +174,15 @@ TEST_F(IspMonitorLoad, EachFailingStepShowsItsMessages) {
         const BOOL ok = Run(4, file);
         EXPECT_EQ(Texts(boxes), c.boxes);
         EXPECT_EQ(ok != 0, c.boxes.back() == "Warning: Reboot module...");
-        const auto events = monitor->Events();
-        EXPECT_EQ(!events.empty() && events.back() == "Reset_1", ok != 0);
+        const auto endsWithReset = [&] {
+            const auto events = monitor->Events();
+            return !events.empty() && events.back() == "Reset_1";
+        };
+        // The line's thread takes the last frame after the load has returned.
+        if (ok)
+            EXPECT_TRUE(guikit::WaitFor(endsWithReset));
+        else
+            EXPECT_FALSE(endsWithReset());
     }
 }
 
