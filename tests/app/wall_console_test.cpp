@@ -113,6 +113,22 @@ std::string IniAddress(const std::string& dotted) {
     return std::to_string(static_cast<int>(a << 24 | b << 16 | c << 8 | d));
 }
 
+// The wall's first two boards started, with keep-alives, and their addresses in the program INI as
+// the typed addresses Set IP takes.
+::testing::AssertionResult StartSetIpBoards(zolemu::WallParse& wall, const std::string& dataRoot,
+                                            std::vector<std::unique_ptr<zolemu::Board>>* boards) {
+    std::ostringstream ini;
+    ini << "[AllDVI]\nS_Use_nCommMode=1\n";
+    for (size_t b = 0; b < wall.boards.size() && b < kSetIpLinks; ++b) {
+        wall.boards[b].keepAliveMs = 1000;
+        boards->push_back(std::make_unique<zolemu::Board>(wall.boards[b]));
+        if (!boards->back()->Start()) return ::testing::AssertionFailure() << wall.boards[b].address;
+        ini << "S_Use_IP" << b + 1 << "=" << IniAddress(wall.boards[b].address) << "\n";
+    }
+    std::ofstream(dataRoot + "/Korvane_ZOL/JRPInitialdata.ini") << ini.str();
+    return ::testing::AssertionSuccess();
+}
+
 // Menu items of the main window that a wall's module settings enable for its first module (by
 // firmware date, label word, board state and kind), each the opener of a dialog that wall serves.
 const std::map<std::string, std::vector<unsigned>> kEnabledItems = {
@@ -152,15 +168,7 @@ TEST_P(ShippedWall, ReachesTheMainWindowWithEveryModuleFound) {
                     << name << " is in no group";
             }
     std::vector<std::unique_ptr<zolemu::Board>> boards;
-    std::ostringstream ini;
-    ini << "[AllDVI]\nS_Use_nCommMode=1\n";
-    for (size_t b = 0; b < wall.boards.size() && b < kSetIpLinks; ++b) {
-        wall.boards[b].keepAliveMs = 1000;
-        boards.push_back(std::make_unique<zolemu::Board>(wall.boards[b]));
-        ASSERT_TRUE(boards.back()->Start()) << wall.boards[b].address;
-        ini << "S_Use_IP" << b + 1 << "=" << IniAddress(wall.boards[b].address) << "\n";
-    }
-    std::ofstream(data.path() + "/Korvane_ZOL/JRPInitialdata.ini") << ini.str();
+    ASSERT_TRUE(StartSetIpBoards(wall, data.path(), &boards));
 
     fs::create_directories(QUILLON_SCREENSHOT_DIR);
     const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/wall_" + GetParam();
@@ -249,15 +257,7 @@ TEST_F(EngineeringWall, FactoryTestOpensItsEngineeringDialogs) {
     zolemu::WallParse wall = zolemu::ReadWallFile(std::string(QUILLON_WALL_FOLDER) + "/engineering.wall");
     ASSERT_EQ(wall.error, "");
     std::vector<std::unique_ptr<zolemu::Board>> boards;
-    std::ostringstream ini;
-    ini << "[AllDVI]\nS_Use_nCommMode=1\n";
-    for (size_t b = 0; b < wall.boards.size() && b < kSetIpLinks; ++b) {
-        wall.boards[b].keepAliveMs = 1000;
-        boards.push_back(std::make_unique<zolemu::Board>(wall.boards[b]));
-        ASSERT_TRUE(boards.back()->Start()) << wall.boards[b].address;
-        ini << "S_Use_IP" << b + 1 << "=" << IniAddress(wall.boards[b].address) << "\n";
-    }
-    std::ofstream(data.path() + "/Korvane_ZOL/JRPInitialdata.ini") << ini.str();
+    ASSERT_TRUE(StartSetIpBoards(wall, data.path(), &boards));
     fs::create_directories(QUILLON_SCREENSHOT_DIR);
     const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/wall_engineering_korvane";
     std::ostringstream script;
