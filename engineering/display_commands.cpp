@@ -1,5 +1,6 @@
 // The factory test's 24p "normal", crop and PC display mode commands.
 #include "ctrl_zol/czol_net.h"
+#include "current_link.h"
 #include "engineering/korvane_test.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/exported_helpers.h"
@@ -8,10 +9,6 @@
 namespace {
 
 constexpr int kMonitorHeight = 1200, kMonitorFrequency = 60, kMonitorBits = 16;
-
-bool CurrentValid() {
-    return G_V.G_nCom >= 1 && G_V.G_nCom < kLinkSlots && G_V.G_nID >= 0 && G_V.G_nID < kModuleIDs;
-}
 
 void SetFirstMonitor(int width) {
     monitorinfo info{};

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "ctrl_zol/czol_net.h"
+#include "current_link.h"
 #include "engineering/check_state.h"
 #include "engineering/dclk_shift.h"
 #include "engineering/korvane_test.h"
@@ -23,10 +24,6 @@ constexpr int kFrameLockLine = 0xFFFF;
 constexpr int kClearPresetProbes = 100;
 constexpr DWORD kClearPresetSpacingMs = 100;
 
-CZOL_Net& Net() {
-    return G_ZOLNet[G_V.G_nCom];
-}
-
 template <class Dialog> void RunModal() {
     Dialog dialog(nullptr);
     dialog.DoModal();
@@ -36,7 +33,7 @@ template <class Dialog> void RunModal() {
 
 void D_KorvaneTest::OnCloseAllImage() {
     for (int w = 0; w < 4; ++w)
-        Net().ZOL_HideVideo(kEveryModule, w, 0, 0);
+        CurrentNet().ZOL_HideVideo(kEveryModule, w, 0, 0);
 }
 
 void D_KorvaneTest::OnClearPresetFiles() {
@@ -46,20 +43,20 @@ void D_KorvaneTest::OnClearPresetFiles() {
         return;
     SetCursor(LoadAppCursor(kBusyCursor));
     for (int area = 0; area <= 14; ++area)
-        Net().PLOX_ClearFlash(G_V.G_nID, BYTE(area));
+        CurrentNet().PLOX_ClearFlash(G_V.G_nID, BYTE(area));
 }
 
 void D_KorvaneTest::OnOpenCloseAllOSD() {
-    Net().RUV_CloseAllOSD(G_V.G_nID, char(1 - m_bOSDOpen), 0);
+    CurrentNet().RUV_CloseAllOSD(G_V.G_nID, char(1 - m_bOSDOpen), 0);
     m_bOSDOpen = !m_bOSDOpen;
 }
 
 void D_KorvaneTest::OnSetEEPROMToDefault() {
-    Net().RUV_SetEEPROM_SetDefault(G_V.G_nID, G_V.G_nSID, 0);
+    CurrentNet().RUV_SetEEPROM_SetDefault(G_V.G_nID, G_V.G_nSID, 0);
 }
 
 void D_KorvaneTest::OnTestStandard() {
-    Net().ZOL_SetVideoStandard(G_V.G_nID, 2, 0);
+    CurrentNet().ZOL_SetVideoStandard(G_V.G_nID, 2, 0);
 }
 
 void D_KorvaneTest::OnSetAllEEPROMToDefault() {
@@ -67,31 +64,31 @@ void D_KorvaneTest::OnSetAllEEPROMToDefault() {
         char question[48];
         std::snprintf(question, sizeof question, "Are you sure Set ID:%d To Default  !!", id);
         if (MessageBox(this, question, "WARNING", MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK)
-            Net().RUV_SetEEPROM_SetDefault(id, 0, 0);
+            CurrentNet().RUV_SetEEPROM_SetDefault(id, 0, 0);
     });
 }
 
 void D_KorvaneTest::On24p() {}
 
 void D_KorvaneTest::OnFrameLockOn() {
-    Net().RUV_FrameLock(G_V.G_nID, 1, kFrameLockLine);
+    CurrentNet().RUV_FrameLock(G_V.G_nID, 1, kFrameLockLine);
 }
 
 void D_KorvaneTest::OnFrameLockOff() {
-    Net().RUV_FrameLock(G_V.G_nID, 0, kFrameLockLine);
+    CurrentNet().RUV_FrameLock(G_V.G_nID, 0, kFrameLockLine);
 }
 
 void D_KorvaneTest::OnDebugOn() {
-    Net().DebugMode(G_V.G_nID, 1);
+    CurrentNet().DebugMode(G_V.G_nID, 1);
 }
 
 void D_KorvaneTest::OnDebugOff() {
-    Net().DebugMode(G_V.G_nID, 0);
+    CurrentNet().DebugMode(G_V.G_nID, 0);
 }
 
 void D_KorvaneTest::OnClearPreset() {
     for (int k = 0; k < kClearPresetProbes; ++k) {
-        Net().ZOL_device(G_V.G_nID);
+        CurrentNet().ZOL_device(G_V.G_nID);
         Sleep(kClearPresetSpacingMs);
     }
 }

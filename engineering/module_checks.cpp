@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ctrl_zol/czol_net.h"
+#include "current_link.h"
 #include "engineering/korvane_test.h"
 #include "moduledb/groups/group_table.h"
 #include "moduledb/tables/globals.h"
@@ -17,10 +18,6 @@ namespace {
 constexpr int kEach = 1781, kFirstSource = 1777;
 constexpr size_t kAsciiWarnLength = 128, kFrameBuffer = 256, kFrameOverhead = 9;
 constexpr DWORD kTimingFirmware = 0x20051130;
-
-CZOL_Net& Net() {
-    return G_ZOLNet[G_V.G_nCom];
-}
 
 const char* VideoState(BYTE b) {
     return b == 0 ? "No Video" : b == 1 ? "No Motion" : "Normal";
@@ -35,10 +32,6 @@ const char* CascadeKind(BYTE b) {
     return b < 4 ? kKinds[b] : "";
 }
 
-bool CurrentValid() {
-    return G_V.G_nCom >= 1 && G_V.G_nCom < kLinkSlots && G_V.G_nID >= 0 && G_V.G_nID < kModuleIDs;
-}
-
 BYTE TimingByte(BYTE byte, bool on) {
     return on ? BYTE((byte & 0xE8) | 8) : BYTE(byte & 0xE0);
 }
@@ -47,7 +40,7 @@ BYTE TimingByte(BYTE byte, bool on) {
 
 void D_KorvaneTest::OnCheckAllSignal() {
     BYTE block[25] = {};
-    if (!Net().RUV_VideoAudio_State(G_V.G_nID, block)) return;
+    if (!CurrentNet().RUV_VideoAudio_State(G_V.G_nID, block)) return;
     std::string text;
     for (int p = 1; p <= 4; ++p) {
         char line[96];
@@ -85,7 +78,7 @@ void D_KorvaneTest::OnHDDataTest() {
                                             0x81, 0x31, 0x54, 0x65, 0x73, 0x70, 0x70, 0x70, 0x70,
                                             0x70, 0x30, 0x31, 0x32, 0x73, 0x73, 0x73, 0x73, 0x73};
     std::memcpy(frame + 7, kRecords, sizeof kRecords);
-    Net().RUV_Senddata(G_V.G_nID, frame, sizeof frame);
+    CurrentNet().RUV_Senddata(G_V.G_nID, frame, sizeof frame);
 }
 
 // The typed text as a text frame to every module; more than 128 characters is said first, and a text
@@ -101,13 +94,13 @@ void D_KorvaneTest::OnIPAsciiCommand() {
     frame[5] = static_cast<unsigned char>(~n);
     frame[6] = 0x07;
     std::memcpy(frame + 7, m_strAsciiCommand.data(), length);
-    Net().RUV_Senddata(G_V.G_nID, frame, unsigned(length + kFrameOverhead));
+    CurrentNet().RUV_Senddata(G_V.G_nID, frame, unsigned(length + kFrameOverhead));
 }
 
 void D_KorvaneTest::OnGetVCM() {
     char text[18] = {char(0x81), 0x3F};
     std::memcpy(text + 2, "0123456789abcdef", 16);
-    Net().RUV_ASCIICOMM(text, sizeof text);
+    CurrentNet().RUV_ASCIICOMM(text, sizeof text);
 }
 
 void D_KorvaneTest::OnSelectSource(UINT id) {
@@ -118,9 +111,9 @@ void D_KorvaneTest::OnSelectSource(UINT id) {
     for (int w = 0; w < 4; ++w) {
         const int s = int(id) == kEach ? w : int(id) - kFirstSource;
         if (m.I_Style == 18)
-            Net().PLOX_SelectSource(G_V.G_nID, w, s);
+            CurrentNet().PLOX_SelectSource(G_V.G_nID, w, s);
         else
-            Net().Tessel_SelectVideoSource(G_V.G_nID, w, s, 0);
+            CurrentNet().Tessel_SelectVideoSource(G_V.G_nID, w, s, 0);
         m.B_Image[0][w].I_Source = s;
     }
 }
@@ -130,7 +123,7 @@ void D_KorvaneTest::OnTimingFF() {
     if (!CurrentValid()) return;
     BYTE& byte = G_Module[G_V.G_nCom][G_V.G_nID].B_OutputTiming[0];
     byte = TimingByte(byte, m_bTimingOn);
-    Net().RUV_ANY(255, 1, &byte, 0);
+    CurrentNet().RUV_ANY(255, 1, &byte, 0);
 }
 
 void D_KorvaneTest::OnTimingID() {

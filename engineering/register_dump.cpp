@@ -40,7 +40,7 @@ void D_KorvaneTest::DumpBlock() {
     const int page = m_nPage;
     const int digits = page == 4 ? 3 : page == 12 || page == 13 ? 8 : page == 14 ? 4 : 2;
     unsigned long address = 0;
-    if (int(m_strAddress[0].size()) != digits || !register_pages::ParseHex(m_strAddress[0], &address)) {
+    if (int(m_strAddress[0].size()) != digits || !ParseHexDigits(m_strAddress[0], &address)) {
         char message[40];
         std::snprintf(message, sizeof message, "Address Error!! Input %d digit.", digits);
         MessageBox(this, message, "Error", MB_ICONHAND);

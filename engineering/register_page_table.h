@@ -1,8 +1,8 @@
-// The factory test's register pages: which radio and button select which page, the controls of the
-// three register rows, and the hex fields' reading.
+// The factory test's register pages: which radio and button select which page, and the controls of
+// the three register rows.
 #pragma once
 
-#include <string>
+#include "hex_digits.h"
 
 namespace register_pages {
 
@@ -35,21 +35,6 @@ inline int RadioOfPage(int page) {
     for (const auto& p : kPages)
         if (p.page == page) return p.radio;
     return 0;
-}
-
-// The value of a text of hex digits of either case; false when a character is no hex digit.
-inline bool ParseHex(const std::string& text, unsigned long* value) {
-    unsigned long v = 0;
-    for (char c : text) {
-        int d = -1;
-        if (c >= '0' && c <= '9') d = c - '0';
-        if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        if (d < 0) return false;
-        v = v * 16 + unsigned(d);
-    }
-    *value = v;
-    return true;
 }
 
 } // namespace register_pages

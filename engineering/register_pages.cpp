@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ctrl_zol/czol_net.h"
+#include "current_link.h"
 #include "engineering/korvane_test.h"
 #include "moduledb/groups/group_table.h"
 #include "moduledb/helpers.h"
@@ -13,16 +14,11 @@
 #include "register_page_table.h"
 
 using register_pages::kRows;
-using register_pages::ParseHex;
 
 namespace {
 
 constexpr int kWord = 1179, kBroadcast = 1180, kFor9135 = 1181, kSID = 1685, kGM1601Button = 1813;
 constexpr int kProcessBoxes[4] = {1645, 1651, 1653, 1654};
-
-CZOL_Net& Net() {
-    return G_ZOLNet[G_V.G_nCom];
-}
 
 bool OfNewerGm(int type) {
     return type == 17 || type == 18 || type == 20;
@@ -70,7 +66,7 @@ long D_KorvaneTest::RowAddress(int row, bool* stop) {
     if (text.empty()) return -1;
     const int digits = AddressDigits();
     unsigned long address = 0;
-    if (int(text.size()) != digits || !ParseHex(text, &address)) {
+    if (int(text.size()) != digits || !ParseHexDigits(text, &address)) {
         char message[40];
         std::snprintf(message, sizeof message, "Address Error!! Input %d digit.", digits);
         MessageBox(this, message, "Error", MB_ICONHAND);
@@ -129,7 +125,7 @@ void D_KorvaneTest::WritePage() {
         const bool longValue = word || ((m_nPage == 14 || m_nPage == 18) && OfNewerGm(type));
         const size_t digits = longValue ? 4 : 2;
         unsigned long value = 0;
-        if (m_strValue[row].size() < digits || !ParseHex(m_strValue[row].substr(0, digits), &value)) {
+        if (m_strValue[row].size() < digits || !ParseHexDigits(m_strValue[row].substr(0, digits), &value)) {
             MessageBox(this, digits == 4 ? "Value Error!! Input 4 digit." : "Value Error!! Input 2 digit.",
                        "Error", MB_ICONHAND);
             continue;
@@ -145,13 +141,13 @@ void D_KorvaneTest::WritePage() {
 
 // One row to one target by the page's form for the module type; the value is the row's text.
 void D_KorvaneTest::WriteRow(int row, int t, int type) {
-    CZOL_Net& net = Net();
+    CZOL_Net& net = CurrentNet();
     const int family = type & 0x7F;
     const bool word = Word();
     unsigned long a = 0, value = 0;
-    ParseHex(m_strAddress[row], &a);
+    ParseHexDigits(m_strAddress[row], &a);
     const bool longValue = word || ((m_nPage == 14 || m_nPage == 18) && OfNewerGm(type));
-    ParseHex(m_strValue[row].substr(0, longValue ? 4 : 2), &value);
+    ParseHexDigits(m_strValue[row].substr(0, longValue ? 4 : 2), &value);
     const BYTE hi = BYTE(longValue ? value >> 8 : value), lo = BYTE(value & 0xFF);
     const BYTE v = longValue ? hi : lo; // a byte form reads the first two digits
     BYTE pair[2] = {lo, hi};
@@ -270,7 +266,7 @@ void D_KorvaneTest::OnRead() {
 }
 
 void D_KorvaneTest::ReadRow(int row) {
-    CZOL_Net& net = Net();
+    CZOL_Net& net = CurrentNet();
     const int id = G_V.G_nID, type = Type(), family = type & 0x7F;
     const bool word = Word();
     const unsigned length = word ? 2 : 1;
@@ -415,6 +411,7 @@ void D_KorvaneTest::OnValueChange(UINT id) {
         UpdateData(TRUE);
         const size_t digits = Word() ? 4 : 2;
         unsigned long value = 0;
-        if (m_strValue[row].size() == digits && ParseHex(m_strValue[row], &value)) ShowRow(row, int(value));
+        if (m_strValue[row].size() == digits && ParseHexDigits(m_strValue[row], &value))
+            ShowRow(row, int(value));
     }
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ctrl_zol/czol_net.h"
+#include "hex_digits.h"
 #include "moduledb/tables/globals.h"
 #include "platform/data_root.h"
 #include "platform/ddx.h"
@@ -35,17 +36,9 @@ void BusyCursor() {
 } // namespace
 
 bool ParseHexWord(const std::string& text, unsigned* value) {
-    if (text.size() != 4) return false;
-    unsigned v = 0;
-    for (char c : text) {
-        int d = -1;
-        if (c >= '0' && c <= '9') d = c - '0';
-        if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        if (d < 0) return false;
-        v = v * 16 + unsigned(d);
-    }
-    *value = v;
+    unsigned long v = 0;
+    if (text.size() != 4 || !ParseHexDigits(text, &v)) return false;
+    *value = unsigned(v);
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "controlwnd/control_wnd.h"
 #include "ctrl_zol/czol_net.h"
+#include "current_link.h"
 #include "engineering/korvane_test.h"
 #include "moduledb/exported_helpers.h"
 #include "moduledb/groups/group_table.h"
@@ -32,10 +33,6 @@ constexpr int kBlock = 255, kWindowReport = 368, kWindowTextStride = 46;
 constexpr int kModeSteps[34] = {14, 0,  12, 11, 1,  9,  28, 38, 2, 33, 19, 29, 35, 24, 23, 25, 22,
                                 31, 27, 39, 32, 34, 21, 30, 40, 3, 41, 42, 4,  10, 43, 44, 45, 46};
 constexpr int kKeepFamily15From = 24;
-
-CZOL_Net& Net() {
-    return G_ZOLNet[G_V.G_nCom];
-}
 
 // The members of group g on the current link, in member order: (module ID, sub-ID).
 template <class F> void ForEachMember(int g, F visit) {
@@ -122,9 +119,9 @@ void D_KorvaneTest::CheckAD9888Pass() {
     const int group = current.B_GroupIndex[std::clamp(G_V.G_nSID, 0, kOutputs - 1)];
     ForEachMember(group, [this](int id, int) {
         BYTE a[kBlock] = {}, b[kBlock] = {};
-        Net().RUV_8000_Parameter(id, 0, 1, 2, 0x10, kBlock, reinterpret_cast<char*>(a), 0);
+        CurrentNet().RUV_8000_Parameter(id, 0, 1, 2, 0x10, kBlock, reinterpret_cast<char*>(a), 0);
         Sleep(kAD9888WaitMs);
-        Net().RUV_8000_Parameter(id, 0, 1, 5, 0x10, kBlock, reinterpret_cast<char*>(b), 0);
+        CurrentNet().RUV_8000_Parameter(id, 0, 1, 5, 0x10, kBlock, reinterpret_cast<char*>(b), 0);
         for (const BYTE* block : {a, b}) {
             std::snprintf(m_szTrace, sizeof m_szTrace,
                           "ID %.2d  %.2X  %.2X  %.2X  %.2X  %.2X  %.2X  %.2X  %.2X ", id, block[0], block[1],
@@ -194,8 +191,8 @@ void D_KorvaneTest::ModeTestPass() {
         if (G_pControlWnd && G_pControlWnd->m_pOption) G_pControlWnd->m_pOption->RelayoutGroupWindows();
         Sleep(kModeSettleMs);
         BYTE report[kWindowReport] = {};
-        if (Net().RUV_8000_Parameter(G_V.G_nID, 255, 1, char(0x80), 0, kWindowReport,
-                                     reinterpret_cast<char*>(report), 0) == 1) {
+        if (CurrentNet().RUV_8000_Parameter(G_V.G_nID, 255, 1, char(0x80), 0, kWindowReport,
+                                            reinterpret_cast<char*>(report), 0) == 1) {
             const tmodule& current = G_Module[link][std::clamp(G_V.G_nID, 0, kModuleIDs - 1)];
             const int images = std::clamp<int>(current.B_ImageCount[0], 0, kImagesPerOutput);
             for (int o = 0; o < images && (o + 1) * kWindowTextStride <= kWindowReport; ++o) {

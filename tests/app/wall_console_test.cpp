@@ -113,19 +113,20 @@ std::string IniAddress(const std::string& dotted) {
     return std::to_string(static_cast<int>(a << 24 | b << 16 | c << 8 | d));
 }
 
-// Starts the wall's boards that Set IP reaches and writes their addresses into the program INI of the
-// data root.
-void StartSetIpBoards(zolemu::WallParse& wall, const std::string& dataRoot,
-                      std::vector<std::unique_ptr<zolemu::Board>>* boards) {
+// The wall's first two boards started, with keep-alives, and their addresses in the program INI as
+// the typed addresses Set IP takes.
+::testing::AssertionResult StartSetIpBoards(zolemu::WallParse& wall, const std::string& dataRoot,
+                                            std::vector<std::unique_ptr<zolemu::Board>>* boards) {
     std::ostringstream ini;
     ini << "[AllDVI]\nS_Use_nCommMode=1\n";
     for (size_t b = 0; b < wall.boards.size() && b < kSetIpLinks; ++b) {
         wall.boards[b].keepAliveMs = 1000;
         boards->push_back(std::make_unique<zolemu::Board>(wall.boards[b]));
-        ASSERT_TRUE(boards->back()->Start()) << wall.boards[b].address;
+        if (!boards->back()->Start()) return ::testing::AssertionFailure() << wall.boards[b].address;
         ini << "S_Use_IP" << b + 1 << "=" << IniAddress(wall.boards[b].address) << "\n";
     }
     std::ofstream(dataRoot + "/Korvane_ZOL/JRPInitialdata.ini") << ini.str();
+    return ::testing::AssertionSuccess();
 }
 
 // Menu items of the main window that a wall's module settings enable for its first module (by
@@ -167,8 +168,7 @@ TEST_P(ShippedWall, ReachesTheMainWindowWithEveryModuleFound) {
                     << name << " is in no group";
             }
     std::vector<std::unique_ptr<zolemu::Board>> boards;
-    StartSetIpBoards(wall, data.path(), &boards);
-    if (HasFatalFailure()) return;
+    ASSERT_TRUE(StartSetIpBoards(wall, data.path(), &boards));
 
     fs::create_directories(QUILLON_SCREENSHOT_DIR);
     const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/wall_" + GetParam();
@@ -255,15 +255,7 @@ TEST_F(DefaultWall, EveryModuleIsShownFromThePanelInOneRun) {
     ASSERT_EQ(wall.error, "");
     ASSERT_EQ(wall.boards.size(), 2u) << "every board reached through the two addresses of Set IP";
     std::vector<std::unique_ptr<zolemu::Board>> boards;
-    std::ostringstream ini;
-    ini << "[AllDVI]\nS_Use_nCommMode=1\n";
-    for (size_t b = 0; b < wall.boards.size(); ++b) {
-        wall.boards[b].keepAliveMs = 1000;
-        boards.push_back(std::make_unique<zolemu::Board>(wall.boards[b]));
-        ASSERT_TRUE(boards.back()->Start()) << wall.boards[b].address;
-        ini << "S_Use_IP" << b + 1 << "=" << IniAddress(wall.boards[b].address) << "\n";
-    }
-    std::ofstream(data.path() + "/Korvane_ZOL/JRPInitialdata.ini") << ini.str();
+    ASSERT_TRUE(StartSetIpBoards(wall, data.path(), &boards));
     fs::create_directories(QUILLON_SCREENSHOT_DIR);
     const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/default_one_run_";
     const char* const main = "window \" Korvane Quillon-G - \" ";
@@ -344,8 +336,7 @@ TEST_P(ImageMenuWall, OpensThePanAndAspectDialogsOfTheFirstImage) {
         zolemu::ReadWallFile(std::string(QUILLON_WALL_FOLDER) + "/" + GetParam() + ".wall");
     ASSERT_EQ(wall.error, "");
     std::vector<std::unique_ptr<zolemu::Board>> boards;
-    StartSetIpBoards(wall, data.path(), &boards);
-    if (HasFatalFailure()) return;
+    ASSERT_TRUE(StartSetIpBoards(wall, data.path(), &boards));
     fs::create_directories(QUILLON_SCREENSHOT_DIR);
     const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/wall_" + GetParam();
     const bool ratio = GetParam() == "zol8000";
@@ -388,15 +379,7 @@ TEST_F(EngineeringWall, FactoryTestOpensItsEngineeringDialogs) {
     zolemu::WallParse wall = zolemu::ReadWallFile(std::string(QUILLON_WALL_FOLDER) + "/engineering.wall");
     ASSERT_EQ(wall.error, "");
     std::vector<std::unique_ptr<zolemu::Board>> boards;
-    std::ostringstream ini;
-    ini << "[AllDVI]\nS_Use_nCommMode=1\n";
-    for (size_t b = 0; b < wall.boards.size() && b < kSetIpLinks; ++b) {
-        wall.boards[b].keepAliveMs = 1000;
-        boards.push_back(std::make_unique<zolemu::Board>(wall.boards[b]));
-        ASSERT_TRUE(boards.back()->Start()) << wall.boards[b].address;
-        ini << "S_Use_IP" << b + 1 << "=" << IniAddress(wall.boards[b].address) << "\n";
-    }
-    std::ofstream(data.path() + "/Korvane_ZOL/JRPInitialdata.ini") << ini.str();
+    ASSERT_TRUE(StartSetIpBoards(wall, data.path(), &boards));
     fs::create_directories(QUILLON_SCREENSHOT_DIR);
     const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/wall_engineering_korvane";
     std::ostringstream script;

@@ -313,6 +313,25 @@ TEST_F(KorvaneTest, ScrollBarsAndButtons) {
     EXPECT_TRUE(emu.Frames().empty());
 }
 
+// A scroll on page 16 writes page 16's own rows (CS4341A, chip code 10); "Read 256" on page 17 reads
+// nothing and dumps the zeroed block.
+TEST_F(KorvaneTest, Page16ScrollAndPage17Dump) {
+    Module(kID, 17);
+    guikit::Click(&D(), 1680);
+    Row(0, "10", "00");
+    emu.ClearRecords();
+    Scroll(0, SB_LINERIGHT);
+    EXPECT_EQ(Writes(), (std::vector<ChipWrite>{Param(kID, 10, 0, 0x10, {0x01})}));
+    guikit::Click(&D(), 1681);
+    emu.ClearRecords();
+    optionpanel_test::Traces traces;
+    guikit::Click(&D(), 1664);
+    EXPECT_TRUE(emu.Frames().empty());
+    EXPECT_TRUE(guikit::WaitFor([&] { return traces.Starting("\t").size() == 17; }));
+    EXPECT_EQ(traces.Starting("\t")[16],
+              "\t0100,  00  00  00  00  00  00  00  00 ---   00  00  00  00  00  00  00  00 ");
+}
+
 // The empty line, the header and sixteen lines in the viewer's formats; the byte columns are those of
 // xxd over the emulator's register image.
 TEST_F(KorvaneTest, Read256DumpsTheBlockToTheTraceViewer) {
