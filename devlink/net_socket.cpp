@@ -37,10 +37,11 @@ void NetSocket::StartThread(CZOL_Net* owner) {
     m_pOwner = owner;
     m_ReplyType.store(kReceiveFixed, std::memory_order_release);
     if (!owner || !IsOpen()) return;
-    if (m_DataPort == ctrl_zol::kDataPort)
-        m_Worker = std::thread([this] { RecvThread(); });
-    else if (m_CheckPort == ctrl_zol::kCheckPort)
+    // Any port but the watchdog's carries replies: the data port, and a serial-to-IP converter's.
+    if (m_CheckPort == ctrl_zol::kCheckPort)
         m_Worker = std::thread([this] { CheckThread(); });
+    else if (m_DataPort != 0)
+        m_Worker = std::thread([this] { RecvThread(); });
 }
 
 void NetSocket::SetReplyType(int type, int length) {

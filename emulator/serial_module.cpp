@@ -532,12 +532,12 @@ std::string SerialModule::OpenSerial() {
     return path;
 }
 
-std::string SerialModule::ListenTcp() {
+std::string SerialModule::ListenTcp(int port) {
     if (impl_->lineFd >= 0 || impl_->listenFd >= 0) return "";
     std::mt19937 rng{std::random_device{}()};
     for (int attempt = 0; attempt < 20; ++attempt) {
         const std::string address = RandomLoopbackAddress(rng);
-        const int fd = zolemu::ListenTcp(address, ctrl_zol::kDataPort);
+        const int fd = zolemu::ListenTcp(address, port > 0 ? port : ctrl_zol::kDataPort);
         if (fd < 0) continue;
         impl_->listenFd = fd;
         impl_->tcp = true;

@@ -25,6 +25,13 @@ class SpecialFWUpdate : public UpdateBIOSTest {
         return guikit::RunModal(d, [&](CDialog& dlg) { script(static_cast<D_SpecialFWUpdate&>(dlg)); });
     }
     static std::string TextOf(CDialog& d, UINT id) { return Text(d, id); }
+    // Browse, the file dialog answering `path`.
+    static void Browse(D_SpecialFWUpdate& d, guikit::DialogAnswers& answers, const std::string& path) {
+        UserDialogAnswer a;
+        a.path = path;
+        answers.Push(a);
+        guikit::Click(&d, D_SpecialFWUpdate::IDC_BROWSE);
+    }
 };
 
 TEST_F(SpecialFWUpdate, BrowseStoresTheMCUFileThatUpdateBIOSOffersForCBType6) {
@@ -32,10 +39,7 @@ TEST_F(SpecialFWUpdate, BrowseStoresTheMCUFileThatUpdateBIOSOffersForCBType6) {
     const std::string path = McuFile("KV-RUV8001-MCU-205.hex", version);
     RunSpecial([&](D_SpecialFWUpdate& d) {
         guikit::DialogAnswers answers;
-        UserDialogAnswer a;
-        a.path = path;
-        answers.Push(a);
-        guikit::Click(&d, D_SpecialFWUpdate::IDC_BROWSE);
+        Browse(d, answers, path);
         ASSERT_EQ(answers.Asked().size(), 1u);
         EXPECT_EQ(answers.Asked()[0].kind, UserDialogRequest::FileOpen);
         EXPECT_EQ(answers.Asked()[0].filter, "Firmware File(*.hex)|*.hex||");
@@ -64,10 +68,7 @@ TEST_F(SpecialFWUpdate, ASmallLetterPrefixIsRefusedAndUpdateDoesNothing) {
     const std::string path = McuFile("kv-ruv8001-mcu-205.hex", "V2.05.g2011-03-09ab");
     RunSpecial([&](D_SpecialFWUpdate& d) {
         guikit::DialogAnswers answers;
-        UserDialogAnswer a;
-        a.path = path;
-        answers.Push(a);
-        guikit::Click(&d, D_SpecialFWUpdate::IDC_BROWSE);
+        Browse(d, answers, path);
         ASSERT_EQ(answers.Asked().size(), 2u);
         EXPECT_EQ(answers.Asked()[1].text, "Check firmware file again...");
         EXPECT_EQ(answers.Asked()[1].caption, "Error");

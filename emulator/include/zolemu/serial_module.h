@@ -70,7 +70,9 @@ class SerialModule : public Recorder {
     SerialModule& operator=(const SerialModule&) = delete;
 
     std::string OpenSerial(); // a pseudo-terminal; returns the slave path ("" on failure)
-    std::string ListenTcp();  // a free 127.x.y.z listening on the data port 20036; returns it ("" on failure)
+    // A free 127.x.y.z listening on the data port 20036 (or on `port`, say a serial-to-IP converter's);
+    // returns it ("" on failure).
+    std::string ListenTcp(int port = 0);
     void Stop();
 
     void SetBaud(int baud);

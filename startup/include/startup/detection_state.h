@@ -48,6 +48,10 @@ extern int G_BaudChanged[kLinkSlots][kModuleIDs];
 // Module generations present: families 8, 9 and 11, and every other family.
 extern int G_HasOldFamilyModule;
 extern int G_HasNewFamilyModule;
+// The same two flags as the Initial Settings dialog names them: the PLOX kind (families 8, 9, 11) and
+// the Lumbo kind (every other type).
+inline int& G_HasPloxModules = G_HasOldFamilyModule;
+inline int& G_HasLumboModules = G_HasNewFamilyModule;
 // Preset files downloaded per module at start-up (sub-ID 0 of the families without per-output folders).
 extern int G_StartupPresetFileCount[kLinkSlots][kModuleIDs][kOutputs];
 
