@@ -195,21 +195,30 @@ TEST_P(ShippedWall, ReachesTheMainWindowWithEveryModuleFound) {
 class Mode2Wall : public ::testing::Test, protected ConsoleRunFolders {
   protected:
     void SetUp() override { PrepareFolders(); }
+    // The first board of a shipped wall started, the console's IP 1 set to it.
+    std::unique_ptr<zolemu::Board> FirstBoard(const std::string& name) {
+        zolemu::WallParse wall =
+            zolemu::ReadWallFile(std::string(QUILLON_WALL_FOLDER) + "/" + name + ".wall");
+        EXPECT_EQ(wall.error, "");
+        if (wall.boards.empty()) return nullptr;
+        wall.boards[0].keepAliveMs = 1000;
+        auto board = std::make_unique<zolemu::Board>(wall.boards[0]);
+        EXPECT_TRUE(board->Start());
+        std::ofstream(data.path() + "/Korvane_ZOL/JRPInitialdata.ini")
+            << "[AllDVI]\nS_Use_nCommMode=1\nS_Use_IP1=" << IniAddress(wall.boards[0].address) << "\n";
+        fs::create_directories(QUILLON_SCREENSHOT_DIR);
+        return board;
+    }
 };
 
 TEST_F(Mode2Wall, SavesABackgroundPicture) {
-    zolemu::WallParse wall = zolemu::ReadWallFile(std::string(QUILLON_WALL_FOLDER) + "/mode2.wall");
-    ASSERT_EQ(wall.error, "");
-    wall.boards[0].keepAliveMs = 1000;
-    zolemu::Board board(wall.boards[0]);
-    ASSERT_TRUE(board.Start());
-    std::ofstream(data.path() + "/Korvane_ZOL/JRPInitialdata.ini")
-        << "[AllDVI]\nS_Use_nCommMode=1\nS_Use_IP1=" << IniAddress(wall.boards[0].address) << "\n";
+    const auto started = FirstBoard("mode2");
+    ASSERT_TRUE(started);
+    zolemu::Board& board = *started;
     const std::string bitmap = data.path() + "/sunrise.bmp";
     ASSERT_EQ(std::system(
                   ("convert -size 64x48 gradient:orange-navy -type TrueColor BMP3:'" + bitmap + "'").c_str()),
               0);
-    fs::create_directories(QUILLON_SCREENSHOT_DIR);
     const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/wall_mode2_background";
     board.Store().ExpectPackets(64 * 48 * 3 + 8, 1280);
     // Enable ticked, then Save; the dialog opened once more shows the picture listed.
@@ -238,14 +247,8 @@ TEST_F(Mode2Wall, SavesABackgroundPicture) {
 class RuvWall : public Mode2Wall {};
 
 TEST_F(RuvWall, OpensCheckAudioSourceFromThePanel) {
-    zolemu::WallParse wall = zolemu::ReadWallFile(std::string(QUILLON_WALL_FOLDER) + "/ruv.wall");
-    ASSERT_EQ(wall.error, "");
-    wall.boards[0].keepAliveMs = 1000;
-    zolemu::Board board(wall.boards[0]);
-    ASSERT_TRUE(board.Start());
-    std::ofstream(data.path() + "/Korvane_ZOL/JRPInitialdata.ini")
-        << "[AllDVI]\nS_Use_nCommMode=1\nS_Use_IP1=" << IniAddress(wall.boards[0].address) << "\n";
-    fs::create_directories(QUILLON_SCREENSHOT_DIR);
+    const auto board = FirstBoard("ruv");
+    ASSERT_TRUE(board);
     const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/wall_ruv_check_audio_source.png";
     std::ostringstream script;
     script << "dialog 270 1\ndialog 271 1\ndialog 136 1\nbox IDNO\n"

@@ -130,6 +130,7 @@ class D_CheckAudioSource : public CDialog {
     void OpenFamily15();
     void Halvard2SeriesOutput();
 
+    void DisableMonitorControls();
     void CheckTEQ(bool on);
     void CheckOstrell(bool on);
     void CheckBrennic(bool on);
