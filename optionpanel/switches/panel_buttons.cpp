@@ -7,6 +7,7 @@
 #include "adjust/position_fine_adjustment.h"
 #include "adjust/size_fine_adjustment.h"
 #include "audio/check_audio_source.h"
+#include "audio/set_audio_source.h"
 #include "controlwnd/dialog_contracts.h"
 #include "imagewnd/image_wnd.h"
 #include "optionpanel/factory_test_window.h"
@@ -89,8 +90,10 @@ void D_Option::OnSetAudioSource() {
     else if ((type & 0x7F) == 15 || type == 17 || type == 18 || type == 19) {
         D_CheckAudioSource dialog(this, link, id, sid);
         dialog.DoModal();
-    } else
-        OpenDialogByName("D_SetAudioSource");
+    } else {
+        D_SetAudioSource dialog(this);
+        dialog.DoModal();
+    }
 }
 
 void D_Option::ToggleCommandStates() {

@@ -7,6 +7,7 @@
 #include "adjust/split_screen_panel.h"
 #include "adjust/vga_router.h"
 #include "audio/check_audio_source.h"
+#include "audio/set_audio_source.h"
 #include "audio/teq_setting_dialog.h"
 #include "common/meter_windows.h"
 #include "controlwnd/control_window_title.h"
@@ -83,6 +84,9 @@ void ObserveRealDialogs() {
                           d.GetParent() == G_pControlWnd->m_pOption ? " on the panel" : "");
             g_realDialogs.push_back(seen);
         }
+        if (dynamic_cast<D_SetAudioSource*>(&d))
+            g_realDialogs.push_back(std::string("D_SetAudioSource") +
+                                    (d.GetParent() == G_pControlWnd->m_pOption ? " on the panel" : ""));
         if (dynamic_cast<D_FaderControl*>(&d))
             g_realDialogs.push_back(std::string("D_FaderControl") +
                                     (d.GetParent() == G_pControlWnd->m_pOption ? " on the panel" : ""));
@@ -299,8 +303,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AudioCase{"Family15HighBit", 143, 0, "D_CheckAudioSource 1 0 0 0 on the panel", true},
                       AudioCase{"Type18", 18, 0, "D_CheckAudioSource 1 0 0 0 on the panel", true},
                       AudioCase{"TEQ", 19, 0, "D_CheckAudioSource 1 0 0 0 on the panel", true},
-                      AudioCase{"Family13", 13, 0, "D_SetAudioSource", false},
-                      AudioCase{"Family9", 9, 0, "D_SetAudioSource", false}),
+                      AudioCase{"Family13", 13, 0, "D_SetAudioSource on the panel", true},
+                      AudioCase{"Family9", 9, 0, "D_SetAudioSource on the panel", true}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 // HDMI Audio: the Check Audio Source dialog with its HDMI flag set in product mode 3 only.
