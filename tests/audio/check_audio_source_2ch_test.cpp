@@ -29,8 +29,9 @@ class TwoChannel : public CheckAudioSourceTest {
     // Process list, Input Source, Output, Channel, Sound, delay, Mute, volume: 1 enabled.
     static std::string Enables(H& d) {
         std::string out;
-        for (int id : {H::IDC_PROCESS, H::IDC_INPUT, H::IDC_OUTPUT, H::IDC_CHANNEL, H::IDC_SOUND,
-                       H::IDC_DELAY_BAR, H::IDC_MUTE, H::IDC_VOLUME_BAR})
+        for (const int id :
+             std::initializer_list<int>{H::IDC_PROCESS, H::IDC_INPUT, H::IDC_OUTPUT, H::IDC_CHANNEL,
+                                        H::IDC_SOUND, H::IDC_DELAY_BAR, H::IDC_MUTE, H::IDC_VOLUME_BAR})
             out += Enabled(d, id) ? "1" : "0";
         return out;
     }

@@ -4,34 +4,22 @@
 // keeping, OK keeps and sends, Cancel after an Update puts the module back as it was.
 #pragma once
 
+#include "audio/check_audio_source_ids.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 
 struct tmodule;
 
-class D_CheckAudioSource2Ch : public CDialog {
+class D_CheckAudioSource2Ch : public CDialog, public CheckAudioSourceIds {
   public:
     static constexpr UINT IDD = 493;
     enum : UINT {
-        IDC_CHECK = 1414,
-        IDC_PROCESS_LABEL = 1871,
-        IDC_PROCESS = 1444,
         IDC_INPUT_LABEL = 1872,
         IDC_INPUT = 1358,
         IDC_OUTPUT_LABEL = 1955,
         IDC_OUTPUT = 1373,
         IDC_CHANNEL_LABEL = 1957,
         IDC_CHANNEL = 1375,
-        IDC_SOUND_LABEL = 1956,
-        IDC_SOUND = 1374,
-        IDC_DELAY_TEXT = 1969,
-        IDC_DELAY_BAR = 1970,
-        IDC_MUTE = 2205,
-        IDC_VOLUME_TEXT = 1972,
-        IDC_VOLUME_BAR = 1971,
-        IDC_FADE_TEXT = 2206,
-        IDC_FADE_BAR = 2207,
-        IDC_UPDATE = 1423,
     };
 
     D_CheckAudioSource2Ch(CWnd* parent, int link, int id, int sid);
