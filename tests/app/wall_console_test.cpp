@@ -242,25 +242,36 @@ TEST_F(Mode2Wall, SavesABackgroundPicture) {
     EXPECT_EQ(stored->size(), 64u * 48 * 3 + 8);
 }
 
-// The RUV-8004 of ruv.wall as a user meets it: the panel's "Set Audio Source" opens Check Audio Source on
-// the family-15 module (picture in <build>/screenshots/wall_ruv_check_audio_source.png).
-class RuvWall : public Mode2Wall {};
+// A dialog of the panel's audio button on the first module of a shipped wall, as a user meets it,
+// pictured in <build>/screenshots/wall_<wall>_<name>.png.
+class PanelAudioButton : public Mode2Wall {
+  protected:
+    void Opens(const std::string& wall, int dialog, const std::string& name) {
+        const auto board = FirstBoard(wall);
+        ASSERT_TRUE(board);
+        const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/wall_" + wall + "_" + name + ".png";
+        std::ostringstream script;
+        script << "dialog 270 1\ndialog 271 1\ndialog 136 1\nbox IDNO\n"
+               << "window \" Option\" command 1366\n"
+               << "dialog " << dialog << " grab " << shot << "\n"
+               << "dialog " << dialog << " 2\n"
+               << "window \" Korvane Quillon-G - \" close\nbox IDNO\n";
+        std::string log;
+        const int status = RunScriptedConsole(program.path(), data.path(), script.str(), {}, &log);
+        ASSERT_EQ(status, kSeenExit) << log;
+        EXPECT_NE(log.find("grab " + shot), std::string::npos) << log;
+        EXPECT_TRUE(fs::exists(shot)) << log;
+    }
+};
 
-TEST_F(RuvWall, OpensCheckAudioSourceFromThePanel) {
-    const auto board = FirstBoard("ruv");
-    ASSERT_TRUE(board);
-    const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/wall_ruv_check_audio_source.png";
-    std::ostringstream script;
-    script << "dialog 270 1\ndialog 271 1\ndialog 136 1\nbox IDNO\n"
-           << "window \" Option\" command 1366\n"
-           << "dialog 346 grab " << shot << "\n"
-           << "dialog 346 2\n"
-           << "window \" Korvane Quillon-G - \" close\nbox IDNO\n";
-    std::string log;
-    const int status = RunScriptedConsole(program.path(), data.path(), script.str(), {}, &log);
-    ASSERT_EQ(status, kSeenExit) << log;
-    EXPECT_NE(log.find("grab " + shot), std::string::npos) << log;
-    EXPECT_TRUE(fs::exists(shot)) << log;
+// The RUV-8004 of ruv.wall: Check Audio Source.
+TEST_F(PanelAudioButton, RuvWallOpensCheckAudioSource) {
+    Opens("ruv", 346, "check_audio_source");
+}
+
+// The family-13 module of default.wall: Set Audio Source.
+TEST_F(PanelAudioButton, DefaultWallOpensSetAudioSource) {
+    Opens("default", 301, "set_audio_source");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedWall, ::testing::ValuesIn(ShippedWalls()),
