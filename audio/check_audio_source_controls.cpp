@@ -69,12 +69,17 @@ void D_CheckAudioSource::CheckTEQ(bool on) {
            false);
 }
 
+// Family 17 with the monitor off: everything but the Check box and the buttons.
+void D_CheckAudioSource::DisableMonitorControls() {
+    Enable({IDC_MUTE, IDC_CHANNEL, IDC_CHANNEL_LABEL, IDC_RATE_FIRST, IDC_RATE_SECOND, IDC_PROCESS,
+            IDC_PROCESS_LABEL, IDC_METER_PAIR, IDC_METER_LABEL, IDC_SOUND, IDC_SOUND_LABEL, IDC_DELAY_TEXT,
+            IDC_DELAY_BAR, IDC_VOLUME_TEXT, IDC_VOLUME_BAR, IDC_FADE_TEXT, IDC_FADE_BAR},
+           false);
+}
+
 void D_CheckAudioSource::CheckBrennic(bool on) {
     if (!on) {
-        Enable({IDC_MUTE, IDC_CHANNEL, IDC_CHANNEL_LABEL, IDC_RATE_FIRST, IDC_RATE_SECOND, IDC_PROCESS,
-                IDC_PROCESS_LABEL, IDC_METER_PAIR, IDC_METER_LABEL, IDC_SOUND, IDC_SOUND_LABEL,
-                IDC_DELAY_TEXT, IDC_DELAY_BAR, IDC_VOLUME_TEXT, IDC_VOLUME_BAR, IDC_FADE_TEXT, IDC_FADE_BAR},
-               false);
+        DisableMonitorControls();
         return;
     }
     m_Check.SetCheck(BST_CHECKED);
@@ -96,10 +101,7 @@ void D_CheckAudioSource::CheckBrennic(bool on) {
 
 void D_CheckAudioSource::CheckZOL8000(bool on) {
     if (!on) {
-        Enable({IDC_MUTE, IDC_CHANNEL, IDC_CHANNEL_LABEL, IDC_RATE_FIRST, IDC_RATE_SECOND, IDC_PROCESS,
-                IDC_PROCESS_LABEL, IDC_METER_PAIR, IDC_METER_LABEL, IDC_SOUND, IDC_SOUND_LABEL,
-                IDC_DELAY_TEXT, IDC_DELAY_BAR, IDC_VOLUME_TEXT, IDC_VOLUME_BAR, IDC_FADE_TEXT, IDC_FADE_BAR},
-               false);
+        DisableMonitorControls();
         return;
     }
     m_Check.SetCheck(BST_CHECKED);

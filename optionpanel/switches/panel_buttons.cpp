@@ -7,6 +7,8 @@
 #include "adjust/position_fine_adjustment.h"
 #include "adjust/size_fine_adjustment.h"
 #include "audio/check_audio_source.h"
+#include "audio/check_audio_source_2ch.h"
+#include "audio/set_audio_source.h"
 #include "controlwnd/dialog_contracts.h"
 #include "engineering/korvane_test.h"
 #include "imagewnd/image_wnd.h"
@@ -84,13 +86,16 @@ void D_Option::OnSetAudioSource() {
     const int link = G_V.G_nCom, id = G_V.G_nID, sid = G_V.G_nSID;
     const tmodule& m = G_Module[link][id];
     const int type = m.I_Style;
-    if (type == 17 && m.B_SubType == 65)
-        OpenDialogByName("D_CheckAudioSource2Ch", link, id, sid);
-    else if ((type & 0x7F) == 15 || type == 17 || type == 18 || type == 19) {
+    if (type == 17 && m.B_SubType == 65) {
+        D_CheckAudioSource2Ch dialog(this, link, id, sid);
+        dialog.DoModal();
+    } else if ((type & 0x7F) == 15 || type == 17 || type == 18 || type == 19) {
         D_CheckAudioSource dialog(this, link, id, sid);
         dialog.DoModal();
-    } else
-        OpenDialogByName("D_SetAudioSource");
+    } else {
+        D_SetAudioSource dialog(this);
+        dialog.DoModal();
+    }
 }
 
 void D_Option::ToggleCommandStates() {

@@ -203,21 +203,30 @@ TEST_P(ShippedWall, ReachesTheMainWindowWithEveryModuleFound) {
 class Mode2Wall : public ::testing::Test, protected ConsoleRunFolders {
   protected:
     void SetUp() override { PrepareFolders(); }
+    // The first board of a shipped wall started, the console's IP 1 set to it.
+    std::unique_ptr<zolemu::Board> FirstBoard(const std::string& name) {
+        zolemu::WallParse wall =
+            zolemu::ReadWallFile(std::string(QUILLON_WALL_FOLDER) + "/" + name + ".wall");
+        EXPECT_EQ(wall.error, "");
+        if (wall.boards.empty()) return nullptr;
+        wall.boards[0].keepAliveMs = 1000;
+        auto board = std::make_unique<zolemu::Board>(wall.boards[0]);
+        EXPECT_TRUE(board->Start());
+        std::ofstream(data.path() + "/Korvane_ZOL/JRPInitialdata.ini")
+            << "[AllDVI]\nS_Use_nCommMode=1\nS_Use_IP1=" << IniAddress(wall.boards[0].address) << "\n";
+        fs::create_directories(QUILLON_SCREENSHOT_DIR);
+        return board;
+    }
 };
 
 TEST_F(Mode2Wall, SavesABackgroundPicture) {
-    zolemu::WallParse wall = zolemu::ReadWallFile(std::string(QUILLON_WALL_FOLDER) + "/mode2.wall");
-    ASSERT_EQ(wall.error, "");
-    wall.boards[0].keepAliveMs = 1000;
-    zolemu::Board board(wall.boards[0]);
-    ASSERT_TRUE(board.Start());
-    std::ofstream(data.path() + "/Korvane_ZOL/JRPInitialdata.ini")
-        << "[AllDVI]\nS_Use_nCommMode=1\nS_Use_IP1=" << IniAddress(wall.boards[0].address) << "\n";
+    const auto started = FirstBoard("mode2");
+    ASSERT_TRUE(started);
+    zolemu::Board& board = *started;
     const std::string bitmap = data.path() + "/sunrise.bmp";
     ASSERT_EQ(std::system(
                   ("convert -size 64x48 gradient:orange-navy -type TrueColor BMP3:'" + bitmap + "'").c_str()),
               0);
-    fs::create_directories(QUILLON_SCREENSHOT_DIR);
     const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/wall_mode2_background";
     board.Store().ExpectPackets(64 * 48 * 3 + 8, 1280);
     // Enable ticked, then Save; the dialog opened once more shows the picture listed.
@@ -296,31 +305,36 @@ TEST_F(DefaultWall, EveryModuleIsShownFromThePanelInOneRun) {
         EXPECT_TRUE(fs::exists(shot + name + "_main.png")) << name;
 }
 
-// The RUV-8004 of ruv.wall as a user meets it: the panel's "Set Audio Source" opens Check Audio Source on
-// the family-15 module (picture in <build>/screenshots/wall_ruv_check_audio_source.png).
-class RuvWall : public Mode2Wall {};
+// A dialog of the panel's audio button on the first module of a shipped wall, as a user meets it,
+// pictured in <build>/screenshots/wall_<wall>_<name>.png.
+class PanelAudioButton : public Mode2Wall {
+  protected:
+    void Opens(const std::string& wall, int dialog, const std::string& name) {
+        const auto board = FirstBoard(wall);
+        ASSERT_TRUE(board);
+        const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/wall_" + wall + "_" + name + ".png";
+        std::ostringstream script;
+        script << "dialog 270 1\ndialog 271 1\ndialog 136 1\nbox IDNO\n"
+               << "window \" Option\" command 1366\n"
+               << "dialog " << dialog << " grab " << shot << "\n"
+               << "dialog " << dialog << " 2\n"
+               << "window \" Korvane Quillon-G - \" close\nbox IDNO\n";
+        std::string log;
+        const int status = RunScriptedConsole(program.path(), data.path(), script.str(), {}, &log);
+        ASSERT_EQ(status, kSeenExit) << log;
+        EXPECT_NE(log.find("grab " + shot), std::string::npos) << log;
+        EXPECT_TRUE(fs::exists(shot)) << log;
+    }
+};
 
-TEST_F(RuvWall, OpensCheckAudioSourceFromThePanel) {
-    zolemu::WallParse wall = zolemu::ReadWallFile(std::string(QUILLON_WALL_FOLDER) + "/ruv.wall");
-    ASSERT_EQ(wall.error, "");
-    wall.boards[0].keepAliveMs = 1000;
-    zolemu::Board board(wall.boards[0]);
-    ASSERT_TRUE(board.Start());
-    std::ofstream(data.path() + "/Korvane_ZOL/JRPInitialdata.ini")
-        << "[AllDVI]\nS_Use_nCommMode=1\nS_Use_IP1=" << IniAddress(wall.boards[0].address) << "\n";
-    fs::create_directories(QUILLON_SCREENSHOT_DIR);
-    const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/wall_ruv_check_audio_source.png";
-    std::ostringstream script;
-    script << "dialog 270 1\ndialog 271 1\ndialog 136 1\nbox IDNO\n"
-           << "window \" Option\" command 1366\n"
-           << "dialog 346 grab " << shot << "\n"
-           << "dialog 346 2\n"
-           << "window \" Korvane Quillon-G - \" close\nbox IDNO\n";
-    std::string log;
-    const int status = RunScriptedConsole(program.path(), data.path(), script.str(), {}, &log);
-    ASSERT_EQ(status, kSeenExit) << log;
-    EXPECT_NE(log.find("grab " + shot), std::string::npos) << log;
-    EXPECT_TRUE(fs::exists(shot)) << log;
+// The RUV-8004 of ruv.wall: Check Audio Source.
+TEST_F(PanelAudioButton, RuvWallOpensCheckAudioSource) {
+    Opens("ruv", 346, "check_audio_source");
+}
+
+// The family-13 module of default.wall: Set Audio Source.
+TEST_F(PanelAudioButton, DefaultWallOpensSetAudioSource) {
+    Opens("default", 301, "set_audio_source");
 }
 
 // The image menu of a type-17 module as a user meets it: "Pan Region-of-Interest" on the first image

@@ -51,8 +51,9 @@ TEST_P(OpensByFamily, ShowsItsControls) {
 // Process, Check Meter, Channel, Sound, radios, delay, Mute, volume, fade-in: 1 enabled.
 std::string Enables(D& d) {
     std::string out;
-    for (int id : {D::IDC_PROCESS, D::IDC_METER_PAIR, D::IDC_CHANNEL, D::IDC_SOUND, D::IDC_RATE_FIRST,
-                   D::IDC_DELAY_BAR, D::IDC_MUTE, D::IDC_VOLUME_BAR, D::IDC_FADE_BAR})
+    for (const int id : std::initializer_list<int>{D::IDC_PROCESS, D::IDC_METER_PAIR, D::IDC_CHANNEL,
+                                                   D::IDC_SOUND, D::IDC_RATE_FIRST, D::IDC_DELAY_BAR,
+                                                   D::IDC_MUTE, D::IDC_VOLUME_BAR, D::IDC_FADE_BAR})
         out += CheckAudioSourceTest::Enabled(d, id) ? "1" : "0";
     return out;
 }

@@ -9,34 +9,22 @@
 
 #include <string>
 
+#include "audio/check_audio_source_ids.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 
 struct tmodule;
 
-class D_CheckAudioSource : public CDialog {
+class D_CheckAudioSource : public CDialog, public CheckAudioSourceIds {
   public:
     static constexpr UINT IDD = 346;
     enum : UINT {
-        IDC_CHECK = 1414,
-        IDC_PROCESS_LABEL = 1871,
-        IDC_PROCESS = 1444,
         IDC_METER_LABEL = 1872,
         IDC_METER_PAIR = 1358,
         IDC_CHANNEL_LABEL = 1955,
         IDC_CHANNEL = 1373,
-        IDC_SOUND_LABEL = 1956,
-        IDC_SOUND = 1374,
         IDC_RATE_FIRST = 1663,
         IDC_RATE_SECOND = 1664,
-        IDC_DELAY_TEXT = 1969,
-        IDC_DELAY_BAR = 1970,
-        IDC_MUTE = 2205,
-        IDC_VOLUME_TEXT = 1972,
-        IDC_VOLUME_BAR = 1971,
-        IDC_FADE_TEXT = 2206,
-        IDC_FADE_BAR = 2207,
-        IDC_UPDATE = 1423,
     };
 
     D_CheckAudioSource(CWnd* parent, int link, int id, int sid);
@@ -130,6 +118,7 @@ class D_CheckAudioSource : public CDialog {
     void OpenFamily15();
     void Halvard2SeriesOutput();
 
+    void DisableMonitorControls();
     void CheckTEQ(bool on);
     void CheckOstrell(bool on);
     void CheckBrennic(bool on);

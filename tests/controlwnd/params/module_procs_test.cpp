@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "adjust/module_input_options.h"
+#include "audio/sdi_status.h"
 #include "audio/teq_setting_dialog.h"
 #include "controlwnd/clock_wnd.h"
 #include "controlwnd/module_command_steps.h"
@@ -486,25 +487,24 @@ TEST_F(ModuleParams, DialogCommandsOpenTheirDialogsInTheirBrackets) {
     Window();
     G_V.G_nSID = 1;
     m.SetExtOutputWord(0x1234);
-    struct Expect {
-        UINT command;
-        std::vector<std::string> calls;
-        bool bracketed; // the panel is off while the dialog runs and refreshed after it
-    };
-    const Expect expects[] = {
-        {33048, {"D_SDIStatus"}, false},
-    };
-    for (const Expect& e : expects) {
-        ContractCalls().clear();
-        PanelBracketProbe probe(CurrentPanel);
-        D_Option& panel = StalePanel();
-        panel.m_PanelBusy = 0;
-        G_pControlWnd->SendMessage(WM_COMMAND, e.command, 0);
-        guikit::ProcessEvents();
-        EXPECT_EQ(ContractCalls(), e.calls) << e.command;
-        EXPECT_EQ(probe.BusyAt(e.calls[0].substr(0, e.calls[0].find(' '))), e.bracketed ? 1 : 0) << e.command;
-        EXPECT_EQ(PanelRefreshed(), e.bracketed) << e.command;
-    }
+    // Test Read SDI Status: the capture test's dialog, outside the panel bracket.
+    PanelBracketProbe probe(CurrentPanel);
+    D_Option& panel = StalePanel();
+    panel.m_PanelBusy = 0;
+    bool opened = false, busy = true;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        CDialog::SetModalObserver(nullptr);
+        opened = dynamic_cast<D_SDIStatus*>(&d) != nullptr;
+        busy = panel.m_PanelBusy != 0;
+        d.EndDialog(IDCANCEL);
+    });
+    G_pControlWnd->SendMessage(WM_COMMAND, 33048, 0);
+    guikit::ProcessEvents();
+    CDialog::SetModalObserver(nullptr);
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(busy);
+    EXPECT_FALSE(PanelRefreshed());
+    EXPECT_TRUE(ContractCalls().empty());
     m.I_Style = 15;
     ContractCalls().clear();
     Command(33374);

@@ -7,6 +7,8 @@
 #include "adjust/split_screen_panel.h"
 #include "adjust/vga_router.h"
 #include "audio/check_audio_source.h"
+#include "audio/check_audio_source_2ch.h"
+#include "audio/set_audio_source.h"
 #include "audio/teq_setting_dialog.h"
 #include "common/meter_windows.h"
 #include "common/temp_dir.h"
@@ -85,6 +87,15 @@ void ObserveRealDialogs() {
                           d.GetParent() == G_pControlWnd->m_pOption ? " on the panel" : "");
             g_realDialogs.push_back(seen);
         }
+        if (auto* two = dynamic_cast<D_CheckAudioSource2Ch*>(&d)) {
+            char seen[80];
+            std::snprintf(seen, sizeof seen, "D_CheckAudioSource2Ch %d %d %d%s", two->m_nCom, two->m_nID,
+                          two->m_nSID, d.GetParent() == G_pControlWnd->m_pOption ? " on the panel" : "");
+            g_realDialogs.push_back(seen);
+        }
+        if (dynamic_cast<D_SetAudioSource*>(&d))
+            g_realDialogs.push_back(std::string("D_SetAudioSource") +
+                                    (d.GetParent() == G_pControlWnd->m_pOption ? " on the panel" : ""));
         if (dynamic_cast<D_FaderControl*>(&d))
             g_realDialogs.push_back(std::string("D_FaderControl") +
                                     (d.GetParent() == G_pControlWnd->m_pOption ? " on the panel" : ""));
@@ -273,7 +284,6 @@ struct AudioCase {
     const char* name;
     int type, subType;
     const char* call;
-    bool real; // the dialog itself, else the recorded call of one still to come
 };
 
 class AudioSourceByType : public PanelButtons, public ::testing::WithParamInterface<AudioCase> {};
@@ -284,24 +294,20 @@ TEST_P(AudioSourceByType, ChoosesItsDialog) {
     Make();
     ContractCalls().clear();
     Press(D_Option::kAudioButton);
-    if (c.real) {
-        EXPECT_EQ(g_realDialogs, std::vector<std::string>{c.call});
-        EXPECT_TRUE(ContractCalls().empty());
-    } else {
-        EXPECT_EQ(ContractCalls(), std::vector<std::string>{c.call});
-    }
+    EXPECT_EQ(g_realDialogs, std::vector<std::string>{c.call});
+    EXPECT_TRUE(ContractCalls().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, AudioSourceByType,
-    ::testing::Values(AudioCase{"Type17Sub65", 17, 65, "D_CheckAudioSource2Ch 1 0 0", false},
-                      AudioCase{"Type17Sub64", 17, 64, "D_CheckAudioSource 1 0 0 0 on the panel", true},
-                      AudioCase{"Family15", 15, 0, "D_CheckAudioSource 1 0 0 0 on the panel", true},
-                      AudioCase{"Family15HighBit", 143, 0, "D_CheckAudioSource 1 0 0 0 on the panel", true},
-                      AudioCase{"Type18", 18, 0, "D_CheckAudioSource 1 0 0 0 on the panel", true},
-                      AudioCase{"TEQ", 19, 0, "D_CheckAudioSource 1 0 0 0 on the panel", true},
-                      AudioCase{"Family13", 13, 0, "D_SetAudioSource", false},
-                      AudioCase{"Family9", 9, 0, "D_SetAudioSource", false}),
+    ::testing::Values(AudioCase{"Type17Sub65", 17, 65, "D_CheckAudioSource2Ch 1 0 0 on the panel"},
+                      AudioCase{"Type17Sub64", 17, 64, "D_CheckAudioSource 1 0 0 0 on the panel"},
+                      AudioCase{"Family15", 15, 0, "D_CheckAudioSource 1 0 0 0 on the panel"},
+                      AudioCase{"Family15HighBit", 143, 0, "D_CheckAudioSource 1 0 0 0 on the panel"},
+                      AudioCase{"Type18", 18, 0, "D_CheckAudioSource 1 0 0 0 on the panel"},
+                      AudioCase{"TEQ", 19, 0, "D_CheckAudioSource 1 0 0 0 on the panel"},
+                      AudioCase{"Family13", 13, 0, "D_SetAudioSource on the panel"},
+                      AudioCase{"Family9", 9, 0, "D_SetAudioSource on the panel"}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 // HDMI Audio: the Check Audio Source dialog with its HDMI flag set in product mode 3 only.

@@ -1,7 +1,9 @@
 // The audio monitor values of a module record by name, over the slots the presets and Module.sys fill.
 // Process view (families 15, 17, 18, 19), per output s: the monitor byte, the monitored process, the
 // meter pair and the channel of each process, the delay words, and the module's switches, volume,
-// sound mode and fade-in.
+// sound mode and fade-in. Multi-source view (the other families, up to six sources): the group and
+// style of each source (meter::AudioGroup, meter::AudioSourceType), the monitored source, its
+// master or secondary channel and the monitor switch, over the same bytes.
 #pragma once
 
 #include <algorithm>
@@ -44,6 +46,22 @@ inline BYTE& AudioMeterPair(tmodule& m, int s) {
 // The channel of process p: 0 master, 1 secondary (product mode 3: source or channel 1..4).
 inline BYTE& AudioChannel(tmodule& m, int s, int p) {
     return m.B_AudioChannel[s][std::clamp(p, 0, 5)];
+}
+
+// Multi-source view: the monitored source 0..5 (B_AudioSource[12]), the channel of each source while
+// its style is SDI (the first six channel bytes) and the monitor switch (the monitor byte of output 0).
+constexpr int kSources = 6;
+inline BYTE& CheckSource(tmodule& m) {
+    return m.B_AudioSource[12];
+}
+inline int BoundedCheckSource(const tmodule& m) {
+    return std::min<int>(m.B_AudioSource[12], kSources - 1);
+}
+inline BYTE* CheckChannel(tmodule& m) {
+    return m.B_AudioChannel[0];
+}
+inline BYTE& CheckAudio(tmodule& m) {
+    return m.B_AudioMonitor[0];
 }
 
 // The switched-off monitor of output s: monitor byte, meter pair and the four process channels.
