@@ -30,7 +30,7 @@ Bytes IspMonitor::Reply(uint8_t command) {
     return reply;
 }
 
-Bytes IspMonitor::OnBytes(const uint8_t* bytes, size_t count, int) {
+Bytes IspMonitor::OnBytes(const uint8_t* bytes, size_t count, int, int) {
     std::lock_guard lock(m_mu);
     Bytes out;
     for (size_t i = 0; i < count; ++i) {

@@ -186,6 +186,27 @@ struct SerialModule::Impl : IoLoop::Client {
         return static_cast<int>(t.c_ospeed);
     }
 
+    void DeliverPending() {
+        int waiting = 0;
+        while (lineFd >= 0 && ioctl(lineFd, FIONREAD, &waiting) == 0 && waiting > 0)
+            OnLine(POLLIN);
+    }
+
+    int ReadLineDataBits() const {
+        termios2 t{};
+        if (tcp || lineFd < 0 || ioctl(lineFd, TCGETS2, &t) != 0) return 0;
+        switch (t.c_cflag & CSIZE) {
+        case CS5:
+            return 5;
+        case CS6:
+            return 6;
+        case CS7:
+            return 7;
+        default:
+            return 8;
+        }
+    }
+
     void Send(const Bytes& bytes, int delayMs) {
         if (bytes.empty()) return;
         Reply r = ReplyOf(bytes);
@@ -266,7 +287,7 @@ struct SerialModule::Impl : IoLoop::Client {
         case LineRole::Device: {
             const std::shared_ptr<LineDevice> d = device;
             lock.unlock();
-            if (d) Send(d->OnBytes(bytes, count, rate), 0);
+            if (d) Send(d->OnBytes(bytes, count, rate, ReadLineDataBits()), 0);
             break;
         }
         case LineRole::RgbhvSwitcher:
@@ -560,11 +581,13 @@ void SerialModule::SetDevice(std::shared_ptr<LineDevice> device) {
     impl_->role = LineRole::Device;
 }
 
+void SerialModule::DeliverPending() {
+    impl_->loop.Run([this] { impl_->DeliverPending(); });
+}
+
 void SerialModule::ControlLinePulse() {
     impl_->loop.Run([this] {
-        int waiting = 0;
-        while (impl_->lineFd >= 0 && ioctl(impl_->lineFd, FIONREAD, &waiting) == 0 && waiting > 0)
-            impl_->OnLine(POLLIN);
+        impl_->DeliverPending();
         std::shared_ptr<LineDevice> d;
         {
             std::lock_guard lock(impl_->mu);

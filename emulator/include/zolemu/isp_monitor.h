@@ -23,7 +23,7 @@ class IspMonitor : public LineDevice {
     // The next `times` answers to `command` are `reply` (empty: none).
     void Answer(uint8_t command, std::vector<uint8_t> reply, int times = 1);
 
-    std::vector<uint8_t> OnBytes(const uint8_t* bytes, size_t count, int baud) override;
+    std::vector<uint8_t> OnBytes(const uint8_t* bytes, size_t count, int baud, int dataBits) override;
 
     // Every frame the PC sent, whole, in order (an Upload FW block follows its frame as one entry).
     std::vector<std::vector<uint8_t>> Frames() const;
