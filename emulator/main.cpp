@@ -1,6 +1,7 @@
 // zol-emulator: emulated network boards on loopback and, on request, a pseudo-terminal.
 #include "zolemu/board.h"
 #include "zolemu/isp_monitor.h"
+#include "zolemu/mcu_boot_loader.h"
 #include "zolemu/rom_loader.h"
 #include "zolemu/serial_module.h"
 #include "zolemu/wall.h"
@@ -33,9 +34,10 @@ void Usage(FILE* to) {
         "  --ack-status N         status byte of the acknowledgement (1 done, 0 error, 255 refused)\n"
         "  --keep-alive ID,STYLE  send the watchdog keep-alive every second\n"
         "  --serial               also open a pseudo-terminal and print its path\n"
-        "  --serial rom-loader    the pseudo-terminal is a control board's ROM loader instead (any rate;\n"
-        "                         a carriage return after a pause resets it); what it saw is printed at the "
-        "end\n"
+        "  --serial ROLE          the pseudo-terminal is a device instead, at any rate; what it saw is\n"
+        "                         printed at the end. rom-loader: a control board's ROM loader (a carriage\n"
+        "                         return after a pause resets it); isp-monitor: a control board's ISP\n"
+        "                         monitor; mcu-boot-loader: an MCU's boot loader of HEX records\n"
         "  --module ID,STYLE      a network board that identifies itself as module ID of STYLE\n"
         "  --wall FILE            the boards of a wall file, each on its own address (see the default wall)\n"
         "  --list-walls           the walls shipped in " ZOL_WALL_FOLDER " with their boards\n"
@@ -152,7 +154,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--serial") {
             serial = standalone = true;
             if (hasValue &&
-                (std::string(argv[i + 1]) == "rom-loader" || std::string(argv[i + 1]) == "isp-monitor")) {
+                (std::string(argv[i + 1]) == "rom-loader" || std::string(argv[i + 1]) == "isp-monitor" ||
+                 std::string(argv[i + 1]) == "mcu-boot-loader")) {
                 serialRole = argv[++i];
             }
         } else if (arg == "--wall" && hasValue) {
@@ -228,14 +231,18 @@ int main(int argc, char** argv) {
     }
     std::shared_ptr<zolemu::RomLoader> loader;
     std::shared_ptr<zolemu::IspMonitor> monitor;
+    std::shared_ptr<zolemu::McuBootLoader> mcu;
     zolemu::SerialModule loaderLine{zolemu::SerialModuleOptions{0, zolemu::LineRole::Device}};
     if (serial && !serialRole.empty()) {
         if (serialRole == "rom-loader") {
             loader = std::make_shared<zolemu::RomLoader>(true);
             loaderLine.SetDevice(loader);
-        } else {
+        } else if (serialRole == "isp-monitor") {
             monitor = std::make_shared<zolemu::IspMonitor>();
             loaderLine.SetDevice(monitor);
+        } else {
+            mcu = std::make_shared<zolemu::McuBootLoader>(true);
+            loaderLine.SetDevice(mcu);
         }
         const std::string path = loaderLine.OpenSerial();
         if (path.empty()) {
@@ -269,6 +276,12 @@ int main(int argc, char** argv) {
             std::printf("isp-monitor: %s\n", event.c_str());
         std::printf("isp-monitor: %zu RAM bytes, %zu flash bytes, %d bad frames\n", monitor->Ram().size(),
                     monitor->Flash().size(), monitor->BadFrames());
+    }
+    if (mcu) {
+        std::printf("mcu-boot-loader: %s, %s\n", mcu->Entered() ? "entered" : "not entered",
+                    mcu->Synchronised() ? "synchronised" : "not synchronised");
+        for (const std::string& record : mcu->Records())
+            std::printf("mcu-boot-loader: %s\n", record.c_str());
     }
     std::printf("zol-emulator stopped\n");
     return 0;

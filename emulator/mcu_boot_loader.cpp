@@ -37,7 +37,7 @@ Bytes McuBootLoader::OnBytes(const uint8_t* bytes, size_t count, int baud, int d
     for (size_t i = 0; i < count; ++i) {
         const uint8_t b = bytes[i];
         if (!m_entered) {
-            if (baud != 57600) continue;
+            if (baud != 57600 && !m_anyRatePreamble) continue;
             m_recent.push_back(b);
             if (m_recent.size() > kPreamble.size()) m_recent.erase(m_recent.begin());
             m_entered = m_recent == kPreamble;
@@ -48,6 +48,11 @@ Bytes McuBootLoader::OnBytes(const uint8_t* bytes, size_t count, int baud, int d
                 m_synced = true;
                 out.push_back('U');
             }
+            continue;
+        }
+        // Every synchronisation byte is answered until the first record begins.
+        if (m_records.empty() && m_record.empty() && b == 'U' && baud == 9600 && dataBits == 8) {
+            out.push_back('U');
             continue;
         }
         if (m_record.empty() && b != ':') continue;

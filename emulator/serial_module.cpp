@@ -186,10 +186,18 @@ struct SerialModule::Impl : IoLoop::Client {
         return static_cast<int>(t.c_ospeed);
     }
 
+    // The bytes the PC wrote reach the master end a moment later: whatever comes within a short
+    // settling time still counts as written before.
     void DeliverPending() {
-        int waiting = 0;
-        while (lineFd >= 0 && ioctl(lineFd, FIONREAD, &waiting) == 0 && waiting > 0)
-            OnLine(POLLIN);
+        constexpr int kSettleMs = 10;
+        for (;;) {
+            int waiting = 0;
+            while (lineFd >= 0 && ioctl(lineFd, FIONREAD, &waiting) == 0 && waiting > 0)
+                OnLine(POLLIN);
+            if (lineFd < 0) return;
+            pollfd p{lineFd, POLLIN, 0};
+            if (poll(&p, 1, kSettleMs) <= 0 || !(p.revents & POLLIN)) return;
+        }
     }
 
     int ReadLineDataBits() const {

@@ -105,6 +105,7 @@ TEST_F(IspMonitorLoad, Type4LoadsTheRamLoaderAndTheBlockImage) {
     const FirmwareFile file = Firmware();
     guikit::DialogAnswers boxes;
     EXPECT_TRUE(Run(4, file));
+    EXPECT_TRUE(monitor->WaitReset1(2000));
     EXPECT_EQ(Texts(boxes), (std::vector<std::string>{"Warning: Reboot module..."}));
     EXPECT_EQ(beeps, (std::vector<DWORD>{800050}));
     const Bytes image = ReadWholeFile(ConvertedFilePath(file.name, ".bin"));
@@ -172,6 +173,7 @@ TEST_F(IspMonitorLoad, EachFailingStepShowsItsMessages) {
         const BOOL ok = Run(4, file);
         EXPECT_EQ(Texts(boxes), c.boxes);
         EXPECT_EQ(ok != 0, c.boxes.back() == "Warning: Reboot module...");
+        EXPECT_EQ(monitor->WaitReset1(ok ? 2000 : 0), ok != 0);
         const auto events = monitor->Events();
         EXPECT_EQ(!events.empty() && events.back() == "Reset_1", ok != 0);
     }

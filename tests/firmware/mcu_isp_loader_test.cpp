@@ -12,6 +12,7 @@
 #include "ctrl_zol/port/clock.h"
 #include "ctrl_zol/port/serial_port.h"
 #include "firmware/mcu_isp_records.h"
+#include "hex_lines.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
 #include "upload_fixture.h"
@@ -45,21 +46,11 @@ void OnLine(int, ctrl_zol::port::ModemLine line, bool on) {
                        (on ? " on" : " off"));
 }
 
-// One data record line with its checksum and CR LF.
+// One record line with its checksum, ending in CR LF.
 std::string Record(int address, const std::vector<int>& data, int type = 0) {
-    char head[16];
-    std::snprintf(head, sizeof head, ":%02X%04X%02X", int(data.size()), address, type);
-    std::string line = head;
-    int sum = int(data.size()) + (address >> 8) + (address & 0xFF) + type;
-    for (int b : data) {
-        char two[3];
-        std::snprintf(two, sizeof two, "%02X", b);
-        line += two;
-        sum += b;
-    }
-    char check[3];
-    std::snprintf(check, sizeof check, "%02X", (256 - sum % 256) % 256);
-    return line + check + "\r\n";
+    std::string line = HexLine(address, type, data);
+    line.back() = '\r';
+    return line + "\n";
 }
 
 // 64 bytes from `address`, in records of 16.

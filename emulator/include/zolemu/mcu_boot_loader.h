@@ -19,6 +19,10 @@ class McuBootLoader : public LineDevice {
   public:
     static constexpr size_t kFlashBytes = 0x1E00;
 
+    // anyRatePreamble: the preamble is taken at whatever rate it is read (the command line, where no
+    // test hook has the line delivered before the PC's switch to 9600 baud).
+    explicit McuBootLoader(bool anyRatePreamble = false) : m_anyRatePreamble(anyRatePreamble) {}
+
     // From record `fromRecord` (0: the first) on, the answers have `fault`.
     void SetFault(McuBootFault fault, int fromRecord);
     std::vector<uint8_t> OnBytes(const uint8_t* bytes, size_t count, int baud, int dataBits) override;
@@ -32,6 +36,7 @@ class McuBootLoader : public LineDevice {
     std::vector<uint8_t> Record(const std::string& record);
 
     mutable std::mutex m_mu;
+    bool m_anyRatePreamble;
     McuBootFault m_fault = McuBootFault::None;
     int m_faultFrom = 0;
     std::vector<uint8_t> m_recent;
