@@ -1,5 +1,6 @@
 #include "zolemu/isp_monitor.h"
 
+#include <chrono>
 #include <cstdio>
 
 namespace zolemu {
@@ -30,7 +31,7 @@ Bytes IspMonitor::Reply(uint8_t command) {
     return reply;
 }
 
-Bytes IspMonitor::OnBytes(const uint8_t* bytes, size_t count, int) {
+Bytes IspMonitor::OnBytes(const uint8_t* bytes, size_t count, int, int) {
     std::lock_guard lock(m_mu);
     Bytes out;
     for (size_t i = 0; i < count; ++i) {
@@ -73,6 +74,7 @@ Bytes IspMonitor::Frame(const Bytes& frame) {
     case kReset:
         if (frame.size() == 4 && frame[2] == 1) {
             m_events.push_back("Reset_1");
+            m_changed.notify_all();
             return {};
         }
         m_events.push_back("Reset_0");
@@ -128,6 +130,12 @@ Bytes IspMonitor::Flash() const {
 bool IspMonitor::Erased() const {
     std::lock_guard lock(m_mu);
     return m_erased;
+}
+
+bool IspMonitor::WaitReset1(int timeoutMs) const {
+    std::unique_lock lock(m_mu);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [this] { return !m_events.empty() && m_events.back() == "Reset_1"; });
 }
 
 std::vector<std::string> IspMonitor::Events() const {

@@ -2,6 +2,7 @@
 #include "zolemu/board.h"
 #include "zolemu/flash_programmer.h"
 #include "zolemu/isp_monitor.h"
+#include "zolemu/mcu_boot_loader.h"
 #include "zolemu/rom_loader.h"
 #include "zolemu/serial_module.h"
 #include "zolemu/wall.h"
@@ -34,12 +35,13 @@ void Usage(FILE* to) {
         "  --ack-status N         status byte of the acknowledgement (1 done, 0 error, 255 refused)\n"
         "  --keep-alive ID,STYLE  send the watchdog keep-alive every second\n"
         "  --serial               also open a pseudo-terminal and print its path\n"
-        "  --serial rom-loader    the pseudo-terminal is a control board's ROM loader instead (any rate;\n"
-        "                         a carriage return after a pause resets it); what it saw is printed at the end\n"
-        "  --serial isp-monitor   the pseudo-terminal is the ISP monitor of a control board or scaler chip\n"
-        "  --serial flash-programmer  the pseudo-terminal is a network board's flash programming interface\n"
-        "                         instead (115200 baud, a 64 KB NOR flash); its flash is summed up at the "
-        "end\n"
+        "  --serial ROLE          the pseudo-terminal is a device instead, at any rate; what it saw is\n"
+        "                         printed at the end. rom-loader: a control board's ROM loader (a carriage\n"
+        "                         return after a pause resets it); isp-monitor: a control board's ISP\n"
+        "                         monitor; mcu-boot-loader: an MCU's boot loader of HEX records; "
+        "flash-programmer: a\n"
+        "                         network board's flash programming interface (115200 baud, a 64 KB NOR\n"
+        "                         flash, summed up at the end)\n"
         "  --module ID,STYLE      a network board that identifies itself as module ID of STYLE\n"
         "  --wall FILE            the boards of a wall file, each on its own address (see the default wall)\n"
         "  --list-walls           the walls shipped in " ZOL_WALL_FOLDER " with their boards\n"
@@ -155,8 +157,10 @@ int main(int argc, char** argv) {
             standalone = true;
         } else if (arg == "--serial") {
             serial = standalone = true;
-            if (hasValue && (std::string(argv[i + 1]) == "rom-loader" || std::string(argv[i + 1]) == "isp-monitor" ||
-                             std::string(argv[i + 1]) == "flash-programmer")) {
+            if (hasValue &&
+                (std::string(argv[i + 1]) == "rom-loader" || std::string(argv[i + 1]) == "isp-monitor" ||
+                 std::string(argv[i + 1]) == "mcu-boot-loader" ||
+                 std::string(argv[i + 1]) == "flash-programmer")) {
                 serialRole = argv[++i];
             }
         } else if (arg == "--wall" && hasValue) {
@@ -233,6 +237,7 @@ int main(int argc, char** argv) {
     std::shared_ptr<zolemu::RomLoader> loader;
     std::shared_ptr<zolemu::IspMonitor> monitor;
     std::shared_ptr<zolemu::FlashProgrammer> programmer;
+    std::shared_ptr<zolemu::McuBootLoader> mcu;
     zolemu::SerialModule loaderLine{zolemu::SerialModuleOptions{0, zolemu::LineRole::Device}};
     zolemu::SerialModule programmerLine{
         zolemu::SerialModuleOptions{115200, zolemu::LineRole::FlashProgrammer}};
@@ -244,6 +249,9 @@ int main(int argc, char** argv) {
         } else if (serialRole == "isp-monitor") {
             monitor = std::make_shared<zolemu::IspMonitor>();
             loaderLine.SetDevice(monitor);
+        } else if (serialRole == "mcu-boot-loader") {
+            mcu = std::make_shared<zolemu::McuBootLoader>(true);
+            loaderLine.SetDevice(mcu);
         } else {
             programmer = std::make_shared<zolemu::FlashProgrammer>();
             programmerLine.SetFlashProgrammer(programmer);
@@ -289,6 +297,12 @@ int main(int argc, char** argv) {
         std::printf("flash-programmer: %zu frames, %d chip erases, bytes 0 to %td hold data, %s\n",
                     programmer->Frames().size(), programmer->Erases(), flash.rend() - used - 1,
                     programmer->InReadMode() ? "in read mode" : "not in read mode");
+    }
+    if (mcu) {
+        std::printf("mcu-boot-loader: %s, %s\n", mcu->Entered() ? "entered" : "not entered",
+                    mcu->Synchronised() ? "synchronised" : "not synchronised");
+        for (const std::string& record : mcu->Records())
+            std::printf("mcu-boot-loader: %s\n", record.c_str());
     }
     std::printf("zol-emulator stopped\n");
     return 0;

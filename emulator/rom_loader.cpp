@@ -39,7 +39,7 @@ void RomLoader::OnPulse() {
     m_pulse = true;
 }
 
-Bytes RomLoader::OnBytes(const uint8_t* bytes, size_t count, int) {
+Bytes RomLoader::OnBytes(const uint8_t* bytes, size_t count, int, int) {
     std::lock_guard lock(m_mu);
     const auto now = std::chrono::steady_clock::now();
     const bool quiet = m_last == std::chrono::steady_clock::time_point{} || now - m_last >= kQuiet;

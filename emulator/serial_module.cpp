@@ -214,6 +214,35 @@ struct SerialModule::Impl : IoLoop::Client {
         return t.c_cflag;
     }
 
+    // The bytes the PC wrote reach the master end a moment later: whatever comes within a short
+    // settling time still counts as written before.
+    void DeliverPending() {
+        constexpr int kSettleMs = 10;
+        for (;;) {
+            int waiting = 0;
+            while (lineFd >= 0 && ioctl(lineFd, FIONREAD, &waiting) == 0 && waiting > 0)
+                OnLine(POLLIN);
+            if (lineFd < 0) return;
+            pollfd p{lineFd, POLLIN, 0};
+            if (poll(&p, 1, kSettleMs) <= 0 || !(p.revents & POLLIN)) return;
+        }
+    }
+
+    int ReadLineDataBits() const {
+        termios2 t{};
+        if (tcp || lineFd < 0 || ioctl(lineFd, TCGETS2, &t) != 0) return 0;
+        switch (t.c_cflag & CSIZE) {
+        case CS5:
+            return 5;
+        case CS6:
+            return 6;
+        case CS7:
+            return 7;
+        default:
+            return 8;
+        }
+    }
+
     void Send(const Bytes& bytes, int delayMs) {
         if (bytes.empty()) return;
         Reply r = ReplyOf(bytes);
@@ -296,7 +325,7 @@ struct SerialModule::Impl : IoLoop::Client {
         case LineRole::Device: {
             const std::shared_ptr<LineDevice> d = device;
             lock.unlock();
-            if (d) Send(d->OnBytes(bytes, count, rate), 0);
+            if (d) Send(d->OnBytes(bytes, count, rate, ReadLineDataBits()), 0);
             break;
         }
         case LineRole::Ax11015BootMenu:
@@ -627,11 +656,13 @@ void SerialModule::SetDevice(std::shared_ptr<LineDevice> device) {
     impl_->role = LineRole::Device;
 }
 
+void SerialModule::DeliverPending() {
+    impl_->loop.Run([this] { impl_->DeliverPending(); });
+}
+
 void SerialModule::ControlLinePulse() {
     impl_->loop.Run([this] {
-        int waiting = 0;
-        while (impl_->lineFd >= 0 && ioctl(impl_->lineFd, FIONREAD, &waiting) == 0 && waiting > 0)
-            impl_->OnLine(POLLIN);
+        impl_->DeliverPending();
         std::shared_ptr<LineDevice> d;
         {
             std::lock_guard lock(impl_->mu);

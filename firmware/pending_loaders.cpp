@@ -18,9 +18,6 @@ BOOL NotBuilt(const char* loader) {
 BOOL D_UpdataBIOS::Upload_8668() {
     return NotBuilt("Upload_8668");
 }
-BOOL D_UpdataBIOS::UpdateMCU8051() {
-    return NotBuilt("UpdateMCU8051");
-}
 BOOL D_UpdataBIOS::gm1601() {
     return NotBuilt("gm1601");
 }

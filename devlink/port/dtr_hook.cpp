@@ -1,4 +1,4 @@
-// The hooks that see every DTR change, and every DTR and RTS change, of a serial port.
+// The hooks that see the DTR changes, the DTR and RTS changes and the rate changes of a serial port.
 #include <atomic>
 
 #include "ctrl_zol/port/serial_port.h"
@@ -8,6 +8,7 @@ namespace ctrl_zol::port {
 namespace {
 std::atomic<DtrHook> g_dtrHook{nullptr};
 std::atomic<ModemLineHook> g_lineHook{nullptr};
+std::atomic<RateHook> g_rateHook{nullptr};
 } // namespace
 
 void SetDtrHook(DtrHook hook) {
@@ -24,6 +25,14 @@ void SetModemLineHook(ModemLineHook hook) {
 
 ModemLineHook GetModemLineHook() {
     return g_lineHook.load(std::memory_order_acquire);
+}
+
+void SetRateHook(RateHook hook) {
+    g_rateHook.store(hook, std::memory_order_release);
+}
+
+RateHook GetRateHook() {
+    return g_rateHook.load(std::memory_order_acquire);
 }
 
 } // namespace ctrl_zol::port

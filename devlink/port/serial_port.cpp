@@ -64,6 +64,7 @@ void SerialPort::Close() {
 bool SerialPort::SetRate(int baud, bool noParity) {
     termios2 t{};
     if (m_fd < 0 || baud <= 0 || ioctl(m_fd, TCGETS2, &t) != 0) return false;
+    if (RateHook hook = GetRateHook()) hook(m_fd, baud);
     t.c_cflag &= ~static_cast<tcflag_t>(CBAUD | CSIZE);
     if (noParity) t.c_cflag &= ~static_cast<tcflag_t>(PARENB);
     t.c_cflag |= BOTHER | CS8;

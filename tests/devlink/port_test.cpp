@@ -146,6 +146,25 @@ TEST_F(Pty, TheModemLineHookSeesDtrAndRtsInOrder) {
     EXPECT_EQ(dtr, (std::vector<bool>{false, true}));
 }
 
+// The rate hook sees each new rate before it applies.
+TEST_F(Pty, TheRateHookSeesTheNewRateFirst) {
+    static std::vector<int> seen;
+    static SerialPort* observed = nullptr;
+    seen.clear();
+    SerialPort port;
+    ASSERT_TRUE(port.Open(path));
+    ASSERT_TRUE(port.SetRate(57600));
+    observed = &port;
+    SetRateHook([](int, int baud) {
+        seen.push_back(baud);
+        seen.push_back(observed->GetRate()); // still the old rate
+    });
+    EXPECT_TRUE(port.SetRate(9600));
+    SetRateHook(nullptr);
+    EXPECT_TRUE(port.SetRate(115200));
+    EXPECT_EQ(seen, (std::vector<int>{9600, 57600}));
+}
+
 TEST_F(Pty, OpenIsExclusive) {
     SerialPort first, second;
     ASSERT_TRUE(first.Open(path));

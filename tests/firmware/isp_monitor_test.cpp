@@ -105,6 +105,7 @@ TEST_F(IspMonitorLoad, Type4LoadsTheRamLoaderAndTheBlockImage) {
     const FirmwareFile file = Firmware();
     guikit::DialogAnswers boxes;
     EXPECT_TRUE(Run(4, file));
+    EXPECT_TRUE(monitor->WaitReset1(2000));
     EXPECT_EQ(Texts(boxes), (std::vector<std::string>{"Warning: Reboot module..."}));
     EXPECT_EQ(beeps, (std::vector<DWORD>{800050}));
     const Bytes image = ReadWholeFile(ConvertedFilePath(file.name, ".bin"));
@@ -115,8 +116,6 @@ TEST_F(IspMonitorLoad, Type4LoadsTheRamLoaderAndTheBlockImage) {
                                        "RAMHEX",  "Run 0580", "FlashErase"};
     events.insert(events.end(), blocks, "Upload FW");
     events.push_back("Reset_1");
-    // The line's thread takes the last frame after the load has returned.
-    EXPECT_TRUE(guikit::WaitFor([&] { return monitor->Events().size() >= events.size(); }));
     EXPECT_EQ(monitor->Events(), events);
     EXPECT_EQ(monitor->BadFrames(), 0);
     const auto frames = monitor->Frames();
@@ -174,15 +173,9 @@ TEST_F(IspMonitorLoad, EachFailingStepShowsItsMessages) {
         const BOOL ok = Run(4, file);
         EXPECT_EQ(Texts(boxes), c.boxes);
         EXPECT_EQ(ok != 0, c.boxes.back() == "Warning: Reboot module...");
-        const auto endsWithReset = [&] {
-            const auto events = monitor->Events();
-            return !events.empty() && events.back() == "Reset_1";
-        };
-        // The line's thread takes the last frame after the load has returned.
-        if (ok)
-            EXPECT_TRUE(guikit::WaitFor(endsWithReset));
-        else
-            EXPECT_FALSE(endsWithReset());
+        EXPECT_EQ(monitor->WaitReset1(ok ? 2000 : 0), ok != 0);
+        const auto events = monitor->Events();
+        EXPECT_EQ(!events.empty() && events.back() == "Reset_1", ok != 0);
     }
 }
 

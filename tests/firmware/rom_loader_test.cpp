@@ -274,6 +274,20 @@ TEST_F(RomLoaderBurn, FailedBanksAreRetriedAndThenReported) {
     }
 }
 
+// A HEX file that yields no bank stops before the port is touched, and says so.
+TEST_F(RomLoaderBurn, AFileWithoutBanksStopsBeforeThePort) {
+    for (const char* text : {":00000001FF\n", ""}) {
+        SCOPED_TRACE(text);
+        const FirmwareFile file = Hex("KV-C21-6.hex", text);
+        const FakeClock clock;
+        guikit::DialogAnswers boxes;
+        EXPECT_FALSE(RunC21(file));
+        EXPECT_EQ(Texts(boxes), (std::vector<std::string>{"Error: Burn CB Firmware Error..."}));
+    }
+    EXPECT_TRUE(loader->Exchange().empty());
+    EXPECT_TRUE(g_dtr.empty());
+}
+
 // The Update button on CB type 2 runs the burn; the dispatcher's box follows only a failed one.
 TEST_F(RomLoaderBurn, TheUpdateButtonRunsTheBurnAndReportsItsFailure) {
     const FirmwareFile file = Hex("KV-C21-5.hex", HexText());

@@ -4,6 +4,7 @@
 // Reset_1 is never answered. Thread-safe.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -23,7 +24,7 @@ class IspMonitor : public LineDevice {
     // The next `times` answers to `command` are `reply` (empty: none).
     void Answer(uint8_t command, std::vector<uint8_t> reply, int times = 1);
 
-    std::vector<uint8_t> OnBytes(const uint8_t* bytes, size_t count, int baud) override;
+    std::vector<uint8_t> OnBytes(const uint8_t* bytes, size_t count, int baud, int dataBits) override;
 
     // Every frame the PC sent, whole, in order (an Upload FW block follows its frame as one entry).
     std::vector<std::vector<uint8_t>> Frames() const;
@@ -36,12 +37,15 @@ class IspMonitor : public LineDevice {
     bool Erased() const;
     std::vector<std::string> Events() const; // "Debugon", "Reset_0", "RAMHEX", "Run 0580", "FlashErase",
                                              // "Upload FW", "Reset_1"
+    // Waits up to `timeoutMs` for the unanswered Reset_1 to come; true when it did.
+    bool WaitReset1(int timeoutMs) const;
 
   private:
     std::vector<uint8_t> Frame(const std::vector<uint8_t>& frame);
     std::vector<uint8_t> Reply(uint8_t command);
 
     mutable std::mutex m_mu;
+    mutable std::condition_variable m_changed;
     std::vector<uint8_t> m_pending;
     bool m_inBlock = false; // an Upload FW block comes after its frame
     std::vector<uint8_t> m_block;

@@ -12,8 +12,8 @@ namespace zolemu {
 class LineDevice {
   public:
     virtual ~LineDevice() = default;
-    // Bytes received at the line's rate; returns the answer (empty: none).
-    virtual std::vector<uint8_t> OnBytes(const uint8_t* bytes, size_t count, int baud) = 0;
+    // Bytes received at the line's rate and character size; returns the answer (empty: none).
+    virtual std::vector<uint8_t> OnBytes(const uint8_t* bytes, size_t count, int baud, int dataBits) = 0;
     // A DTR pulse, after every byte the PC wrote before it was delivered.
     virtual void OnPulse() {}
 };

@@ -27,7 +27,7 @@ class RomLoader : public LineDevice {
     explicit RomLoader(bool quietReset = false) : m_quietReset(quietReset) {}
 
     void SetScript(const RomLoaderScript& script);
-    std::vector<uint8_t> OnBytes(const uint8_t* bytes, size_t count, int baud) override;
+    std::vector<uint8_t> OnBytes(const uint8_t* bytes, size_t count, int baud, int dataBits) override;
     void OnPulse() override;
 
     // What the loader saw, in order: "reset", each command line ("Z40", "B40", "T1 0 0", "C 0 7FFF", "E"),

@@ -105,6 +105,9 @@ class SerialModule : public Recorder {
     // waiting on the line, then the DTR pulse, on the line's thread.
     void SetDevice(std::shared_ptr<LineDevice> device);
     void ControlLinePulse();
+    // Delivers every byte still waiting on the line at the rate it has now (a test's rate hook calls
+    // it before the PC changes the rate).
+    void DeliverPending();
 
     // Winbond loader: the byte answered to the rate code (-1: echo the code of the device's rate).
     void SetLoaderRateAnswer(int byte);

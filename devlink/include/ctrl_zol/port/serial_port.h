@@ -73,6 +73,13 @@ using FramingHook = void (*)(int fd, Parity parity, int stopBits);
 void SetFramingHook(FramingHook hook);
 FramingHook GetFramingHook();
 
+// Rate changes: SetRate hands the new rate to this hook (when set) before it applies it, so a test
+// can have its device take the bytes written at the old rate first (a pseudo-terminal changes the
+// rate of bytes still unread). Thread-safe.
+using RateHook = void (*)(int fd, int baud);
+void SetRateHook(RateHook hook);
+RateHook GetRateHook();
+
 // Baud-rate table of the serial detections, index 0 to 10.
 constexpr int kBaudTable[11] = {14400, 300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
