@@ -6,9 +6,11 @@
 #include <array>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "firmware/ax11015_boot_loader_job.h"
 #include "firmware/firmware_jobs.h"
 #include "firmware/firmware_kinds.h"
 #include "firmware/module_info_record.h"
@@ -102,6 +104,9 @@ class D_UpdataBIOS : public CDialog {
     static constexpr int kComPorts = 10;
     static constexpr int kIDs = 15;
     static constexpr UINT kProgressMessage = WM_USER + 4;
+    // From the boot-loader job's worker: the port claimed (wParam 1) or not (0), and the job's end.
+    static constexpr UINT kBootPortMessage = WM_USER + 0x60;
+    static constexpr UINT kBootDoneMessage = WM_USER + 0x61;
 
     // standalone: 1 from Communication Modes, 0 attached to the current link and module.
     D_UpdataBIOS(CWnd* owner, int standalone);
@@ -188,6 +193,11 @@ class D_UpdataBIOS : public CDialog {
     void ShowAX11015FileVersion();
     // True when the boot-loader job has started; it restores the owner when it ends.
     virtual BOOL UpdateAX11015BootLoader();
+    // The boot-loader job's 500 ms timers (3 while it runs, 2 when its port did not open) and the
+    // worker's two messages.
+    void OnTimer(UINT_PTR id);
+    LRESULT OnBootPort(WPARAM opened, LPARAM);
+    LRESULT OnBootDone(WPARAM, LPARAM);
 
     // Control states by CB type and module style.
     void DisableAll();
@@ -251,7 +261,7 @@ class D_UpdataBIOS : public CDialog {
     int m_nOutputLength = 0; // bytes of a banked conversion written into the caller's buffer
     BYTE m_isRestore = 0;
     BYTE m_isMin = 0;
-    BootLoaderJob m_BootJob;
+    std::unique_ptr<AX11015BootLoaderJob> m_pBootJob; // at most one; the dialog does not close while it runs
     NetworkChipJob m_NetJob;
 
     // Controls.
@@ -307,6 +317,7 @@ class D_UpdataBIOS : public CDialog {
     bool RunOthersStep(int step, bool* done);
     void RunCBUpdate();
     void BringToFront();
+    void EndBootProgress(UINT_PTR timer);
     void RestoreOwner();
     int Int(const char* key, int def) const;
     void WriteInt(const char* key, int value);
