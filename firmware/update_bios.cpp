@@ -115,6 +115,9 @@ const MessageMap* D_UpdataBIOS::GetMessageMap() const {
             OnMessage<WM_LBUTTONDOWN, &D_UpdataBIOS::OnLButtonDown>(),
             OnMessage<&D_UpdataBIOS::OnProgressMessage>(kProgressMessage),
             OnMessage<WM_TIMER, &D_UpdataBIOS::OnTimer>(),
+            OnCommand<&D_UpdataBIOS::OnBuildScreenLogo>(IDC_BUILD_SCREEN_LOGO),
+            OnCommand<&D_UpdataBIOS::OnBuildBootLogo>(IDC_BUILD_BOOT_LOGO),
+            OnCommand<&D_UpdataBIOS::OnBuildClock>(IDC_BUILD_CLOCK),
             OnMessage<&D_UpdataBIOS::OnBootPort>(kBootPortMessage),
             OnMessage<&D_UpdataBIOS::OnBootDone>(kBootDoneMessage),
         }};

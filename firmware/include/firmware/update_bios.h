@@ -14,14 +14,13 @@
 #include "firmware/firmware_jobs.h"
 #include "firmware/firmware_kinds.h"
 #include "firmware/module_info_record.h"
+#include "moduledb/bitmap/bitmap_image.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
 
 class D_Progress;
 class JobProgress;
 struct FirmwareBrowseRule;
-class CBmpImage;
-struct RGBQUAD;
 
 // The date of a version text (month at 9-10, day at 12-13, year at 15-18) as BCD 0xYYYYMMDD.
 DWORD VersionFileDate(const std::string& text);
@@ -199,6 +198,16 @@ class D_UpdataBIOS : public CDialog {
     LRESULT OnBootPort(WPARAM opened, LPARAM);
     LRESULT OnBootDone(WPARAM, LPARAM);
 
+    // The Build buttons of the screen logo (1744), the boot logo (1753) and the clock (1752).
+    void OnBuildScreenLogo();
+    void OnBuildBootLogo();
+    void OnBuildClock();
+    // The logo chain: the picture rendered at the logo size, the 24-bit working BMP, its 256-colour
+    // reduction into the 8-bit one. False when a step failed.
+    bool RenderLogoPicture(int width, int height, const std::string& path, bool screen);
+    bool SaveLogoBmp24(int width, int height, CDC* dc, bool screen);
+    bool ReduceLogoColours(bool screen);
+
     // Control states by CB type and module style.
     void DisableAll();
     void UpdateControls();
@@ -255,8 +264,12 @@ class D_UpdataBIOS : public CDialog {
     FirmwareFiles m_Files;
     std::string m_strIni; // formats INI values
     D_Progress* m_pProgress = nullptr;
-    CBmpImage* m_pLogoImage = nullptr;
-    RGBQUAD* m_pLogoPalette = nullptr;
+    // The logo reduction's image and palette, while one runs.
+    struct LogoPalette {
+        RGBQUAD entries[256] = {};
+    };
+    std::unique_ptr<CBmpImage> m_pLogoImage;
+    std::unique_ptr<LogoPalette> m_pLogoPalette;
     DWORD m_FileDate = 0;    // RUV8668 firmware date of the last banked conversion (BCD)
     int m_nOutputLength = 0; // bytes of a banked conversion written into the caller's buffer
     BYTE m_isRestore = 0;
@@ -318,6 +331,7 @@ class D_UpdataBIOS : public CDialog {
     void RunCBUpdate();
     void BringToFront();
     void EndBootProgress(UINT_PTR timer);
+    void BuildLogo(const std::string& path, bool screen);
     void RestoreOwner();
     int Int(const char* key, int def) const;
     void WriteInt(const char* key, int value);
