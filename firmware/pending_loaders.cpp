@@ -27,6 +27,3 @@ BOOL D_UpdataBIOS::ST8028() {
 BOOL D_UpdataBIOS::UpdateHYD2x2vUB1601() {
     return NotBuilt("UpdateHYD2x2vUB1601");
 }
-BOOL D_UpdataBIOS::UpdateAX11015BootLoader() {
-    return NotBuilt("UpdateAX11015BootLoader");
-}

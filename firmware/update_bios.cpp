@@ -14,7 +14,7 @@ D_UpdataBIOS::D_UpdataBIOS(CWnd* owner, int standalone)
       m_hAccel(LoadAccelerators(kAccelerators)) {}
 
 D_UpdataBIOS::~D_UpdataBIOS() {
-    if (m_BootJob.m_Worker.joinable()) m_BootJob.m_Worker.join();
+    m_pBootJob.reset(); // waits for its worker
 }
 
 void D_UpdataBIOS::DoDataExchange(CDataExchange* pDX) {
@@ -114,6 +114,12 @@ const MessageMap* D_UpdataBIOS::GetMessageMap() const {
             OnCommand<&D_UpdataBIOS::OnNothing>(ID_NOTHING),
             OnMessage<WM_LBUTTONDOWN, &D_UpdataBIOS::OnLButtonDown>(),
             OnMessage<&D_UpdataBIOS::OnProgressMessage>(kProgressMessage),
+            OnMessage<WM_TIMER, &D_UpdataBIOS::OnTimer>(),
+            OnCommand<&D_UpdataBIOS::OnBuildScreenLogo>(IDC_BUILD_SCREEN_LOGO),
+            OnCommand<&D_UpdataBIOS::OnBuildBootLogo>(IDC_BUILD_BOOT_LOGO),
+            OnCommand<&D_UpdataBIOS::OnBuildClock>(IDC_BUILD_CLOCK),
+            OnMessage<&D_UpdataBIOS::OnBootPort>(kBootPortMessage),
+            OnMessage<&D_UpdataBIOS::OnBootDone>(kBootDoneMessage),
         }};
     return &map;
 }
@@ -138,6 +144,7 @@ LRESULT D_UpdataBIOS::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void D_UpdataBIOS::OnCancel() {
+    if (m_pBootJob) return; // the boot-loader job's worker still writes the flash
     TraceDataEx(0, "D_UpdataBIOS::OnCancel()....", 0, nullptr, 0);
     EndDialog(IDCANCEL);
 }

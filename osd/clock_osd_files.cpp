@@ -112,11 +112,10 @@ std::vector<unsigned char> ClockPictureOf(const CBmpImage& image) {
     return out;
 }
 
-std::vector<unsigned char>
-ClockBundle(const std::array<std::vector<unsigned char>, kClockSizeCount>& pictures) {
+std::vector<unsigned char> OsdBitmapPack(const std::vector<std::vector<unsigned char>>& pictures) {
     std::vector<unsigned char> out;
-    out.push_back(kClockSizeCount);
-    std::uint32_t offset = kClockBundleFirstOffset;
+    out.push_back(static_cast<unsigned char>(pictures.size()));
+    std::uint32_t offset = 1 + 4 * std::uint32_t(pictures.size());
     for (const auto& p : pictures) {
         PutBE32(&out, offset);
         offset += std::uint32_t(p.size());
@@ -124,6 +123,12 @@ ClockBundle(const std::array<std::vector<unsigned char>, kClockSizeCount>& pictu
     for (const auto& p : pictures)
         out.insert(out.end(), p.begin(), p.end());
     return out;
+}
+
+std::vector<unsigned char>
+ClockBundle(const std::array<std::vector<unsigned char>, kClockSizeCount>& pictures) {
+    static_assert(kClockBundleFirstOffset == 1 + 4 * kClockSizeCount);
+    return OsdBitmapPack({pictures.begin(), pictures.end()});
 }
 
 std::string ClockPaletteFileError(const std::vector<char>& file) {

@@ -1,27 +1,11 @@
-// State of the two firmware jobs that outlive one handler call: the network-chip boot loader, whose
-// worker a timer of the dialog watches, and the network-chip firmware exchange.
+// State of the network-chip firmware exchange (the boot-loader job is its own class,
+// firmware/ax11015_boot_loader_job.h).
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 #include "ctrl_zol/win_types.h"
-
-// The AX11015 boot-loader writer: the worker programs the image over COM1's UART, the dialog's timer
-// follows its counters.
-struct BootLoaderJob {
-    std::atomic<std::intptr_t> m_hBootCom{0}; // the worker's serial port while it owns it
-    std::atomic<int> m_nBootCount{0};         // seconds waited during the erase, then bytes programmed
-    std::atomic<int> m_nBootStage{0};         // 1 erase started, 3 programming started, 0 nothing new
-    int m_nImageLen = 0;                      // image bytes read from the file (0 to 40960)
-    std::vector<BYTE> m_pImage;               // 40960 bytes while a job runs
-    char m_log_str[100] = {};                 // "OKOK", or the flash programmer's last error
-    int m_nEraseSeconds = 9;
-    std::atomic<int> m_nBootResult{0}; // 0 done, -1 the port did not open, -2 the erase got no answer
-    std::thread m_Worker;
-};
 
 // The network chip's boot exchange (DHCP reply, file request, data blocks).
 struct NetworkChipJob {

@@ -6,12 +6,15 @@
 #include <array>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "firmware/ax11015_boot_loader_job.h"
 #include "firmware/firmware_jobs.h"
 #include "firmware/firmware_kinds.h"
 #include "firmware/module_info_record.h"
+#include "moduledb/bitmap/bitmap_image.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
 
@@ -20,8 +23,6 @@ class CZOL_Net;
 class D_Progress;
 class JobProgress;
 struct FirmwareBrowseRule;
-class CBmpImage;
-struct RGBQUAD;
 
 // The date of a version text (month at 9-10, day at 12-13, year at 15-18) as BCD 0xYYYYMMDD.
 DWORD VersionFileDate(const std::string& text);
@@ -106,6 +107,9 @@ class D_UpdataBIOS : public CDialog {
     static constexpr int kComPorts = 10;
     static constexpr int kIDs = 15;
     static constexpr UINT kProgressMessage = WM_USER + 4;
+    // From the boot-loader job's worker: the port claimed (wParam 1) or not (0), and the job's end.
+    static constexpr UINT kBootPortMessage = WM_USER + 0x60;
+    static constexpr UINT kBootDoneMessage = WM_USER + 0x61;
 
     // standalone: 1 from Communication Modes, 0 attached to the current link and module.
     D_UpdataBIOS(CWnd* owner, int standalone);
@@ -204,6 +208,21 @@ class D_UpdataBIOS : public CDialog {
     void ShowAX11015FileVersion();
     // True when the boot-loader job has started; it restores the owner when it ends.
     virtual BOOL UpdateAX11015BootLoader();
+    // The boot-loader job's 500 ms timers (3 while it runs, 2 when its port did not open) and the
+    // worker's two messages.
+    void OnTimer(UINT_PTR id);
+    LRESULT OnBootPort(WPARAM opened, LPARAM);
+    LRESULT OnBootDone(WPARAM, LPARAM);
+
+    // The Build buttons of the screen logo (1744), the boot logo (1753) and the clock (1752).
+    void OnBuildScreenLogo();
+    void OnBuildBootLogo();
+    void OnBuildClock();
+    // The logo chain: the picture rendered at the logo size, the 24-bit working BMP, its 256-colour
+    // reduction into the 8-bit one. False when a step failed.
+    bool RenderLogoPicture(int width, int height, const std::string& path, bool screen);
+    bool SaveLogoBmp24(int width, int height, CDC* dc, bool screen);
+    bool ReduceLogoColours(bool screen);
 
     // Control states by CB type and module style.
     void DisableAll();
@@ -261,13 +280,17 @@ class D_UpdataBIOS : public CDialog {
     FirmwareFiles m_Files;
     std::string m_strIni; // formats INI values
     D_Progress* m_pProgress = nullptr;
-    CBmpImage* m_pLogoImage = nullptr;
-    RGBQUAD* m_pLogoPalette = nullptr;
+    // The logo reduction's image and palette, while one runs.
+    struct LogoPalette {
+        RGBQUAD entries[256] = {};
+    };
+    std::unique_ptr<CBmpImage> m_pLogoImage;
+    std::unique_ptr<LogoPalette> m_pLogoPalette;
     DWORD m_FileDate = 0;    // RUV8668 firmware date of the last banked conversion (BCD)
     int m_nOutputLength = 0; // bytes of a banked conversion written into the caller's buffer
     BYTE m_isRestore = 0;
     BYTE m_isMin = 0;
-    BootLoaderJob m_BootJob;
+    std::unique_ptr<AX11015BootLoaderJob> m_pBootJob; // at most one; the dialog does not close while it runs
     NetworkChipJob m_NetJob;
 
     // Controls.
@@ -326,6 +349,8 @@ class D_UpdataBIOS : public CDialog {
     bool RunOthersStep(int step, bool* done);
     void RunCBUpdate();
     void BringToFront();
+    void EndBootProgress(UINT_PTR timer);
+    void BuildLogo(const std::string& path, bool screen);
     void RestoreOwner();
     int Int(const char* key, int def) const;
     void WriteInt(const char* key, int value);

@@ -37,7 +37,10 @@ void AppendClockRow(const unsigned char* indexes, int width, std::vector<unsigne
 // blue, then the rows from the top of the picture. Empty when the image is not 8 bits per pixel.
 std::vector<unsigned char> ClockPictureOf(const CBmpImage& image);
 
-// The five pictures behind the count 5 and their big-endian start offsets.
+// An OSD pack of pictures: their count, their big-endian start offsets (the first 1 + 4 x count),
+// then the pictures one after another.
+std::vector<unsigned char> OsdBitmapPack(const std::vector<std::vector<unsigned char>>& pictures);
+// The clock file: the pack of the five pictures.
 std::vector<unsigned char>
 ClockBundle(const std::array<std::vector<unsigned char>, kClockSizeCount>& pictures);
 
