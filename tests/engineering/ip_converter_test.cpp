@@ -1,6 +1,8 @@
 // The switcher and IP converter test, constructed as an opener would, against switch boxes on the
 // converter's port 100 of a loopback address: what each press sends, the RS485 state that outlives
 // the dialog, and the RGBHV failure box.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 

@@ -18,14 +18,14 @@ struct StatusModule {
     // The state block after the frame head (12 bytes used, 28 on RUV-8004); bytes 0-3 per window
     // (bit 6 set: no signal), byte 3 also the signal mask (bit 4 + w: checked, bit w: lost).
     std::vector<uint8_t> state;
-    // A scripted series of state blocks: each state query takes the next, then `state` answers.
-    std::vector<std::vector<uint8_t>> states;
-    size_t nextState = 0;
     // Data of the group-B signal reply: the signal types of windows 0-3 (status bytes on Tessel boards).
     std::vector<uint8_t> signal;
     // Style of the board the PC reaches: style-20 modules behind an RUV-8004 or style-17 board answer
     // shorter.
     uint8_t boardStyle = 0;
+    // A scripted series of state blocks: each state query takes the next, then `state` answers.
+    std::vector<std::vector<uint8_t>> states;
+    size_t nextState = 0;
 };
 
 class StatusAnswers {
