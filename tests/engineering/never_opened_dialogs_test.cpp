@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "controlwnd/contract_calls.h"
+#include "adjust/set_offset.h"
 #include "engineering/dev_test.h"
 #include "engineering/parameter_dialog.h"
 #include "engineering/set_module_output_position.h"
@@ -15,15 +15,34 @@
 namespace engineering_test::never_opened_dialogs_tests {
 namespace {
 
-TEST(Parameter, ScreenAlignmentCreatesTheSignalOffsetPanel) {
-    ContractCalls().clear();
+// Screen Alignment opens the signal offset panel in its offset mode, modeless and without parent: the
+// gain, source and file controls hidden; a second press raises the same panel; it outlives the dialog.
+TEST(Parameter, ScreenAlignmentOpensTheSignalOffsetPanelInItsOffsetMode) {
+    G_V.G_nCom = 1;
+    G_V.G_nID = 0;
+    G_V.G_nSID = 0;
+    G_Module[1][0].I_Style = 13;
     D_Parameter d;
+    D_SetOffset* first = nullptr;
     guikit::RunModal(d, [&](CDialog&) {
         guikit::Click(&d, D_Parameter::IDC_SCREEN_ALIGNMENT);
         guikit::SaveScreenshot(&d, "parameter_dialog");
+        first = d.m_pSetOffset.get();
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(first->IsWindowVisible());
+        EXPECT_EQ(first->GetParent(), nullptr);
+        EXPECT_FALSE(first->GetDlgItem(D_SetOffset::IDC_GAIN_BAR)->IsWindowVisible());
+        EXPECT_FALSE(first->GetDlgItem(D_SetOffset::IDC_IMPORT)->IsWindowVisible());
+        EXPECT_TRUE(first->GetDlgItem(D_SetOffset::kBar[0])->IsWindowVisible());
+        guikit::SaveScreenshot(first, "parameter_screen_alignment");
+        guikit::Click(&d, D_Parameter::IDC_SCREEN_ALIGNMENT);
+        EXPECT_EQ(d.m_pSetOffset.get(), first) << "the panel open is raised, not made again";
         d.EndDialog(IDOK);
     });
-    EXPECT_EQ(ContractCalls(), (std::vector<std::string>{"D_SetOffset 0 144"}));
+    ASSERT_NE(d.m_pSetOffset, nullptr);
+    EXPECT_TRUE(d.m_pSetOffset->IsWindowVisible()) << "modeless: it stays when Parameter closes";
+    d.m_pSetOffset->DestroyWindow();
+    G_Module[1][0] = tmodule{};
 }
 
 // Start/Stop toggles; each tick kills and re-arms timer 3585 at 1 ms and steps the counter, which

@@ -1,6 +1,8 @@
 // "Parameter": Screen Alignment opens the signal offset panel, modeless. Nothing opens this dialog.
 #pragma once
 
+#include <memory>
+
 #include "platform/dialog.h"
 
 class D_SetOffset;
@@ -10,9 +12,10 @@ class D_Parameter : public CDialog {
     static constexpr UINT IDD = 356;
     enum : UINT { IDC_SCREEN_ALIGNMENT = 1032 };
 
-    explicit D_Parameter(CWnd* parent = nullptr) : CDialog(IDD, parent) {}
+    explicit D_Parameter(CWnd* parent = nullptr);
+    ~D_Parameter() override;
     const MessageMap* GetMessageMap() const override;
     void OnScreenAlignment();
 
-    D_SetOffset* m_pSetOffset = nullptr; // the panel it opened
+    std::unique_ptr<D_SetOffset> m_pSetOffset; // the panel it opened
 };
