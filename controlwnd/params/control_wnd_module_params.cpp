@@ -1,6 +1,7 @@
 // Settings > Module Parameter: the settings sent with one library call, and the commands that open a
 // dialog of another subsystem.
 #include "adjust/module_input_options.h"
+#include "audio/sdi_status.h"
 #include "audio/tally_alarm_dialog.h"
 #include "audio/tally_dialog.h"
 #include "controlwnd/control_wnd.h"
@@ -246,7 +247,8 @@ void W_ControlWnd::OnAutoGain() {
 // Dialog commands: the dialogs do the work.
 
 void W_ControlWnd::OnTestReadSDIStatus() {
-    OpenDialogByName("D_SDIStatus");
+    D_SDIStatus dialog(this);
+    dialog.DoModal();
 }
 
 void W_ControlWnd::OnGPIDefinitions() {
