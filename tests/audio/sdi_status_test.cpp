@@ -3,8 +3,6 @@
 // file names, the bounded re-reads of a module that stops answering, and Cancel during a capture.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
@@ -264,15 +262,6 @@ INSTANTIATE_TEST_SUITE_P(Bounds, SDIStatusSilence,
                          ::testing::Values(Silence{"ReadBound", 0, 50}, Silence{"TimeBound", 2000, 3}),
                          [](const auto& param) { return std::string(param.param.name); });
 
-void PostClick(QWidget* w) {
-    const QPointF at(w->width() / 2.0, w->height() / 2.0);
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-        QCoreApplication::postEvent(
-            w, new QMouseEvent(type, at, w->mapToGlobal(at), Qt::LeftButton,
-                               type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                               Qt::NoModifier));
-}
-
 // While it runs, Start and OK are off and a click on OK does nothing; a click on Cancel that comes
 // during the third wait stops the capture before that sample is read: two rows and ";", no further
 // trigger, and the dialog closes.
@@ -285,7 +274,7 @@ TEST_F(SDIStatus, CancelDuringTheCaptureStopsAtTheNextSampleAndCloses) {
                   std::to_string(d.GetDlgItem(IDOK)->IsWindowEnabled());
         guikit::Click(&d, IDOK);
         if (clock.Sleeps().size() == 2) guikit::SaveScreenshot(&d, "sdi_status_running");
-        if (clock.Sleeps().size() == 3) PostClick(d.GetDlgItem(IDCANCEL)->GetWidget());
+        if (clock.Sleeps().size() == 3) guikit::PostClick(d.GetDlgItem(IDCANCEL)->GetWidget());
     });
     bool leftOpen = false;
     const INT_PTR result = guikit::RunModal(

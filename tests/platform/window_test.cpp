@@ -1,5 +1,4 @@
 #include <QCoreApplication>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -331,15 +330,6 @@ TEST(Window, PlacementVisibilityEnableAndZOrder) {
 
 namespace {
 
-void PostClick(QWidget* w) {
-    const QPointF at(w->width() / 2.0, w->height() / 2.0);
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-        QCoreApplication::postEvent(
-            w, new QMouseEvent(type, at, w->mapToGlobal(at), Qt::LeftButton,
-                               type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                               Qt::NoModifier));
-}
-
 // A long wait of the user-interface thread lets a click that came meanwhile reach its button: on the
 // fake clock as one recorded sleep, on the steady clock for the time asked with timers running.
 TEST(Window, WaitRunningMessagesRunsInputOnEitherClock) {
@@ -351,14 +341,14 @@ TEST(Window, WaitRunningMessagesRunsInputOnEitherClock) {
     QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
     {
         FakeClock clock;
-        clock.OnSleep([&](DWORD) { PostClick(&button); });
+        clock.OnSleep([&](DWORD) { guikit::PostClick(&button); });
         WaitRunningMessages(1000);
         EXPECT_EQ(clicks, 1);
         EXPECT_EQ(clock.Sleeps(), std::vector<DWORD>{1000});
     }
     bool ticked = false;
     QTimer::singleShot(10, [&] { ticked = true; });
-    PostClick(&button);
+    guikit::PostClick(&button);
     const DWORD start = GetTickCount();
     WaitRunningMessages(60);
     EXPECT_GE(GetTickCount() - start, 59u);
