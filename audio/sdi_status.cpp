@@ -85,7 +85,7 @@ void D_SDIStatus::OnStart() {
     EnableDlgItem(IDC_START, FALSE);
     EnableDlgItem(IDOK, FALSE);
     SDISample reference;
-    for (int i = 0; i < kCaptureRows && !m_bStop; ++i) {
+    for (int i = 0; i < kCaptureRows; ++i) {
         for (char value : {6, 4})
             net.RUV_OSD_TopBoard_FPGA(id, kTopBoardRegister, value, 0);
         WaitRunningMessages(1000);
