@@ -54,8 +54,8 @@ class CheckStateAnswers : public ::testing::TestWithParam<Kind> {
         return b;
     }
 
+    zolemu::CheckStateAnswers answers; // outlives the emulator that answers with it
     zolemu::Emulator emu;
-    zolemu::CheckStateAnswers answers;
     CZOL_Net net;
 };
 

@@ -533,6 +533,7 @@ TEST_F(ModuleParams, TestReadSDIStatusRunsTheCaptureDialog) {
                                      m.B_AudioMonitorSource, m.B_AudioMonitorAudio, m.B_AudioMonitorImage, 0);
               }));
     EXPECT_EQ(clock->Sleeps(), std::vector<DWORD>(290, 1000));
+    emu.SetHandler([this](const zolemu::ReceivedFrame& f) { return model.Answer(f); }); // answers goes
 
     m.I_Style = 15;
     ContractCalls().clear();
