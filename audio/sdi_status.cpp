@@ -1,29 +1,45 @@
-// The SDI audio capture test.
+// The SDI capture dialog: Start runs the capture inline and writes the table file.
 #include "audio/sdi_status.h"
 
 #include <cstdio>
-#include <cstring>
+#include <string>
 
-#include "audio/audio_capture_table.h"
-#include "moduledb/tables/audio_monitor_fields.h"
+#include "ctrl_zol/czol_net.h"
 #include "moduledb/tables/globals.h"
-#include "moduledb/tables/meter_fields.h"
-#include "platform/c_number_text.h"
-#include "platform/clock.h"
-#include "platform/input.h"
+#include "moduledb/tables/module_table.h"
+#include "sdi_capture.h"
 
 namespace {
 
-constexpr UINT kBusyCursor = 186;
-constexpr char kCaptureRegister = 2;
-constexpr DWORD kSampleWaitMs = 1000;
+constexpr char kTopBoardRegister = 2;
+
+bool CurrentValid() {
+    return G_V.G_nCom >= 1 && G_V.G_nCom < kLinkSlots && G_V.G_nID >= 0 && G_V.G_nID < kModuleIDs;
+}
+
+// The multi-source monitor on source 1 with its group 1, as the module record keeps the monitor.
+void MonitorGroupOne(CZOL_Net& net, int id, tmodule& m) {
+    m.B_AudioMonitorAudio[0] = 0; // the group of source 1
+    net.RUV_AudioMonitor(id, m.B_AudioMonitorEnable[0], m.B_AudioMonitorEnable[1], m.B_AudioMonitorSource,
+                         m.B_AudioMonitorAudio, m.B_AudioMonitorImage, 0);
+}
+
+std::string ProgressLine(const std::string& file, int line, const SDISample& s) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%s  Line %d/%d 0Receive %d%s", file.c_str(), line, kCaptureRows,
+                  s.bits & 3, DataHex(s).c_str());
+    return text;
+}
 
 } // namespace
 
 D_SDIStatus::D_SDIStatus(CWnd* parent) : CDialog(IDD, parent) {}
 
 const MessageMap* D_SDIStatus::GetMessageMap() const {
-    static const MessageMap map{CDialog::GetMessageMap(), {OnCommand<&D_SDIStatus::OnStart>(IDC_START)}};
+    static const MessageMap map{CDialog::GetMessageMap(),
+                                {
+                                    OnCommand<&D_SDIStatus::OnStart>(IDC_START),
+                                }};
     return &map;
 }
 
@@ -33,66 +49,62 @@ BOOL D_SDIStatus::OnInitDialog() {
     return TRUE;
 }
 
-// Reads until the same valid block came three times (the reference carries from sample to sample);
-// false when the module gave no such block within the read bound.
-bool D_SDIStatus::Sample(BYTE reference[4], BYTE out[12]) {
-    CZOL_Net& net = G_ZOLNet[G_V.G_nCom];
-    int hits = 0;
-    for (int read = 0; read < kReadsPerSample; ++read) {
-        BYTE block[40] = {};
-        if (!net.RUV_CheckState(G_V.G_nID, block, 0) || !capture_table::Valid(block)) continue;
-        const BYTE seen[4] = {block[4], block[6], block[8], block[10]};
-        if (std::memcmp(seen, reference, 4) == 0 && ++hits == 3) {
-            std::memcpy(out, block, 12);
-            return true;
-        }
-        std::memcpy(reference, seen, 4);
+void D_SDIStatus::OnOK() {
+    if (!m_bRunning) CDialog::OnOK();
+}
+
+void D_SDIStatus::OnCancel() {
+    if (!m_bRunning) {
+        CDialog::OnCancel();
+        return;
     }
-    return false;
+    m_bStop = true;
+    m_bCloseAfterRun = true;
 }
 
 void D_SDIStatus::OnStart() {
-    SetCursor(LoadAppCursor(kBusyCursor));
-    const int link = G_V.G_nCom, id = G_V.G_nID;
-    if (link < 0 || link >= kLinkSlots || id < 0 || id >= kModuleIDs) return;
-    tmodule& m = G_Module[link][id];
-    CZOL_Net& net = G_ZOLNet[link];
-    m.B_Image[0][0].I_Source = 0;
+    if (m_bRunning || !CurrentValid()) return;
+    CWaitCursor busy;
+    const int id = G_V.G_nID;
+    CZOL_Net& net = G_ZOLNet[G_V.G_nCom];
+    tmodule& m = G_Module[G_V.G_nCom][id];
+    m.B_Image[0][0].I_Source = 0; // image 1 shows input 0
     net.Tessel_SelectVideoSource(id, 0, 0, 0);
-    meter::AudioGroup(m)[0] = 0;
-    net.RUV_AudioMonitor(id, static_cast<BYTE>(audiomon::BoundedCheckSource(m)), audiomon::CheckAudio(m),
-                         meter::AudioSourceType(m), meter::AudioGroup(m), audiomon::CheckChannel(m), 0);
+    MonitorGroupOne(net, id, m);
 
-    const std::string name = capture_table::FileName(m_nCapture++);
-    FILE* file = std::fopen(name.c_str(), "wb");
-    if (!file) return;
-    const std::string header = capture_table::Header();
-    std::fwrite(header.data(), 1, header.size(), file);
-    for (char v : {4, 5, 4})
-        net.RUV_OSD_TopBoard_FPGA(id, kCaptureRegister, v, 0);
-    SetDlgItemText(IDC_GROUP_LINE, CFormat("Image1 Group %d", meter::AudioGroup(m)[0] + 1));
+    const std::string file = CaptureFileName(m_nCapture++);
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) return;
+    WriteCaptureHeader(f);
+    for (char value : {4, 5, 4})
+        net.RUV_OSD_TopBoard_FPGA(id, kTopBoardRegister, value, 0);
+    SetDlgItemText(IDC_GROUP_LINE, "Image1 Group " + std::to_string(m.B_AudioMonitorAudio[0] + 1));
 
-    // The buttons wait while the capture runs.
-    for (const int button : {int(IDC_START), int(IDOK), int(IDCANCEL)})
-        EnableDlgItem(button, FALSE);
-    BYTE reference[4] = {0x0A, 0x0A, 0x0A, 0x0A};
-    for (int i = 0; i < capture_table::kRows; ++i) {
-        net.RUV_OSD_TopBoard_FPGA(id, kCaptureRegister, 6, 0);
-        net.RUV_OSD_TopBoard_FPGA(id, kCaptureRegister, 4, 0);
-        Sleep(kSampleWaitMs);
-        BYTE block[12] = {};
-        if (!Sample(reference, block)) {
-            SetDlgItemText(IDC_PROGRESS_LINE,
-                           CFormat("%s  Line %d/290 no stable answer: stopped", name.c_str(), i + 1));
+    m_bRunning = true;
+    m_bStop = m_bCloseAfterRun = false;
+    EnableDlgItem(IDC_START, FALSE);
+    EnableDlgItem(IDOK, FALSE);
+    SDISample reference;
+    for (int i = 0; i < kCaptureRows; ++i) {
+        for (char value : {6, 4})
+            net.RUV_OSD_TopBoard_FPGA(id, kTopBoardRegister, value, 0);
+        WaitRunningMessages(1000);
+        if (m_bStop) {
+            SetDlgItemText(IDC_PROGRESS_LINE, file + "  Stopped at line " + std::to_string(i + 1));
             break;
         }
-        const std::string row = capture_table::Row(i, block[6], block[4]);
-        std::fwrite(row.data(), 1, row.size(), file);
-        SetDlgItemText(IDC_PROGRESS_LINE, CFormat("%s  Line %d/290 0Receive %s", name.c_str(), i + 1,
-                                                  capture_table::Data(block[6], block[4]).c_str()));
+        if (!ReadStableSample(net, id, reference)) {
+            SetDlgItemText(IDC_PROGRESS_LINE,
+                           file + "  Line " + std::to_string(i + 1) + " no stable sample: capture stopped");
+            break;
+        }
+        std::fputs(CaptureRow(i, reference).c_str(), f);
+        SetDlgItemText(IDC_PROGRESS_LINE, ProgressLine(file, i + 1, reference));
     }
-    std::fputs(";", file);
-    std::fclose(file);
-    for (const int button : {int(IDC_START), int(IDOK), int(IDCANCEL)})
-        EnableDlgItem(button, TRUE);
+    std::fputs(";", f);
+    std::fclose(f);
+    m_bRunning = false;
+    EnableDlgItem(IDC_START, TRUE);
+    EnableDlgItem(IDOK, TRUE);
+    if (m_bCloseAfterRun) EndDialog(IDCANCEL);
 }

@@ -43,20 +43,15 @@ void StatusAnswers::SetModule(int id, const StatusModule& module) {
 
 std::optional<Reply> StatusAnswers::Answer(const ReceivedFrame& frame) {
     StatusModule m;
-    const auto& d = frame.data;
-    const bool stateQuery = frame.group == 0x0F && d.size() == 1 && d[0] == 0x69;
-    std::vector<uint8_t> block;
     {
         std::lock_guard<std::mutex> lock(mu_);
         const auto it = modules_.find(frame.id);
         if (it == modules_.end()) return std::nullopt;
         m = it->second;
-        if (stateQuery) {
-            StatusModule& live = it->second;
-            block = live.nextState < live.states.size() ? live.states[live.nextState++] : live.state;
-        }
     }
-    if (stateQuery) return ReplyOf(QueryReply(frame.id, block, StateLength(m)));
+    const auto& d = frame.data;
+    if (frame.group == 0x0F && d.size() == 1 && d[0] == 0x69)
+        return ReplyOf(QueryReply(frame.id, m.state, StateLength(m)));
     const bool signalQuery = frame.group == 0x0B && d.size() >= 4 &&
                              std::all_of(d.begin(), d.begin() + 4, [](uint8_t b) { return b == 0x1F; });
     if (signalQuery) return ReplyOf(QueryReply(frame.id, m.signal, SignalLength(m)));

@@ -5,7 +5,6 @@
 #include "audio/tally_alarm_dialog.h"
 #include "audio/tally_dialog.h"
 #include "controlwnd/control_wnd.h"
-#include "controlwnd/dialog_contracts.h"
 #include "controlwnd/module_command_steps.h"
 #include "ctrl_zol/czol_net.h"
 #include "imagewnd/image_wnd.h"

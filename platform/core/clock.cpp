@@ -12,21 +12,8 @@ std::atomic<FakeClock*> g_fake{nullptr};
 std::atomic<void (*)()> g_sleepStep{nullptr};
 constexpr DWORD kSliceMs = 10;
 
-} // namespace
-
-void Sleep(DWORD ms) {
-    if (FakeClock* fake = g_fake.load(std::memory_order_acquire)) {
-        std::function<void(DWORD)> action;
-        {
-            std::lock_guard lock(fake->m_mutex);
-            fake->m_sleeps.push_back(ms);
-            fake->m_ticks += ms;
-            action = fake->m_onSleep;
-        }
-        if (action) action(ms);
-        return;
-    }
-    void (*step)() = g_sleepStep.load(std::memory_order_acquire);
+// A real sleep in slices with `step` after each; short sleeps and sleeps without a step in one.
+void SlicedSleep(DWORD ms, void (*step)()) {
     if (!step || ms <= kSliceMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         return;
@@ -37,6 +24,34 @@ void Sleep(DWORD ms) {
             std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(kSliceMs)));
         step();
     }
+}
+
+} // namespace
+
+bool FakeClock::RecordSleep(DWORD ms) {
+    FakeClock* fake = g_fake.load(std::memory_order_acquire);
+    if (!fake) return false;
+    std::function<void(DWORD)> action;
+    {
+        std::lock_guard lock(fake->m_mutex);
+        fake->m_sleeps.push_back(ms);
+        fake->m_ticks += ms;
+        action = fake->m_onSleep;
+    }
+    if (action) action(ms);
+    return true;
+}
+
+void Sleep(DWORD ms) {
+    if (!FakeClock::RecordSleep(ms)) SlicedSleep(ms, g_sleepStep.load(std::memory_order_acquire));
+}
+
+void SleepWithStep(DWORD ms, void (*step)()) {
+    if (!FakeClock::RecordSleep(ms)) {
+        SlicedSleep(ms, step);
+        return;
+    }
+    if (step) step();
 }
 
 void SetSleepStepHook(void (*step)()) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "bridge.h"
+#include "platform/clock.h"
 #include "platform/dc.h"
 #include "wnd_impl.h"
 
@@ -145,6 +146,10 @@ void WaitExposed(QWidget* w) {
 
 void PumpWaitingMessages(int maxMs) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, std::max(0, maxMs));
+}
+
+void WaitRunningMessages(DWORD ms) {
+    SleepWithStep(ms, [] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
 }
 
 void ShowOnScreenNow(QWidget* w) {

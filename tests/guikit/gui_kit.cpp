@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QWidget>
@@ -93,6 +94,15 @@ void PickRow(CWnd* parent, int id, int row) {
 void SendKey(QWidget* widget, bool down, Qt::Key key, Qt::KeyboardModifiers modifiers) {
     QKeyEvent e(down ? QEvent::KeyPress : QEvent::KeyRelease, key, modifiers);
     QCoreApplication::sendEvent(widget, &e);
+}
+
+void PostClick(QWidget* w) {
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        QCoreApplication::postEvent(
+            w, new QMouseEvent(type, at, w->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier));
+    }
 }
 
 void PressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers) {

@@ -37,6 +37,10 @@ void Click(CWnd* parent, int id);
 void TypeText(CWnd* parent, int id, const std::string& text);
 void PickRow(CWnd* parent, int id, int row); // combo or list box
 
+// A left click in the middle of a widget, posted: it is handled when events next run (input that
+// comes while the program is busy).
+void PostClick(QWidget* widget);
+
 // A key pressed and released on a widget (sent to it, as the keyboard does to the focused widget).
 void PressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void SendKey(QWidget* widget, bool down, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

@@ -1,5 +1,7 @@
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "guikit/gui_kit.h"
+#include "platform/clock.h"
 #include "platform/console_hooks.h"
 #include "platform/timer_state.h"
 #include "platform/wnd.h"
@@ -324,5 +327,35 @@ TEST(Window, PlacementVisibilityEnableAndZOrder) {
     top.DestroyWindow();
     EXPECT_EQ(child.GetSafeHwnd(), nullptr); // children go with their parent
 }
+
+namespace {
+
+// A long wait of the user-interface thread lets a click that came meanwhile reach its button: on the
+// fake clock as one recorded sleep, on the steady clock for the time asked with timers running.
+TEST(Window, WaitRunningMessagesRunsInputOnEitherClock) {
+    QPushButton button("Stop");
+    button.resize(80, 24);
+    button.show();
+    guikit::ProcessEvents();
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+    {
+        FakeClock clock;
+        clock.OnSleep([&](DWORD) { guikit::PostClick(&button); });
+        WaitRunningMessages(1000);
+        EXPECT_EQ(clicks, 1);
+        EXPECT_EQ(clock.Sleeps(), std::vector<DWORD>{1000});
+    }
+    bool ticked = false;
+    QTimer::singleShot(10, [&] { ticked = true; });
+    guikit::PostClick(&button);
+    const DWORD start = GetTickCount();
+    WaitRunningMessages(60);
+    EXPECT_GE(GetTickCount() - start, 59u);
+    EXPECT_TRUE(ticked);
+    EXPECT_EQ(clicks, 2);
+}
+
+} // namespace
 
 } // namespace window_tests

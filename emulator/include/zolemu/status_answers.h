@@ -23,9 +23,6 @@ struct StatusModule {
     // Style of the board the PC reaches: style-20 modules behind an RUV-8004 or style-17 board answer
     // shorter.
     uint8_t boardStyle = 0;
-    // A scripted series of state blocks: each state query takes the next, then `state` answers.
-    std::vector<std::vector<uint8_t>> states;
-    size_t nextState = 0;
 };
 
 class StatusAnswers {

@@ -12,6 +12,9 @@ void Sleep(DWORD ms);
 // Runs between the slices of a long real sleep, on the sleeping thread (the console keeps its
 // windows painted there); none by default. A fake clock's sleeps run no step.
 void SetSleepStepHook(void (*step)());
+// A sleep that runs `step` between its slices instead of the hook; a fake clock records the one sleep
+// and runs the step once after it.
+void SleepWithStep(DWORD ms, void (*step)());
 // Milliseconds on a steady clock; wraps like the Windows tick count.
 DWORD GetTickCount();
 
@@ -31,7 +34,10 @@ class FakeClock {
 
   private:
     friend void Sleep(DWORD);
+    friend void SleepWithStep(DWORD, void (*)());
     friend DWORD GetTickCount();
+    // Records a sleep on the installed fake clock and runs its action; false when none is installed.
+    static bool RecordSleep(DWORD ms);
     mutable std::mutex m_mutex;
     DWORD m_ticks;
     std::vector<DWORD> m_sleeps;

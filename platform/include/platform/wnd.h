@@ -183,6 +183,9 @@ class CWaitCursor {
 // Lets waiting messages, timers and paints run for at most maxMs milliseconds while the user-interface
 // thread waits on other work; input from the window system stays queued until the wait ends.
 void PumpWaitingMessages(int maxMs);
+// Waits `ms` milliseconds on the layer's clock while every message runs, input included: a long
+// operation on the user-interface thread that the user can still stop.
+void WaitRunningMessages(DWORD ms);
 
 // Handle forms, safe from any thread: a message to a window that no longer exists goes nowhere.
 BOOL PostMessage(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,13 +1,17 @@
 // The Module Parameter procedures against an emulated board: TSL, TEQ Setup and Alarm, OSD, Ostrell
 // Cascade In, Clock Window, the dialog commands, and the wait for a group's modules.
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "adjust/module_input_options.h"
 #include "audio/sdi_status.h"
 #include "audio/teq_setting_dialog.h"
 #include "controlwnd/clock_wnd.h"
 #include "controlwnd/module_command_steps.h"
+#include "ctrl_zol/port/clock.h"
 #include "imagewnd/image_canvas.h"
 #include "layout_cell_stamps.h"
 #include "module_params_fixture.h"
@@ -22,6 +26,7 @@
 #include "presets/preset_time.h"
 #include "teq_alarm_answer.h"
 #include "tsl_answer.h"
+#include "zolemu/check_state_answers.h"
 
 namespace controlwnd_test::module_procs_tests {
 namespace {
@@ -482,31 +487,57 @@ TEST_F(ModuleParams, ClockWindowOfAType17GroupAtTheBackStoresTheBoxOnly) {
     G_GroupLayoutFullScreen[3] = 0;
 }
 
-TEST_F(ModuleParams, DialogCommandsOpenTheirDialogsInTheirBrackets) {
-    tmodule& m = Module(17, 0x20120101, 4, 2);
+// Test Read SDI Status runs the capture dialog outside the panel bracket: its Start shows input 0 in
+// image 1, switches the monitor to group 1 and writes the table of the module's samples.
+TEST_F(ModuleParams, TestReadSDIStatusRunsTheCaptureDialog) {
+    tmodule& m = Module(13, 0x20120101, 4, 2);
     Window();
-    G_V.G_nSID = 1;
-    m.SetExtOutputWord(0x1234);
-    // Test Read SDI Status: the capture test's dialog, outside the panel bracket.
-    PanelBracketProbe probe(CurrentPanel);
-    D_Option& panel = StalePanel();
-    panel.m_PanelBusy = 0;
-    bool opened = false, busy = true;
+    zolemu::CheckStateAnswers answers;
+    zolemu::StateSeries series;
+    series.style = 13;
+    series.blocks = {{0, 0, 0, 0, 0x3C, 0x3C, 0xA6, 0xA6, 0x0F, 0, 0xF0, 0}};
+    answers.SetSeries(0, series);
+    emu.SetHandler([&](const zolemu::ReceivedFrame& f) {
+        if (auto r = answers.Answer(f)) return r;
+        return model.Answer(f);
+    });
+    ctrl_zol::port::SkipSleepsOnThisThread fast; // the library's pause after each reply
+    QTemporaryDir dir;
+    const auto old = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path().toStdString());
+    StalePanel().m_PanelBusy = 0;
+    UINT opened = 0;
     CDialog::SetModalObserver([&](CDialog& d) {
         CDialog::SetModalObserver(nullptr);
-        opened = dynamic_cast<D_SDIStatus*>(&d) != nullptr;
-        busy = panel.m_PanelBusy != 0;
-        d.EndDialog(IDCANCEL);
+        opened = d.GetTemplateId();
+        guikit::Click(&d, D_SDIStatus::IDC_START);
+        guikit::Click(&d, IDOK);
     });
+    emu.ClearRecords();
     G_pControlWnd->SendMessage(WM_COMMAND, 33048, 0);
     guikit::ProcessEvents();
-    CDialog::SetModalObserver(nullptr);
-    EXPECT_TRUE(opened);
-    EXPECT_FALSE(busy);
-    EXPECT_FALSE(PanelRefreshed());
+    std::ifstream table("File G0_0.TBL", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(table)), {});
+    std::filesystem::current_path(old);
+    EXPECT_EQ(opened, D_SDIStatus::IDD);
     EXPECT_TRUE(ContractCalls().empty());
+    EXPECT_FALSE(PanelRefreshed());
+    EXPECT_NE(text.find("\r\n 0.0> 1 0 1 0 0 1 23C\r\n"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 26), "5780.0> 1 0 1 0 0 1 23C\r\n;");
+    EXPECT_EQ(answers.Queries(0), 4 + 3 * 289);
+    const auto sent = Raw(emu);
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(std::vector<std::vector<uint8_t>>(sent.begin(), sent.begin() + 2), FramesOf([&](CZOL_Net& t) {
+                  t.Tessel_SelectVideoSource(0, 0, 0, 0);
+                  t.RUV_AudioMonitor(0, m.B_AudioMonitorEnable[0], m.B_AudioMonitorEnable[1],
+                                     m.B_AudioMonitorSource, m.B_AudioMonitorAudio, m.B_AudioMonitorImage, 0);
+              }));
+    EXPECT_EQ(clock->Sleeps(), std::vector<DWORD>(290, 1000));
+    emu.SetHandler([this](const zolemu::ReceivedFrame& f) { return model.Answer(f); }); // answers goes
+
     m.I_Style = 15;
     ContractCalls().clear();
+    emu.ClearRecords();
     Command(33374);
     EXPECT_TRUE(ContractCalls().empty());
     EXPECT_TRUE(emu.Frames().empty());
