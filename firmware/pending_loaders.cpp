@@ -18,6 +18,3 @@ BOOL NotBuilt(const char* loader) {
 BOOL D_UpdataBIOS::Upload_8668() {
     return NotBuilt("Upload_8668");
 }
-BOOL D_UpdataBIOS::UpdateHYD2x2vUB1601() {
-    return NotBuilt("UpdateHYD2x2vUB1601");
-}

@@ -1,5 +1,6 @@
 // The scaler chips' firmware: gm1601 and ST8028 files written into the control board, then each ticked
-// chip told to program itself from it; newer ST8028 boards take the image packet by packet.
+// chip told to program itself from it; newer ST8028 boards take the image packet by packet. The
+// HYD2x2v upper board's two gm1601 chips are loaded one at a time through their ISP monitor.
 #include <strings.h>
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "moduledb/mirror/firmware_files.h"
 #include "moduledb/tables/globals.h"
 #include "platform/clock.h"
+#include "platform/sound.h"
 #include "platform/user_dialogs.h"
 #include "startup/discovery.h"
 
@@ -339,4 +341,46 @@ bool D_UpdataBIOS::SendST8028Packets(int id, int chip, std::vector<uint8_t>& ima
         if (bar) bar->SetPos(static_cast<int>(at / 1024));
     }
     return true;
+}
+
+BOOL D_UpdataBIOS::UpdateHYD2x2vUB1601() {
+    BYTE a[4] = {};
+    m_CBIP.GetAddress(a[0], a[1], a[2], a[3]);
+    DWORD address = DWORD(a[0]) << 24 | DWORD(a[1]) << 16 | DWORD(a[2]) << 8 | a[3];
+    if (address == 0) return FALSE;
+    char text[32];
+    std::snprintf(text, sizeof text, "%d.%d.%d.%d", a[0], a[1], a[2], a[3]);
+    FreeIPTable({&address, 1});
+    Trace("Connect");
+    const FirmwareFile& file = m_Files[kHYD2x2vUB1601];
+    if (!HexToBin(file.path, file.name, 3)) {
+        MessageBox(this, "Open " + file.path + " error!!", "Error", MB_ICONHAND);
+        return FALSE;
+    }
+    unsigned char found[3] = {};
+    CZOL_Net& net = G_ZOLNet[kScratchLink];
+    if (!net.NetConnect_IPEPC(text, found, 0)) return FALSE;
+    ScratchLink scratch(false);
+    scratch.Open();
+    const int id = found[0];
+    for (int c = 0; c < 2; ++c) {
+        if (!Checked(IDC_CHIP1 + static_cast<UINT>(c))) continue;
+        const std::string failed = "Update gm1601 chip " + std::to_string(c + 1) + " Error...";
+        unsigned char info[1] = {static_cast<unsigned char>(c)};
+        if (!net.RUV_ANY(id, kChipProgram, info, 0)) {
+            scratch.Close();
+            MessageBox(this, failed, "Error", MB_ICONHAND);
+            return FALSE;
+        }
+        Trace("Set chip " + std::to_string(c + 1) + " CMD OK");
+        if (!UpdateOstrellISP()) {
+            scratch.Close();
+            MessageBox(this, failed, "Error", MB_ICONHAND);
+            return FALSE;
+        }
+    }
+    scratch.Close();
+    Beep(800, 50);
+    MessageBox(this, "Reboot HYD2x2v!!", "Warning", MB_ICONEXCLAMATION);
+    return TRUE;
 }

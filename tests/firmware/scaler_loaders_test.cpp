@@ -1,15 +1,20 @@
 // The scaler chip loaders at the emulator: the gm1601 file into the CB and the chip commands, the
 // ST8028 packets (each one block of the converted image, checked with binascii.crc_hqx), the name and
-// board checks, and the progress window and scratch link gone on every way out.
+// board checks, the HYD2x2v upper board's chips switched and loaded through their ISP monitors, and
+// the progress window and scratch link gone on every way out.
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
 #include "../controlwnd/trace_capture.h"
+#include "ctrl_zol/port/clock.h"
 #include "firmware/version_search.h"
 #include "hex_lines.h"
 #include "platform/clock.h"
+#include "platform/sound.h"
 #include "upload_fixture.h"
+#include "zolemu/chip_switch.h"
+#include "zolemu/isp_monitor.h"
 
 namespace firmware_test::scaler_loaders_tests {
 namespace {
@@ -347,7 +352,8 @@ TEST_F(ScalerTest, St8028WithoutTheCBBoxOrOnTheCOMRoadSendsNothing) {
     EXPECT_EQ(emu.DataConnectionCount(), 1);
 }
 
-// The packet walk traces each block; the bar counts kilobytes of the image.
+// The packet walk traces each block; the bar counts kilobytes of the image (a screenshot of the
+// progress window at the pause before the last packet).
 TEST_F(ScalerTest, St8028TracesEachBlockAndMovesTheBar) {
     Module(17, 0x40, false, kNew);
     Prepare(Road::Network);
@@ -363,6 +369,7 @@ TEST_F(ScalerTest, St8028TracesEachBlockAndMovesTheBar) {
             int low = 0, high = 0;
             d.m_pProgress->m_Progress->GetRange(low, high);
             bar.emplace_back(high, d.m_pProgress->m_Progress->GetPos());
+            guikit::SaveScreenshot(d.m_pProgress, "scaler_st8028_packets");
         });
         return d.ST8028();
     }));
@@ -381,6 +388,122 @@ TEST_F(ScalerTest, St8028TracesEachBlockAndMovesTheBar) {
     }
     ASSERT_EQ(bar.size(), 1u);
     EXPECT_EQ(bar[0], std::make_pair(int(total / 1024), int(offset / 1024)));
+}
+
+// CB type 11: the module's serial path switched chip by chip to the upper board's gm1601 chips, each
+// with an ISP monitor of its own behind the CB COM port.
+class UpperBoard : public ScalerTest {
+  protected:
+    void SetUp() override {
+        ScalerTest::SetUp();
+        savedSoftwareDir = G_SoftwareDir;
+        G_SoftwareDir = dir.path();
+        FileOf("ISP4U.IFO", Data(300, 4));
+        chips = {std::make_shared<zolemu::IspMonitor>(), std::make_shared<zolemu::IspMonitor>()};
+        path = std::make_shared<zolemu::ChipSwitch>(
+            std::vector<std::shared_ptr<zolemu::LineDevice>>{chips[0], chips[1]});
+        model.OnChipProgram([p = path](uint8_t chip) { p->Select(chip); });
+        board.SetDevice(path);
+        ASSERT_TRUE(PlugSerialLine(board, kCom));
+        SetBeepHook([this](DWORD f, DWORD ms) { beeps.push_back(f * 1000 + ms); });
+        road_ = Road::Serial; // the polls of the ISP road count on the test clock
+    }
+    void TearDown() override {
+        SetBeepHook(nullptr);
+        model.OnChipProgram(nullptr);
+        board.Stop();
+        G_SoftwareDir = savedSoftwareDir;
+        ScalerTest::TearDown();
+    }
+    BOOL Run(const FirmwareFile& file, const std::string& address, int ticked = 0x3) {
+        const ctrl_zol::port::RecordSleepsOnThisThread polls(2);
+        const FakeClock clock;
+        return Member(0, [&](D& d) {
+            d.m_SelFirmware = 11;
+            d.m_BaudRate = 1;
+            d.m_CBCom.SetCurSel(kCom - 1);
+            d.m_CBIP.SetAddress(ntohl(inet_addr(address.c_str())));
+            d.m_Files[kHYD2x2vUB1601] = file;
+            Tick(d, D::IDC_CHIP1, ticked & 1);
+            Tick(d, D::IDC_CHIP1 + 1, ticked & 2);
+            return d.UpdateHYD2x2vUB1601();
+        });
+    }
+    FirmwareFile Firmware() {
+        return HexFile("KV-HYD2x2V-UB-1601.hex",
+                       HexLine(0, 4, {0, 0}) + DataLines(0, 0x190) + ":00000001FF\n");
+    }
+    static std::vector<std::string> Boxes(const guikit::DialogAnswers& boxes) {
+        std::vector<std::string> out;
+        for (const auto& a : boxes.Asked())
+            out.push_back(a.caption + ": " + a.text);
+        return out;
+    }
+
+    std::string savedSoftwareDir;
+    std::vector<std::shared_ptr<zolemu::IspMonitor>> chips;
+    std::shared_ptr<zolemu::ChipSwitch> path;
+    zolemu::SerialModule board{zolemu::SerialModuleOptions{115200, zolemu::LineRole::Device}};
+    std::vector<DWORD> beeps;
+};
+
+// Chip 1 then chip 2, each selected over the network and then loaded; afterwards each chip's flash is
+// the block image, and the end asks for the reboot with a beep.
+TEST_F(UpperBoard, EachChipIsSwitchedAndLoaded) {
+    Module(17, 0);
+    const FirmwareFile file = Firmware();
+    guikit::DialogAnswers boxes;
+    TraceCapture trace;
+    EXPECT_TRUE(Run(file, emu.Address()));
+    EXPECT_EQ(model.ChipProgramBytes(), (Bytes{0, 1}));
+    EXPECT_EQ(path->Selections(), (std::vector<int>{0, 1}));
+    const Bytes image = ReadWholeFile(ConvertedFilePath(file.name, ".bin"));
+    for (const auto& chip : chips) {
+        EXPECT_TRUE(chip->WaitReset1(2000));
+        EXPECT_EQ(chip->Flash(), image);
+    }
+    EXPECT_EQ(Boxes(boxes),
+              (std::vector<std::string>{"Warning: Reboot module...", "Warning: Reboot module...",
+                                        "Warning: Reboot HYD2x2v!!"}));
+    EXPECT_EQ(beeps, (std::vector<DWORD>{800050, 800050, 800050}));
+    EXPECT_TRUE(trace.Has("Set chip 1 CMD OK"));
+    EXPECT_TRUE(trace.Has("Set chip 2 CMD OK"));
+    EXPECT_FALSE(G_ZOLNet[1].IsOnline());
+}
+
+// Only the ticked chip is switched; a chip whose load fails names itself and the link is closed; a
+// chip command not acknowledged (the module drops the link) does too; address 0.0.0.0 does nothing.
+TEST_F(UpperBoard, FailuresNameTheChipAndCloseTheLink) {
+    Module(17, 0);
+    const FirmwareFile file = Firmware();
+    {
+        SCOPED_TRACE("load fails");
+        chips[1]->Answer(zolemu::IspMonitor::kDebugon, {0x03, 0x0C, 0xF0});
+        guikit::DialogAnswers boxes;
+        EXPECT_FALSE(Run(file, emu.Address(), 0x2));
+        EXPECT_EQ(path->Selections(), (std::vector<int>{1}));
+        EXPECT_EQ(Boxes(boxes), (std::vector<std::string>{"Error: Debugon Error...",
+                                                          "Error: Update gm1601 chip 2 Error..."}));
+        EXPECT_FALSE(G_ZOLNet[1].IsOnline());
+        EXPECT_TRUE(chips[0]->Events().empty());
+    }
+    {
+        SCOPED_TRACE("not acknowledged");
+        model.SetChipProgramAnswer(0);
+        guikit::DialogAnswers boxes;
+        EXPECT_FALSE(Run(file, emu.Address()));
+        EXPECT_EQ(Boxes(boxes), (std::vector<std::string>{"Error: Update gm1601 chip 1 Error..."}));
+        EXPECT_TRUE(chips[0]->Events().empty());
+        EXPECT_FALSE(G_ZOLNet[1].IsOnline());
+    }
+    {
+        SCOPED_TRACE("no address");
+        const int connections = emu.DataConnectionCount();
+        guikit::DialogAnswers boxes;
+        EXPECT_FALSE(Run(file, "0.0.0.0"));
+        EXPECT_TRUE(boxes.Asked().empty());
+        EXPECT_EQ(emu.DataConnectionCount(), connections);
+    }
 }
 
 } // namespace
