@@ -51,11 +51,16 @@ class ScalerTest : public UploadTest {
         s.versionText = version;
         model.SetModule(kId, s);
     }
-    static std::vector<std::string> Texts(const guikit::DialogAnswers& boxes) {
+    // The boxes asked, with their captions in front when `captions`.
+    static std::vector<std::string> Texts(const guikit::DialogAnswers& boxes, bool captions = false) {
         std::vector<std::string> out;
         for (const auto& a : boxes.Asked())
-            out.push_back(a.text);
+            out.push_back(captions ? a.caption + ": " + a.text : a.text);
         return out;
+    }
+    // One box of `message`, or none for "".
+    static std::vector<std::string> Only(const char* message) {
+        return *message ? std::vector<std::string>{message} : std::vector<std::string>{};
     }
     void Tick(D& d, UINT id, bool on) {
         d.CheckDlgButton(static_cast<int>(id), on ? BST_CHECKED : BST_UNCHECKED);
@@ -110,11 +115,7 @@ TEST_P(Gm1601, FramesResultAndMessage) {
         return r;
     });
     EXPECT_EQ(ok, c.ok ? TRUE : FALSE);
-    const auto texts = Texts(boxes);
-    if (*c.message)
-        EXPECT_EQ(texts, std::vector<std::string>{c.message});
-    else
-        EXPECT_TRUE(texts.empty()) << texts[0];
+    EXPECT_EQ(Texts(boxes), Only(c.message));
     EXPECT_EQ(model.ChipProgramBytes(), c.sent);
     const std::string stem = std::string(c.file).substr(0, std::strlen(c.file) - 4);
     const auto cb = store.File(kId, c.stored ? std::string(c.stored) : stem + ".bin");
@@ -159,6 +160,7 @@ const GmCase kGmCases[] = {
      {0, 1}, "KV-HYD2x2V-UB-1601.bin"},
     {"HalvardWrongName", Road::Network, 5, true, 0x3, false, 1, 0, kBDName, false, kCheckAgain, {}},
     {"HalvardSerialSendsNothing", Road::Serial, 5, true, 0x3, false, 1, 0, "KV-HYD2x2v-UB-1601.hex", false, "", {}},
+    {"SerialStyle1", Road::Serial, 1, true, 0x1, false, 1, 0, kBDName, true, "", {0}},
     {"Attached", Road::Attached, 1, true, 0x3, false, 1, 0, "any-name.hex", true, "", {0, 1}},
 };
 // clang-format on
@@ -276,11 +278,7 @@ TEST_P(St8028, PacketsOrTheCB) {
         return d.ST8028();
     });
     EXPECT_EQ(ok, c.ok ? TRUE : FALSE);
-    const auto texts = Texts(boxes);
-    if (*c.message)
-        EXPECT_EQ(texts, std::vector<std::string>{c.message});
-    else
-        EXPECT_TRUE(texts.empty()) << texts[0];
+    EXPECT_EQ(Texts(boxes), Only(c.message));
     const auto packets = model.Packets8028();
     std::vector<int> types;
     for (const auto& p : packets)
@@ -433,12 +431,6 @@ class UpperBoard : public ScalerTest {
         return HexFile("KV-HYD2x2V-UB-1601.hex",
                        HexLine(0, 4, {0, 0}) + DataLines(0, 0x190) + ":00000001FF\n");
     }
-    static std::vector<std::string> Boxes(const guikit::DialogAnswers& boxes) {
-        std::vector<std::string> out;
-        for (const auto& a : boxes.Asked())
-            out.push_back(a.caption + ": " + a.text);
-        return out;
-    }
 
     std::string savedSoftwareDir;
     std::vector<std::shared_ptr<zolemu::IspMonitor>> chips;
@@ -462,7 +454,7 @@ TEST_F(UpperBoard, EachChipIsSwitchedAndLoaded) {
         EXPECT_TRUE(chip->WaitReset1(2000));
         EXPECT_EQ(chip->Flash(), image);
     }
-    EXPECT_EQ(Boxes(boxes),
+    EXPECT_EQ(Texts(boxes, true),
               (std::vector<std::string>{"Warning: Reboot module...", "Warning: Reboot module...",
                                         "Warning: Reboot HYD2x2v!!"}));
     EXPECT_EQ(beeps, (std::vector<DWORD>{800050, 800050, 800050}));
@@ -482,8 +474,8 @@ TEST_F(UpperBoard, FailuresNameTheChipAndCloseTheLink) {
         guikit::DialogAnswers boxes;
         EXPECT_FALSE(Run(file, emu.Address(), 0x2));
         EXPECT_EQ(path->Selections(), (std::vector<int>{1}));
-        EXPECT_EQ(Boxes(boxes), (std::vector<std::string>{"Error: Debugon Error...",
-                                                          "Error: Update gm1601 chip 2 Error..."}));
+        EXPECT_EQ(Texts(boxes, true), (std::vector<std::string>{"Error: Debugon Error...",
+                                                                "Error: Update gm1601 chip 2 Error..."}));
         EXPECT_FALSE(G_ZOLNet[1].IsOnline());
         EXPECT_TRUE(chips[0]->Events().empty());
     }
@@ -492,7 +484,7 @@ TEST_F(UpperBoard, FailuresNameTheChipAndCloseTheLink) {
         model.SetChipProgramAnswer(0);
         guikit::DialogAnswers boxes;
         EXPECT_FALSE(Run(file, emu.Address()));
-        EXPECT_EQ(Boxes(boxes), (std::vector<std::string>{"Error: Update gm1601 chip 1 Error..."}));
+        EXPECT_EQ(Texts(boxes, true), (std::vector<std::string>{"Error: Update gm1601 chip 1 Error..."}));
         EXPECT_TRUE(chips[0]->Events().empty());
         EXPECT_FALSE(G_ZOLNet[1].IsOnline());
     }
