@@ -25,6 +25,7 @@ constexpr uint8_t kSubParameter = 0x83;
 constexpr uint8_t kSubTEQLabel = 0x86;
 constexpr uint8_t kSubTEQMeter = 0x87;
 constexpr uint8_t kChipEpf = 0x0E; // the EPF burn's frames share the parameter command
+constexpr uint8_t kChip8028Packet = 0x0D;
 constexpr size_t kEpfBlock = 513;
 constexpr uint8_t kChipController = 8;
 constexpr uint8_t kChipFlash = 6;
@@ -484,7 +485,9 @@ struct FlashStore::Impl {
 
     std::optional<Reply> OnParameter(const ReceivedFrame& f) {
         const auto& d = f.data;
-        // New-form writes: an 8- or 9-byte head, then the data unframed.
+        // New-form writes: an 8- or 9-byte head, then the data unframed. The ST8028 packets (chip 0x0D)
+        // are the module model's.
+        if (d.size() == 8 && d[1] == 'W' && d[2] == kChip8028Packet) return std::nullopt;
         if (d.size() >= 8 && d[1] == 'W' && (d.size() == 8 || d.size() == 9)) {
             pendingId = f.id;
             memChip = d[2];
@@ -845,6 +848,10 @@ std::vector<std::string> FlashStore::Loaded() {
 
 std::optional<Reply> FlashStore::Impl::Handle(const ReceivedFrame& f) {
     std::unique_lock lk(mu);
+    if (f.rawData && pending == Pending::None) {
+        lk.unlock();
+        return model.Answer(f);
+    }
     if (f.rawData) return OnRaw(f);
     if (!f.valid) return std::nullopt;
     if (f.address == kTextAddress) {

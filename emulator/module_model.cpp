@@ -73,6 +73,13 @@ struct ModuleModel::Impl {
     std::set<std::tuple<int, uint8_t, uint32_t>> refusedReads;
     std::map<std::pair<int, uint8_t>, uint32_t> hdHigh; // the 2310 high address byte by (ID, process)
     int writeAckDelayMs = 100;
+    int chipProgramAnswered = -1;
+    int chipProgramDelayMs = 0;
+    std::vector<uint8_t> chipProgramBytes;
+    std::function<void(uint8_t)> onChipProgram;
+    std::vector<Packet8028> packets8028;
+    std::set<size_t> refusedPackets8028;
+    std::optional<Packet8028> pending8028; // the head taken, its block still to come
     int refuseEEPROM = 0;
     ReleaseListener release;
     std::thread greeter;
@@ -220,6 +227,21 @@ struct ModuleModel::Impl {
         const uint8_t nIC = d[2];
         const uint8_t page = d[3];
         const uint32_t address = static_cast<uint32_t>(d[4] | (d[5] << 8));
+        if (d[1] == 'W' && d.size() == 8 && d[2] == 0x0D) {
+            Packet8028 p;
+            p.id = id;
+            p.chip = d[3];
+            p.type = static_cast<uint16_t>(d[4] | (d[5] << 8));
+            const size_t length = static_cast<size_t>(d[6] | (d[7] << 8));
+            if (length == 0) {
+                packets8028.push_back(p);
+                return Bytes(Ack(m.status));
+            }
+            pending8028 = p;
+            Reply r;
+            r.rawFollows = length;
+            return r;
+        }
         if (d[1] == 'W') {
             const bool oldForm = (d.size() == 7u + d[6] && DateOfEntry(m.versionText, 0) <= 0x20051230) ||
                                  (d.size() != 8 && d.size() != 9);
@@ -252,6 +274,30 @@ struct ModuleModel::Impl {
         auto ack = Ack(refusedReads.count({id, nIC, address}) ? uint8_t(0xFF) : m.status);
         out.insert(out.end(), ack.begin(), ack.end());
         return Bytes(out);
+    }
+
+    // The block behind an 8028 packet head, acknowledged once it is all in.
+    Reply Block8028(const ReceivedFrame& f) {
+        Packet8028 p = *pending8028;
+        pending8028.reset();
+        p.block = f.data;
+        const size_t index = packets8028.size();
+        p.refused = refusedPackets8028.erase(index) > 0;
+        packets8028.push_back(p);
+        return Bytes(Ack(p.refused ? uint8_t(0) : Setup(p.id).status));
+    }
+
+    Reply ChipProgram(const ReceivedFrame& f, const ModuleSetup& m) {
+        chipProgramBytes.push_back(f.data[2]);
+        if (onChipProgram) onChipProgram(f.data[2]);
+        if (chipProgramAnswered >= 0 && chipProgramBytes.size() > static_cast<size_t>(chipProgramAnswered)) {
+            Reply r;
+            r.closeAfter = true;
+            return r;
+        }
+        Reply r = Bytes(Ack(m.status));
+        r.delayMs = chipProgramDelayMs;
+        return r;
     }
 
     Reply Address(const ReceivedFrame& f, ModuleSetup& m) {
@@ -375,6 +421,32 @@ void ModuleModel::SetWriteAckDelay(int ms) {
     impl_->writeAckDelayMs = ms;
 }
 
+void ModuleModel::SetChipProgramAnswer(int answered, int delayMs) {
+    std::lock_guard lk(impl_->mu);
+    impl_->chipProgramAnswered = answered;
+    impl_->chipProgramDelayMs = delayMs;
+}
+
+std::vector<uint8_t> ModuleModel::ChipProgramBytes() {
+    std::lock_guard lk(impl_->mu);
+    return impl_->chipProgramBytes;
+}
+
+void ModuleModel::OnChipProgram(std::function<void(uint8_t chip)> action) {
+    std::lock_guard lk(impl_->mu);
+    impl_->onChipProgram = std::move(action);
+}
+
+std::vector<ModuleModel::Packet8028> ModuleModel::Packets8028() {
+    std::lock_guard lk(impl_->mu);
+    return impl_->packets8028;
+}
+
+void ModuleModel::RefusePacket8028(size_t index) {
+    std::lock_guard lk(impl_->mu);
+    impl_->refusedPackets8028.insert(index);
+}
+
 bool ModuleModel::ListenForRelease() {
     return impl_->release.Start(impl_->emulator.Address(), kReleasePort);
 }
@@ -388,6 +460,10 @@ bool ModuleModel::WaitReleaseDatagrams(size_t n, int timeoutMs) {
 }
 
 std::optional<Reply> ModuleModel::Answer(const ReceivedFrame& f) {
+    if (f.rawData) {
+        std::lock_guard lk(impl_->mu);
+        return impl_->pending8028 ? impl_->Block8028(f) : Reply{};
+    }
     if (!f.valid || f.data.empty()) return std::nullopt;
     if (f.group == kGroupQuery && f.id != kBroadcastId) {
         std::lock_guard lk(impl_->mu);
@@ -417,6 +493,7 @@ std::optional<Reply> ModuleModel::Answer(const ReceivedFrame& f) {
     case 0x84:
         return impl_->VideoAudio(m);
     case 0x82:
+        if (f.data.size() >= 3 && f.data[1] == 10) return impl_->ChipProgram(f, m);
         if (f.data.size() == 4 && f.data[1] == 3 && impl_->refuseEEPROM > 0) {
             --impl_->refuseEEPROM;
             return Bytes(Ack(0));

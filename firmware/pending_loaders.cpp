@@ -18,12 +18,3 @@ BOOL NotBuilt(const char* loader) {
 BOOL D_UpdataBIOS::Upload_8668() {
     return NotBuilt("Upload_8668");
 }
-BOOL D_UpdataBIOS::gm1601() {
-    return NotBuilt("gm1601");
-}
-BOOL D_UpdataBIOS::ST8028() {
-    return NotBuilt("ST8028");
-}
-BOOL D_UpdataBIOS::UpdateHYD2x2vUB1601() {
-    return NotBuilt("UpdateHYD2x2vUB1601");
-}

@@ -207,9 +207,12 @@ TEST_F(Settings, FirmwarePacketFrames) {
     EXPECT_EQ(net->FWPerPacket_8028(kId, 3, 1, 5106, tooLong.data()), 0);
     EXPECT_EQ(net->FWPerPacket_EPF(kId, 1, 4, 0x1234, 0, nullptr), 1);
     const auto frames = emu.Frames();
-    ASSERT_EQ(frames.size(), 2u);
+    ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames[0].data, (Bytes{0x83, 0x57, 0x0D, 0x03, 0x02, 0x01, 0x06, 0x00}));
-    EXPECT_EQ(frames[1].raw,
+    // The block follows the head unframed, taken by the emulator as the packet's data.
+    EXPECT_TRUE(frames[1].rawData);
+    EXPECT_EQ(frames[1].data, packet);
+    EXPECT_EQ(frames[2].raw,
               (Bytes{0x55, 0xAA, 0x1F, 0xE0, 0x07, 0xF8, 0x83, 0x57, 0x0E, 0x01, 0x04, 0x12, 0x34, 0x00}));
 }
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -66,6 +67,26 @@ class ModuleModel {
     void RefuseEEPROMCommands(int times);
     // A new-form write sends its data unframed after the header; the header is acknowledged this late.
     void SetWriteAckDelay(int ms);
+
+    // The scaler chip command (RUV_ANY type 10): the first `answered` (every one when negative) are
+    // acknowledged `delayMs` late; the next is never answered and the data link is closed instead, as
+    // a module that gave up. The chip bytes as received.
+    void SetChipProgramAnswer(int answered, int delayMs = 0);
+    std::vector<uint8_t> ChipProgramBytes();
+    // Runs with each chip byte as the command arrives, before it is answered (a ChipSwitch selects).
+    void OnChipProgram(std::function<void(uint8_t chip)> action);
+
+    // The ST8028 firmware packets (83 'W' 0D chip, type, length, then the block unframed), in order.
+    struct Packet8028 {
+        int id = 0;
+        uint8_t chip = 0;
+        uint16_t type = 0;
+        std::vector<uint8_t> block;
+        bool refused = false;
+    };
+    std::vector<Packet8028> Packets8028();
+    // The packet received as number `index` (from 0) is refused once (status 0).
+    void RefusePacket8028(size_t index);
 
     // Release datagrams received on UDP 60528 of the emulator's address.
     bool ListenForRelease();

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -196,6 +197,9 @@ class D_UpdataBIOS : public CDialog {
     virtual BOOL gm1601();
     virtual BOOL ST8028();
     virtual BOOL UpdateHYD2x2vUB1601();
+    // Each ticked scaler chip told to program itself from the CB's file (RUV_ANY type 10); boards of
+    // two chips untick chips 3 and 4. False at the first chip not acknowledged (its box shown).
+    BOOL ProgramScalerChips(int link, int id, BOOL st8028);
     // The network chip's firmware with the PC as its boot server for one job: style 8 answers the
     // RS232 boot menu first, style 10 asks the module for its burn mode over TCP.
     virtual BOOL BurnAX11015CB_MainFuntion();
@@ -316,6 +320,18 @@ class D_UpdataBIOS : public CDialog {
     std::string m_strSerial, m_strAlias, m_strAssetID, m_strDescription;
 
   private:
+    // The gm1601 file converted in the data folder, and its name in the CB.
+    struct Gm1601Files {
+        std::string converted, cbName;
+    };
+    // Box 1647: the file into the CB (mode 1); then the chips programmed. `close` ends the road's link.
+    BOOL Gm1601ThroughCB(int link, int id, const Gm1601Files& files, bool serial,
+                         const std::function<void()>& close);
+    // The ST8028 block image to `chip`, one block a packet; false when a packet failed.
+    bool SendST8028Packets(int id, int chip, std::vector<uint8_t>& image);
+    // Field 1498's module on the scratch link ("Connect Error..." when it does not answer); false also
+    // for an empty address.
+    bool ConnectOthersByNetwork(int* id);
     // Field 1498 as "%d.%d.%d.%d" (and as a host-order word).
     std::string OthersAddress(DWORD* address);
     BYTE ToolLinkKind() const;
