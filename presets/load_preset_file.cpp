@@ -194,7 +194,8 @@ void D_Option::LoadPresetFile(const std::string& path, int mode) {
     }
     if (static_cast<signed char>(net.m_BoardClass[id]) < 1 && !ImportPresetINI(link, id, path)) return;
 
-    const PresetFileKind kind = ChoosePresetFileKind(path, t.family, G_CurGroup.current);
+    const PresetFileKind kind =
+        ChoosePresetFileKind(path, t.family, G_CurGroup.current, net.m_BoardClass[id]);
     if (kind == PresetFileKind::NewFamily) {
         const BOOL read = t.family == 15 || (t.type >= 17 && t.type <= 20)
                               ? ::LoadPresetFile(link, id, sid, path, 1)

@@ -88,7 +88,7 @@ const char* const kTwoLinkGroup = "board 127.0.0.2\nmodule 0 13\n"
 
 // A group preset saved from the Option panel on a group across two links: each member's preset goes
 // to its own board and into its own link's mirror, and the load finds both members' files and loads
-// each on its own board.
+// each on its own board, the older family-9 member's file read in the layout its board wrote.
 TEST_F(WallRun, AGroupPresetAcrossTwoLinksGoesToEachMembersOwnBoard) {
     StartWall(kTwoLinkGroup);
     Ini("127.0.0.2", "127.0.0.3");
@@ -99,15 +99,14 @@ TEST_F(WallRun, AGroupPresetAcrossTwoLinksGoesToEachMembersOwnBoard) {
     EXPECT_NE(log.find("window  Option command 1035\ndialog 332"), std::string::npos) << log;
     EXPECT_NE(log.find(kClosedControlWindow), std::string::npos) << log;
     EXPECT_EQ(log.find("losing"), std::string::npos) << log;
+    EXPECT_EQ(log.find("CRC 16 failure"), std::string::npos) << log;
     for (const char* address : {"127.0.0.2", "127.0.0.3"}) {
         SCOPED_TRACE(address);
         const std::vector<std::string> ops = FileOps(BoardAt(address).Emu(), 0);
         EXPECT_EQ(std::count(ops.begin(), ops.end(), "0 walk2.GP1"), 1) << "its own preset written once";
         EXPECT_TRUE(BoardAt(address).Store().File(0, "walk2.GP1").has_value());
-        if (std::string(address) == "127.0.0.2") {
-            const auto stored = std::find(ops.begin(), ops.end(), "0 walk2.GP1");
-            EXPECT_EQ(std::count(stored, ops.end(), "1 walk2.GP1"), 1) << "then loaded by its module";
-        }
+        const auto stored = std::find(ops.begin(), ops.end(), "0 walk2.GP1");
+        EXPECT_EQ(std::count(stored, ops.end(), "1 walk2.GP1"), 1) << "then loaded by its module";
     }
 }
 
@@ -136,11 +135,15 @@ TEST_F(WallRun, TheBriefingPlaysAGroupPresetSavedFromThePanel) {
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("losing"), std::string::npos) << log;
-    // The played entry went to the group loader: the first member's module loads its own file.
-    const std::vector<std::string> ops = FileOps(BoardAt("127.0.0.2").Emu(), 0);
-    const auto stored = std::find(ops.begin(), ops.end(), "0 walk2.GP1");
-    ASSERT_NE(stored, ops.end());
-    EXPECT_EQ(std::count(stored, ops.end(), "1 walk2.GP1"), 1);
+    EXPECT_EQ(log.find("CRC 16 failure"), std::string::npos) << log;
+    // The played entry went to the group loader: each member's module loads its own file.
+    for (const char* address : {"127.0.0.2", "127.0.0.3"}) {
+        SCOPED_TRACE(address);
+        const std::vector<std::string> ops = FileOps(BoardAt(address).Emu(), 0);
+        const auto stored = std::find(ops.begin(), ops.end(), "0 walk2.GP1");
+        ASSERT_NE(stored, ops.end());
+        EXPECT_EQ(std::count(stored, ops.end(), "1 walk2.GP1"), 1);
+    }
     EXPECT_TRUE(fs::exists(shot));
     std::ifstream ini(IniPath());
     const std::string text{std::istreambuf_iterator<char>(ini), {}};
