@@ -110,6 +110,38 @@ TEST_F(WallRun, AGroupPresetAcrossTwoLinksGoesToEachMembersOwnBoard) {
     }
 }
 
+// The group load commands ("zp ... l "name"") a board received.
+int GroupLoads(zolemu::Emulator& emu, const std::string& name) {
+    int n = 0;
+    for (const auto& f : emu.Frames()) {
+        const std::string text(f.data.begin(), f.data.end());
+        if (text.find("zp ") != std::string::npos && text.find("\"" + name + "\"") != std::string::npos) ++n;
+    }
+    return n;
+}
+
+// Two ZOL-8000 boards of one group, each module on its own link under another ID: the saved preset goes
+// to each board, and the load tells each link's modules, the first member's and the other's, to load it.
+TEST_F(WallRun, AZOL8000GroupAcrossTwoLinksLoadsOnEachBoard) {
+    StartWall("board 127.0.0.2\nmodule 0 17\nboard 127.0.0.3\nmodule 1 17\n"
+              "group 0 127.0.0.2:0.0 127.0.0.3:1.0\n");
+    Ini("127.0.0.2", "127.0.0.3");
+    const std::string save = "window \" Option\" command 1036\ndialog 332 text 1272 walk2\ndialog 332 1\n";
+    const std::string load =
+        "window \" Option\" command 1035\ndialog 332 pick 1448 walk2.GP1\ndialog 332 1\n";
+    ASSERT_EQ(Run(std::string(kFoundAndReported) + save + load + kCloseControlWindow + "box IDNO\n"),
+              kSeenExit)
+        << log;
+    EXPECT_NE(log.find("window  Option command 1035\ndialog 332"), std::string::npos) << log;
+    EXPECT_EQ(log.find("losing"), std::string::npos) << log;
+    for (const auto& [address, id] : {std::pair{"127.0.0.2", 0}, std::pair{"127.0.0.3", 1}}) {
+        SCOPED_TRACE(address);
+        const std::vector<std::string> ops = FileOps(BoardAt(address).Emu(), id);
+        EXPECT_EQ(std::count(ops.begin(), ops.end(), "0 walk2.GP1"), 1) << "its own preset written once";
+        EXPECT_EQ(GroupLoads(BoardAt(address).Emu(), "walk2.GP1"), 1) << "its link told once to load it";
+    }
+}
+
 // A group list of the Briefing on the same group: a group preset saved from the Option panel, the
 // Briefing opened by its command (the menu greys Layout 6 in group view), two entries added with the
 // group preset picked by "...", Play by hand, Stop, OK and the list left unsaved. The played entry goes
