@@ -64,26 +64,37 @@ bool ValidGroup(int g) {
     return g >= 0 && g < kMaxGroups;
 }
 
-bool FirstMemberIs(int g, int id, int sid) {
-    if (!ValidGroup(g) || G_GroupHeader.memberCount[g] < 1) return false;
-    const tgroupmember& first = G_GroupMember[g][0];
-    return first.id == id && (sid < 0 || first.sid == sid);
+int MemberCount(int g) {
+    return ValidGroup(g) ? std::clamp<int>(G_GroupHeader.memberCount[g], 0, kMaxGroupMembers) : 0;
 }
 
-// The entries of group g that are module `id`.
-std::vector<int> OwnMembers(int g, int id) {
+// The first member of group g on the module's link tells that link's modules of the group to load: a
+// group across links has one such member per link.
+bool FirstMemberIs(int g, const Load& t, int sid) {
+    for (int j = 0; j < MemberCount(g); ++j) {
+        const tgroupmember& m = G_GroupMember[g][j];
+        if (m.linkIndex + 1 == t.link) return m.id == t.id && (sid < 0 || m.sid == sid);
+    }
+    return false;
+}
+
+// The entries of group g that are the module, on its own link.
+std::vector<int> OwnMembers(int g, const Load& t) {
     std::vector<int> out;
-    if (!ValidGroup(g)) return out;
-    const int count = std::clamp<int>(G_GroupHeader.memberCount[g], 0, kMaxGroupMembers);
-    for (int j = 0; j < count; ++j)
-        if (G_GroupMember[g][j].id == id && G_GroupMember[g][j].group == g) out.push_back(j);
+    for (int j = 0; j < MemberCount(g); ++j) {
+        const tgroupmember& m = G_GroupMember[g][j];
+        if (m.linkIndex + 1 == t.link && m.id == t.id && m.group == g) out.push_back(j);
+    }
     return out;
 }
 
-DWORD FirstMemberDate(const Load& t, int g) {
-    if (!ValidGroup(g) || G_GroupHeader.memberCount[g] < 1) return 0;
-    const int first = G_GroupMember[g][0].id;
-    return first < kModuleIDs ? G_ZOLNet[t.link].m_BIOSver[first] : 0;
+// The firmware date of the group's first member, read on that member's own link.
+DWORD FirstMemberDate(int g) {
+    if (MemberCount(g) < 1) return 0;
+    const tgroupmember& first = G_GroupMember[g][0];
+    const int link = first.linkIndex + 1;
+    if (link < 1 || link >= kLinkSlots || first.id >= kModuleIDs) return 0;
+    return G_ZOLNet[link].m_BIOSver[first.id];
 }
 
 // The name of the file on the module: the path less the module's mirror folder. Empty for a file that
@@ -116,8 +127,8 @@ bool ReadOlderFile(D_Option& o, const Load& t, const std::string& path) {
 // The rules of the module's own load, first match; 1 when the module took the file.
 int ModuleSideLoad(D_Option& o, const Load& t, const std::string& name) {
     const int g = G_CurGroup.current;
-    const DWORD fw = FirstMemberDate(t, g);
-    const std::vector<int> members = OwnMembers(g, t.id);
+    const DWORD fw = FirstMemberDate(g);
+    const std::vector<int> members = OwnMembers(g, t);
     const bool newer = t.type >= 17 && t.type <= 20;
     const bool broadcastOn = G_UseBroadcastLoadFile == 1;
     const int go = t.m.B_GroupIndex[t.sid];
@@ -140,7 +151,7 @@ int ModuleSideLoad(D_Option& o, const Load& t, const std::string& name) {
         const bool latest = name == "Latest";
         if (!o.IsModulePresetFile(t.id, t.sid, name) && !latest) return 0;
         // Only the first member of the output's group tells the group; the others count as loaded.
-        if (!FirstMemberIs(go, t.id, t.sid) || t.mode != 1) return 1;
+        if (!FirstMemberIs(go, t, t.sid) || t.mode != 1) return 1;
         if (t.type == 19 && latest) {
             if (!members.empty() && !MemberLoad(t, g, members.front(), "Latest")) return 0;
         } else if (!(t.type == 18 && latest && t.m.B_BoardOption[kSlotOptH] == 1)) {
@@ -154,7 +165,7 @@ int ModuleSideLoad(D_Option& o, const Load& t, const std::string& name) {
     }
     if (t.family == 15 && broadcastOn && fw > kMemberLoadDate) {
         if (!o.IsModulePresetFile(t.id, t.sid, name)) return 0;
-        if (FirstMemberIs(go, t.id, -1) && !GroupLoad(t, go, name, 0)) return 0;
+        if (FirstMemberIs(go, t, -1) && !GroupLoad(t, go, name, 0)) return 0;
         return 1;
     }
     if ((t.family == 15 && fw > kMemberLoadDate) || newer) {
@@ -194,7 +205,8 @@ void D_Option::LoadPresetFile(const std::string& path, int mode) {
     }
     if (static_cast<signed char>(net.m_BoardClass[id]) < 1 && !ImportPresetINI(link, id, path)) return;
 
-    const PresetFileKind kind = ChoosePresetFileKind(path, t.family, G_CurGroup.current);
+    const PresetFileKind kind =
+        ChoosePresetFileKind(path, t.family, G_CurGroup.current, net.m_BoardClass[id]);
     if (kind == PresetFileKind::NewFamily) {
         const BOOL read = t.family == 15 || (t.type >= 17 && t.type <= 20)
                               ? ::LoadPresetFile(link, id, sid, path, 1)

@@ -80,7 +80,9 @@ void Repaint(const Run& r, bool openOnly) {
 bool Reload(const Run& r, const std::string& path) {
     // The older files and the INI texts stay as the loader decoded them: the module database reads
     // only the binary layouts.
-    if (ChoosePresetFileKind(path, r.family, G_CurGroup.current) != PresetFileKind::NewFamily) return true;
+    if (ChoosePresetFileKind(path, r.family, G_CurGroup.current, G_ZOLNet[r.link].m_BoardClass[r.id]) !=
+        PresetFileKind::NewFamily)
+        return true;
     const bool own = r.family == 15 || r.type == 17 || r.type == 18 || r.type == 19;
     return own ? LoadPresetFile(r.link, r.id, r.sid, path, 1) != 0
                : LoadPresetFile(r.link, r.id, 0, path, 0) != 0;

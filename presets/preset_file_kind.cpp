@@ -43,7 +43,7 @@ bool IsLatestPresetPath(const std::string& path) {
     return n >= 6 && path.compare(n - 6, 6, "Latest") == 0;
 }
 
-PresetFileKind ChoosePresetFileKind(const std::string& path, int family, int groupIndex) {
+PresetFileKind ChoosePresetFileKind(const std::string& path, int family, int groupIndex, int boardClass) {
     const std::string four = Tail(path, 4);
     const std::string group = GroupText(groupIndex);
     const bool groupFile = SameIgnoringCase(Tail(path, group.size()), group);
@@ -52,7 +52,9 @@ PresetFileKind ChoosePresetFileKind(const std::string& path, int family, int gro
                                     [&](const char* e) { return four == e; });
     if (!listed && !special) return PresetFileKind::Text;
     const bool newFamily = family == 13 || family >= 15;
-    return newFamily && special ? PresetFileKind::NewFamily : PresetFileKind::Older;
+    // A board of class 2 or 3 keeps its group presets in the module layout, whatever its family.
+    const bool moduleLayout = groupFile && (boardClass == 2 || boardClass == 3);
+    return (newFamily && special) || moduleLayout ? PresetFileKind::NewFamily : PresetFileKind::Older;
 }
 
 bool PresetTrailerPasses(const BYTE* bytes, int size, int boardClass) {

@@ -61,13 +61,14 @@ void RefitAndSend(W_ControlWnd& wnd, int link, int id, int n, int i) {
 
 void RunAspectCommand(W_ControlWnd& wnd, AspectCommand c) {
     ShowWaitCursor();
-    const int link = G_V.G_nCom;
-    if (G_IsSystem_agi != 1 || link < 0 || link >= kLinkSlots || G_LinkInUse[link] != 1) return;
+    const int current = G_V.G_nCom;
+    if (G_IsSystem_agi != 1 || current < 0 || current >= kLinkSlots || G_LinkInUse[current] != 1) return;
     const int sid = std::clamp(G_V.G_nSID, 0, kOutputs - 1);
-    const int g = G_Module[link][G_V.G_nID].B_GroupIndex[sid];
+    const int g = G_Module[current][G_V.G_nID].B_GroupIndex[sid];
     if (g >= kMaxGroups || G_GroupFullScreen[g]) return;
     const bool ratio = c == AspectCommand::Ratio4x3 || c == AspectCommand::Ratio16x9;
-    ForEachGroupMember(g, [&](int, int id, int n) {
+    // Each member on its own link.
+    ForEachGroupMember(g, [&](int link, int id, int n) {
         tmodule& m = G_Module[link][id];
         if ((m.I_Style & 0x7F) == 19 || m.I_Style == 20) return;
         const bool autoAspect = G_ProductMode == 2 && ModuleBIOSDate(link, id) >= kAutoAspectDate;

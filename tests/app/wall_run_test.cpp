@@ -88,7 +88,7 @@ const char* const kTwoLinkGroup = "board 127.0.0.2\nmodule 0 13\n"
 
 // A group preset saved from the Option panel on a group across two links: each member's preset goes
 // to its own board and into its own link's mirror, and the load finds both members' files and loads
-// each on its own board.
+// each on its own board, the older family-9 member's file read in the layout its board wrote.
 TEST_F(WallRun, AGroupPresetAcrossTwoLinksGoesToEachMembersOwnBoard) {
     StartWall(kTwoLinkGroup);
     Ini("127.0.0.2", "127.0.0.3");
@@ -99,15 +99,46 @@ TEST_F(WallRun, AGroupPresetAcrossTwoLinksGoesToEachMembersOwnBoard) {
     EXPECT_NE(log.find("window  Option command 1035\ndialog 332"), std::string::npos) << log;
     EXPECT_NE(log.find(kClosedControlWindow), std::string::npos) << log;
     EXPECT_EQ(log.find("losing"), std::string::npos) << log;
+    EXPECT_EQ(log.find("CRC 16 failure"), std::string::npos) << log;
     for (const char* address : {"127.0.0.2", "127.0.0.3"}) {
         SCOPED_TRACE(address);
         const std::vector<std::string> ops = FileOps(BoardAt(address).Emu(), 0);
         EXPECT_EQ(std::count(ops.begin(), ops.end(), "0 walk2.GP1"), 1) << "its own preset written once";
         EXPECT_TRUE(BoardAt(address).Store().File(0, "walk2.GP1").has_value());
-        if (std::string(address) == "127.0.0.2") {
-            const auto stored = std::find(ops.begin(), ops.end(), "0 walk2.GP1");
-            EXPECT_EQ(std::count(stored, ops.end(), "1 walk2.GP1"), 1) << "then loaded by its module";
-        }
+        const auto stored = std::find(ops.begin(), ops.end(), "0 walk2.GP1");
+        EXPECT_EQ(std::count(stored, ops.end(), "1 walk2.GP1"), 1) << "then loaded by its module";
+    }
+}
+
+// The group load commands ("zp ... l "name"") a board received.
+int GroupLoads(zolemu::Emulator& emu, const std::string& name) {
+    int n = 0;
+    for (const auto& f : emu.Frames()) {
+        const std::string text(f.data.begin(), f.data.end());
+        if (text.find("zp ") != std::string::npos && text.find("\"" + name + "\"") != std::string::npos) ++n;
+    }
+    return n;
+}
+
+// Two ZOL-8000 boards of one group, each module on its own link under another ID: the saved preset goes
+// to each board, and the load tells each link's modules, the first member's and the other's, to load it.
+TEST_F(WallRun, AZOL8000GroupAcrossTwoLinksLoadsOnEachBoard) {
+    StartWall("board 127.0.0.2\nmodule 0 17\nboard 127.0.0.3\nmodule 1 17\n"
+              "group 0 127.0.0.2:0.0 127.0.0.3:1.0\n");
+    Ini("127.0.0.2", "127.0.0.3");
+    const std::string save = "window \" Option\" command 1036\ndialog 332 text 1272 walk2\ndialog 332 1\n";
+    const std::string load =
+        "window \" Option\" command 1035\ndialog 332 pick 1448 walk2.GP1\ndialog 332 1\n";
+    ASSERT_EQ(Run(std::string(kFoundAndReported) + save + load + kCloseControlWindow + "box IDNO\n"),
+              kSeenExit)
+        << log;
+    EXPECT_NE(log.find("window  Option command 1035\ndialog 332"), std::string::npos) << log;
+    EXPECT_EQ(log.find("losing"), std::string::npos) << log;
+    for (const auto& [address, id] : {std::pair{"127.0.0.2", 0}, std::pair{"127.0.0.3", 1}}) {
+        SCOPED_TRACE(address);
+        const std::vector<std::string> ops = FileOps(BoardAt(address).Emu(), id);
+        EXPECT_EQ(std::count(ops.begin(), ops.end(), "0 walk2.GP1"), 1) << "its own preset written once";
+        EXPECT_EQ(GroupLoads(BoardAt(address).Emu(), "walk2.GP1"), 1) << "its link told once to load it";
     }
 }
 
@@ -136,11 +167,15 @@ TEST_F(WallRun, TheBriefingPlaysAGroupPresetSavedFromThePanel) {
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("losing"), std::string::npos) << log;
-    // The played entry went to the group loader: the first member's module loads its own file.
-    const std::vector<std::string> ops = FileOps(BoardAt("127.0.0.2").Emu(), 0);
-    const auto stored = std::find(ops.begin(), ops.end(), "0 walk2.GP1");
-    ASSERT_NE(stored, ops.end());
-    EXPECT_EQ(std::count(stored, ops.end(), "1 walk2.GP1"), 1);
+    EXPECT_EQ(log.find("CRC 16 failure"), std::string::npos) << log;
+    // The played entry went to the group loader: each member's module loads its own file.
+    for (const char* address : {"127.0.0.2", "127.0.0.3"}) {
+        SCOPED_TRACE(address);
+        const std::vector<std::string> ops = FileOps(BoardAt(address).Emu(), 0);
+        const auto stored = std::find(ops.begin(), ops.end(), "0 walk2.GP1");
+        ASSERT_NE(stored, ops.end());
+        EXPECT_EQ(std::count(stored, ops.end(), "1 walk2.GP1"), 1);
+    }
     EXPECT_TRUE(fs::exists(shot));
     std::ifstream ini(IniPath());
     const std::string text{std::istreambuf_iterator<char>(ini), {}};

@@ -15,13 +15,14 @@ struct KindCase {
     int family;
     int group; // 0-based current group
     PresetFileKind kind;
+    int boardClass = 0;
 };
 
 class PresetFileKindTable : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P(PresetFileKindTable, ChosenByTheName) {
     const KindCase& c = GetParam();
-    EXPECT_EQ(ChoosePresetFileKind(c.path, c.family, c.group), c.kind) << c.path;
+    EXPECT_EQ(ChoosePresetFileKind(c.path, c.family, c.group, c.boardClass), c.kind) << c.path;
 }
 
 constexpr auto kNew = PresetFileKind::NewFamily;
@@ -38,6 +39,13 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"GroupTextAnyCase", "/m/A.gp3", 15, 2, kNew},
         KindCase{"GroupTextOfAnotherGroup", "/m/A.GP3", 15, 0, kIni},
         KindCase{"GroupTextOlderFamily", "/m/A.GP1", 9, 0, kOld}, KindCase{"NND", "/m/A.NND", 17, 0, kNew},
+        // A board of class 2 or 3 writes its group presets in the module layout, the older families too;
+        // its other older files keep their trailer.
+        KindCase{"GroupTextOlderFamilyClass1", "/m/A.GP1", 9, 0, kOld, 1},
+        KindCase{"GroupTextOlderFamilyClass2", "/m/A.GP1", 9, 0, kNew, 2},
+        KindCase{"GroupTextOlderFamilyClass3", "/m/A.gp2", 8, 1, kNew, 3},
+        KindCase{"N09OnClass2", "/m/A.N09", 9, 0, kOld, 2},
+        KindCase{"LatestN09OnClass2", "/m/Latest.N09", 9, 0, kOld, 2},
         KindCase{"NNDFamily14", "/m/A.NND", 14, 0, kOld}, KindCase{"NNDFamily13", "/m/A.NND", 13, 0, kNew},
         KindCase{"Latest", "/m/Latest", 18, 0, kNew}, KindCase{"LatestGP1", "/m/Latest.GP1", 19, 5, kNew},
         KindCase{"LowerLatestIsText", "/m/latest", 18, 0, kIni},

@@ -15,8 +15,9 @@ enum class PresetFileKind {
 // shorter than ten characters is looked at from its start.
 bool IsLatestPresetPath(const std::string& path);
 
-// The kind of `path` for a module of `family` while group `groupIndex` (0-based) is current.
-PresetFileKind ChoosePresetFileKind(const std::string& path, int family, int groupIndex);
+// The kind of `path` for a module of `family` and board class `boardClass` while group `groupIndex`
+// (0-based) is current.
+PresetFileKind ChoosePresetFileKind(const std::string& path, int family, int groupIndex, int boardClass);
 
 // True when the file image passes: without a version-1 trailer on a board of class 0, or with a trailer
 // whose CRC-16 (high byte first) matches the bytes in front of it. A file shorter than five bytes fails.

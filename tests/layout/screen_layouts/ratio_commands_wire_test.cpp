@@ -76,6 +76,32 @@ TEST_F(AspectCommands, OpenImagesAreRefittedAndSent) {
         EXPECT_TRUE(f.id != 1 && f.id != 2) << "frame to member " << int(f.id);
 }
 
+// A member of the group on another link takes the command on its own record; the current link's module
+// of the same ID, no member, keeps its own.
+TEST_F(AspectCommands, AMemberOnAnotherLinkTakesTheCommandOnItsOwnRecord) {
+    constexpr int kOther = kLink + 1, kId = 5;
+    tmodule& other = G_Module[kOther][kId];
+    other.I_Style = 16;
+    other.B_ImageCount[0] = 4;
+    for (timage& im : other.B_Image[0])
+        im.I_AspectMode = 0x31;
+    G_Module[kLink][kId].B_ImageCount[0] = 4;
+    G_Module[kLink][kId].B_Image[0][0].I_AspectMode = 0x31;
+    tgroupmember& e = G_GroupMember[0][G_GroupHeader.memberCount[0]++];
+    e.linkIndex = kOther - 1;
+    e.id = kId;
+    e.sid = 0;
+    Window();
+    Command(k16x9);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(other.B_Image[0][i].I_AspectMode, 0x01) << i;
+        EXPECT_EQ(other.B_Image[0][i].I_AspectX, 16) << i;
+    }
+    EXPECT_EQ(G_Module[kLink][kId].B_Image[0][0].I_AspectMode, 0x31);
+    other = tmodule{};
+    G_Module[kLink][kId] = tmodule{};
+}
+
 // Lock off sends nothing of its own, but a type-17 member's "Latest" is written all the same.
 TEST_F(AspectCommands, LockOffRewritesType17Latest) {
     Window();
