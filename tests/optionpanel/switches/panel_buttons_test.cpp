@@ -484,6 +484,14 @@ TEST_F(PanelButtons, FactoryTestOnTheControlWindow) {
     guikit::Click(dialog, 2204);
 }
 
+// The factory test dialog as its hidden key on the panel opens it.
+D_KorvaneTest* OpenFactoryTest() {
+    guikit::PressKey(G_pControlWnd->m_pOption->GetDlgItem(D_Option::kLinkCombo)->GetWidget(), Qt::Key_F10,
+                     kCtrlAltShift);
+    guikit::ProcessEvents(20);
+    return dynamic_cast<D_KorvaneTest*>(G_pControlWnd->m_pOption->m_pTestDialog);
+}
+
 // A Test Command tick tiles the group 4x4 and then 2x2: the clock box keeps the 4x4 cell of the first
 // image (the 2x2 leaves the clock alone), while the images end on the 2x2 quadrants.
 TEST_F(PanelButtons, FactoryTestCommandTickTiles4x4Then2x2) {
@@ -491,8 +499,7 @@ TEST_F(PanelButtons, FactoryTestCommandTickTiles4x4Then2x2) {
     m.B_Clock[0].ClockFlags = 1;
     Member(0, 0, 0);
     Make();
-    PressKey(Qt::Key_F10, kCtrlAltShift);
-    auto* dialog = dynamic_cast<D_KorvaneTest*>(Panel().m_pTestDialog);
+    D_KorvaneTest* dialog = OpenFactoryTest();
     ASSERT_NE(dialog, nullptr);
     guikit::Click(dialog, 2203);
     dialog->SendMessage(WM_TIMER, 2721, 0);
@@ -512,8 +519,7 @@ TEST_F(PanelButtons, FactoryTestCommandTickTiles4x4Then2x2) {
 TEST_F(PanelButtons, FactoryTestOpenAllImageClosesTheOddImagesOfFamily8) {
     Add(0, 8, 1, 4);
     Make();
-    PressKey(Qt::Key_F10, kCtrlAltShift);
-    auto* dialog = dynamic_cast<D_KorvaneTest*>(Panel().m_pTestDialog);
+    D_KorvaneTest* dialog = OpenFactoryTest();
     ASSERT_NE(dialog, nullptr);
     guikit::Click(dialog, 1426);
     for (int i = 0; i < 4; ++i) {
@@ -528,8 +534,7 @@ TEST_F(PanelButtons, FactoryTestOpenAllImageClosesTheOddImagesOfFamily8) {
 TEST_F(PanelButtons, FactoryTestNormal24pReplacesTheWindows) {
     Add(0, 13, 1, 4);
     Make();
-    PressKey(Qt::Key_F10, kCtrlAltShift);
-    auto* dialog = dynamic_cast<D_KorvaneTest*>(Panel().m_pTestDialog);
+    D_KorvaneTest* dialog = OpenFactoryTest();
     ASSERT_NE(dialog, nullptr);
     G_COM[kLink].m_SendState = 1; // the serial link's 24p goes nowhere and waits for nothing
     guikit::Click(dialog, 1455);
