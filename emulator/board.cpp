@@ -61,6 +61,7 @@ Board::Board(BoardSetup setup, FrameObserver observer)
         ms.boardState = AnsweredBoardState(m);
         ms.subModules = m.subModules;
         ms.signalStatus = m.signalStatus;
+        ms.stateBlock = m.stateBlock;
         for (int sid = 0; ms.subModules.empty() && m.outputs > 1 && sid < m.outputs; ++sid)
             ms.subModules.emplace_back(static_cast<uint8_t>(sid), m.style);
         model_.SetModule(m.id, ms);

@@ -319,14 +319,21 @@ struct ModuleModel::Impl {
     // The signal query 1F 1F 1F 1F: a group-B frame of the five status bytes and their sum; families 13
     // and up pad it to the length their kind answers (board class 2, families 15, 17, 19, type 20: 16 or
     // 17 bytes).
-    std::optional<Reply> Signal(const ReceivedFrame& f, const ModuleSetup& m) {
-        const bool query = f.data.size() >= 4 && std::all_of(f.data.begin(), f.data.begin() + 4,
-                                                             [](uint8_t b) { return b == 0x1F; });
-        if (!query || m.signalStatus.empty()) return std::nullopt;
+    // The module's kind for the lengths of the status answers: its style, and the board class that its
+    // firmware generation gives.
+    static StatusModule Kind(const ModuleSetup& m) {
         StatusModule kind;
         kind.style = m.style;
         const char generation = m.versionText.size() > 1 ? m.versionText[1] : '5';
         kind.boardClass = generation >= '4' && generation <= '6' ? uint8_t(generation - '3') : 1;
+        return kind;
+    }
+
+    std::optional<Reply> Signal(const ReceivedFrame& f, const ModuleSetup& m) {
+        const bool query = f.data.size() >= 4 && std::all_of(f.data.begin(), f.data.begin() + 4,
+                                                             [](uint8_t b) { return b == 0x1F; });
+        if (!query || m.signalStatus.empty()) return std::nullopt;
+        const StatusModule kind = Kind(m);
         const bool newer = (m.style & 0x7F) >= 13; // the Tessel and PLOX boards answer the short form
         const int total = newer ? std::max(12, StatusAnswers::SignalLength(kind)) : 12;
         const auto a = static_cast<uint8_t>(((f.id & 0x0F) << 4) | kGroupQuery);
@@ -341,6 +348,18 @@ struct ModuleModel::Impl {
         }
         out.push_back(sum);
         out.resize(static_cast<size_t>(total), 0);
+        return Bytes(out);
+    }
+
+    // The state query: a group-B frame of the state block, cut or zero-filled to the length the kind
+    // answers.
+    std::optional<Reply> State(const ReceivedFrame& f, const ModuleSetup& m) {
+        if (f.data.size() != 1 || m.stateBlock.empty()) return std::nullopt;
+        const int n = StatusAnswers::StateLength(Kind(m)) - 6;
+        std::vector<uint8_t> out = StatusAnswers::QueryHead(f.id, static_cast<uint8_t>(n));
+        for (int i = 0; i < n; ++i)
+            out.push_back(i < static_cast<int>(m.stateBlock.size()) ? m.stateBlock[static_cast<size_t>(i)]
+                                                                    : 0);
         return Bytes(out);
     }
 
@@ -492,6 +511,8 @@ std::optional<Reply> ModuleModel::Answer(const ReceivedFrame& f) {
         return impl_->Address(f, m);
     case 0x84:
         return impl_->VideoAudio(m);
+    case 0x69:
+        return impl_->State(f, m);
     case 0x82:
         if (f.data.size() >= 3 && f.data[1] == 10) return impl_->ChipProgram(f, m);
         if (f.data.size() == 4 && f.data[1] == 3 && impl_->refuseEEPROM > 0) {

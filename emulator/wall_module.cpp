@@ -15,6 +15,7 @@ constexpr uint8_t kChipController = 8;   // the controller's registers: 0x2C lis
 constexpr uint8_t kChipBoardVersion = 6; // page 0x41: the RUV-8004's second main-board version entry
 constexpr uint32_t kTEQUnitsRegister = 0x2C;
 constexpr uint16_t kBitmapLabelWord = 0x6730;
+constexpr size_t kStateBlockBytes = 28; // decoder states 1-4 and the 24 meter values of family 15
 
 // A date word whose hex digits read as a date: 0x19900101 to 0x20991231.
 bool DateWord(const std::string& text, uint32_t& out) {
@@ -99,6 +100,14 @@ bool TakeModuleSetting(const std::string& name, const std::string& value, Module
                 return error = "signals: up to four bytes 0-255 expected", false;
             s.signals.push_back(static_cast<uint8_t>(v));
         }
+    } else if (name == "state") {
+        std::stringstream list(value);
+        std::string t;
+        while (std::getline(list, t, ',')) {
+            if (!ParseNumber(t, 0, 255, v) || s.state.size() == kStateBlockBytes)
+                return error = "state: up to 28 bytes 0-255 expected", false;
+            s.state.push_back(static_cast<uint8_t>(v));
+        }
     } else if (name == "options") {
         std::stringstream list(value);
         std::string o;
@@ -178,6 +187,7 @@ bool ApplyModuleSettings(const ModuleSettings& s, BoardModule& m, std::string& e
         m.signalStatus = s.signals;
         m.signalStatus.resize(5, 0);
     }
+    m.stateBlock = s.state;
 
     const std::string label = bitmapLabels
                                   ? std::string{char(kBitmapLabelWord >> 8), char(kBitmapLabelWord & 0xFF)}

@@ -17,6 +17,7 @@ struct ModuleSettings {
     std::vector<std::string> options;
     int subIds = 0;               // the module lists this many of the modules after it on its board
     std::vector<uint8_t> signals; // the signal-type bytes of windows 0-3 the signal query answers
+    std::vector<uint8_t> state;   // the state block the state query answers
 };
 
 // One "NAME VALUE" pair of a module line; false with `error` set when the name or the value is wrong.

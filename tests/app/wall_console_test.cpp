@@ -381,7 +381,8 @@ INSTANTIATE_TEST_SUITE_P(Shipped, ShippedWall, ::testing::ValuesIn(ShippedWalls(
                          [](const auto& param) { return param.param; });
 
 // The factory test dialog of engineering.wall as an engineer opens it: the panel's hidden command, a
-// page selected, the Test Command loop started and ended, Check All Signal, then Check State, 1601
+// page selected, the Test Command loop started and ended, Check All Signal, then Check State (the
+// module's state block shown), 1601
 // Register, SDRAM Clock delay and DCLK SHIFT from its buttons
 // (pictures in <build>/screenshots/wall_engineering_korvane*.png).
 class EngineeringWall : public ::testing::Test, protected ConsoleRunFolders {
@@ -421,6 +422,11 @@ TEST_F(EngineeringWall, FactoryTestOpensItsEngineeringDialogs) {
             << log;
     EXPECT_TRUE(viewer->Has("OnOpentestdialog 0")) << log;
     EXPECT_NE(log.find("Process 1 Video: No Video AL Normal AH Normal"), std::string::npos) << log;
+    // Check State asked the current module for its state block, which the wall's module answers.
+    const auto& frames = boards[0]->Emu().Frames();
+    EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [](const zolemu::ReceivedFrame& f) {
+        return f.valid && f.group == 0xF && f.data == std::vector<uint8_t>{0x69};
+    }));
 }
 
 } // namespace

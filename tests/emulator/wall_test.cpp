@@ -61,6 +61,10 @@ const BadWall kBadWalls[] = {
      "line 2: signals: up to four bytes 0-255 expected"},
     {"SignalOverAByte", "board 127.0.0.2\nmodule 0 13 signals 1,256\n",
      "line 2: signals: up to four bytes 0-255 expected"},
+    {"TwentyNineStateBytes",
+     "board 127.0.0.2\nmodule 0 15 state "
+     "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29\n",
+     "line 2: state: up to 28 bytes 0-255 expected"},
     {"AudioOptionWithoutAudioBoardState", "board 127.0.0.2\nmodule 0 20 options opt-a\n",
      "line 2: option opt-a is not one of style 20"},
     {"ZOL8000OptionElsewhere", "board 127.0.0.2\nmodule 0 15 options bmp-labels\n",
@@ -191,7 +195,7 @@ TEST(WallModules, AnswerTheLibraryWithTheirSettings) {
         "board 127.0.0.3\n"
         "module 0 15 date 0x20061214 options input4,opt-a,opt-d\n"
         "module 1 18 board-state 0xC0\n"
-        "module 2 13 signals 1,64,4\n";
+        "module 2 13 signals 1,64,4 state 7,0x40,0,0x0F,21,22,23,24,25,26,27,200\n";
     zolemu::WallParse wall = zolemu::ParseWall(text, ".");
     ASSERT_EQ(wall.error, "");
     struct Row {
@@ -272,6 +276,10 @@ TEST(WallModules, AnswerTheLibraryWithTheirSettings) {
     unsigned char types[4] = {0xEE, 0xEE, 0xEE, 0xEE};
     ASSERT_EQ(links[1]->RUV_Check_SignalType(2, types, 0), 1);
     EXPECT_EQ(Bytes(types, types + 4), (Bytes{1, 64, 4, 0}));
+    // Its state block: the decoder states and the meter values.
+    unsigned char block[40] = {};
+    ASSERT_EQ(links[1]->RUV_CheckState(2, block, 0), 1);
+    EXPECT_EQ(Bytes(block, block + 13), (Bytes{7, 0x40, 0, 0x0F, 21, 22, 23, 24, 25, 26, 27, 200, 0}));
 }
 
 // Every shipped wall reads without an error, and --list-walls names it with each of its boards.

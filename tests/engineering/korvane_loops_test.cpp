@@ -311,6 +311,58 @@ TEST_F(KorvaneLoops, ModuleCommands) {
     EXPECT_FALSE(emu.Frames().empty());
 }
 
+struct SourceCase {
+    const char* name;
+    int type;
+    bool ostrell; // PLOX_SelectSource in the extended group, else Tessel_SelectVideoSource per window
+};
+
+class SelectSource : public KorvaneLoops, public ::testing::WithParamInterface<SourceCase> {};
+
+// Source 3 on windows 0-3 as the module received it: the Ostrell's extended command {0x0E, window,
+// source}, the others' window-group frame {2, 0xC0 + source}.
+TEST_P(SelectSource, SendsTheFamilysCommandPerWindow) {
+    Module(kID, GetParam().type);
+    guikit::Click(&D(), 1779);
+    ASSERT_TRUE(emu.WaitFrames(4, 2000));
+    std::vector<std::pair<int, Bytes>> got, want;
+    for (const auto& f : emu.Frames())
+        if (f.valid && !f.rawData && f.id == kID) got.emplace_back(f.group, f.data);
+    for (uint8_t w = 0; w < 4; ++w)
+        want.push_back(GetParam().ostrell ? std::pair<int, Bytes>{0xF, {0x0E, w, 2}}
+                                          : std::pair<int, Bytes>{w, {2, 0xC2}});
+    EXPECT_EQ(got, want);
+}
+
+const SourceCase kSourceCases[] = {
+    {"Family13", 13, false}, {"Family15", 15, false}, {"ZOL8000", 17, false}, {"Ostrell", 18, true}};
+
+INSTANTIATE_TEST_SUITE_P(Types, SelectSource, ::testing::ValuesIn(kSourceCases),
+                         [](const ::testing::TestParamInfo<SourceCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+// 24p "normal" on an output in full screen puts its full-screen image back in full screen; the two
+// monitor buttons leave the module alone and ask nothing.
+TEST_F(KorvaneLoops, Normal24pAndTheMonitorButtons) {
+    G_Module[kLink][kID].B_FullScreen[0] = 1;
+    G_Module[kLink][kID].B_FullScreenImage[0] = 2;
+    G_COM[kLink].m_SendState = 1; // the serial link's 24p goes nowhere and waits for nothing
+    guikit::Click(&D(), 1455);
+    G_COM[kLink].m_SendState = 0;
+    ASSERT_TRUE(emu.WaitFrames(1, 2000));
+    ASSERT_EQ(emu.Frames().size(), 1u);
+    EXPECT_EQ(emu.Frames()[0].id, kID);
+    EXPECT_EQ(emu.Frames()[0].data, (Bytes{0x84, 2}));
+    G_Module[kLink][kID].B_FullScreen[0] = 0;
+    G_Module[kLink][kID].B_FullScreenImage[0] = kNoFullScreenImage;
+    emu.ClearRecords();
+    for (int button : {1723, 1724})
+        guikit::Click(&D(), button);
+    EXPECT_FALSE(emu.WaitFrames(1, 100));
+    EXPECT_TRUE(answers.Asked().empty());
+}
+
 UserDialogAnswer Chosen(const std::string& path) {
     UserDialogAnswer a;
     a.path = path;

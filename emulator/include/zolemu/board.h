@@ -35,6 +35,7 @@ struct BoardModule {
     std::vector<ChipBytes> memory;
     std::map<std::string, std::vector<uint8_t>> files; // the module's flash files
     std::vector<uint8_t> signalStatus;                 // the signal query's answer (ModuleSetup)
+    std::vector<uint8_t> stateBlock;                   // the state query's answer (ModuleSetup)
     // Not empty: the picture directory follows the files (FlashStore::KeepPictureDirectory), this its
     // first entry.
     std::string pictureStore;

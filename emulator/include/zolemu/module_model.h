@@ -39,6 +39,9 @@ struct ModuleSetup {
     // The group-B answer to the signal query: status bytes of windows 0-3 (bit 6: no signal), then the
     // signal mask (bit w: lost, bit 4 + w: checked). Empty: the query is acknowledged as any frame.
     std::vector<uint8_t> signalStatus;
+    // The group-B answer to the state query 0x69: decoder states 1-4, then the meter values (12 bytes
+    // used, 28 on family 15). Empty: the query is not answered.
+    std::vector<uint8_t> stateBlock;
 };
 
 class ModuleModel {

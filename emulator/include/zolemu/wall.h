@@ -19,7 +19,9 @@
 //                                   picture store (pictures); sub-ids N: the
 //                                   module lists the N modules after it on its board behind it; and
 //                                   signals T0,T1,T2,T3: the signal-type bytes its windows report to
-//                                   the signal query
+//                                   the signal query; state S0,S1,...: the state block (decoder
+//                                   states 1-4, then up to 24 meter values) it answers to the state
+//                                   query, which it leaves unanswered without one
 //   module 0 15 exdata r.bin        the module information record the module holds in flash bank 30
 //                                   from address 4 (the file relative to the wall file)
 //   group 0 127.0.0.2:0.0 127.0.0.3:1.0

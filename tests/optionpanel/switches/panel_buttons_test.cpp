@@ -508,6 +508,79 @@ TEST_F(PanelButtons, FactoryTestOnTheControlWindow) {
     guikit::Click(dialog, 2204);
 }
 
+// The factory test dialog as its hidden key on the panel opens it.
+D_KorvaneTest* OpenFactoryTest() {
+    guikit::PressKey(G_pControlWnd->m_pOption->GetDlgItem(D_Option::kLinkCombo)->GetWidget(), Qt::Key_F10,
+                     kCtrlAltShift);
+    guikit::ProcessEvents(20);
+    return dynamic_cast<D_KorvaneTest*>(G_pControlWnd->m_pOption->m_pTestDialog);
+}
+
+// A Test Command tick tiles the group 4x4 and then 2x2: the clock box keeps the 4x4 cell of the first
+// image (the 2x2 leaves the clock alone), while the images end on the 2x2 quadrants.
+TEST_F(PanelButtons, FactoryTestCommandTickTiles4x4Then2x2) {
+    tmodule& m = Add(0, 16, 1, 4);
+    m.B_Clock[0].ClockFlags = 1;
+    Member(0, 0, 0);
+    Make();
+    D_KorvaneTest* dialog = OpenFactoryTest();
+    ASSERT_NE(dialog, nullptr);
+    guikit::Click(dialog, 2203);
+    dialog->SendMessage(WM_TIMER, 2721, 0);
+    guikit::Click(dialog, 2204);
+    EXPECT_NEAR(m.B_Clock[0].ClockRate[0], 0.0, 0.01);
+    EXPECT_NEAR(m.B_Clock[0].ClockRate[2], 0.25, 0.01) << "the 4x4 ran";
+    // The windows keep their sizes; their corners show the grid: quadrants, not a row of quarters.
+    const double corners[4][2] = {{0, 0}, {0.5, 0}, {0, 0.5}, {0.5, 0.5}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(m.B_Image[0][i].I_CropGoalLeftRate, corners[i][0], 0.01) << i;
+        EXPECT_NEAR(m.B_Image[0][i].I_CropGoalTopRate, corners[i][1], 0.01) << i;
+    }
+}
+
+// Open All Image on a family-8 module closes and hides its odd images and places the even ones, the
+// last placed on top of the record.
+TEST_F(PanelButtons, FactoryTestOpenAllImageClosesTheOddImagesOfFamily8) {
+    Add(0, 8, 1, 4);
+    Make();
+    D_KorvaneTest* dialog = OpenFactoryTest();
+    ASSERT_NE(dialog, nullptr);
+    guikit::Click(dialog, 1426);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(G_Module[kLink][0].B_Image[0][i].I_IsOpen, i % 2 ? 0 : 1) << i;
+        EXPECT_EQ(bool(G_pImageWnd[kLink][0][0][i]->IsWindowVisible()), i % 2 == 0) << i;
+    }
+    EXPECT_EQ(G_Module[kLink][0].B_WndTop_ZOL4x[0], 2);
+}
+
+// 24p "normal" off full screen re-places windows 0-3 of output 0 from their records, the last raised
+// on top.
+TEST_F(PanelButtons, FactoryTestNormal24pReplacesTheWindows) {
+    Add(0, 13, 1, 4);
+    Make();
+    D_KorvaneTest* dialog = OpenFactoryTest();
+    ASSERT_NE(dialog, nullptr);
+    G_COM[kLink].m_SendState = 1; // the serial link's 24p goes nowhere and waits for nothing
+    guikit::Click(dialog, 1455);
+    std::vector<RECT> placed;
+    for (int i = 0; i < 4; ++i) {
+        placed.push_back(Rect(G_pImageWnd[kLink][0][0][i]));
+        G_pImageWnd[kLink][0][0][i]->MoveWindow(7, 7, 90, 70, TRUE);
+    }
+    G_pImageWnd[kLink][0][0][0]->BringWindowToTop();
+    guikit::Click(dialog, 1455);
+    G_COM[kLink].m_SendState = 0;
+    for (int i = 0; i < 4; ++i) {
+        const RECT r = Rect(G_pImageWnd[kLink][0][0][i]);
+        EXPECT_EQ(r.left, placed[i].left) << i;
+        EXPECT_EQ(r.top, placed[i].top) << i;
+        EXPECT_EQ(r.right, placed[i].right) << i;
+        EXPECT_EQ(r.bottom, placed[i].bottom) << i;
+        EXPECT_NE(r.right - r.left, 90) << i;
+    }
+    EXPECT_EQ(controlwnd_test::TopImageOf(G_pControlWnd, kLink, 0), 3);
+}
+
 // The cursor over the panel stops the blinking of output 0's windows only.
 TEST_F(PanelButtons, SetCursorClearsTheBlinkOfOutput0) {
     Add(0, 17, 2, 3);
