@@ -24,21 +24,13 @@ void Write(const std::string& section, const std::string& key, const std::string
     WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), G_InitialDataIni.c_str());
 }
 
-struct Field {
-    const char* key;
-    int tinitialmodel::*value;
-};
+using Field = tinitialfield;
 
 // The integer keys of a model as the command reads them.
 void LoadModel(const std::string& name, tinitialmodel& m, std::initializer_list<Field> fields) {
     for (const Field& f : fields)
         m.*f.value = ReadInt(name, "S_" + name + "_" + f.key);
     m.FilePath = ReadText(name, "S_" + name + "_FilePath");
-}
-void SaveModel(const std::string& name, const tinitialmodel& m, std::initializer_list<Field> fields) {
-    for (const Field& f : fields)
-        Write(name, "S_" + name + "_" + f.key, std::to_string(m.*f.value));
-    Write(name, "S_" + name + "_FilePath", m.FilePath);
 }
 
 using M = tinitialmodel;

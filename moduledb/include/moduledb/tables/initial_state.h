@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // One model's block. Each model uses the fields its INI section has keys for: Duxel the VGA inputs,
 // Pravo the VGA and video inputs, Marcato the VGA and video inputs without SUBVGA, Sorel Input0-Input3.
@@ -38,3 +39,13 @@ inline int& G_InitialStateActive = G_InitialState.active;
 // The start-up values: every field 0 and every path empty, except Pravo's and Marcato's video inputs
 // 1 and 1 and Sorel's inputs 0, 1, 2, 3; the SUBVGA inputs keep their values; then the set is active.
 void SetInitialStateDefaults();
+
+// A field of a model's block and the key word it is written under ("S_<model>_<key>").
+struct tinitialfield {
+    const char* key;
+    int tinitialmodel::*value;
+};
+
+// Writes a model's integer fields, in the order given, as "%d", then its path, to the model's section
+// of the program INI.
+void SaveModel(const std::string& name, const tinitialmodel& m, const std::vector<tinitialfield>& fields);
