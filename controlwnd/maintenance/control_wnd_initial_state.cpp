@@ -33,13 +33,7 @@ void LoadModel(const std::string& name, tinitialmodel& m, std::initializer_list<
     m.FilePath = ReadText(name, "S_" + name + "_FilePath");
 }
 
-using M = tinitialmodel;
-const Field kIsUse{"IsUseInit", &M::IsUseInit}, kVGA0{"VGA0", &M::VGA0}, kVGA1{"VGA1", &M::VGA1},
-    kSub0{"SUBVGA0", &M::SUBVGA0}, kSub1{"SUBVGA1", &M::SUBVGA1}, kVideo0{"Video0", &M::Video0},
-    kVideo1{"Video1", &M::Video1}, kIn0{"Input0", &M::Input0}, kIn1{"Input1", &M::Input1},
-    kIn2{"Input2", &M::Input2}, kIn3{"Input3", &M::Input3},
-    kMode{"OutputResolutionMode", &M::OutputResolutionMode}, kStd{"VideoStandard", &M::VideoStandard},
-    kLast{"ImbededUseLastFile", &M::ImbededUseLastFile};
+using namespace initfield;
 
 } // namespace
 

@@ -46,6 +46,19 @@ struct tinitialfield {
     int tinitialmodel::*value;
 };
 
+// The fields under their key words.
+namespace initfield {
+constexpr tinitialfield kIsUse{"IsUseInit", &tinitialmodel::IsUseInit}, kVGA0{"VGA0", &tinitialmodel::VGA0},
+    kVGA1{"VGA1", &tinitialmodel::VGA1}, kSub0{"SUBVGA0", &tinitialmodel::SUBVGA0},
+    kSub1{"SUBVGA1", &tinitialmodel::SUBVGA1}, kVideo0{"Video0", &tinitialmodel::Video0},
+    kVideo1{"Video1", &tinitialmodel::Video1}, kIn0{"Input0", &tinitialmodel::Input0},
+    kIn1{"Input1", &tinitialmodel::Input1}, kIn2{"Input2", &tinitialmodel::Input2},
+    kIn3{"Input3", &tinitialmodel::Input3},
+    kMode{"OutputResolutionMode", &tinitialmodel::OutputResolutionMode},
+    kStd{"VideoStandard", &tinitialmodel::VideoStandard},
+    kLast{"ImbededUseLastFile", &tinitialmodel::ImbededUseLastFile};
+} // namespace initfield
+
 // Writes a model's integer fields, in the order given, as "%d", then its path, to the model's section
 // of the program INI.
 void SaveModel(const std::string& name, const tinitialmodel& m, const std::vector<tinitialfield>& fields);
