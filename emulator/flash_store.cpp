@@ -95,6 +95,7 @@ struct FlashStore::Impl {
     size_t cutRead = 0;
     bool dropWriteData = false;
     int refuseData = 0;
+    std::map<int, int> refuseDataOf; // by module ID
     int refuseMemory = 0;
     int refuseBurn = 0;
     int refuseRefit = 0;
@@ -387,6 +388,11 @@ struct FlashStore::Impl {
                 Reply r;
                 r.closeAfter = true;
                 return r;
+            }
+            if (auto of = refuseDataOf.find(pendingId); of != refuseDataOf.end() && of->second > 0) {
+                --of->second;
+                Record(FileEvent::Write, pendingId, pendingSid, pendingName, false);
+                return Bytes(Ack(0, f));
             }
             if (refuseData > 0) {
                 --refuseData;
@@ -714,6 +720,11 @@ void FlashStore::RefuseMemoryWrites(int times) {
 void FlashStore::RefuseWriteData(int times) {
     std::lock_guard lk(impl_->mu);
     impl_->refuseData = times;
+}
+
+void FlashStore::RefuseWriteDataOf(int id, int times) {
+    std::lock_guard lk(impl_->mu);
+    impl_->refuseDataOf[id] = times;
 }
 
 void FlashStore::KeepPictureDirectory(int id, const std::string& firstEntry) {

@@ -7,52 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "controlwnd/contract_calls.h"
-#include "controlwnd/control_wnd.h"
-#include "controlwnd/group_walk.h"
 #include "ctrl_zol/czol_net.h"
+#include "engineering/manual_resolution.h"
 #include "engineering/resolution_timing.h"
+#include "manual_mode_members.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/module_table.h"
 #include "moduledb/tables/name_tables.h"
-#include "optionpanel/option_panel.h"
 #include "platform/user_dialogs.h"
 #include "platform/wnd.h"
-
-namespace {
-
-constexpr DWORD kManualModeFirmware = 0x20100121; // the first firmware with manual modes
-constexpr int kZOL8000 = 17;
-constexpr const char* kFileName = "KV-ZOL8000-MANUAL-VMODE.inf";
-
-bool IsCustomMode(int index) {
-    return index >= D_CustomResolution::kFirstCustomMode &&
-           index < D_CustomResolution::kFirstCustomMode + kManualVModeEntries;
-}
-
-// The current group's members that hold manual modes: ZOL-8000 modules on the current link with
-// firmware after 2010-01-21.
-std::vector<GroupMemberRef> ManualModeMembers() {
-    std::vector<GroupMemberRef> out;
-    const int link = G_V.G_nCom;
-    if (link < 1 || link >= kLinkSlots) return out;
-    for (const GroupMemberRef& m : GroupMembers(G_CurGroup.current)) {
-        unsigned long date = 0;
-        G_ZOLNet[link].GetBIOSver(m.id, &date);
-        if (G_Module[link][m.id].I_Style == kZOL8000 && date > kManualModeFirmware)
-            out.push_back({link, m.id, m.sid});
-    }
-    return out;
-}
-
-bool WriteImage(int link, int id, BYTE* image) {
-    std::string name = kFileName;
-    int length = kManualVModeSize;
-    return G_ZOLNet[link].PLOX_ReadWriteFile(id, 0, name.data(), reinterpret_cast<char*>(image), &length,
-                                             0) == 1;
-}
-
-} // namespace
 
 D_CustomResolution::D_CustomResolution(CWnd* parent) : CDialog(IDD, parent) {}
 
@@ -87,10 +50,19 @@ void D_CustomResolution::FillList() {
 }
 
 void D_CustomResolution::OnEdit() {
-    if (Control<CListBox>(IDC_LIST)->GetCurSel() < 0) return;
+    auto* list = Control<CListBox>(IDC_LIST);
+    const int sel = list->GetCurSel();
+    if (sel < 0 || sel >= kManualVModeEntries) return;
     m_bEdited = 1;
-    // The timing editor of the selected entry.
-    RecordContractCall("D_ManualResolution");
+    D_ManualResolution editor(this, VModeEntryOf(m_Image, sel).Defined());
+    if (editor.DoModal() == IDOK) {
+        list->DeleteString(sel);
+        list->InsertString(sel, ManualModeLine(m_Image, sel, true));
+    }
+    m_bChanged = 1;
+    m_bTested = editor.m_bTested;
+    if (m_nSavedMode == kFirstCustomMode + sel) m_bCurrentAffected = 1;
+    list->SetCurSel(sel);
 }
 
 void D_CustomResolution::OnClear() {
@@ -106,7 +78,7 @@ void D_CustomResolution::OnClear() {
     SealVModeImage(m_Image);
     const std::vector<GroupMemberRef> members = ManualModeMembers();
     for (const GroupMemberRef& m : members) {
-        if (!WriteImage(m.link, m.id, m_Image)) {
+        if (!WriteManualVModeImage(m.link, m.id, m_Image)) {
             MessageBox(this, "Update to flash failure!!", "Error", MB_ICONHAND);
             continue;
         }
@@ -115,17 +87,9 @@ void D_CustomResolution::OnClear() {
     }
     if (customNow) {
         // Back to 1024x768 at 60 Hz, the windows laid out again for it.
-        for (const GroupMemberRef& m : members) {
-            G_ZOLNet[m.link].ZOL_Setmode(m.id, G_OutputModeCode[0], static_cast<unsigned char>(m.sid));
-            G_Module[m.link][m.id].B_OutputMode[m.sid] = 0;
-        }
-        if (W_ControlWnd* w = G_pControlWnd; w && w->m_pOption && !members.empty()) {
-            const GroupMemberRef& first = members.front();
-            w->m_nModeChangeA = w->m_nModeChangeB = 1;
-            w->m_StoredOutputSize = G_Module[first.link][first.id].B_OutputSize[first.sid];
-            w->m_pOption->RelayoutGroupWindows();
-            w->m_nModeChangeA = w->m_nModeChangeB = 0;
-        }
+        for (const GroupMemberRef& m : members)
+            SetMemberOutputMode(m, 0);
+        RelayoutManualModeMembers(members, false);
     }
     FillList();
 }

@@ -24,10 +24,7 @@ void Write(const std::string& section, const std::string& key, const std::string
     WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), G_InitialDataIni.c_str());
 }
 
-struct Field {
-    const char* key;
-    int tinitialmodel::*value;
-};
+using Field = tinitialfield;
 
 // The integer keys of a model as the command reads them.
 void LoadModel(const std::string& name, tinitialmodel& m, std::initializer_list<Field> fields) {
@@ -35,19 +32,8 @@ void LoadModel(const std::string& name, tinitialmodel& m, std::initializer_list<
         m.*f.value = ReadInt(name, "S_" + name + "_" + f.key);
     m.FilePath = ReadText(name, "S_" + name + "_FilePath");
 }
-void SaveModel(const std::string& name, const tinitialmodel& m, std::initializer_list<Field> fields) {
-    for (const Field& f : fields)
-        Write(name, "S_" + name + "_" + f.key, std::to_string(m.*f.value));
-    Write(name, "S_" + name + "_FilePath", m.FilePath);
-}
 
-using M = tinitialmodel;
-const Field kIsUse{"IsUseInit", &M::IsUseInit}, kVGA0{"VGA0", &M::VGA0}, kVGA1{"VGA1", &M::VGA1},
-    kSub0{"SUBVGA0", &M::SUBVGA0}, kSub1{"SUBVGA1", &M::SUBVGA1}, kVideo0{"Video0", &M::Video0},
-    kVideo1{"Video1", &M::Video1}, kIn0{"Input0", &M::Input0}, kIn1{"Input1", &M::Input1},
-    kIn2{"Input2", &M::Input2}, kIn3{"Input3", &M::Input3},
-    kMode{"OutputResolutionMode", &M::OutputResolutionMode}, kStd{"VideoStandard", &M::VideoStandard},
-    kLast{"ImbededUseLastFile", &M::ImbededUseLastFile};
+using namespace initfield;
 
 } // namespace
 

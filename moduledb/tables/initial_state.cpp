@@ -1,5 +1,8 @@
 #include "moduledb/tables/initial_state.h"
 
+#include "moduledb/tables/globals.h"
+#include "platform/profile_ini.h"
+
 tinitialstate G_InitialState;
 
 namespace {
@@ -35,4 +38,14 @@ void SetInitialStateDefaults() {
     s.Sorel.Input2 = 2;
     s.Sorel.Input3 = 3;
     G_InitialStateActive = 1;
+}
+
+void SaveModel(const std::string& name, const tinitialmodel& m, const std::vector<tinitialfield>& fields) {
+    const auto write = [&](const std::string& key, const std::string& value) {
+        WritePrivateProfileString(name.c_str(), ("S_" + name + "_" + key).c_str(), value.c_str(),
+                                  G_InitialDataIni.c_str());
+    };
+    for (const tinitialfield& f : fields)
+        write(f.key, std::to_string(m.*f.value));
+    write("FilePath", m.FilePath);
 }

@@ -1,9 +1,13 @@
 // Run-time classes by name and the property page.
 #include "platform/property_page.h"
 
+#include "platform/property_sheet.h"
+
 #include <cstring>
 #include <map>
 #include <string>
+
+#include "platform/property_sheet.h"
 
 namespace {
 
@@ -36,4 +40,9 @@ CPropertyPage::CPropertyPage(UINT templateId, UINT) : CDialog(templateId) {}
 
 BOOL CPropertyPage::Create(CWnd* parent) {
     return CDialog::Create(m_nIDTemplate, parent);
+}
+
+void CPropertyPage::SetModified(BOOL changed) {
+    m_bModified = changed;
+    if (auto* sheet = dynamic_cast<CPropertySheet*>(GetParent())) sheet->PageModified();
 }

@@ -107,9 +107,10 @@ class FlashStore {
     void CutNextRead(size_t bytes);  // the next read sends only this many bytes, then drops the link
     void DropOnNextWriteData();      // the link drops when the data of the next write arrives
     void RefuseWriteData(int times); // the next `times` data blocks or upload packets: status 0
-    void RefuseBurn(int times);      // the next `times` burns of the written files are answered with 0
-    void RefuseStore(int times);     // the next `times` audio-module stores from memory are answered with 0
-    void RefuseDeletes(int times);   // the next `times` file deletes are answered with 0, the file kept
+    void RefuseWriteDataOf(int id, int times); // the same for file writes to module `id` alone
+    void RefuseBurn(int times);    // the next `times` burns of the written files are answered with 0
+    void RefuseStore(int times);   // the next `times` audio-module stores from memory are answered with 0
+    void RefuseDeletes(int times); // the next `times` file deletes are answered with 0, the file kept
     void RefuseStoreSetting(int times); // the next `times` "store the current setting" commands: status 0
     // Output-mode commands (short video group, a code below 0x80) with these codes are answered with 0.
     void RefuseModes(std::vector<uint8_t> codes);

@@ -9,8 +9,6 @@ class D_CustomResolution : public CDialog {
   public:
     static constexpr UINT IDD = 452;
     enum : UINT { IDC_LIST = 2168, IDC_EDIT = 2170, IDC_CLEAR = 2195 };
-    // Output-mode list indexes of the manual modes: 51 + entry.
-    static constexpr int kFirstCustomMode = 51;
 
     explicit D_CustomResolution(CWnd* parent);
 
@@ -20,7 +18,7 @@ class D_CustomResolution : public CDialog {
     void OnClear();
 
     BYTE m_Image[kManualVModeSize] = {}; // the image being edited (big-endian)
-    BYTE m_bChanged = 0, m_bCurrentAffected = 0, m_bEdited = 0;
+    BYTE m_bChanged = 0, m_bCurrentAffected = 0, m_bEdited = 0, m_bTested = 0;
     int m_nSavedMode = 0; // the current module's output-mode list index before editing
 
   private:

@@ -55,4 +55,12 @@ class CPropertyPage : public CDialog, public CObject {
     BOOL Create(CWnd* parent);
     virtual BOOL OnSetActive() { return TRUE; }
     virtual BOOL OnKillActive() { return UpdateData(TRUE); }
+    // The sheet's Apply for this page; TRUE when applied.
+    virtual BOOL OnApply() { return TRUE; }
+    // Marks the page changed (or not) and tells its sheet, which enables Apply while any page is.
+    void SetModified(BOOL changed = TRUE);
+    BOOL IsModified() const { return m_bModified; }
+
+  private:
+    BOOL m_bModified = FALSE;
 };
