@@ -26,8 +26,8 @@ CPropertyPage* CPropertySheet::GetPage(int index) const {
 
 BOOL CPropertySheet::Create(CWnd* parent) {
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
-    if (!CreateEx(0, AfxRegisterWndClass(0, nullptr, &face), m_caption.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                  RECT{0, 0, 400, 300}, parent))
+    if (!CreateEx(0, AfxRegisterWndClass(0, nullptr, &face), m_caption.c_str(),
+                  WS_POPUP | WS_CAPTION | WS_SYSMENU, RECT{0, 0, 400, 300}, parent))
         return FALSE;
     int width = 0, height = 0;
     for (CPropertyPage* page : m_pages) {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "zolemu/emulator.h"
-#include "zolemu/line_device.h"
 #include "zolemu/flash_programmer.h"
+#include "zolemu/line_device.h"
 
 namespace zolemu {
 
