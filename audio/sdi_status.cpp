@@ -60,8 +60,7 @@ void D_SDIStatus::OnStart() {
     m.B_Image[0][0].I_Source = 0;
     net.Tessel_SelectVideoSource(id, 0, 0, 0);
     meter::AudioGroup(m)[0] = 0;
-    net.RUV_AudioMonitor(id, static_cast<BYTE>(audiomon::BoundedCheckSource(m)), audiomon::CheckAudio(m),
-                         meter::AudioSourceType(m), meter::AudioGroup(m), audiomon::CheckChannel(m), 0);
+    audiomon::SendAudioMonitor(net, id, m);
 
     const std::string name = capture_table::FileName(m_nCapture++);
     FILE* file = std::fopen(name.c_str(), "wb");
