@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ctrl_zol/czol_net.h"
+#include "moduledb/tables/audio_monitor_fields.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/module_table.h"
 #include "sdi_capture.h"
@@ -19,9 +20,8 @@ bool CurrentValid() {
 
 // The multi-source monitor on source 1 with its group 1, as the module record keeps the monitor.
 void MonitorGroupOne(CZOL_Net& net, int id, tmodule& m) {
-    m.B_AudioMonitorAudio[0] = 0; // the group of source 1
-    net.RUV_AudioMonitor(id, m.B_AudioMonitorEnable[0], m.B_AudioMonitorEnable[1], m.B_AudioMonitorSource,
-                         m.B_AudioMonitorAudio, m.B_AudioMonitorImage, 0);
+    meter::AudioGroup(m)[0] = 0; // the group of source 1
+    audiomon::SendAudioMonitor(net, id, m);
 }
 
 std::string ProgressLine(const std::string& file, int line, const SDISample& s) {
@@ -78,7 +78,7 @@ void D_SDIStatus::OnStart() {
     WriteCaptureHeader(f);
     for (char value : {4, 5, 4})
         net.RUV_OSD_TopBoard_FPGA(id, kTopBoardRegister, value, 0);
-    SetDlgItemText(IDC_GROUP_LINE, "Image1 Group " + std::to_string(m.B_AudioMonitorAudio[0] + 1));
+    SetDlgItemText(IDC_GROUP_LINE, "Image1 Group " + std::to_string(meter::AudioGroup(m)[0] + 1));
 
     m_bRunning = true;
     m_bStop = m_bCloseAfterRun = false;

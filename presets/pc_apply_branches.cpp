@@ -6,6 +6,7 @@
 
 #include "moduledb/helpers.h"
 #include "moduledb/preset/preset_apply.h"
+#include "moduledb/tables/audio_monitor_fields.h"
 #include "moduledb/tables/name_tables.h"
 #include "pc_apply_steps.h"
 #include "platform/clock.h"
@@ -185,8 +186,7 @@ void OtherBranch(Run& r) {
     }
     const bool ruv = Family(r, {13, 18});
     if (ruv && m.B_BoardOption[kSlotBoard] == 1 && m.B_BoardOption[kSlotOptH] == 0)
-        r.net.RUV_AudioMonitor(r.id, m.B_AudioMonitorEnable[0], m.B_AudioMonitorEnable[1],
-                               m.B_AudioMonitorSource, m.B_AudioMonitorAudio, m.B_AudioMonitorImage, 0);
+        audiomon::SendAudioMonitor(r.net, r.id, m);
     if (m.B_FullScreen[sid] == 1 && ruv) r.net.RUV_CloseAllOSD(r.id, 0, static_cast<unsigned char>(sid));
     for (int k = 0; k < r.Images(); ++k) {
         if (!o.m_bAdjustSame[k]) AdjustOtherFamily(r, k);

@@ -147,17 +147,17 @@ void DefaultTally(tmodule& m, int sid, bool lastByte) {
 
 // Audio monitor, DCLK shift table and frame-memory bypass (families 13 to 15, 17 and 18).
 void DefaultModuleSettings(tmodule& m) {
-    std::memset(m.B_AudioMonitorSource, 0, sizeof m.B_AudioMonitorSource);
-    std::memset(m.B_AudioMonitorAudio, 0, sizeof m.B_AudioMonitorAudio);
+    std::fill_n(meter::AudioGroup(m), meter::kAudioSources, 0);
+    std::fill_n(meter::AudioSourceType(m), meter::kAudioSources, 0);
     std::memset(m.B_AudioMonitorImage, 0, sizeof m.B_AudioMonitorImage);
     const BYTE* slot = m.BoardOptions(0);
-    const int images = std::min<int>(m.B_ImageCount[0], kImagesPerOutput);
+    const int images = std::clamp<int>(m.B_ImageCount[0], 0, kImagesPerOutput);
     if (!(slot[kSlotOptD] == 1 || slot[kSlotOptA] == 1))
         for (int k = 0; k < 4 && k < images; ++k)
             m.B_AudioMonitorImage[k] = 1;
     m.B_AudioMonitorImage[images] = 1;
     m.B_AudioMonitorImage[images + 1] = 1;
-    m.B_AudioMonitorByte = 0;
+    audiomon::CheckSource(m) = 0;
     audiomon::ClearRateChoices(m);
     std::memset(m.B_DCLKShift, 19, 40);
     m.B_FrameStore = 1;
@@ -207,7 +207,7 @@ void ApplyStartupDefaults(int link, int id, int s) {
         SetTallyTableDefaults(m, s);
     } else if (family == 16 || family == 20) {
         if (PresentOutput(m, s)) {
-            std::memset(m.B_AudioMonitorAudio, 0, sizeof m.B_AudioMonitorAudio);
+            std::fill_n(meter::AudioGroup(m), meter::kAudioSources, 0);
             audiomon::ClearRateChoices(m);
             m.B_OutputSize[s] = {1024, 768};
             m.B_OutputAspect[s] = {4, 3};

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "moduledb/helpers.h"
+#include "moduledb/tables/audio_monitor_fields.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/name_tables.h"
 #include "platform/clock.h"
@@ -38,11 +39,6 @@ RECT PixelRect(int link, int id, double l, double t, double r, double b, const t
     return out;
 }
 
-bool AudioMonitorEnabled(const tmodule& m) {
-    const BYTE* e = m.B_AudioMonitorEnable;
-    return e[0] == 1 && (e[1] == 0 || (e[1] == 1 && e[2] == 1 && e[3] == 1));
-}
-
 void SendMeter(CZOL_Net& net, int id, int i, const timage& image) {
     const tmeter& v = image.I_Meter;
     net.RUV_SetMeter(id, i, v.Bytes[0], v.Bytes[1], v.Bytes[2], v.Bytes[3], v.Bytes[4], v.Bytes[5],
@@ -54,9 +50,8 @@ void SendMeter(CZOL_Net& net, int id, int i, const timage& image) {
 void SendOverlays(CZOL_Net& net, int id, int i, tmodule& m) {
     const int family = m.I_Style & 0x7F;
     timage& image = m.B_Image[0][i];
-    if (family != 17 && AudioMonitorEnabled(m))
-        net.RUV_AudioMonitor(id, m.B_AudioMonitorEnable[0], m.B_AudioMonitorEnable[1], m.B_AudioMonitorSource,
-                             m.B_AudioMonitorAudio, m.B_AudioMonitorImage, 0);
+    if (family != 17 && audiomon::MonitorUsable(m, 0))
+        audiomon::SendAudioMonitor(net, id, m, m.B_AudioMonitorImage);
     net.RUV_SetBorder(id, i, static_cast<char>(image.I_Border), image.I_BorderColor[0], m.B_BorderSwitch[0],
                       0);
 
@@ -170,7 +165,7 @@ void SendNewerImage(CZOL_Net& net, int link, int id, int i, tmodule& m) {
     } else {
         net.ZOL_HideVideo(id, i, standard, 0);
     }
-    if ((family == 13 || family == 18) && AudioMonitorEnabled(m)) SendMeter(net, id, i, image);
+    if ((family == 13 || family == 18) && audiomon::MonitorUsable(m, 0)) SendMeter(net, id, i, image);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/preset/preset_host.h"
 #include "moduledb/preset/teq_records.h"
+#include "moduledb/tables/audio_monitor_fields.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/name_tables.h"
 #include "optionpanel/briefing_play.h"
@@ -50,11 +51,6 @@ struct InitRun {
         return G_OutputModeCode[std::clamp(m.B_OutputMode[output], 0, kOutputModeCount - 1)];
     }
 };
-
-bool AudioMonitorEnabled(const tmodule& m) {
-    const BYTE* e = m.B_AudioMonitorEnable;
-    return e[0] == 1 && (e[1] == 0 || (e[1] == 1 && e[2] == 1 && e[3] == 1));
-}
 
 // Picture values P1 to P5 in record order.
 int Picture(const timage& im, int n) {
@@ -297,9 +293,8 @@ int W_ControlWnd::InitModuleOutput(int link, int module, int skipMode, int kind,
     // Stage 2.
     if (r.Family({8, 9, 11}) && r.Sends(panel ? panel->m_FadeTimeUnchanged : 0))
         r.net.PLOX_Ali_FadeTime(module, m.B_FadeTime);
-    if (r.Family({13, 14, 18}) && AudioMonitorEnabled(m))
-        r.net.RUV_AudioMonitor(module, m.B_AudioMonitorEnable[0], m.B_AudioMonitorEnable[1],
-                               m.B_AudioMonitorSource, m.B_AudioMonitorAudio, m.B_AudioMonitorImage, 0);
+    if (r.Family({13, 14, 18}) && audiomon::MonitorUsable(m, output))
+        audiomon::SendAudioMonitor(r.net, module, m, m.B_AudioMonitorImage);
     if (type == 19) {
         SendTEQTables(r, m_nOutputModeIndex);
         return 1;

@@ -14,6 +14,7 @@
 #include "common/twin_link.h"
 #include "ctrl_zol/port/clock.h"
 #include "guikit/gui_kit.h"
+#include "moduledb/tables/audio_monitor_fields.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/module_table.h"
 #include "platform/clock.h"
@@ -88,10 +89,12 @@ class SDIStatus : public ::testing::Test, public TwinLinks {
         G_Module[1][kId] = tmodule{};
         G_Module[1][kId].I_Style = 13;
         G_Module[1][kId].B_Image[0][0].I_Source = 3;
-        std::memcpy(G_Module[1][kId].B_AudioMonitorEnable, "\x05\x01\x00\x00", 4);
-        std::memcpy(G_Module[1][kId].B_AudioMonitorSource, "\x01\x00\x01\x01\x00\x00", 6);
-        std::memcpy(G_Module[1][kId].B_AudioMonitorAudio, "\x02\x01\x03\x00\x01\x02", 6);
-        std::memcpy(G_Module[1][kId].B_AudioMonitorImage, "\x01\x01\x00\x01\x00\x01", 6);
+        tmodule& m = G_Module[1][kId];
+        m.B_AudioSource[12] = 5; // the checked source
+        audiomon::CheckAudio(m) = 1;
+        std::memcpy(meter::AudioSourceType(m), "\x01\x00\x01\x01\x00\x00", 6);
+        std::memcpy(meter::AudioGroup(m), "\x02\x01\x03\x00\x01\x02", 6);
+        std::memcpy(audiomon::CheckChannel(m), "\x01\x01\x00\x01\x00\x01", 6);
         ASSERT_TRUE(dir.isValid());
         old = std::filesystem::current_path();
         std::filesystem::current_path(dir.path().toStdString());
@@ -174,7 +177,7 @@ TEST_F(SDIStatus, CaptureWritesTheTableOfThePythonReferenceAndCountsItsFiles) {
         EXPECT_EQ(rows[4 + 289].substr(0, 7), "5780.0>");
         EXPECT_EQ(rows.back(), ";");
         EXPECT_EQ(m.B_Image[0][0].I_Source, 0);
-        EXPECT_EQ(m.B_AudioMonitorAudio[0], 0);
+        EXPECT_EQ(meter::AudioGroup(m)[0], 0);
         EXPECT_EQ(clock.Sleeps(), std::vector<DWORD>(290, 1000));
 
         // On the wire: input 0 in image 1, the monitor on group 1, the arming, then per sample the
@@ -182,8 +185,8 @@ TEST_F(SDIStatus, CaptureWritesTheTableOfThePythonReferenceAndCountsItsFiles) {
         const Frames sent = Raw(emu);
         Frames expected = FramesOf([&](CZOL_Net& t) {
             t.Tessel_SelectVideoSource(kId, 0, 0, 0);
-            t.RUV_AudioMonitor(kId, 5, 1, m.B_AudioMonitorSource, m.B_AudioMonitorAudio,
-                               m.B_AudioMonitorImage, 0);
+            t.RUV_AudioMonitor(kId, 5, 1, meter::AudioSourceType(m), meter::AudioGroup(m),
+                               audiomon::CheckChannel(m), 0);
         });
         ASSERT_EQ(expected.size(), 2u);
         for (char v : {4, 5, 4})

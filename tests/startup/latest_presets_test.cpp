@@ -4,9 +4,11 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/image_geometry.h"
+#include "moduledb/tables/audio_monitor_fields.h"
 #include "moduledb/tables/initial_state.h"
 #include "simulation_fixture.h"
 #include "startup/latest_presets.h"
@@ -71,6 +73,37 @@ TEST_F(LatestLoad, AFamily13ModuleWithoutLatestStartsWithItsDefaults) {
     EXPECT_DOUBLE_EQ(m.B_Image[0][3].I_CropGoalLeftRate, 0.5);
     EXPECT_EQ(G_V.G_nCom, 1);
     EXPECT_EQ(G_V.G_nID, 0);
+}
+
+// The audio monitor defaults of a module without its Latest: styles, groups and the monitored source
+// 0, and a start-up channel byte 1 for each of the first four images (none with option A or D) and for the
+// two sources after the images.
+TEST_F(LatestLoad, AModuleWithoutLatestGetsItsAudioMonitorDefaults) {
+    struct Case {
+        int type;
+        int board; // kSlotOptA / kSlotOptD set, or -1
+        std::vector<BYTE> channels;
+    };
+    for (const Case& c : {Case{13, -1, {1, 1, 1, 1, 1, 1}}, Case{13, kSlotOptA, {0, 0, 0, 0, 1, 1}},
+                          Case{0x8F, kSlotOptD, {0, 0, 0, 0, 1, 1}}}) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.board);
+        StartupTables::SetUp();
+        std::memset(G_FoundCount, 0, sizeof G_FoundCount);
+        G_SimulationMode = c.type == 13 ? 0 : 2; // the RUV-8004's Latest is mandatory outside simulation
+        Link(1);
+        tmodule& m = Found(1, 0, c.type);
+        if (c.board >= 0) m.BoardOptions(0)[c.board] = 1;
+        std::memset(m.B_AudioSource, 7, sizeof m.B_AudioSource);
+        std::memset(m.B_AudioChannel, 7, sizeof m.B_AudioChannel);
+        m.B_AudioMonitor[0] = 0x07;
+        ASSERT_TRUE(app.LoadLatestPresets());
+        ASSERT_EQ(m.B_ImageCount[0], 4);
+        EXPECT_EQ(std::vector<BYTE>(m.B_AudioSource, m.B_AudioSource + 13), std::vector<BYTE>(13, 0));
+        EXPECT_EQ(std::vector<BYTE>(m.B_AudioMonitorImage, m.B_AudioMonitorImage + 6), c.channels);
+        EXPECT_EQ(m.B_AudioChannel[0][3], 7); // the stored channel bytes keep their values
+        EXPECT_EQ(audiomon::RateChoice(m, 0), 0);
+        EXPECT_TRUE(audiomon::MonitorOn(m.B_AudioMonitor[0]));
+    }
 }
 
 TEST_F(LatestLoad, AMissingMandatoryLatestStopsStartUp) {

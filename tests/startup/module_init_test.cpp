@@ -11,6 +11,7 @@
 #include "ctrl_zol/command_frame.h"
 #include "detection_fixture.h"
 #include "moduledb/image_geometry.h"
+#include "moduledb/tables/audio_monitor_fields.h"
 #include "moduledb/tables/name_tables.h"
 #include "moduledb/text_helpers.h"
 #include "platform/profile_ini.h"
@@ -139,6 +140,40 @@ TEST_F(ModuleInit, TheTallyOfADefaultedModuleCarriesItsShowBorderColourAndLastBy
     ASSERT_EQ(tallies.size(), 4u); // the defaulted module is set to four images
     for (uint8_t i = 0; i < 4; ++i)
         EXPECT_EQ(tallies[i], (Bytes{0x6B, i, 1, 1, 7, 1, 2, 0x80})) << int(i);
+}
+
+// A defaulted family-13 module whose meter rule holds sends, before each image's overlays, the audio
+// monitor as its record keeps it: the monitored source, the switch, the styles, the groups and the
+// channel bytes; the HD option without its meter options sends none.
+TEST_F(ModuleInit, ADefaultedModuleSendsItsStoredAudioMonitorWhenItsMeterRuleHolds) {
+    struct Case {
+        BYTE hd, flag3, flag2;
+        size_t monitors;
+    };
+    for (const Case c : {Case{0, 0, 0, 4}, Case{1, 1, 1, 4}, Case{1, 1, 0, 0}}) {
+        SCOPED_TRACE(testing::Message() << int(c.hd) << int(c.flag3) << int(c.flag2));
+        board.emu.ClearRecords();
+        std::memset(G_FoundCount, 0, sizeof G_FoundCount);
+        tmodule& m = Module(0, 13, 4, false);
+        m.I_MetersEnabled = 1;
+        m.B_HDOption[0] = c.hd;
+        m.I_MeterFlag3 = c.flag3;
+        m.I_MeterFlag2 = c.flag2;
+        audiomon::CheckSource(m) = 5;
+        audiomon::CheckAudio(m) = 1;
+        const BYTE types[6] = {1, 0, 1, 1, 0, 0}, groups[6] = {0, 1, 2, 3, 0, 1},
+                   channels[6] = {1, 0, 0, 0, 0, 1};
+        std::memcpy(meter::AudioSourceType(m), types, 6);
+        std::memcpy(meter::AudioGroup(m), groups, 6);
+        std::memcpy(m.B_AudioMonitorImage, channels, 6);
+        ASSERT_TRUE(app.InitializeModules());
+        std::vector<std::vector<uint8_t>> monitors;
+        for (const auto& f : FramesTo(0))
+            if (!f.data.empty() && f.data[0] == 0x6C) monitors.push_back(f.data);
+        ASSERT_EQ(monitors.size(), c.monitors);
+        for (const auto& d : monitors)
+            EXPECT_EQ(d, (std::vector<uint8_t>{0x6C, 0xBD, 0, 1, 2, 3, 0, 1, 0x21}));
+    }
 }
 
 TEST_F(ModuleInit, AModuleThatRefusesItsOutputModeEndsStartUp) {

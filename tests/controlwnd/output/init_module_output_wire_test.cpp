@@ -12,6 +12,7 @@
 #include "moduledb/image_geometry.h"
 #include "moduledb/preset/preset_host.h"
 #include "moduledb/preset/teq_records.h"
+#include "moduledb/tables/audio_monitor_fields.h"
 #include "optionpanel/option_panel.h"
 #include "output_mode_fixture.h"
 #include "params/briefing.h"
@@ -193,7 +194,11 @@ TEST_F(InitModuleOutput, KindTwoOnFamily8ActsAsKindZero) {
 
 TEST_F(InitModuleOutput, KindZeroWithEveryFlagSetOnFamily13SendsOnlyTheUnflaggedItems) {
     tmodule& m = Setup(13, 2);
-    m.B_AudioMonitorEnable[0] = 1;
+    m.I_MetersEnabled = 1;
+    audiomon::CheckSource(m) = 1;
+    meter::AudioSourceType(m)[2] = 1;
+    meter::AudioGroup(m)[1] = 3;
+    m.B_AudioMonitorImage[4] = 1;
     m.B_Image[0][0].I_Flags = 1;
     m.B_Image[0][0].I_DisplayValue = 9;
     m.B_Image[0][1].I_IsOpen = 0;
@@ -202,7 +207,8 @@ TEST_F(InitModuleOutput, KindZeroWithEveryFlagSetOnFamily13SendsOnlyTheUnflagged
     EXPECT_TRUE(Sent([&](CZOL_Net& t) {
         t.ZOL_SetVideoStandard(0, 1, 0);
         t.ZOL_SetColorKEY(0, reinterpret_cast<const char*>(m.B_ColorKey[0]), 0);
-        t.RUV_AudioMonitor(0, 1, 0, m.B_AudioMonitorSource, m.B_AudioMonitorAudio, m.B_AudioMonitorImage, 0);
+        t.RUV_AudioMonitor(0, 1, 0, meter::AudioSourceType(m), meter::AudioGroup(m), m.B_AudioMonitorImage,
+                           0);
         t.RUV_Insidevari(0, 0, 2, 9);
         t.ZOL_HideVideo(0, 1, 1, 0);
     }));

@@ -18,6 +18,7 @@
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/helpers.h"
 #include "moduledb/preset/preset_build.h"
+#include "moduledb/tables/audio_monitor_fields.h"
 #include "moduledb/tables/module_sys.h"
 #include "moduledb/tables/name_tables.h"
 #include "osd/gpi_definitions.h"
@@ -529,8 +530,7 @@ TEST_F(ModuleParams, TestReadSDIStatusRunsTheCaptureDialog) {
     ASSERT_GE(sent.size(), 2u);
     EXPECT_EQ(std::vector<std::vector<uint8_t>>(sent.begin(), sent.begin() + 2), FramesOf([&](CZOL_Net& t) {
                   t.Tessel_SelectVideoSource(0, 0, 0, 0);
-                  t.RUV_AudioMonitor(0, m.B_AudioMonitorEnable[0], m.B_AudioMonitorEnable[1],
-                                     m.B_AudioMonitorSource, m.B_AudioMonitorAudio, m.B_AudioMonitorImage, 0);
+                  audiomon::SendAudioMonitor(t, 0, m);
               }));
     EXPECT_EQ(clock->Sleeps(), std::vector<DWORD>(290, 1000));
     emu.SetHandler([this](const zolemu::ReceivedFrame& f) { return model.Answer(f); }); // answers goes

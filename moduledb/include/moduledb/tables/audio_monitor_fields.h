@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ctrl_zol/czol_net.h"
+#include "moduledb/tables/meter_fields.h"
 #include "moduledb/tables/module_table.h"
 
 namespace audiomon {
@@ -62,6 +64,21 @@ inline BYTE* CheckChannel(tmodule& m) {
 }
 inline BYTE& CheckAudio(tmodule& m) {
     return m.B_AudioMonitor[0];
+}
+
+// The meter rule that lets the module's own settings send the monitor and the meters of output s:
+// meters enabled, and no HD option, or the HD option with meter option bytes 3 and 2.
+inline bool MonitorUsable(const tmodule& m, int s) {
+    const BYTE hd = m.B_HDOption[std::clamp(s, 0, kOutputs - 1)];
+    return m.I_MetersEnabled == 1 && (hd == 0 || (hd == 1 && m.I_MeterFlag3 == 1 && m.I_MeterFlag2 == 1));
+}
+
+// The multi-source monitor as stored: the monitored source, the switch, the styles, the groups and
+// the channel bytes (the stored ones unless given).
+inline int SendAudioMonitor(CZOL_Net& net, int id, tmodule& m, BYTE* channels = nullptr) {
+    return net.RUV_AudioMonitor(id, static_cast<BYTE>(BoundedCheckSource(m)), CheckAudio(m),
+                                meter::AudioSourceType(m), meter::AudioGroup(m),
+                                channels ? channels : CheckChannel(m), 0);
 }
 
 // The switched-off monitor of output s: monitor byte, meter pair and the four process channels.
