@@ -364,7 +364,7 @@ TEST_F(ModuleInfoList, KindsServedAndTheListingBounds) {
 }
 
 // The module folder is replaced only when it carries the mark this dialog leaves; any other gives
-// the Part's message and stays as it was.
+// the dialog's message and stays as it was.
 TEST_F(ModuleInfoList, OnlyItsOwnFolderIsReplaced) {
     Module(15, 0x20070831, 0);
     fs::create_directories(savePath + "/RUV8000");

@@ -133,13 +133,13 @@ TEST(CalcCvtTiming, VerticalSyncByAspect) {
 }
 
 // Sizes of the four ratios cvt knows, at the rates each kind allows (reduced blanking: multiples of
-// 60 Hz). cvt (xcvt) departs from the Part at three kinds of points, each checked for what it is:
-// - the minimum lines of vertical sync and back porch: the Part's sync + 6 (CRT: then + 3 lines of
+// 60 Hz). cvt (xcvt) departs from CalcCvtTiming at three kinds of points, each checked for what it is:
+// - the minimum lines of vertical sync and back porch: ours is sync + 6 (CRT: then + 3 lines of
 //   front porch; reduced blanking: in all) lies above cvt's formula lines (CRT) and below cvt's own
 //   minimum of sync + 9 (reduced) at small heights; the points where the minimum holds are listed;
-// - the reduced-blanking clock: the Part's vertical total x horizontal total x rate, cvt's horizontal
+// - the reduced-blanking clock: ours is vertical total x horizontal total x rate, cvt's horizontal
 //   total over the estimated line period;
-// - the horizontal sync width: the Part's 8 x INT(total x 0.01); cvt takes 8 % in floating point and at
+// - the horizontal sync width: ours is 8 x INT(total x 0.01); cvt takes 8 % in floating point and at
 //   some totals (800, 1312) lands one 8-pixel cell lower.
 TEST(CalcCvtTiming, AgreesWithCvt) {
     struct Size {

@@ -1,4 +1,4 @@
-// HexToBin's block image: the Part's own cases, the block CRCs and data checked with Python's
+// HexToBin's block image: the documented cases, the block CRCs and data checked with Python's
 // binascii.crc_hqx (initial value 0x1021) and python3-intelhex, the version by mode, refusals.
 #include <gtest/gtest.h>
 

@@ -98,9 +98,9 @@ class LogoBuild : public UpdateBIOSTest {
     std::string Data(const std::string& name) const { return G_DataRoot + G_DataFolder + "/" + name; }
     std::string Temp(const std::string& name) const { return G_DataRoot + G_TempFolder + "/" + name; }
     // A picture made by ImageMagick.
-    std::string Picture(const std::string& name, const std::string& spec) {
+    std::string Picture(const std::string& name, const std::string& convertArgs) {
         const std::string path = dir.file(name);
-        EXPECT_EQ(std::system(("convert " + spec + " BMP3:'" + path + "'").c_str()), 0) << spec;
+        EXPECT_EQ(std::system(("convert " + convertArgs + " BMP3:'" + path + "'").c_str()), 0) << convertArgs;
         return path;
     }
     // Presses a Build button with `chosen` as the file dialog's answer (empty: Cancel).

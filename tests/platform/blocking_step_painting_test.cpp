@@ -57,7 +57,7 @@ class BlockingStepPainting : public ::testing::Test {
         SetSleepStepHook(&PaintDuringBlockingStep);
     }
     void TearDown() override { SetSleepStepHook(nullptr); }
-    // The thread blocked for `ms` in sleeps of `sliceMs`, as a reply wait or a Part's sleep blocks it.
+    // The thread blocked for `ms` in sleeps of `sliceMs`, as a reply wait or a command's sleep blocks it.
     void Block(int ms, int sliceMs) {
         for (QElapsedTimer t; !t.isValid() || t.elapsed() < ms;) {
             if (!t.isValid()) t.start();

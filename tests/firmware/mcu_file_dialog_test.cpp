@@ -3,11 +3,11 @@
 // Update does nothing.
 #include <fstream>
 
-#include "firmware/special_fw_update.h"
+#include "firmware/mcu_file_dialog.h"
 #include "hex_lines.h"
 #include "update_bios_fixture.h"
 
-namespace firmware_test::special_fw_update_tests {
+namespace firmware_test::mcu_file_dialog_tests {
 namespace {
 
 class SpecialFWUpdate : public UpdateBIOSTest {
@@ -47,7 +47,7 @@ TEST_F(SpecialFWUpdate, BrowseStoresTheMCUFileThatUpdateBIOSOffersForCBType6) {
         EXPECT_EQ(TextOf(d, D_SpecialFWUpdate::IDC_VERSION), "Versioc : " + version);
         EXPECT_EQ(d.m_Name, "KV-RUV8001-MCU-205.hex");
         EXPECT_EQ(d.m_Ext, "hex");
-        guikit::SaveScreenshot(&d, "special_fw_update");
+        guikit::SaveScreenshot(&d, "mcu_file_dialog");
         d.EndDialog(IDOK);
     });
     EXPECT_EQ(Parsed("MCUpathname"), path);
@@ -83,4 +83,4 @@ TEST_F(SpecialFWUpdate, ASmallLetterPrefixIsRefusedAndUpdateDoesNothing) {
 }
 
 } // namespace
-} // namespace firmware_test::special_fw_update_tests
+} // namespace firmware_test::mcu_file_dialog_tests

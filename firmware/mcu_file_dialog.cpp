@@ -1,5 +1,5 @@
 // "Special FW Update": the MCU file's choice, checked by its name and stored under the MCU keys.
-#include "firmware/special_fw_update.h"
+#include "firmware/mcu_file_dialog.h"
 
 #include "firmware/firmware_kinds.h"
 #include "firmware/mcu_file_version.h"
