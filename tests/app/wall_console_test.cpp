@@ -254,12 +254,12 @@ TEST_F(Mode2Wall, SavesABackgroundPicture) {
 // them on the canvas, then the RUV-8001 behind the first board through the panel's group combo and
 // its second output through the Sub ID radio, each with a picture of the control window and the panel
 // (<build>/screenshots/default_one_run_*.png); the panel's status line names the module shown.
-class DefaultWall : public ::testing::Test, protected ConsoleRunFolders {
+class DefaultWallRun : public ::testing::Test, protected ConsoleRunFolders {
   protected:
     void SetUp() override { PrepareFolders(); }
 };
 
-TEST_F(DefaultWall, EveryModuleIsShownFromThePanelInOneRun) {
+TEST_F(DefaultWallRun, EveryModuleIsShownFromThePanelInOneRun) {
     zolemu::WallParse wall = zolemu::ReadWallFile(std::string(QUILLON_WALL_FOLDER) + "/default.wall");
     ASSERT_EQ(wall.error, "");
     ASSERT_EQ(wall.boards.size(), 2u) << "every board reached through the two addresses of Set IP";
