@@ -1,4 +1,5 @@
-// The hooks that see the DTR changes, the DTR and RTS changes and the rate changes of a serial port.
+// The hooks that see the DTR changes, the DTR and RTS changes, the rate changes and the framing
+// requests of a serial port.
 #include <atomic>
 
 #include "ctrl_zol/port/serial_port.h"
@@ -9,6 +10,7 @@ namespace {
 std::atomic<DtrHook> g_dtrHook{nullptr};
 std::atomic<ModemLineHook> g_lineHook{nullptr};
 std::atomic<RateHook> g_rateHook{nullptr};
+std::atomic<FramingHook> g_framingHook{nullptr};
 } // namespace
 
 void SetDtrHook(DtrHook hook) {
@@ -33,6 +35,14 @@ void SetRateHook(RateHook hook) {
 
 RateHook GetRateHook() {
     return g_rateHook.load(std::memory_order_acquire);
+}
+
+void SetFramingHook(FramingHook hook) {
+    g_framingHook.store(hook, std::memory_order_release);
+}
+
+FramingHook GetFramingHook() {
+    return g_framingHook.load(std::memory_order_acquire);
 }
 
 } // namespace ctrl_zol::port
