@@ -149,14 +149,14 @@ void DefaultTally(tmodule& m, int sid, bool lastByte) {
 void DefaultModuleSettings(tmodule& m) {
     std::fill_n(meter::AudioGroup(m), meter::kAudioSources, 0);
     std::fill_n(meter::AudioSourceType(m), meter::kAudioSources, 0);
-    std::memset(m.B_AudioMonitorImage, 0, sizeof m.B_AudioMonitorImage);
+    // The channel bytes: one per image of output 0, then two; those past the six bytes are dropped.
+    BYTE* channel = audiomon::CheckChannel(m);
+    std::fill_n(channel, audiomon::kSources, 0);
     const BYTE* slot = m.BoardOptions(0);
     const int images = std::clamp<int>(m.B_ImageCount[0], 0, kImagesPerOutput);
-    if (!(slot[kSlotOptD] == 1 || slot[kSlotOptA] == 1))
-        for (int k = 0; k < 4 && k < images; ++k)
-            m.B_AudioMonitorImage[k] = 1;
-    m.B_AudioMonitorImage[images] = 1;
-    m.B_AudioMonitorImage[images + 1] = 1;
+    if (!(slot[kSlotOptD] == 1 || slot[kSlotOptA] == 1)) std::fill_n(channel, std::min(4, images), 1);
+    for (int k = images; k < images + 2 && k < audiomon::kSources; ++k)
+        channel[k] = 1;
     audiomon::CheckSource(m) = 0;
     audiomon::ClearRateChoices(m);
     std::memset(m.B_DCLKShift, 19, 40);

@@ -50,8 +50,7 @@ void SendMeter(CZOL_Net& net, int id, int i, const timage& image) {
 void SendOverlays(CZOL_Net& net, int id, int i, tmodule& m) {
     const int family = m.I_Style & 0x7F;
     timage& image = m.B_Image[0][i];
-    if (family != 17 && audiomon::MonitorUsable(m, 0))
-        audiomon::SendAudioMonitor(net, id, m, m.B_AudioMonitorImage);
+    if (family != 17 && audiomon::MonitorUsable(m, 0)) audiomon::SendAudioMonitor(net, id, m);
     net.RUV_SetBorder(id, i, static_cast<char>(image.I_Border), image.I_BorderColor[0], m.B_BorderSwitch[0],
                       0);
 

@@ -294,7 +294,7 @@ int W_ControlWnd::InitModuleOutput(int link, int module, int skipMode, int kind,
     if (r.Family({8, 9, 11}) && r.Sends(panel ? panel->m_FadeTimeUnchanged : 0))
         r.net.PLOX_Ali_FadeTime(module, m.B_FadeTime);
     if (r.Family({13, 14, 18}) && audiomon::MonitorUsable(m, output))
-        audiomon::SendAudioMonitor(r.net, module, m, m.B_AudioMonitorImage);
+        audiomon::SendAudioMonitor(r.net, module, m);
     if (type == 19) {
         SendTEQTables(r, m_nOutputModeIndex);
         return 1;

@@ -76,8 +76,8 @@ TEST_F(LatestLoad, AFamily13ModuleWithoutLatestStartsWithItsDefaults) {
 }
 
 // The audio monitor defaults of a module without its Latest: styles, groups and the monitored source
-// 0, and a start-up channel byte 1 for each of the first four images (none with option A or D) and for the
-// two sources after the images.
+// 0, and a channel byte 1 for each of the first four images (none with option A or D) and for the two
+// sources after the images.
 TEST_F(LatestLoad, AModuleWithoutLatestGetsItsAudioMonitorDefaults) {
     struct Case {
         int type;
@@ -99,8 +99,8 @@ TEST_F(LatestLoad, AModuleWithoutLatestGetsItsAudioMonitorDefaults) {
         ASSERT_TRUE(app.LoadLatestPresets());
         ASSERT_EQ(m.B_ImageCount[0], 4);
         EXPECT_EQ(std::vector<BYTE>(m.B_AudioSource, m.B_AudioSource + 13), std::vector<BYTE>(13, 0));
-        EXPECT_EQ(std::vector<BYTE>(m.B_AudioMonitorImage, m.B_AudioMonitorImage + 6), c.channels);
-        EXPECT_EQ(m.B_AudioChannel[0][3], 7); // the stored channel bytes keep their values
+        EXPECT_EQ(std::vector<BYTE>(m.B_AudioChannel[0], m.B_AudioChannel[0] + 6), c.channels);
+        EXPECT_EQ(m.B_AudioChannel[1][0], 7); // the other outputs' channel bytes keep their values
         EXPECT_EQ(audiomon::RateChoice(m, 0), 0);
         EXPECT_TRUE(audiomon::MonitorOn(m.B_AudioMonitor[0]));
     }

@@ -165,7 +165,7 @@ TEST_F(ModuleInit, ADefaultedModuleSendsItsStoredAudioMonitorWhenItsMeterRuleHol
                    channels[6] = {1, 0, 0, 0, 0, 1};
         std::memcpy(meter::AudioSourceType(m), types, 6);
         std::memcpy(meter::AudioGroup(m), groups, 6);
-        std::memcpy(m.B_AudioMonitorImage, channels, 6);
+        std::memcpy(audiomon::CheckChannel(m), channels, 6);
         ASSERT_TRUE(app.InitializeModules());
         std::vector<std::vector<uint8_t>> monitors;
         for (const auto& f : FramesTo(0))

@@ -198,7 +198,7 @@ TEST_F(InitModuleOutput, KindZeroWithEveryFlagSetOnFamily13SendsOnlyTheUnflagged
     audiomon::CheckSource(m) = 1;
     meter::AudioSourceType(m)[2] = 1;
     meter::AudioGroup(m)[1] = 3;
-    m.B_AudioMonitorImage[4] = 1;
+    audiomon::CheckChannel(m)[4] = 1;
     m.B_Image[0][0].I_Flags = 1;
     m.B_Image[0][0].I_DisplayValue = 9;
     m.B_Image[0][1].I_IsOpen = 0;
@@ -207,8 +207,8 @@ TEST_F(InitModuleOutput, KindZeroWithEveryFlagSetOnFamily13SendsOnlyTheUnflagged
     EXPECT_TRUE(Sent([&](CZOL_Net& t) {
         t.ZOL_SetVideoStandard(0, 1, 0);
         t.ZOL_SetColorKEY(0, reinterpret_cast<const char*>(m.B_ColorKey[0]), 0);
-        t.RUV_AudioMonitor(0, 1, 0, meter::AudioSourceType(m), meter::AudioGroup(m), m.B_AudioMonitorImage,
-                           0);
+        t.RUV_AudioMonitor(0, 1, 0, meter::AudioSourceType(m), meter::AudioGroup(m),
+                           audiomon::CheckChannel(m), 0);
         t.RUV_Insidevari(0, 0, 2, 9);
         t.ZOL_HideVideo(0, 1, 1, 0);
     }));

@@ -74,11 +74,10 @@ inline bool MonitorUsable(const tmodule& m, int s) {
 }
 
 // The multi-source monitor as stored: the monitored source, the switch, the styles, the groups and
-// the channel bytes (the stored ones unless given).
-inline int SendAudioMonitor(CZOL_Net& net, int id, tmodule& m, BYTE* channels = nullptr) {
+// the channel bytes.
+inline int SendAudioMonitor(CZOL_Net& net, int id, tmodule& m) {
     return net.RUV_AudioMonitor(id, static_cast<BYTE>(BoundedCheckSource(m)), CheckAudio(m),
-                                meter::AudioSourceType(m), meter::AudioGroup(m),
-                                channels ? channels : CheckChannel(m), 0);
+                                meter::AudioSourceType(m), meter::AudioGroup(m), CheckChannel(m), 0);
 }
 
 // The switched-off monitor of output s: monitor byte, meter pair and the four process channels.

@@ -499,10 +499,6 @@ struct tmodule {
     BYTE B_OutputState[kOutputs];
     int B_SerialAMode;
     int B_SerialAModeStored;
-    // The channel bytes start-up's monitor sends: one per image of output 0, then two bytes. Kept apart
-    // from the stored channel bytes (B_AudioChannel[0]): those are saved with the module's files and
-    // read by the group layouts, and the start-up defaults never reached them.
-    BYTE B_AudioMonitorImage[kImagesPerOutput + 2];
     // The audio monitor of the process view (families 15, 17, 18, 19), per output: bit 0 on, bits 1-2
     // the frame-rate choice (1 = the 1000/1001 rate). The process is B_AudioSetting[s].A, the meter
     // pair B_AudioSetting[s].I, the channel B_AudioChannel[s][process] (audio/audio_monitor_fields.h).
