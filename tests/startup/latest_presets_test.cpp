@@ -106,6 +106,31 @@ TEST_F(LatestLoad, AModuleWithoutLatestGetsItsAudioMonitorDefaults) {
     }
 }
 
+// Five or eight images: the channel bytes after the images stop at the sixth byte; the next output's
+// channel bytes are not written.
+TEST_F(LatestLoad, ChannelDefaultsOfMoreThanFourImagesStayInTheFirstOutput) {
+    struct Case {
+        int type;
+        BYTE subType;
+        int images;
+        std::vector<BYTE> channels;
+    };
+    for (const Case& c : {Case{18, 0x80, 5, {1, 1, 1, 1, 0, 1}}, Case{17, 0x05, 8, {1, 1, 1, 1, 0, 0}}}) {
+        SCOPED_TRACE(testing::Message() << c.type);
+        StartupTables::SetUp();
+        std::memset(G_FoundCount, 0, sizeof G_FoundCount);
+        G_SimulationMode = 2;
+        Link(1);
+        tmodule& m = Found(1, 0, c.type, 0, c.type == 17 ? 2 : 1);
+        m.B_SubType = c.subType;
+        std::memset(m.B_AudioChannel, 7, sizeof m.B_AudioChannel);
+        app.LoadLatestPresets();
+        ASSERT_EQ(m.B_ImageCount[0], c.images);
+        EXPECT_EQ(std::vector<BYTE>(m.B_AudioChannel[0], m.B_AudioChannel[0] + 6), c.channels);
+        EXPECT_EQ(std::vector<BYTE>(m.B_AudioChannel[1], m.B_AudioChannel[1] + 6), std::vector<BYTE>(6, 7));
+    }
+}
+
 TEST_F(LatestLoad, AMissingMandatoryLatestStopsStartUp) {
     struct Case {
         int type, id, sid, outputs;
