@@ -109,7 +109,7 @@ int W_ImageWnd::ApplyGeometry(int link, int id, int image, int bRaise, int outpu
         type != 20) {
         tinputsize& lim = im.I_InputSize;
         const bool derive = (family == 13 || family == 15 || family == 18) &&
-                            ((m.B_HDOption[output] == 1 && m.I_DetectSignal == 1) ||
+                            ((B_HDOption(m, output) == 1 && m.I_DetectSignal == 1) ||
                              (family == 15 && m.B_HDBoard == 0) || type == 18);
         if (derive) {
             RECT s = client;
@@ -185,7 +185,7 @@ int W_ImageWnd::ApplyGeometry(int link, int id, int image, int bRaise, int outpu
         v = GoalRect(im, cw, ch);
     }
 
-    if ((family == 13 || family == 18) && m.B_HDOption[0] == 0 && m.B_HDBoard == 1 &&
+    if ((family == 13 || family == 18) && B_HDOption(m, 0) == 0 && m.B_HDBoard == 1 &&
         bios < kOldFirmwareDate) {
         const int k = (im.I_Flags & 1) && (family == 13 || family == 14)
                           ? LabelHeight(G_LabelFontHeight, im.I_LabelSize & 15)

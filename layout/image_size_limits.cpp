@@ -101,7 +101,7 @@ void WidthLimits(const tmodule& m, const tcanvasscale& c, int W, int halfSize, c
         lim.I_WD2 = c.cw / 2;
         lim.I_MinWD = lim.I_WD2 / 8;
     } else if (family == 13 && FixedSizes(m)) {
-        if (m.B_HDOption[0] != 1) lim.I_MinWD = lim.I_WD2 / 8;
+        if (B_HDOption(m, 0) != 1) lim.I_MinWD = lim.I_WD2 / 8;
     } else if (family == 15 && FixedSizes(m)) {
         if (W == 800 || W == 1024) lim.I_WD2 = c.cw;
     } else if (family == 17) {
@@ -132,7 +132,7 @@ void HeightLimits(const tmodule& m, int output, int image, const tcanvasscale& c
     } else if (r.relayout && family == 13 && !FixedSizes(m)) {
         lim.I_HD2 = (m.B_VideoStandard[output] == 0 ? 230 : 280) * c.ch / (H / 2);
     } else if (family == 13 && FixedSizes(m)) {
-        if (m.B_HDOption[0] != 1) lim.I_MinHD = c.ch * 96 / H;
+        if (B_HDOption(m, 0) != 1) lim.I_MinHD = c.ch * 96 / H;
     } else if (family == 15 && FixedSizes(m)) {
         if (H == 600 || H == 720 || H == 768) lim.I_HD2 = c.ch;
     } else if (family == 17) {

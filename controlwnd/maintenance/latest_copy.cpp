@@ -7,16 +7,16 @@ namespace {
 
 // 0-7 by the meter options, or -1 for none.
 int OptionCode(const tmodule& m) {
-    const int hd = m.B_HDOption[0];
-    if (m.I_MetersEnabled != 1) return 0;
-    if (m.I_MeterFlag1 != 0) {
-        if (m.I_MeterFlag4 == 1) return 2;
-        if (m.I_MeterFlag3 == 1) return 3;
+    const int hd = B_HDOption(m, 0);
+    if (I_MetersEnabled(m) != 1) return 0;
+    if (I_MeterFlag1(m) != 0) {
+        if (I_MeterFlag4(m) == 1) return 2;
+        if (I_MeterFlag3(m) == 1) return 3;
         return hd == 0 ? 1 : -1;
     }
-    if (m.I_MeterFlag4 == 1 && hd == 0) return 4;
-    if (m.I_MeterFlag3 == 1 && hd == 0) return 5;
-    if (hd == 1) return m.I_MeterFlag3 == 0 ? 6 : 7;
+    if (I_MeterFlag4(m) == 1 && hd == 0) return 4;
+    if (I_MeterFlag3(m) == 1 && hd == 0) return 5;
+    if (hd == 1) return I_MeterFlag3(m) == 0 ? 6 : 7;
     return -1;
 }
 

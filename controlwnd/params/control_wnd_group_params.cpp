@@ -330,7 +330,7 @@ void W_ControlWnd::SetGroupFrameLockHD(BYTE andMask, BYTE orBits) {
         tmodule& mm = G_Module[e.link][e.id];
         const int family = mm.I_Style & 0x7F;
         if ((family != 15 && family != 16) || ModuleBIOSDate(e.link, e.id) <= 0x20060101u ||
-            mm.B_HDOption[0] != 1)
+            B_HDOption(mm, 0) != 1)
             continue;
         mm.B_OutputTiming[0] = static_cast<BYTE>((mm.B_OutputTiming[0] & andMask) | orBits);
         G_ZOLNet[e.link].RUV_ANY(e.id, 1, &mm.B_OutputTiming[0], 0);

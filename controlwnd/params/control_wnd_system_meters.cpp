@@ -18,7 +18,7 @@ namespace {
 bool MetersUsable(const tmodule& m, int sid) {
     const BYTE* option = m.BoardOptions(sid);
     if (option[kSlotBoard] != 1) return false;
-    const BYTE hd = m.B_HDOption[sid];
+    const BYTE hd = B_HDOption(m, sid);
     const int family = m.I_Style & 0x7F;
     return hd == 0 || (hd == 1 && option[kSlotOptD] == 1 && option[kUBFlag3] == 1) ||
            (hd == 1 && (family == 15 || family == 16 || m.I_Style == 18));

@@ -232,7 +232,7 @@ void W_ImageWnd::CommitResize() {
         if (v.bottom - v.top < L) v.bottom = v.top + L;
     }
     ClampImageRect(m_Link, m_ModuleID, &v, cw, ch);
-    if ((family == 13 || family == 15 || family == 18) && m.B_HDOption[0] == 0 && m.B_HDBoard == 1 &&
+    if ((family == 13 || family == 15 || family == 18) && B_HDOption(m, 0) == 0 && m.B_HDBoard == 1 &&
         ModuleBIOSDate(m_Link, m_ModuleID) < kOldFirmwareDate) {
         const int k = labelOn && (family == 13 || family == 14) ? font : 0;
         if (v.bottom - v.top <= static_cast<int>((k + 288.0) * ch / H)) {

@@ -90,7 +90,7 @@ void W_ImageWnd::OnContextMenu(CWnd*, CPoint point) {
     const tmodule& m = G_Module[m_Link][m_ModuleID];
     CPoint client = point;
     ScreenToClient(&client);
-    const int k = ImagePopupOf(m.I_Style, m.B_SubType, G_ProductMode, m.I_MetersEnabled == 1,
+    const int k = ImagePopupOf(m.I_Style, m.B_SubType, G_ProductMode, I_MetersEnabled(m) == 1,
                                m_MeterCornerHit == 1, client.x, client.y);
     // A fresh copy at every click: no state of an earlier pass (or another module) carries over.
     auto menu = std::make_unique<CMenu>();
@@ -144,7 +144,7 @@ void W_ImageWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) {
     });
     x.clockShown = x.clockShown && GroupFullScreen(x.G);
 
-    if (x.family == 15 && m.I_MetersEnabled == 1 && m_MeterCornerHit == 1) {
+    if (x.family == 15 && I_MetersEnabled(m) == 1 && m_MeterCornerHit == 1) {
         RunCekmeterRules(x);
         return;
     }

@@ -187,7 +187,7 @@ void OtherRows(MenuPass& x) {
     tmodule& m = x.m;
     const int family = x.family;
     const int W = x.W(), H = x.H();
-    const BYTE hd = m.B_HDOption[x.out];
+    const BYTE hd = B_HDOption(m, x.out);
     x.Enable(kMenuBringOverlays, x.clockShown && x.anyRUV);
     if (x.bios > 0x20060101u && family == 15) {
         x.Enable(kMenuAspectDetect, true);
@@ -222,13 +222,13 @@ void OtherRows(MenuPass& x) {
     x.Enable(kMenuRestore, false);
     x.EnablePositions({kPloxVideo, kPloxVga, kMarcato}, false);
     x.EnablePos(kUnderscan, true);
-    if (m.I_MetersEnabled != 1)
+    if (I_MetersEnabled(m) != 1)
         x.EnablePos(kMeter, false);
     else if (hd == 0)
         x.EnablePos(kMeter, true);
     else
-        x.EnablePos(kMeter, ((family == 13 || family == 18) && hd == 1 && m.I_MeterFlag3 == 1 &&
-                             m.I_MeterFlag2 == 1) ||
+        x.EnablePos(kMeter, ((family == 13 || family == 18) && hd == 1 && I_MeterFlag3(m) == 1 &&
+                             I_MeterFlag2(m) == 1) ||
                                 ((family == 15 || family == 16) && hd == 1));
     BYTE types[8];
     bool queried = false, haveTypes = false;
@@ -253,7 +253,7 @@ void OtherRows(MenuPass& x) {
     if (family == 15 && x.bios >= 0x20080103u) {
         if (hd == 1) {
             x.EnablePos(kSafe, true);
-        } else if (hd == 0 && m.I_MetersEnabled == 1) {
+        } else if (hd == 0 && I_MetersEnabled(m) == 1) {
             const int t = signal();
             x.EnablePos(kSafe, t == 1 || t == 2);
         }
@@ -269,7 +269,7 @@ void OtherRows(MenuPass& x) {
     if (m.B_HDBoard == 1 || m.B_BoardClass < 2 || outputFull) x.EnablePos(kUnderscan, false);
     if (x.type != 17) x.EnablePos(kVgaSetting, false);
     if ((family == 13 || family == 15 || family == 16 || family == 18) && hd == 1 &&
-        (m.I_MeterFlag4 == 1 || family == 15))
+        (I_MeterFlag4(m) == 1 || family == 15))
         x.EnableAll({kCmdSize25, kCmdSize36, kCmdSize64}, false);
     x.Enable(kMenuSetAlarm, family == 15);
     if (outputFull && (family == 13 || family == 18)) x.EnablePos(kOSD, false);

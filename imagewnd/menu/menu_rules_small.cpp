@@ -21,7 +21,8 @@ bool SignalSizesQuarter(int signal) {
 
 void RunCekmeterRules(MenuPass& x) {
     const tmodule& m = x.m;
-    if (m.I_MeterFlag1 == 0 && (m.I_MeterFlag4 == 1 || m.I_MeterFlag3 == 1)) x.EnablePositions({0, 1}, false);
+    if (I_MeterFlag1(m) == 0 && (I_MeterFlag4(m) == 1 || I_MeterFlag3(m) == 1))
+        x.EnablePositions({0, 1}, false);
     if (MeterInputKind(x.im) == 16) {
         x.EnablePos(3, false);
         x.Rename(kMenuMeter34Master, "Meter34 AES / AA");

@@ -238,7 +238,7 @@ void W_ImageWnd::OnMouseMove(UINT nFlags, CPoint point) {
     RECT c{};
     GetClientRect(&c);
     const int h = c.bottom;
-    if (family == 15 && m.I_MetersEnabled == 1) {
+    if (family == 15 && I_MetersEnabled(m) == 1) {
         if (h > 24 && point.x > 1 && point.x < 12 && point.y > 1 && point.y < 15) {
             Cursor(kCursorMeterCorner);
             m_MeterCornerHit = 1;

@@ -21,7 +21,7 @@ constexpr UINT kMeter12Master = 33079;
 constexpr int kSignalTypeBytes = 8;
 
 bool MetersEnabled(const tmodule& m) {
-    return m.I_Style == 19 || m.I_MetersEnabled == 1;
+    return m.I_Style == 19 || I_MetersEnabled(m) == 1;
 }
 
 // Every other module of the audio group (this module's group of output O) stops monitoring.

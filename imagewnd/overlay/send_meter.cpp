@@ -13,7 +13,7 @@ namespace {
 
 // The external meter board without meters of its own (the options that grey Meter12).
 bool MeterBoardWithoutMeters(const tmodule& m) {
-    return m.I_MeterFlag1 == 0 && (m.I_MeterFlag3 == 1 || m.I_MeterFlag4 == 1);
+    return I_MeterFlag1(m) == 0 && (I_MeterFlag3(m) == 1 || I_MeterFlag4(m) == 1);
 }
 
 int BorderPixels(const timage& im) {
@@ -61,7 +61,7 @@ bool LayoutPositions(int layout, const RECT& area, int w, int b, int posX, Meter
 int W_ImageWnd::SendMeter(int layout) {
     tmodule& m = G_Module[m_Link][m_ModuleID];
     timage& im = m.B_Image[m_Output][m_Image];
-    if (m.I_MetersEnabled == 0 || NoDeviceIO()) return 0;
+    if (I_MetersEnabled(m) == 0 || NoDeviceIO()) return 0;
     const int family = m.I_Style & 0x7F;
     if (family == 13 && MeterBoardWithoutMeters(m)) return 0;
     if (m.I_Style == 18 && m_Image == 4) return 0;

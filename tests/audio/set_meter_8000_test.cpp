@@ -31,7 +31,7 @@ class Positioned : public SetMeterFixture {
         return m;
     }
     static void Fill13(tmodule& m, Stored s = {}) {
-        m.I_MetersEnabled = 1;
+        I_MetersEnabled(m) = 1;
         for (int i = 0; i < 6; ++i) {
             meter::AudioSourceType(m)[i] = i >= 2;
             meter::AudioGroup(m)[i] = static_cast<BYTE>(i);

@@ -502,7 +502,7 @@ TEST_F(SetMeter, GroupWithoutAGroupWalksNobody) {
 TEST_F(SetMeter, CancelRestores) {
     // Normal variant: the stored ballistics byte, the stored meter and (mend) the stored phase marks.
     tmodule& m = Meters(15, 0x20080101, 0x20071220);
-    m.I_MetersEnabled = 1;
+    I_MetersEnabled(m) = 1;
     {
         D_SetMeter d(Wnd(), kLink, 0, kImage, 0);
         Run(d, [&](D_SetMeter& s) {

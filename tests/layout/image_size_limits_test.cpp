@@ -106,7 +106,7 @@ TEST_P(ImageLimits, ByFamilyOnTheFirstCanvas) {
     m.B_SubType = c.subType;
     m.BoardVariant = c.variant;
     m.B_SizeLimit[0] = c.sizeLimit;
-    m.B_HDOption[0] = c.option;
+    B_HDOption(m, 0) = c.option;
     m.B_VideoStandard[0] = c.standard;
     m.B_Image[0][c.image + 1].I_InputSize = {1, 2, 3, 4, 5.0}; // beyond the image count
     DeriveOutputGeometry(kLink, 3, 0, 0);

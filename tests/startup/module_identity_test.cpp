@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "detection_fixture.h"
+#include "moduledb/tables/audio_monitor_fields.h"
 #include "moduledb/tables/default_module_sys.h"
 #include "moduledb/tables/module_sys.h"
 #include "moduledb/tables/name_tables.h"
@@ -75,6 +76,35 @@ TEST_F(Identity, UpperBoardBytesOfTheOlderRUVFamilies) {
     EXPECT_EQ(AudioBoardPresent(single, 0), 1);
     EXPECT_EQ(InputBoardKind(single, 0), 1);
     EXPECT_EQ(G_LinkAddressText[kLink], board.Dotted());
+}
+
+// The meter options and the HD option are the identified upper board's: they decide whether the
+// module's own monitor and meters go out.
+TEST_F(Identity, TheUpperBoardGivesTheMeterOptions) {
+    struct Case {
+        const char* name;
+        uint8_t state;
+        int meters, flag1, flag2, flag3, flag4, hd;
+        bool monitor;
+    };
+    const Case cases[] = {
+        {"none", 0x00, 0, 0, 0, 0, 0, 0, false},
+        {"six sources with option A", 0x26, 1, 4, 0, 0, 1, 0, true},
+        {"HD board alone", 0x40, 1, 0, 0, 0, 0, 1, false},
+        {"HD board with D and SDI", 0x58, 1, 0, 1, 1, 0, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tmodule& m = Module(3, 13, c.state);
+        ASSERT_EQ(IdentifyModule(kLink, 3), kModulePresent);
+        EXPECT_EQ(I_MetersEnabled(m), c.meters);
+        EXPECT_EQ(I_MeterFlag1(m), c.flag1);
+        EXPECT_EQ(I_MeterFlag2(m), c.flag2);
+        EXPECT_EQ(I_MeterFlag3(m), c.flag3);
+        EXPECT_EQ(I_MeterFlag4(m), c.flag4);
+        EXPECT_EQ(B_HDOption(m, 0), c.hd);
+        EXPECT_EQ(audiomon::MonitorUsable(m, 0), c.monitor);
+    }
 }
 
 TEST_F(Identity, TEQSubUnitsComeFromTheControllerRegister) {

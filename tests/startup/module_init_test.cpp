@@ -155,10 +155,10 @@ TEST_F(ModuleInit, ADefaultedModuleSendsItsStoredAudioMonitorWhenItsMeterRuleHol
         board.emu.ClearRecords();
         std::memset(G_FoundCount, 0, sizeof G_FoundCount);
         tmodule& m = Module(0, 13, 4, false);
-        m.I_MetersEnabled = 1;
-        m.B_HDOption[0] = c.hd;
-        m.I_MeterFlag3 = c.flag3;
-        m.I_MeterFlag2 = c.flag2;
+        I_MetersEnabled(m) = 1;
+        B_HDOption(m, 0) = c.hd;
+        I_MeterFlag3(m) = c.flag3;
+        I_MeterFlag2(m) = c.flag2;
         audiomon::CheckSource(m) = 5;
         audiomon::CheckAudio(m) = 1;
         const BYTE types[6] = {1, 0, 1, 1, 0, 0}, groups[6] = {0, 1, 2, 3, 0, 1},

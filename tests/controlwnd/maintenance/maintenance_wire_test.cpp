@@ -237,11 +237,11 @@ class LatestExtension : public ControlWndTest, public ::testing::WithParamInterf
 TEST_P(LatestExtension, ByFamilyAndMeterOptions) {
     const ExtensionCase& c = GetParam();
     tmodule& m = Add(0, c.type);
-    m.I_MetersEnabled = c.meters;
-    m.I_MeterFlag1 = c.flag1;
-    m.I_MeterFlag3 = c.flag3;
-    m.I_MeterFlag4 = c.flag4;
-    m.B_HDOption[0] = c.hd;
+    I_MetersEnabled(m) = c.meters;
+    I_MeterFlag1(m) = c.flag1;
+    I_MeterFlag3(m) = c.flag3;
+    I_MeterFlag4(m) = c.flag4;
+    B_HDOption(m, 0) = c.hd;
     m.B_HDBoard = c.hdBoard;
     EXPECT_EQ(LatestCopyExtension(kLink, 0), c.extension);
 }
@@ -271,8 +271,8 @@ TEST_F(Maintenance, ResetLatestFileStatesResetsThenReloadsThePCCopy) {
     const std::string savedRoot = G_DataRoot;
     G_DataRoot = dir.path();
     tmodule& m = Module(0, 13, 2);
-    m.I_MetersEnabled = 1;
-    m.B_HDOption[0] = 2; // no extension: "Latest"
+    I_MetersEnabled(m) = 1;
+    B_HDOption(m, 0) = 2; // no extension: "Latest"
     W_ControlWnd& w = MakeQuiet();
     const std::string path = LatestCopyPath(kLink, 0);
     EXPECT_EQ(path, dir.path() + G_TempFolder + "/ZOLD1_1/Latest");

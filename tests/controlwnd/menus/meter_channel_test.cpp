@@ -28,7 +28,7 @@ class MeterChannel : public ModuleParams {
     // Module 0 of family 15 with its meters on, the image's signal type `type`, its windows made.
     tmodule& Family15(BYTE type) {
         tmodule& m = Module(15, 0x20120101);
-        m.I_MetersEnabled = 1;
+        I_MetersEnabled(m) = 1;
         const std::vector<uint8_t> types = {0x40, type, 0x40, 0x40};
         model.SetMemory(0, 8, 0xFF, 41, types);
         twinModel.SetMemory(0, 8, 0xFF, 41, types);
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, ChannelCommand,
 // 0x80 marker; members without meters, of another group, Ostrells of sub-type 0 or 0x42 and other
 // families are left alone.
 TEST_F(MeterChannel, OtherMembersOfTheAudioGroupStopMonitoring) {
-    Module(15, 0x20120101).I_MetersEnabled = 1;
+    I_MetersEnabled(Module(15, 0x20120101)) = 1;
     struct Member {
         int id, type, subType, group;
         BYTE meters;
@@ -187,7 +187,7 @@ TEST_F(MeterChannel, OtherMembersOfTheAudioGroupStopMonitoring) {
     for (const Member& e : members) {
         tmodule& m = Add(e.id, e.type);
         m.B_SubType = static_cast<BYTE>(e.subType);
-        m.I_MetersEnabled = e.meters;
+        I_MetersEnabled(m) = e.meters;
         m.B_AudioMonitor[0] = 3;
         m.B_AudioChannel[0][2] = 1;
         m.B_GroupIndex[0] = static_cast<BYTE>(e.group);
@@ -223,7 +223,7 @@ TEST_F(MeterChannel, OtherMembersOfTheAudioGroupStopMonitoring) {
 // Older TEQ firmware keeps the markers of all its sub-IDs in the window of the sub-ID that answers
 // for them: byte 8 for sub-ID 0, byte 141 + sub-ID for the others.
 TEST_F(MeterChannel, OlderTEQFirmwareMarksTheAnsweringWindow) {
-    Module(15, 0x20120101).I_MetersEnabled = 1;
+    I_MetersEnabled(Module(15, 0x20120101)) = 1;
     tmodule& teq = Add(2, 19);
     teq.B_GroupIndex[0] = teq.B_GroupIndex[1] = 0;
     G_ZOLNet[kLink].m_Style[2] = twin.m_Style[2] = 19;

@@ -194,7 +194,7 @@ TEST_F(InitModuleOutput, KindTwoOnFamily8ActsAsKindZero) {
 
 TEST_F(InitModuleOutput, KindZeroWithEveryFlagSetOnFamily13SendsOnlyTheUnflaggedItems) {
     tmodule& m = Setup(13, 2);
-    m.I_MetersEnabled = 1;
+    I_MetersEnabled(m) = 1;
     audiomon::CheckSource(m) = 1;
     meter::AudioSourceType(m)[2] = 1;
     meter::AudioGroup(m)[1] = 3;

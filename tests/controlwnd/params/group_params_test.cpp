@@ -217,7 +217,7 @@ TEST_F(GroupParams, PerMemberSwitchesHonourTheirGates) {
     tmodule& a = Mem(0, 15, 0x20110425);
     tmodule& b = Mem(1, 17, 0x20110425);
     tmodule& c = Mem(2, 17, 0x20110424);
-    a.B_HDOption[0] = 1;
+    B_HDOption(a, 0) = 1;
     a.B_HDBoard = 1;
     GroupWindow();
     Command(33344); // HDCP on: type 17 after 0x20110424

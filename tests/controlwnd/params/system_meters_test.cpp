@@ -74,7 +74,7 @@ TEST_P(SystemMeters, WordsAndMeterFrames) {
     const MeterCase& p = GetParam();
     tmodule& m = Module(p.type, p.bios, p.images);
     m.BoardOptions(0)[kSlotBoard] = 1;
-    m.I_MetersEnabled = 1;
+    I_MetersEnabled(m) = 1;
     m.B_MeterTransparency[0] = 0x33;
     m.B_MeterSetting[0] = 1;
     G_ZOLNet[kLink].m_AudioStateKnown[0] = twin.m_AudioStateKnown[0] = 1;
@@ -142,7 +142,7 @@ TEST_F(SystemMeterWalk, OnlyModulesOfTheMeterRuleChange) {
     for (const Rule& r : rules) {
         m.I_Style = r.type;
         m.BoardOptions(0)[kSlotBoard] = r.enabled ? 1 : 0;
-        m.B_HDOption[0] = r.hd;
+        B_HDOption(m, 0) = r.hd;
         m.BoardOptions(0)[kUBFlag3] = r.flag2;
         m.BoardOptions(0)[kSlotOptD] = r.flag3;
         m.B_Image[0][0].I_MeterWordA = 0;

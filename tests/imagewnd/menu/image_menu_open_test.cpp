@@ -97,7 +97,7 @@ TEST_P(Screens, SavesTheOpenPopup) {
     const ScreenCase& c = GetParam();
     tmodule& m = Member(0, c.type, 4, c.subType, 0x20120101);
     G_ProductMode = c.productMode;
-    if (c.meter) m.I_MetersEnabled = 1;
+    if (c.meter) I_MetersEnabled(m) = 1;
     m.B_Image[0][1].I_Flags |= 1;
     m.B_Image[0][1].I_AspectMode = 0x80;
     View();

@@ -395,7 +395,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The family-15 meter corner: the four channels, the AES / AA rename and the check of the shown one.
 TEST_F(ImageMenuTest, CekmeterPopupRenamesAndChecksTheShownChannel) {
     tmodule& m = Member(0, 15, 4);
-    m.I_MetersEnabled = 1;
+    I_MetersEnabled(m) = 1;
     m.B_Image[0][1].I_Meter.Bytes[2] = 16;
     m.B_AudioSetting[0].H = 1; // the output's meter shown
     m.B_AudioSetting[0].A = 1; // on image 1
@@ -411,7 +411,7 @@ TEST_F(ImageMenuTest, CekmeterPopupRenamesAndChecksTheShownChannel) {
     EXPECT_EQ(State(p, 3, MF_BYPOSITION), "grey check");
     EXPECT_EQ(State(p, 0, MF_BYPOSITION), "");
     m.B_Image[0][1].I_Meter.Bytes[2] = 0;
-    m.I_MeterFlag1 = 0, m.I_MeterFlag3 = 1;
+    I_MeterFlag1(m) = 0, I_MeterFlag3(m) = 1;
     p = Open(w, {5, 5});
     EXPECT_EQ(Text(p, kMenuMeter34Master), "Meter34 Master Channel");
     EXPECT_EQ(State(p, 0, MF_BYPOSITION), "grey");

@@ -28,7 +28,7 @@ TEST_P(DragLimits, ComputedAtTheFramePress) {
     tmodule& m = Module(0, c.type, 5, c.subType);
     m.B_OutputSize[0] = {c.W, c.H};
     m.B_CanvasRect[0] = RECT{0, 0, c.canvasW, c.canvasH};
-    m.B_HDOption[0] = 1;
+    B_HDOption(m, 0) = 1;
     m.I_DetectSignal = 1;
     m.B_Image[0][4].I_CropGoalLeftRate = 0.3;
     m.B_Image[0][4].I_CropGoalRightRate = 0.5;

@@ -65,7 +65,7 @@ TEST_F(Pointer, SwapHandleCursorOnlyInsideTheCorner) {
 
 TEST_F(Pointer, MeterCornerOfAFamily15Image) {
     tmodule& m = Module(0, 15);
-    m.I_MetersEnabled = 1;
+    I_MetersEnabled(m) = 1;
     Show(0);
     W_ImageWnd* w = Wnd(0, 2);
     guikit::MouseMove(w, ClientAt(w, 5, 5));

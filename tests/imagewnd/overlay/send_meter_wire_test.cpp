@@ -17,7 +17,7 @@ class SendMeterWire : public LabelWire {
     // vertical position 100 and the height 50 lines.
     timage& Meter(int type, int left, int top, int width, int height, int W = 1920, int H = 1080) {
         tmodule& m = Module(kId, type);
-        m.I_MetersEnabled = 1;
+        I_MetersEnabled(m) = 1;
         m.B_OutputSize[0] = {W, H};
         G_ZOLNet[kLink].m_AudioStateKnown[kId] = twin.m_AudioStateKnown[kId] = 1;
         timage& im = m.B_Image[0][1];
@@ -194,24 +194,24 @@ TEST_F(SendMeterWire, OstrellForm) {
 // Ostrell; the meter board with meters of its own sends.
 TEST_F(SendMeterWire, NothingWithoutMeters) {
     Meter(13, 300, 200, 400, 300);
-    M().I_MetersEnabled = 0;
+    I_MetersEnabled(M()) = 0;
     EXPECT_EQ(Wnd(kId, 1)->SendMeter(3), 0);
     ExpectNothing();
-    M().I_MetersEnabled = 1;
-    for (BYTE* flag : {&M().I_MeterFlag3, &M().I_MeterFlag4}) {
+    I_MetersEnabled(M()) = 1;
+    for (BYTE* flag : {&I_MeterFlag3(M()), &I_MeterFlag4(M())}) {
         *flag = 1;
         EXPECT_EQ(Wnd(kId, 1)->SendMeter(3), 0);
         ExpectNothing();
-        M().I_MeterFlag1 = 1;
+        I_MeterFlag1(M()) = 1;
         Wnd(kId, 1)->SendMeter(3);
         ExpectSameFrames([](CZOL_Net& t) { Older(t, 100, 3, 203, 500, 14); });
         Clear();
-        M().I_MeterFlag1 = 0;
+        I_MeterFlag1(M()) = 0;
         *flag = 0;
     }
 
     tmodule& m = Module(kId + 1, 18, 5);
-    m.I_MetersEnabled = 1;
+    I_MetersEnabled(m) = 1;
     G_ZOLNet[kLink].m_AudioStateKnown[kId + 1] = 1;
     m.B_Image[0][4].I_MeterWordA = 1;
     EXPECT_EQ(Wnd(kId + 1, 4)->SendMeter(0), 0);

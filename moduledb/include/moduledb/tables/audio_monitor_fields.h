@@ -69,8 +69,8 @@ inline BYTE& CheckAudio(tmodule& m) {
 // The meter rule that lets the module's own settings send the monitor and the meters of output s:
 // meters enabled, and no HD option, or the HD option with meter option bytes 3 and 2.
 inline bool MonitorUsable(const tmodule& m, int s) {
-    const BYTE hd = m.B_HDOption[std::clamp(s, 0, kOutputs - 1)];
-    return m.I_MetersEnabled == 1 && (hd == 0 || (hd == 1 && m.I_MeterFlag3 == 1 && m.I_MeterFlag2 == 1));
+    const BYTE hd = B_HDOption(m, std::clamp(s, 0, kOutputs - 1));
+    return I_MetersEnabled(m) == 1 && (hd == 0 || (hd == 1 && I_MeterFlag3(m) == 1 && I_MeterFlag2(m) == 1));
 }
 
 // The multi-source monitor as stored: the monitored source, the switch, the styles, the groups and

@@ -412,14 +412,13 @@ struct tmodule {
     BYTE B_SpeakerID[kOutputs];
     BYTE B_ModelCode; // 0x7A for some type-17 modules
     BYTE B_DetectLockBits;
-    BYTE I_DetectSignal;       // Detect Signal switch: 1 on, 0 off
-    BYTE B_HDBoard;            // I_IsHDBoard: 1 on an HD input board
-    BYTE B_ModelOption;        // family 18: 1 no higher colour key
-    BYTE B_FifthInputOption;   // family 18: bit 0, with bit 1 of chip-7 register 0x32C0, no image 5
-    BYTE B_HDOption[kOutputs]; // 1: the output's HD option is on
-    BYTE I_ModuleOSDOn;        // 1: the module draws its own label and border
-    BYTE B_BackImage;          // product mode 1: the image a group showing one behind the others keeps
-    BYTE B_ClockHide;          // family 15: the clock window stays hidden in a group full screen
+    BYTE I_DetectSignal;     // Detect Signal switch: 1 on, 0 off
+    BYTE B_HDBoard;          // I_IsHDBoard: 1 on an HD input board
+    BYTE B_ModelOption;      // family 18: 1 no higher colour key
+    BYTE B_FifthInputOption; // family 18: bit 0, with bit 1 of chip-7 register 0x32C0, no image 5
+    BYTE I_ModuleOSDOn;      // 1: the module draws its own label and border
+    BYTE B_BackImage;        // product mode 1: the image a group showing one behind the others keeps
+    BYTE B_ClockHide;        // family 15: the clock window stays hidden in a group full screen
     BYTE B_ImageFlags;
     BYTE B_WindowLayout[kOutputs];
     BYTE B_FullScreenFrameLock[kOutputs]; // RUV_ANY type 21 per sub-ID; Module.sys carries [0]
@@ -528,9 +527,6 @@ struct tmodule {
     D_SpecialScreenLayout* m_pSpecialScreenLayoutDlg; // its Special Screen Layout panel, not owned
     BYTE I_FullScreenOSDGate;
     BYTE I_OSDClose; // 1: the module's OSD stays closed (type 17)
-    // Meter options that choose the extension of the module's "Latest" copy on the PC (family 13).
-    BYTE I_MetersEnabled;
-    BYTE I_MeterFlag1, I_MeterFlag2, I_MeterFlag3, I_MeterFlag4;
     // The 8000-line meter ballistics byte (high nibble 0xF: the product-mode-2 ballistics choice).
     BYTE B_MeterBallisticsBits;
     // From a reloaded "Latest": the pair series of the layouts and their top images.
@@ -592,6 +588,45 @@ inline BYTE AudioBoardPresent(const tmodule& m, int sid) {
 // The input board kind of a sub-ID: the low three bits of its upper-board data byte.
 inline BYTE InputBoardKind(const tmodule& m, int sid) {
     return m.BoardOptions(sid)[kUBLowBits];
+}
+
+// The meter options over the upper-board decode: meters on with the audio board, option byte 1 its
+// digital outputs, 2 the SDI flag (bit 3), 3 and 4 options D and A; the HD option is option H.
+inline BYTE& I_MetersEnabled(tmodule& m, int sid = 0) {
+    return m.BoardOptions(sid)[kSlotBoard];
+}
+inline BYTE I_MetersEnabled(const tmodule& m, int sid = 0) {
+    return m.BoardOptions(sid)[kSlotBoard];
+}
+inline BYTE& I_MeterFlag1(tmodule& m) {
+    return m.B_BoardOption[kSlotDigital];
+}
+inline BYTE I_MeterFlag1(const tmodule& m) {
+    return m.B_BoardOption[kSlotDigital];
+}
+inline BYTE& I_MeterFlag2(tmodule& m) {
+    return m.B_BoardOption[kUBFlag3];
+}
+inline BYTE I_MeterFlag2(const tmodule& m) {
+    return m.B_BoardOption[kUBFlag3];
+}
+inline BYTE& I_MeterFlag3(tmodule& m) {
+    return m.B_BoardOption[kSlotOptD];
+}
+inline BYTE I_MeterFlag3(const tmodule& m) {
+    return m.B_BoardOption[kSlotOptD];
+}
+inline BYTE& I_MeterFlag4(tmodule& m) {
+    return m.B_BoardOption[kSlotOptA];
+}
+inline BYTE I_MeterFlag4(const tmodule& m) {
+    return m.B_BoardOption[kSlotOptA];
+}
+inline BYTE& B_HDOption(tmodule& m, int sid) {
+    return m.BoardOptions(sid)[kSlotOptH];
+}
+inline BYTE B_HDOption(const tmodule& m, int sid) {
+    return m.BoardOptions(sid)[kSlotOptH];
 }
 
 extern tmodule G_Module[kLinkSlots][kModuleIDs];
