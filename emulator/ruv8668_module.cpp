@@ -53,8 +53,11 @@ std::shared_ptr<IspMonitor> Ruv8668Module::Chip(int c) const {
 
 void Ruv8668Module::Restart() {
     std::lock_guard lock(m_mu);
-    if (m_restartHeld) m_restartAt = std::chrono::steady_clock::now();
-    m_restartHeld = false;
+    for (Restarting& r : m_restart)
+        if (r.held) {
+            r.held = false;
+            r.at = std::chrono::steady_clock::now();
+        }
 }
 
 std::vector<std::string> Ruv8668Module::Events() const {
@@ -71,10 +74,10 @@ Bytes Ruv8668Module::OnBytes(const uint8_t* bytes, size_t count, int baud, int d
         const size_t resets = size_t(std::count(events.begin(), events.end(), "Reset_1"));
         if (resets > m_resets) {
             m_resets = resets;
-            m_restartDue = true;
-            m_restartHeld = m_options.restartAfterMs < 0;
-            m_restartAt =
-                std::chrono::steady_clock::now() + std::chrono::milliseconds(m_options.restartAfterMs);
+            Restarting& r = m_restart[size_t(m_routed)];
+            r.due = true;
+            r.held = m_options.restartAfterMs < 0;
+            r.at = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_options.restartAfterMs);
         }
         return reply;
     }
@@ -132,12 +135,16 @@ Bytes Ruv8668Module::OnTick(int baud) {
         m_events.push_back((bogus ? "no greeting " : "greeting ") + std::to_string(m_routed) + At(baud));
         return Text(bogus ? kNoGreeting : kGreeting);
     }
-    if (m_restartDue && !m_restartHeld && std::chrono::steady_clock::now() >= m_restartAt) {
-        m_restartDue = false;
-        m_events.push_back("restart " + std::to_string(m_routed));
-        return Text(kRestartText);
+    Bytes out;
+    for (int c = 0; c < kChips; ++c) {
+        Restarting& r = m_restart[size_t(c)];
+        if (!r.due || r.held || std::chrono::steady_clock::now() < r.at) continue;
+        r.due = false;
+        const bool heard = c == m_routed;
+        m_events.push_back("restart " + std::to_string(c) + (heard ? "" : " unheard"));
+        if (heard) out = Text(kRestartText);
     }
-    return {};
+    return out;
 }
 
 } // namespace zolemu

@@ -135,7 +135,7 @@ class Ruv8668Load : public UploadTest {
         int opens = 0;
         if (old)
             g_onRate = [&](int) {
-                if (++opens == 2) slow.emplace(2);
+                if (++opens == 2) slow.emplace(10); // the probe's 80 ms pause: time for the module to answer
             };
         FakeClock clock;
         sleeps.clear();

@@ -46,7 +46,8 @@ class Ruv8668Module : public LineDevice {
     void SetFault(Ruv8668Fault fault);
     // Chip c (0 to 3): its monitor, scriptable by its Answer().
     std::shared_ptr<IspMonitor> Chip(int c) const;
-    // The held restart text (restartAfterMs -1) goes out.
+    // The held restart texts (restartAfterMs -1) go out. A chip's text reaches the line only while the
+    // module routes its port to that chip.
     void Restart();
 
     std::vector<uint8_t> OnBytes(const uint8_t* bytes, size_t count, int baud, int dataBits) override;
@@ -54,7 +55,7 @@ class Ruv8668Module : public LineDevice {
     std::vector<uint8_t> OnTick(int baud) override;
 
     // What happened, in order: "version 57600", "select 2", "greeting 2 at 115200", "probe 9600",
-    // "route 0 at 9600", "restart 2".
+    // "route 0 at 9600", "restart 2", "restart 0 unheard" (the port was routed elsewhere).
     std::vector<std::string> Events() const;
 
   private:
@@ -72,8 +73,12 @@ class Ruv8668Module : public LineDevice {
     bool m_greet = false; // the routed chip greets when the line is at 115200
     int m_greetings = 0;
     size_t m_resets = 0; // Reset_1 frames the routed chip has seen
-    bool m_restartDue = false, m_restartHeld = false;
-    std::chrono::steady_clock::time_point m_restartAt{};
+    // A reset chip's text: when it is due (none: no restart pending), and whether Restart() holds it.
+    struct Restarting {
+        bool due = false, held = false;
+        std::chrono::steady_clock::time_point at{};
+    };
+    std::array<Restarting, kChips> m_restart{};
     std::vector<std::string> m_events;
 };
 
