@@ -19,7 +19,7 @@ constexpr int kWakeBytes = 18;
 constexpr uint8_t kStyle = 0x14; // the probe's style bytes
 const Bytes kAck = {0x00, 0xFF, 0x5A, 0xA5, 0x01};
 const char kVersionText[] = "N1.00.00 10/12/2009 ";
-const char kGreeting[] = "\r\nIROM 8668 monitor\r\n";
+const char kGreeting[] = "\r\nIROM 8668 ISP monitor V1.0\r\n"; // the 30 bytes the PC reads
 const char kNoGreeting[] = "\r\nBOOT 8668\r\n";
 const char kRestartText[] = "\r\n8668 run\r\n";
 
@@ -104,7 +104,8 @@ Bytes Ruv8668Module::OnModuleBytes(const uint8_t* bytes, size_t count, int baud)
             const Bytes text = Text(kVersionText);
             out.insert(out.end(), text.begin(), text.end());
             out.insert(out.end(), kAck.begin(), kAck.end());
-        } else if (m_fault == Ruv8668Fault::Silent) {
+        } else if (m_fault == Ruv8668Fault::Silent ||
+                   (m_fault == Ruv8668Fault::NoIromThenSilent && m_greetings > 0)) {
             continue;
         } else if (extended && f.data.size() == 3 && f.data[0] == kSubAny && f.data[1] == kAnyRoute &&
                    f.data[2] < kChips && (m_options.newModule || !m_options.wakeRun || m_awake)) {
@@ -130,7 +131,9 @@ Bytes Ruv8668Module::OnTick(int baud) {
     std::lock_guard lock(m_mu);
     if (m_greet && baud == kMonitorRate) {
         m_greet = false;
-        const bool bogus = m_fault == Ruv8668Fault::NoIromOnce && m_greetings == 0;
+        const bool bogus =
+            m_fault == Ruv8668Fault::NoIrom ||
+            (m_fault != Ruv8668Fault::None && m_fault != Ruv8668Fault::Silent && m_greetings == 0);
         ++m_greetings;
         m_events.push_back((bogus ? "no greeting " : "greeting ") + std::to_string(m_routed) + At(baud));
         return Text(bogus ? kNoGreeting : kGreeting);

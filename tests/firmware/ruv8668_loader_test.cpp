@@ -129,7 +129,9 @@ class Ruv8668Load : public UploadTest {
 
     // Upload_8668 with `chips` ticked; the boxes answered by `answers`. On the old module the version
     // query goes unanswered at once, and the polls take real time from the scan on.
-    BOOL Run(const std::vector<int>& chips, const FirmwareFile& file, std::vector<int> answers = {IDOK}) {
+    // `update`: by the Update button (CB type 5) instead.
+    BOOL Run(const std::vector<int>& chips, const FirmwareFile& file, std::vector<int> answers = {IDOK},
+             bool update = false) {
         std::optional<ctrl_zol::port::RecordSleepsOnThisThread> slow;
         ctrl_zol::port::RecordSleepsOnThisThread polls(old ? 0 : 2);
         int opens = 0;
@@ -162,7 +164,11 @@ class Ruv8668Load : public UploadTest {
                 d.CheckDlgButton(int(D_UpdataBIOS::IDC_CHIP1) + c,
                                  std::count(chips.begin(), chips.end(), c + 1) ? BST_CHECKED : BST_UNCHECKED);
             d.m_Files[kRUV8668CB] = file;
-            return d.Upload_8668();
+            if (!update) return d.Upload_8668();
+            d.m_SelType = 0;
+            d.m_SelFirmware = 5;
+            d.OnBiosupdate();
+            return TRUE;
         });
         slow.reset();
         g_onRate = nullptr;
@@ -237,8 +243,8 @@ TEST_F(Ruv8668Load, ANewerModuleLoadsEachTickedChipInTurn) {
     EXPECT_EQ(Rates(), (std::vector<int>{57600, 115200, 57600, 115200}));
 
     // The traces, exactly.
-    std::string greeting = "lentol 21 -- ";
-    const std::string text = "\r\nIROM 8668 monitor\r\n";
+    std::string greeting = "lentol 30 -- ";
+    const std::string text = "\r\nIROM 8668 ISP monitor V1.0\r\n";
     for (char ch : text) {
         char hex[8];
         std::snprintf(hex, sizeof hex, " %x", static_cast<unsigned char>(ch));
@@ -354,6 +360,19 @@ TEST_F(Ruv8668Load, EachFailureShowsItsMessages) {
     }
 }
 
+// The Update button on CB type 5 runs the load; a failure shows the loader's boxes only.
+TEST_F(Ruv8668Load, TheUpdateButtonRunsTheLoad) {
+    const FirmwareFile file = Firmware();
+    Run({1}, file, {IDOK}, true);
+    EXPECT_EQ(shown, (std::vector<std::string>{kNewQuestion, kReboot}));
+    EXPECT_EQ(module->Chip(0)->Flash(), Image(file));
+    Use({});
+    module->Chip(0)->Answer(IspMonitor::kUploadFw, kRefusal);
+    Run({1}, file, {IDOK}, true);
+    EXPECT_EQ(shown, (std::vector<std::string>{kNewQuestion, "Error: Upload FW Error...",
+                                               "Error: Update RUV8001 firmware Error (Chip 1)..."}));
+}
+
 // The ways out before a chip is loaded: the RAM loader, the path, the conversion, a silent selection,
 // and Cancel at either module question (TRUE, nothing sent after the question).
 TEST_F(Ruv8668Load, TheWaysOutBeforeAChip) {
@@ -369,9 +388,26 @@ TEST_F(Ruv8668Load, TheWaysOutBeforeAChip) {
     EXPECT_FALSE(Run({1}, FirmwareFile{missing, "missing.hex", "hex"}));
     EXPECT_EQ(shown, (std::vector<std::string>{kNewQuestion, "Error: Open " + missing + " error!!"}));
 
-    Use({}, Ruv8668Fault::Silent);
-    EXPECT_FALSE(Run({1}, Firmware()));
-    EXPECT_EQ(shown, (std::vector<std::string>{kNewQuestion, "Error: Select Chip Error..."}));
+    // The selection: no answer at all; acknowledged without "IROM", then no answer; "IROM" twice
+    // missing (its bytes traced).
+    const std::string chip = "Error: Update RUV8001 firmware Error (Chip 1)...";
+    const struct {
+        Ruv8668Fault fault;
+        std::vector<std::string> boxes;
+    } selections[] = {
+        {Ruv8668Fault::Silent, {kNewQuestion, "Error: Select Chip Error..."}},
+        {Ruv8668Fault::NoIromThenSilent, {kNewQuestion, "Error: Select Chip 1 Error (Chip 1)...", chip}},
+        {Ruv8668Fault::NoIrom, {kNewQuestion, "Error: Enter IROM Mode Error (Chip 1)...", chip}},
+    };
+    for (const auto& c : selections) {
+        SCOPED_TRACE(int(c.fault));
+        Use({}, c.fault);
+        EXPECT_FALSE(Run({1}, Firmware()));
+        EXPECT_EQ(shown, c.boxes);
+        EXPECT_TRUE(module->Chip(0)->Frames().empty());
+    }
+    ASSERT_EQ(Traced("lentol").size(), 1u);
+    EXPECT_EQ(Traced("lentol")[0].rfind("lentol 13 --  d a 42 4f 4f 54", 0), 0u) << Traced("lentol")[0];
 }
 
 TEST_F(Ruv8668Load, CancelAtEitherQuestionSendsNothingMore) {

@@ -23,8 +23,10 @@ class FrameParser;
 
 enum class Ruv8668Fault {
     None,
-    NoIromOnce, // the first greeting after a selection has no "IROM"
-    Silent,     // the module answers the version query, then nothing
+    NoIromOnce,       // the first greeting after a selection has no "IROM"
+    NoIrom,           // no greeting has it
+    NoIromThenSilent, // the first has none, and the module answers no selection after it
+    Silent,           // the module answers the version query, then nothing
 };
 
 struct Ruv8668Options {
