@@ -43,8 +43,10 @@ std::mutex g_mutex;
 zolemu::SerialModule* g_board = nullptr;
 std::function<void(int)> g_onRate; // on the console's thread
 
-// A rate change: the module first takes what came at the old rate.
+// A rate change: the module first takes what came at the old rate (given a moment to cross the
+// pseudo-terminal).
 void OnRate(int, int baud) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
     zolemu::SerialModule* board = nullptr;
     {
         std::lock_guard lock(g_mutex);
@@ -261,8 +263,14 @@ TEST_F(Ruv8668Load, ANewerModuleLoadsEachTickedChipInTurn) {
     EXPECT_EQ(uploads[0], "COM 3 -- Upload_8668 len=" + std::to_string(at) + " cun 1");
     EXPECT_EQ(uploads[Blocks(image) - 1], "COM 3 -- Upload_8668 len=" + std::to_string(image.size()) +
                                               " cun " + std::to_string(Blocks(image)));
-    ASSERT_EQ(Traced("Stop Time").size(), 2u);
-    EXPECT_NE(Traced("Stop Time")[0].find(" ---- Total : "), std::string::npos);
+    // The totals count on the steady clock, here the fake one: Reset_1's 450 ms and the 3 s wait.
+    ASSERT_EQ(Traced("Start Time ").size(), 2u);
+    ASSERT_EQ(Traced("Stop Time ").size(), 2u);
+    for (const std::string& stop : Traced("Stop Time ")) {
+        const std::string total = " ---- Total : 3";
+        ASSERT_GT(stop.size(), total.size());
+        EXPECT_EQ(stop.substr(stop.size() - total.size()), total) << stop;
+    }
     EXPECT_EQ(Traced("New RUV8001U-x Module").size(), 1u);
 }
 
