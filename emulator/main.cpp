@@ -4,6 +4,7 @@
 #include "zolemu/isp_monitor.h"
 #include "zolemu/mcu_boot_loader.h"
 #include "zolemu/rom_loader.h"
+#include "zolemu/ruv8668_module.h"
 #include "zolemu/serial_module.h"
 #include "zolemu/wall.h"
 
@@ -23,6 +24,7 @@
 namespace {
 
 constexpr int kKeepAlivePeriodMs = 1000;
+constexpr int kChipRestartMs = 15000; // an 8668 chip's text after its reset, past the console's first wait
 
 void Usage(FILE* to) {
     std::fprintf(
@@ -38,8 +40,9 @@ void Usage(FILE* to) {
         "  --serial ROLE          the pseudo-terminal is a device instead, at any rate; what it saw is\n"
         "                         printed at the end. rom-loader: a control board's ROM loader (a carriage\n"
         "                         return after a pause resets it); isp-monitor: a control board's ISP\n"
-        "                         monitor; mcu-boot-loader: an MCU's boot loader of HEX records; "
-        "flash-programmer: a\n"
+        "                         monitor; mcu-boot-loader: an MCU's boot loader of HEX records;\n"
+        "                         ruv8001u-8668: an RUV8001U module (ID 2, 57600 baud) that routes its\n"
+        "                         port to its four 8668 chips' ISP monitors; flash-programmer: a\n"
         "                         network board's flash programming interface (115200 baud, a 64 KB NOR\n"
         "                         flash, summed up at the end)\n"
         "  --module ID,STYLE      a network board that identifies itself as module ID of STYLE\n"
@@ -160,6 +163,7 @@ int main(int argc, char** argv) {
             if (hasValue &&
                 (std::string(argv[i + 1]) == "rom-loader" || std::string(argv[i + 1]) == "isp-monitor" ||
                  std::string(argv[i + 1]) == "mcu-boot-loader" ||
+                 std::string(argv[i + 1]) == "ruv8001u-8668" ||
                  std::string(argv[i + 1]) == "flash-programmer")) {
                 serialRole = argv[++i];
             }
@@ -238,6 +242,7 @@ int main(int argc, char** argv) {
     std::shared_ptr<zolemu::IspMonitor> monitor;
     std::shared_ptr<zolemu::FlashProgrammer> programmer;
     std::shared_ptr<zolemu::McuBootLoader> mcu;
+    std::shared_ptr<zolemu::Ruv8668Module> ruv8668;
     zolemu::SerialModule loaderLine{zolemu::SerialModuleOptions{0, zolemu::LineRole::Device}};
     zolemu::SerialModule programmerLine{
         zolemu::SerialModuleOptions{115200, zolemu::LineRole::FlashProgrammer}};
@@ -252,6 +257,11 @@ int main(int argc, char** argv) {
         } else if (serialRole == "mcu-boot-loader") {
             mcu = std::make_shared<zolemu::McuBootLoader>(true);
             loaderLine.SetDevice(mcu);
+        } else if (serialRole == "ruv8001u-8668") {
+            zolemu::Ruv8668Options o;
+            o.restartAfterMs = kChipRestartMs;
+            ruv8668 = std::make_shared<zolemu::Ruv8668Module>(o);
+            loaderLine.SetDevice(ruv8668);
         } else {
             programmer = std::make_shared<zolemu::FlashProgrammer>();
             programmerLine.SetFlashProgrammer(programmer);
@@ -303,6 +313,15 @@ int main(int argc, char** argv) {
                     mcu->Synchronised() ? "synchronised" : "not synchronised");
         for (const std::string& record : mcu->Records())
             std::printf("mcu-boot-loader: %s\n", record.c_str());
+    }
+    if (ruv8668) {
+        for (const std::string& event : ruv8668->Events())
+            std::printf("ruv8001u-8668: %s\n", event.c_str());
+        for (int c = 0; c < zolemu::Ruv8668Module::kChips; ++c) {
+            const auto chip = ruv8668->Chip(c);
+            std::printf("ruv8001u-8668: chip %d: %zu RAM bytes, %zu flash bytes, %zu events\n", c + 1,
+                        chip->Ram().size(), chip->Flash().size(), chip->Events().size());
+        }
     }
     std::printf("zol-emulator stopped\n");
     return 0;

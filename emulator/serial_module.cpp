@@ -186,6 +186,7 @@ struct SerialModule::Impl : IoLoop::Client {
     Clock::time_point textDue{};
     int loaderState = 0;
     std::shared_ptr<LineDevice> device;
+    Clock::time_point nextTick{}; // of a device that speaks unasked
     Outbox out;
 
     IoLoop loop{*this}; // last: it stops before the state above goes
@@ -258,8 +259,19 @@ struct SerialModule::Impl : IoLoop::Client {
         if (lineFd >= 0 && out.Flush(lineFd, tcp, Clock::now()) == Outbox::Result::Failed) out.Clear();
     }
 
+    // The device that speaks unasked, when the line has one.
+    std::shared_ptr<LineDevice> TickingDevice() {
+        std::lock_guard lock(mu);
+        return role == LineRole::Device && device && device->TickMs() > 0 ? device : nullptr;
+    }
+
     void Watches(std::vector<IoLoop::Watch>& watches, Clock::time_point& next) override {
         next = std::min(next, out.NextDue());
+        if (const std::shared_ptr<LineDevice> d = TickingDevice()) {
+            if (nextTick == Clock::time_point{})
+                nextTick = Clock::now() + std::chrono::milliseconds(d->TickMs());
+            next = std::min(next, nextTick);
+        }
         if (!boxPending.empty() && textDue != Clock::time_point{}) next = std::min(next, textDue);
         if (lineFd >= 0)
             watches.push_back({lineFd, static_cast<short>(POLLIN | (out.WaitingForRoom() ? POLLOUT : 0)),
@@ -268,6 +280,11 @@ struct SerialModule::Impl : IoLoop::Client {
     }
 
     void AfterPass(Clock::time_point now) override {
+        const std::shared_ptr<LineDevice> d = TickingDevice();
+        if (d && now >= nextTick) {
+            nextTick = now + std::chrono::milliseconds(d->TickMs());
+            Send(d->OnTick(ReadLineBaud()), 0);
+        }
         Flush();
         if (!boxPending.empty() && textDue != Clock::time_point{} && now >= textDue) AnswerText();
         Flush();

@@ -13,6 +13,7 @@
 #include "ctrl_zol/czol_net.h"
 #include "firmware/update_bios.h"
 #include "firmware/version_search.h"
+#include "isp_commands.h"
 #include "job_progress.h"
 #include "moduledb/helpers.h"
 #include "moduledb/tables/globals.h"
@@ -25,20 +26,20 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 constexpr int kIspCaption = 21;
-constexpr size_t kRamHexMax = 250;
 constexpr size_t kBlockPiece = 172;
-constexpr size_t kBlockHead = 8; // F and L
-constexpr size_t kBlockCheck = 4;
 
-const unsigned char kDebugon[] = {0x03, 0x09, 0xF4};
-const unsigned char kReset0[] = {0x04, 0x20, 0x00, 0xDC};
-const unsigned char kReset1[] = {0x04, 0x20, 0x01, 0xDB};
-const unsigned char kRun580[] = {0x05, 0x1D, 0x05, 0x80, 0x59};
-const unsigned char kRun500[] = {0x05, 0x1D, 0x05, 0x00, 0xD9};
-const unsigned char kFlashErase[] = {0x05, 0x19, 0xFF, 0xFF, 0xE4};
-const unsigned char kUploadFw[] = {0x03, 0x10, 0xED};
-const unsigned char kAck[] = {0x03, 0x0C, 0xF1};
-const unsigned char kAltAck[] = {0x03, 0x0B, 0xF2};
+using isp::kAck;
+using isp::kAltAck;
+using isp::kBlockCheck;
+using isp::kBlockHead;
+using isp::kDebugon;
+using isp::kFlashErase;
+using isp::kRamHexMax;
+using isp::kReset0;
+using isp::kReset1;
+using isp::kRun500;
+using isp::kRun580;
+using isp::kUploadFw;
 
 // The monitor kinds by CB firmware type.
 struct IspKind {

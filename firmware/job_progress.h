@@ -24,6 +24,12 @@ class JobProgress {
         delete m_slot;
         m_slot = nullptr;
     }
+    // The status line alone, repainted at once.
+    void SetStatus(const std::string& status) {
+        if (!m_slot) return;
+        if (m_slot->m_Status) m_slot->m_Status->SetWindowText(status);
+        m_slot->RedrawWindow();
+    }
     // The status line and the second line, repainted at once.
     void SetLines(const std::string& status, const std::string& second) {
         if (!m_slot) return;

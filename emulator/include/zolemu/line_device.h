@@ -16,6 +16,10 @@ class LineDevice {
     virtual std::vector<uint8_t> OnBytes(const uint8_t* bytes, size_t count, int baud, int dataBits) = 0;
     // A DTR pulse, after every byte the PC wrote before it was delivered.
     virtual void OnPulse() {}
+    // A device that speaks unasked (a greeting once the PC is at its rate, a text after a restart) is
+    // asked every TickMs() milliseconds, with the line's rate then, what goes out (0: never asked).
+    virtual int TickMs() const { return 0; }
+    virtual std::vector<uint8_t> OnTick(int /*baud*/) { return {}; }
 };
 
 } // namespace zolemu

@@ -324,6 +324,11 @@ class D_UpdataBIOS : public CDialog {
     struct Gm1601Files {
         std::string converted, cbName;
     };
+    // The RUV8001U 8668 loader's roads: a newer module on its open `link` (every ticked chip, selected
+    // by command) and an old one (the rate scan, then chip 1).
+    BOOL Upload8668New(CZOL_Net& link, const std::vector<uint8_t>& loader, JobProgress& progress, int com,
+                       int id);
+    BOOL Upload8668Old(JobProgress& progress, int com, int id);
     // Box 1647: the file into the CB (mode 1); then the chips programmed. `close` ends the road's link.
     BOOL Gm1601ThroughCB(int link, int id, const Gm1601Files& files, bool serial,
                          const std::function<void()>& close);
