@@ -18,8 +18,8 @@
 
 int main() {
     auto programmer = std::make_shared<zolemu::FlashProgrammer>();
-    zolemu::SerialModule line{zolemu::SerialModuleOptions{115200, zolemu::LineRole::FlashProgrammer}};
-    line.SetFlashProgrammer(programmer);
+    zolemu::SerialModule line{zolemu::SerialModuleOptions{115200, zolemu::LineRole::Device}};
+    line.SetDevice(programmer);
     const std::string path = line.OpenSerial();
     if (path.empty()) {
         std::fprintf(stderr, "no pseudo-terminal\n");

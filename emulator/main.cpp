@@ -244,8 +244,7 @@ int main(int argc, char** argv) {
     std::shared_ptr<zolemu::McuBootLoader> mcu;
     std::shared_ptr<zolemu::Ruv8668Module> ruv8668;
     zolemu::SerialModule loaderLine{zolemu::SerialModuleOptions{0, zolemu::LineRole::Device}};
-    zolemu::SerialModule programmerLine{
-        zolemu::SerialModuleOptions{115200, zolemu::LineRole::FlashProgrammer}};
+    zolemu::SerialModule programmerLine{zolemu::SerialModuleOptions{115200, zolemu::LineRole::Device}};
     if (serial && !serialRole.empty()) {
         zolemu::SerialModule* line = &loaderLine;
         if (serialRole == "rom-loader") {
@@ -264,7 +263,7 @@ int main(int argc, char** argv) {
             loaderLine.SetDevice(ruv8668);
         } else {
             programmer = std::make_shared<zolemu::FlashProgrammer>();
-            programmerLine.SetFlashProgrammer(programmer);
+            programmerLine.SetDevice(programmer);
             line = &programmerLine;
         }
         const std::string path = line->OpenSerial();

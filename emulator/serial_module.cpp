@@ -173,7 +173,6 @@ struct SerialModule::Impl : IoLoop::Client {
     int loaderAnswer = -1;
     int lineBaud = 0;
     unsigned lineFlags = 0;
-    std::shared_ptr<FlashProgrammer> programmer;
 
     // ---- I/O loop (set before it starts) ----
     int lineFd = -1;  // pty master or the accepted connection
@@ -347,12 +346,6 @@ struct SerialModule::Impl : IoLoop::Client {
         }
         case LineRole::Ax11015BootMenu:
             break; // recorded only
-        case LineRole::FlashProgrammer: {
-            const std::shared_ptr<FlashProgrammer> p = programmer;
-            lock.unlock();
-            if (p) Send(p->OnBytes(bytes, count), 0);
-            break;
-        }
         case LineRole::RgbhvSwitcher:
             boxPending.insert(boxPending.end(), bytes, bytes + count);
             textDue =
@@ -692,12 +685,6 @@ void SerialModule::ControlLinePulse() {
 unsigned SerialModule::LineFlags() {
     std::lock_guard lock(impl_->mu);
     return impl_->lineFlags;
-}
-
-void SerialModule::SetFlashProgrammer(std::shared_ptr<FlashProgrammer> programmer) {
-    std::lock_guard lock(impl_->mu);
-    impl_->programmer = std::move(programmer);
-    impl_->role = LineRole::FlashProgrammer;
 }
 
 void SerialModule::SendBootMenu(std::vector<uint8_t> backlog, std::string menu, int menuAfterMs) {

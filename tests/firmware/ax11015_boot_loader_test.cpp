@@ -59,7 +59,7 @@ class BootLoader : public UpdateBIOSTest {
   protected:
     void SetUp() override {
         UpdateBIOSTest::SetUp();
-        line.SetFlashProgrammer(programmer);
+        line.SetDevice(programmer);
         const std::string path = line.OpenSerial();
         ASSERT_FALSE(path.empty());
         setenv("QUILLON_COM1", path.c_str(), 1);
@@ -123,7 +123,7 @@ class BootLoader : public UpdateBIOSTest {
     }
 
     std::shared_ptr<zolemu::FlashProgrammer> programmer = std::make_shared<zolemu::FlashProgrammer>();
-    zolemu::SerialModule line{zolemu::SerialModuleOptions{115200, zolemu::LineRole::FlashProgrammer}};
+    zolemu::SerialModule line{zolemu::SerialModuleOptions{115200, zolemu::LineRole::Device}};
     std::unique_ptr<TimerProbe> probe;
     D* dialog = nullptr;
     std::vector<UserDialogRequest> asked;

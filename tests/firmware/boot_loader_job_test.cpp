@@ -51,7 +51,7 @@ std::vector<std::pair<ctrl_zol::port::Parity, int>> g_framings;
 class BootLoaderJob : public ::testing::Test {
   protected:
     void SetUp() override {
-        line.SetFlashProgrammer(programmer);
+        line.SetDevice(programmer);
         const std::string path = line.OpenSerial();
         ASSERT_FALSE(path.empty());
         setenv("QUILLON_COM1", path.c_str(), 1);
@@ -91,7 +91,7 @@ class BootLoaderJob : public ::testing::Test {
     }
 
     std::shared_ptr<zolemu::FlashProgrammer> programmer = std::make_shared<zolemu::FlashProgrammer>();
-    zolemu::SerialModule line{zolemu::SerialModuleOptions{115200, zolemu::LineRole::FlashProgrammer}};
+    zolemu::SerialModule line{zolemu::SerialModuleOptions{115200, zolemu::LineRole::Device}};
     FakeClock clock;
 };
 

@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+#include "zolemu/line_device.h"
+
 namespace zolemu {
 
 class NorFlash {
@@ -55,10 +57,13 @@ struct FlashFrame {
     uint8_t data = 0;
 };
 
-class FlashProgrammer {
+class FlashProgrammer : public LineDevice {
   public:
     // The answer to the bytes that came off the line (frames are cut every five bytes).
     std::vector<uint8_t> OnBytes(const uint8_t* bytes, size_t count);
+    std::vector<uint8_t> OnBytes(const uint8_t* bytes, size_t count, int, int) override {
+        return OnBytes(bytes, count);
+    }
 
     void SetStuckBit(uint32_t address, int bit, bool value);
     void SetSilentFrom(size_t frame); // frames from this index on get no answer and do nothing

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "zolemu/emulator.h"
-#include "zolemu/flash_programmer.h"
 #include "zolemu/line_device.h"
 
 namespace zolemu {
@@ -31,9 +30,8 @@ enum class LineRole {
     DviSwitcher,   // DVI switch box: answers its probe, switches silently
     Rs485Switcher, // RS485 switch box: answers its probe, "OK" to a switch
     RgbhvSwitcher, // RGBHV switch box: answers each text command with the next queued text
-    Device,        // a LineDevice (SetDevice): a chip's loader or monitor
+    Device,        // a LineDevice (SetDevice): a chip's loader or monitor, a flash programmer
     Ax11015BootMenu, // the network chip's RS232 boot loader: sends its texts, takes the menu choice
-    FlashProgrammer, // the network board's flash programming interface (SetFlashProgrammer)
 };
 
 // How the chain answers a baud-rate change (sub-command 1A): follow it (acknowledge, then listen at the new
@@ -111,9 +109,6 @@ class SerialModule : public Recorder {
 
     // Winbond loader: the byte answered to the rate code (-1: echo the code of the device's rate).
     void SetLoaderRateAnswer(int byte);
-
-    // Flash programmer: the frames go to `programmer`, its answers back (role FlashProgrammer).
-    void SetFlashProgrammer(std::shared_ptr<FlashProgrammer> programmer);
 
     // AX11015 boot menu: the backlog goes out now (what the PC drains), the menu text menuAfterMs later
     // (the module restarted). What the PC answers is recorded.
