@@ -221,7 +221,7 @@ bool D_UpdataBIOS::HexToBankedBin(std::string path, std::string name, int /*mode
     const std::string bin = ConvertedFilePath(name, ".bin");
     {
         std::ofstream file(bin, std::ios::binary | std::ios::trunc);
-        if (!file) return true;
+        if (!file) return false; // an older ".bin" is not passed off as this file's
         if (!ConvertBanked(path, nullptr, &file)) return false;
     }
     if (m_pProgress && m_pProgress->m_Progress) m_pProgress->m_Progress->SetPos(359);

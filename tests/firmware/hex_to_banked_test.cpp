@@ -3,7 +3,9 @@
 // the RUV8668 version and file date; the ST8028 buffer and its rounded jump length.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -173,6 +175,21 @@ TEST_F(Banked, AFileThatCannotBeReadReturnsFalse) {
         EXPECT_FALSE(d.HexToBankedBin(dir.file("missing.hex"), "missing.hex", 1));
         EXPECT_EQ(Text(d, D::IDC_CB_VERSION), "");
     });
+}
+
+// A ".bin" that cannot be written is a failed conversion, so that no loader sends an older image.
+TEST_F(Banked, ABinThatCannotBeWrittenReturnsFalse) {
+    const std::string hex = Hex(HexLine(0, 4, {0, 0}) + Data(0, 64) + ":00000001FF\n");
+    const std::string bin = ConvertedFilePath("KV-RUV8668.hex", ".bin");
+    std::remove(bin.c_str());
+    std::filesystem::create_directory(bin);
+    Run(1, [&](D& d) {
+        d.m_FileDate = 0x20090101;
+        EXPECT_FALSE(d.HexToBankedBin(hex, "KV-RUV8668.hex", 1));
+        EXPECT_EQ(Text(d, D::IDC_CB_VERSION), "");
+        EXPECT_EQ(d.m_FileDate, 0x20090101u);
+    });
+    std::filesystem::remove(bin);
 }
 
 } // namespace
