@@ -11,14 +11,15 @@
 #include "moduledb/helpers.h"
 #include "moduledb/tables/globals.h"
 #include "platform/user_dialogs.h"
+#include "ruv8001u_scan.h"
 
 namespace {
 
 constexpr int kScratchLink = 1;
 constexpr int kDeleteAllCaption = 13;
-constexpr int kRates[] = {115200, 57600, 38400, 9600, 14400, 19200};
-constexpr int kWakeRate = 38400; // the chips listen again after a run of 0xFF
-constexpr int kWakeBytes = 18;
+using ruv8001u::kScanRates;
+using ruv8001u::kWakeBytes;
+using ruv8001u::kWakeRate;
 constexpr int kRateWaitMs = 500;
 constexpr int kChips = 4;
 constexpr DWORD kChipFirmware = 0x20080401; // older firmware: chip 1 only
@@ -38,15 +39,15 @@ void D_UpdataBIOS::ResetEEPROM() {
     const int id = m_CBID.GetCurSel();
     progress.SetLines("Detecting Module!!", "");
     CZOL_Net& net = G_ZOLNet[kScratchLink];
-    if (!net.OpenCOM_IPConverter(m_CBCom.GetCurSel() + 1, kRates[0])) {
+    if (!net.OpenCOM_IPConverter(m_CBCom.GetCurSel() + 1, kScanRates[0])) {
         progress.Close();
         MessageBox(this, "Open RS232 Error...", "Error", MB_ICONHAND);
         return;
     }
     std::array<int, kChips> chipRate{}; // 0: not found
     int firstRate = 0;
-    for (int rate : kRates) {
-        if (rate != kRates[0]) SetRate(net, rate);
+    for (int rate : kScanRates) {
+        if (rate != kScanRates[0]) SetRate(net, rate);
         if (rate == kWakeRate) {
             unsigned char wake[kWakeBytes];
             std::memset(wake, 0xFF, sizeof wake);

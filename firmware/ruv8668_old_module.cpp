@@ -13,13 +13,14 @@
 #include "platform/clock.h"
 #include "platform/sound.h"
 #include "platform/user_dialogs.h"
+#include "ruv8001u_scan.h"
 #include "ruv8668_steps.h"
 
 namespace {
 
-constexpr int kRates[] = {115200, 57600, 38400, 9600, 14400, 19200};
-constexpr int kWakeRate = 38400; // the module listens again after a run of 0xFF
-constexpr int kWakeBytes = 18;
+using ruv8001u::kScanRates;
+using ruv8001u::kWakeBytes;
+using ruv8001u::kWakeRate;
 constexpr char kRouteToChip = 16;
 
 } // namespace
@@ -34,7 +35,7 @@ BOOL D_UpdataBIOS::Upload8668Old(JobProgress& progress, int com, int id) {
     progress.SetStatus("Use Serial Port: COM " + std::to_string(com) + "...");
     // The scan goes on to the monitor even when no rate answered.
     auto scan = std::make_unique<CZOL_Net>();
-    for (int rate : kRates) {
+    for (int rate : kScanRates) {
         if (!scan->OpenCOM_IPConverter(com, rate)) continue;
         if (rate == kWakeRate) {
             unsigned char wake[kWakeBytes];
