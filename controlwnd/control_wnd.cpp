@@ -3,7 +3,6 @@
 #include "controlwnd/control_wnd.h"
 #include "ctrl_zol/link_event_tag.h"
 
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_window_title.h"
 #include "controlwnd/satellite_windows.h"
 #include "imagewnd/image_wnd.h"

@@ -1,6 +1,5 @@
 // The control window's messages: creation and destruction, accelerators, the progress relay, the
 // menu hook and the Option panel commands.
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/shared_bitmaps.h"
 #include "ctrl_zol/private_messages.h"

@@ -3,11 +3,11 @@
 
 #include <cstdio>
 
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "imagewnd/image_canvas.h"
 #include "imagewnd/image_wnd_frame.h"
 #include "imagewnd/menu/image_menu.h"
+#include "moduledb/helpers.h"
 #include "moduledb/image_geometry.h"
 #include "moduledb/label_font.h"
 #include "moduledb/preset/preset_apply.h"

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "controlwnd/clock_wnd.h"
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_window_title.h"
 #include "controlwnd/control_wnd.h"
 #include "imagewnd/image_wnd.h"

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/satellite_windows.h"
 #include "controlwnd/startup_checks.h"

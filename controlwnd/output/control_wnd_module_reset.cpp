@@ -2,7 +2,6 @@
 // shown again.
 #include <algorithm>
 
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/group_reset_steps.h"
 #include "controlwnd/group_walk.h"

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "controlwnd/clock_wnd.h"
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/group_reset_steps.h"
 #include "controlwnd/group_walk.h"

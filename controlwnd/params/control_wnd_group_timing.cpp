@@ -7,7 +7,6 @@
 
 #include "audio/tsl_properties_dialog.h"
 #include "controlwnd/control_wnd.h"
-#include "controlwnd/dialog_contracts.h"
 #include "controlwnd/group_params.h"
 #include "controlwnd/module_command_steps.h"
 #include "ctrl_zol/czol_net.h"

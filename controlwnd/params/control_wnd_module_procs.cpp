@@ -8,7 +8,6 @@
 #include "audio/tsl_properties_dialog.h"
 #include "controlwnd/clock_wnd.h"
 #include "controlwnd/control_wnd.h"
-#include "controlwnd/dialog_contracts.h"
 #include "controlwnd/module_command_steps.h"
 #include "controlwnd/module_layout_wnd.h"
 #include "ctrl_zol/czol_net.h"

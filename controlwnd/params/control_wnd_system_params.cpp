@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "controlwnd/control_wnd.h"
-#include "controlwnd/dialog_contracts.h"
 #include "controlwnd/group_walk.h"
 #include "controlwnd/module_command_steps.h"
 #include "controlwnd/module_layout_wnd.h"

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/group_walk.h"
 #include "imagewnd/image_wnd.h"

@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "controlwnd/clock_wnd.h"
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/group_walk.h"
 #include "imagewnd/image_wnd.h"

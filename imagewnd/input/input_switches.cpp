@@ -5,7 +5,6 @@
 
 #include "adjust/manual_adjustment_position.h"
 #include "adjust/set_offset.h"
-#include "controlwnd/dialog_contracts.h"
 #include "controlwnd/module_command_steps.h"
 #include "imagewnd/image_wnd.h"
 #include "imagewnd/input/input_support.h"

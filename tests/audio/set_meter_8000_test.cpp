@@ -493,7 +493,6 @@ TEST_F(Positioned, BothOpenersRunIt) {
         EXPECT_EQ(OpenFromBothOpeners<D_SetMeter8000>(),
                   (std::vector<std::string>{"1 0 bracketed", "0 1 bracketed"}))
             << type;
-        EXPECT_TRUE(CallsStarting("D_SetMeter8000").empty()) << type;
         ClearWire();
     }
 }

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/satellite_windows.h"
 #include "guikit/gui_kit.h"
@@ -46,7 +45,6 @@ class ControlWndTest : public ::testing::Test {
         std::memset(G_FoundCount, 0, sizeof G_FoundCount);
         G_ModuleCount = 0;
         std::fill(std::begin(G_LinkInUse), std::end(G_LinkInUse), 0);
-        ContractCalls().clear();
     }
     void TearDown() override {
         if (G_pControlWnd) G_pControlWnd->DestroyWindow();
@@ -96,12 +94,6 @@ class ControlWndTest : public ::testing::Test {
         return *G_pControlWnd;
     }
 
-    static std::vector<std::string> CallsStarting(const std::string& prefix) {
-        std::vector<std::string> out;
-        for (const std::string& c : ContractCalls())
-            if (c.rfind(prefix, 0) == 0) out.push_back(c);
-        return out;
-    }
     // Gives the outputs of a module their 16:9 aspect, without which a re-layout keeps the canvas; the
     // link of the window tests then counts as a network link that is down, so that what the re-layout
     // sends or asks fails at once.

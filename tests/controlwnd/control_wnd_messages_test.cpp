@@ -120,7 +120,6 @@ TEST_F(Sizing, RelayoutAfterTheButtonIsReleased) {
     Aspect169(kLink, 3);
     w.m_bStartingUp = 1; // as before the start-up checks end
     G_LinkInUse[kLink] = 1;
-    ContractCalls().clear();
     MarkWindowRects();
     // The menu refresh shows the flag; it is unchecked by hand before the timer.
     G_IsFlashWnd = 1;
@@ -166,7 +165,6 @@ TEST_F(Sizing, RelayoutAfterTheButtonIsReleased) {
     ASSERT_NE(own, nullptr);
     own->ShowWindow(SW_HIDE);
     if (other) other->ShowWindow(SW_SHOW);
-    ContractCalls().clear();
     MarkWindowRects();
     w.m_MainMenu.CheckMenuItem(32868, MF_BYCOMMAND | MF_UNCHECKED);
     w.SetTimer(W_ControlWnd::kRelayoutTimer, 1);
@@ -200,7 +198,6 @@ TEST_F(Sizing, RelayoutRaisesTheFullScreenImagesAndTheClocks) {
     // Runs the timer with `under` raised last before it; the children topmost first after it.
     const auto tick = [&](CWnd* under) {
         under->BringWindowToTop();
-        ContractCalls().clear();
         w.m_bStartingUp = 1;
         w.SendMessage(WM_TIMER, W_ControlWnd::kRelayoutTimer);
         EXPECT_EQ(w.m_bStartingUp, 0);
@@ -283,7 +280,6 @@ TEST_F(Sizing, GroupRelayoutWalksTheMembersOnTheirLinks) {
     G_Module[kLink][6].B_TEQInNSid[0] = 0;
     G_Module[kLink][7].B_TEQInNSid[0] = 1;
     G_LinkInUse[kLink] = 1;
-    ContractCalls().clear();
     MarkWindowRects();
     MarkWindowRects(4);
     SetTestKeyState(VK_LBUTTON_, false);
@@ -567,7 +563,6 @@ TEST_F(Band, ClickStartsTheBandWhichTracksClampsAndSelects) {
     W_ControlWnd& w = *G_pControlWnd;
     SetTestKeyState(VK_LBUTTON_, std::nullopt);
     M(4, 0).m_bSelected = 1;
-    ContractCalls().clear();
     const QPoint start(clientOrigin.x + 5, clientOrigin.y + 5);
     SetCursorPos(start.x(), start.y());
     guikit::MousePress(&w, start);

@@ -1,6 +1,6 @@
 // A control window over one module on an emulated board and its twin: a Module Parameter command
 // is sent to the window, and what reached the board is compared with what the expected library calls
-// send on the twin link. Dialogs and message boxes answer from the test and are recorded.
+// send on the twin link. Message boxes answer from the test and are recorded.
 #pragma once
 
 #include <functional>
@@ -11,7 +11,6 @@
 #include "common/meter_windows.h"
 #include "common/twin_link.h"
 #include "control_wnd_fixture.h"
-#include "controlwnd/dialog_contracts.h"
 #include "moduledb/preset/preset_host.h"
 #include "platform/clock.h"
 #include "platform/user_dialogs.h"
@@ -21,30 +20,11 @@
 
 namespace controlwnd_test {
 
-// Dialog answers by name: the next answer for a dialog, else IDOK.
-inline std::vector<std::pair<std::string, DialogResult>>& DialogAnswers() {
-    static std::vector<std::pair<std::string, DialogResult>> answers;
-    return answers;
-}
-
-inline DialogResult AnswerDialog(const std::string& call) {
-    auto& answers = DialogAnswers();
-    for (auto it = answers.begin(); it != answers.end(); ++it) {
-        if (call.rfind(it->first, 0) != 0) continue;
-        const DialogResult r = it->second;
-        answers.erase(it);
-        return r;
-    }
-    return DialogResult{IDOK, 255};
-}
-
 class ModuleParams : public ControlWndTest, public TwinLinks {
   protected:
     void SetUp() override {
         ControlWndTest::SetUp();
         ASSERT_TRUE(OpenTwinLinks(G_ZOLNet[kLink], 3000));
-        G_DialogOpener = &AnswerDialog;
-        DialogAnswers().clear();
         SetUserDialogAnswerer([this](const UserDialogRequest& r) {
             boxes.push_back(r);
             return UserDialogAnswer{};
@@ -52,7 +32,6 @@ class ModuleParams : public ControlWndTest, public TwinLinks {
     }
     void TearDown() override {
         SetUserDialogAnswerer(nullptr);
-        G_DialogOpener = nullptr;
         clock.reset();
         CloseTwinLinks(G_ZOLNet[kLink]);
         for (auto& w : G_pTEQMeterWnd[kLink][0])
@@ -82,7 +61,6 @@ class ModuleParams : public ControlWndTest, public TwinLinks {
         W_ControlWnd& w = Make();
         emu.ClearRecords();
         twinEmu.ClearRecords();
-        ContractCalls().clear();
         return w;
     }
     // The panel is left busy first, so that PanelRefreshed says whether the command refreshed it.

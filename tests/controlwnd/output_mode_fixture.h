@@ -65,7 +65,6 @@ class OutputModeWire : public ControlWndTest, public TwinLinks {
         W_ControlWnd& w = Make();
         emu.ClearRecords();
         twinEmu.ClearRecords();
-        ContractCalls().clear();
         return w;
     }
     // The panel is left stale first, so that PanelRefreshed says whether the command refreshed it.
@@ -121,10 +120,6 @@ class OutputModeWire : public ControlWndTest, public TwinLinks {
         std::memcpy(twin.m_LastCrop, link.m_LastCrop, sizeof link.m_LastCrop);
         std::memcpy(twin.m_SourceMap, link.m_SourceMap, sizeof link.m_SourceMap);
         std::memcpy(twin.m_InsideInts, link.m_InsideInts, sizeof link.m_InsideInts);
-    }
-    bool Called(const std::string& line) const {
-        const auto& c = ContractCalls();
-        return std::find(c.begin(), c.end(), line) != c.end();
     }
 
     // Set Output Mode answered in its real dialog: the rate whose list shows the mode clicked, the

@@ -27,7 +27,7 @@ struct BrowseCase {
     const char* chosen;  // the file name the dialog gives (null: no dialog may open)
     const char* filter;  // what the dialog offers
     const char* pathKey; // the kind's path key (null: nothing stored)
-    std::string followUp;
+    bool refused;        // the chosen name fails the kind's test
 };
 
 class BrowseButtons : public UpdateBIOSTest, public ::testing::WithParamInterface<BrowseCase> {};
@@ -56,7 +56,6 @@ TEST_P(BrowseButtons, OfferTheKindsFilterTestTheNameAndStoreTheThreeKeys) {
         else
             d.m_FirmwareType = static_cast<BYTE>(c.selector);
         d.EnableDlgItem(int(c.button), TRUE);
-        ContractCalls().clear();
         guikit::Click(&d, int(c.button));
         if (!c.chosen) {
             EXPECT_TRUE(answers.Asked().empty());
@@ -70,7 +69,7 @@ TEST_P(BrowseButtons, OfferTheKindsFilterTestTheNameAndStoreTheThreeKeys) {
             EXPECT_EQ(after, before);
             return;
         }
-        if (c.followUp == "refused") {
+        if (c.refused) {
             ASSERT_EQ(answers.Asked().size(), 2u);
             EXPECT_EQ(answers.Asked()[1].text, "Check firmware file again...");
             EXPECT_EQ(answers.Asked()[1].caption, "Error");
@@ -85,8 +84,6 @@ TEST_P(BrowseButtons, OfferTheKindsFilterTestTheNameAndStoreTheThreeKeys) {
         const std::string name = c.chosen;
         const auto dot = name.rfind('.');
         EXPECT_EQ(Parsed(after.back()), dot == std::string::npos ? "" : name.substr(dot + 1));
-        EXPECT_EQ(ContractCalls(),
-                  c.followUp.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.followUp});
     });
 }
 
@@ -98,39 +95,39 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, BrowseButtons,
     ::testing::Values(
         BrowseCase{"OstrellCBLowerCaseRefused", "SelFirmware", 4, 1300, "kv-ostrell-1601.hex", kHexFilter,
-                   "OstrellCBpathname", "refused"},
+                   "OstrellCBpathname", true},
         BrowseCase{"OstrellCB", "SelFirmware", 4, 1300, "KV-Ostrell-1601-V2.hex", kHexFilter,
-                   "OstrellCBpathname", ""},
+                   "OstrellCBpathname", false},
         BrowseCase{"HYD2x2vUB1601AnyCase", "SelFirmware", 11, 1300, "kv-hyd2x2v-ub-1601.hex", kHexFilter,
-                   "HYD2x2vUB1601pathname", ""},
+                   "HYD2x2vUB1601pathname", false},
         BrowseCase{"Java", "SelFirmware", 0, 1300, "any.tbin", "Firmware File(*.tbin)|*.tbin||",
-                   "JAVAfilepathname", ""},
+                   "JAVAfilepathname", false},
         BrowseCase{"AX11015CBSecondPrefix", "SelFirmware", 8, 1300, "KV-HYD2x2v-CB.bin",
-                   "Firmware File(*.bin)|*.bin||", "AX11015CBpathname", ""},
-        BrowseCase{"CBType3NoDialog", "SelFirmware", 3, 1300, nullptr, nullptr, nullptr, ""},
+                   "Firmware File(*.bin)|*.bin||", "AX11015CBpathname", false},
+        BrowseCase{"CBType3NoDialog", "SelFirmware", 3, 1300, nullptr, nullptr, nullptr, false},
         BrowseCase{"Style8WholeBackgroundPrefix", "FirmwareType", 8, 1312, "KV-Halvard-2H2U-BACKGROUND-1.osd",
-                   kOsdFilter, "Halvard2H2UBKBMPpathname", ""},
+                   kOsdFilter, "Halvard2H2UBKBMPpathname", false},
         BrowseCase{"Style8ShortBackgroundPrefix", "FirmwareType", 8, 1312, "KV-Halvard-2H2U-BACKG.osd",
-                   kOsdFilter, "Halvard2H2UBKBMPpathname", "refused"},
+                   kOsdFilter, "Halvard2H2UBKBMPpathname", true},
         BrowseCase{"LogoExactlyThePrefix", "FirmwareType", 0, 1308, "KV-RUVLOGO", kOsdFilter, "LOGOpathname",
-                   ""},
+                   false},
         BrowseCase{"LogoShorterThanThePrefix", "FirmwareType", 0, 1308, "KV-RUVLOG", kOsdFilter,
-                   "LOGOpathname", "refused"},
-        BrowseCase{"Style3OSDNoDialog", "FirmwareType", 3, 1306, nullptr, nullptr, nullptr, ""},
-        BrowseCase{"Style4OSDNoDialog", "FirmwareType", 4, 1306, nullptr, nullptr, nullptr, ""},
-        BrowseCase{"Style1AnalogNotStored", "FirmwareType", 1, 1314, "x.rbf", kRbfFilter, nullptr, ""},
-        BrowseCase{"Style2AnalogNotStored", "FirmwareType", 2, 1314, "x.rbf", kRbfFilter, nullptr, ""},
-        BrowseCase{"Style3AnalogNotStored", "FirmwareType", 3, 1314, "x.rbf", kRbfFilter, nullptr, ""},
+                   "LOGOpathname", true},
+        BrowseCase{"Style3OSDNoDialog", "FirmwareType", 3, 1306, nullptr, nullptr, nullptr, false},
+        BrowseCase{"Style4OSDNoDialog", "FirmwareType", 4, 1306, nullptr, nullptr, nullptr, false},
+        BrowseCase{"Style1AnalogNotStored", "FirmwareType", 1, 1314, "x.rbf", kRbfFilter, nullptr, false},
+        BrowseCase{"Style2AnalogNotStored", "FirmwareType", 2, 1314, "x.rbf", kRbfFilter, nullptr, false},
+        BrowseCase{"Style3AnalogNotStored", "FirmwareType", 3, 1314, "x.rbf", kRbfFilter, nullptr, false},
         BrowseCase{"BrennicEPFAnyCase", "FirmwareType", 7, 1314, "kv-brennic-c-epf.bin",
-                   "Firmware File(*.bin)|*.bin||", "MirrowEPFpathname", ""},
+                   "Firmware File(*.bin)|*.bin||", "MirrowEPFpathname", false},
         BrowseCase{"BrennicUBOnPof", "FirmwareType", 7, 1304, "KV-Brennic-C-UB.pof",
-                   "Firmware File(*.pof)|*.pof||", "MirrowUBpathname", ""},
+                   "Firmware File(*.pof)|*.pof||", "MirrowUBpathname", false},
         BrowseCase{"TEQMeter", "FirmwareType", 2, 1316, "KV-TEQ8000-Meter.osd", kOsdFilter,
-                   "TEQMeterpathname", ""},
+                   "TEQMeterpathname", false},
         BrowseCase{"Halvard4HCPLD", "FirmwareType", 6, 1314, "cpld.jbc", "Firmware File(*.jbc)|*.jbc||",
-                   "Halvard4HCPLDpathname", ""},
+                   "Halvard4HCPLDpathname", false},
         BrowseCase{"ZOLgm1601", "FirmwareType", 1, 1306, "gm.hex", "Font or Table File(*.hex)|*.hex||",
-                   "gm1601pathname", ""}),
+                   "gm1601pathname", false}),
     [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(UpdateBIOSTest, ClockBackgroundWrittenInCapitalsComesBackAndShowsItsPath) {

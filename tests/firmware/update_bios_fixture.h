@@ -11,7 +11,6 @@
 #include <string>
 
 #include "common/temp_dir.h"
-#include "controlwnd/contract_calls.h"
 #include "firmware/update_bios.h"
 #include "guikit/gui_kit.h"
 #include "moduledb/tables/globals.h"
@@ -38,7 +37,6 @@ class UpdateBIOSTest : public ::testing::Test {
         }
         for (int& m : G_MasterID)
             m = 99;
-        ContractCalls().clear();
     }
     void TearDown() override {
         G_InitialDataIni.clear();

@@ -270,7 +270,6 @@ TEST_F(UpdateBIOSTest, LinkKindRadiosSetTheLinkAndRefreshStyle4) {
 
 TEST_F(UpdateBIOSTest, CancelTracesAndEndsWithCancel) {
     EXPECT_EQ(Run(1, [](D& d) { guikit::Click(&d, IDCANCEL); }), IDCANCEL);
-    EXPECT_TRUE(ContractCalls().empty());
 }
 
 } // namespace

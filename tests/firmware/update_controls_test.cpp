@@ -45,7 +45,6 @@ struct StateCase {
     int isIP;
     std::vector<std::vector<UINT>> enabled; // all others governed ones disabled
     std::vector<std::pair<UINT, const char*>> captions;
-    std::vector<std::string> calls; // version readers recorded
     std::vector<UINT> checked = {};
     std::vector<UINT> hidden = {};
 };
@@ -81,7 +80,6 @@ TEST_P(ControlStates, EnableCaptionAndCheckWhatTheChoiceOffers) {
         d.CheckDlgButton(Dd, c.boxD ? BST_CHECKED : BST_UNCHECKED);
         for (UINT chip : kChips)
             d.CheckDlgButton(int(chip), BST_CHECKED);
-        ContractCalls().clear();
         d.UpdateControls();
         std::set<UINT> on;
         for (const auto& group : c.enabled)
@@ -92,7 +90,6 @@ TEST_P(ControlStates, EnableCaptionAndCheckWhatTheChoiceOffers) {
         EXPECT_TRUE(Enabled(d, IDCANCEL));
         for (auto [id, text] : c.captions)
             EXPECT_EQ(Text(d, id), text) << "control " << id;
-        EXPECT_EQ(ContractCalls(), c.calls);
         for (UINT id : c.checked)
             EXPECT_TRUE(Checked(d, id)) << "control " << id;
         for (UINT id : c.hidden)
@@ -108,18 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
     Choices, ControlStates,
     ::testing::Values(
         // Attached (the current module is the link's master).
-        StateCase{"Attached0",
-                  0,
-                  1,
-                  0,
-                  0,
-                  false,
-                  0,
+        StateCase{"Attached0", 0, 1, 0, 0, false, 0,
                   Plus(RUV8004Rows(), {{1753, 1744, 1752, 1910, 1033, 1660}, kInfo}),
-                  Plus(kRUV8004Captions, {{G, "Screen Logo"}}),
-                  {}},
-        StateCase{"Attached1", 0, 1, 0, 1, true, 0, {Row(Dd), {1704, 1033}}, {}, {}, {Dd}},
-        StateCase{"Attached2", 0, 1, 0, 2, false, 0, {Row(Dd), {1704}, Row(F), {1753}}, {}, {}},
+                  Plus(kRUV8004Captions, {{G, "Screen Logo"}})},
+        StateCase{"Attached1", 0, 1, 0, 1, true, 0, {Row(Dd), {1704, 1033}}, {}, {Dd}},
+        StateCase{"Attached2", 0, 1, 0, 2, false, 0, {Row(Dd), {1704}, Row(F), {1753}}, {}},
         StateCase{"Attached3",
                   0,
                   1,
@@ -128,7 +118,6 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   0,
                   {{C, 1304, 1003, 1013, 1011, 1012, 1006, 1005, 1421, 1033}},
-                  {},
                   {}},
         // Standalone "Others".
         StateCase{"Standalone0",
@@ -140,7 +129,6 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   Plus(RUV8004Rows(), {{1753, 1744, 1752, 1990, 1659}, kLinks0, kInfo}),
                   Plus(kRUV8004Captions, {{E, ""}, {G, "Screen Logo"}, {H, "Clock Background"}}),
-                  {},
                   {},
                   {1850, 1851, 1852, 1853, 1873}},
         StateCase{"Standalone1",
@@ -163,8 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {Dd, "gm1601 FW to CB"},
                    {1850, "gm1601 (Chip 1)"},
                    {1853, "gm1601 (Chip 4)"},
-                   {E, "OSD(font)"}},
-                  {}},
+                   {E, "OSD(font)"}}},
         StateCase{"Standalone1Unchecked",
                   1,
                   1,
@@ -178,7 +165,6 @@ INSTANTIATE_TEST_SUITE_P(
                    Row(E),
                    {1702, 1703, 1704, 1705, 1706, 1707},
                    {1671, 1498, 1495, 1496, 1658, 1725, 1032, 1033, 1910, 1990, 1659}},
-                  {},
                   {}},
         StateCase{"Standalone2",
                   1,
@@ -195,7 +181,6 @@ INSTANTIATE_TEST_SUITE_P(
                    {1671, 1498, 1495, 1496, 1658, 1725, 1032, 1910, 1990, 1659}},
                   {{A, "FPGA MB"}, {C, "FPGA UB"}, {Dd, "OSD(font, Alarm...)"}, {E, "Meter Background"}},
                   {},
-                  {},
                   {1850, 1873}},
         StateCase{"Standalone3",
                   1,
@@ -208,7 +193,6 @@ INSTANTIATE_TEST_SUITE_P(
                    {1703, 1671, 1495, 2006, 1725, 1033, 1910, 1990, 1659},
                    {1000, 1002, 1003, 1004, 1013, 1011, 1012, 1006, 1005, 1421}},
                   {{C, "FPGA UB"}, {E, ""}},
-                  {},
                   {1495}},
         StateCase{"Standalone4IP",
                   1,
@@ -221,8 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                    Row(C),
                    {1706, 1703, 1671, 1495, 1498, 1496, 1658, 1725, 1032, 1033, 1910, 1990, 1659},
                    kInfo},
-                  {{B, "CPLD"}, {C, "FPGA UB"}, {E, ""}},
-                  {}},
+                  {{B, "CPLD"}, {C, "FPGA UB"}, {E, ""}}},
         StateCase{"Standalone4COM",
                   1,
                   1,
@@ -231,8 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   0,
                   {{1671, 1495, 1498, 1496, 1658, 1725, 1032, 1033, 1910, 1990, 1659}, kInfo},
-                  {{C, "FPGA UB"}},
-                  {}},
+                  {{C, "FPGA UB"}}},
         StateCase{"Standalone5",
                   1,
                   1,
@@ -246,8 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {C, "FPGA UB"},
                    {Dd, "gm1601 FW to CB"},
                    {1851, "gm1601 (Chip 2)"},
-                   {E, "OSD(font)"}},
-                  {}},
+                   {E, "OSD(font)"}}},
         StateCase{"Standalone6",
                   1,
                   1,
@@ -267,8 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {Dd, "ST8028 FW to CB"},
                    {1850, "ST8028 (Chip 1)"},
                    {E, "OSD(font)"},
-                   {G, "Background Picture"}},
-                  {}},
+                   {G, "Background Picture"}}},
         StateCase{"Standalone7",
                   1,
                   1,
@@ -281,8 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {C, "FPGA UB"},
                    {Dd, "ST8028 FW to CB"},
                    {1852, "ST8028 (Chip 3)"},
-                   {E, "OSD(font)"}},
-                  {}},
+                   {E, "OSD(font)"}}},
         StateCase{
             "Standalone8",
             1,
@@ -292,11 +271,9 @@ INSTANTIATE_TEST_SUITE_P(
             false,
             1,
             {Row(B), Row(C), Row(Dd), Row(E), Row(F), {1702, 1703, 1704, 1705, 1706, 1707}, kHalvardLinks},
-            {{B, "CPLD"}, {G, "Background Picture"}},
-            {}},
+            {{B, "CPLD"}, {G, "Background Picture"}}},
         // Standalone CB steps.
-        StateCase{
-            "CBType2", 1, 0, 2, 0, false, 1, {{1670, 1553, 1300, 1576, 2076, 1301, 1705, 1659}}, {}, {}},
+        StateCase{"CBType2", 1, 0, 2, 0, false, 1, {{1670, 1553, 1300, 1576, 2076, 1301, 1705, 1659}}, {}},
         StateCase{"CBType5",
                   1,
                   0,
@@ -305,13 +282,11 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   1,
                   {{1670, 1553, 1300, 1576, 2076, 1301, 1705, 2005, 2077, 2078, 2079, 2080, 1659}},
-                  {},
                   {}},
-        StateCase{"CBType6", 1, 0, 6, 0, false, 1, {{1670, 1553, 1300, 2076, 1301, 1705, 1659}}, {}, {}},
-        StateCase{"CBType7", 1, 0, 7, 0, false, 1, {{1553, 1300, 2076, 1301, 1705, 1659}}, {}, {}},
-        StateCase{
-            "CBType8", 1, 0, 8, 0, false, 1, {{1670, 1553, 1300, 2076, 1301, 1705, 1499, 1659}}, {}, {}},
-        StateCase{"CBType10", 1, 0, 10, 0, false, 1, {{1300, 1576, 2076, 1301, 1705, 1499, 1659}}, {}, {}},
+        StateCase{"CBType6", 1, 0, 6, 0, false, 1, {{1670, 1553, 1300, 2076, 1301, 1705, 1659}}, {}},
+        StateCase{"CBType7", 1, 0, 7, 0, false, 1, {{1553, 1300, 2076, 1301, 1705, 1659}}, {}},
+        StateCase{"CBType8", 1, 0, 8, 0, false, 1, {{1670, 1553, 1300, 2076, 1301, 1705, 1499, 1659}}, {}},
+        StateCase{"CBType10", 1, 0, 10, 0, false, 1, {{1300, 1576, 2076, 1301, 1705, 1499, 1659}}, {}},
         StateCase{"CBType11",
                   1,
                   0,
@@ -321,10 +296,9 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   {{1670, 1300, 2076, 1301, 1705, 1499, 2077, 2078, 1659}},
                   {},
-                  {},
                   {2077, 2078}},
         // Neither CB nor "Others": the update controls stay disabled.
-        StateCase{"OtherSelType", 1, 2, 2, 0, false, 1, {{1659}}, {}, {}}),
+        StateCase{"OtherSelType", 1, 2, 2, 0, false, 1, {{1659}}, {}}),
     [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(UpdateBIOSTest, AttachedOnASlaveModuleLeavesOnlyUpdate) {
@@ -349,7 +323,6 @@ TEST_F(UpdateBIOSTest, CBType11WithoutItsFileLeavesTheChipsDisabled) {
             EXPECT_FALSE(Enabled(d, chip)) << chip;
         EXPECT_FALSE(Checked(d, 2077));
         EXPECT_TRUE(Enabled(d, D::IDC_DELAY));
-        EXPECT_TRUE(ContractCalls().empty());
         const HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
         SetCursor(arrow);
         d.m_Files[kHYD2x2vUB1601].name = "KV-HYD2x2V-UB-1601.hex";
@@ -389,7 +362,6 @@ TEST_P(CBStyleEntry, SetsItsControlsRateAndFileAndWritesTheKeys) {
         d.SetDlgItemText(D::IDC_CB_VERSION, "Version : old");
         d.EnableDlgItem(D::IDC_RATE_57600, TRUE);
         d.EnableDlgItem(D::IDC_RESET, TRUE);
-        ContractCalls().clear();
         const HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
         SetCursor(arrow);
         guikit::PickRow(&d, D::IDC_CB_STYLE, c.entry);
@@ -419,7 +391,6 @@ TEST_P(CBStyleEntry, SetsItsControlsRateAndFileAndWritesTheKeys) {
         EXPECT_EQ(GetCursor(), arrow) << "the busy cursor is put back";
         // Cleared; a C21 file that does not exist shows the empty version.
         EXPECT_EQ(Text(d, D::IDC_CB_VERSION), c.version ? c.version : c.entry == 0 ? "Version : " : "");
-        EXPECT_TRUE(ContractCalls().empty());
         EXPECT_EQ(Parsed("SelFirmware"), std::to_string(c.type));
         EXPECT_EQ(Parsed("BaudRate"), std::to_string(c.rate));
         if (c.entry == 0 || c.entry == 2 || c.entry == 7)

@@ -34,7 +34,6 @@ class Hub : public ImageWndTest, public TwinLinks {
         twin.m_BIOSver[id] = twin.m_OSDBIOSver[id] = bios;
         Create(id);
         emu.ClearRecords();
-        ContractCalls().clear();
         return m;
     }
     void ExpectSameFrames(const std::function<void(CZOL_Net&)>& expected) {

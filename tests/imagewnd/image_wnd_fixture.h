@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "controlwnd/contract_calls.h"
 #include "guikit/gui_kit.h"
 #include "guikit/mouse.h"
 #include "imagewnd/image_wnd.h"
@@ -47,7 +46,6 @@ class ImageWndTest : public ::testing::Test {
         G_HorzMargin = G_VertMargin = 0;
         G_ScreenWidth = 1920;
         G_ScreenHeight = 1080;
-        ContractCalls().clear();
         canvas = std::make_unique<CWnd>();
         canvas->Create("Canvas", 0, RECT{0, 0, kCanvasW, kCanvasH}, nullptr);
         canvas->ShowWindow(SW_SHOW);
@@ -110,12 +108,6 @@ class ImageWndTest : public ::testing::Test {
         for (CWnd* w : guikit::ZOrder(canvas.get()))
             for (int i = 0; i < kImagesPerOutput; ++i)
                 if (w == G_pImageWnd[kLink][id][0][i]) out.push_back(i);
-        return out;
-    }
-    static std::vector<std::string> Calls(const std::string& prefix) {
-        std::vector<std::string> out;
-        for (const std::string& c : ContractCalls())
-            if (c.rfind(prefix, 0) == 0) out.push_back(c);
         return out;
     }
     std::unique_ptr<CWnd> canvas;

@@ -114,7 +114,6 @@ TEST_F(Lifecycle, ShowAtStoredGeometryAfterAReset) {
     Create(0);
     m.B_FullScreen[0] = 1; // stored by the reset's "Latest" load
     G_pImageWnd[kLink][0][0][3]->BringWindowToTop();
-    ContractCalls().clear();
     for (int i = 0; i < 3; ++i)
         G_pImageWnd[kLink][0][0][i]->ShowAtStoredGeometry(kLink, 0);
     EXPECT_EQ(m.B_FullScreenImage[0], kNoFullScreenImage) << "re-entered only with image 3";

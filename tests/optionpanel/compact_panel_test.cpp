@@ -48,7 +48,6 @@ class CompactPanel : public OptionPanelTest {
         normal.GetClientRect(&r);
         normal.DestroyWindow();
         G_ProductMode = mode;
-        ContractCalls().clear();
         return r.Width();
     }
     static void ExpectHiddenChoices(D_Option& p) {
@@ -97,7 +96,6 @@ TEST_F(CompactPanel, Mode2KeepsFourImageRowsAndTheButtonRows) {
     EXPECT_LT(ClientRectOf(p, D_Option::RaiseButtonId(4)).bottom, box.bottom);
     EXPECT_LT(box.bottom, ClientRectOf(p, 1035).top);
     ExpectStaticsOverNames(p, 4);
-    EXPECT_TRUE(ContractCalls().empty()); // no title, disable or refresh in these modes
 }
 
 struct Mode3Case {

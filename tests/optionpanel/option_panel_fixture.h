@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "controlwnd/contract_calls.h"
 #include "guikit/gui_kit.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/groups/group_table.h"
@@ -42,7 +41,6 @@ class OptionPanelTest : public ::testing::Test {
         for (auto& t : G_LinkAddressText)
             t.clear();
         G_ZOLNet[kLink].m_IsOnline = 0;
-        ContractCalls().clear();
         AddLink(kLink, "192.168.0.10", 1);
         Module(0, 17);
     }
@@ -83,12 +81,6 @@ class OptionPanelTest : public ::testing::Test {
         panel.GetDlgItem(id)->GetWindowRect(&r);
         panel.ScreenToClient(&r);
         return r;
-    }
-    static std::vector<std::string> CallsStarting(const std::string& prefix) {
-        std::vector<std::string> out;
-        for (const std::string& c : ContractCalls())
-            if (c.rfind(prefix, 0) == 0) out.push_back(c);
-        return out;
     }
 
     std::unique_ptr<D_Option> m_panel;

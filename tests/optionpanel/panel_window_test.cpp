@@ -139,7 +139,6 @@ TEST_F(Panel, InitialisationResetsTheMembersAndEndsWithTheBracket) {
     EXPECT_FALSE(p.GetDlgItem(2236)->IsWindowVisible());
     EXPECT_FALSE(p.GetDlgItem(D_Option::kTree)->IsWindowVisible());
     // The bracket ran: the ID radios carry their pictures.
-    EXPECT_TRUE(ContractCalls().empty());
     for (int k = 0; k < 15; ++k)
         EXPECT_EQ(p.m_IDRadio[k].GetIcon(), LoadIcon(D_Option::kFirstIDIcon + k)) << k;
 }

@@ -66,7 +66,6 @@ TEST_P(ModuleSideLoad, CommandsWaitsAndTheApplyThatFollows) {
     const std::string path = Mirror(0) + c.file;
     WriteFile(path, Envelope(c.type));
     if (c.held) link.store->SetFile(kId, c.file, Envelope(c.type));
-    ContractCalls().clear();
 
     Panel().LoadPresetFile(path, c.mode);
 
@@ -340,7 +339,6 @@ TEST_F(PresetLoadTest, ThePanelIsTheHostOfBothPresetWriters) {
     // The audio module's "Latest" container, kind 2.
     link.emu->ClearRecords();
     link.store->ForgetFiles(kId);
-    ContractCalls().clear();
     Target(19, 0x20090101, 3, 3);
     MeterWindow(0);
     Wnd().WriteLatestPreset(kLatestOneOutputLoad, kLink, kId, 0);

@@ -94,7 +94,6 @@ TEST_P(TitleStepTest, TitleThenMenuAndPanelRefresh) {
     if (c.type == 20 && c.bios < 0x20080101) mode.resize(mode.size() - 6);
     std::string expected = G_TitlePrefix + mode;
     if (c.modeCode != 16) expected += c.baudName == nullptr ? " " : std::string("  - Baud: ") + c.baudName;
-    ContractCalls().clear();
     Stale();
     Panel().PresetTitleStep();
     EXPECT_EQ(Wnd().GetWindowText(), expected);
@@ -205,7 +204,6 @@ TEST_F(ModuleLoadedApplyTest, Halvard4HReadsTheWindowParametersBack) {
     G_ZOLNet[kLink].m_InsideBytes[kId][0] = G_ZOLNet[kLink].m_InsideBytes[kId][1] = 0;
     auto* window = new W_ImageWnd(G_pControlWnd, kLink, kId, 0, 0);
     guikit::ProcessEvents();
-    ContractCalls().clear();
     RaiseSibling();
     Panel().ApplyModuleLoadedPreset('M');
     EXPECT_EQ(window->m_DetectedAspectX, 0xAB);
@@ -256,7 +254,6 @@ TEST_F(ModuleLoadedApplyTest, FormBGivesFullScreenImagesTheWholeOutput) {
     for (int k = 0; k < 2; ++k)
         for (int i = 0; i < 4; ++i)
             G_PresetZOL4.ImageWndCropSideRate[20 * k + 4 + i] = rates[k][i];
-    ContractCalls().clear();
     Stale();
     Panel().ApplyModuleLoadedPreset('B');
     const timage& full = m.B_Image[0][0];
@@ -273,7 +270,6 @@ TEST_F(ModuleLoadedApplyTest, FormBGivesFullScreenImagesTheWholeOutput) {
 TEST_F(ModuleLoadedApplyTest, FormTDecodesTheAudioPresetThenRenames) {
     Module(19, 0x20150101);
     G_CommMode = 1;
-    ContractCalls().clear();
     Stale();
     Panel().ApplyModuleLoadedPreset('T');
     EXPECT_EQ(Wnd().GetWindowText(), G_TitlePrefix + ModeName() + " ");
@@ -327,12 +323,10 @@ TEST_F(ModuleLoadedApplyTest, FormMClockWindowFramesAndRaise) {
     G_ProductMode = 0;
 
     // The current image is raised, except on the families of image pairs.
-    ContractCalls().clear();
     RaiseSibling();
     Panel().ApplyModuleLoadedPreset('M');
     EXPECT_TRUE(ImageAboveSibling(image));
     m.I_Style = 0x88;
-    ContractCalls().clear();
     RaiseSibling();
     Panel().ApplyModuleLoadedPreset('M');
     EXPECT_FALSE(ImageAboveSibling(image));

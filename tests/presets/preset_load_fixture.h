@@ -8,6 +8,7 @@
 
 #include "common/emulator_link.h"
 #include "ctrl_zol/crc16.h"
+#include "moduledb/helpers.h"
 #include "moduledb/preset/preset_work_areas.h"
 #include "moduledb/preset/preset_zol4.h"
 #include "platform/clock.h"
@@ -144,10 +145,6 @@ class PresetLoadTest : public PresetsTest {
         if (one.empty()) return -1;
         const Frames got = Settled(*link.emu);
         return static_cast<int>(std::count(got.begin(), got.end(), one.front()));
-    }
-    static int CallsStartingWith(const std::string& prefix) {
-        return static_cast<int>(std::count_if(ContractCalls().begin(), ContractCalls().end(),
-                                              [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
     }
     std::vector<DWORD> Sleeps() const { return clock_->Sleeps(); }
     // The label-font step of the module-loaded apply ran: the panel holds the font the last image got.

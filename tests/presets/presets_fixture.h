@@ -15,7 +15,6 @@
 
 #include "common/meter_windows.h"
 #include "common/temp_dir.h"
-#include "controlwnd/contract_calls.h"
 #include "controlwnd/control_wnd.h"
 #include "ctrl_zol/host_hooks.h"
 #include "guikit/gui_kit.h"
@@ -97,7 +96,6 @@ class PresetsTest : public ::testing::Test {
         std::memset(G_FoundCount, 0, sizeof G_FoundCount);
         G_ModuleCount = 0;
         std::memset(G_FileListDirty, 0, sizeof G_FileListDirty);
-        ContractCalls().clear();
         HookBoxes().clear();
         G_DataRoot = root_.path();
         ctrl_zol::HostHooks hooks;

@@ -1,5 +1,6 @@
 // The restore's file conversions on byte buffers, each result read back by the independent preset and
 // module file readers (their own CRC-16/ARC); the tally of an older ZOL-8000 Module.sys at the emulator.
+#include "moduledb/helpers.h"
 #include "moduledb/preset/preset_file_reader.h"
 #include "moduledb/preset/preset_work_areas.h"
 #include "moduledb/tables/default_preset_blocks.h"

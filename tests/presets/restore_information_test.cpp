@@ -3,6 +3,7 @@
 // without the group broadcast load) and the regrouping that a restored Module.sys asks for.
 #include "imagewnd/image_wnd.h"
 #include "moduledb/groups/group_table.h"
+#include "moduledb/helpers.h"
 #include "moduledb/mirror/pc_folders.h"
 #include "moduledb/preset/preset_file_reader.h"
 #include "presets/preset_layout.h"

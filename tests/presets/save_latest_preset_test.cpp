@@ -21,13 +21,6 @@ void ExpectGoal(const timage& im, Rates r, const std::string& what) {
     EXPECT_DOUBLE_EQ(im.I_CropGoalBottomRate, r.bottom) << what;
 }
 
-std::vector<std::string> Calls(const std::string& prefix) {
-    std::vector<std::string> out;
-    for (const std::string& c : ContractCalls())
-        if (c.rfind(prefix, 0) == 0) out.push_back(c);
-    return out;
-}
-
 TEST_F(SaveLatestPreset, TEQOutputIsSavedUnderTheGroupOfTheSubIdItAnswersOn) {
     tmodule& m = Module(19, 0x20070101, 2);
     m.B_GroupIndex[0] = 4;
@@ -87,7 +80,6 @@ TEST_F(RUV8004Latest, FailedWriteLeavesTheClockHiddenAndSendsNothing) {
     EXPECT_FALSE(Panel().SaveLatestPreset(kId, 0, 2));
     EXPECT_EQ(Panel().m_bSavingLatest, 0);
     EXPECT_EQ(m.B_Clock[0].ClockFlags, 2u);
-    EXPECT_TRUE(Calls("D_Option::").empty());
     EXPECT_TRUE(loads_.loads.empty());
 }
 

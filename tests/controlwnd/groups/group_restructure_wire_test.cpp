@@ -786,7 +786,6 @@ TEST_F(OnePerGroup, EveryOutputGetsAGroupOfItsOwnInDiscoveryOrder) {
     EXPECT_EQ(Texts("zp 000000 l"), std::vector<std::string>{"zp 000000 l \"Latest\""});
     const auto sleeps = clock->Sleeps();
     EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 300u), 1);
-    EXPECT_TRUE(CallsStarting("InitGroupModules").empty());
     EXPECT_TRUE(PanelRefreshed());
     EXPECT_EQ(G_V.G_nID, 0);
 }

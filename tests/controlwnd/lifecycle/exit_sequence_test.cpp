@@ -177,7 +177,6 @@ TEST_F(ExitSequence, FirstQuestionByLabelsAndTEQAndCancelKeepsTheWindow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        ContractCalls().clear();
         ClearModuleTable();
         MarkAllModulesEmpty();
         ResetGroupTable();

@@ -380,7 +380,6 @@ TEST_F(Maintenance, UpdateBIOSRunsTheAttachedDialogAndReportsItsEnd) {
     EXPECT_EQ(answers.Asked()[0].caption, "Error");
     EXPECT_EQ(answers.Asked()[0].flags, UINT(MB_OKCANCEL | MB_ICONEXCLAMATION));
     EXPECT_EQ(refreshed, 2);
-    EXPECT_TRUE(ContractCalls().empty());
 }
 
 // Help > Update BIOS, a boot logo ticked, Update, Enter: the file reaches the current module as
@@ -623,10 +622,6 @@ TEST_F(Maintenance, FailedReconnectNetworkReportsAndReadsNothing) {
 
 class ReconnectCOM : public ControlWndTest {
   protected:
-    static bool Called(const std::string& line) {
-        const auto& c = ContractCalls();
-        return std::find(c.begin(), c.end(), line) != c.end();
-    }
     void SetUp() override {
         ControlWndTest::SetUp();
         savedRoot = G_DataRoot;
@@ -670,7 +665,6 @@ TEST_F(ReconnectCOM, OnAPseudoTerminalReadsEveryModuleAgain) {
     G_LinkBaudIndex[kLink] = 8; // 38400
     G_ZOLNet[kLink].m_IsOnline = 1;
     guikit::DialogAnswers answers;
-    ContractCalls().clear();
     G_pPresetFileHost = &loads;
     StalePanel();
     w.SendMessage(WM_COMMAND, kReconnectCOM, 0);
@@ -702,7 +696,6 @@ TEST_F(ReconnectCOM, FailureIsReportedAndTheOnlineLinksAreReadAllTheSame) {
     ASSERT_TRUE(ConnectDataLink(G_ZOLNet[2], second, 3000));
     G_LinkScanCount = 2;
     guikit::DialogAnswers answers;
-    ContractCalls().clear();
     G_pPresetFileHost = &loads;
     StalePanel();
     w.SendMessage(WM_COMMAND, kReconnectCOM, 0);

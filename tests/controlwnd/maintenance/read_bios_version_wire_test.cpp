@@ -55,7 +55,6 @@ class ReadBIOSVersion : public ControlWndTest, public TwinLinks {
         W_ControlWnd& w = Make();
         emu.ClearRecords();
         twinEmu.ClearRecords();
-        ContractCalls().clear();
         StalePanel().m_PanelBusy = 0;
         CDialog::SetModalObserver([&](CDialog& d) {
             CDialog::SetModalObserver(nullptr);
@@ -135,13 +134,11 @@ TEST_F(ReadBIOSVersion, Family15BeforeTheMBADateAndFamily12) {
 TEST_F(ReadBIOSVersion, AnOfflineLinkEndsAfterTheRefreshWithoutTheList) {
     Module(2, 15, Entry(kCB));
     W_ControlWnd& w = Make();
-    ContractCalls().clear();
     G_ZOLNet[kLink].m_IsOnline = 0;
     emu.ClearRecords();
     StalePanel();
     w.SendMessage(WM_COMMAND, 32813);
     G_ZOLNet[kLink].m_IsOnline = 1;
-    EXPECT_TRUE(ContractCalls().empty());
     EXPECT_TRUE(PanelRefreshed());
     EXPECT_TRUE(emu.Frames().empty());
     EXPECT_EQ(G_Module[kLink][2].B_BIOSText, "");

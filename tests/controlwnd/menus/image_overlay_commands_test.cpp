@@ -20,7 +20,8 @@
 namespace controlwnd_test::image_overlay_commands_tests {
 namespace {
 
-// Each dialog opened: its recorded call and whether the panel was disabled while it ran.
+// Each crop-size, pan and safe-area dialog opened: its class and arguments, and whether the panel was
+// disabled while it ran.
 struct Opened {
     std::string call;
     bool panelDisabled;
@@ -31,10 +32,9 @@ std::vector<Opened>& OpenedDialogs() {
     return opened;
 }
 
-DialogResult RecordOpened(const std::string& call) {
+void RecordOpened(const std::string& call) {
     const bool busy = G_pControlWnd && G_pControlWnd->m_pOption && G_pControlWnd->m_pOption->m_PanelBusy == 1;
     OpenedDialogs().push_back({call, busy});
-    return DialogResult{IDOK, 255};
 }
 
 // The real safe-area and pan dialogs, recorded as their openers constructed them (the pan dialog's
@@ -59,7 +59,6 @@ class ImageOverlay : public ModuleParams {
   protected:
     void SetUp() override {
         ModuleParams::SetUp();
-        G_DialogOpener = &RecordOpened;
         CDialog::SetModalObserver(&RecordSafeAreaDialogs);
         OpenedDialogs().clear();
     }
@@ -135,7 +134,6 @@ TEST_F(ImageOverlay, UnderscanOpensItsDialogForTheImage) {
     ImageCommand(33040);
     CDialog::SetModalObserver(nullptr);
     EXPECT_EQ(opened, 1);
-    EXPECT_TRUE(OpenedDialogs().empty()) << "no recorded stand-in";
     EXPECT_FALSE(PanelRefreshed());
     EXPECT_EQ(m.B_Image[0][1].I_Underscan[0], -2);
     int underscans = 0;
@@ -167,7 +165,6 @@ TEST_F(ImageOverlay, PanRunsTheRegionDialogOnTheImageAndAStepReachesTheModule) {
     ImageCommand(32839);
     CDialog::SetModalObserver(nullptr);
     EXPECT_EQ(opened, 1);
-    EXPECT_TRUE(OpenedDialogs().empty()) << "no recorded stand-in";
     EXPECT_TRUE(PanelRefreshed());
     ASSERT_EQ(stepped.size(), 1u);
     // Image 1, left 482 (480 + 2), top 270, width 480, height 270, cropped.
@@ -207,7 +204,6 @@ TEST_F(ImageOverlay, SetUpOsdRunsTheLabelDialogOnTheImageAndOkSendsTheLabel) {
         if (f.valid && !f.data.empty() && f.data[0] == 0x64 && f.data.size() > 1 && f.data[1] == 1)
             labelSent = true;
     EXPECT_TRUE(labelSent);
-    EXPECT_TRUE(OpenedDialogs().empty());
 }
 
 // The OSD dialog's buttons at the board (family 15, image 1): OK without an edit sends no label; Update
@@ -394,7 +390,6 @@ TEST_F(ImageOverlay, SetAlarmActsOnThePanelsCurrentModule) {
     EXPECT_EQ(
         std::memcmp(&before.B_Alarm_Switch, &G_Module[kLink][3].B_Alarm_Switch, sizeof before.B_Alarm_Switch),
         0);
-    EXPECT_TRUE(OpenedDialogs().empty());
 }
 
 // The router source OSD dialog of a Marcato: an even image opens its router source, an odd one
@@ -419,7 +414,6 @@ TEST_F(ImageOverlay, RouterSourceOSDOfFamily11) {
     ImageCommand(32838, 3);
     CDialog::SetModalObserver(nullptr);
     EXPECT_EQ(checked, (std::vector<int>{6, 9}));
-    EXPECT_TRUE(OpenedDialogs().empty());
 }
 
 // "Set Border" opens the real dialog for the window's image inside the panel bracket; a width step
@@ -449,7 +443,6 @@ TEST_F(ImageOverlay, SetBorderOpensItsDialogForTheImage) {
     EXPECT_EQ(image, 1);
     EXPECT_TRUE(busy);
     EXPECT_TRUE(PanelRefreshed());
-    EXPECT_TRUE(OpenedDialogs().empty()) << "no recorded stand-in";
     EXPECT_EQ(m.B_Image[0][1].I_Border, 2);
     int borders = 0;
     for (const auto& f : emu.Frames())

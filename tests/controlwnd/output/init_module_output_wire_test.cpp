@@ -9,6 +9,7 @@
 #include "common/temp_dir.h"
 #include "imagewnd/image_canvas.h"
 #include "layout/output_geometry.h"
+#include "moduledb/helpers.h"
 #include "moduledb/image_geometry.h"
 #include "moduledb/preset/preset_host.h"
 #include "moduledb/preset/teq_records.h"

@@ -223,7 +223,6 @@ TEST_F(ModuleReset, FullScreenLayoutImage5IsRaisedAndTheLayoutWindowTakesClicksA
 
     W_ModuleLayoutWnd& layout = *w.m_pModuleLayoutWnd;
     layout.SendMessage(WM_COMMAND, 32913);
-    ContractCalls().clear();
     layout.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(96 * 1 + 40, 15));
     guikit::ProcessEvents(20);
     EXPECT_EQ(G_V.G_nID, 1);

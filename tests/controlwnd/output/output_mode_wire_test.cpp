@@ -493,7 +493,6 @@ TEST_F(SetOutputMode, CancelChangesNothingAndRefreshesThePanel) {
     EXPECT_EQ(dialogOpenings, 1);
     EXPECT_TRUE(Settled(emu).empty());
     EXPECT_EQ(m.B_OutputMode[0], k1920x1080);
-    EXPECT_TRUE(ContractCalls().empty());
     EXPECT_EQ(panelBusyInDialog, 1);
     EXPECT_TRUE(PanelRefreshed());
 }

@@ -98,7 +98,6 @@ TEST_P(GroupTimingRefusal, ChangesNothingAndLeavesThePanel) {
     EXPECT_EQ(refusing.B_OutputTiming[0], 0x21);
     EXPECT_TRUE(emu.Frames().empty());
     EXPECT_TRUE(store.Texts().empty());
-    EXPECT_TRUE(ContractCalls().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Gates, GroupTimingRefusal,
@@ -132,7 +131,6 @@ TEST_F(GroupParams, UniformGroupGetsOneTextAndTheType17Waits) {
         t.RUV_ASCIICOMM(text, 13);
         Probes(t, 1, 2, 1500); // the first type-17 member hits on its second probe: the command ends
     });
-    EXPECT_TRUE(ContractCalls().empty());
     EXPECT_TRUE(PanelRefreshed());
     EXPECT_EQ(G_pControlWnd->m_bPanelLocked, 0);
 }
@@ -243,7 +241,6 @@ TEST_F(GroupParams, OutputGroupSwitchesNeedGroupMode) {
     GroupWindow();
     Command(33114);
     EXPECT_TRUE(emu.Frames().empty());
-    EXPECT_TRUE(ContractCalls().empty());
     EXPECT_TRUE(PanelRefreshed());
     G_IsSystem_agi = 1;
     G_LinkInUse[kLink] = 1;
@@ -385,7 +382,6 @@ TEST_F(GroupParams, ClockOpensTheGroupSettingClockDialogOfTheFirstOutput) {
         EXPECT_EQ(clock->m_bGroup, 1);
         EXPECT_EQ(d.GetWindowText(), "Clock Properties - Group");
         EXPECT_EQ(w.m_pOption->m_PanelBusy, 1); // the panel is off while the dialog runs
-        EXPECT_TRUE(ContractCalls().empty());
         guikit::SaveScreenshot(&d, "group_clock_from_control_window");
         guikit::Click(&d, IDCANCEL);
     });
@@ -413,7 +409,6 @@ TEST_F(GroupParams, LabelOpensTheGroupLabelDialogOnTheFirstMeterWindowOfATeqModu
         EXPECT_EQ(label->m_bGroup, 1);
         EXPECT_EQ(d.GetParent(), &meters->m_Wnd);
         EXPECT_EQ(d.GetWindowText(), "Label");
-        EXPECT_TRUE(ContractCalls().empty());
         guikit::Click(&d, IDCANCEL);
     });
     Command(33061);
@@ -499,7 +494,6 @@ TEST_F(GroupParams, SafeAreaDoesNothingAtAllWhenTheFirmwareFails) {
         G_ZOLNet[kLink].m_UBBIOSver[0] = ub;
         Command(33232);
         CDialog::SetModalObserver(nullptr);
-        EXPECT_TRUE(ContractCalls().empty());
         if (ub < 0x20071029u) {
             EXPECT_EQ(opened, 0);
             EXPECT_FALSE(PanelRefreshed());
@@ -557,7 +551,7 @@ TEST_F(GroupParams, TEQGroupAlarmEnableAndDisable) {
 TEST_F(GroupParams, UnderscanAndBorderOpenTheirGroupDialogs) {
     struct Opener {
         UINT command, templateId;
-        const char* standIn;
+        const char* name;
     };
     for (const Opener& o : {Opener{33068, 338, "D_Underscan"}, Opener{33062, 302, "D_SetBorder"}}) {
         Mem(0, 15, 0x20120101);
@@ -575,11 +569,10 @@ TEST_F(GroupParams, UnderscanAndBorderOpenTheirGroupDialogs) {
         });
         Command(o.command);
         CDialog::SetModalObserver(nullptr);
-        EXPECT_EQ(opened, 1) << o.standIn;
-        EXPECT_EQ(group, 1) << o.standIn;
-        EXPECT_EQ(image, G_Module[kLink][0].B_WndTop_ZOL4x[0]) << o.standIn;
-        EXPECT_TRUE(PanelRefreshed()) << o.standIn;
-        EXPECT_TRUE(CallsStarting(o.standIn).empty());
+        EXPECT_EQ(opened, 1) << o.name;
+        EXPECT_EQ(group, 1) << o.name;
+        EXPECT_EQ(image, G_Module[kLink][0].B_WndTop_ZOL4x[0]) << o.name;
+        EXPECT_TRUE(PanelRefreshed()) << o.name;
     }
 }
 

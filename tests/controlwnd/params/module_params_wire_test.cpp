@@ -214,7 +214,6 @@ TEST_F(ModuleParams, ColorBarOfBrennicKindsYAndZRunsThePatternDialog) {
     Command(33348);
     CDialog::SetModalObserver(nullptr);
     EXPECT_TRUE(emu.Frames().empty());
-    EXPECT_TRUE(ContractCalls().empty());
 }
 
 } // namespace

@@ -230,7 +230,6 @@ TEST_F(ModuleParams, TEQSetupUsesTheTEQBoardSubIDOnOldFirmware) {
             G_pControlWnd->DestroyWindow();
             guikit::ProcessEvents();
             G_FoundCount[kLink] = 0;
-            ContractCalls().clear();
         }
 }
 
@@ -521,7 +520,6 @@ TEST_F(ModuleParams, TestReadSDIStatusRunsTheCaptureDialog) {
     std::string text((std::istreambuf_iterator<char>(table)), {});
     std::filesystem::current_path(old);
     EXPECT_EQ(opened, D_SDIStatus::IDD);
-    EXPECT_TRUE(ContractCalls().empty());
     EXPECT_FALSE(PanelRefreshed());
     EXPECT_NE(text.find("\r\n 0.0> 1 0 1 0 0 1 23C\r\n"), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 26), "5780.0> 1 0 1 0 0 1 23C\r\n;");
@@ -536,10 +534,8 @@ TEST_F(ModuleParams, TestReadSDIStatusRunsTheCaptureDialog) {
     emu.SetHandler([this](const zolemu::ReceivedFrame& f) { return model.Answer(f); }); // answers goes
 
     m.I_Style = 15;
-    ContractCalls().clear();
     emu.ClearRecords();
     Command(33374);
-    EXPECT_TRUE(ContractCalls().empty());
     EXPECT_TRUE(emu.Frames().empty());
 }
 
@@ -633,7 +629,6 @@ TEST_F(ModuleParams, GPIDefinitionsOpensTheGPIDialogOverTheMainWindow) {
         EXPECT_EQ(gpi->m_nSubID, 1);
         EXPECT_EQ(d.GetWindowText(), "GPI Definitions ");
         EXPECT_EQ(w.m_pOption->m_PanelBusy, 1); // the panel is off while the dialog runs
-        EXPECT_TRUE(ContractCalls().empty());
         guikit::Click(&d, D_GPIDefinitions::TallyId(1));
         guikit::SaveScreenshot(&d, "gpi_definitions_from_control_window");
         guikit::Click(&d, IDOK);

@@ -107,7 +107,6 @@ TEST_F(SystemLabels, Family8OddImagesEndOffEvenOnesOnAndOffSendsTheLabelsThatWer
     EXPECT_EQ(m.B_WndTop_ZOL4x[0], 0);
     ExpectSelectionRestored();
 
-    ContractCalls().clear();
     Command(33084);
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(m.B_Image[0][k].I_Flags, 0) << k;

@@ -160,7 +160,6 @@ TEST_F(SystemParams, SystemDialogsOpenInTheirBrackets) {
         EXPECT_EQ(busy, 1) << command;
         EXPECT_TRUE(PanelRefreshed()) << command;
     }
-    EXPECT_TRUE(ContractCalls().empty());
 }
 
 // Setup Module Speaker ID and Setup Group run their dialogs under the main window while the panel is

@@ -221,12 +221,10 @@ TEST_F(ClockWndTest, ReleaseRaisesTheClockOrTheTopImage) {
     W_ClockWnd& w = MakeClock();
     G_pControlWnd->m_bStartingUp = 1; // first layout: the clock itself
     G_pImageWnd[kLink][0][0][0]->BringWindowToTop();
-    ContractCalls().clear();
     Drag(w, HTRIGHT, {200, 100, 240, 150});
     const auto order = guikit::ZOrder(G_pControlWnd);
     EXPECT_EQ(order.front(), &w);
     EXPECT_EQ(TopImageOf(G_pControlWnd, kLink, 0), 0) << "no image brought up";
-    ContractCalls().clear();
     G_pControlWnd->m_bStartingUp = 0; // then the output's top image
     Drag(w, HTRIGHT, {200, 100, 260, 150});
     EXPECT_EQ(TopImageOf(G_pControlWnd, kLink, 0), 2);
@@ -450,7 +448,6 @@ TEST_F(ClockWndTest, TypeCommandsSwitchBit6TheFrameAndTrace) {
 TEST_F(ClockWndTest, SettingOpensTheClockDialogBetweenPanelCalls) {
     ClockModule();
     W_ClockWnd& w = MakeClock();
-    ContractCalls().clear();
     std::string opened;
     int clockIndex = -1, group = -1;
     CDialog::SetModalObserver([&](CDialog& d) {
@@ -468,7 +465,6 @@ TEST_F(ClockWndTest, SettingOpensTheClockDialogBetweenPanelCalls) {
     EXPECT_EQ(opened, "Clock Properties - Module");
     EXPECT_EQ(clockIndex, 0);
     EXPECT_EQ(group, 0);
-    EXPECT_TRUE(ContractCalls().empty());
     EXPECT_TRUE(PanelRefreshed());
 }
 

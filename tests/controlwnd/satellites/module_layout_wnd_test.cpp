@@ -224,7 +224,6 @@ TEST_F(ModuleLayoutTest, ClicksSelectTheModuleOfTheCell) {
         W_ModuleLayoutWnd& w = Layout();
         w.SendMessage(WM_COMMAND, 32913); // 4x4: a fourth, empty cell
         c.setup(w);
-        ContractCalls().clear();
         POINT p{96 * c.column + 40, 30};
         w.ClientToScreen(&p);
         guikit::MousePress(&w, QPoint(p.x, p.y));

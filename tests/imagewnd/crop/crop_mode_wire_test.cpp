@@ -180,7 +180,6 @@ TEST_P(CropDialog, EndsCropModeOnOkOnly) {
     Send(w, kCropBox);
     CDialog::SetModalObserver(nullptr);
     EXPECT_EQ(opened, 1);
-    EXPECT_TRUE(CallsStarting("D_SettingCropSize").empty());
     if (c.productMode == 3) {
         EXPECT_EQ(CountData({0x00, 0x01}), 0) << "nothing changed, nothing sent";
     } else {

@@ -12,6 +12,7 @@
 #include "controlwnd/swap_state.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/groups/group_table.h"
+#include "moduledb/helpers.h"
 #include "moduledb/tables/swap_pending.h"
 
 namespace imagewnd_test {
@@ -60,7 +61,6 @@ class CropSwap : public controlwnd_test::ModuleParams {
         if (group) G_CurGroup.current = kGroup;
         guikit::ProcessEvents(20);
         emu.ClearRecords();
-        ContractCalls().clear();
         return w;
     }
     static W_ImageWnd* Wnd(int id, int image) { return G_pImageWnd[kLink][id][0][image]; }

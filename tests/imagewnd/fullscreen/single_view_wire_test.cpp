@@ -58,7 +58,6 @@ class FullScreenWire : public ImageWndTest, public TwinLinks {
         m.B_WndTop_ZOL4x[0] = 1;
         PrimeTwin();
         emu.ClearRecords();
-        ContractCalls().clear();
         return m;
     }
     void ExpectSameFrames(const std::function<void(CZOL_Net&)>& expected) {
@@ -137,7 +136,6 @@ TEST_F(FullScreenWire, Family13EntersAndLeavesWithItsSavedRectangle) {
         t.Tessel_Set_FullScreen(0, 1, 0);
         VideoAdj(t, m, 1, 1080, 1);
     });
-    EXPECT_TRUE(Calls("SendOSDText").empty()) << "family 13 sends its meter instead";
     EXPECT_EQ(clock.Sleeps(), std::vector<DWORD>{800});
 
     Wnd(1)->OnFullScreen();

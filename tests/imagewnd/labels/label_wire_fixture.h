@@ -35,7 +35,6 @@ class LabelWire : public ImageWndTest, public TwinLinks {
         guikit::ProcessEvents();
         emu.ClearRecords();
         twinEmu.ClearRecords();
-        ContractCalls().clear();
     }
     void ExpectSameFrames(const std::function<void(CZOL_Net&)>& expected) {
         expected(twin);

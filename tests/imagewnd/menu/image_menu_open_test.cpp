@@ -58,7 +58,6 @@ TEST_F(ImageMenuTest, NewerFamiliesSendNoOSDPositionAndTheSelectedModuleBecomesC
     Member(0, 17, 4);
     Member(1, 17, 4);
     View(true);
-    ContractCalls().clear();
     SetCursor(LoadAppCursor(153));
     Open(Wnd(1, 3));
     EXPECT_EQ(CursorId(GetCursor()), 390u) << "the normal cursor after the pass";

@@ -181,7 +181,6 @@ TEST_P(DualMonitorMark, EndsWithTheLayoutWindowMark) {
     std::optional<LayoutCellStamps> stamps;
     SetSizeMoveLoopObserver([&](CWnd& wnd) {
         ++loops;
-        ContractCalls().clear(); // what the press did before the loop
         stamps.emplace(*G_pControlWnd->m_pModuleLayoutWnd);
         QWindow* q = wnd.GetWidget()->window()->windowHandle();
         QTest::mouseRelease(q, Qt::LeftButton, Qt::NoModifier, q->mapFromGlobal(p));

@@ -47,7 +47,6 @@ class MouseTest : public ImageWndTest, public TwinLinks {
             if (W_ImageWnd* w = Wnd(id, i)) w->ShowWindow(SW_SHOW);
         guikit::ProcessEvents(10);
         emu.ClearRecords();
-        ContractCalls().clear();
     }
     static W_ImageWnd* Wnd(int id, int image) { return G_pImageWnd[kLink][id][0][image]; }
     static QPoint At(CWnd* w, int x, int y) { return guikit::WindowPoint(w, x, y); }

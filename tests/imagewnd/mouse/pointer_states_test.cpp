@@ -109,7 +109,6 @@ TEST_F(Pointer, PressOnTheHandleArmsTheSwapAndOnTheSourceCancelsIt) {
     EXPECT_EQ(m.B_SwapImages[kSwapPending], 0);
     EXPECT_EQ(m.B_SwapImages[kSwapSource], kSwapSourceNone);
     EXPECT_EQ(loops, 1);
-    EXPECT_TRUE(ContractCalls().empty());
 }
 
 TEST_F(Pointer, PressOnAnotherImageCarriesTheSwapOut) {

@@ -334,7 +334,6 @@ TEST_F(Relayout, FullScreenGroupSelectsAndHidesEarlierClocks) {
         G_pClockWnd[kLink][id][0]->ShowWindow(SW_SHOW);
     }
     G_V = {kLink, 0, 0};
-    ContractCalls().clear();
     Run(w);
     EXPECT_EQ(G_V.G_nID, 5);
     EXPECT_FALSE(G_pClockWnd[kLink][4][0]->IsWindowVisible());

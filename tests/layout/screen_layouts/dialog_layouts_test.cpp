@@ -45,7 +45,6 @@ TEST_F(DialogLayouts, Layout3CreatesTheDialogOnceThenResetsIt) {
     EXPECT_EQ(m.m_pSpecialScreenLayoutDlg, panel);
     EXPECT_TRUE(panel->IsWindowVisible());
     EXPECT_EQ(m.B_SplitVLinePos(), 16) << "the line in the middle again";
-    EXPECT_TRUE(CallsStarting("D_SpecialScreenLayout").empty() && CallsStarting("ResetSplitLayout").empty());
 }
 
 // Layout 5 the same with the router's flags, and without leaving the panel disabled: the router panel
@@ -72,7 +71,6 @@ TEST_F(DialogLayouts, Layout5KeepsThePanel) {
     EXPECT_EQ(m.m_pVGARouterDlg, panel);
     EXPECT_TRUE(panel->IsWindowVisible());
     EXPECT_EQ(m.B_RouterImages(), 0x02) << "routed afresh";
-    EXPECT_TRUE(CallsStarting("D_VGARouter").empty() && CallsStarting("InitRouterLayout").empty());
 }
 
 // The start-up creation: hidden, with the start-up pair, once.
@@ -162,7 +160,6 @@ TEST_F(DialogLayouts, Layout2OpensTheDialogOfTheModule) {
     EXPECT_EQ(opened, (std::vector<UINT>{295, 296}));
     EXPECT_NEAR(m.B_Image[0][1].I_CropGoalLeftRate, 0.0, 0.01) << "image 1 large, on the left";
     EXPECT_NEAR(m.B_Image[0][0].I_CropGoalLeftRate, 0.75, 0.01);
-    EXPECT_TRUE(CallsStarting("D_SettingLayout").empty()) << "no recorded stand-in";
 }
 
 } // namespace

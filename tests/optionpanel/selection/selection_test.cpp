@@ -335,13 +335,8 @@ TEST_F(Selection, TheLayoutDialogsAreHiddenAndShownAroundTheSelection) {
         next.m_pVGARouterDlg = &nextRouter;
         leftRouter.ShowWindow(SW_SHOW);
         nextRouter.ShowWindow(SW_HIDE);
-        ContractCalls().clear();
         Panel().SelectModuleID(2);
-        std::vector<std::string> calls;
-        for (const std::string& c : ContractCalls())
-            if (c.find("ScreenLayoutDlg") != std::string::npos || c.find("RouterDlg") != std::string::npos)
-                calls.push_back(c);
-        EXPECT_TRUE(calls.empty());
+        EXPECT_EQ(G_Module[kLink][2].m_pSpecialScreenLayoutDlg, nullptr) << "the selection makes no dialog";
         EXPECT_FALSE(leftSplit.IsWindowVisible());
         EXPECT_FALSE(leftRouter.IsWindowVisible());
         EXPECT_EQ(nextRouter.IsWindowVisible() != FALSE, !inUse);

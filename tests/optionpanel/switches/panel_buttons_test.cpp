@@ -13,7 +13,6 @@
 #include "common/meter_windows.h"
 #include "common/temp_dir.h"
 #include "controlwnd/control_window_title.h"
-#include "controlwnd/dialog_contracts.h"
 #include "engineering/korvane_test.h"
 #include "imagewnd/image_wnd.h"
 #include "output/fader_control.h"
@@ -26,9 +25,7 @@
 namespace optionpanel_test::panel_buttons_tests {
 namespace {
 
-// What the dialog opener saw: the contract calls made before the dialog, and the label sizes the
-// dialog leaves behind.
-std::vector<std::string> g_callsAtOpen;
+// The label weight the dialog leaves behind in the module's image windows (0: none).
 int g_newLabelWeight = 0;
 // The VGA Router and Special Screen Layout panels of module 0 when a dialog opened: 1 enabled, 0
 // disabled, -1 none.
@@ -41,23 +38,20 @@ void NoteRouterAtOpen() {
         m.m_pSpecialScreenLayoutDlg ? (m.m_pSpecialScreenLayoutDlg->IsWindowEnabled() ? 1 : 0) : -1;
 }
 
-DialogResult RecordingOpener(const std::string& call) {
-    g_callsAtOpen = ContractCalls();
+// What a dialog sees and leaves as it opens: the layout panels' states, then the new label weight.
+void NoteDialogOpening() {
     NoteRouterAtOpen();
     if (g_newLabelWeight)
         for (auto& output : G_pImageWnd[controlwnd_test::kLink][0])
             for (W_ImageWnd* w : output)
                 if (w) w->m_LabelLogFont.lfWeight = g_newLabelWeight;
-    return {IDOK, 255};
 }
 
-// The real dialogs the buttons run: the opener's view of them as they open, then cancelled.
+// The real dialogs the buttons run: each named as it opens, then cancelled.
 std::vector<std::string> g_realDialogs;
 
 void ObserveRealDialogs() {
     CDialog::SetModalObserver([](CDialog& d) {
-        g_callsAtOpen = ContractCalls();
-        NoteRouterAtOpen();
         if (auto* adjustment = dynamic_cast<D_ImageAdjustment*>(&d)) {
             char seen[64];
             std::snprintf(seen, sizeof seen, "D_ImageAdjustment %d %d %d%s", adjustment->m_Link,
@@ -99,7 +93,7 @@ void ObserveRealDialogs() {
         if (dynamic_cast<D_FaderControl*>(&d))
             g_realDialogs.push_back(std::string("D_FaderControl") +
                                     (d.GetParent() == G_pControlWnd->m_pOption ? " on the panel" : ""));
-        RecordingOpener("");
+        NoteDialogOpening();
         guikit::Click(&d, IDCANCEL);
     });
 }
@@ -108,16 +102,13 @@ class PanelButtons : public SelectionTest {
   protected:
     void SetUp() override {
         SelectionTest::SetUp();
-        g_callsAtOpen.clear();
         g_realDialogs.clear();
         g_newLabelWeight = 0;
-        G_DialogOpener = &RecordingOpener;
         ObserveRealDialogs();
         answers = std::make_unique<guikit::DialogAnswers>();
     }
     void TearDown() override {
         CDialog::SetModalObserver(nullptr);
-        G_DialogOpener = nullptr;
         for (int link = 1; link < 3; ++link)
             if (G_pCommandStates[link]) ::ToggleCommandStates(link);
         SelectionTest::TearDown();
@@ -137,13 +128,6 @@ class PanelButtons : public SelectionTest {
         guikit::PressKey(Panel().GetDlgItem(D_Option::kLinkCombo)->GetWidget(), key, modifiers);
         guikit::ProcessEvents(20);
     }
-    static std::vector<std::string> CallsOf(const std::vector<std::string>& calls,
-                                            const std::string& dialog) {
-        std::vector<std::string> out;
-        for (const std::string& c : calls)
-            if (c.rfind("Enable", 0) == 0 || c.rfind(dialog, 0) == 0) out.push_back(c);
-        return out;
-    }
     // The weight of the text font a window's last drawing made from its label font.
     static LONG TextWeight(int id, int sid, int i) {
         LOGFONT lf{};
@@ -159,7 +143,7 @@ const auto kCtrlAltShift = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModi
 struct BracketCase {
     const char* name;
     int button;
-    const char* dialog;
+    const char* dialog; // the real dialog as it opened
     bool router, split;
 };
 
@@ -184,7 +168,6 @@ TEST_P(LayoutDialogBracket, DisablesTheActiveLayoutDialogsWhileTheDialogRuns) {
         split->Create(D_SpecialScreenLayout::IDD, G_pControlWnd);
         m.m_pSpecialScreenLayoutDlg = split.get();
     }
-    ContractCalls().clear();
     g_routerEnabledAtOpen = g_splitEnabledAtOpen = -1;
     Press(c.button);
     EXPECT_EQ(g_routerEnabledAtOpen, c.router ? 0 : -1) << "the router panel is off while the dialog runs";
@@ -199,41 +182,40 @@ TEST_P(LayoutDialogBracket, DisablesTheActiveLayoutDialogsWhileTheDialogRuns) {
         m.m_pSpecialScreenLayoutDlg = nullptr;
         split->DestroyWindow();
     }
-    const std::string dialog = c.dialog;
-    std::vector<std::string> all;
-    const bool real = dialog == "D_ImageAdjustment" || dialog == "D_ImageTrim" || dialog == "D_FaderControl";
-    if (!real) all.push_back(dialog + " 1 0 0");
-    EXPECT_EQ(CallsOf(g_callsAtOpen, c.dialog), all);
-    EXPECT_EQ(CallsOf(ContractCalls(), c.dialog), all);
-    if (real) {
-        const std::string seen = dialog == "D_ImageTrim"      ? "D_ImageTrim on the panel"
-                                 : dialog == "D_FaderControl" ? "D_FaderControl on the panel"
-                                                              : "D_ImageAdjustment 1 0 0 on the panel";
-        EXPECT_EQ(g_realDialogs, std::vector<std::string>{seen});
-    }
+    EXPECT_EQ(g_realDialogs, std::vector<std::string>{c.dialog});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Buttons, LayoutDialogBracket,
-    ::testing::Values(
-        BracketCase{"AdjustmentSplit", D_Option::kAdjustment, "D_ImageAdjustment", false, true},
-        BracketCase{"AdjustmentBoth", D_Option::kAdjustment, "D_ImageAdjustment", true, true},
-        BracketCase{"ImageTrimSplit", D_Option::kImageTrim, "D_ImageTrim", false, true},
-        BracketCase{"ImageTrimRouter", D_Option::kImageTrim, "D_ImageTrim", true, false},
-        BracketCase{"FaderControlSplit", D_Option::kFaderControl, "D_FaderControl", false, true},
-        BracketCase{"FaderControlNone", D_Option::kFaderControl, "D_FaderControl", false, false}),
-    [](const auto& tc) { return std::string(tc.param.name); });
+INSTANTIATE_TEST_SUITE_P(Buttons, LayoutDialogBracket,
+                         ::testing::Values(BracketCase{"AdjustmentSplit", D_Option::kAdjustment,
+                                                       "D_ImageAdjustment 1 0 0 on the panel", false, true},
+                                           BracketCase{"AdjustmentBoth", D_Option::kAdjustment,
+                                                       "D_ImageAdjustment 1 0 0 on the panel", true, true},
+                                           BracketCase{"ImageTrimSplit", D_Option::kImageTrim,
+                                                       "D_ImageTrim on the panel", false, true},
+                                           BracketCase{"ImageTrimRouter", D_Option::kImageTrim,
+                                                       "D_ImageTrim on the panel", true, false},
+                                           BracketCase{"FaderControlSplit", D_Option::kFaderControl,
+                                                       "D_FaderControl on the panel", false, true},
+                                           BracketCase{"FaderControlNone", D_Option::kFaderControl,
+                                                       "D_FaderControl on the panel", false, false}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
-// The fine adjustments leave the layout dialogs alone.
+// The fine adjustments leave the layout dialogs alone: the active split panel stays enabled.
 TEST_F(PanelButtons, FineAdjustmentsDoNotTouchTheLayoutDialogs) {
     tmodule& m = Add(0, 17, 1, 4);
     m.B_LayoutValues[5] = m.I_IsSplitScreenLayout() = 1;
     Make();
+    D_SpecialScreenLayout split(G_pControlWnd, kLink, 0);
+    split.Create(D_SpecialScreenLayout::IDD, G_pControlWnd);
+    m.m_pSpecialScreenLayoutDlg = &split;
     for (int button : {D_Option::kSizeFine, D_Option::kPositionFine}) {
-        ContractCalls().clear();
+        g_splitEnabledAtOpen = -1;
         Press(button);
-        EXPECT_EQ(ContractCalls(), std::vector<std::string>{}) << button;
+        EXPECT_EQ(g_splitEnabledAtOpen, 1) << button;
+        EXPECT_TRUE(split.IsWindowEnabled()) << button;
     }
+    m.m_pSpecialScreenLayoutDlg = nullptr;
+    split.DestroyWindow();
     EXPECT_EQ(g_realDialogs, std::vector<std::string>({"D_SizeFineAdjustment 1 0 0 on the panel",
                                                        "D_PositionFineAdjustment 1 0 0 on the panel"}));
 }
@@ -260,7 +242,7 @@ TEST_P(RedrawAfterDialog, DrawsAgainTheWindowsOfItsOutput) {
             old[s][i] = TextWeight(0, s, i);
     g_newLabelWeight = 700;
     Press(c.button, false); // no paint in between: only the handler draws
-    ASSERT_FALSE(g_callsAtOpen.empty() && ContractCalls().empty() && g_realDialogs.empty());
+    ASSERT_EQ(g_realDialogs.size(), 1u);
     for (int s = 0; s < 2; ++s)
         for (int i = 0; i < 3; ++i) {
             if (s == c.sid && i == c.raised) continue;
@@ -292,10 +274,8 @@ TEST_P(AudioSourceByType, ChoosesItsDialog) {
     const AudioCase& c = GetParam();
     Add(0, c.type, 1, 4).B_SubType = static_cast<BYTE>(c.subType);
     Make();
-    ContractCalls().clear();
     Press(D_Option::kAudioButton);
     EXPECT_EQ(g_realDialogs, std::vector<std::string>{c.call});
-    EXPECT_TRUE(ContractCalls().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
