@@ -45,6 +45,8 @@ class ControlWndTest : public ::testing::Test {
         std::memset(G_FoundCount, 0, sizeof G_FoundCount);
         G_ModuleCount = 0;
         std::fill(std::begin(G_LinkInUse), std::end(G_LinkInUse), 0);
+        for (CZOL_Net& net : G_ZOLNet) // a test's board class would change the next one's commands
+            std::fill(std::begin(net.m_BoardClass), std::end(net.m_BoardClass), 0);
     }
     void TearDown() override {
         if (G_pControlWnd) G_pControlWnd->DestroyWindow();
