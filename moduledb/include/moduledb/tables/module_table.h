@@ -592,40 +592,22 @@ inline BYTE InputBoardKind(const tmodule& m, int sid) {
 
 // The meter options over the upper-board decode: meters on with the audio board, option byte 1 its
 // digital outputs, 2 the SDI flag (bit 3), 3 and 4 options D and A; the HD option is option H.
-inline BYTE& I_MetersEnabled(tmodule& m, int sid = 0) {
+template <class M> auto& I_MetersEnabled(M& m, int sid = 0) {
     return m.BoardOptions(sid)[kSlotBoard];
 }
-inline BYTE I_MetersEnabled(const tmodule& m, int sid = 0) {
-    return m.BoardOptions(sid)[kSlotBoard];
-}
-inline BYTE& I_MeterFlag1(tmodule& m) {
+template <class M> auto& I_MeterFlag1(M& m) {
     return m.B_BoardOption[kSlotDigital];
 }
-inline BYTE I_MeterFlag1(const tmodule& m) {
-    return m.B_BoardOption[kSlotDigital];
-}
-inline BYTE& I_MeterFlag2(tmodule& m) {
+template <class M> auto& I_MeterFlag2(M& m) {
     return m.B_BoardOption[kUBFlag3];
 }
-inline BYTE I_MeterFlag2(const tmodule& m) {
-    return m.B_BoardOption[kUBFlag3];
-}
-inline BYTE& I_MeterFlag3(tmodule& m) {
+template <class M> auto& I_MeterFlag3(M& m) {
     return m.B_BoardOption[kSlotOptD];
 }
-inline BYTE I_MeterFlag3(const tmodule& m) {
-    return m.B_BoardOption[kSlotOptD];
-}
-inline BYTE& I_MeterFlag4(tmodule& m) {
+template <class M> auto& I_MeterFlag4(M& m) {
     return m.B_BoardOption[kSlotOptA];
 }
-inline BYTE I_MeterFlag4(const tmodule& m) {
-    return m.B_BoardOption[kSlotOptA];
-}
-inline BYTE& B_HDOption(tmodule& m, int sid) {
-    return m.BoardOptions(sid)[kSlotOptH];
-}
-inline BYTE B_HDOption(const tmodule& m, int sid) {
+template <class M> auto& B_HDOption(M& m, int sid) {
     return m.BoardOptions(sid)[kSlotOptH];
 }
 
