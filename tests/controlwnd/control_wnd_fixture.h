@@ -47,14 +47,26 @@ class ControlWndTest : public ::testing::Test {
         std::fill(std::begin(G_LinkInUse), std::end(G_LinkInUse), 0);
         for (CZOL_Net& net : G_ZOLNet) // a test's board class would change the next one's commands
             std::fill(std::begin(net.m_BoardClass), std::end(net.m_BoardClass), 0);
+        // Put back at the end: a link address left by a test makes the next one's master "changed".
+        std::memcpy(savedLinkIP_, G_LinkIP, sizeof G_LinkIP);
+        savedDataRoot_ = G_DataRoot;
+        savedTempFolder_ = G_TempFolder;
     }
     void TearDown() override {
         if (G_pControlWnd) G_pControlWnd->DestroyWindow();
         guikit::ProcessEvents();
         for (int id = 0; id < kModuleIDs; ++id)
             G_ZOLNet[kLink].m_BIOSver[id] = G_ZOLNet[kLink].m_MBDBIOSver[id] = 0;
+        std::memcpy(G_LinkIP, savedLinkIP_, sizeof G_LinkIP);
+        G_DataRoot = savedDataRoot_;
+        G_TempFolder = savedTempFolder_;
     }
 
+  private:
+    DWORD savedLinkIP_[std::size(G_LinkIP)] = {};
+    std::string savedDataRoot_, savedTempFolder_;
+
+  protected:
     // A found module on link 1 with `outputs` outputs in use of `images` images each, output size
     // 1920 x 1080, control-window rectangle (100, 100)-(900, 600).
     tmodule& Add(int id, int type, int outputs = 1, int images = 4) {
