@@ -57,6 +57,9 @@ class ControlWndTest : public ::testing::Test {
         guikit::ProcessEvents();
         for (int id = 0; id < kModuleIDs; ++id)
             G_ZOLNet[kLink].m_BIOSver[id] = G_ZOLNet[kLink].m_MBDBIOSver[id] = 0;
+        // A serial link whose port a test closed would make every later command wait out its time-out.
+        for (CZOL_Net& net : G_ZOLNet)
+            if (net.m_LinkMode == kLinkSerial && !net.m_hComm.IsOpen()) net.m_LinkMode = kLinkNoIo;
         std::memcpy(G_LinkIP, savedLinkIP_, sizeof G_LinkIP);
         G_DataRoot = savedDataRoot_;
         G_TempFolder = savedTempFolder_;
