@@ -28,6 +28,12 @@ constexpr int kLink = 1;
 
 class ControlWndTest : public ::testing::Test {
   protected:
+    // Put back at the end of the test (some tests run SetUp again): a link address or master left by
+    // a test makes the next one's master "changed".
+    ControlWndTest() {
+        std::memcpy(savedLinkIP_, G_LinkIP, sizeof G_LinkIP);
+        std::memcpy(savedMasterID_, G_MasterID, sizeof G_MasterID);
+    }
     void SetUp() override {
         ClearModuleTable();
         MarkAllModulesEmpty();
@@ -47,10 +53,6 @@ class ControlWndTest : public ::testing::Test {
         std::fill(std::begin(G_LinkInUse), std::end(G_LinkInUse), 0);
         for (CZOL_Net& net : G_ZOLNet) // a test's board class would change the next one's commands
             std::fill(std::begin(net.m_BoardClass), std::end(net.m_BoardClass), 0);
-        // Put back at the end: a link address left by a test makes the next one's master "changed".
-        std::memcpy(savedLinkIP_, G_LinkIP, sizeof G_LinkIP);
-        savedDataRoot_ = G_DataRoot;
-        savedTempFolder_ = G_TempFolder;
     }
     void TearDown() override {
         if (G_pControlWnd) G_pControlWnd->DestroyWindow();
@@ -61,13 +63,15 @@ class ControlWndTest : public ::testing::Test {
         for (CZOL_Net& net : G_ZOLNet)
             if (net.m_LinkMode == kLinkSerial && !net.m_hComm.IsOpen()) net.m_LinkMode = kLinkNoIo;
         std::memcpy(G_LinkIP, savedLinkIP_, sizeof G_LinkIP);
+        std::memcpy(G_MasterID, savedMasterID_, sizeof G_MasterID);
         G_DataRoot = savedDataRoot_;
         G_TempFolder = savedTempFolder_;
     }
 
   private:
     DWORD savedLinkIP_[std::size(G_LinkIP)] = {};
-    std::string savedDataRoot_, savedTempFolder_;
+    int savedMasterID_[std::size(G_MasterID)] = {};
+    std::string savedDataRoot_ = G_DataRoot, savedTempFolder_ = G_TempFolder;
 
   protected:
     // A found module on link 1 with `outputs` outputs in use of `images` images each, output size
