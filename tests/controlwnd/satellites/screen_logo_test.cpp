@@ -164,8 +164,6 @@ class ScreenLogo : public ClockWndTest {
     }
     void SetUp() override {
         ClockWndTest::SetUp();
-        savedRoot = G_DataRoot;
-        savedTemp = G_TempFolder;
         G_DataRoot = dir.path();
         G_TempFolder = "/Korvane_ZOL/Temporary";
         std::filesystem::create_directories(G_DataRoot + G_TempFolder);
@@ -176,8 +174,6 @@ class ScreenLogo : public ClockWndTest {
     void TearDown() override {
         SetUserDialogAnswerer(nullptr);
         emu->SetSilent(false);
-        G_DataRoot = savedRoot;
-        G_TempFolder = savedTemp;
         ClockWndTest::TearDown();
     }
 
@@ -249,7 +245,7 @@ class ScreenLogo : public ClockWndTest {
     std::string TrueColor24() const { return G_DataRoot + G_TempFolder + "/Screenlogo_24b.bmp"; }
 
     TempDir dir;
-    std::string savedRoot, savedTemp, chosen;
+    std::string chosen;
     std::vector<UserDialogRequest> asked;
     std::vector<std::string> errors;
     UINT errorFlags = 0;
@@ -381,7 +377,7 @@ TEST_F(ScreenLogo, FilesThatAreNotPaletteBitmapsSendNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ControlWndTest::SetUp();
+        SetUp();
         errors.clear();
         std::filesystem::remove(Palette8());
         W_ClockWnd& w = LogoClock();
@@ -398,7 +394,7 @@ TEST_F(ScreenLogo, FilesThatAreNotPaletteBitmapsSendNothing) {
         EXPECT_TRUE(LogoWrites().empty());
         EXPECT_FALSE(store->File(0, "KV-RUV-FLASH-56").has_value());
         EXPECT_EQ(G_pControlWnd->m_pProgress, nullptr);
-        ControlWndTest::TearDown();
+        TearDown();
     }
 }
 
@@ -421,7 +417,7 @@ TEST_F(ScreenLogo, LengthLimitOfTheImage) {
     shotName = "screen_logo_progress_too_long";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ControlWndTest::SetUp();
+        SetUp();
         errors.clear();
         W_ClockWnd& w = LogoClock();
         G_pControlWnd->OpenProgress(16, "");
@@ -449,7 +445,7 @@ TEST_F(ScreenLogo, LengthLimitOfTheImage) {
             EXPECT_FALSE(shot.empty());
         }
         G_pControlWnd->CloseProgress();
-        ControlWndTest::TearDown();
+        TearDown();
     }
 }
 
@@ -467,7 +463,7 @@ TEST_F(ScreenLogo, RefusedWriteAndSilentModuleAreReportedAndKeepTheStoredLogo) {
     } cases[] = {{"refused write", false}, {"silent module", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ControlWndTest::SetUp();
+        SetUp();
         errors.clear();
         W_ClockWnd& w = LogoClock();
         model->SetMemory(0, 6, kLogoBank, 0, old);
@@ -491,7 +487,7 @@ TEST_F(ScreenLogo, RefusedWriteAndSilentModuleAreReportedAndKeepTheStoredLogo) {
         EXPECT_EQ(model->Memory(0, 6, kLogoBank, 0, old.size()), old);
         EXPECT_EQ(store->BankCommands().size(), bankCommands);
         EXPECT_EQ(G_pControlWnd->m_pProgress, nullptr);
-        ControlWndTest::TearDown();
+        TearDown();
     }
 }
 
