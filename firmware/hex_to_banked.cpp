@@ -227,6 +227,7 @@ bool D_UpdataBIOS::HexToBankedBin(std::string path, std::string name, int /*mode
     if (m_pProgress && m_pProgress->m_Progress) m_pProgress->m_Progress->SetPos(359);
     const std::string text = FindVersionInFile(ReadWholeFile(bin), "2", "0");
     SetText(IDC_CB_VERSION, "Version : " + text);
-    if (!text.empty()) m_FileDate = VersionFileDate(text);
+    // A file without a version text has no known date, whatever date an earlier file left.
+    m_FileDate = text.empty() ? 0 : VersionFileDate(text);
     return true;
 }

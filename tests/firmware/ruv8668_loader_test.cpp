@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -56,11 +58,11 @@ void OnRate(int, int baud) {
     if (g_onRate) g_onRate(baud);
 }
 
-// 3000 bytes of firmware in bank 0 with the version text of `date` ("mmxddxyyyy").
+// 3000 bytes of firmware in bank 0 with the version text of `date` ("mmxddxyyyy"; empty: none).
 std::string FirmwareHex(const std::string& date) {
     std::string text = HexLine(0, 4, {0, 0});
     const std::string version = "V1.02.20a" + date;
-    text += HexLine(0x40, 0, std::vector<int>(version.begin(), version.end()));
+    if (!date.empty()) text += HexLine(0x40, 0, std::vector<int>(version.begin(), version.end()));
     for (int at = 0x100; at < 0x100 + 3000; at += 16) {
         std::vector<int> data;
         for (int i = at; i < at + 16; ++i)
@@ -165,6 +167,7 @@ class Ruv8668Load : public UploadTest {
             for (int c = 0; c < 4; ++c)
                 d.CheckDlgButton(int(D_UpdataBIOS::IDC_CHIP1) + c,
                                  std::count(chips.begin(), chips.end(), c + 1) ? BST_CHECKED : BST_UNCHECKED);
+            if (before) before(d);
             d.m_Files[kRUV8668CB] = file;
             if (!update) return d.Upload_8668();
             d.m_SelType = 0;
@@ -213,6 +216,7 @@ class Ruv8668Load : public UploadTest {
     bool restarts = true; // the old firmware's chip speaks after the first 5 s check
     bool shot = false;
     D_UpdataBIOS* dialog = nullptr;
+    std::function<void(D_UpdataBIOS&)> before; // in the dialog, before the job
     std::vector<DWORD> beeps, sleeps;
     std::vector<std::string> shown, traces;
 };
@@ -323,6 +327,23 @@ TEST_F(Ruv8668Load, TheRestartWaitFollowsTheFileDate) {
     EXPECT_EQ(shown,
               (std::vector<std::string>{kNewQuestion, "Error: Update RUV8001 firmware Error (Chip 1)..."}));
     EXPECT_TRUE(module->Chip(1)->Frames().empty()) << "chip 2 is not tried";
+
+    // The file was converted with its date, then written again without a version text: its date is
+    // not known, and the chip gets the older firmware's wait.
+    Use(held);
+    restarts = true;
+    const FirmwareFile file = Firmware("10x12x2009");
+    const std::string undated = FirmwareHex("");
+    before = [&](D_UpdataBIOS& d) {
+        ASSERT_TRUE(d.HexToBankedBin(file.path, file.name, 1));
+        ASSERT_EQ(d.m_FileDate, 0x20091012u);
+        std::ofstream(file.path, std::ios::trunc) << undated;
+    };
+    EXPECT_TRUE(Run({1}, file));
+    before = nullptr;
+    EXPECT_EQ(shown, (std::vector<std::string>{kNewQuestion, kReboot}));
+    EXPECT_GE(fives(), 1);
+    EXPECT_EQ(module->Chip(0)->Flash(), Image(file));
 }
 
 // Each failure of a newer module's chip shows its boxes, then the chip's; the chips after it are not

@@ -251,7 +251,7 @@ class D_UpdataBIOS : public CDialog {
     bool HexToBin(std::string path, std::string name, int mode);
     // The ST8028 image as blocks appended to `buffer` (its length in m_nOutputLength), its version in
     // 1704 unless mode is 1; the RUV8668 image as the ".bin" file, its version in 1705 and its date in
-    // m_FileDate. False when the HEX file cannot be read or is refused.
+    // m_FileDate (0 without a version). False when the HEX file cannot be read or is refused.
     bool HexToBankedBuffer(std::string path, std::string name, int mode, std::vector<uint8_t>& buffer);
     bool HexToBankedBin(std::string path, std::string name, int mode);
     void AppendToOutput(std::vector<uint8_t>& buffer, const std::vector<uint8_t>& bytes);
