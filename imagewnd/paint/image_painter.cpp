@@ -191,7 +191,7 @@ void W_ImageWnd::PaintStatusTexts(CDC* dc, int w, int h) {
     dc->SelectObject(&m_TextFont);
     const bool meterOn = (im.I_MeterWordA & 1) ||
                          ((im.I_MeterWordB & 0x80) && ModuleBIOSDate(m_Link, m_ModuleID) > kMeterPlaceDate);
-    if (I_MetersEnabled(m) == 1 && meterOn) {
+    if (I_MetersEnabled(m, m_Output) == 1 && meterOn) {
         const int side = LabelStripHeight(m_Link, m_ModuleID, m_Output, m_Image);
         const int top = h - side - 3;
         for (int k = 0; k < 2; ++k) {

@@ -232,6 +232,42 @@ TEST_F(Painter, RingsOnTheWindow) {
     EXPECT_EQ(guikit::PixelAt(shot, 2, y), RGB(0, 0, 0));
 }
 
+// The meter markers of a window follow the audio board entry of the window's own output: a TEQ-8000
+// keeps one per sub-unit.
+TEST_F(Painter, MeterMarkersFollowTheMeterOptionOfTheWindowsOutput) {
+    struct Case {
+        const char* name;
+        BYTE output0, output1;
+        bool markers;
+    };
+    for (const Case& k : {Case{"output 0 only", 1, 0, false}, Case{"output 1 only", 0, 1, true}}) {
+        SCOPED_TRACE(k.name);
+        tmodule& m = Add(0, 19, 1);
+        m.B_SubIdCount = 2;
+        m.B_SubIdMask = 3;
+        m.B_ImageCount[1] = 1;
+        m.B_OutputSize[1] = m.B_OutputSize[0];
+        m.B_CanvasRect[1] = m.B_CanvasRect[0];
+        m.B_FullScreenImage[1] = kNoFullScreenImage;
+        m.B_Image[1][0] = m.B_Image[0][0];
+        m.B_Image[1][0].I_MeterWordA = 1; // the meter on
+        I_MetersEnabled(m, 0) = k.output0;
+        I_MetersEnabled(m, 1) = k.output1;
+        auto* w = new W_ImageWnd(canvas.get(), kLink, 0, 1, 0);
+        w->ShowWindow(SW_SHOW);
+        guikit::ProcessEvents();
+        POINT c;
+        const QImage shot = Shot(w, &c);
+        int green = 0;
+        for (int y = c.y; y < shot.height(); ++y)
+            for (int x = c.x; x < std::min(shot.width(), c.x + 120); ++x)
+                green += guikit::PixelAt(shot, x, y) == RGB(0, 255, 0);
+        EXPECT_EQ(green > 0, k.markers) << green;
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(Painter, LabelStripHeights) {
     struct Case {
         int type;
