@@ -17,6 +17,17 @@
 #include "platform/user_dialogs.h"
 #include "platform/wnd.h"
 
+namespace {
+
+// The current module's output mode at the current sub-ID; -1 with no current module.
+int CurrentOutputMode() {
+    const int link = G_V.G_nCom, id = G_V.G_nID;
+    if (link < 1 || link >= kLinkSlots || id < 0 || id >= kModuleIDs) return -1;
+    return G_Module[link][id].B_OutputMode[std::clamp(G_V.G_nSID, 0, kOutputs - 1)];
+}
+
+} // namespace
+
 D_CustomResolution::D_CustomResolution(CWnd* parent) : CDialog(IDD, parent) {}
 
 const MessageMap* D_CustomResolution::GetMessageMap() const {
@@ -34,8 +45,7 @@ BOOL D_CustomResolution::OnInitDialog() {
     CDialog::OnInitDialog();
     const int id = G_V.G_nID;
     if (id >= 0 && id < kModuleIDs) std::memcpy(m_Image, G_ManualVModeImage[id], kManualVModeSize);
-    if (G_V.G_nCom >= 1 && G_V.G_nCom < kLinkSlots && id >= 0 && id < kModuleIDs)
-        m_nSavedMode = G_Module[G_V.G_nCom][id].B_OutputMode[std::clamp(G_V.G_nSID, 0, kOutputs - 1)];
+    if (const int mode = CurrentOutputMode(); mode >= 0) m_nSavedMode = mode;
     FillList();
     return TRUE;
 }
@@ -66,7 +76,8 @@ void D_CustomResolution::OnEdit() {
 }
 
 void D_CustomResolution::OnClear() {
-    const bool customNow = IsCustomMode(m_nSavedMode);
+    // The mode the module runs now: a kept Test has put it on a custom one.
+    const bool customNow = IsCustomMode(CurrentOutputMode());
     const char* question =
         customNow ? "This action will clear custom resolutions from flash memory. And it will reset default "
                     "resolution 1024x768@60Hz. Press OK to continue..."

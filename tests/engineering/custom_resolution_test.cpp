@@ -190,6 +190,30 @@ TEST_F(CustomResolution, ClearFromACustomModeResetsTheMembersAndCancelWritesNoth
     EXPECT_EQ(store.File(2, kFile), Cleared());
 }
 
+// An entry tested and kept puts the members on a custom mode: Clear then resets them as well, since
+// the mode they run is the one it empties.
+TEST_F(CustomResolution, ClearAfterAKeptTestResetsTheMembers) {
+    const std::vector<std::string> asked = Run(
+        [&](D_CustomResolution& list) {
+            Edit(list, 1, [&](D_ManualResolution& d) {
+                guikit::Click(&d, D_ManualResolution::IDC_TEST);
+                guikit::Click(&d, D_ManualResolution::IDC_OK);
+            });
+            ASSERT_EQ(G_Module[1][4].B_OutputMode[0], 52);
+            guikit::Click(&list, D_CustomResolution::IDC_CLEAR);
+        },
+        {IDOK});
+    EXPECT_EQ(asked, (std::vector<std::string>{
+                         "This action will clear custom resolutions from flash memory. And it "
+                         "will reset default resolution 1024x768@60Hz. Press OK to continue..."}));
+    for (int id : {2, 4}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(store.File(id, kFile), Cleared());
+        EXPECT_EQ(ModeFrames(id), (std::vector<int>{G_OutputModeCode[52], G_OutputModeCode[0]}));
+        EXPECT_EQ(G_Module[1][id].B_OutputMode[0], 0);
+    }
+}
+
 TEST_F(CustomResolution, BuiltInTimingsHoldTheListedModesAndTheTwoGivenRows) {
     struct Mode {
         int w, h, hz;
