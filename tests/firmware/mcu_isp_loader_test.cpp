@@ -91,7 +91,7 @@ class McuIspLoad : public UploadTest {
         board.Stop();
         UploadTest::TearDown();
     }
-    BOOL Run(const std::string& path) {
+    BOOL Run(const std::string& path, int com = kCom) {
         const ctrl_zol::port::RecordSleepsOnThisThread polls(2);
         FakeClock clock;
         clock.OnSleep([](DWORD ms) {
@@ -99,13 +99,18 @@ class McuIspLoad : public UploadTest {
             g_events.push_back("sleep " + std::to_string(ms));
         });
         return Member(0, [&](D_UpdataBIOS& d) {
-            d.m_CBCom.SetCurSel(kCom - 1);
+            d.m_CBCom.SetCurSel(com - 1);
             d.m_Files[kMCU] = {path, "KV-RUV8001U-MCU.hex", "hex"};
             return d.UpdateMCU8051();
         });
     }
     std::string HexFile(const std::string& text) {
         return FileOf("KV-RUV8001U-MCU.hex", Bytes(text.begin(), text.end()));
+    }
+    // The job let go of the line: it opens again, exclusively.
+    static bool PortFree() {
+        ctrl_zol::port::SerialPort port;
+        return port.OpenCom(kCom);
     }
     static std::vector<std::string> Texts(const guikit::DialogAnswers& boxes) {
         std::vector<std::string> out;
@@ -167,6 +172,7 @@ TEST_F(McuIspLoad, TheBootLoaderSeesTheEntryTheRecordsAndTheImage) {
         ASSERT_EQ(flash[size_t(a)], a < 0x40 ? 0x11 : a < 0x80 ? 0x01 : a < 0xC0 ? 0x00 : 0x33) << a;
     EXPECT_EQ(flash[0x100], 0xFF);
     EXPECT_FALSE(G_ZOLNet[1].m_hComm.IsOpen());
+    EXPECT_TRUE(PortFree());
 }
 
 // A record at 0x1DF8 with 16 bytes fills only up to 0x1DFF: the last block, 119, is the last sent.
@@ -235,23 +241,29 @@ TEST_F(McuIspLoad, EachFailingStepShowsItsMessage) {
         const BOOL ok = Run(path);
         EXPECT_EQ(Texts(boxes), (std::vector<std::string>{c.box}));
         EXPECT_EQ(ok != 0, c.fault == McuBootFault::WrongEcho);
+        EXPECT_TRUE(PortFree());
         if (!ok) {
             EXPECT_EQ(boot->Records().size(), size_t(c.from + 1));
         }
     }
 }
 
-// The file and the port before the boot loader: no record is sent.
+// The file and the port before the boot loader: no record is sent, and the line is let go.
 TEST_F(McuIspLoad, FileAndPortFailuresComeFirst) {
     guikit::DialogAnswers boxes;
     EXPECT_FALSE(Run(""));
     EXPECT_FALSE(Run(dir.file("missing.hex")));
     EXPECT_FALSE(Run(HexFile(HexBlock(0, 1) + ":0400000011223344AA\r\n"))); // a checksum that does not hold
-    board.SetDevice(nullptr);                                               // nothing answers 'U'
+    setenv("QUILLON_COM9", dir.file("no-such-line").c_str(), 1);
+    EXPECT_FALSE(Run(HexFile(HexBlock(0, 1)), 9));
+    unsetenv("QUILLON_COM9");
+    board.SetDevice(nullptr); // nothing answers 'U'
     EXPECT_FALSE(Run(HexFile(HexBlock(0, 1))));
+    EXPECT_TRUE(PortFree());
     EXPECT_EQ(Texts(boxes),
               (std::vector<std::string>{"Error: Get firmware path error...", "Error: Read firmware error...",
-                                        "Error: Read firmware error...", "Error: Entry ISP Mode Error..."}));
+                                        "Error: Read firmware error...", "Error: Open RS232 Error...",
+                                        "Error: Entry ISP Mode Error..."}));
     EXPECT_TRUE(boot->Records().empty());
 }
 
