@@ -75,6 +75,8 @@ BOOL D_UpdataBIOS::UpdateMCU8051() {
             lastBlock = std::max(lastBlock, (r.address + i) / kBlock);
         }
     }
+    // No byte placed: the erase would leave the MCU without firmware.
+    if (lastBlock < 0) return fail("Read firmware error...");
 
     link = std::make_unique<CZOL_Net>();
     const int com = m_CBCom.GetCurSel() + 1;

@@ -267,5 +267,31 @@ TEST_F(McuIspLoad, FileAndPortFailuresComeFirst) {
     EXPECT_TRUE(boot->Records().empty());
 }
 
+// A file that places no byte would leave the MCU erased and empty: it is refused before the port
+// opens, whether it holds no data record or its lines do not end in CR LF.
+TEST_F(McuIspLoad, AFileThatPlacesNoByteSendsNothing) {
+    std::string lineFeeds = HexBlock(0, 0x5A) + ":00000001FF\r\n";
+    for (size_t at; (at = lineFeeds.find('\r')) != std::string::npos;)
+        lineFeeds.erase(at, 1);
+    const struct {
+        const char* label;
+        std::string text;
+    } cases[] = {
+        {"the end record alone", ":00000001FF\r\n"},
+        {"lines ending in LF alone", lineFeeds},
+        {"data past the image only", Record(0x1E00, {1, 2, 3, 4}) + ":00000001FF\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        boot = std::make_shared<McuBootLoader>();
+        board.SetDevice(boot);
+        guikit::DialogAnswers boxes;
+        EXPECT_FALSE(Run(HexFile(c.text)));
+        EXPECT_EQ(Texts(boxes), (std::vector<std::string>{"Error: Read firmware error..."}));
+        EXPECT_FALSE(boot->Entered());
+        EXPECT_TRUE(boot->Records().empty());
+    }
+}
+
 } // namespace mcu_isp_loader_tests
 } // namespace firmware_test
