@@ -7,6 +7,7 @@
 
 #include "moduledb/tables/mode_lists.h"
 #include "moduledb/tables/name_tables.h"
+#include "moduledb/text_helpers.h"
 #include "platform/user_dialogs.h"
 #include "presets/module/open_save_file.h"
 
@@ -80,9 +81,10 @@ BOOL D_ModelPage::OnInitDialog() {
     if (f.twoResolutions) {
         for (int i = 0; i < kOutputResolutionChoices; ++i)
             if (G_OutputResolutionChoice[i] == m_Work.OutputResolutionMode) item = i;
-    } else {
-        for (int i = 0; i < kNameToModeIndexLength && item < 0; ++i)
-            if (G_NameToModeIndex[i] == m_Work.OutputResolutionMode) item = i;
+    } else if (m_Work.OutputResolutionMode >= 0 && m_Work.OutputResolutionMode < kOutputModeCount) {
+        // The item of the mode's name: modes that share a name show the same item.
+        const int name = G_ModeNameIndex[m_Work.OutputResolutionMode];
+        if (name < kNameToModeIndexLength) item = name;
     }
     resolution->SetCurSel(item);
     // 3.

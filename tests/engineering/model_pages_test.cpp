@@ -109,6 +109,18 @@ TEST_F(ModelPages, EachPageShowsItsModelInTheSheet) {
     EXPECT_EQ(sheet->GetPage(1)->GetWindowText(), "4-Tarn");
 }
 
+// A stored mode selects the item of its name, also a mode that is not one of the list's own (15 has
+// the name of 18); a mode whose name is past the list selects none.
+TEST_F(ModelPages, AStoredModeSelectsTheItemOfItsName) {
+    G_InitialState.Pravo.OutputResolutionMode = 15;
+    G_InitialState.Duxel.OutputResolutionMode = 13;
+    G_InitialState.Marcato.OutputResolutionMode = 18;
+    Open();
+    EXPECT_EQ(pravo.Control<CComboBox>(1123)->GetCurSel(), 15);
+    EXPECT_EQ(duxel.Control<CComboBox>(1122)->GetCurSel(), -1);
+    EXPECT_EQ(marcato.Control<CComboBox>(1227)->GetCurSel(), 15);
+}
+
 TEST_F(ModelPages, ApplyWritesTheFamilyKeysInOrder) {
     Open();
     sheet->SetActivePage(1);
