@@ -66,9 +66,10 @@ void D_ManualResolution::OnOkButton() {
 }
 
 void D_ManualResolution::OnCancel() {
+    // The entry as it was, tested or not: the list's image goes to the modules on a later Cancel.
+    PutEntry(m_bDefined ? m_Backup : VModeEntry{});
+    SealVModeImage(m_pList->m_Image);
     if (m_bTested) {
-        PutEntry(m_bDefined ? m_Backup : VModeEntry{});
-        SealVModeImage(m_pList->m_Image);
         const std::vector<GroupMemberRef> members = ManualModeMembers();
         for (const GroupMemberRef& m : members) {
             std::memcpy(G_ManualVModeImage[m.id], m_pList->m_Image, kManualVModeSize);
@@ -77,9 +78,6 @@ void D_ManualResolution::OnCancel() {
         for (const GroupMemberRef& m : members)
             SetMemberOutputMode(m, m_pList->m_nSavedMode);
         RelayoutManualModeMembers(members, true);
-    } else if (!m_bDefined) {
-        PutEntry(VModeEntry{});
-        SealVModeImage(m_pList->m_Image);
     }
     CDialog::OnCancel();
 }

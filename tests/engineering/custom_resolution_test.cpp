@@ -383,6 +383,35 @@ TEST_F(CustomResolution, TestTriesTheEntryOnEachMemberAndCancelPutsTheOldOneBack
     EXPECT_EQ(lines[1], "Manual Mode 02 : Null");
 }
 
+// Cancel without a test puts a defined entry back as it was: a later Test's Cancel writes the whole
+// list image to the members, and the cancelled edit must not go with it.
+TEST_F(CustomResolution, CancelledEditOfADefinedEntryStaysOffTheModules) {
+    const VModeEntry kept = CalcCvtTiming(1280, 720, 60, false);
+    PutVModeEntry(G_ManualVModeImage[4], 0, kept);
+    Run([&](D_CustomResolution& list) {
+        Edit(list, 0, [&](D_ManualResolution& d) {
+            guikit::TypeText(&d, D_ManualResolution::IDC_WIDTH, "800");
+            guikit::TypeText(&d, D_ManualResolution::IDC_HEIGHT, "600");
+            guikit::Click(&d, D_ManualResolution::IDC_UPDATE_BASIC);
+            guikit::Click(&d, IDCANCEL);
+        });
+        EXPECT_EQ(VModeEntryOf(list.m_Image, 0).width, 1280) << "the list's entry as before";
+        Edit(list, 1, [&](D_ManualResolution& d) {
+            guikit::Click(&d, D_ManualResolution::IDC_TEST);
+            guikit::Click(&d, IDCANCEL);
+        });
+    });
+    for (int id : {2, 4}) {
+        SCOPED_TRACE(id);
+        const auto file = store.File(id, kFile);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(VModeEntryOf(file->data(), 0).width, 1280);
+        EXPECT_EQ(VModeEntryOf(file->data(), 0).height, 720);
+        EXPECT_EQ(VModeEntryOf(G_ManualVModeImage[id], 0).width, 1280);
+    }
+    EXPECT_EQ(lines[0], "Manual Mode 01 : 1280x720@60Hz");
+}
+
 TEST_F(CustomResolution, TestRefusedAtAMemberPutsBackTheMembersHandled) {
     VModeEntry old = CalcCvtTiming(1280, 720, 60, false);
     for (int id : {2, 4})
