@@ -34,20 +34,22 @@ void D_ManualResolution::OnTest() {
     const std::vector<GroupMemberRef> members = ManualModeMembers();
     for (size_t k = 0; k < members.size(); ++k) {
         const GroupMemberRef& m = members[k];
+        BYTE own[kManualVModeSize];
+        std::memcpy(own, G_ManualVModeImage[m.id], kManualVModeSize);
         std::memcpy(G_ManualVModeImage[m.id], image, kManualVModeSize);
         if (WriteManualVModeImage(m.link, m.id, image)) {
             SetMemberOutputMode(m, kFirstCustomMode + m_nEntry);
             continue;
         }
-        // The old entry and mode back on every member reached, the failing one included.
-        for (size_t j = 0; j <= k; ++j) {
+        // The refused member's module still holds its own file; the old entry and mode back on
+        // every member written before it.
+        std::memcpy(G_ManualVModeImage[m.id], own, kManualVModeSize);
+        for (size_t j = 0; j < k; ++j) {
             const GroupMemberRef& back = members[j];
             PutVModeEntry(G_ManualVModeImage[back.id], m_nEntry, oldEntry);
             SealVModeImage(G_ManualVModeImage[back.id]);
-            if (j < k) {
-                WriteManualVModeImage(back.link, back.id, G_ManualVModeImage[back.id]);
-                SetMemberOutputMode(back, oldMode);
-            }
+            WriteManualVModeImage(back.link, back.id, G_ManualVModeImage[back.id]);
+            SetMemberOutputMode(back, oldMode);
         }
         MessageBox(this, "Update to flash failure!!", "Error", MB_ICONHAND);
         return;

@@ -439,6 +439,26 @@ TEST_F(CustomResolution, TestRefusedAtAMemberPutsBackTheMembersHandled) {
     }
 }
 
+// The member whose write is refused keeps its own copy: its module still holds that file, though
+// the current module's image was copied over it for the write.
+TEST_F(CustomResolution, TestRefusedAtTheFirstMemberKeepsItsCopy) {
+    PutVModeEntry(G_ManualVModeImage[2], 0, CalcCvtTiming(1280, 1024, 60, false));
+    PutVModeEntry(G_ManualVModeImage[4], 0, CalcCvtTiming(1280, 720, 60, false));
+    const Bytes before2(G_ManualVModeImage[2], G_ManualVModeImage[2] + kManualVModeSize);
+    store.RefuseWriteDataOf(2, 1);
+    EXPECT_EQ(Run([&](D_CustomResolution& list) {
+                  Edit(list, 1, [&](D_ManualResolution& d) {
+                      guikit::Click(&d, D_ManualResolution::IDC_TEST);
+                      guikit::Click(&d, IDCANCEL);
+                  });
+              }),
+              (std::vector<std::string>{"Update to flash failure!!"}));
+    EXPECT_EQ(Bytes(G_ManualVModeImage[2], G_ManualVModeImage[2] + kManualVModeSize), before2);
+    EXPECT_FALSE(store.File(2, kFile));
+    EXPECT_TRUE(ModeFrames(2).empty());
+    EXPECT_FALSE(store.File(4, kFile)) << "not reached";
+}
+
 } // namespace
 
 } // namespace custom_resolution_tests
