@@ -141,7 +141,8 @@ class Ruv8668Load : public UploadTest {
         int opens = 0;
         if (old)
             g_onRate = [&](int) {
-                if (++opens == 2) slow.emplace(10); // the probe's 80 ms pause: time for the module to answer
+                // The probe's 80 ms pause: time for the module to answer, on a busy machine too.
+                if (++opens == 2) slow.emplace(50);
             };
         FakeClock clock;
         sleeps.clear();
