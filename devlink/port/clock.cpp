@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 #include <thread>
+#include <utility>
 
 #include "ctrl_zol/host_hooks.h"
 
@@ -27,7 +28,9 @@ void SleepMs(int ms) {
     if (ms > 0) t_askedMs += ms;
     if (t_record) {
         t_record->m_sleeps.push_back(ms);
-        if (t_record->m_realMs > 0)
+        if (t_record->m_onPause)
+            t_record->m_onPause(ms);
+        else if (t_record->m_realMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(t_record->m_realMs));
         else
             std::this_thread::yield();
@@ -60,6 +63,11 @@ long long TallySleepsOnThisThread::Milliseconds() const {
 }
 
 RecordSleepsOnThisThread::RecordSleepsOnThisThread(int realMs) : m_realMs(realMs), m_outer(t_record) {
+    t_record = this;
+}
+
+RecordSleepsOnThisThread::RecordSleepsOnThisThread(std::function<void(int)> onPause)
+    : m_realMs(0), m_onPause(std::move(onPause)), m_outer(t_record) {
     t_record = this;
 }
 

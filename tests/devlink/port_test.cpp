@@ -326,6 +326,24 @@ TEST(PortClock, RecordedSleepsReturnAtOnceAndAreCountedOnTheirThreadOnly) {
     EXPECT_LT(steady_clock::now() - start, std::chrono::milliseconds(2000));
 }
 
+// A clock with a pause hook calls it for each pause, in order, in place of the time; the pauses are
+// still recorded, and an outer clock is back after it.
+TEST(PortClock, APauseHookRunsForEachPauseInPlaceOfTheTime) {
+    const auto start = steady_clock::now();
+    const RecordSleepsOnThisThread outer;
+    std::vector<int> seen;
+    {
+        const RecordSleepsOnThisThread clock([&](int ms) { seen.push_back(ms); });
+        SleepMs(80);
+        SleepMs(5000);
+        EXPECT_EQ(clock.Sleeps(), (std::vector<int>{80, 5000}));
+    }
+    SleepMs(3);
+    EXPECT_EQ(seen, (std::vector<int>{80, 5000}));
+    EXPECT_EQ(outer.Sleeps(), (std::vector<int>{3}));
+    EXPECT_LT(steady_clock::now() - start, std::chrono::milliseconds(2000));
+}
+
 // A serial read through the test clock: its 50 ms polls are counted, the idle limit plus one when
 // nothing comes.
 TEST(PortClock, TheTestClockCountsThePollsOfAnUnansweredRead) {

@@ -45,16 +45,21 @@ std::mutex g_mutex;
 zolemu::SerialModule* g_board = nullptr;
 std::function<void(int)> g_onRate; // on the console's thread
 
-// A rate change: the module first takes what came at the old rate (given a moment to cross the
-// pseudo-terminal).
-void OnRate(int, int baud) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+// The module takes every byte written so far, and answers it.
+void DeliverToBoard() {
     zolemu::SerialModule* board = nullptr;
     {
         std::lock_guard lock(g_mutex);
         board = g_board;
     }
     if (board) board->DeliverPending();
+}
+
+// A rate change: the module first takes what came at the old rate (given a moment to cross the
+// pseudo-terminal).
+void OnRate(int, int baud) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    DeliverToBoard();
     if (g_onRate) g_onRate(baud);
 }
 
@@ -132,7 +137,7 @@ class Ruv8668Load : public UploadTest {
     }
 
     // Upload_8668 with `chips` ticked; the boxes answered by `answers`. On the old module the version
-    // query goes unanswered at once, and the polls take real time from the scan on.
+    // query goes unanswered at once, and the module takes what was sent at each pause from the scan on.
     // `update`: by the Update button (CB type 5) instead.
     BOOL Run(const std::vector<int>& chips, const FirmwareFile& file, std::vector<int> answers = {IDOK},
              bool update = false) {
@@ -141,8 +146,9 @@ class Ruv8668Load : public UploadTest {
         int opens = 0;
         if (old)
             g_onRate = [&](int) {
-                // The probe's 80 ms pause: time for the module to answer, on a busy machine too.
-                if (++opens == 2) slow.emplace(50);
+                // From the scan on, each pause (the probe's 80 ms among them) lets the module answer
+                // first, however busy the machine.
+                if (++opens == 2) slow.emplace([](int) { DeliverToBoard(); });
             };
         FakeClock clock;
         sleeps.clear();

@@ -400,7 +400,12 @@ class UpperBoard : public ScalerTest {
         chips = {std::make_shared<zolemu::IspMonitor>(), std::make_shared<zolemu::IspMonitor>()};
         path = std::make_shared<zolemu::ChipSwitch>(
             std::vector<std::shared_ptr<zolemu::LineDevice>>{chips[0], chips[1]});
-        model.OnChipProgram([p = path](uint8_t chip) { p->Select(chip); });
+        // What the PC wrote to the chip before it switched is the chip's, however late the line's
+        // thread reads it.
+        model.OnChipProgram([this](uint8_t chip) {
+            board.DeliverPending();
+            path->Select(chip);
+        });
         board.SetDevice(path);
         ASSERT_TRUE(PlugSerialLine(board, kCom));
         SetBeepHook([this](DWORD f, DWORD ms) { beeps.push_back(f * 1000 + ms); });

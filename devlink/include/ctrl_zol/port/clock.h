@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace ctrl_zol::port {
@@ -42,6 +43,9 @@ class TallySleepsOnThisThread {
 class RecordSleepsOnThisThread {
   public:
     explicit RecordSleepsOnThisThread(int realMs = 0);
+    // `onPause` runs at each pause in place of the real time (a test lets its device take and answer
+    // what was sent).
+    explicit RecordSleepsOnThisThread(std::function<void(int ms)> onPause);
     ~RecordSleepsOnThisThread();
     RecordSleepsOnThisThread(const RecordSleepsOnThisThread&) = delete;
     RecordSleepsOnThisThread& operator=(const RecordSleepsOnThisThread&) = delete;
@@ -55,6 +59,7 @@ class RecordSleepsOnThisThread {
     friend void SleepMs(int ms);
     std::vector<int> m_sleeps;
     int m_realMs;
+    std::function<void(int)> m_onPause;
     RecordSleepsOnThisThread* m_outer;
 };
 
