@@ -305,6 +305,37 @@ TEST_F(DefaultWallRun, EveryModuleIsShownFromThePanelInOneRun) {
         EXPECT_TRUE(fs::exists(shot + name + "_main.png")) << name;
 }
 
+// Writes of a file to module ID 0 of a board (the first frame of a file write names the file).
+int FileWrites(zolemu::Board& board, const std::string& name) {
+    int n = 0;
+    for (const auto& f : board.Emu().Frames())
+        if (f.valid && f.id == 0 && f.data.size() >= 5 + name.size() && f.data[0] == 0x10 && f.data[1] == 0 &&
+            std::string(f.data.begin() + 5, f.data.begin() + 5 + name.size()) == name)
+            ++n;
+    return n;
+}
+
+// Group Reset of the default wall's group across both links, from the first link: its member there
+// is reset once, and the member of the second link, module ID 0 as well, is not taken for the
+// first link's module of that ID.
+TEST_F(DefaultWallRun, GroupResetResetsTheMemberOfTheCurrentLinkOnce) {
+    zolemu::WallParse wall = zolemu::ReadWallFile(std::string(QUILLON_WALL_FOLDER) + "/default.wall");
+    ASSERT_EQ(wall.error, "");
+    std::vector<std::unique_ptr<zolemu::Board>> boards;
+    ASSERT_TRUE(StartSetIpBoards(wall, data.path(), &boards));
+    ASSERT_EQ(boards.size(), 2u);
+    std::ostringstream script;
+    script << "dialog 270 1\ndialog 271 1\ndialog 136 1\n"
+           << "window \" Korvane Quillon-G - \" command 33105\n"
+           << "window \" Korvane Quillon-G - \" close\nbox IDNO\n";
+    std::string log;
+    ASSERT_EQ(RunScriptedConsole(program.path(), data.path(), script.str(), {}, &log), kSeenExit) << log;
+    EXPECT_NE(log.find("command 33105"), std::string::npos) << log;
+    EXPECT_EQ(log.find("box Error"), std::string::npos) << log;
+    EXPECT_EQ(FileWrites(*boards[0], "Module.sys"), 1) << log;
+    EXPECT_EQ(FileWrites(*boards[1], "Module.sys"), 0) << "a Group Reset acts on the current link";
+}
+
 // A dialog of the panel's audio button on the first module of a shipped wall, as a user meets it,
 // pictured in <build>/screenshots/wall_<wall>_<name>.png.
 class PanelAudioButton : public Mode2Wall {
