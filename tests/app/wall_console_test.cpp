@@ -336,6 +336,31 @@ TEST_F(DefaultWallRun, GroupResetResetsTheMemberOfTheCurrentLinkOnce) {
     EXPECT_EQ(FileWrites(*boards[1], "Module.sys"), 0) << "a Group Reset acts on the current link";
 }
 
+// Save System Files to Flash from the first link of the default wall: the module of that link with ID 0
+// gets its System.agi once, and the table in it keeps the member of the second link (group 1 across
+// both) on that link and its address.
+TEST_F(DefaultWallRun, SaveSystemFilesKeepsTheMemberOfTheOtherLink) {
+    zolemu::WallParse wall = zolemu::ReadWallFile(std::string(QUILLON_WALL_FOLDER) + "/default.wall");
+    ASSERT_EQ(wall.error, "");
+    std::vector<std::unique_ptr<zolemu::Board>> boards;
+    ASSERT_TRUE(StartSetIpBoards(wall, data.path(), &boards));
+    ASSERT_EQ(boards.size(), 2u);
+    std::ostringstream script;
+    script << "dialog 270 1\ndialog 271 1\ndialog 136 1\n"
+           << "window \" Korvane Quillon-G - \" command 33038\n"
+           << "window \" Korvane Quillon-G - \" close\nbox IDNO\n";
+    std::string log;
+    ASSERT_EQ(RunScriptedConsole(program.path(), data.path(), script.str(), {}, &log), kSeenExit) << log;
+    EXPECT_EQ(log.find("box Error"), std::string::npos) << log;
+    EXPECT_EQ(FileWrites(*boards[0], "System.agi"), 1) << log;
+    EXPECT_EQ(FileWrites(*boards[1], "System.agi"), 0);
+    const auto table = boards[0]->Store().File(0, "System.agi");
+    ASSERT_TRUE(table);
+    // Entry length 14, network, link 2 (index 1), 127.0.0.3, group 0, ID 0, sub-ID 0.
+    const std::vector<uint8_t> other = {0x00, 0x0E, 1, 1, 127, 0, 0, 3, 0, 0, 0};
+    EXPECT_NE(std::search(table->begin(), table->end(), other.begin(), other.end()), table->end());
+}
+
 // A dialog of the panel's audio button on the first module of a shipped wall, as a user meets it,
 // pictured in <build>/screenshots/wall_<wall>_<name>.png.
 class PanelAudioButton : public Mode2Wall {
