@@ -77,10 +77,10 @@ void ForEachMemberEntry(int g, const std::function<void(int, const tgroupmember&
 }
 
 bool MemberOnLink(const tgroupmember& e, int link) {
-    int online = 0, only = 0;
+    int online = 0;
     for (int l = 1; l <= G_LinkScanCount && l < kLinkSlots; ++l)
-        if (G_ZOLNet[l].IsOnline()) ++online, only = l;
-    return (online == 1 ? only : e.linkIndex + 1) == link;
+        online += G_ZOLNet[l].IsOnline() ? 1 : 0;
+    return online < 2 || e.linkIndex + 1 == link;
 }
 
 std::vector<tgroupmember> MembersOnLink(int g, int link) {
