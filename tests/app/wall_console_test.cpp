@@ -315,43 +315,39 @@ int FileWrites(zolemu::Board& board, const std::string& name) {
     return n;
 }
 
-// Group Reset of the default wall's group across both links, from the first link: its member there
-// is reset once, and the member of the second link, module ID 0 as well, is not taken for the
-// first link's module of that ID.
-TEST_F(DefaultWallRun, GroupResetResetsTheMemberOfTheCurrentLinkOnce) {
-    zolemu::WallParse wall = zolemu::ReadWallFile(std::string(QUILLON_WALL_FOLDER) + "/default.wall");
-    ASSERT_EQ(wall.error, "");
+// One main-menu command on the default wall's group across both links, given from the first link:
+// both boards started, the console through start-up, the command, the close without saving.
+class DefaultWallCommand : public DefaultWallRun {
+  protected:
+    void Run(unsigned command) {
+        zolemu::WallParse wall = zolemu::ReadWallFile(std::string(QUILLON_WALL_FOLDER) + "/default.wall");
+        ASSERT_EQ(wall.error, "");
+        ASSERT_TRUE(StartSetIpBoards(wall, data.path(), &boards));
+        ASSERT_EQ(boards.size(), 2u);
+        std::ostringstream script;
+        script << "dialog 270 1\ndialog 271 1\ndialog 136 1\n"
+               << "window \" Korvane Quillon-G - \" command " << command << "\n"
+               << "window \" Korvane Quillon-G - \" close\nbox IDNO\n";
+        ASSERT_EQ(RunScriptedConsole(program.path(), data.path(), script.str(), {}, &log), kSeenExit) << log;
+        EXPECT_NE(log.find("command " + std::to_string(command)), std::string::npos) << log;
+        EXPECT_EQ(log.find("box Error"), std::string::npos) << log;
+    }
     std::vector<std::unique_ptr<zolemu::Board>> boards;
-    ASSERT_TRUE(StartSetIpBoards(wall, data.path(), &boards));
-    ASSERT_EQ(boards.size(), 2u);
-    std::ostringstream script;
-    script << "dialog 270 1\ndialog 271 1\ndialog 136 1\n"
-           << "window \" Korvane Quillon-G - \" command 33105\n"
-           << "window \" Korvane Quillon-G - \" close\nbox IDNO\n";
     std::string log;
-    ASSERT_EQ(RunScriptedConsole(program.path(), data.path(), script.str(), {}, &log), kSeenExit) << log;
-    EXPECT_NE(log.find("command 33105"), std::string::npos) << log;
-    EXPECT_EQ(log.find("box Error"), std::string::npos) << log;
+};
+
+// Group Reset: the member of the first link is reset once, and the member of the second link, module
+// ID 0 as well, is not taken for the first link's module of that ID.
+TEST_F(DefaultWallCommand, GroupResetResetsTheMemberOfTheCurrentLinkOnce) {
+    ASSERT_NO_FATAL_FAILURE(Run(33105));
     EXPECT_EQ(FileWrites(*boards[0], "Module.sys"), 1) << log;
     EXPECT_EQ(FileWrites(*boards[1], "Module.sys"), 0) << "a Group Reset acts on the current link";
 }
 
-// Save System Files to Flash from the first link of the default wall: the module of that link with ID 0
-// gets its System.agi once, and the table in it keeps the member of the second link (group 1 across
-// both) on that link and its address.
-TEST_F(DefaultWallRun, SaveSystemFilesKeepsTheMemberOfTheOtherLink) {
-    zolemu::WallParse wall = zolemu::ReadWallFile(std::string(QUILLON_WALL_FOLDER) + "/default.wall");
-    ASSERT_EQ(wall.error, "");
-    std::vector<std::unique_ptr<zolemu::Board>> boards;
-    ASSERT_TRUE(StartSetIpBoards(wall, data.path(), &boards));
-    ASSERT_EQ(boards.size(), 2u);
-    std::ostringstream script;
-    script << "dialog 270 1\ndialog 271 1\ndialog 136 1\n"
-           << "window \" Korvane Quillon-G - \" command 33038\n"
-           << "window \" Korvane Quillon-G - \" close\nbox IDNO\n";
-    std::string log;
-    ASSERT_EQ(RunScriptedConsole(program.path(), data.path(), script.str(), {}, &log), kSeenExit) << log;
-    EXPECT_EQ(log.find("box Error"), std::string::npos) << log;
+// Save System Files to Flash: the first link's module with ID 0 gets its System.agi once, and the
+// table in it keeps the member of the second link on that link and its address.
+TEST_F(DefaultWallCommand, SaveSystemFilesKeepsTheMemberOfTheOtherLink) {
+    ASSERT_NO_FATAL_FAILURE(Run(33038));
     EXPECT_EQ(FileWrites(*boards[0], "System.agi"), 1) << log;
     EXPECT_EQ(FileWrites(*boards[1], "System.agi"), 0);
     const auto table = boards[0]->Store().File(0, "System.agi");
