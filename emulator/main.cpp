@@ -90,9 +90,10 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
     return text;
 }
 
-void PrintFrame(const zolemu::ReceivedFrame& f) {
-    std::printf("%s frame ID %d group %X: %s\n", f.channel == zolemu::kChannelSerial ? "serial" : "data",
-                f.id, f.group, Hex(f.raw).c_str());
+// A wall's frames name the board that received them first.
+void PrintFrame(const std::string& board, const zolemu::ReceivedFrame& f) {
+    std::printf("%s%s frame ID %d group %X: %s\n", board.c_str(),
+                f.channel == zolemu::kChannelSerial ? "serial" : "data", f.id, f.group, Hex(f.raw).c_str());
     std::fflush(stdout);
 }
 
@@ -220,8 +221,12 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<zolemu::Board>> boards;
     for (auto& setup : setups) {
         setup.faults = faults;
+        const std::string board = wallFile.empty() ? std::string() : setup.address + " ";
+        zolemu::Board::FrameObserver print = [board](const zolemu::ReceivedFrame& f) {
+            PrintFrame(board, f);
+        };
         boards.push_back(
-            std::make_unique<zolemu::Board>(setup, quiet ? zolemu::Board::FrameObserver{} : PrintFrame));
+            std::make_unique<zolemu::Board>(setup, quiet ? zolemu::Board::FrameObserver{} : print));
         zolemu::Emulator& emulator = boards.back()->Emu();
         if (keepAlive)
             emulator.SetAutoKeepAlive(keepAliveId, keepAliveStyle, kKeepAlivePeriodMs,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "controlwnd/control_wnd.h"
+#include "controlwnd/group_reset_steps.h"
 #include "moduledb/groups/group_table.h"
 #include "moduledb/helpers.h"
 #include "moduledb/mirror/pc_folders.h"
@@ -40,9 +41,9 @@ bool Valid(const tgroupmember& e) {
     return e.id < kModuleIDs && e.sid < kOutputs;
 }
 
-// A TEQ-8000 module counts once, through its sub-ID 0 entry.
+// A member of this link; a TEQ-8000 module counts once, through its sub-ID 0 entry.
 bool Counted(int link, const tgroupmember& e) {
-    return Valid(e) && !(G_Module[link][e.id].I_Style == 19 && e.sid > 0);
+    return Valid(e) && MemberOnLink(e, link) && !(G_Module[link][e.id].I_Style == 19 && e.sid > 0);
 }
 
 bool IsType17Ext(int link, int id) {
@@ -87,11 +88,12 @@ void W_ControlWnd::OnSaveSystemFilesToFlash() {
     progress->ShowWindow(SW_SHOW);
     progress->BringWindowToTop();
 
-    // 4. The entries name this link and its own address.
+    // 4. The entries of this link's members name it and its own address; another link's keep theirs.
     const DWORD ip = link < static_cast<int>(std::size(G_LinkIP)) ? G_LinkIP[link] : 0;
     for (int g = 0; g < Groups(); ++g)
         for (int k = 0; k < Members(g); ++k) {
             tgroupmember& e = G_GroupMember[g][k];
+            if (!MemberOnLink(e, link)) continue;
             e.length[0] = 0x00;
             e.length[1] = 0x0E;
             e.linkKind = (G_CommMode == 1 || G_CommMode == 2) ? 1 : 0;
@@ -231,7 +233,7 @@ void W_ControlWnd::OnSaveSystemFilesToFlash() {
             reloadGroups.push_back(g);
         for (int k = 0; k < members; ++k) {
             const tgroupmember& e = G_GroupMember[g][k];
-            if (!Valid(e)) continue;
+            if (!Valid(e) || !MemberOnLink(e, link)) continue;
             if (m_pOption) {
                 m_pOption->SelectModuleID(e.id + 1);
                 m_pOption->SelectSubID(e.sid, 1);
@@ -279,7 +281,7 @@ void W_ControlWnd::OnSaveSystemFilesToFlash() {
         const WORD lastWord = G_Module[link][G_GroupMember[g][members - 1].id].ExtOutputWord();
         for (int k = 0; k < members; ++k) {
             const int id = G_GroupMember[g][k].id;
-            if (!Valid(G_GroupMember[g][k])) continue;
+            if (!Valid(G_GroupMember[g][k]) || !MemberOnLink(G_GroupMember[g][k], link)) continue;
             tmodule& m = G_Module[link][id];
             if (m.I_Style != 17 || net.m_BIOSver[id] <= kOptionBit3After) continue;
             const WORD word = m.ExtOutputWord();

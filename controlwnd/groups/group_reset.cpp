@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "controlwnd/clock_wnd.h"
 #include "controlwnd/control_wnd.h"
@@ -36,7 +37,14 @@ struct ResetRun {
     CZOL_Net& net;
     D_Option* panel;
     bool keptByReset = false; // step 5 set m_KeepModuleResolution
+    // The members of g and of gOut on this link: a member of another link is no module of this one.
+    std::vector<tgroupmember> members = MembersOnLink(g, link), outMembers = MembersOnLink(gOut, link);
 };
+
+template <class F> void Each(const std::vector<tgroupmember>& list, F visit) {
+    for (size_t k = 0; k < list.size(); ++k)
+        visit(static_cast<int>(k), list[k]);
+}
 
 tmodule& ModuleOf(const ResetRun& r, const tgroupmember& e) {
     return G_Module[r.link][e.id];
@@ -55,9 +63,9 @@ void EndReset(ResetRun& r) {
     if (r.panel) r.panel->RefreshPanel();
 }
 
-bool OldGroup(const ResetRun& r, int g) {
+bool OldGroup(const ResetRun& r, const std::vector<tgroupmember>& list) {
     bool old = false;
-    ForEachMemberEntry(g, [&](int, const tgroupmember& e) {
+    Each(list, [&](int, const tgroupmember& e) {
         if ((ModuleOf(r, e).I_Style & 0x7F) <= 14) old = true;
     });
     return old;
@@ -70,7 +78,7 @@ struct FullScreenMember {
 // 3. The last member whose first output shows an image full screen, family 13 leaving it.
 FullScreenMember SurveyFullScreen(const ResetRun& r) {
     FullScreenMember fs;
-    ForEachMemberEntry(r.gOut, [&](int, const tgroupmember& e) {
+    Each(r.outMembers, [&](int, const tgroupmember& e) {
         tmodule& m = ModuleOf(r, e);
         const int type = m.I_Style, family = type & 0x7F;
         if (family != 13 && family != 15 && type != 17 && type != 18) return;
@@ -92,8 +100,8 @@ void SetModeOrWarn(const ResetRun& r, const tgroupmember& e) {
 
 // 4. The output timing of an old group.
 void ResendTiming(const ResetRun& r) {
-    if (MemberCountOf(r.g) == 0) return;
-    const tgroupmember& first = G_GroupMember[r.g][0];
+    if (r.members.empty()) return;
+    const tgroupmember& first = r.members.front();
     const tmodule& fm = ModuleOf(r, first);
     const int ft = fm.I_Style;
     const bool broadcast =
@@ -101,11 +109,11 @@ void ResendTiming(const ResetRun& r) {
         G_UseBroadcastLoadFile != 0;
     if (broadcast) {
         bool any17 = false;
-        ForEachMemberEntry(r.g, [&](int, const tgroupmember& e) { any17 |= ModuleOf(r, e).I_Style == 17; });
+        Each(r.members, [&](int, const tgroupmember& e) { any17 |= ModuleOf(r, e).I_Style == 17; });
         r.net.RUV_SetMode(r.g, static_cast<unsigned char>(OutputModeCodeOf(fm, first.sid) & 0xFF),
                           any17 ? 17 : 0);
     }
-    ForEachMemberEntry(r.g, [&](int, const tgroupmember& e) {
+    Each(r.members, [&](int, const tgroupmember& e) {
         const int t = ModuleOf(r, e).I_Style;
         if (broadcast && ((t & 0x7F) == 15 || t == 17 || t == 19)) return;
         SetModeOrWarn(r, e);
@@ -114,11 +122,10 @@ void ResendTiming(const ResetRun& r) {
 
 // 5. The detection state. False when the group command was refused (the reset ends).
 bool ResendDetection(ResetRun& r) {
-    const int count = MemberCountOf(r.gOut);
+    const int count = static_cast<int>(r.outMembers.size());
     if (count == 0) return true;
     const int master = G_MasterID[r.link];
-    const tgroupmember& lastEntry = G_GroupMember[r.gOut][count - 1];
-    const int last = lastEntry.id < kModuleIDs ? lastEntry.id : 0;
+    const int last = r.outMembers.back().id;
     tmodule& lm = G_Module[r.link][last];
     const BYTE saved = lm.BrennicOptions();
     auto eligible = [&](int id) {
@@ -127,8 +134,8 @@ bool ResendDetection(ResetRun& r) {
     if (EligibleDetectMaster(r.link)) {
         if (r.wnd.m_KeepModuleResolution == 1) {
             for (int k = count - 1; k >= 0; --k) {
-                const tgroupmember& e = G_GroupMember[r.gOut][k];
-                if (e.id >= kModuleIDs || !eligible(e.id)) continue;
+                const tgroupmember& e = r.outMembers[k];
+                if (!eligible(e.id)) continue;
                 tmodule& m = ModuleOf(r, e);
                 m.BrennicOptions() |= 0x20;
                 r.net.RUV_ANY(e.id, 24, m.B_ExtOutput, 0);
@@ -137,12 +144,10 @@ bool ResendDetection(ResetRun& r) {
         }
         BYTE before[kMaxGroupMembers] = {};
         for (int k = 0; k < count; ++k)
-            if (G_GroupMember[r.gOut][k].id < kModuleIDs)
-                before[k] = G_Module[r.link][G_GroupMember[r.gOut][k].id].BrennicOptions();
+            before[k] = ModuleOf(r, r.outMembers[k]).BrennicOptions();
         bool all17 = true;
         for (int k = count - 2; k >= 0; --k) {
-            const tgroupmember& e = G_GroupMember[r.gOut][k];
-            if (e.id >= kModuleIDs) continue;
+            const tgroupmember& e = r.outMembers[k];
             tmodule& m = ModuleOf(r, e);
             if (m.I_Style != 17) all17 = false;
             if (!eligible(e.id)) continue;
@@ -153,13 +158,13 @@ bool ResendDetection(ResetRun& r) {
         BYTE payload[2] = {lm.B_GroupIndex[0], saved};
         if (r.net.RUV_ANY(master, 26, payload, 0)) return true;
         // Each member gets back the byte it had, not the last member's.
-        ForEachMemberEntry(r.gOut, [&](int k, const tgroupmember& e) {
+        Each(r.outMembers, [&](int k, const tgroupmember& e) {
             if (DetectCapable(r.link, e.id)) ModuleOf(r, e).BrennicOptions() = before[k];
         });
         ShowDetectFailure(r.link, master, last, true);
         return false;
     }
-    ForEachMemberEntry(r.gOut, [&](int, const tgroupmember& e) {
+    Each(r.outMembers, [&](int, const tgroupmember& e) {
         tmodule& m = ModuleOf(r, e);
         if (DetectCapable(r.link, e.id))
             r.net.RUV_ANY(e.id, 24, m.B_ExtOutput, 0);
@@ -237,7 +242,7 @@ void WaitForGroup(const ResetRun& r) {
     if (G_SimulationMode != 0) return;
     int zol = -1, teq = -1, largest = -1;
     std::vector<int> ostrells;
-    ForEachMemberEntry(r.g, [&](int, const tgroupmember& e) {
+    Each(r.members, [&](int, const tgroupmember& e) {
         const int type = ModuleOf(r, e).I_Style;
         if (type == 17 || type == 18) {
             if (e.subType >= largest) {
@@ -249,7 +254,7 @@ void WaitForGroup(const ResetRun& r) {
         if (type == 18) ostrells.push_back(e.id);
     });
     auto repaint = [&r] {
-        ForEachMemberEntry(r.g, [&](int, const tgroupmember& e) {
+        Each(r.members, [&](int, const tgroupmember& e) {
             const tmodule& m = ModuleOf(r, e);
             if (m.I_Style == 19) return;
             for (int i = 0; i < std::clamp<int>(m.B_ImageCount[e.sid], 0, kImagesPerOutput); ++i) {
@@ -314,7 +319,7 @@ bool DefaultLabelName(const tmodule& m, int j, bool bmp, char* out, size_t size)
 // 14. Labels, clocks and safe areas per member.
 void ResendLabels(const ResetRun& r) {
     W_ControlWnd& w = r.wnd;
-    ForEachMemberEntry(r.g, [&](int, const tgroupmember& e) {
+    Each(r.members, [&](int, const tgroupmember& e) {
         tmodule& m = ModuleOf(r, e);
         const int type = m.I_Style, family = type & 0x7F, id = e.id, sid = e.sid;
         const DWORD date = ResetBiosOf(r.link, id);
@@ -373,9 +378,7 @@ bool AwaitType17(const ResetRun& r, int id) {
 // 15. The output-mode pass.
 int OutputModeVerdict(const ResetRun& r) {
     int verdict = 1;
-    for (int k = 0; k < MemberCountOf(r.g); ++k) {
-        const tgroupmember& e = G_GroupMember[r.g][k];
-        if (e.id >= kModuleIDs) continue;
+    for (const tgroupmember& e : r.members) {
         const int type = ModuleOf(r, e).I_Style;
         const DWORD date = ResetBiosOf(r.link, e.id);
         if (type == 17) {
@@ -397,7 +400,7 @@ void OutputModePass(const ResetRun& r) {
     const int verdict = OutputModeVerdict(r);
     if (verdict == 0) {
         // Every member gets its command; each type-17 member is awaited after its own.
-        ForEachMemberEntry(r.g, [&](int, const tgroupmember& e) {
+        Each(r.members, [&](int, const tgroupmember& e) {
             tmodule& m = ModuleOf(r, e);
             const int type = m.I_Style, family = type & 0x7F, id = e.id, sid = e.sid;
             const DWORD date = ResetBiosOf(r.link, id);
@@ -428,9 +431,8 @@ void OutputModePass(const ResetRun& r) {
         std::snprintf(text, sizeof text, low == 8 ? "zm %.2d0000 255" : "zm %.2d0000 252", number);
         r.net.RUV_ASCIICOMM(text, static_cast<int>(std::strlen(text)));
     }
-    for (int k = 0; k < MemberCountOf(r.g); ++k) {
-        const tgroupmember& e = G_GroupMember[r.g][k];
-        if (e.id >= kModuleIDs || ModuleOf(r, e).I_Style != 17) continue;
+    for (const tgroupmember& e : r.members) {
+        if (ModuleOf(r, e).I_Style != 17) continue;
         if (!r.net.IsOnline()) break;
         if (AwaitType17(r, e.id)) break;
     }
@@ -483,7 +485,7 @@ void W_ControlWnd::OnGroupReset() {
         return;
     }
     // 3.
-    const bool old = OldGroup(r, r.gOut);
+    const bool old = OldGroup(r, r.outMembers);
     const FullScreenMember fs = SurveyFullScreen(r);
     // 4.
     if (old) ResendTiming(r);
@@ -501,13 +503,11 @@ void W_ControlWnd::OnGroupReset() {
     }
     // 7.
     bool detectGroup = false;
-    ForEachMemberEntry(r.g, [&](int, const tgroupmember& e) { detectGroup |= DetectCapable(link, e.id); });
+    Each(r.members, [&](int, const tgroupmember& e) { detectGroup |= DetectCapable(link, e.id); });
     // 8.
     ShowWaitCursor();
-    for (int k = 0; k < MemberCountOf(r.g); ++k) {
-        const tgroupmember& e = G_GroupMember[r.g][k];
-        if (e.id < kModuleIDs && e.sid < kOutputs) ResetMember(r, e, old, detectGroup);
-    }
+    for (const tgroupmember& e : r.members)
+        ResetMember(r, e, old, detectGroup);
     // 9, 17.
     if (old) {
         FinishOldGroup(r, fs);
@@ -517,7 +517,7 @@ void W_ControlWnd::OnGroupReset() {
     // 10.
     if (fs.id >= 0) Select(r, fs.id, fs.sid);
     // 11.
-    ForEachMemberEntry(r.g, [&](int, const tgroupmember& e) {
+    Each(r.members, [&](int, const tgroupmember& e) {
         tmodule& m = ModuleOf(r, e);
         if ((m.I_Style & 0x7F) == 15 && ResetBiosOf(link, e.id) >= 0x20080114u &&
             m.B_FullScreenFrameLock[e.sid] == 1)

@@ -76,6 +76,21 @@ void ForEachMemberEntry(int g, const std::function<void(int, const tgroupmember&
     }
 }
 
+bool MemberOnLink(const tgroupmember& e, int link) {
+    int online = 0;
+    for (int l = 1; l <= G_LinkScanCount && l < kLinkSlots; ++l)
+        online += G_ZOLNet[l].IsOnline() ? 1 : 0;
+    return online < 2 || e.linkIndex + 1 == link;
+}
+
+std::vector<tgroupmember> MembersOnLink(int g, int link) {
+    std::vector<tgroupmember> out;
+    ForEachMemberEntry(g, [&](int, const tgroupmember& e) {
+        if (MemberOnLink(e, link)) out.push_back(e);
+    });
+    return out;
+}
+
 bool DetectCapable(int link, int id) {
     if (!ValidSlot(link, id)) return false;
     const tmodule& m = G_Module[link][id];

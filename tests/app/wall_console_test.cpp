@@ -305,6 +305,58 @@ TEST_F(DefaultWallRun, EveryModuleIsShownFromThePanelInOneRun) {
         EXPECT_TRUE(fs::exists(shot + name + "_main.png")) << name;
 }
 
+// Writes of a file to module ID 0 of a board (the first frame of a file write names the file).
+int FileWrites(zolemu::Board& board, const std::string& name) {
+    int n = 0;
+    for (const auto& f : board.Emu().Frames())
+        if (f.valid && f.id == 0 && f.data.size() >= 5 + name.size() && f.data[0] == 0x10 && f.data[1] == 0 &&
+            std::string(f.data.begin() + 5, f.data.begin() + 5 + name.size()) == name)
+            ++n;
+    return n;
+}
+
+// One main-menu command on the default wall's group across both links, given from the first link:
+// both boards started, the console through start-up, the command, the close without saving.
+class DefaultWallCommand : public DefaultWallRun {
+  protected:
+    void Run(unsigned command) {
+        zolemu::WallParse wall = zolemu::ReadWallFile(std::string(QUILLON_WALL_FOLDER) + "/default.wall");
+        ASSERT_EQ(wall.error, "");
+        ASSERT_TRUE(StartSetIpBoards(wall, data.path(), &boards));
+        ASSERT_EQ(boards.size(), 2u);
+        std::ostringstream script;
+        script << "dialog 270 1\ndialog 271 1\ndialog 136 1\n"
+               << "window \" Korvane Quillon-G - \" command " << command << "\n"
+               << "window \" Korvane Quillon-G - \" close\nbox IDNO\n";
+        ASSERT_EQ(RunScriptedConsole(program.path(), data.path(), script.str(), {}, &log), kSeenExit) << log;
+        EXPECT_NE(log.find("command " + std::to_string(command)), std::string::npos) << log;
+        EXPECT_EQ(log.find("box Error"), std::string::npos) << log;
+    }
+    std::vector<std::unique_ptr<zolemu::Board>> boards;
+    std::string log;
+};
+
+// Group Reset: the member of the first link is reset once, and the member of the second link, module
+// ID 0 as well, is not taken for the first link's module of that ID.
+TEST_F(DefaultWallCommand, GroupResetResetsTheMemberOfTheCurrentLinkOnce) {
+    ASSERT_NO_FATAL_FAILURE(Run(33105));
+    EXPECT_EQ(FileWrites(*boards[0], "Module.sys"), 1) << log;
+    EXPECT_EQ(FileWrites(*boards[1], "Module.sys"), 0) << "a Group Reset acts on the current link";
+}
+
+// Save System Files to Flash: the first link's module with ID 0 gets its System.agi once, and the
+// table in it keeps the member of the second link on that link and its address.
+TEST_F(DefaultWallCommand, SaveSystemFilesKeepsTheMemberOfTheOtherLink) {
+    ASSERT_NO_FATAL_FAILURE(Run(33038));
+    EXPECT_EQ(FileWrites(*boards[0], "System.agi"), 1) << log;
+    EXPECT_EQ(FileWrites(*boards[1], "System.agi"), 0);
+    const auto table = boards[0]->Store().File(0, "System.agi");
+    ASSERT_TRUE(table);
+    // Entry length 14, network, link 2 (index 1), 127.0.0.3, group 0, ID 0, sub-ID 0.
+    const std::vector<uint8_t> other = {0x00, 0x0E, 1, 1, 127, 0, 0, 3, 0, 0, 0};
+    EXPECT_NE(std::search(table->begin(), table->end(), other.begin(), other.end()), table->end());
+}
+
 // A dialog of the panel's audio button on the first module of a shipped wall, as a user meets it,
 // pictured in <build>/screenshots/wall_<wall>_<name>.png.
 class PanelAudioButton : public Mode2Wall {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "ctrl_zol/win_types.h"
 #include "moduledb/groups/group_table.h"
@@ -19,6 +20,11 @@ int GroupOfCurrentOutput();
 // passed over.
 void ForEachMemberEntry(int g, const std::function<void(int, const tgroupmember&)>& visit);
 int MemberCountOf(int g);
+// True when the member is a module of link: with two links or more online, when the table names that
+// link; with fewer, every member is (start-up takes a table's members so).
+bool MemberOnLink(const tgroupmember& e, int link);
+// The entries of group g that MemberOnLink puts on link, in member order.
+std::vector<tgroupmember> MembersOnLink(int g, int link);
 
 // The display-detection rules: a type-17 module that supports detection, and the link's master
 // when it is such a module from 0x20090731 on.
