@@ -82,9 +82,11 @@ Bytes Ruv8668Module::OnBytes(const uint8_t* bytes, size_t count, int baud, int d
         return reply;
     }
     if (baud == kWakeRate) {
-        for (size_t i = 0; i < count; ++i)
+        // The run may come in one read with the bytes after it.
+        for (size_t i = 0; i < count; ++i) {
             m_wakeRun = bytes[i] == 0xFF ? m_wakeRun + 1 : 0;
-        if (m_wakeRun >= kWakeBytes) m_awake = true;
+            if (m_wakeRun >= kWakeBytes) m_awake = true;
+        }
     }
     if (baud != m_options.rate) return {}; // noise at a rate the module does not understand
     return OnModuleBytes(bytes, count, baud);

@@ -2,6 +2,7 @@
 // selection, greeting and monitor load of each ticked chip, the restart waits, the old module's rate
 // scan, every way out's boxes, the traces and the rates the line saw.
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "controlwnd/trace_capture.h"
+#include "ctrl_zol/command_frame.h"
 #include "ctrl_zol/czol_net.h"
 #include "ctrl_zol/port/clock.h"
 #include "ctrl_zol/port/serial_port.h"
@@ -44,6 +46,7 @@ const char* const kReboot = "Warning: Reboot RUV8001!!";
 std::mutex g_mutex;
 zolemu::SerialModule* g_board = nullptr;
 std::function<void(int)> g_onRate; // on the console's thread
+int g_lineFd = -1;                 // the console's end of the line, on the console's thread
 
 // The module takes every byte written so far, and answers it.
 void DeliverToBoard() {
@@ -55,9 +58,19 @@ void DeliverToBoard() {
     if (board) board->DeliverPending();
 }
 
+// A pause of the console: the module answers what came, and its answer is given time to cross the
+// pseudo-terminal (at once when it does, at most 50 ms when nothing comes).
+void LetTheBoardAnswer() {
+    DeliverToBoard();
+    if (g_lineFd < 0) return;
+    pollfd p{g_lineFd, POLLIN, 0};
+    poll(&p, 1, 50);
+}
+
 // A rate change: the module first takes what came at the old rate (given a moment to cross the
 // pseudo-terminal).
-void OnRate(int, int baud) {
+void OnRate(int fd, int baud) {
+    g_lineFd = fd;
     std::this_thread::sleep_for(std::chrono::milliseconds(3));
     DeliverToBoard();
     if (g_onRate) g_onRate(baud);
@@ -116,6 +129,7 @@ class Ruv8668Load : public UploadTest {
         SetBeepHook(nullptr);
         ctrl_zol::port::SetRateHook(nullptr);
         g_onRate = nullptr;
+        g_lineFd = -1;
         {
             std::lock_guard lock(g_mutex);
             g_board = nullptr;
@@ -148,7 +162,7 @@ class Ruv8668Load : public UploadTest {
             g_onRate = [&](int) {
                 // From the scan on, each pause (the probe's 80 ms among them) lets the module answer
                 // first, however busy the machine.
-                if (++opens == 2) slow.emplace([](int) { DeliverToBoard(); });
+                if (++opens == 2) slow.emplace([](int) { LetTheBoardAnswer(); });
             };
         FakeClock clock;
         sleeps.clear();
@@ -481,6 +495,23 @@ TEST_F(Ruv8668Load, AnOldModuleIsFoundOnTheFourthRate) {
     EXPECT_EQ(Traced("Upload_8668 len=").size(), Blocks(image));
     EXPECT_EQ(Traced("Old RUV8001U-x Module").size(), 1u);
     EXPECT_EQ(beeps, (std::vector<DWORD>{800050}));
+}
+
+// The wake run counts when the probe comes in the same read as its last bytes: the old module then
+// answers the probe at its own rate.
+TEST(Ruv8668Fake, TheWakeRunCountsWithTheBytesAfterItInOneRead) {
+    Ruv8668Options o;
+    o.newModule = false;
+    o.rate = 9600;
+    o.wakeRun = true;
+    Ruv8668Module module(o);
+    const uint8_t address = ctrl_zol::FrameAddress(o.id, ctrl_zol::kGroupProbe);
+    const Bytes probe = {0x55, 0xAA, address, uint8_t(~address), 0x00, 0xFF, 0x00};
+    Bytes woken(18, 0xFF);
+    woken.insert(woken.end(), probe.begin(), probe.end());
+    EXPECT_TRUE(module.OnBytes(woken.data(), woken.size(), 38400, 8).empty());
+    EXPECT_FALSE(module.OnBytes(probe.data(), probe.size(), 9600, 8).empty());
+    EXPECT_EQ(module.Events(), (std::vector<std::string>{"probe at 9600"}));
 }
 
 // One that answers at no rate still gets Debugon at 115200 after all six (14400 too), and the job
