@@ -111,7 +111,8 @@ class RomLoaderBurn : public UploadTest {
     // Runs `member` with the CB settings at 115200 baud and Delay index `delay`; the library's polls
     // on the test clock (2 ms each), the console's pauses on a fake clock.
     BOOL Run(const std::function<BOOL(D_UpdataBIOS&)>& member, int delay = 0) {
-        const ctrl_zol::port::RecordSleepsOnThisThread polls(2);
+        // 5 ms of real time per poll: a busy machine's module still answers within a read's polls.
+        const ctrl_zol::port::RecordSleepsOnThisThread polls(5);
         BOOL result = Member(0, [&](D_UpdataBIOS& d) {
             d.m_BaudRate = 1;
             d.m_CBCom.SetCurSel(kCom - 1);
@@ -370,6 +371,7 @@ TEST_F(RomLoaderBurn, C20CErasesWhatTheUserAgreesToThenBurns) {
             presets += e[0] == 'A' || e[0] == 'B';
         EXPECT_EQ(presets, c.erased);
         if (c.erased == 16) {
+            ASSERT_GE(erased.size(), 16u);
             std::vector<std::string> expected;
             for (char ch : std::string("0123456789ABCDE"))
                 expected.push_back(std::string("A") + ch);
