@@ -107,11 +107,6 @@ class McuIspLoad : public UploadTest {
     std::string HexFile(const std::string& text) {
         return FileOf("KV-RUV8001U-MCU.hex", Bytes(text.begin(), text.end()));
     }
-    // The job let go of the line: it opens again, exclusively.
-    static bool PortFree() {
-        ctrl_zol::port::SerialPort port;
-        return port.OpenCom(kCom);
-    }
     static std::vector<std::string> Texts(const guikit::DialogAnswers& boxes) {
         std::vector<std::string> out;
         for (const auto& a : boxes.Asked())

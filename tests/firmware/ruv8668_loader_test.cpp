@@ -202,10 +202,8 @@ class Ruv8668Load : public UploadTest {
         for (const auto& a : boxes.Asked())
             shown.push_back(a.caption + ": " + a.text);
         traces = const_cast<TraceCapture&>(trace).Lines();
-        // Every way out leaves the port closed: it opens again.
-        CZOL_Net again;
-        EXPECT_TRUE(again.OpenCOM_IPConverter(kCom, 57600)) << "the port was left open";
-        again.CloseCOM();
+        // Every way out leaves the port closed.
+        EXPECT_TRUE(PortFree()) << "the port was left open";
         return ok;
     }
     std::vector<std::string> Traced(const std::string& begins) const {

@@ -18,6 +18,7 @@
 #include "common/serial_line.h"
 #include "ctrl_zol/host_hooks.h"
 #include "ctrl_zol/port/clock.h"
+#include "ctrl_zol/port/serial_port.h"
 #include "platform/console_hooks.h"
 #include "startup/progress_window.h"
 #include "update_bios_fixture.h"
@@ -74,6 +75,11 @@ class UploadTest : public UpdateBIOSTest {
   protected:
     static constexpr int kId = 2;
     static constexpr int kCom = 3;
+    // The job let go of the serial line: it opens again, exclusively.
+    static bool PortFree() {
+        ctrl_zol::port::SerialPort port;
+        return port.OpenCom(kCom);
+    }
     static constexpr const char* kVersion = "N5.00.01 01/15/2012 "; // 0x20120115
 
     // What a connect or a detection leaves in the scratch link object, put back for the suites after.
