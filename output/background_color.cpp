@@ -93,9 +93,7 @@ void D_BackgroundColor::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
         if (!hwnd || hwnd != c.bar.GetSafeHwnd()) continue;
         int lower = 0, upper = 0;
         c.bar.GetScrollRange(&lower, &upper);
-        int p = c.value;
-        if (code != SB_TOP && code != SB_BOTTOM)
-            p = ScrollPosition(code, static_cast<int>(pos), c.value, 1, 4, lower, upper);
+        int p = ScrollPosition(code, static_cast<int>(pos), c.value, 1, 4, lower, upper);
         c.bar.SetScrollPos(p);
         if (p == c.value) return;
         c.value = static_cast<WORD>(p);

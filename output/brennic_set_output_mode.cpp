@@ -161,9 +161,7 @@ void D_BrennicSetOutputMode::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
     SetCursor(LoadAppCursor(kBusyCursor));
     int lower = 0, upper = 0;
     m_DelayBar.GetScrollRange(&lower, &upper);
-    int p = m_DelayLine;
-    if (code != SB_TOP && code != SB_BOTTOM)
-        p = ScrollPosition(code, static_cast<int>(pos), m_DelayLine, 1, 4, lower, upper);
+    int p = ScrollPosition(code, static_cast<int>(pos), m_DelayLine, 1, 4, lower, upper);
     m_DelayBar.SetScrollPos(p);
     if (p == m_DelayLine) return;
     m_Text = CFormat("%d", p);

@@ -200,9 +200,7 @@ void D_SetBorder::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
     int lower = 0, upper = 0;
     m_Width.GetScrollRange(&lower, &upper);
     const int line = EvenSteps(m.I_Style) ? 2 : 1;
-    int p = m_nWidth;
-    if (code != SB_TOP && code != SB_BOTTOM)
-        p = ScrollPosition(code, static_cast<int>(pos), m_nWidth, line, 2, lower, upper);
+    int p = ScrollPosition(code, static_cast<int>(pos), m_nWidth, line, 2, lower, upper);
     if (EvenSteps(m.I_Style)) p &= ~1;
     m_Width.SetScrollPos(p);
     if (p == m_nWidth) return;

@@ -57,9 +57,7 @@ void D_SetOutputMode::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
     int lower = 0, upper = 0;
     b.GetScrollRange(&lower, &upper);
     const int current = b.GetScrollPos();
-    int p = current;
-    if (code != SB_TOP && code != SB_BOTTOM)
-        p = ScrollPosition(code, static_cast<int>(static_cast<short>(pos)), current, isX ? 2 : 1, 4, lower,
+    int p = ScrollPosition(code, static_cast<int>(static_cast<short>(pos)), current, isX ? 2 : 1, 4, lower,
                            upper);
     m_OffsetChanged = 1;
     const signed char* own = ActiveStartPair(Module(), m_Mode);

@@ -82,9 +82,7 @@ void D_SetSafeArea::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
     if (!first && !(hwnd && hwnd == m_L2Bar.GetSafeHwnd())) return;
     CScrollBar& b = first ? m_L1Bar : m_L2Bar;
     int& current = first ? m_nL1 : m_nL2;
-    int p = current;
-    if (code != SB_TOP && code != SB_BOTTOM)
-        p = ScrollPosition(code, static_cast<int>(pos), current, 1, 2, 0, 100);
+    int p = ScrollPosition(code, static_cast<int>(pos), current, 1, 2, 0, 100);
     b.SetScrollPos(p);
     if (p == current) return;
     current = p;

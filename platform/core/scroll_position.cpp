@@ -4,7 +4,7 @@
 
 namespace {
 // The scroll codes of WM_HSCROLL / WM_VSCROLL.
-enum : unsigned { kLineUp, kLineDown, kPageUp, kPageDown, kThumbPosition, kThumbTrack, kTop, kBottom };
+enum : unsigned { kLineUp, kLineDown, kPageUp, kPageDown, kThumbPosition, kThumbTrack };
 } // namespace
 
 int ScrollPosition(unsigned code, int thumb, int current, int line, int page, int lower, int upper) {
@@ -25,12 +25,6 @@ int ScrollPosition(unsigned code, int thumb, int current, int line, int page, in
     case kThumbPosition:
     case kThumbTrack:
         p = thumb;
-        break;
-    case kTop:
-        p = lower;
-        break;
-    case kBottom:
-        p = upper;
         break;
     default:
         break;

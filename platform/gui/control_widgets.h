@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 #include "platform/controls.h"
@@ -121,9 +122,9 @@ template <class Base> class ScrollNotifying : public Base {
         case QAbstractSlider::SliderPageStepSub:
             return Send(SB_PAGEUP);
         case QAbstractSlider::SliderToMinimum:
-            return Send(SB_TOP);
+            return SendEdge(SB_TOP);
         case QAbstractSlider::SliderToMaximum:
-            return Send(SB_BOTTOM);
+            return SendEdge(SB_BOTTOM);
         case QAbstractSlider::SliderMove:
             return Send(SB_THUMBTRACK);
         default:
@@ -133,6 +134,12 @@ template <class Base> class ScrollNotifying : public Base {
     void Send(UINT code) {
         m_pending = true;
         if (notify) notify(code);
+    }
+    // A scroll bar stays where its owner put it, as on Windows: an edge is only asked for, and the
+    // owner's handler sets the position it takes. A trackbar moves itself, then tells.
+    void SendEdge(UINT code) {
+        if constexpr (std::is_same_v<Base, QScrollBar>) this->setSliderPosition(this->value());
+        Send(code);
     }
     void End() {
         if (!m_pending) return;

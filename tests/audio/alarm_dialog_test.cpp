@@ -1,6 +1,7 @@
 // The alarm dialog over emulated modules on loopback: opening states by family and firmware, the
 // detector interlock, the texts of the bars, the module switch bit, the palettes, and OK's records and
 // frames in image and group mode.
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -249,7 +250,8 @@ TEST_F(AlarmDialog, DetectorInterlock) {
     });
 }
 
-// 100 steps show "23.00", a threshold of 70 "0.70"; type 17 bars start at 0, others at 1.
+// 100 steps show "23.00", a threshold of 70 "0.70"; type 17 bars start at 0, others at 1. The bar's
+// edges (Home, End: SB_TOP, SB_BOTTOM) keep the time.
 TEST_F(AlarmDialog, BarTextsAndRanges) {
     for (int type : {15, 17}) {
         tmodule& m = Module(type, 0x20120101);
@@ -267,6 +269,14 @@ TEST_F(AlarmDialog, BarTextsAndRanges) {
             EXPECT_EQ(upper, 100);
             if (type == 15) {
                 EXPECT_EQ(d.GetDlgItem(1557)->GetWindowText(), "0.70");
+            }
+            auto* bar = static_cast<QScrollBar*>(d.GetDlgItem(1653)->GetWidget());
+            const int before = bar->value();
+            for (auto edge : {QAbstractSlider::SliderToMinimum, QAbstractSlider::SliderToMaximum}) {
+                bar->triggerAction(edge);
+                guikit::ProcessEvents();
+                EXPECT_EQ(bar->value(), before);
+                EXPECT_EQ(d.GetDlgItem(1553)->GetWindowText(), "23.00");
             }
             guikit::Click(&d, IDCANCEL);
         });

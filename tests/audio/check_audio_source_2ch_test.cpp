@@ -116,6 +116,30 @@ TEST_F(TwoChannel, PayloadOfTheMonitoredProcess) {
     EXPECT_EQ(payload, (std::vector<uint8_t>{2, 1, 0x08, 0x85, 0, 0, 9, 0, 0, 0, 0x0A, 0}));
 }
 
+// The bars' edges (Home, End) keep each value: nothing is written or sent.
+TEST_F(TwoChannel, EdgeCodesKeepEachBar) {
+    tmodule& m = Halvard2H2U(0x20110615, 0x01);
+    G_ProductMode = 2;
+    m.B_AudioVolume = 0x83;
+    m.B_ExtOutput[3] = 0x10;
+    const tmodule before = m;
+    H d(nullptr, kLink, 0, 0);
+    Run(d, [&](H& s) {
+        for (int id : {int(H::IDC_DELAY_BAR), int(H::IDC_VOLUME_BAR), int(H::IDC_FADE_BAR)}) {
+            QScrollBar* bar = Bar(s, id);
+            const int at = bar->value();
+            for (auto edge : {QAbstractSlider::SliderToMinimum, QAbstractSlider::SliderToMaximum}) {
+                Scroll(s, id, edge);
+                EXPECT_EQ(bar->value(), at) << id;
+            }
+        }
+        EXPECT_EQ(m.B_AudioVolume, 0x83);
+        EXPECT_EQ(m.B_ExtOutput[3], 0x10);
+        guikit::Click(&s, IDCANCEL);
+    });
+    EXPECT_EQ(std::memcmp(m.B_ExtOutput, before.B_ExtOutput, 24), 0);
+}
+
 // Update then Cancel in product mode 2: two monitor commands each followed by the setting block, and
 // the record as it was opened (the fade-in too).
 TEST_F(TwoChannel, UpdateThenCancelPutsTheModuleBack) {

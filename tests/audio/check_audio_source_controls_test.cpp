@@ -75,7 +75,8 @@ TEST_F(Controls, MeterPairOnTheAESSourceEmptiesTheChannels) {
 }
 
 // The family-15 delay bar steps by 5 a page, shows the family-15 text and writes words 0 and 1
-// big-endian with the others cleared; at its end a further step changes nothing.
+// big-endian with the others cleared; its edges (Home, End) keep the position; at its end a further
+// step changes nothing.
 TEST_F(Controls, Family15DelayBarWritesBothWordsBigEndian) {
     tmodule& m = Family15On();
     m.B_AudioDelay[5] = 7;
@@ -85,7 +86,14 @@ TEST_F(Controls, Family15DelayBarWritesBothWordsBigEndian) {
         EXPECT_EQ(Text(s, D::IDC_DELAY_TEXT), "0.106");
         const BYTE expected[16] = {0, 5, 0, 5};
         EXPECT_EQ(std::string(s.m_Delay, s.m_Delay + 16), std::string(expected, expected + 16));
-        Scroll(s, D::IDC_DELAY_BAR, Action::SliderToMaximum);
+        for (Action edge : {Action::SliderToMaximum, Action::SliderToMinimum}) {
+            Scroll(s, D::IDC_DELAY_BAR, edge);
+            EXPECT_EQ(Bar(s, D::IDC_DELAY_BAR)->value(), 5);
+            EXPECT_EQ(Text(s, D::IDC_DELAY_TEXT), "0.106");
+            EXPECT_EQ(std::string(s.m_Delay, s.m_Delay + 16), std::string(expected, expected + 16));
+        }
+        Bar(s, D::IDC_DELAY_BAR)->setSliderPosition(Bar(s, D::IDC_DELAY_BAR)->maximum());
+        guikit::ProcessEvents();
         EXPECT_EQ(Text(s, D::IDC_DELAY_TEXT), "340.997");
         s.m_Delay[15] = 1;
         Scroll(s, D::IDC_DELAY_BAR, Action::SliderPageStepAdd);

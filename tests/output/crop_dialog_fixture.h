@@ -252,6 +252,28 @@ class OutputDialogs : public ::testing::Test {
         if (release) QTest::keyRelease(w, key);
     }
     static void Type(CDialog& d, int id, const std::string& text) { guikit::TypeText(&d, id, text); }
+    // Home and End on each enabled bar (SB_TOP and SB_BOTTOM, as the bar's "Left edge" and "Right edge"
+    // send them): the position stays and `device` receives nothing.
+    static void ExpectEdgesKeepThePosition(CDialog& d, const std::vector<int>& bars,
+                                           zolemu::Emulator& device) {
+        for (int id : bars)
+            for (Qt::Key key : {Qt::Key_Home, Qt::Key_End}) {
+                SCOPED_TRACE("bar " + std::to_string(id) + (key == Qt::Key_Home ? " Home" : " End"));
+                QScrollBar* bar = ScrollBarOf(d, id);
+                ASSERT_TRUE(bar->isEnabled());
+                const int before = bar->value();
+                ASSERT_GT(before, bar->minimum()) << "a position between the ends shows the edge's move";
+                ASSERT_LT(before, bar->maximum());
+                device.ClearRecords();
+                Key(d, id, key, true, true);
+                guikit::ProcessEvents(30);
+                EXPECT_EQ(bar->value(), before);
+                size_t sent = 0;
+                for (const auto& f : device.Frames())
+                    sent += f.valid && !f.rawData;
+                EXPECT_EQ(sent, 0u);
+            }
+    }
 
     static inline emulated_link::Link link;
     zolemu::StatusAnswers status;

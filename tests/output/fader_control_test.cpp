@@ -117,6 +117,16 @@ TEST_F(FaderControl, SpeedsAndLevelGoOutAtOnce) {
     });
 }
 
+// Home and End on the level bar keep the fade level and send nothing.
+TEST_F(FaderControl, EdgeCodesKeepTheLevel) {
+    Fader(9, 3, 7, true, 0);
+    Open([&](D& d) {
+        ExpectEdgesKeepThePosition(d, {D::IDC_LEVEL_BAR}, *link.emu);
+        EXPECT_EQ(d.GetDlgItemText(D::IDC_LEVEL_TEXT), "7");
+        guikit::Click(&d, IDCANCEL);
+    });
+}
+
 // A stored speed of 12 opens at 5 and stays 5, Cancel too; Cancel after 4 -> 9 sends 4 and leaves
 // the level that was moved on the module.
 TEST_F(FaderControl, OutOfRangeSpeedAndCancel) {

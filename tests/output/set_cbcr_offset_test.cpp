@@ -101,6 +101,17 @@ TEST_P(SetCbCrOffset, ItemsGoLiveForTheChosenWindowAndOkStoresThem) {
     EXPECT_EQ(Sent(), std::vector<Bytes>{ToFlash()});
 }
 
+// Home and End on each item's bar keep its offset and send nothing (the right end would be a factory
+// offset of 255 sent to the window).
+TEST_P(SetCbCrOffset, EdgeCodesKeepEachOffset) {
+    Open([&](D& d) {
+        ExpectEdgesKeepThePosition(d, std::vector<int>(std::begin(D::kBars), std::end(D::kBars)), Device());
+        for (int k = 0; k < D::kItems; ++k)
+            EXPECT_EQ(d.GetDlgItemText(D::kTexts[k]), "100") << k;
+        guikit::Click(&d, IDCANCEL);
+    });
+}
+
 // Family 13 gets nothing, live or on OK; Cancel sends nothing more.
 TEST_P(SetCbCrOffset, OtherFamiliesGetNothingAndCancelSendsNothing) {
     SetStyle(13);

@@ -132,6 +132,17 @@ TEST_F(Underscan, ThumbArrowsAndPages) {
     });
 }
 
+// The bars' edges (Home, End, "Left edge", "Right edge") keep each value and send nothing.
+TEST_F(Underscan, EdgeCodesKeepThePosition) {
+    WithUnderscan({15, 0}, 2, {-6, -4, 2, -2, 1});
+    Open([&](D& d) {
+        ExpectEdgesKeepThePosition(d, {D::IDC_LEFT_BAR, D::IDC_TOP_BAR, D::IDC_WIDTH_BAR, D::IDC_HEIGHT_BAR},
+                                   *link.emu);
+        EXPECT_EQ(Positions(d), (std::vector<int>{-6, -4, 2, -2}));
+        guikit::Click(&d, IDCANCEL);
+    });
+}
+
 // ID 2, image 0, left -8, top 4, width -6, height -2, switch on.
 TEST_F(Underscan, NewerBoardsSendEachStepAsTheUnderscanCommand) {
     WithUnderscan({15, 0}, 2, {-6, -6, 4, -2, 1}, 2);

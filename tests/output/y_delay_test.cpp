@@ -98,6 +98,16 @@ TEST_F(YDelay, ListsTheImagesGroupsAndSendsEachChange) {
     EXPECT_TRUE(DelayFrames().empty()) << "OK sends nothing more";
 }
 
+// Home and End on the bar keep the delay and send nothing.
+TEST_F(YDelay, EdgeCodesKeepThePosition) {
+    WithSignals({1, 64, 4, 0});
+    Open([&](D& d) {
+        ExpectEdgesKeepThePosition(d, {D::IDC_BAR}, *link.emu);
+        EXPECT_EQ(d.GetDlgItemText(D::IDC_VALUE), "10");
+        guikit::Click(&d, IDCANCEL);
+    });
+}
+
 // 48 and 129 are 1035i without a group; an image beyond the output's count shows "Null".
 TEST_F(YDelay, SignalsWithoutAGroupAndUnreportedImages) {
     WithSignals({48, 129, 2, 8}, 3);

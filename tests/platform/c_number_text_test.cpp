@@ -106,13 +106,14 @@ TEST(CNumberText, LeadingDigitsAsAtoiAndAtof) {
         EXPECT_EQ(CTextDouble(t), 0.0) << t;
 }
 
-// Codes 0-8 of WM_HSCROLL: line 16, page 32 on 0 .. 128 from 48, thumb at 70.
-TEST(ScrollPosition, StepsThumbAndEndsClampedToTheRange) {
+// Codes 0-8 of WM_HSCROLL: line 16, page 32 on 0 .. 128 from 48, thumb at 70. The edges (6, 7: the
+// bar's "Left edge" and "Right edge", Home and End) keep the position, as SB_ENDSCROLL does.
+TEST(ScrollPosition, StepsAndThumbClampedToTheRangeAndEveryOtherCodeKeeps) {
     const struct {
         unsigned code;
         int current, want;
-    } cases[] = {{0, 48, 32}, {1, 48, 64},  {2, 48, 16}, {3, 48, 80}, {4, 48, 70},   {5, 48, 70},
-                 {6, 48, 0},  {7, 48, 128}, {8, 48, 48}, {0, 10, 0},  {3, 120, 128}, {1, 128, 128}};
+    } cases[] = {{0, 48, 32}, {1, 48, 64}, {2, 48, 16}, {3, 48, 80}, {4, 48, 70},   {5, 48, 70},
+                 {6, 48, 48}, {7, 48, 48}, {8, 48, 48}, {0, 10, 0},  {3, 120, 128}, {1, 128, 128}};
     for (const auto& c : cases)
         EXPECT_EQ(ScrollPosition(c.code, 70, c.current, 16, 32, 0, 128), c.want)
             << c.code << " " << c.current;

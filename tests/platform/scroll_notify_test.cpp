@@ -7,6 +7,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,9 +68,13 @@ struct Scrolls : CDialog {
                             : reinterpret_cast<CSliderCtrl*>(bar)->GetPos();
         notes.push_back({message, code, pos});
     }
-    void OnHScroll(UINT code, UINT, CScrollBar* bar) { Record(WM_HSCROLL, code, bar); }
+    void OnHScroll(UINT code, UINT, CScrollBar* bar) {
+        Record(WM_HSCROLL, code, bar);
+        if (then) then(code, bar);
+    }
     void OnVScroll(UINT code, UINT, CScrollBar* bar) { Record(WM_VSCROLL, code, bar); }
     std::vector<Note> notes;
+    std::function<void(UINT code, CScrollBar* bar)> then; // the handler's own work after the note
 };
 
 void LoadOnce() {
@@ -177,6 +182,31 @@ TEST(ScrollNotify, ScrollBarArrowAndThumb) {
         EXPECT_EQ(codes[codes.size() - 2], SB_THUMBPOSITION);
         EXPECT_EQ(codes.back(), SB_ENDSCROLL);
         EXPECT_GT(d.notes.back().pos, 51);
+        guikit::Click(&d, IDOK);
+    });
+}
+
+// Home and End on a scroll bar ask for its edges: the bar stays where it is unless the handler sets
+// a position, as a Windows scroll bar does; the handler reads the position it had.
+TEST(ScrollNotify, ScrollBarEdgesMoveOnlyWhereTheHandlerPutsThem) {
+    LoadOnce();
+    Scrolls d;
+    guikit::RunModal(d, [&](CDialog&) {
+        auto* bar = static_cast<QScrollBar*>(d.GetDlgItem(kBar)->GetWidget());
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_Home);
+        EXPECT_EQ(d.notes, (std::vector<Note>{{WM_HSCROLL, SB_TOP, 50}, {WM_HSCROLL, SB_ENDSCROLL, 50}}));
+        EXPECT_EQ(bar->value(), 50);
+        d.notes.clear();
+        QTest::keyClick(bar, Qt::Key_End);
+        EXPECT_EQ(Codes(d.notes), (std::vector<UINT>{SB_BOTTOM, SB_ENDSCROLL}));
+        EXPECT_EQ(bar->value(), 50);
+        EXPECT_EQ(d.Control<CScrollBar>(kBar)->GetScrollPos(), 50);
+        d.then = [](UINT code, CScrollBar* b) {
+            if (code == SB_BOTTOM) b->SetScrollPos(70);
+        };
+        QTest::keyClick(bar, Qt::Key_End);
+        EXPECT_EQ(bar->value(), 70) << "the handler's position";
         guikit::Click(&d, IDOK);
     });
 }
