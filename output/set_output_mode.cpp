@@ -113,6 +113,7 @@ bool D_SetOutputMode::LookUp(int listClass, int rate, int mode) {
                      [&](const OutputModeEntry& e) { return e.mode == mode; }))
         return false;
     m_Mode = mode;
+    m_ModeChosen = true;
     m_Refresh = rate;
     Fill(listClass, rate, false);
     const auto at = std::find(m_EntryModes.begin(), m_EntryModes.end(), mode);
@@ -129,6 +130,7 @@ BOOL D_SetOutputMode::OnInitDialog() {
     m_ListClass = 0;
     m_OffsetChanged = 0;
     m_OffsetsOffered = false;
+    m_ModeChosen = false;
     m_OldBoard = OldBoardType(m.I_Style);
     // The current output's mode throughout (old boards and class 1 too).
     const int mode = m.B_OutputMode[sid];
@@ -228,6 +230,7 @@ void D_SetOutputMode::OnRateChanged(UINT id) {
         if (select < static_cast<int>(m_EntryModes.size())) {
             m_ModeList.SetCurSel(select);
             m_Mode = m_EntryModes[static_cast<size_t>(select)];
+            m_ModeChosen = true;
         }
     }
     RefreshActiveStart();
@@ -237,5 +240,6 @@ void D_SetOutputMode::OnSelchangeMode() {
     const int at = m_ModeList.GetCurSel();
     if (at < 0 || at >= static_cast<int>(m_EntryModes.size())) return;
     m_Mode = m_EntryModes[static_cast<size_t>(at)];
+    m_ModeChosen = true;
     RefreshActiveStart();
 }

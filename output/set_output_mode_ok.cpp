@@ -248,6 +248,13 @@ void D_SetOutputMode::LogNewMode() const {
 }
 
 void D_SetOutputMode::OnOK() {
+    // Opened on a mode no list knows and no entry picked: no mode to write, and the opener applies
+    // none; offsets moved meanwhile stay as the module has them.
+    if (!m_ModeChosen) {
+        if (G_pControlWnd && G_pControlWnd->m_pOption) G_pControlWnd->m_pOption->m_OutputModeUnchanged = 1;
+        EndDialog(IDCANCEL);
+        return;
+    }
     if (RefusedByTeqLabels() || RefusedByGroup() || RefusedByBIOSDate()) return;
     // Only a written mode tells the panel's preset loads whether it changes.
     if (G_pControlWnd && G_pControlWnd->m_pOption)

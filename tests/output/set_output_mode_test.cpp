@@ -108,7 +108,7 @@ class SetOutputModeDialog : public OutputDialogs {
     }
 };
 
-// ---- opening: class, rate, lists, selection; OK keeps what opening found
+// ---- opening: class, rate, lists, selection; OK keeps what opening found, and a mode no list knows
 
 struct OpenCase {
     const char* name;
@@ -128,7 +128,7 @@ TEST_P(Opening, ClassRateListAndSelection) {
     const OpenCase c = GetParam();
     G_ProductMode = c.productMode;
     tmodule& m = Mod({c.type, c.subType, c.fw}, c.mode, c.generation);
-    Open([&](D& d) {
+    const INT_PTR result = Open([&](D& d) {
         EXPECT_EQ(d.m_ListClass, c.listClass);
         EXPECT_EQ(Rate(d), c.rate);
         EXPECT_EQ(Texts(d).size(), c.entries);
@@ -139,6 +139,8 @@ TEST_P(Opening, ClassRateListAndSelection) {
         guikit::Click(&d, IDOK);
     });
     EXPECT_EQ(m.B_OutputMode[0], c.afterOK);
+    // A mode no list knows, nothing picked: OK writes nothing and leaves the opener nothing to apply.
+    EXPECT_EQ(result, c.entries == 0 ? IDCANCEL : IDOK);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -147,11 +149,11 @@ INSTANTIATE_TEST_SUITE_P(
         OpenCase{"Type17", 17, 0, 3, 0x20120101, 0, 1, 3, 1, 12, "1280x1024", true, true, false, 1},
         OpenCase{"Type17ProductMode2Shows640x480", 17, 0, 3, 0x20120101, 2, 62, 3, 1, 13, "640x480", true,
                  true, true, 62},
-        OpenCase{"Type18ListsOf8Lack1080p", 18, 0, 3, 0x20120101, 0, 19, 2, 0, 0, "", true, true, false, 0},
+        OpenCase{"Type18ListsOf8Lack1080p", 18, 0, 3, 0x20120101, 0, 19, 2, 0, 0, "", true, true, false, 19},
         OpenCase{"Type18SubType0x80ListsOf12", 18, 0x80, 3, 0x20120101, 0, 19, 2, 1, 12, "1920x1080 (1080p)",
                  true, true, false, 19},
         OpenCase{"Type20At75Hz", 20, 0, 3, 0x20120101, 0, 40, 2, 2, 10, "800x600", true, true, false, 40},
-        OpenCase{"Type19HasNo75Hz", 19, 0, 3, 0x20120101, 0, 40, 2, 0, 0, "", true, false, false, 0},
+        OpenCase{"Type19HasNo75Hz", 19, 0, 3, 0x20120101, 0, 40, 2, 0, 0, "", true, false, false, 40},
         OpenCase{"Family13BeforeJuly2005Class1", 13, 0, 2, 0x20050701, 0, 1, 1, 1, 8, "1280x1024", false,
                  false, false, 1},
         OpenCase{"Family15Generation1KeepsClass0", 15, 0, 1, 0x20050701, 0, 24, 0, 0, 11, "1024x768", true,
@@ -167,9 +169,9 @@ INSTANTIATE_TEST_SUITE_P(
         OpenCase{"Mode64RecognisedNotShown", 17, 0, 3, 0x20120101, 0, 64, 3, 0, 12, "", true, true, false,
                  64},
         OpenCase{"PresetIndexOutsideTheTables", 17, 0, 3, 0x20120101, 0, 1000, 3, 0, 0, "", true, true, false,
-                 0},
+                 1000},
         OpenCase{"OldBoardAt85Hz", 9, 0, 1, 0x20050101, 0, 5, 0, 3, 2, "1024x768", false, true, true, 5},
-        OpenCase{"OldBoardUnknownModeAt60Hz", 9, 0, 1, 0x20060101, 0, 33, 0, 1, 0, "", true, true, true, 0}),
+        OpenCase{"OldBoardUnknownModeAt60Hz", 9, 0, 1, 0x20060101, 0, 33, 0, 1, 0, "", true, true, true, 33}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(SetOutputModeDialog, Family13And15AndTypes18To20TraceTheirClass) {

@@ -44,6 +44,8 @@ class D_SetOutputMode : public CDialog {
     void OnAllDefault();
 
     int m_Mode = 0;
+    // m_Mode is a mode a list knows or the operator picked: OK writes only such a mode.
+    bool m_ModeChosen = false;
     int m_OrigMode = 0;
     int m_OpenMode = 0;
     int m_Refresh = 0;
