@@ -147,7 +147,13 @@ bool D_SettingCropSize::ApplyCrop(bool ok) {
         }
     }
     if (!ok && (im.I_AspectMode & kLockAspectBit)) {
-        m_dBottom = Trunc((m_dRight - m_dLeft) * 100 / W * H * 0.01 + 0.5);
+        // The height follows the width, below T; one that would leave the source moves T up.
+        const double height = Trunc((m_dRight - m_dLeft) * 100 / W * H * 0.01 + 0.5);
+        if (m_dTop + height > H) {
+            m_dTop = std::max(0.0, H - height);
+            ShowValue(kTop);
+        }
+        m_dBottom = m_dTop + height;
         ShowValue(kBottom);
     }
     im.I_CropSourceLeftRate = m_dLeft / W;

@@ -132,6 +132,30 @@ TEST_F(CropSize, HalfSizeWindowHasItsMinimumAndStep) {
     });
 }
 
+// Locked at 16:9, a crop that starts below the top: after Update the height follows the width from T
+// (480 wide: 270 high from 540), and a height that would leave the source moves T up so B is its
+// bottom.
+TEST_F(CropSize, LockedAspectKeepsTheHeightBelowTopInsideTheSource) {
+    timage& im = WholeOutputImage({17, 0});
+    Crop(im, 0, 0.5, 0.25, 1.0);
+    im.I_AspectMode = 0x80;
+    im.I_AspectX = 16;
+    im.I_AspectY = 9;
+    Open([&](D& d) {
+        EXPECT_EQ(Positions(d), (std::vector<int>{0, 540, 480, 1080}));
+        link.emu->ClearRecords();
+        guikit::Click(&d, D::IDC_UPDATE);
+        EXPECT_EQ(Positions(d), (std::vector<int>{0, 540, 480, 810}));
+        EXPECT_EQ(CropFrames(), (std::vector<Bytes>{CropFrame(0, 540, 480, 270, 1)}));
+        Type(d, D::IDC_EDIT_R, "100");
+        link.emu->ClearRecords();
+        guikit::Click(&d, D::IDC_UPDATE);
+        EXPECT_EQ(Positions(d), (std::vector<int>{0, 0, 1920, 1080}));
+        EXPECT_EQ(CropFrames(), (std::vector<Bytes>{CropFrame(0, 0, 1920, 1080, 1)}));
+        guikit::Click(&d, IDCANCEL);
+    });
+}
+
 // The first notification only tracks; the drag shows the value without sending; the release sends one
 // crop and moves the window.
 TEST_F(CropSize, ReleasingTheLeftSliderSendsOneCropAndMovesTheWindow) {
