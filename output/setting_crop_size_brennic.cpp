@@ -26,9 +26,14 @@ int Trunc(double v) {
     return static_cast<int>(v);
 }
 
+// The gap between two edges; a high edge pushed past 100 stays at 100 and the low edge moves.
 void KeepGap(double& low, double& high, double gap) {
     if (low + gap > high) high = low + gap;
     if (high - gap < low) low = high - gap;
+    if (high > 100) {
+        high = 100;
+        low = std::min(low, high - gap);
+    }
 }
 
 } // namespace

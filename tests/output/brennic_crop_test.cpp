@@ -78,6 +78,24 @@ TEST_F(BrennicCrop, KeyingUpdateSendsTheBlockAndKeepsAGapOf10) {
     EXPECT_EQ(Decoded(blocks.back()), "(1, 1000, 2000, 6000, 7000, 500, 600, 7500, 8600, 63488)\n");
 }
 
+// L 95 and R 100: the gap of 10 would push R to 105; R stays at 100 and L moves to 90. T 0 and B 5:
+// B moves to 10.
+TEST_F(BrennicCrop, KeyingUpdateKeepsTheGapInsideTheFrame) {
+    Open(true, [&](D& d) {
+        Type(d, D::IDC_EDIT_L, "95");
+        Type(d, D::IDC_EDIT_R, "100");
+        Type(d, D::IDC_EDIT_T, "0");
+        Type(d, D::IDC_EDIT_B, "5");
+        link.emu->ClearRecords();
+        guikit::Click(&d, D::IDC_UPDATE);
+        EXPECT_EQ(Edits(d), (std::vector<std::string>{"90.00", "0.00", "100.00", "10.00"}));
+        const auto blocks = Blocks();
+        ASSERT_EQ(blocks.size(), 1u);
+        EXPECT_EQ(Decoded(blocks[0]), "(1, 9000, 0, 10000, 1000, 500, 600, 7500, 8600, 63488)\n");
+        guikit::Click(&d, IDCANCEL);
+    });
+}
+
 TEST_F(BrennicCrop, KeyingOKKeepsAGapOfATenthAndStoresInImage0sBlock) {
     Key().SetWord(1, 1234);
     Open(
