@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "controlwnd/control_wnd.h"
+#include "controlwnd/group_walk.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/groups/group_table.h"
 #include "moduledb/tables/globals.h"
@@ -59,20 +60,16 @@ void D_SetBorder::OnOK() {
     CDialog::OnOK();
 }
 
-// Every image of each member of the dialog output's group, on the dialog's link.
+// Every image of each member of the dialog output's group, each member on its own link (the panel
+// follows the members of the dialog's link).
 void D_SetBorder::GroupWalk() {
     const tmodule& self = Module();
     const timage& source = Image();
-    const int g = self.B_GroupIndex[m_nOutput];
-    if (g >= kMaxGroups) return;
-    const int count = std::min<int>(G_GroupHeader.memberCount[g], kMaxGroupMembers);
-    for (int k = 0; k < count; ++k) {
-        const int id = G_GroupMember[g][k].id, sid = G_GroupMember[g][k].sid;
-        if (id >= kModuleIDs || sid >= kOutputs) continue;
-        tmodule& m = G_Module[m_nLink][id];
+    ForEachGroupMember(self.B_GroupIndex[m_nOutput], [&](int link, int id, int sid) {
+        tmodule& m = G_Module[link][id];
         const int family = m.I_Style & 0x7F;
-        if (!WalkedFamily(family)) continue;
-        SelectInPanel(id, sid);
+        if (!WalkedFamily(family)) return;
+        if (link == m_nLink) SelectInPanel(id, sid);
         m.B_BorderSwitch[sid] = self.B_BorderSwitch[m_nOutput];
         const BYTE border = source.I_Border;
         const int lines = m.B_BoardClass == 3 ? 6 : 3;
@@ -80,16 +77,16 @@ void D_SetBorder::GroupWalk() {
             if (j == 4 && m.I_Style == 18) continue;
             timage& im = m.B_Image[sid][j];
             CopyBorder(source, im, m.I_Style == 17 ? static_cast<BYTE>(border & ~1) : border, lines);
-            Send(m_nLink, id, j, im, m.B_BorderSwitch[sid], sid);
-            if (W_ImageWnd* w = G_pImageWnd[m_nLink][id][sid][j]) {
+            Send(link, id, j, im, m.B_BorderSwitch[sid], sid);
+            if (W_ImageWnd* w = G_pImageWnd[link][id][sid][j]) {
                 if (family != 17 && m.I_Style != 18) w->RefreshLabelPlacement(0);
                 if (G_ProductMode == 1 || G_ProductMode == 2) w->RefreshLabelPlacement(1);
                 w->Redraw();
                 w->Invalidate(TRUE);
             }
         }
-        SelectInModuleLayout(m_nLink, id);
-    }
+        SelectInModuleLayout(link, id);
+    });
     SelectInPanel(m_nID, m_nOutput);
 }
 

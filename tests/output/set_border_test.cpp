@@ -296,6 +296,51 @@ TEST_F(SetBorder, GroupWalk) {
     EXPECT_EQ(teq.B_Image[0][0].I_Border, 0x80);
 }
 
+// A group across two links whose members have one ID (as two boards' first modules): each member's
+// border goes to its own board, none of them twice to the dialog's.
+class SetBorderTwoLinks : public SetBorder {
+  protected:
+    static constexpr int kOther = kLink + 1;
+    static void SetUpTestSuite() {
+        SetBorder::SetUpTestSuite();
+        other.Start(kOther);
+    }
+    static void TearDownTestSuite() {
+        other.Stop();
+        SetBorder::TearDownTestSuite();
+    }
+    static inline emulated_link::Link other;
+};
+
+TEST_F(SetBorderTwoLinks, GroupWalkSendsEachMemberOnItsOwnLink) {
+    tmodule& self = WithBorder({15, 0, 0x20120101}, 3, 0);
+    self.B_GroupIndex[0] = 0;
+    other.Module(1, 15);
+    tmodule& far = G_Module[kOther][1];
+    far = self;
+    for (timage& im : far.B_Image[0])
+        im.I_Border = 0x80;
+    SetGroupMember(0, 1, 0, kLink);
+    AppendGroupMember(0, 1, 0, kOther);
+    G_IsSystem_agi = 1;
+    G_LinkInUse[kLink] = G_LinkInUse[kOther] = 1;
+    Open(
+        [&](D& d) {
+            DropThumb(d, D::IDC_WIDTH_BAR, 5);
+            link.emu->ClearRecords();
+            other.emu->ClearRecords();
+            guikit::Click(&d, IDOK);
+        },
+        1);
+    EXPECT_EQ(Borders(1).size(), 4u) << "the dialog's link: its own member once";
+    size_t farBorders = 0;
+    for (const auto& f : other.emu->Frames())
+        farBorders += f.valid && !f.data.empty() && f.data[0] == kBorderCommand && f.id == 1;
+    EXPECT_EQ(farBorders, 4u);
+    EXPECT_EQ(far.B_Image[0][2].I_Border, 5);
+    G_LinkInUse[kOther] = 0;
+}
+
 // Without a group file: output 0 of each found module; none found closes unsent.
 TEST_F(SetBorder, LinkWalk) {
     WithBorder({17, 0}, 3, 0);
