@@ -94,7 +94,9 @@ void D_Underscan::Send(const int* v, bool aspects) {
 void D_Underscan::OnOK() {
     if (m_bChanged) {
         if (m_bGroup) {
-            OkForGroup();
+            // The dialog's module showed every step: where the group took none, it gets its own
+            // values back, so the module shows what its record and presets keep.
+            if (!OkForGroup()) Send(Image().I_Underscan, true);
         } else {
             timage& im = Image();
             std::copy(m_Value, m_Value + 5, im.I_Underscan);
@@ -106,7 +108,8 @@ void D_Underscan::OnOK() {
 
 // The composite-NTSC images of the group's family-15 members take the values; each member's own
 // board decides whether it takes the underscan command.
-void D_Underscan::OkForGroup() {
+bool D_Underscan::OkForGroup() {
+    bool own = false;
     ForEachGroupMember(G_CurGroup.current, [&](int link, int id, int) {
         tmodule& member = G_Module[link][id];
         if ((member.I_Style & 0x7F) != 15) return;
@@ -116,8 +119,10 @@ void D_Underscan::OkForGroup() {
             if (types[j] != kCompositeNTSC) continue;
             std::copy(m_Value, m_Value + 5, member.B_Image[0][j].I_Underscan);
             if (member.B_BoardClass >= 2) Underscan(G_ZOLNet[link], link, id, j, m_Value);
+            own = own || (link == m_nLink && id == m_nID && j == m_nImage);
         }
     });
+    return own;
 }
 
 // What scrolling showed goes back to the stored values.

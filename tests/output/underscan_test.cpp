@@ -263,5 +263,34 @@ TEST_F(Underscan, GroupOkCopiesToTheCompositeNtscImagesOfFamily15Members) {
     EXPECT_TRUE(UnderscanFrames(3).empty());
 }
 
+// Opened on a member that takes no values (family 17): the steps it showed go back at OK, so the
+// module shows the underscan its record keeps.
+TEST_F(Underscan, GroupOkGivesAModuleThatTookNothingItsOwnValuesBack) {
+    WithUnderscan({15, 0, 0x20050101}, 2, {0, 0, 0, 0, 1}, 1);
+    tmodule& other = Module({17, 0}, 3);
+    other.B_BoardClass = 2;
+    other.B_Image[0][0].I_Underscan[D::kSwitch] = 1;
+    for (int id : {1, 3})
+        SetGroupMember(0, static_cast<BYTE>(id), 0, kLink);
+    G_CurGroup.current = 0;
+    G_V.G_nID = 3;
+    AnswerSignalTypes(1, 15, {64, 64, 64, 64});
+    Open(
+        [&](D& d) {
+            ClickScrollBar(d, D::IDC_TOP_BAR, QStyle::SC_ScrollBarAddPage);
+            const auto steps = UnderscanFrames(3);
+            ASSERT_EQ(steps.size(), 1u) << "the module shows each step";
+            EXPECT_EQ(steps[0][9], 4);
+            link.emu->ClearRecords();
+            guikit::Click(&d, IDOK);
+        },
+        1);
+    EXPECT_EQ(other.B_Image[0][0].I_Underscan[2], 0);
+    const auto frames = UnderscanFrames(3);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0][9], 0) << "the stored top back";
+    EXPECT_EQ(G_Module[kLink][1].B_Image[0][0].I_Underscan[2], 4);
+}
+
 } // namespace
 } // namespace output_dialogs::underscan_tests

@@ -56,7 +56,8 @@ class D_Underscan : public CDialog {
     // to the window command (Default passes zeros).
     void Send(const int* values, bool aspects);
     void EnableOffsets(BOOL enable);
-    void OkForGroup();
+    // True when the dialog's own image was among those that took the values.
+    bool OkForGroup();
     tmodule& Module() const;
     timage& Image() const;
     int m_nLink = 0, m_nID = 0;
