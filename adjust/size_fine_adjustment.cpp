@@ -171,12 +171,8 @@ void D_SizeFineAdjustment::OnWidthPlus() {
     } else {
         r.right += m_Step;
     }
-    if (r.right >= m_MaxWidth) {
-        const int over = int(r.right) - m_MaxWidth + ax / 2;
-        r.left -= over;
-        r.right = m_MaxWidth;
-    }
-    if (r.right - r.left >= m_MaxWidth) r.left = r.right - m_MaxWidth;
+    // The maximum limits the width; the apply keeps the box inside the output.
+    if (r.right - r.left > m_MaxWidth) r.right = r.left + m_MaxWidth;
     ApplyRect(r);
 }
 

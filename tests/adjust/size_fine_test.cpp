@@ -289,17 +289,29 @@ TEST_F(SizeFine, HMinusAtTheMinimumTracesTheComparison) {
     EXPECT_EQ(Traced(trace, " 172", 1), std::vector<std::string>{" 172 - 100 < 73+0 "});
 }
 
-TEST_F(SizeFine, WPlusAtTheMaximumMovesTheBoxLeft) {
+// Family 13 without the HD board on a 1920-wide output (maximum width 816): "W+" widens by the step
+// and keeps X, right of 816 as with the right edge at 816; a box already 816 wide stays so.
+TEST_F(SizeFine, WPlusWidensUpToTheMaximumWidthAndKeepsX) {
     G_SimulationMode = 1;
     tmodule& m = Module({13});
     WideLimits(m);
-    Put(0, {400, 100, 816, 300}); // right edge at the maximum width 816
-    RunFine([&](S& d) {
-        guikit::Click(&d, kWPlus);
-        EXPECT_LE(Box(d, S::IDC_X) + Box(d, S::IDC_W), 816);
-        EXPECT_LT(Box(d, S::IDC_X), 400);
-        guikit::Click(&d, IDCANCEL);
-    });
+    const struct {
+        RECT at;
+        int x, w;
+    } cases[] = {{{1008, 100, 1312, 300}, 1008, 320},
+                 {{400, 100, 816, 300}, 400, 432},
+                 {{400, 100, 1216, 300}, 400, 816}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at.left);
+        Put(0, c.at);
+        RunFine([&](S& d) {
+            EXPECT_EQ(d.m_MaxWidth, 816);
+            guikit::Click(&d, kWPlus);
+            EXPECT_EQ(Box(d, S::IDC_X), c.x);
+            EXPECT_EQ(Box(d, S::IDC_W), c.w);
+            guikit::Click(&d, IDCANCEL);
+        });
+    }
     G_SimulationMode = 0;
 }
 
