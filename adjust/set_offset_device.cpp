@@ -31,14 +31,15 @@ bool D_SetOffset::ReadSignalText(std::string* text, int* vTotal, int* hTotal, in
     return got == 1;
 }
 
+// The reply's status: 1 taken, 0 no answer, negative refused.
 bool D_SetOffset::ReadSignalBlock() {
     return G_ZOLNet[m_Link].RUV_8000_Parameter(m_ID, m_Image, 1, kChipSignalBlock, 0, m_BlockLength,
-                                               reinterpret_cast<char*>(Block().Bytes), 0) != 0;
+                                               reinterpret_cast<char*>(Block().Bytes), 0) > 0;
 }
 
 bool D_SetOffset::WriteSignalBlock() {
     return G_ZOLNet[m_Link].RUV_8000_Parameter(m_ID, m_Image, 0, kChipSignalBlock, 0, m_BlockLength,
-                                               reinterpret_cast<char*>(Block().Bytes), 0) != 0;
+                                               reinterpret_cast<char*>(Block().Bytes), 0) > 0;
 }
 
 int D_SetOffset::ReadRegister(unsigned address) const {

@@ -310,6 +310,20 @@ TEST_F(SetOffset, ADragWritesTheBlockOncePerValueAndCancelRestoresIt) {
     EXPECT_EQ(SignalValue(G_Module[kLink][kID].B_Image[0][1].I_SignalOffset, kVStart), 30);
 }
 
+// A module that refuses the signal block's read: the dialog opens as without a signal, its values
+// disabled, and nothing of the refused reply is written back.
+TEST_F(SetOffset, ARefusedBlockReadOpensDisabled) {
+    Board(0x20120101);
+    model->RefuseRead(kID, 0xFC, 0);
+    RunOffset([&](SO& d) {
+        EXPECT_FALSE(Enabled(d, SO::kBar[SO::kRowHStart]));
+        EXPECT_FALSE(Enabled(d, SO::IDC_DEFAULT));
+        EXPECT_FALSE(Enabled(d, SO::IDC_SAVE));
+        guikit::Click(&d, IDOK);
+    });
+    EXPECT_EQ(BlockWrites(), 0u);
+}
+
 TEST_F(SetOffset, CancelWithoutAChangeWritesNothing) {
     Board(0x20120101);
     RunOffset([&](SO& d) { guikit::Click(&d, IDCANCEL); });
