@@ -118,7 +118,7 @@ BOOL D_SetOffset::OnInitDialog() {
         ShowDlgItem(int(id), SW_HIDE);
     for (int r = 0; r < kRows; ++r)
         SetDlgItemText(int(IDC_FIRST_LABEL + r), kRowLabel[r]);
-    bool probeGain = true;
+    m_ProbeGain = true;
     m_HStartMin = 8;
     if (G_ProductMode == 3) {
         SetWindowText("Signal Adjustment");
@@ -127,7 +127,7 @@ BOOL D_SetOffset::OnInitDialog() {
             G_ZOLNet[m_Link].RUV_8000_Parameter(m_ID, 0, 1, char(0xF8), 0, 3, reinterpret_cast<char*>(probe),
                                                 0);
         m_HStartMin = probe[2] == 4 || probe[2] == 5 ? 8 : 4;
-        probeGain = probe[2] == 4;
+        m_ProbeGain = probe[2] == 4;
         for (UINT id : {UINT(IDC_FILES_GROUP), UINT(IDC_SAVE), UINT(IDC_LOAD)})
             EnableDlgItem(int(id), FALSE);
     }
@@ -152,17 +152,10 @@ BOOL D_SetOffset::OnInitDialog() {
     SetRanges();
     Trace();
     ShowValues();
-    if (G_ProductMode == 3) {
-        if (!probeGain)
-            for (UINT id : {UINT(IDC_GAIN_GROUP), UINT(IDC_GAIN_BAR), UINT(IDC_GAIN_BOX), kBar[kRowHTotal],
-                            kBox[kRowHTotal], UINT(IDC_FIRST_LABEL + int(kRowHTotal))})
-                EnableDlgItem(int(id), FALSE);
-        if (!probeGain)
-            for (int k = 0; k < 4; ++k)
-                EnableDlgItem(int(IDC_GAIN_RADIO + k), FALSE);
-    } else {
+    if (G_ProductMode == 3)
+        EnableRowsByProbe();
+    else
         EnableByAutoDetect();
-    }
     EnableBySignal();
     return TRUE;
 }
@@ -272,6 +265,17 @@ void D_SetOffset::EnableByAutoDetect() {
         EnableDlgItem(int(id), gain);
     for (int k = 0; k < 4; ++k)
         EnableDlgItem(int(IDC_GAIN_RADIO + k), gain);
+}
+
+// Product mode 3: every row; the gain and the H_Total row only where the probe found the gain chip.
+void D_SetOffset::EnableRowsByProbe() {
+    EnableValues(TRUE);
+    if (m_ProbeGain) return;
+    for (UINT id : {UINT(IDC_GAIN_GROUP), UINT(IDC_GAIN_BAR), UINT(IDC_GAIN_BOX), kBar[kRowHTotal],
+                    kBox[kRowHTotal], UINT(IDC_FIRST_LABEL + int(kRowHTotal))})
+        EnableDlgItem(int(id), FALSE);
+    for (int k = 0; k < 4; ++k)
+        EnableDlgItem(int(IDC_GAIN_RADIO + k), FALSE);
 }
 
 void D_SetOffset::EnableBySignal() {

@@ -98,18 +98,19 @@ void D_SetOffset::OnDefault() {
         const bool dvi = (ReadRegister(0x3150) & 7) == 3;
         m_IsDVI = dvi ? 1 : 0;
         if (!m_IsYPbPr) SetWindowText(dvi ? "DVI Adjustment" : "VGA Adjustment");
-        if (m_HasSignal) {
-            EnableByAutoDetect();
-            for (UINT id : {UINT(IDC_IMPORT), UINT(IDC_EXPORT), UINT(IDC_SAVE), UINT(IDC_LOAD)})
-                EnableDlgItem(int(id), TRUE);
-        }
+    }
+    if (G_ProductMode != 3 && m_HasSignal) {
+        EnableByAutoDetect();
+        for (UINT id : {UINT(IDC_IMPORT), UINT(IDC_EXPORT), UINT(IDC_SAVE), UINT(IDC_LOAD)})
+            EnableDlgItem(int(id), TRUE);
     }
     unsigned long word = 0;
     G_ZOLNet[m_Link].GetBIOSver(m_ID, &word);
     m_BiosDate = DWORD(word);
     m_IsSaved = 1;
     SetDlgItemText(IDC_SCOPE_GROUP, "Visible Scope");
-    if (G_ProductMode != 3 && m_BiosDate > kClearDate) {
+    // Only where opening filled the scope list (product modes 0 and 1).
+    if ((G_ProductMode == 0 || G_ProductMode == 1) && m_BiosDate > kClearDate) {
         EnableDlgItem(IDC_CLEAR, TRUE);
         EnableDlgItem(IDC_CLEAR_SCOPE, TRUE);
     }
@@ -119,11 +120,12 @@ void D_SetOffset::OnDefault() {
         MessageBox(this, "Detect signal failure, try again!", "Message", MB_OK);
         return;
     }
-    if (G_ProductMode == 3)
+    if (G_ProductMode == 3) {
+        EnableRowsByProbe();
         for (UINT id : {UINT(IDC_SAVE), UINT(IDC_LOAD), UINT(IDC_CLEAR), UINT(IDC_CLEAR_SCOPE)})
             EnableDlgItem(int(id), FALSE);
-    else
-        EnableBySignal();
+    }
+    EnableBySignal();
 }
 
 // Every port of each member module, each on its own link.

@@ -396,6 +396,28 @@ TEST_F(SetOffset, ARefusedDefaultDisablesTheControls) {
     EXPECT_EQ(answers.Asked()[0].text, "Set Default Error, try again!");
 }
 
+// A refused Default, then one the module takes: the value rows are back in every product mode, and
+// product mode 2, whose scope list is never filled, offers no Clear EEPROM.
+TEST_F(SetOffset, AGoodDefaultAfterARefusedOneEnablesTheRowsAgain) {
+    for (int mode : {0, 2, 3}) {
+        SCOPED_TRACE(mode);
+        G_ProductMode = mode;
+        Board(0x20120101, mode == 3 ? 120 : 16);
+        RunOffset([&](SO& d) {
+            ASSERT_TRUE(Enabled(d, SO::kBar[SO::kRowVStart]));
+            model->RefuseEEPROMCommands(2);
+            guikit::Click(&d, SO::IDC_DEFAULT);
+            EXPECT_FALSE(Enabled(d, SO::kBar[SO::kRowVStart]));
+            guikit::Click(&d, SO::IDC_DEFAULT);
+            EXPECT_TRUE(Enabled(d, SO::kBar[SO::kRowVStart]));
+            EXPECT_TRUE(Enabled(d, SO::kBar[SO::kRowWidth]));
+            EXPECT_EQ(Enabled(d, SO::IDC_CLEAR), mode == 0);
+            guikit::Click(&d, IDCANCEL);
+        });
+    }
+    G_ProductMode = 0;
+}
+
 TEST_F(SetOffset, ClearEEPROMOfTheModuleClearsEachPort) {
     Board(0x20120101, 5); // four ports
     EXPECT_EQ(Clear(1), (std::vector<std::pair<int, int>>{{kID, 0}, {kID, 1}, {kID, 2}, {kID, 3}}));

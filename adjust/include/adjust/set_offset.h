@@ -79,6 +79,7 @@ class D_SetOffset : public CDialog {
     int m_Value[kSignalFields] = {}; // the block's fields as shown
     int m_VTotal = 0;
     int m_HStartMin = 8;
+    bool m_ProbeGain = true; // product mode 3: the probe found the gain chip
     int m_HTotalLow = 0, m_HTotalHigh = 4095;
 
   private:
@@ -100,6 +101,7 @@ class D_SetOffset : public CDialog {
     void ShowValues();
     void EnableValues(bool enable);
     void EnableByAutoDetect();
+    void EnableRowsByProbe();
     void EnableBySignal();
     void DisableAfterFailure();
     void CloseUpLayout();
