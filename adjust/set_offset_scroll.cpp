@@ -18,6 +18,13 @@ std::string Text(const char* format, int value) {
     return out;
 }
 
+// A total below the start leaves no room: the size stays at its bar's lowest value, never below.
+int AtLeastTheBarsLowest(CScrollBar* bar, int v) {
+    int lower = 0, upper = 0;
+    bar->GetScrollRange(&lower, &upper);
+    return std::max(v, lower);
+}
+
 } // namespace
 
 // A box shown in the middle of a thumb drag would let the drag's next moves re-enter this handler:
@@ -66,7 +73,7 @@ int D_SetOffset::LimitRow(int row, int v) {
             Error(bar, "H_Start+Width > 4095(limit)");
             v = 4095 - hStart;
         }
-        return v;
+        return AtLeastTheBarsLowest(bar, v);
     }
     case kRowHeight:
         if (vStart + v > m_VTotal) {
@@ -76,7 +83,7 @@ int D_SetOffset::LimitRow(int row, int v) {
             Error(bar, "V_Start+Height > 4095(limit)");
             v = 4095 - vStart;
         }
-        return v;
+        return AtLeastTheBarsLowest(bar, v);
     default: {
         TraceDataEx(0, Text("hscrol %d ", v).c_str(), 0, nullptr, 0);
         const int least = width * 26 / 25;

@@ -284,6 +284,21 @@ INSTANTIATE_TEST_SUITE_P(Limits, Edge,
                                                     "H_Start+Width > H_Total", 200}),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
+// V_Total 0 below V_Start 35: the height's limit would be -35; it stays at the bar's lowest, 100.
+TEST_F(SetOffset, ASizeBelowItsBarsRangeStaysAtTheLowest) {
+    Board(0x20120101);
+    model->SetMemory(kID, 7, 1, 0x3192, {0, 0});
+    model->SetMemory(kID, 0xFC, 1, 0, Block(100, 100, 100, 35));
+    RunOffset([&](SO& d) {
+        ClickArrow(d, SO::kBar[SO::kRowHeight]);
+        EXPECT_EQ(d.m_Value[kHeight], 100);
+        EXPECT_EQ(d.GetDlgItemInt(SO::kBox[SO::kRowHeight]), 100);
+        guikit::Click(&d, IDCANCEL);
+    });
+    ASSERT_GE(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "V_Start+Height > V_Total( 0 )");
+}
+
 TEST_F(SetOffset, WidthAboveItsLimitIsCut) {
     Board(0x20120101);
     RunOffset([&](SO& d) {
