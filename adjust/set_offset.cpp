@@ -128,7 +128,8 @@ BOOL D_SetOffset::OnInitDialog() {
                                                 0);
         m_HStartMin = probe[2] == 4 || probe[2] == 5 ? 8 : 4;
         m_ProbeGain = probe[2] == 4;
-        for (UINT id : {UINT(IDC_FILES_GROUP), UINT(IDC_SAVE), UINT(IDC_LOAD)})
+        for (UINT id :
+             {UINT(IDC_FILES_GROUP), UINT(IDC_SAVE), UINT(IDC_LOAD), UINT(IDC_IMPORT), UINT(IDC_EXPORT)})
             EnableDlgItem(int(id), FALSE);
     }
     CloseUpLayout();
@@ -213,8 +214,6 @@ void D_SetOffset::SetRanges() {
         std::string text;
         int hTotal = 0, sWord = 0;
         ReadSignalText(&text, &m_VTotal, &hTotal, &sWord);
-        EnableDlgItem(IDC_IMPORT, FALSE);
-        EnableDlgItem(IDC_EXPORT, FALSE);
         gainHigh = 255;
         if (IsCvbs()) widthHigh = 720;
         range(kBar[kRowHStart], m_HStartMin, 4095);

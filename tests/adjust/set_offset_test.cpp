@@ -327,6 +327,21 @@ TEST_F(SetOffset, ADragWritesTheBlockOncePerValueAndCancelRestoresIt) {
 
 // A module that refuses the signal block's read: the dialog opens as without a signal, its values
 // disabled, and nothing of the refused reply is written back.
+// Product mode 3 offers no EEPROM files, with a signal or without one.
+TEST_F(SetOffset, ProductMode3DisablesImportAndExportWithOrWithoutASignal) {
+    G_ProductMode = 3;
+    for (const char* kind : {"VGA 1024x768@60", "NO SYNC"}) {
+        SCOPED_TRACE(kind);
+        Board(0x20120101, 120, kind);
+        RunOffset([&](SO& d) {
+            EXPECT_FALSE(Enabled(d, SO::IDC_IMPORT));
+            EXPECT_FALSE(Enabled(d, SO::IDC_EXPORT));
+            guikit::Click(&d, IDCANCEL);
+        });
+    }
+    G_ProductMode = 0;
+}
+
 TEST_F(SetOffset, ARefusedBlockReadOpensDisabled) {
     Board(0x20120101);
     model->RefuseRead(kID, 0xFC, 0);
