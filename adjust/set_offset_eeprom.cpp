@@ -84,7 +84,9 @@ void D_SetOffset::OnDefault() {
         return;
     }
     Sleep(300);
-    m_HasSignal = 0;
+    // Firmware before the signal information: the module's acknowledgement of the default stands for
+    // a signal, as opening reads such a module without one.
+    m_HasSignal = m_BiosDate < kSignalInfoDate && send ? 1 : 0;
     if (m_BiosDate >= kSignalInfoDate) {
         std::string text;
         int vTotal = 0, hTotal = 0, sWord = 0;

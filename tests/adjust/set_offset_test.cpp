@@ -448,6 +448,22 @@ TEST_F(SetOffset, AGoodDefaultAfterARefusedOneEnablesTheRowsAgain) {
     G_ProductMode = 0;
 }
 
+// Firmware of 2009-05-01 gives no signal information: a Default the module takes is a good one (no
+// "Detect signal failure", the rows stay), and OK after a change offers to save.
+TEST_F(SetOffset, ADefaultOnFirmwareWithoutSignalInformationGoesByTheAcknowledgement) {
+    Board(0x20090501);
+    RunOffset([&](SO& d) {
+        ASSERT_TRUE(Enabled(d, SO::IDC_DEFAULT));
+        guikit::Click(&d, SO::IDC_DEFAULT);
+        EXPECT_TRUE(Enabled(d, SO::kBar[SO::kRowVStart]));
+        ClickArrow(d, SO::kBar[SO::kRowVStart]);
+        answers.Push(IDNO);
+        guikit::Click(&d, IDOK);
+    });
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "Parameters had changed. Save it to EEPROM?");
+}
+
 TEST_F(SetOffset, ClearEEPROMOfTheModuleClearsEachPort) {
     Board(0x20120101, 5); // four ports
     EXPECT_EQ(Clear(1), (std::vector<std::pair<int, int>>{{kID, 0}, {kID, 1}, {kID, 2}, {kID, 3}}));
