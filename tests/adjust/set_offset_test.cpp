@@ -412,6 +412,26 @@ TEST_F(SetOffset, ProductMode3AsksAboutAChangedSignalBeforeTheDefault) {
               (std::vector<uint8_t>{1, 2}));
 }
 
+// On a product-mode-3 board of sub-type 'x' or 'y' the library sends the EEPROM command's one-byte
+// form: the default reaches the module as its first byte, 1; a 'z' board takes both bytes.
+TEST_F(SetOffset, ProductMode3DefaultOnTheXYBoardsIsTheOneByteForm) {
+    G_ProductMode = 3;
+    for (const auto& [subType, want] : {std::pair{120, std::vector<uint8_t>{1}}, {121, {1}}, {122, {1, 2}}}) {
+        SCOPED_TRACE(subType);
+        Board(0x20120101, subType);
+        G_ZOLNet[kLink].m_BoardState[kID] = BYTE(subType);
+        RunOffset([&](SO& d) {
+            guikit::Click(&d, SO::IDC_DEFAULT);
+            guikit::Click(&d, IDCANCEL);
+        });
+        const auto defaults = Sent(0x82, 3);
+        ASSERT_EQ(defaults.size(), 1u);
+        EXPECT_EQ(std::vector<uint8_t>(defaults[0].data.begin() + 2, defaults[0].data.end()), want);
+        G_ZOLNet[kLink].m_BoardState[kID] = 0;
+    }
+    G_ProductMode = 0;
+}
+
 TEST_F(SetOffset, ARefusedDefaultDisablesTheControls) {
     Board(0x20120101);
     RunOffset([&](SO& d) {
