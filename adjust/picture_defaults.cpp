@@ -126,10 +126,11 @@ void D_ImageAdjustment::OnDefault() {
         std::fill(key, key + 3, high);
         if (hdKeys) std::fill(key + 3, key + 6, BYTE(0));
         m_KeyHighChannel = m_KeyLowChannel = 0;
-        const bool silent = colour17 || (type == 17 && G_ProductMode == 3) ||
-                            (type == 18 && m.B_ModelOption == 1) || type == 20;
+        // These show and send nothing; type 20 shows its keys without sending them.
+        const bool silent =
+            colour17 || (type == 17 && G_ProductMode == 3) || (type == 18 && m.B_ModelOption == 1);
         if (!silent) {
-            net.ZOL_SetColorKEY(m_ID, reinterpret_cast<const char*>(key), 0);
+            if (type != 20) net.ZOL_SetColorKEY(m_ID, reinterpret_cast<const char*>(key), 0);
             if (type != 17 && type != 18 && (m.B_ColorKeyFlags[m_SID] & 0x80)) {
                 DisableKeyHigh();
             } else {

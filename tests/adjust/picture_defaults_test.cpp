@@ -144,5 +144,22 @@ TEST_F(Defaults, WithoutAnOpenImageTheKeysGammaAndVgaGainStillReset) {
     });
 }
 
+// Type 20: Default writes its higher keys 4, 4, 4 and shows them (slider, box, the All radio) without
+// sending them.
+TEST_F(Defaults, Type20ShowsItsKeysWithoutSendingThem) {
+    tmodule& m = Module({20, 0, 0, 0x20120101});
+    std::fill(m.B_ColorKey[0], m.B_ColorKey[0] + 6, BYTE(9));
+    Run([&](D& d) {
+        guikit::Click(&d, D::IDC_DEFAULT);
+        const char key[6] = {4, 4, 4, 9, 9, 9};
+        EXPECT_TRUE(FramesOfKind([&](CZOL_Net& n) { n.ZOL_SetColorKEY(kID, key, 0); }).empty());
+        EXPECT_EQ(std::vector<int>(m.B_ColorKey[0], m.B_ColorKey[0] + 3), (std::vector<int>{4, 4, 4}));
+        EXPECT_EQ(Pos(d, D::IDC_KEY_HIGH), 4);
+        EXPECT_EQ(d.GetDlgItemInt(D::IDC_KEY_HIGH_BOX), 4);
+        EXPECT_TRUE(d.IsDlgButtonChecked(D::IDC_KEY_HIGH_RADIO));
+        guikit::Click(&d, IDOK);
+    });
+}
+
 } // namespace
 } // namespace adjust_test::picture_defaults_tests
