@@ -264,7 +264,7 @@ bool D_ImageAdjustment::ReadColourFlag(int image) const {
 }
 
 // Product mode 3: the Brennic input probe may take Saturation and Hue away; a read that fails
-// leaves them as they are.
+// leaves them as they are. Without an open image they stay disabled.
 void D_ImageAdjustment::ApplyBrennicColour() {
     const tmodule& m = Module();
     if (G_ProductMode != 3 || m.B_SubType < 120 || m.B_SubType > 122) return;
@@ -272,8 +272,8 @@ void D_ImageAdjustment::ApplyBrennicColour() {
     if (G_ZOLNet[m_Link].RUV_8000_Parameter(m_ID, 0, 1, char(248), 0, 3, probe, 0) != 1) return;
     const bool mono = (m.B_SubType == 120 ? probe[2] : probe[1]) == 1;
     if (mono || Type() == 17) {
-        EnableCode(kSaturation, !mono);
-        EnableCode(kHue, !mono);
+        EnableCode(kSaturation, !mono && !m_NoImage);
+        EnableCode(kHue, !mono && !m_NoImage);
     }
 }
 
@@ -290,7 +290,7 @@ void D_ImageAdjustment::ApplyType17Rules() {
     if (G_ProductMode == 3) {
         DisableKeyHigh();
         Control<CScrollBar>(kSlider[kSharpness])->SetScrollRange(0, 24);
-        EnableCode(kSharpness, true);
+        EnableCode(kSharpness, !m_NoImage);
         ApplyBrennicColour();
     }
     for (int k = 0; k < kHDCaptions; ++k) {

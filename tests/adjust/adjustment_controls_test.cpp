@@ -235,5 +235,22 @@ TEST_F(Controls, IndexesOutOfTheirTablesCountAsNone) {
     });
 }
 
+// Product mode 3, a Brennic of sub-type 120 whose probe reads colour, every image closed: the five
+// picture sliders stay disabled, so no step sends zeros for image 0.
+TEST_F(Controls, ProductMode3WithoutAnOpenImageKeepsThePictureSlidersDisabled) {
+    G_ProductMode = 3;
+    tmodule& m = Module({17, 120});
+    for (auto& im : m.B_Image[0])
+        im.I_IsOpen = 0;
+    model->SetMemory(kID, 248, 0, 0, {0, 0, 0});
+    Run([&](D& d) {
+        EXPECT_EQ(d.m_NoImage, 1);
+        for (auto code : {D::kBrightness, D::kContrast, D::kSaturation, D::kHue, D::kSharpness})
+            EXPECT_FALSE(Enabled(d, D::kSlider[code])) << code;
+        guikit::Click(&d, IDCANCEL);
+    });
+    G_ProductMode = 0;
+}
+
 } // namespace
 } // namespace adjust_test::adjustment_controls_tests
