@@ -113,12 +113,12 @@ void D_PositionFineAdjustment::ShowRect(RECT r) {
     SetDlgItemInt(IDC_H, r.bottom - r.top);
 }
 
-// "H :" is fixed while the input aspect is kept, and while the module holds both aspect terms.
+// "H :" is fixed while the input aspect is kept, and also while the module holds both aspect terms.
 void D_PositionFineAdjustment::EnableHeightBox() {
     bool enable = !(Image(m_SelImage).I_AspectMode & kKeepAspectBit);
     if (ModuleHeldWindow(m_SelImage))
         if (const W_ImageWnd* w = Wnd(m_Link, m_ModuleID, m_Output, m_SelImage))
-            enable = !(w->m_DetectedAspectX && w->m_DetectedAspectY);
+            if (w->m_DetectedAspectX && w->m_DetectedAspectY) enable = false;
     EnableDlgItem(IDC_H, enable);
 }
 

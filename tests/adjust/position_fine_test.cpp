@@ -242,6 +242,26 @@ TEST_F(PositionFine, ModuleHeldWindowWithBothAspectTermsFixesTheHeight) {
     });
 }
 
+// The same module-held window with no detected terms but the input aspect kept (bit 7): "H :" stays
+// fixed by that rule.
+TEST_F(PositionFine, ModuleHeldWindowKeepingTheAspectFixesTheHeightWithoutDetectedTerms) {
+    G_ProductMode = 2;
+    tmodule& m = Module({17, 0, 0, 0x20150101});
+    m.B_ParamBlock[0] = 1;
+    m.B_Image[0][0].I_AspectMode = 0xA0;
+    for (int i = 1; i < 4; ++i)
+        m.B_Image[0][i].I_IsOpen = 0;
+    m.B_LayerOrder[4] = 0;
+    model->SetMemory(kID, 130, 0, 0, {0, 200, 0, 100, 2, 128, 1, 104, 0, 0});
+    G_pImageWnd[kLink][kID][0][0]->m_DetectedAspectX = 0;
+    G_pImageWnd[kLink][kID][0][0]->m_DetectedAspectY = 0;
+    RunFine([&](P& d) {
+        EXPECT_FALSE(Enabled(d, P::IDC_H));
+        guikit::Click(&d, IDCANCEL);
+    });
+    G_ProductMode = 0;
+}
+
 struct ShotCase {
     const char* name;
     ModuleKind kind;
