@@ -15,8 +15,8 @@ namespace adjust_test {
 template <class Dialog> class FineAdjustmentTest : public AdjustmentTest {
   protected:
     // Runs the dialog on output 0; `script` acts on it after its opening (frames of the opening cleared).
-    INT_PTR RunFine(const std::function<void(Dialog&)>& script) {
-        Dialog dialog(canvas.get(), kLink, kID, 0);
+    INT_PTR RunFine(const std::function<void(Dialog&)>& script, int output = 0) {
+        Dialog dialog(canvas.get(), kLink, kID, output);
         return guikit::RunModal(dialog, [&](CDialog& d) {
             guikit::ProcessEvents(20);
             ClearFrames();

@@ -262,6 +262,25 @@ TEST_F(PositionFine, ModuleHeldWindowKeepingTheAspectFixesTheHeightWithoutDetect
     G_ProductMode = 0;
 }
 
+// A type-20 module's window frame carries the output it belongs to as its extension byte (as the mode
+// frame carries the sub-ID): on output 1, each step sends 1 there.
+TEST_F(PositionFine, Type20StepsCarryTheirOutput) {
+    Module({20, 0, 0, 0x20120101, 4, 1});
+    RunFine(
+        [&](P& d) {
+            ClearFrames();
+            guikit::Click(&d, P::IDC_RIGHT);
+            guikit::ProcessEvents(30);
+            std::vector<int> outputs;
+            for (const auto& f : emu.Frames())
+                if (f.group == 7 && f.data.size() == 12) outputs.push_back(f.data[11]);
+            ASSERT_FALSE(outputs.empty());
+            EXPECT_EQ(std::count(outputs.begin(), outputs.end(), 1), std::ptrdiff_t(outputs.size()));
+            guikit::Click(&d, IDCANCEL);
+        },
+        1);
+}
+
 struct ShotCase {
     const char* name;
     ModuleKind kind;
