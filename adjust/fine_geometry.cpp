@@ -188,7 +188,8 @@ RECT ApplyRectWithLimits(const FineTarget& t, RECT r, const FineSizeLimits& size
     if (!fourWindow) {
         RECT p = WindowRect(im, W, H);
         if (m.B_HDBoard == 0 && HalfSizeFlag(m, t.link, t.id) && family != 18) {
-            LimitRectToHalf(255, W, H, &p);
+            // The fine dialogs size a box from its top left: the half limit moves the right and bottom edges.
+            LimitRectToHalf(1, W, H, &p);
             SetImageRates(t.link, t.id, t.image, p.left, p.top, p.right, p.bottom, W, H, t.output);
         }
         AlignImageXRates(t, W);

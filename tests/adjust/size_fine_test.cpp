@@ -315,6 +315,25 @@ TEST_F(SizeFine, WPlusWidensUpToTheMaximumWidthAndKeepsX) {
     G_SimulationMode = 0;
 }
 
+// A board held to half-size windows (board class 1): a typed size past half the output stops at half,
+// the top left where it was.
+TEST_F(SizeFine, AHalfSizeBoardHoldsTheBoxToHalfTheOutput) {
+    tmodule& m = Module({17});
+    WideLimits(m);
+    m.B_BoardClass = 1;
+    Put(0, {96, 100, 496, 300});
+    RunFine([&](S& d) {
+        guikit::TypeText(&d, S::IDC_W, "1500");
+        guikit::TypeText(&d, S::IDC_H, "800");
+        guikit::Click(&d, S::IDC_UPDATE);
+        EXPECT_EQ(Box(d, S::IDC_X), 96);
+        EXPECT_EQ(Box(d, S::IDC_Y), 100);
+        EXPECT_EQ(Box(d, S::IDC_W), 960);
+        EXPECT_EQ(Box(d, S::IDC_H), 540);
+        guikit::Click(&d, IDCANCEL);
+    });
+}
+
 TEST_F(SizeFine, UpdateRaisesTheWidthToTheMinimumWithThreeTraceLines) {
     TraceCapture trace;
     tmodule& m = Module({17});
