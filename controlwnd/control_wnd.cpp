@@ -3,6 +3,8 @@
 #include "controlwnd/control_wnd.h"
 #include "ctrl_zol/link_event_tag.h"
 
+#include "adjust/split_screen_panel.h"
+#include "adjust/vga_router.h"
 #include "controlwnd/control_window_title.h"
 #include "controlwnd/satellite_windows.h"
 #include "imagewnd/image_wnd.h"
@@ -113,8 +115,15 @@ W_ControlWnd::W_ControlWnd() {
     }
     m_bOptionShown = 1;
     m_MainMenu.CheckMenuItem(32772, MF_BYCOMMAND | MF_CHECKED);
-    if (cur.B_LayoutNumber == 2) ShowSpecialScreenLayoutDlg(link, id);
-    if (cur.B_LayoutNumber == 4) ShowVGARouterDlg(link, id);
+    // The current module's special layout panel, made hidden at start-up if it was not, is shown.
+    if (cur.B_LayoutNumber == 2) {
+        ShowSpecialScreenLayoutDlg(link, id);
+        if (cur.m_pSpecialScreenLayoutDlg) cur.m_pSpecialScreenLayoutDlg->ShowWindow(SW_SHOW);
+    }
+    if (cur.B_LayoutNumber == 4) {
+        ShowVGARouterDlg(link, id);
+        if (cur.m_pVGARouterDlg) cur.m_pVGARouterDlg->ShowWindow(SW_SHOW);
+    }
     RefreshMenuState(link, id, sid);
 
     // 10. The title.

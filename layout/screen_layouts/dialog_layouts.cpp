@@ -59,7 +59,8 @@ void W_ControlWnd::OnSpecialLayout3SplitScreen() {
     ShowWaitCursor();
     if (!m_bStartingUp) G_ZOLNet[link].PLOX_OpenCloseAllImage(id, 0);
     m.B_LayoutNumber = kSplitKind;
-    if (!m.B_LayoutValues[5]) {
+    // A panel exists when its object does: the created flags also come back from a module's preset.
+    if (!m.m_pSpecialScreenLayoutDlg) {
         if (m_pOption) m_pOption->DisablePanel();
         m.B_LayoutValues[5] = 1;
         m.I_IsSplitScreenLayout() = 1;
@@ -81,7 +82,7 @@ void W_ControlWnd::OnSpecialLayout5VgaRouter() {
     ShowWaitCursor();
     if (!m_bStartingUp) G_ZOLNet[link].PLOX_OpenCloseAllImage(id, 0);
     m.B_LayoutNumber = kRouterKind;
-    if (!m.B_LayoutValues[6]) {
+    if (!m.m_pVGARouterDlg) {
         m.B_LayoutValues[6] = 1;
         m.I_IsVgaRouterLayout() = 1;
         CreateVGARouter(this, link, id, SW_SHOW);
@@ -99,7 +100,7 @@ void W_ControlWnd::ShowSpecialScreenLayoutDlg(int link, int id) {
     tmodule& m = G_Module[link][id];
     ShowWaitCursor();
     m.B_LayoutNumber = kSplitKind;
-    if (m.B_LayoutValues[5]) return;
+    if (m.m_pSpecialScreenLayoutDlg) return;
     m_nLayoutDlgLink = link, m_nLayoutDlgID = id;
     m.B_LayoutValues[5] = 1;
     m.I_IsSplitScreenLayout() = 1;
@@ -110,7 +111,7 @@ void W_ControlWnd::ShowVGARouterDlg(int link, int id) {
     tmodule& m = G_Module[link][id];
     ShowWaitCursor();
     m.B_LayoutNumber = kRouterKind;
-    if (m.B_LayoutValues[6]) return;
+    if (m.m_pVGARouterDlg) return;
     m_nLayoutDlgLink = link, m_nLayoutDlgID = id;
     m.B_LayoutValues[6] = 1;
     m.I_IsVgaRouterLayout() = 1;

@@ -97,6 +97,29 @@ TEST_F(DialogLayouts, StartUpCreationIsHiddenWithTheStartUpPair) {
     EXPECT_EQ(m.m_pVGARouterDlg, panel) << "once";
 }
 
+// The created and re-activated flags come back from the module's preset after a restart, with no panel
+// behind them: the start-up creation and Layouts 3 and 5 make the panel all the same.
+TEST_F(DialogLayouts, FlagsFromAPresetWithoutAPanelStillGetOne) {
+    tmodule& m = Plain(0, 9, 1024, 768);
+    W_ControlWnd& w = Window();
+    m.B_LayoutValues[5] = m.B_LayoutValues[6] = m.B_LayoutValues[7] = m.B_LayoutValues[8] = 1;
+    w.m_bStartingUp = 1;
+    w.ShowVGARouterDlg(kLink, 0);
+    w.ShowSpecialScreenLayoutDlg(kLink, 0);
+    w.m_bStartingUp = 0;
+    ASSERT_NE(m.m_pVGARouterDlg, nullptr);
+    ASSERT_NE(m.m_pSpecialScreenLayoutDlg, nullptr);
+
+    tmodule& other = Plain(2, 9, 1024, 768);
+    other.B_LayoutValues[5] = other.B_LayoutValues[6] = 1;
+    G_V.G_nID = 2;
+    w.m_pOption->m_PanelBusy = 0;
+    Command(kLayout5);
+    ASSERT_NE(other.m_pVGARouterDlg, nullptr);
+    EXPECT_TRUE(other.m_pVGARouterDlg->IsWindowVisible());
+    EXPECT_EQ(other.I_IsVgaRouterLayout(), 1);
+}
+
 // Layout 6 marks every found module when the link is in group view and runs the Briefing modally, the
 // layout menu off around it; the panel points at the dialog while it runs, and its close clears the
 // marks again.
