@@ -61,12 +61,14 @@ void D_SpecialScreenLayout::OnCancel() {
         }
     }
     // 5. to 8.
-    RestoreStackAndLabels(m_Link, m_ModuleID, 0, !toBack);
+    if (!toBack) RestorePairStacking(m_Link, m_ModuleID, 0);
+    RestoreFrontLabels(m_Link, m_ModuleID, 0);
     for (int i = 0; i < count; ++i)
         if (W_ImageWnd* w = Window(i)) w->ShowWindow(m.B_Image[0][i].I_IsOpen ? SW_SHOW : SW_HIDE);
     if (panel) panel->RefreshPanel();
     if (G_pControlWnd) G_pControlWnd->RefreshMenuState(m_Link, m_ModuleID, 0);
     net.PLOX_OpenCloseAllImage(m_ModuleID, 1);
+    if (W_ImageWnd* w = Window(3)) w->RaiseOutputImages(m_Link, m_ModuleID, 3, 1);
     // 9. A modeless panel is only hidden.
     for (W_ImageWnd* w : G_pImageWnd[m_Link][m_ModuleID][0])
         if (w) w->m_IsSizeTracking = 1;

@@ -60,11 +60,13 @@ void D_VGARouter::OnCancel() {
     if (panel) panel->RefreshPanel();
     if (G_pControlWnd) G_pControlWnd->RefreshMenuState(m_Link, m_ModuleID, 0);
     EnableControls(TRUE);
-    // 7. to 11.: no restacking while an image is to back in full screen.
-    const bool toBack = ToBackInFullScreen(m);
-    RestoreStackAndLabels(m_Link, m_ModuleID, 0, !toBack);
+    // 7. No restacking while an image is to back in full screen.
+    if (!ToBackInFullScreen(m)) RestorePairStacking(m_Link, m_ModuleID, 0);
+    // 8. to 11.
+    RestoreFrontLabels(m_Link, m_ModuleID, 0);
     for (int i = 0; i < kRouterImages; ++i)
         if (W_ImageWnd* w = Window(i); w && m.B_Image[0][i].I_IsOpen) w->ShowWindow(SW_SHOW);
+    if (W_ImageWnd* w = Window(3)) w->RaiseOutputImages(m_Link, m_ModuleID, 3, 1);
     net.PLOX_OpenCloseAllImage(m_ModuleID, 1);
     // 12. A modeless panel is only hidden.
     ShowWindow(SW_HIDE);

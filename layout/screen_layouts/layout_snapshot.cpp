@@ -125,7 +125,7 @@ void RestoreSeries(W_ControlWnd& wnd, int link, int id) {
     std::copy(store + 4, store + 6, m.B_SlaveSeries);
 }
 
-void RestoreStackAndLabels(int link, int id, int s, bool restack) {
+void RestoreStackAndLabels(int link, int id, int s) {
     tmodule& m = G_Module[link][id];
     const int family = m.I_Style & 0x7F;
     const bool pairs = family == 8 || family == 9 || family == 11;
@@ -138,7 +138,7 @@ void RestoreStackAndLabels(int link, int id, int s, bool restack) {
     auto raise2 = [&] {
         if (front2 == 2 || front2 == 3) net.ZOL_BringToTop(id, code, front2, 0);
     };
-    if (pairs && restack) {
+    if (pairs) {
         if (m.B_SlaveSeries[0] == 0) {
             raise1();
             raise2();
@@ -148,7 +148,43 @@ void RestoreStackAndLabels(int link, int id, int s, bool restack) {
         }
     }
     if (W_ImageWnd* w = LayoutWindow(link, id, s, 3)) w->RaiseOutputImages(link, id, 3, 1);
+    RestoreFrontLabels(link, id, s);
+}
+
+void RestorePairStacking(int link, int id, int s) {
+    const tmodule& m = G_Module[link][id];
+    const int family = m.I_Style & 0x7F;
+    if (family != 8 && family != 9 && family != 11) return;
+    CZOL_Net& net = G_ZOLNet[link];
+    const int code = OutputModeCodeOf(m, s);
+    const auto raise = [&](int back, int front) {
+        net.ZOL_BringToTop(id, code, back, 0);
+        net.ZOL_BringToTop(id, code, front, 0);
+    };
+    const auto first = [&] {
+        if (m.B_WndSeries_Slave1[1] == 1) raise(0, 1);
+        if (m.B_WndSeries_Slave1[1] == 0) raise(1, 0);
+    };
+    // A second pair with no known front ends the step.
+    const auto second = [&] {
+        if (m.B_WndSeries_Slave2[1] == 2) raise(3, 2);
+        if (m.B_WndSeries_Slave2[1] == 3) raise(2, 3);
+        return m.B_WndSeries_Slave2[1] == 2 || m.B_WndSeries_Slave2[1] == 3;
+    };
+    if (m.B_SlaveSeries[0] == 0) {
+        first();
+        second();
+    } else if (m.B_SlaveSeries[1] == 0 && second()) {
+        first();
+    }
+}
+
+void RestoreFrontLabels(int link, int id, int s) {
+    const tmodule& m = G_Module[link][id];
+    const int family = m.I_Style & 0x7F;
+    const bool pairs = family == 8 || family == 9 || family == 11;
     if (!pairs || m.I_IsVgaRouterLayout() || m.I_IsFullScreenLayout() || m.I_IsSplitScreenLayout()) return;
+    const int front1 = m.B_WndSeries_Slave1[1], front2 = m.B_WndSeries_Slave2[1];
     for (int i = 0; i < LayoutImageCount(m, s); ++i) {
         const timage& im = m.B_Image[s][i];
         if (!im.I_IsOpen || (i != front1 && i != front2)) continue;

@@ -31,8 +31,13 @@ void TakeSnapshotLeavingCrop(int link, int id, int s, int i);
 // The three series of the module into the window's series store, and back.
 void StoreSeries(W_ControlWnd& wnd, int link, int id);
 void RestoreSeries(W_ControlWnd& wnd, int link, int id);
-// Restacks the pairs of families 8, 9 and 11 from the series (unless `restack` is false), raises image
+// Restacks the pairs of families 8, 9 and 11 from the series (the front image of each), raises image
 // 3's output images and refreshes the pair front images' labels and OSD texts.
-void RestoreStackAndLabels(int link, int id, int s, bool restack = true);
+void RestoreStackAndLabels(int link, int id, int s);
+// The special layout panels' Restore on families 8, 9 and 11: each pair raised back image first, then
+// front, the pairs in the order of the series, so the pair sent last ends on top.
+void RestorePairStacking(int link, int id, int s);
+// The label placement and OSD text of each open pair front image, unless a special layout is on.
+void RestoreFrontLabels(int link, int id, int s);
 // Every image of output s back from its snapshot and laid out again, windows shown by their open flag.
 void LeaveSnapshotLayout(int link, int id, int s);

@@ -328,6 +328,18 @@ TEST_F(SplitScreen, RestorePutsTheOutputBack) {
         EXPECT_EQ(Wnd(0, i).IsWindowVisible() != FALSE, was.I_IsOpen == 1) << i;
     }
     EXPECT_EQ(m.B_WndSeries_Slave2[1], 2);
+    // The open images raised one by one (0, 1, 2), then the pairs from series {0, 1} and {3, 2}, the
+    // first pair first, each back then front: 0, 1, 3, 2.
+    twinEmu.ClearRecords();
+    twin.ZOL_BringToTop(0, G_OutputModeCode[0], 0, 0);
+    Settled(twinEmu, 50);
+    const auto kind = twinEmu.Frames().front();
+    std::vector<int> raised;
+    for (const auto& f : emu.Frames())
+        if (f.group == kind.group && f.data.size() > 1 && f.data[0] == kind.data[0])
+            raised.push_back(f.data[1] & 0x0F);
+    ASSERT_GE(raised.size(), 7u);
+    EXPECT_EQ(std::vector<int>(raised.begin(), raised.begin() + 7), (std::vector<int>{0, 1, 2, 0, 1, 3, 2}));
 }
 
 // Pictures of the panel in both directions; the preview's white frame and line read with Pillow.

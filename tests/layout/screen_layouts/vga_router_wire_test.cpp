@@ -319,12 +319,14 @@ TEST_P(Restore, PutsTheOutputBack) {
             t.PLOX_OpenCloseAllImage(0, 1);
         },
         "sources and the images left open");
+    // Series {0, 1} and {3, 2}, the first pair first: each pair back then front, 0, 1, 3, 2.
+    const std::vector<int> pairs = {0, 1, 3, 2};
     if (toBack) {
-        EXPECT_TRUE(raised.size() < 2 || !(raised[0] == 1 && raised[1] == 2)) << "no pair raised";
+        EXPECT_TRUE(raised.size() < 4 || std::vector<int>(raised.begin(), raised.begin() + 4) != pairs)
+            << "no pair raised";
     } else {
-        ASSERT_GE(raised.size(), 2u);
-        EXPECT_EQ((std::vector<int>{raised[0], raised[1]}), (std::vector<int>{1, 2}))
-            << "first pair, then second";
+        ASSERT_GE(raised.size(), 4u);
+        EXPECT_EQ(std::vector<int>(raised.begin(), raised.begin() + 4), pairs) << "first pair, then second";
     }
     EXPECT_FALSE(r.IsWindowVisible());
     EXPECT_EQ(m.m_pVGARouterDlg, &r);
