@@ -121,6 +121,22 @@ TEST_F(Controls, Family17BarsStepByTwo) {
     });
 }
 
+// A Halvard 2-series module with output "HDMI OUT": a Process change shows the new process's delay by
+// the bar's rule, round(steps x 18.8888): step 3 shows 57.
+TEST_F(Controls, Halvard2SeriesHDMIOutProcessChangeShowsTheBarsDelayRule) {
+    tmodule& m = Open(17, 0x20110601, 16);
+    audiomon::AudioProcess(m, 0) = 0;
+    m.B_AudioSwitch = 1;
+    audiomon::SetDelayWord(m.B_AudioDelay, 1, 3);
+    D d(nullptr, kLink, 0, 0);
+    Run(d, [&](D& s) {
+        ASSERT_TRUE(Enabled(s, D::IDC_PROCESS));
+        Pick(s, D::IDC_PROCESS, 1);
+        EXPECT_EQ(Text(s, D::IDC_DELAY_TEXT), "57");
+        guikit::Click(&s, IDCANCEL);
+    });
+}
+
 // The fade-in bar writes the record at once; Cancel without Update puts the value found back and
 // sends nothing.
 TEST_F(Controls, FadeInWrittenAtOnceAndPutBackByCancel) {
