@@ -12,12 +12,18 @@ constexpr DWORD kOpenFlags = 0x801; // read-only box checked, the path must exis
 constexpr int kLineLength = 255;
 constexpr size_t kAfterTag = 5; // the tag and the blank after it
 
-// One line of up to 255 characters without its "\n"; false at the end of the file.
+// One line of up to 255 characters without its "\n"; the rest of a longer line is passed over, not
+// read as a line of its own. False at the end of the file.
 bool ReadLine(std::FILE* f, std::string* line) {
     char buffer[kLineLength + 1];
     if (!std::fgets(buffer, sizeof buffer, f)) return false;
     line->assign(buffer);
-    if (!line->empty() && line->back() == '\n') line->pop_back();
+    if (!line->empty() && line->back() == '\n') {
+        line->pop_back();
+        return true;
+    }
+    for (int c = std::fgetc(f); c != EOF && c != '\n'; c = std::fgetc(f)) {
+    }
     return true;
 }
 
@@ -47,16 +53,19 @@ void D_KorvaneTest::OnCngBugFile() {
     CFileDialog input(TRUE, ".TXT", nullptr, kOpenFlags, "Firmware File(*.TXT)|*.TXT||", nullptr);
     if (input.DoModal() != IDOK) return;
     const std::string path = input.GetPathName();
+    // The input is read whole before the output replaces a file of that name: the previous output
+    // chosen as input keeps its lines.
+    std::string pieces;
+    ReadToEmptyLine(this, path, [&pieces](const std::string& line) {
+        for (const char* tag : kTags) {
+            const size_t at = line.find(tag);
+            if (at == std::string::npos) continue;
+            // The text after the tag and its blank, within the line.
+            pieces += tag + (at + kAfterTag < line.size() ? line.substr(at + kAfterTag) : "") + "\r\n";
+        }
+    });
     if (std::FILE* out = std::fopen(Beside(path, "GoalBUG_Num.TXT").c_str(), "wb")) {
-        ReadToEmptyLine(this, path, [out](const std::string& line) {
-            for (const char* tag : kTags) {
-                const size_t at = line.find(tag);
-                if (at == std::string::npos) continue;
-                // The text after the tag and its blank, within the line.
-                const std::string rest = at + kAfterTag < line.size() ? line.substr(at + kAfterTag) : "";
-                std::fprintf(out, "%s%s\r\n", tag, rest.c_str());
-            }
-        });
+        std::fwrite(pieces.data(), 1, pieces.size(), out);
         std::fclose(out);
     }
     CFileDialog header(TRUE, ".h", nullptr, kOpenFlags, "Firmware File(*.h)|*.h||", nullptr);

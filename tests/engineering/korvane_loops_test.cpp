@@ -426,12 +426,29 @@ const ExtractCase kExtractCases[] = {
     {"ATagAtTheEndOfALine", "abc CWnd\nAWnd 3\n", "CWnd\r\nAWnd3\r\n"},
     {"AnEmptyLineEndsIt", "OWnd 1\n\nOWnd 2\n", "OWnd1\r\n"},
     {"UntaggedLinesGiveNothing", "12:00 nothing\nMWnd 5\n", "MWnd5\r\n"},
+    // A line of exactly 255 characters: its "\n" is no empty line, the tagged lines after it count.
+    {"ALineOf255CharactersEndsNothing", std::string(255, 'x') + "\nOWnd 4\nMWnd 6\n", "OWnd4\r\nMWnd6\r\n"},
+    // A longer line is read to 255 characters; its rest is no line of its own.
+    {"TheRestOfALongLineIsPassedOver", std::string(255, 'x') + "OWnd 8\nKWnd 2\n", "KWnd2\r\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, TraceExtractor, ::testing::ValuesIn(kExtractCases),
                          [](const ::testing::TestParamInfo<ExtractCase>& p) {
                              return std::string(p.param.name);
                          });
+
+// The previous "GoalBUG_Num.TXT" chosen as the input: read before it is replaced, its lines stay.
+TEST_F(KorvaneLoops, TraceExtractorTakesItsOwnOutputAsInput) {
+    const std::string out = root.path() + "/GoalBUG_Num.TXT";
+    std::ofstream(out, std::ios::binary) << "MWnd 1\r\nOWnd 2\r\n";
+    answers.Push(Chosen(out));
+    answers.Push(IDCANCEL);
+    guikit::Click(&D(), 1932);
+    std::ifstream in(out, std::ios::binary);
+    std::stringstream got;
+    got << in.rdbuf();
+    EXPECT_EQ(got.str(), "MWnd1\r\r\nOWnd2\r\r\n") << "the \"\\r\" stays part of each line";
+}
 
 // Cancelling the first dialog shows no second one and writes nothing; an input that cannot be read is
 // said.
