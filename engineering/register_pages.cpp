@@ -60,9 +60,14 @@ int D_KorvaneTest::AddressDigits() const {
     }
 }
 
+long D_KorvaneTest::ReadAddress(int row) {
+    return RowAddress(row, nullptr);
+}
+
 long D_KorvaneTest::RowAddress(int row, bool* stop) {
     const std::string& text = m_strAddress[row];
-    if ((m_nPage == 14 || m_nPage == 18) && text.size() > 4) return -1;
+    const bool write = stop != nullptr;
+    if (write && (m_nPage == 14 || m_nPage == 18) && text.size() > 4) return -1;
     if (text.empty()) return -1;
     const int digits = AddressDigits();
     unsigned long address = 0;
@@ -149,7 +154,10 @@ void D_KorvaneTest::WriteRow(int row, int t, int type) {
     const bool longValue = word || ((m_nPage == 14 || m_nPage == 18) && OfNewerGm(type));
     ParseHexDigits(m_strValue[row].substr(0, longValue ? 4 : 2), &value);
     const BYTE hi = BYTE(longValue ? value >> 8 : value), lo = BYTE(value & 0xFF);
-    const BYTE v = longValue ? hi : lo; // a byte form reads the first two digits
+    // A byte form reads the first two digits; the byte chips of pages 16 and 17, whose bars stay at
+    // 0 .. 255, take the value itself.
+    const bool byteChip = m_nPage == 16 || m_nPage == 17;
+    const BYTE v = longValue && !byteChip ? hi : lo;
     BYTE pair[2] = {lo, hi};
     BYTE one[2] = {v, 0};
     std::vector<int> processes;
@@ -270,7 +278,7 @@ void D_KorvaneTest::ReadRow(int row) {
     const int id = G_V.G_nID, type = Type(), family = type & 0x7F;
     const bool word = Word();
     const unsigned length = word ? 2 : 1;
-    const long address = RowAddress(row, nullptr);
+    const long address = ReadAddress(row);
     if (address < 0) return;
     const unsigned a = unsigned(address);
     BYTE buf[4] = {};
@@ -384,7 +392,8 @@ void D_KorvaneTest::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
         break;
     }
     next = std::clamp(next, low, high);
-    const int value = Word() ? (next + 0x8000) & 0xFFFF : next;
+    // A word bar spans -32768 .. 32767; a bar kept at 0 .. 255 (pages 16 and 17) gives its position.
+    const int value = Word() && low < 0 ? (next + 0x8000) & 0xFFFF : next;
     if (value == m_nRowValue[row]) return;
     ShowRow(row, value);
     m_Bar[row].SetScrollPos(next);

@@ -332,6 +332,32 @@ TEST_F(KorvaneTest, Page16ScrollAndPage17Dump) {
               "\t0100,  00  00  00  00  00  00  00  00 ---   00  00  00  00  00  00  00  00 ");
 }
 
+// "WORD" on page 16: a write keeps the bar at 0 .. 255, and each scroll sends the bar's value to the
+// CS4341A. Read on page 14 with an address of five characters says so.
+TEST_F(KorvaneTest, Page16WordScrollsSendTheBarsValueAndALongPage14AddressIsSaid) {
+    Module(kID, 17);
+    guikit::Click(&D(), kWord);
+    guikit::Click(&D(), 1680); // page 16
+    Row(0, "10", "0005");
+    guikit::Click(&D(), 1815); // its rows written
+    int lower = 0, upper = 0;
+    D().Control<CScrollBar>(kBar[0])->GetScrollRange(&lower, &upper);
+    EXPECT_EQ(std::pair(lower, upper), std::pair(0, 255));
+    emu.ClearRecords();
+    Scroll(0, SB_THUMBTRACK, 40);
+    Scroll(0, SB_LINERIGHT);
+    EXPECT_EQ(Writes(),
+              (std::vector<ChipWrite>{Param(kID, 10, 0, 0x10, {40}), Param(kID, 10, 0, 0x10, {41})}));
+
+    guikit::Click(&D(), 1678); // page 14
+    Row(0, "12345", "");
+    emu.ClearRecords();
+    guikit::Click(&D(), 1661);
+    ASSERT_FALSE(answers.Asked().empty());
+    EXPECT_EQ(answers.Asked().back().text, "Address Error!! Input 4 digit.");
+    EXPECT_TRUE(emu.Frames().empty());
+}
+
 // The empty line, the header and sixteen lines in the viewer's formats; the byte columns are those of
 // xxd over the emulator's register image.
 TEST_F(KorvaneTest, Read256DumpsTheBlockToTheTraceViewer) {

@@ -112,9 +112,11 @@ class D_KorvaneTest : public CDialog {
     void DumpBlock();
     void Dump9134();
     int AddressDigits() const;
-    // Address text of a row checked against the page's digits: -1 skip, -2 error shown (and
-    // `stop` tells whether the write of the rows ends), else the address.
+    // Address text of a row checked against the page's digits: -1 skip, -2 error shown (and, for a
+    // write, `stop` tells whether the write of the rows ends), else the address. Only a write skips a
+    // page-14 or page-18 address longer than 4 characters silently.
     long RowAddress(int row, bool* stop);
+    long ReadAddress(int row);
     void CheckAD9888Pass();
     void ModeTestPass();
 };
