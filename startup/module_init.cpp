@@ -105,8 +105,8 @@ void SendOlderImage(CZOL_Net& net, int link, int id, int i, tmodule& m) {
         crop = PixelRect(link, id, image.I_CropSourceLeftRate, image.I_CropSourceTopRate,
                          image.I_CropSourceRightRate, image.I_CropSourceBottomRate, m);
         net.PLOX_Set_PosCrop(id, i, 0, size, crop, window, RECT{}, RECT{}, 0);
-        net.PLOX_Set_OSD1(id, i, 0, 0, image.I_LabelPos[0], image.I_LabelPos[1], image.I_LabelPos[2], nullptr,
-                          nullptr, nullptr, nullptr, 1);
+        net.PLOX_Set_OSD1(id, i, 0, 0, image.I_LabelSize, image.I_LabelFontColor(), image.I_LabelBackColor(),
+                          nullptr, nullptr, nullptr, nullptr, 1);
         net.PLOX_BringToBottom(id, i, 0);
     } else {
         net.ZOL_HideVideo(id, i, m.B_VideoStandard[0], 0);
