@@ -3,6 +3,7 @@
 // the upload and burn seen at the module, and the boxes of each way out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <ostream>
@@ -361,6 +362,64 @@ TEST_F(ModuleSysEdits, COMASetupAttachedUsesTheCurrentLinkAndLeavesItOpen) {
     EXPECT_EQ((*store.File(kId, "Module.sys"))[78], 9);
     EXPECT_TRUE(G_ZOLNet[1].IsOnline()) << "the current link stays open";
 }
+
+// A Module.sys longer than the layout (a file read may bring up to 30725 bytes): the edit takes the
+// whole file as read and uploads the layout's bytes, over serial and from a TEQ-8000's transfer area
+// (whose length word says 20000; COM A Setup refuses that style, Change IP Address takes it).
+struct LongFileCase {
+    const char* name;
+    uint8_t style;
+    Road road;
+};
+void PrintTo(const LongFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LongModuleSys : public ModuleSysEdits, public ::testing::WithParamInterface<LongFileCase> {};
+
+TEST_P(LongModuleSys, TheEditTakesAFileOfTwentyThousandBytes) {
+    const LongFileCase& c = GetParam();
+    Board(c.style, 0);
+    Prepare(c.road);
+    Bytes file = Data(20000);
+    file[0] = 0x4E, file[1] = 0x20; // the length word says 20000
+    file[78] = 6;
+    store.SetFile(kId, "Module.sys", file);
+    if (c.style == 19) {
+        guikit::DialogAnswers answers;
+        answers.Push(IDOK);
+        Member(0, [&](D_UpdataBIOS& d) {
+            CDialog::SetModalObserver([&](CDialog& e) {
+                e.Control<CIPAddressCtrl>(1471)->SetAddress(kNew[0], kNew[1], kNew[2], kNew[3]);
+                guikit::Click(&e, IDOK);
+            });
+            d.OnChangeIPAddress();
+            CDialog::SetModalObserver(nullptr);
+            return TRUE;
+        });
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        EXPECT_EQ(answers.Asked()[0].text, "Update IP Address Success!!");
+        const auto written = *store.File(kId, "Module.sys");
+        ASSERT_EQ(written.size(), 121u) << "the layout's bytes go back";
+        EXPECT_EQ(Bytes(written.begin() + 49, written.begin() + 53), Bytes(kNew, kNew + 4));
+        EXPECT_TRUE(std::equal(written.begin() + 57, written.end(), file.begin() + 57));
+        return;
+    }
+    EXPECT_EQ(COMASetup([](D_COMASetup& d) { guikit::PickRow(&d, D_COMASetup::IDC_BAUD_RATE, 4); }),
+              std::vector<std::string>{"Update Serial Port Parameter Success!!"});
+    const auto written = *store.File(kId, "Module.sys");
+    ASSERT_EQ(written.size(), 263u) << "the layout's bytes go back";
+    EXPECT_EQ(written[78], 9);
+    EXPECT_TRUE(std::equal(written.begin() + 79, written.begin() + 117, file.begin() + 79));
+}
+
+const LongFileCase kLongFiles[] = {
+    {"SerialCOMASetup", 15, Road::Serial},
+    {"SerialTeqChangeIP", 19, Road::Serial},
+    {"NetworkTeqChangeIP", 19, Road::Network},
+};
+INSTANTIATE_TEST_SUITE_P(Roads, LongModuleSys, ::testing::ValuesIn(kLongFiles),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace module_sys_edits_tests
 } // namespace firmware_test
