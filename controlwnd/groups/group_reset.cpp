@@ -16,6 +16,7 @@
 #include "moduledb/helpers.h"
 #include "moduledb/image_geometry.h"
 #include "moduledb/label_font.h"
+#include "moduledb/module_probe.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/module_sys.h"
 #include "moduledb/tables/safe_area_payload.h"
@@ -269,7 +270,7 @@ void WaitForGroup(const ResetRun& r) {
     if (zol >= 0) {
         for (int round = 0; round < 80 && r.net.IsOnline(); ++round) {
             unsigned char kind = 0;
-            if (r.net.NewCheckZOL8000Module(zol, &kind, 0, 1500) &&
+            if (ProbeZOL8000Module(r.net, zol, &kind, 1500) &&
                 (kind & 0x7F) == G_Module[r.link][zol].B_SubType) {
                 Sleep(1000);
                 return;
@@ -367,7 +368,7 @@ void ResendLabels(const ResetRun& r) {
 bool AwaitType17(const ResetRun& r, int id) {
     for (int probe = 0; probe < 20 && r.net.IsOnline(); ++probe) {
         unsigned char kind = 0;
-        if (r.net.NewCheckZOL8000Module(id, &kind, 0, 1500) &&
+        if (ProbeZOL8000Module(r.net, id, &kind, 1500) &&
             (G_SimulationMode != 0 || (kind & 0x7F) == G_Module[r.link][id].B_SubType))
             return true;
         Sleep(500);
