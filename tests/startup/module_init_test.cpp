@@ -215,6 +215,22 @@ TEST_F(ModuleInit, ADefaultedOlderModuleGetsSourcesAdjustmentsWindowsAndStacking
     EXPECT_EQ(registers, expected);
 }
 
+// The picture values go out from the record's slots as every other sender takes them: brightness,
+// contrast (slot 2), saturation (slot 1), hue (slot 6) and the fifth value (slot 7).
+TEST_F(ModuleInit, ADefaultedOlderModuleSendsThePictureValuesOfTheirSlots) {
+    tmodule& m = Module(2, 9, 2, false);
+    for (timage& im : m.B_Image[0])
+        for (int k = 0; k < 8; ++k)
+            im.I_Adjust[k] = 10 + k;
+    ASSERT_TRUE(app.InitializeModules());
+    std::vector<Bytes> items;
+    for (const auto& f : FramesTo(2))
+        if (f.data.size() == 2 && f.group == 1 && (f.data[0] >= 0xA4 || f.data[0] == 0x0D))
+            items.push_back(f.data);
+    const std::vector<Bytes> odd = {{0xA4, 10}, {0xA5, 12}, {0xA6, 11}, {0x0D, 16}, {0xFF, 17}};
+    EXPECT_EQ(items, odd);
+}
+
 // ---- Modules on a serial link --------------------------------------------------------------
 
 // An Ostrell (ID 1) and a RUV (ID 2) on COM 1, a pseudo-terminal whose chain also takes s-commands.
