@@ -4,7 +4,8 @@
 // one byte repeated that many times (a file longer than the input); bit 1 joins the segment to the
 // answer before it. The library's waits run on
 // its test clock; at each pause the bytes still to come are handed to the line and the pause ends
-// once the library's port has them queued, so an input always plays the same way.
+// once the library's port has them queued, so an input always plays the same way. The waits for an
+// acknowledgement run on real time: when the answers have run out there, the module acknowledges.
 #include "module_replies.h"
 
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "ctrl_zol/czol_net.h"
+#include "ctrl_zol/host_hooks.h"
 #include "ctrl_zol/port/clock.h"
 #include "moduledb/preset/preset_build.h"
 #include "moduledb/preset/preset_file_io.h"
@@ -42,6 +44,9 @@ constexpr int kFileName = 46;
 const unsigned char kStyles[] = {3, 8, 9, 11, 13, 14, 15, 17, 18, 19, 20, 0x8F};
 
 int g_master = -1;
+class ModuleEnd;
+ModuleEnd* g_module = nullptr; // the input playing now
+void OnBlockingStep();
 
 bool OpenLine() {
     if (g_master >= 0) return true;
@@ -55,6 +60,7 @@ bool OpenLine() {
     if (!net.m_hComm.OpenCom(kCom) || !net.m_hComm.SetRate(kBaud)) return false;
     net.m_bComOpen = 1;
     net.m_LinkMode = kLinkSerial;
+    ctrl_zol::SetBlockingStepHook(OnBlockingStep);
     g_master = fd;
     return true;
 }
@@ -98,6 +104,19 @@ class ModuleEnd {
                 m_segments.pop_front();
             }
         }
+        Hand();
+    }
+
+    // A step of an acknowledgement wait: what is left, else an acknowledgement.
+    void Blocked() {
+        Pause();
+        if (m_pending.empty() && m_segments.empty() && m_net.ComInQueue() == 0)
+            m_pending = {0x00, 0xFF, 0x5A, 0xA5, 0x01, 0x00};
+        Hand();
+    }
+
+  private:
+    void Hand() {
         if (m_pending.empty()) return;
         const int before = m_net.ComInQueue();
         const ssize_t written = write(g_master, m_pending.data(), std::min<size_t>(m_pending.size(), 2048));
@@ -108,12 +127,15 @@ class ModuleEnd {
             std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
 
-  private:
     CZOL_Net& m_net;
     std::deque<std::vector<uint8_t>> m_segments;
     std::vector<uint8_t> m_pending;
     uint64_t m_sentAt = 0;
 };
+
+void OnBlockingStep() {
+    if (g_module) g_module->Blocked();
+}
 
 void Module(CZOL_Net& net, unsigned char style) {
     net.m_Style[kId] = style;
@@ -192,10 +214,12 @@ int FuzzModuleReplies(const uint8_t* data, size_t size) {
     CZOL_Net& net = G_ZOLNet[kLink];
     Module(net, kStyles[data[1] % sizeof kStyles]);
     ModuleEnd module(net, data + 2, size - 2);
+    g_module = &module;
     {
         ctrl_zol::port::RecordSleepsOnThisThread clock([&](int) { module.Pause(); });
         Run(net, data[0]);
     }
+    g_module = nullptr;
     net.PLOX_ClearBuffer();
     uint8_t sink[4096];
     while (read(g_master, sink, sizeof sink) > 0) {
