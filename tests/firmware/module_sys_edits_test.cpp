@@ -115,6 +115,26 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ChangeIPAddress, ::testing::ValuesIn(kIPCases)
 
 class ModuleSysEdits : public UploadTest {
   protected:
+    // Change IP Address in the dialog with the new address kNew set (and a screenshot when named); the
+    // boxes shown.
+    std::vector<std::string> ChangeIP(const std::string& shot = "") {
+        guikit::DialogAnswers answers;
+        answers.Push(IDOK);
+        Member(0, [&](D_UpdataBIOS& d) {
+            CDialog::SetModalObserver([&](CDialog& e) {
+                e.Control<CIPAddressCtrl>(1471)->SetAddress(kNew[0], kNew[1], kNew[2], kNew[3]);
+                if (!shot.empty()) guikit::SaveScreenshot(&e, shot);
+                guikit::Click(&e, IDOK);
+            });
+            d.OnChangeIPAddress();
+            CDialog::SetModalObserver(nullptr);
+            return TRUE;
+        });
+        std::vector<std::string> boxes;
+        for (const auto& a : answers.Asked())
+            boxes.push_back(a.text);
+        return boxes;
+    }
     // COM A Setup in the dialog: `edit` acts in the COM A dialog before its OK; the boxes shown.
     std::vector<std::string> COMASetup(const std::function<void(D_COMASetup&)>& edit) {
         guikit::DialogAnswers answers;
@@ -139,20 +159,7 @@ TEST_F(ModuleSysEdits, OverSerialAStyle17ModuleUsesThe164ByteLayout) {
     Board(17, 121); // a Brennic board state, not asked over serial
     Prepare(Road::Serial);
     store.SetFile(kId, "Module.sys", Data(164, 5));
-    guikit::DialogAnswers answers;
-    answers.Push(IDOK);
-    Member(0, [&](D_UpdataBIOS& d) {
-        CDialog::SetModalObserver([&](CDialog& e) {
-            e.Control<CIPAddressCtrl>(1471)->SetAddress(kNew[0], kNew[1], kNew[2], kNew[3]);
-            guikit::SaveScreenshot(&e, "change_ip_address_editor");
-            guikit::Click(&e, IDOK);
-        });
-        d.OnChangeIPAddress();
-        CDialog::SetModalObserver(nullptr);
-        return TRUE;
-    });
-    ASSERT_EQ(answers.Asked().size(), 1u);
-    EXPECT_EQ(answers.Asked()[0].text, "Update IP Address Success!!");
+    EXPECT_EQ(ChangeIP("change_ip_address_editor"), std::vector<std::string>{"Update IP Address Success!!"});
     const auto file = *store.File(kId, "Module.sys");
     ASSERT_EQ(file.size(), 164u);
     EXPECT_EQ(Bytes(file.begin() + 9, file.begin() + 13), Bytes(kNew, kNew + 4));
@@ -386,19 +393,7 @@ TEST_P(LongModuleSys, TheEditTakesAFileOfTwentyThousandBytes) {
     file[78] = 6;
     store.SetFile(kId, "Module.sys", file);
     if (c.style == 19) {
-        guikit::DialogAnswers answers;
-        answers.Push(IDOK);
-        Member(0, [&](D_UpdataBIOS& d) {
-            CDialog::SetModalObserver([&](CDialog& e) {
-                e.Control<CIPAddressCtrl>(1471)->SetAddress(kNew[0], kNew[1], kNew[2], kNew[3]);
-                guikit::Click(&e, IDOK);
-            });
-            d.OnChangeIPAddress();
-            CDialog::SetModalObserver(nullptr);
-            return TRUE;
-        });
-        ASSERT_EQ(answers.Asked().size(), 1u);
-        EXPECT_EQ(answers.Asked()[0].text, "Update IP Address Success!!");
+        EXPECT_EQ(ChangeIP(), std::vector<std::string>{"Update IP Address Success!!"});
         const auto written = *store.File(kId, "Module.sys");
         ASSERT_EQ(written.size(), 121u) << "the layout's bytes go back";
         EXPECT_EQ(Bytes(written.begin() + 49, written.begin() + 53), Bytes(kNew, kNew + 4));
