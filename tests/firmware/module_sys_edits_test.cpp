@@ -115,18 +115,17 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ChangeIPAddress, ::testing::ValuesIn(kIPCases)
 
 class ModuleSysEdits : public UploadTest {
   protected:
-    // Change IP Address in the dialog with the new address kNew set (and a screenshot when named); the
-    // boxes shown.
-    std::vector<std::string> ChangeIP(const std::string& shot = "") {
+    // Runs `command` of the dialog; `edit` acts in its editor dialog before that one's OK. The boxes shown.
+    std::vector<std::string> Edit(void (D_UpdataBIOS::*command)(),
+                                  const std::function<void(CDialog&)>& edit) {
         guikit::DialogAnswers answers;
         answers.Push(IDOK);
         Member(0, [&](D_UpdataBIOS& d) {
             CDialog::SetModalObserver([&](CDialog& e) {
-                e.Control<CIPAddressCtrl>(1471)->SetAddress(kNew[0], kNew[1], kNew[2], kNew[3]);
-                if (!shot.empty()) guikit::SaveScreenshot(&e, shot);
+                edit(e);
                 guikit::Click(&e, IDOK);
             });
-            d.OnChangeIPAddress();
+            (d.*command)();
             CDialog::SetModalObserver(nullptr);
             return TRUE;
         });
@@ -135,23 +134,16 @@ class ModuleSysEdits : public UploadTest {
             boxes.push_back(a.text);
         return boxes;
     }
-    // COM A Setup in the dialog: `edit` acts in the COM A dialog before its OK; the boxes shown.
-    std::vector<std::string> COMASetup(const std::function<void(D_COMASetup&)>& edit) {
-        guikit::DialogAnswers answers;
-        answers.Push(IDOK);
-        Member(0, [&](D_UpdataBIOS& d) {
-            CDialog::SetModalObserver([&](CDialog& e) {
-                edit(static_cast<D_COMASetup&>(e));
-                guikit::Click(&e, IDOK);
-            });
-            d.OnCOMASetup();
-            CDialog::SetModalObserver(nullptr);
-            return TRUE;
+    // Change IP Address with the new address kNew (and a screenshot of the editor when named).
+    std::vector<std::string> ChangeIP(const std::string& shot = "") {
+        return Edit(&D_UpdataBIOS::OnChangeIPAddress, [&](CDialog& e) {
+            e.Control<CIPAddressCtrl>(1471)->SetAddress(kNew[0], kNew[1], kNew[2], kNew[3]);
+            if (!shot.empty()) guikit::SaveScreenshot(&e, shot);
         });
-        std::vector<std::string> boxes;
-        for (const auto& a : answers.Asked())
-            boxes.push_back(a.text);
-        return boxes;
+    }
+    // COM A Setup: `edit` acts in the COM A dialog before its OK.
+    std::vector<std::string> COMASetup(const std::function<void(D_COMASetup&)>& edit) {
+        return Edit(&D_UpdataBIOS::OnCOMASetup, [&](CDialog& e) { edit(static_cast<D_COMASetup&>(e)); });
     }
 };
 
