@@ -418,6 +418,29 @@ TEST_F(OutputCheck, AMissingModulesImagesGetTheDefaultLabelColours) {
     }
 }
 
+// A missing module's images get the five picture values of their family in the slots every sender
+// reads (brightness, contrast, saturation, hue, the fifth value), so start-up sends them as items 0-4.
+TEST_F(OutputCheck, AMissingModulesImagesGetThePictureDefaultsInTheirSlots) {
+    struct Case {
+        int type;
+        int brightness, contrast, saturation, hue, fifth;
+    };
+    for (const Case c : {Case{9, 64, 64, 64, 64, 8}, Case{3, 128, 68, 68, 0, 8}}) {
+        SCOPED_TRACE(c.type);
+        tmodule& m = Module(1, c.type, 2, false);
+        G_LatestMissing[1][1] = 1;
+        app.CheckOutputResolutions();
+        for (int i = 0; i < 2; ++i) {
+            const timage& im = m.B_Image[0][i];
+            EXPECT_EQ(im.I_Adjust[0], c.brightness) << i;
+            EXPECT_EQ(im.I_Adjust[1], c.saturation) << i;
+            EXPECT_EQ(im.I_Adjust[2], c.contrast) << i;
+            EXPECT_EQ(im.I_Adjust[6], c.hue) << i;
+            EXPECT_EQ(im.I_Adjust[7], c.fifth) << i;
+        }
+    }
+}
+
 TEST_F(OutputCheck, A1280WideOutputGivesFourByThreeTiles) {
     tmodule& m = Module(1, 0x8F, 4, false);
     G_LatestMissing[1][1] = 1;
