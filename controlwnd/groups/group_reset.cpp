@@ -13,6 +13,7 @@
 #include "controlwnd/system_walks.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/groups/group_layout_state.h"
+#include "moduledb/groups/text_group_number.h"
 #include "moduledb/helpers.h"
 #include "moduledb/image_geometry.h"
 #include "moduledb/label_font.h"
@@ -107,7 +108,7 @@ void ResendTiming(const ResetRun& r) {
     const int ft = fm.I_Style;
     const bool broadcast =
         (ft == 17 || ft == 19 || ((ft & 0x7F) == 15 && ResetBiosOf(r.link, first.id) >= 0x20060501u)) &&
-        G_UseBroadcastLoadFile != 0;
+        G_UseBroadcastLoadFile != 0 && TextCommandsReachGroup(r.g);
     if (broadcast) {
         bool any17 = false;
         Each(r.members, [&](int, const tgroupmember& e) { any17 |= ModuleOf(r, e).I_Style == 17; });
