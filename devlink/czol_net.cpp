@@ -66,6 +66,7 @@ CZOL_Net::CZOL_Net()
     Zero(m_CropB);
     Zero(m_CropC);
     Zero(m_CropD);
+    Zero(m_Register74);
     Zero(m_InsideBytes);
     m_BaudIndex = 0;
     m_LinkMode = kLinkNoIo;

@@ -63,7 +63,7 @@ ExDataRead ReadModuleExData(CZOL_Net& link, int id, std::vector<uint8_t>* record
 }
 
 ExDataRead ReadModuleOstrellExData(CZOL_Net& link, int id, std::vector<uint8_t>* record) {
-    constexpr int kCapacity = 1024;
+    constexpr int kCapacity = kReplyBufSize; // a file read may bring the link's whole reply
     std::vector<char> buffer(kCapacity, 0);
     std::string name = "KV-Ostrell-EXDATA";
     int got = kCapacity;

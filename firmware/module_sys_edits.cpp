@@ -31,7 +31,7 @@ constexpr int kDetectingCaption = 0;
 constexpr int kDeleteAllCaption = 13;
 constexpr DWORD kClockFirmware = 0x20060322;
 constexpr BYTE kAnalogClock = 0x40;
-constexpr int kFileBuffer = 10240;
+constexpr int kFileBuffer = kReplyBufSize; // a file read may bring the link's whole reply
 
 void Trace(const char* text) {
     TraceDataEx(0, text, 0, nullptr, 0);

@@ -514,7 +514,7 @@ void FitImageToAspect(int link, int id, int image, int aspectX, int aspectY, int
 
     if (type != 17) box.bottom += L;
     EndAt(box, H);
-    ClampImageRect(&box, W, H);
+    ClampImageRect(link, id, &box, W, H);
     SetImageRates(link, id, image, box.left, box.top, box.right + M, box.bottom, W, H, output);
 }
 
@@ -587,7 +587,7 @@ void FitImageToAspectScaled(int link, int id, int image, int aspectX, int aspect
         box.top -= L;
         box.bottom -= L;
     }
-    ClampImageRect(&box, cw, ch);
+    ClampImageRect(link, id, &box, cw, ch);
     SetImageRates(link, id, image, box.left, box.top, box.right, box.bottom + L, cw, ch, output);
 }
 

@@ -8,6 +8,7 @@
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/audio_monitor_fields.h"
 #include "moduledb/tables/name_tables.h"
+#include "moduledb/tables/picture_items.h"
 #include "pc_apply_steps.h"
 #include "platform/clock.h"
 
@@ -129,10 +130,8 @@ void SendPairImage(Run& r, int k) {
         if (W_ImageWnd* w = r.Window(k)) w->SendPLOXAdjustment();
     }
     if (!r.o.m_bAdjustSame[k]) {
-        const int values[5] = {im.I_Adjust[0], im.I_Adjust[2], im.I_Adjust[1], im.I_Adjust[6],
-                               im.I_Adjust[7]};
         for (int item = 0; item <= (even ? 3 : 4); ++item)
-            r.net.PLOX_Adjustment(r.id, k, item, values[item]);
+            r.net.PLOX_Adjustment(r.id, k, item, im.I_Adjust[kPictureItemSlot[item]]);
     }
     if (even) {
         r.net.PLOX_Adjustment(r.id, k, 5, im.I_AdjustBytes[0]);

@@ -14,6 +14,7 @@
 #include "moduledb/helpers.h"
 #include "moduledb/mirror/pc_folders.h"
 #include "moduledb/mirror/temp_folder.h"
+#include "moduledb/module_probe.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/module_sys.h"
 #include "optionpanel/option_panel.h"
@@ -258,7 +259,7 @@ void W_ControlWnd::OnSaveSystemFilesToFlash() {
             const int id = G_GroupMember[g][Members(g) - 1].id;
             for (int poll = 0; poll < kLatestPolls; ++poll) {
                 unsigned char kind = 0;
-                if (net.NewCheckZOL8000Module(id, &kind, 0, 1500) &&
+                if (ProbeZOL8000Module(net, id, &kind, 1500) &&
                     (G_SimulationMode != 0 || (kind & 0x7F) == G_Module[link][id].B_SubType))
                     break;
                 Sleep(500);

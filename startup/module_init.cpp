@@ -9,6 +9,7 @@
 #include "moduledb/tables/audio_monitor_fields.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/name_tables.h"
+#include "moduledb/tables/picture_items.h"
 #include "platform/clock.h"
 #include "platform/user_dialogs.h"
 #include "startup/detection_state.h"
@@ -92,7 +93,7 @@ void SendOlderImage(CZOL_Net& net, int link, int id, int i, tmodule& m) {
     else
         net.PLOX_SelectSource(id, i, image.I_Source);
     for (int item = 0; item <= (even ? 3 : 4); ++item)
-        net.PLOX_Adjustment(id, i, item, image.I_Adjust[item]);
+        net.PLOX_Adjustment(id, i, item, image.I_Adjust[kPictureItemSlot[item]]);
     if (even) {
         net.PLOX_Adjustment(id, i, 5, image.I_AdjustBytes[0]);
         net.PLOX_Adjustment(id, i, 6, image.I_AdjustBytes[1]);
@@ -105,8 +106,8 @@ void SendOlderImage(CZOL_Net& net, int link, int id, int i, tmodule& m) {
         crop = PixelRect(link, id, image.I_CropSourceLeftRate, image.I_CropSourceTopRate,
                          image.I_CropSourceRightRate, image.I_CropSourceBottomRate, m);
         net.PLOX_Set_PosCrop(id, i, 0, size, crop, window, RECT{}, RECT{}, 0);
-        net.PLOX_Set_OSD1(id, i, 0, 0, image.I_LabelPos[0], image.I_LabelPos[1], image.I_LabelPos[2], nullptr,
-                          nullptr, nullptr, nullptr, 1);
+        net.PLOX_Set_OSD1(id, i, 0, 0, image.I_LabelSize, image.I_LabelFontColor(), image.I_LabelBackColor(),
+                          nullptr, nullptr, nullptr, nullptr, 1);
         net.PLOX_BringToBottom(id, i, 0);
     } else {
         net.ZOL_HideVideo(id, i, m.B_VideoStandard[0], 0);
@@ -147,7 +148,7 @@ void SendNewerImage(CZOL_Net& net, int link, int id, int i, tmodule& m) {
         SendImageAdjustBlock(net, id, i, image);
     else if (!(family == 13 && adjustMode))
         net.Tessel_Set_VideoAdj(id, i, image.I_Source, standard, image.I_Adjust[0], image.I_Adjust[2],
-                                image.I_Adjust[1], image.I_Adjust[3], 0,
+                                image.I_Adjust[1], image.I_Adjust[6], 0,
                                 (window.bottom - window.top) - labelHeight, 0);
     net.Tessel_SelectVideoSource(id, i, image.I_Source, 0);
     if (image.I_IsOpen) {

@@ -12,6 +12,7 @@
 #include "moduledb/image_geometry.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/name_tables.h"
+#include "moduledb/tables/picture_items.h"
 #include "moduledb/text_helpers.h"
 #include "platform/profile_ini.h"
 #include "platform/user_dialogs.h"
@@ -122,7 +123,8 @@ void DefaultImage(tmodule& m, int o, int i) {
     if (family == 8 || family == 9 || family == 11) {
         const int values[5] = {64, 64, 64, 64, 8};
         const BYTE bytes[4] = {100, 100, 128, 64};
-        std::memcpy(image.I_Adjust, values, sizeof values);
+        for (int item = 0; item < 5; ++item)
+            image.I_Adjust[kPictureItemSlot[item]] = values[item];
         std::memcpy(image.I_AdjustBytes, bytes, sizeof bytes);
     } else if ((family == 13 || family == 15 || family == 18) && m.B_AdjustMode[0] == 1) {
         const int second[5] = {154, 239, 192, 0, 0};
@@ -132,7 +134,8 @@ void DefaultImage(tmodule& m, int o, int i) {
         std::memcpy(image.I_AdjustBytes, bytes, sizeof bytes);
     } else {
         const int values[5] = {128, 68, 68, 0, 8};
-        std::memcpy(image.I_Adjust, values, sizeof values);
+        for (int item = 0; item < 5; ++item)
+            image.I_Adjust[kPictureItemSlot[item]] = values[item];
     }
 }
 

@@ -13,9 +13,11 @@
 #include "controlwnd/system_walks.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/groups/group_layout_state.h"
+#include "moduledb/groups/text_group_number.h"
 #include "moduledb/helpers.h"
 #include "moduledb/image_geometry.h"
 #include "moduledb/label_font.h"
+#include "moduledb/module_probe.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/module_sys.h"
 #include "moduledb/tables/safe_area_payload.h"
@@ -106,7 +108,7 @@ void ResendTiming(const ResetRun& r) {
     const int ft = fm.I_Style;
     const bool broadcast =
         (ft == 17 || ft == 19 || ((ft & 0x7F) == 15 && ResetBiosOf(r.link, first.id) >= 0x20060501u)) &&
-        G_UseBroadcastLoadFile != 0;
+        G_UseBroadcastLoadFile != 0 && TextCommandsReachGroup(r.g);
     if (broadcast) {
         bool any17 = false;
         Each(r.members, [&](int, const tgroupmember& e) { any17 |= ModuleOf(r, e).I_Style == 17; });
@@ -269,7 +271,7 @@ void WaitForGroup(const ResetRun& r) {
     if (zol >= 0) {
         for (int round = 0; round < 80 && r.net.IsOnline(); ++round) {
             unsigned char kind = 0;
-            if (r.net.NewCheckZOL8000Module(zol, &kind, 0, 1500) &&
+            if (ProbeZOL8000Module(r.net, zol, &kind, 1500) &&
                 (kind & 0x7F) == G_Module[r.link][zol].B_SubType) {
                 Sleep(1000);
                 return;
@@ -367,7 +369,7 @@ void ResendLabels(const ResetRun& r) {
 bool AwaitType17(const ResetRun& r, int id) {
     for (int probe = 0; probe < 20 && r.net.IsOnline(); ++probe) {
         unsigned char kind = 0;
-        if (r.net.NewCheckZOL8000Module(id, &kind, 0, 1500) &&
+        if (ProbeZOL8000Module(r.net, id, &kind, 1500) &&
             (G_SimulationMode != 0 || (kind & 0x7F) == G_Module[r.link][id].B_SubType))
             return true;
         Sleep(500);

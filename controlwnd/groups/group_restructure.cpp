@@ -14,6 +14,7 @@
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/helpers.h"
 #include "moduledb/mirror/transfer_progress.h"
+#include "moduledb/module_probe.h"
 #include "moduledb/preset/preset_host.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/name_tables.h"
@@ -63,7 +64,7 @@ void SendDetectBlock(const trestructure& r, int id) {
 void AwaitZOL8000(const trestructure& r, int id, int timeout) {
     for (int probe = 0; probe < 20 && r.Net().IsOnline(); ++probe) {
         unsigned char kind = 0;
-        if (r.Net().NewCheckZOL8000Module(id, &kind, 0, timeout) &&
+        if (ProbeZOL8000Module(r.Net(), id, &kind, timeout) &&
             (G_SimulationMode != 0 || (kind & 0x7F) == r.Module(id).B_SubType))
             return;
         Sleep(500);

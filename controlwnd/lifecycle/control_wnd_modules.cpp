@@ -121,8 +121,8 @@ void W_ControlWnd::CreateImageWindows(int link, int id) {
             // falls back to the image's own.
             const int input = im.I_Source >= 0 && im.I_Source < kImagesPerOutput ? im.I_Source : i;
             const timage& src = m.B_Image[s][input];
-            G_ZOLNet[link].PLOX_Set_OSD1(id, i, 0, 0, src.I_LabelPos[0], src.I_LabelPos[1], src.I_LabelPos[2],
-                                         nullptr, nullptr, nullptr, nullptr, 1);
+            G_ZOLNet[link].PLOX_Set_OSD1(id, i, 0, 0, src.I_LabelSize, src.I_LabelFontColor(),
+                                         src.I_LabelBackColor(), nullptr, nullptr, nullptr, nullptr, 1);
         }
     }
 }

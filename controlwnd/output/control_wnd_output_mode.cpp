@@ -12,6 +12,7 @@
 #include "imagewnd/image_canvas.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/groups/group_layout_state.h"
+#include "moduledb/module_probe.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/text_helpers.h"
 #include "optionpanel/option_panel.h"
@@ -87,7 +88,7 @@ void W_ControlWnd::OnSetOutputMode() {
             }() + (code == 16 ? "" : " "));
             for (int round = 0; round < 80 && net.IsOnline(); ++round) {
                 unsigned char reply = 0;
-                if (net.NewCheckZOL8000Module(id, &reply, 0, 1500)) {
+                if (ProbeZOL8000Module(net, id, &reply, 1500)) {
                     if (G_SimulationMode != 0 || (reply & 0x7F) == m.B_SubType) {
                         Sleep(1000);
                         break;

@@ -12,6 +12,7 @@
 #include "imagewnd/image_wnd.h"
 #include "layout/relayout_control_window.h"
 #include "moduledb/groups/group_layout_state.h"
+#include "moduledb/groups/text_group_number.h"
 #include "moduledb/tables/globals.h"
 #include "optionpanel/option_panel.h"
 #include "startup/detection_state.h"
@@ -139,7 +140,7 @@ void W_ControlWnd::SetOutputModeOfMembers(int link, int, bool groupMembers) {
         const tmodule& f = Rec(first);
         const bool broadcast = (((f.I_Style & 0x7F) == 15 && BiosOf(first.link, first.id) >= 0x20060501u) ||
                                 f.I_Style == 17 || f.I_Style == 19) &&
-                               G_UseBroadcastLoadFile != 0;
+                               G_UseBroadcastLoadFile != 0 && TextCommandsReachGroup(g);
         if (broadcast) {
             const bool has17 = std::any_of(members.begin(), members.end(),
                                            [](const GroupMemberRef& u) { return Rec(u).I_Style == 17; });

@@ -11,6 +11,7 @@
 #include "ctrl_zol/czol_net.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/helpers.h"
+#include "moduledb/module_probe.h"
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/preset/preset_build.h"
 #include "moduledb/preset/preset_host.h"
@@ -83,7 +84,7 @@ bool ProbeWait(int link, int id, int maxProbes, int timeout, int hitsNeeded, boo
     for (int probe = 0; probe < maxProbes; ++probe) {
         if (stopOnFamilyChange && (G_Module[link][id].I_Style & 0x7F) != family) return false;
         unsigned char answer = 0;
-        const bool answered = G_ZOLNet[link].NewCheckZOL8000Module(id, &answer, 0, timeout);
+        const bool answered = ProbeZOL8000Module(G_ZOLNet[link], id, &answer, timeout);
         if (clearBit7) answer &= 0x7F;
         if (answered && (G_SimulationMode != 0 || answer == want)) {
             if (++hits >= hitsNeeded) return true;

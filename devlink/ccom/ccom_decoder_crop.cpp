@@ -19,6 +19,7 @@ DecoderLink SerialDecoderLink(CCOM& c, int id) {
     link.writeDecoder = [&c, id](int P, int reg, int value) {
         return c.SAA7114WriteByte(id, P, reg, value) > 0;
     };
+    link.register74 = &c.m_Register74[id];
     return link;
 }
 

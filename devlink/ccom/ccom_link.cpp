@@ -30,7 +30,7 @@ CCOM::CCOM()
     : m_SerialReply{}, m_bTimeOut(0), m_WndWidth{}, m_WndHeight{}, m_AckStatus(0), m_bComOpen(0),
       m_SendState(0), m_BoardClass{}, m_AdjA{}, m_AdjB{}, m_ConnectToPcID(9999), m_hTraceWnd(nullptr),
       m_ComPort(0), m_AudioBit7A{}, m_InsideVals{}, m_CropA{}, m_CropB{}, m_CropC{}, m_CropD{},
-      m_BaudIndex(0), m_InsideInts{} {
+      m_Register74{}, m_BaudIndex(0), m_InsideInts{} {
     for (auto& row : m_AdjA)
         std::fill(std::begin(row), std::end(row), 68);
     for (auto& row : m_AdjB)

@@ -1,7 +1,6 @@
 // Crop and full screen on the windows fed by an SAA7114 decoder: the decoder's scaler (input window,
 // prescaler, scaling increments) and the ASIC's window registers. The sequences are shared with CCOM.
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 #include "ctrl_zol/command_frame.h"
@@ -12,9 +11,6 @@
 using namespace ctrl_zol::placement;
 
 namespace {
-
-// Mirror of ASIC register 0x74, one byte for the whole process: bits 4-7 belong to windows 0-3.
-std::atomic<uint8_t> g_Register74Mirror{0};
 
 constexpr int kDecoderWaitMs = 10000;
 
@@ -85,6 +81,7 @@ DecoderLink NetDecoderLink(CZOL_Net& net, int ID) {
     link.writeDecoder = [&net, ID](int P, int reg, int value) {
         return net.SAA7114WriteByte(ID, P, static_cast<char>(reg), static_cast<char>(value)) > 0;
     };
+    link.register74 = &net.m_Register74[ID];
     return link;
 }
 
@@ -174,9 +171,8 @@ bool SendFullScreenCrop(const DecoderLink& link, const FullScreenArgs& a, int cr
         steps.Asic(kWindowRegisters[P][i], values[i]);
 
     const auto bit = static_cast<uint8_t>(0x10 << P);
-    const uint8_t mirror = hScaled > inputLines
-                               ? static_cast<uint8_t>(g_Register74Mirror.fetch_or(bit) | bit)
-                               : static_cast<uint8_t>(g_Register74Mirror.fetch_and(~bit) & ~bit);
+    uint8_t& mirror = *link.register74;
+    mirror = hScaled > inputLines ? static_cast<uint8_t>(mirror | bit) : static_cast<uint8_t>(mirror & ~bit);
     steps.Asic(0x74, mirror);
     steps.Latch();
 

@@ -15,6 +15,8 @@ struct DecoderLink {
     // The link's ASIC_WriteByte and SAA7114WriteByte to the module; true when acknowledged.
     std::function<bool(int reg, int value)> writeAsic;
     std::function<bool(int P, int reg, int value)> writeDecoder;
+    // The link object's mirror of the module's ASIC register 0x74.
+    uint8_t* register74 = nullptr;
 };
 
 // re_crop arguments; the crop form is converted by ConvertCropForm before the frames are built.

@@ -55,9 +55,9 @@ int CZOL_Net::Tessel_Set_VideoAdj(int ID, int P, int source, int standard, int b
         s = static_cast<int>(std::trunc(saturation / divisor));
     }
     const auto frame = ctrl_zol::placement::VideoAdjFrame(ID, P, brightness, c, s, hue, source);
-    if (SendAcked(*this, frame, ID, 2500)) return 1;
+    if (placement::Acked(SendAcked(*this, frame, ID, 2500))) return 1;
     TraceLine(*this, label, "Tessel_Set_VideoAdj");
-    return SendAcked(*this, frame, ID, 2500);
+    return placement::Acked(SendAcked(*this, frame, ID, 2500)) ? 1 : 0;
 }
 
 int CZOL_Net::PLOX_Adjustment(int ID, int P, int index, int value) {
@@ -87,7 +87,8 @@ int CZOL_Net::PLOX_AutoGainImageAdjustment(int ID, int P, char mode, unsigned ch
     const uint8_t modeByte =
         (style == 17 || style == 18) ? static_cast<uint8_t>(mode) : (mode == 0 ? 0x11 : 0x12);
     TraceLine(*this, ProcessLabel(*this, ID, P), "PLOX_AutoGainImageAdjustment");
-    if (!SendAcked(*this, Frame(ID, kGroupAutoGain, {Lo(P), modeByte}, 0), ID, 20000)) return 0;
+    if (!placement::Acked(SendAcked(*this, Frame(ID, kGroupAutoGain, {Lo(P), modeByte}, 0), ID, 20000)))
+        return 0;
     if (!m_SendState) {
         if (m_BoardClass[ID] == 0)
             Pause(mode == 1 ? 1500 : 4500);

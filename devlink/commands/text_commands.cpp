@@ -17,10 +17,15 @@ constexpr unsigned char kTextMarker = 0x07;
 constexpr unsigned char kHighTextMarker = 0x0A;
 constexpr int kTextMax = 91; // a text command frame holds at most 100 bytes
 
-// Two decimal digits of n + 1 ("00" for -1).
+// Whether n + 1 fits the two digits of a text command (-1 gives "00", every module).
+bool FitsTwoDigits(int n) {
+    return n >= -1 && n <= 98;
+}
+
+// Two decimal digits of n + 1 (FitsTwoDigits(n) holds).
 std::string TwoDigits(int n) {
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%02d", (n + 1) % 100);
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%02d", n + 1);
     return digits;
 }
 
@@ -65,7 +70,7 @@ char CZOL_Net::RUV_ASCIICOMM(char* text, int len) {
 
 char CZOL_Net::RUV_LoadFile(int id, char* name, unsigned char quoted) {
     const bool q = quoted == 1;
-    if (!SafeFileName(name, q ? 37 : 39)) return 0;
+    if (!FitsTwoDigits(id) || !SafeFileName(name, q ? 37 : 39)) return 0;
     const std::string command =
         "zp " + TwoDigits(id) + "0000 l " + (q ? "\"" + std::string(name) + "\"" : name);
     if (q) ctrl_zol::TraceLinef("RUV_LoadFile %s ", command.c_str());
@@ -77,7 +82,7 @@ char CZOL_Net::RUV_LoadFile(int id, char* name, unsigned char quoted) {
 }
 
 char CZOL_Net::RUV_ModuleLoadFile(int module, int sub, char* name) {
-    if (!SafeFileName(name, 41)) return 0;
+    if (!FitsTwoDigits(module) || !FitsTwoDigits(sub) || !SafeFileName(name, 41)) return 0;
     const std::string command = "zp " + TwoDigits(module) + TwoDigits(sub) + "00 l \"" + name + "\"";
     ctrl_zol::TraceLinef("RUV_ModuleLoadFile %s ", name);
     ctrl_zol::TraceLinef("RUV_LoadFile %s ", command.c_str());
@@ -88,6 +93,7 @@ char CZOL_Net::RUV_ModuleLoadFile(int module, int sub, char* name) {
 }
 
 char CZOL_Net::Module_Timing(int module, unsigned char, unsigned char timing) {
+    if (!FitsTwoDigits(module)) return 0;
     const std::string command = "zm " + TwoDigits(module) + "0000 25" + std::to_string(timing % 10) + " NA";
     SendTraceLine("", ("Module_Timing " + std::to_string(timing)).c_str());
     ctrl_zol::SendText(*this, kTextMarker, command, false);
@@ -96,6 +102,7 @@ char CZOL_Net::Module_Timing(int module, unsigned char, unsigned char timing) {
 }
 
 char CZOL_Net::RUV_SetMode(int module, unsigned char mode, int kind) {
+    if (!FitsTwoDigits(module)) return 0;
     const std::string command = "zm " + TwoDigits(module) + "0000 " + std::to_string(mode) + " NA";
     SendTraceLine("", ("RUV_SetMode mode " + std::to_string(mode)).c_str());
     ctrl_zol::SendText(*this, kTextMarker, command, true);

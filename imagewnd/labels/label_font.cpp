@@ -6,6 +6,7 @@
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/name_tables.h"
+#include "moduledb/tables/picture_items.h"
 #include "platform/ansi_code_page.h"
 
 namespace {
@@ -61,11 +62,10 @@ void W_ImageWnd::SendPLOXAdjustment() {
     const timage& im = G_Module[m_Link][m_ModuleID].B_Image[m_Output][m_Image];
     if (NoDeviceIO()) return;
     // Items 0-4: brightness, contrast, saturation, hue and the fifth picture value.
-    const int values[5] = {im.I_Adjust[0], im.I_Adjust[2], im.I_Adjust[1], im.I_Adjust[6], im.I_Adjust[7]};
     CZOL_Net& net = G_ZOLNet[m_Link];
     const bool even = m_Image % 2 == 0;
     for (int item = 0; item <= (even ? 3 : 4); ++item)
-        net.PLOX_Adjustment(m_ModuleID, m_Image, item, values[item]);
+        net.PLOX_Adjustment(m_ModuleID, m_Image, item, im.I_Adjust[kPictureItemSlot[item]]);
     if (!even) return;
     net.PLOX_Adjustment(m_ModuleID, m_Image, 5, im.I_AdjustBytes[0]);
     net.PLOX_Adjustment(m_ModuleID, m_Image, 6, im.I_AdjustBytes[1]);

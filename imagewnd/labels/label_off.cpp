@@ -5,8 +5,8 @@
 
 void SwitchOffPLOXLabel(int link, int id, int image, timage& im) {
     if (im.I_Flags & 1)
-        G_ZOLNet[link].PLOX_Set_OSD1(id, image, 0, 0, im.I_LabelPos[0], im.I_LabelPos[1], im.I_LabelPos[2],
-                                     nullptr, nullptr, nullptr, nullptr, 1);
+        G_ZOLNet[link].PLOX_Set_OSD1(id, image, 0, 0, im.I_LabelSize, im.I_LabelFontColor(),
+                                     im.I_LabelBackColor(), nullptr, nullptr, nullptr, nullptr, 1);
     im.I_Flags = 0;
     im.I_LabelDirty = 0;
 }

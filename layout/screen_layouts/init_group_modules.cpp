@@ -12,6 +12,7 @@
 #include "imagewnd/image_wnd.h"
 #include "layout/relayout_control_window.h"
 #include "moduledb/groups/group_layout_state.h"
+#include "moduledb/groups/text_group_number.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/name_tables.h"
 #include "optionpanel/option_panel.h"
@@ -110,7 +111,7 @@ void InitGroupMembers(W_ControlWnd& wnd, int link) {
         const int ft = f.I_Style;
         const bool broadcast =
             (ft == 17 || ft == 19 || ((ft & 0x7F) == 15 && ResetBiosOf(link, first.id) >= 0x20060501u)) &&
-            G_UseBroadcastLoadFile != 0;
+            G_UseBroadcastLoadFile != 0 && TextCommandsReachGroup(g);
         if (broadcast) {
             const bool any17 = std::any_of(members.begin(), members.end(),
                                            [&](const Unit& u) { return G_Module[link][u.id].I_Style == 17; });

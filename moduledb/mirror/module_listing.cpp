@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ctrl_zol/port/clock.h"
+#include "moduledb/module_probe.h"
 #include "moduledb/tables/globals.h"
 #include "transfer_support.h"
 
@@ -34,7 +35,7 @@ ListingEnd WalkModuleListing(int link, int id, int sid,
 void WaitForZOL8000Module(int link, int id) {
     for (int round = 0; round < 20; ++round) {
         unsigned char kind = 0;
-        if (G_ZOLNet[link].NewCheckZOL8000Module(id, &kind, 0, 1500) &&
+        if (ProbeZOL8000Module(G_ZOLNet[link], id, &kind, 1500) &&
             (G_SimulationMode != 0 || G_Module[link][id].B_SubType == (kind & 0x7F)))
             return;
         ctrl_zol::port::SleepMs(500);

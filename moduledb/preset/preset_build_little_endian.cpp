@@ -8,6 +8,7 @@
 #include "moduledb/helpers.h"
 #include "moduledb/preset/preset_apply.h"
 #include "moduledb/preset/preset_build.h"
+#include "moduledb/preset/preset_file_io.h"
 #include "moduledb/preset/preset_work_areas.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/name_tables.h"
@@ -18,7 +19,7 @@ using namespace preset_build;
 namespace {
 
 constexpr int kFullScreenWindow = 4;
-constexpr int kOwnLatestSize = 10240;
+constexpr int kOwnLatestSize = kReplyBufSize; // a file read may bring the link's whole reply
 
 int ModeCode(const tmodule& m, int sid) {
     return G_OutputModeCode[std::clamp(m.B_OutputMode[sid], 0, kOutputModeCount - 1)];
@@ -113,12 +114,14 @@ void RebuildFromOwnLatest(int link, int id, int sid, BYTE* buffer) {
     const int n = std::clamp(length, 0, kOwnLatestSize);
     const PresetFields f(own.data(), true);
     const int record = (m.B_SubType & 0x40) ? 111 : 112;
-    const int headerLength = n >= 6 ? std::min(f.U16(4), n - 4) : 0;
+    const int windows = WindowCount(m, sid);
+    // The header as its length field says, as far as the records still fit the save's buffer.
+    const int headerRoom = std::max(kPresetSaveBufferSize - 4 - windows * record, 0);
+    const int headerLength = n >= 6 ? std::min({f.U16(4), n - 4, headerRoom}) : 0;
     std::memset(buffer, 0, static_cast<size_t>(std::max(4 + headerLength, 4)));
     std::memcpy(buffer + 4, own.data() + 4, static_cast<size_t>(headerLength));
     long from = 4 + headerLength;
     long to = from;
-    const int windows = WindowCount(m, sid);
     for (int i = 0; i < windows; ++i) {
         BYTE r[kWindowRecordSize] = {};
         const int stored = from + 1 < n ? f.U16(static_cast<int>(from)) : 0;

@@ -52,14 +52,14 @@ TEST_F(Wire, LabelsAndOpenAllImagesByFamily) {
     ExpectSameFrames([](CZOL_Net& t) {
         char cam[33] = "CAM", c[3] = {};
         t.RUV_SetLabel_8000(0, 0, cam, 0, c, c, 0, 10, 0, 0, 1);
-        t.PLOX_Set_OSD1(0, 0, 0, 0, 10, 20, 30, nullptr, nullptr, nullptr, nullptr, 1);
-        t.PLOX_Set_OSD1(0, 1, 0, 0, 11, 21, 31, nullptr, nullptr, nullptr, nullptr, 1);
+        t.PLOX_Set_OSD1(0, 0, 0, 0, 0, 10, 20, nullptr, nullptr, nullptr, nullptr, 1);
+        t.PLOX_Set_OSD1(0, 1, 0, 0, 0, 11, 21, nullptr, nullptr, nullptr, nullptr, 1);
         // The four-window creation and the control window each send the lines, at the window's corner.
         for (int k = 0; k < 2; ++k)
             t.PLOX_Set_OSD1(1, 0, 96, 108, 0, 10, 20, "", "", "", "", 0);
-        t.PLOX_Set_OSD1(1, 1, 0, 0, 10, 20, 30, nullptr, nullptr, nullptr, nullptr, 1);
+        t.PLOX_Set_OSD1(1, 1, 0, 0, 0, 10, 20, nullptr, nullptr, nullptr, nullptr, 1);
         t.PLOX_OpenCloseAllImage(1, 1);
-        t.PLOX_Set_OSD1(3, 0, 0, 0, 10, 20, 30, nullptr, nullptr, nullptr, nullptr, 1);
+        t.PLOX_Set_OSD1(3, 0, 0, 0, 0, 10, 20, nullptr, nullptr, nullptr, nullptr, 1);
     });
     EXPECT_FALSE(emu.Frames().empty());
 }
@@ -79,7 +79,7 @@ TEST_P(SignalReads, OfProductMode2AfterTheFirmwareDate) {
     EXPECT_EQ(G_LinkInUse[kLink], 1);
     ExpectSameFrames([bios](CZOL_Net& t) {
         for (int i = 0; i < 3; ++i)
-            t.PLOX_Set_OSD1(0, i, 0, 0, 10 + i, 20 + i, 30 + i, nullptr, nullptr, nullptr, nullptr, 1);
+            t.PLOX_Set_OSD1(0, i, 0, 0, 0, 10 + i, 20 + i, nullptr, nullptr, nullptr, nullptr, 1);
         if (bios <= 0x20140212u) return;
         for (const int i : {0, 2}) {
             char reply[10] = {};

@@ -1,6 +1,5 @@
 // Decoder scaler crop and full screen on the wire: re_crop's two decoder frames and ASIC writes, the
 // full-screen programming per output mode and standard, and the process-wide register-0x74 mirror.
-#include <thread>
 
 #include "command_table.h"
 
@@ -324,32 +323,36 @@ struct SecondLink {
     }
 };
 
-// The 0x74 mirror is one byte shared by every link: windows set from two links at once all show in
-// the next write, from either link.
-TEST_F(DecoderCrop, MirrorSharedAcrossLinksAndThreads) {
+// The 0x74 mirror holds the window bits (4 to 7 for windows 0 to 3) of one module of one link: a
+// window of another module, or of the same ID on another link, leaves it as it was.
+TEST_F(DecoderCrop, EachModuleOfEachLinkKeepsItsOwnMirror) {
     Apply(On());
+    net.m_Style[3] = net.m_Style[2];
+    net.m_BIOSver[3] = net.m_BIOSver[2];
+    net.m_BoardClass[3] = net.m_BoardClass[2];
     SecondLink other;
     ASSERT_TRUE(other.Connect());
-    std::thread a([this] {
-        for (int i = 0; i < 4; ++i)
-            net.FullScreenCrop(2, 0, 1, 64, 64, 0, 0, 640, 512, 0);
-    });
-    std::thread b([&other] {
-        for (int i = 0; i < 4; ++i)
-            other.net.FullScreenCrop(2, 1, 1, 64, 64, 0, 0, 640, 512, 0);
-    });
-    a.join();
-    b.join();
-    Take(4 * 29);
-    net.FullScreenCrop(2, 2, 1, 64, 64, 0, 0, 640, 512, 0);
-    EXPECT_EQ(MirrorWritten(Take(29)) & 0x70, 0x70);
-    other.net.FullScreenCrop(2, 0, 1, 64, 64, 0, 0, 640, 100, 0);
-    ASSERT_TRUE(other.emu.WaitFrames(5 * 29, kWaitMs));
-    const auto frames = other.emu.Frames();
-    std::vector<Bytes> last;
-    for (size_t i = frames.size() - 29; i < frames.size(); ++i)
-        last.push_back(frames[i].raw);
-    EXPECT_EQ(MirrorWritten(last) & 0x70, 0x60);
+    auto tall = [](CZOL_Net& link, int id, int P) {
+        link.FullScreenCrop(id, P, 1, 64, 64, 0, 0, 640, 512, 0);
+    };
+
+    tall(net, 2, 0);
+    EXPECT_EQ(MirrorWritten(Take(29)), 0x10);
+    tall(net, 3, 1);
+    const auto module3 = Take(29);
+    ASSERT_FALSE(module3.empty());
+    EXPECT_EQ(module3.back()[2] >> 4, 3);
+    EXPECT_EQ(MirrorWritten(module3), 0x20) << "module 3: its own window only";
+    tall(other.net, 2, 2);
+    ASSERT_TRUE(other.emu.WaitFrames(29, kWaitMs));
+    std::vector<Bytes> otherFrames;
+    for (const auto& f : other.emu.Frames())
+        otherFrames.push_back(f.raw);
+    EXPECT_EQ(MirrorWritten(otherFrames), 0x40) << "the other link's module 2";
+    tall(net, 2, 1);
+    EXPECT_EQ(MirrorWritten(Take(29)), 0x30) << "module 2 of this link: windows 0 and 1";
+    net.FullScreenCrop(2, 0, 1, 64, 64, 0, 0, 640, 100, 0); // 104 lines: not above the 308 input lines
+    EXPECT_EQ(MirrorWritten(Take(29)), 0x20);
 }
 
 class DecoderCropFrames : public CommandTable, public ::testing::WithParamInterface<CommandCase> {};

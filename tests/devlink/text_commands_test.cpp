@@ -69,6 +69,22 @@ TEST_P(TextCommands, ModeAndFreeText) {
     EXPECT_EQ(frames[3].raw.size(), 22u);
 }
 
+// Group index 99 would be number 100: two digits cannot name it, and "00" would reach every group.
+// Nothing goes out for it; index 98 is the last named.
+TEST_P(TextCommands, AGroupNumberOfThreeDigitsIsNotSent) {
+    std::string name = "Latest";
+    EXPECT_EQ(net.RUV_LoadFile(99, name.data(), 1), 0);
+    EXPECT_EQ(net.RUV_ModuleLoadFile(99, 0, name.data()), 0);
+    EXPECT_EQ(net.RUV_ModuleLoadFile(0, 99, name.data()), 0);
+    EXPECT_EQ(net.RUV_SetMode(99, 7, 0), 0);
+    EXPECT_EQ(net.Module_Timing(99, 0, 3), 0);
+    EXPECT_EQ(net.RUV_LoadFile(-2, name.data(), 1), 0);
+    ASSERT_EQ(net.RUV_LoadFile(98, name.data(), 1), 1);
+    ASSERT_EQ(net.RUV_SetMode(98, 7, 0), 1);
+    ASSERT_TRUE(emu.WaitFrames(2, kWaitMs));
+    EXPECT_EQ(store.Texts(), (std::vector<std::string>{"zp 990000 l \"Latest\"", "zm 990000 7 NA"}));
+}
+
 TEST_P(TextCommands, FlashCommandsFollowTheBoardStyle) {
     net.m_Style[6] = 1;
     EXPECT_EQ(net.PLOX_ClearFlash(6, 3), 0);

@@ -287,6 +287,21 @@ TEST_F(DCLKShift, OstrellStepsThroughItsModesAndSavesTheTable) {
     EXPECT_EQ((*saved)[322 + 9], 39) << "the others as read";
 }
 
+// A record file longer than the record (a TCP read brings up to 10000 bytes): the table is the
+// record's, read from the file's first 422 bytes.
+TEST_F(DCLKShift, OstrellTakesTheTableFromALongFile) {
+    Bytes file = OstrellRecord();
+    file.resize(9000, 0x5A);
+    store.SetFile(2, "KV-Ostrell-EXDATA", file);
+    tmodule& m = Module(18, 0);
+    D_DCLKShift d(nullptr);
+    guikit::RunModal(d, [&](CDialog& dlg) {
+        EXPECT_EQ(m.B_DCLKShift[2], 32) << "the record's table";
+        EXPECT_EQ(dlg.GetDlgItemText(1395), "32");
+        guikit::Click(&dlg, IDCANCEL);
+    });
+}
+
 // "For All Resolution" on an Ostrell with sub-type bit 7 sets the first 10 modes of both lists; a
 // record shorter than 422 bytes is not taken: tuning is disabled and OK saves nothing.
 TEST_F(DCLKShift, OstrellDefaultsAndAShortRecord) {

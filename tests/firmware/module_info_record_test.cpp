@@ -432,6 +432,26 @@ INSTANTIATE_TEST_SUITE_P(Forms, StandaloneRecord,
                                            StandaloneCase{"Ostrell", 18, 4, ExDataForm::Ostrell}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+using LongRecordFile = UploadTest;
+
+// An Ostrell record file longer than the record on a serial line (a file read brings up to 30725
+// bytes): the fields are the record's.
+TEST_F(LongRecordFile, TheModuleInformationReadTakesTheRecordOfATwentyThousandByteFile) {
+    Board(18, 0);
+    Prepare(Road::Serial);
+    std::vector<uint8_t> file = WriteExData(Texts(), ExDataForm::Ostrell, {});
+    file.resize(20000, 0x5A);
+    store.SetFile(kId, "KV-Ostrell-EXDATA", file);
+    Store("SelType", "1");
+    Store("FirmwareType", "4");
+    Member(4, [&](D_UpdataBIOS& d) {
+        guikit::Click(&d, D_UpdataBIOS::IDC_INFO_READ);
+        EXPECT_EQ(Text(d, 1000), "SN-0001");
+        EXPECT_EQ(Text(d, 1002), "Lobby");
+        return TRUE;
+    });
+}
+
 using StandaloneBoxes = UploadTest;
 
 // The ways a standalone command ends before the record: each box, and nothing written.

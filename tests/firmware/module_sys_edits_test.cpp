@@ -3,6 +3,7 @@
 // the upload and burn seen at the module, and the boxes of each way out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <ostream>
@@ -114,16 +115,17 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ChangeIPAddress, ::testing::ValuesIn(kIPCases)
 
 class ModuleSysEdits : public UploadTest {
   protected:
-    // COM A Setup in the dialog: `edit` acts in the COM A dialog before its OK; the boxes shown.
-    std::vector<std::string> COMASetup(const std::function<void(D_COMASetup&)>& edit) {
+    // Runs `command` of the dialog; `edit` acts in its editor dialog before that one's OK. The boxes shown.
+    std::vector<std::string> Edit(void (D_UpdataBIOS::*command)(),
+                                  const std::function<void(CDialog&)>& edit) {
         guikit::DialogAnswers answers;
         answers.Push(IDOK);
         Member(0, [&](D_UpdataBIOS& d) {
             CDialog::SetModalObserver([&](CDialog& e) {
-                edit(static_cast<D_COMASetup&>(e));
+                edit(e);
                 guikit::Click(&e, IDOK);
             });
-            d.OnCOMASetup();
+            (d.*command)();
             CDialog::SetModalObserver(nullptr);
             return TRUE;
         });
@@ -132,26 +134,24 @@ class ModuleSysEdits : public UploadTest {
             boxes.push_back(a.text);
         return boxes;
     }
+    // Change IP Address with the new address kNew (and a screenshot of the editor when named).
+    std::vector<std::string> ChangeIP(const std::string& shot = "") {
+        return Edit(&D_UpdataBIOS::OnChangeIPAddress, [&](CDialog& e) {
+            e.Control<CIPAddressCtrl>(1471)->SetAddress(kNew[0], kNew[1], kNew[2], kNew[3]);
+            if (!shot.empty()) guikit::SaveScreenshot(&e, shot);
+        });
+    }
+    // COM A Setup: `edit` acts in the COM A dialog before its OK.
+    std::vector<std::string> COMASetup(const std::function<void(D_COMASetup&)>& edit) {
+        return Edit(&D_UpdataBIOS::OnCOMASetup, [&](CDialog& e) { edit(static_cast<D_COMASetup&>(e)); });
+    }
 };
 
 TEST_F(ModuleSysEdits, OverSerialAStyle17ModuleUsesThe164ByteLayout) {
     Board(17, 121); // a Brennic board state, not asked over serial
     Prepare(Road::Serial);
     store.SetFile(kId, "Module.sys", Data(164, 5));
-    guikit::DialogAnswers answers;
-    answers.Push(IDOK);
-    Member(0, [&](D_UpdataBIOS& d) {
-        CDialog::SetModalObserver([&](CDialog& e) {
-            e.Control<CIPAddressCtrl>(1471)->SetAddress(kNew[0], kNew[1], kNew[2], kNew[3]);
-            guikit::SaveScreenshot(&e, "change_ip_address_editor");
-            guikit::Click(&e, IDOK);
-        });
-        d.OnChangeIPAddress();
-        CDialog::SetModalObserver(nullptr);
-        return TRUE;
-    });
-    ASSERT_EQ(answers.Asked().size(), 1u);
-    EXPECT_EQ(answers.Asked()[0].text, "Update IP Address Success!!");
+    EXPECT_EQ(ChangeIP("change_ip_address_editor"), std::vector<std::string>{"Update IP Address Success!!"});
     const auto file = *store.File(kId, "Module.sys");
     ASSERT_EQ(file.size(), 164u);
     EXPECT_EQ(Bytes(file.begin() + 9, file.begin() + 13), Bytes(kNew, kNew + 4));
@@ -361,6 +361,52 @@ TEST_F(ModuleSysEdits, COMASetupAttachedUsesTheCurrentLinkAndLeavesItOpen) {
     EXPECT_EQ((*store.File(kId, "Module.sys"))[78], 9);
     EXPECT_TRUE(G_ZOLNet[1].IsOnline()) << "the current link stays open";
 }
+
+// A Module.sys longer than the layout (a file read may bring up to 30725 bytes): the edit takes the
+// whole file as read and uploads the layout's bytes, over serial and from a TEQ-8000's transfer area
+// (whose length word says 20000; COM A Setup refuses that style, Change IP Address takes it).
+struct LongFileCase {
+    const char* name;
+    uint8_t style;
+    Road road;
+};
+void PrintTo(const LongFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LongModuleSys : public ModuleSysEdits, public ::testing::WithParamInterface<LongFileCase> {};
+
+TEST_P(LongModuleSys, TheEditTakesAFileOfTwentyThousandBytes) {
+    const LongFileCase& c = GetParam();
+    Board(c.style, 0);
+    Prepare(c.road);
+    Bytes file = Data(20000);
+    file[0] = 0x4E, file[1] = 0x20; // the length word says 20000
+    file[78] = 6;
+    store.SetFile(kId, "Module.sys", file);
+    if (c.style == 19) {
+        EXPECT_EQ(ChangeIP(), std::vector<std::string>{"Update IP Address Success!!"});
+        const auto written = *store.File(kId, "Module.sys");
+        ASSERT_EQ(written.size(), 121u) << "the layout's bytes go back";
+        EXPECT_EQ(Bytes(written.begin() + 49, written.begin() + 53), Bytes(kNew, kNew + 4));
+        EXPECT_TRUE(std::equal(written.begin() + 57, written.end(), file.begin() + 57));
+        return;
+    }
+    EXPECT_EQ(COMASetup([](D_COMASetup& d) { guikit::PickRow(&d, D_COMASetup::IDC_BAUD_RATE, 4); }),
+              std::vector<std::string>{"Update Serial Port Parameter Success!!"});
+    const auto written = *store.File(kId, "Module.sys");
+    ASSERT_EQ(written.size(), 263u) << "the layout's bytes go back";
+    EXPECT_EQ(written[78], 9);
+    EXPECT_TRUE(std::equal(written.begin() + 79, written.begin() + 117, file.begin() + 79));
+}
+
+const LongFileCase kLongFiles[] = {
+    {"SerialCOMASetup", 15, Road::Serial},
+    {"SerialTeqChangeIP", 19, Road::Serial},
+    {"NetworkTeqChangeIP", 19, Road::Network},
+};
+INSTANTIATE_TEST_SUITE_P(Roads, LongModuleSys, ::testing::ValuesIn(kLongFiles),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace module_sys_edits_tests
 } // namespace firmware_test

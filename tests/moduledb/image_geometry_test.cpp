@@ -336,6 +336,22 @@ TEST_F(AspectFitTest, InvalidModeOrAspectChangesNothing) {
     EXPECT_DOUBLE_EQ(Image().I_CropGoalRightRate, 0.2);
 }
 
+// The box is kept on the output by the rules of the module fitted, not of the current module (here
+// a Tessel board, which would halve the output): family 15 takes its box up by its own height.
+TEST_F(AspectFitTest, TheClampFollowsTheFittedModule) {
+    M().I_Style = 15;
+    Image().I_InputSize = {1024, 768, 32, 24, 0};
+    G_V.G_nID = kId + 1;
+    G_Module[kLink][kId + 1].I_Style = 3;
+    G_ZOLNet[kLink].m_BIOSver[kId + 1] = 0x20100101;
+    SetRates(0.5, 0.6, 1.0, 1.0);
+    Fit(1, 1);
+    EXPECT_EQ(Pixels(), "512,256,1024,768");
+    SetRates(0.5, 0.6, 1.0, 1.0);
+    FitImageToAspectScaled(kLink, kId, 0, 1, 1, 0, 0, 1024, 768, 0);
+    EXPECT_EQ(Pixels(), "512,256,1024,768");
+}
+
 TEST_F(AspectFitTest, ScaledFitWorksInCanvasPixels) {
     SetRates(0.0, 0.0, 0.5, 0.5);
     FitImageToAspectScaled(kLink, kId, 0, 16, 9, 0, 0, 512, 384, 0);

@@ -215,6 +215,22 @@ TEST_F(ModuleInit, ADefaultedOlderModuleGetsSourcesAdjustmentsWindowsAndStacking
     EXPECT_EQ(registers, expected);
 }
 
+// The picture values go out from the record's slots as every other sender takes them: brightness,
+// contrast (slot 2), saturation (slot 1), hue (slot 6) and the fifth value (slot 7).
+TEST_F(ModuleInit, ADefaultedOlderModuleSendsThePictureValuesOfTheirSlots) {
+    tmodule& m = Module(2, 9, 2, false);
+    for (timage& im : m.B_Image[0])
+        for (int k = 0; k < 8; ++k)
+            im.I_Adjust[k] = 10 + k;
+    ASSERT_TRUE(app.InitializeModules());
+    std::vector<Bytes> items;
+    for (const auto& f : FramesTo(2))
+        if (f.data.size() == 2 && f.group == 1 && (f.data[0] >= 0xA4 || f.data[0] == 0x0D))
+            items.push_back(f.data);
+    const std::vector<Bytes> odd = {{0xA4, 10}, {0xA5, 12}, {0xA6, 11}, {0x0D, 16}, {0xFF, 17}};
+    EXPECT_EQ(items, odd);
+}
+
 // ---- Modules on a serial link --------------------------------------------------------------
 
 // An Ostrell (ID 1) and a RUV (ID 2) on COM 1, a pseudo-terminal whose chain also takes s-commands.
@@ -398,6 +414,29 @@ TEST_F(OutputCheck, AMissingModulesImagesGetTheDefaultLabelColours) {
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(m.B_Image[0][i].I_LabelFontColor(), 39) << i;
             EXPECT_EQ(m.B_Image[0][i].I_LabelBackColor(), c.back) << i;
+        }
+    }
+}
+
+// A missing module's images get the five picture values of their family in the slots every sender
+// reads (brightness, contrast, saturation, hue, the fifth value), so start-up sends them as items 0-4.
+TEST_F(OutputCheck, AMissingModulesImagesGetThePictureDefaultsInTheirSlots) {
+    struct Case {
+        int type;
+        int brightness, contrast, saturation, hue, fifth;
+    };
+    for (const Case c : {Case{9, 64, 64, 64, 64, 8}, Case{3, 128, 68, 68, 0, 8}}) {
+        SCOPED_TRACE(c.type);
+        tmodule& m = Module(1, c.type, 2, false);
+        G_LatestMissing[1][1] = 1;
+        app.CheckOutputResolutions();
+        for (int i = 0; i < 2; ++i) {
+            const timage& im = m.B_Image[0][i];
+            EXPECT_EQ(im.I_Adjust[0], c.brightness) << i;
+            EXPECT_EQ(im.I_Adjust[1], c.saturation) << i;
+            EXPECT_EQ(im.I_Adjust[2], c.contrast) << i;
+            EXPECT_EQ(im.I_Adjust[6], c.hue) << i;
+            EXPECT_EQ(im.I_Adjust[7], c.fifth) << i;
         }
     }
 }

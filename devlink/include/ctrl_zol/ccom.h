@@ -206,6 +206,7 @@ class CCOM {
     int m_CropB[16];
     int m_CropC[16];
     int m_CropD[16];
+    BYTE m_Register74[16]; // ASIC register 0x74 as last written to each module: bits 4-7 windows 0-3
     int m_BaudIndex;
     int m_InsideInts[16];
 };

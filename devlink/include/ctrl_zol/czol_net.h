@@ -479,6 +479,7 @@ class CZOL_Net {
     int m_CropB[15];
     int m_CropC[15];
     int m_CropD[15];
+    BYTE m_Register74[15]; // ASIC register 0x74 as last written to each module: bits 4-7 windows 0-3
     BYTE m_InsideBytes[16][8];
     int m_BaudIndex;
     BYTE m_LinkMode;

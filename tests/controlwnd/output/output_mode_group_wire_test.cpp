@@ -36,16 +36,16 @@ class GroupOutputMode : public OutputModeWire {
     }
     // Modules of the group 0 on link 1, the outputs of the others set to 1280 x 1024; the dialog
     // chooses it.
-    W_ControlWnd& MakeGroup(const std::vector<MemberSpec>& members, int boardClass) {
+    W_ControlWnd& MakeGroup(const std::vector<MemberSpec>& members, int boardClass, int group = 0) {
         for (const MemberSpec& s : members)
             if (G_Module[kLink][s.id].I_Style == kEmptyStyle) Module(s.id, s.type, 2, s.sid + 1);
         W_ControlWnd& w = MakeQuiet();
-        G_GroupHeader.memberCount[0] = static_cast<BYTE>(members.size());
+        G_GroupHeader.memberCount[group] = static_cast<BYTE>(members.size());
         for (size_t k = 0; k < members.size(); ++k) {
-            tgroupmember& g = G_GroupMember[0][k];
+            tgroupmember& g = G_GroupMember[group][k];
             g.linkKind = 1;
             g.linkIndex = kLink - 1;
-            g.group = 0;
+            g.group = static_cast<BYTE>(group);
             g.id = static_cast<BYTE>(members[k].id);
             g.sid = static_cast<BYTE>(members[k].sid);
             g.type = static_cast<BYTE>(members[k].type);
@@ -53,7 +53,9 @@ class GroupOutputMode : public OutputModeWire {
         }
         // The current module comes from another mode, so that the dialog's OK changes it.
         G_Module[kLink][members.front().id].B_OutputMode[members.front().sid] = k1920x1080;
-        G_CurGroup.current = 0;
+        for (const MemberSpec& m : members)
+            G_Module[kLink][m.id].B_GroupIndex[m.sid] = static_cast<BYTE>(group);
+        G_CurGroup.current = static_cast<BYTE>(group);
         G_LinkInUse[kLink] = 1;
         G_MasterID[kLink] = members.front().id;
         G_ZOLNet[kLink].m_BoardClass[members.front().id] = static_cast<BYTE>(boardClass);
@@ -115,6 +117,21 @@ TEST_F(GroupOutputMode, BroadcastLoadFile2SendsOneGroupModeAndSetsOnlyTheOlderFa
                   }),
                   1)
             << id;
+    EXPECT_EQ(w.m_bGroupLayoutBusy, 0);
+}
+
+// Group index 99 is number 100, which the two digits of the mode text cannot hold: no broadcast,
+// every member takes the mode by itself.
+TEST_F(GroupOutputMode, TheHundredthGroupIsSetMemberByMember) {
+    G_UseBroadcastLoadFile = 2;
+    G_IsSystem_agi = 1;
+    W_ControlWnd& w = MakeGroup({{0, 0, 17}, {1, 0, 13}}, 2, 99);
+    Command(w, kSetOutputMode);
+    const int code = G_OutputModeCode[k1280x1024];
+    for (const int g : {-1, 98})
+        EXPECT_EQ(Count([&](CZOL_Net& t) { t.RUV_SetMode(g, static_cast<unsigned char>(code), 0); }), 0) << g;
+    EXPECT_EQ(SetModes(0, 0), 1);
+    EXPECT_EQ(SetModes(1, 0), 1);
     EXPECT_EQ(w.m_bGroupLayoutBusy, 0);
 }
 

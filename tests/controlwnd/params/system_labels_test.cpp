@@ -113,7 +113,7 @@ TEST_F(SystemLabels, Family8OddImagesEndOffEvenOnesOnAndOffSendsTheLabelsThatWer
     EXPECT_EQ(G_IsUseOSD, 0);
     ExpectSameFrames([](CZOL_Net& t) {
         for (int k : {0, 2})
-            t.PLOX_Set_OSD1(0, k, 0, 0, 10 + k, 20 + k, 30 + k, nullptr, nullptr, nullptr, nullptr, 1);
+            t.PLOX_Set_OSD1(0, k, 0, 0, 0, 10 + k, 20 + k, nullptr, nullptr, nullptr, nullptr, 1);
     });
     ExpectSelectionRestored();
 }

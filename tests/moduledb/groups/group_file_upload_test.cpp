@@ -23,7 +23,8 @@ class GroupUpload : public MirrorLink {
 
 TEST_F(GroupUpload, MarkedFilesGoToTheMasterAndDroppedOnesAreDeleted) {
     Module(0, 8, 0x20090101, 1);
-    const std::string folder = Folder(8, 0); // where the download keeps them
+    // The data root, the temporary folder, then "\ZOL8%d_%d\" with the link and the module ID + 1.
+    const std::string folder = G_DataRoot + "/Korvane_ZOL/Temporary/ZOL8" + std::to_string(kLink) + "_1/";
     WritePc(folder + "A.N1G", GroupFile(1));
     WritePc(folder + "B.N1G", GroupFile(2));
     WritePc(folder + "C.N1G", GroupFile(3));

@@ -4,15 +4,18 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "../emulated_link.h"
+#include "common/serial_line.h"
 #include "ctrl_zol/host_hooks.h"
 #include "moduledb/mirror/temp_folder.h"
 #include "moduledb/preset/preset_file_io.h"
 #include "moduledb/tables/globals.h"
+#include "zolemu/serial_module.h"
 
 namespace preset_save_device_tests {
 
@@ -108,6 +111,66 @@ TEST_F(PresetSave, SecondRefusalIsReported) {
     link.store->RefuseWriteData(1);
     EXPECT_EQ(SavePresetFile(kLink, kId, 0, 3, "Latest"), 1) << "refused once, taken on the retry";
     EXPECT_TRUE(g_boxes.empty());
+}
+
+// Target 3 of an Ostrell on a serial line whose own "Latest" is 20000 bytes long (a file read brings
+// up to 30725): the header its length field gives and the window records are taken, the rest is not.
+TEST(PresetSaveSerial, TargetThreeRebuildsFromALongOwnLatest) {
+    constexpr int kCom = 6;
+    constexpr int kSerialLink = 8;
+    ClearModuleTable();
+    const fs::path root = fs::temp_directory_path() / ("preset_save_serial_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    G_DataRoot = root.string();
+    zolemu::Emulator emu;
+    zolemu::ModuleModel model{emu};
+    zolemu::FlashStore store{emu, model};
+    store.SetStyle(kId, 18);
+    std::vector<uint8_t> own(20000, 0x5A);
+    own[0] = 20000 >> 8, own[1] = 20000 & 0xFF;
+    own[4] = 16, own[5] = 0; // header length, low byte first
+    for (int i = 6; i < 20; ++i)
+        own[size_t(i)] = static_cast<uint8_t>(i);
+    for (int r = 0; r < 2; ++r) {
+        uint8_t* record = own.data() + 20 + 112 * r;
+        record[0] = 112, record[1] = 0;
+        for (int i = 2; i < 112; ++i)
+            record[i] = static_cast<uint8_t>(r * 7 + i);
+    }
+    store.SetFile(kId, "Latest", own);
+    zolemu::SerialModule line{{9600, zolemu::LineRole::Modules}};
+    zolemu::ChainModule board;
+    board.id = kId;
+    board.style = 18;
+    line.AddModule(board);
+    line.ShareStore(&store);
+    ASSERT_TRUE(PlugSerialLine(line, kCom));
+    CZOL_Net& net = G_ZOLNet[kSerialLink];
+    ASSERT_TRUE(OpenSerialLine(net, kCom, 9600));
+    net.m_Style[kId] = 18;
+    tmodule& m = G_Module[kSerialLink][kId];
+    m.I_Style = 18;
+    m.B_SubIdCount = 1;
+    m.B_ImageCount[0] = 2;
+
+    EXPECT_EQ(SavePresetFile(kSerialLink, kId, 0, 3, "Latest"), 1);
+    const auto saved = store.File(kId, "Latest");
+    ASSERT_TRUE(saved.has_value());
+    ASSERT_EQ(saved->size(), 4u + 16 + 2 * 112);
+    EXPECT_TRUE(std::equal(saved->begin() + 4, saved->begin() + 20, own.begin() + 4)) << "the header kept";
+    for (int r = 0; r < 2; ++r) {
+        const auto at = 20 + 112 * r;
+        EXPECT_TRUE(std::equal(saved->begin() + at + 2, saved->begin() + at + 104, own.begin() + at + 2))
+            << "record " << r;
+    }
+
+    net.CloseCOM();
+    line.ShareStore(nullptr);
+    line.Stop();
+    net.m_Style[kId] = 0;
+    G_DataRoot.clear();
+    fs::remove_all(root);
+    ClearModuleTable();
 }
 
 } // namespace

@@ -160,8 +160,8 @@ TEST_F(ShortcutWire, AllOSDToggleOfFamily9) {
     for (int i : {0, 2}) {
         const timage& im = m.B_Image[0][i];
         osd1.push_back(FrameOf([&](CZOL_Net& t) {
-            t.PLOX_Set_OSD1(0, i, 0, 0, im.I_LabelPos[0], im.I_LabelPos[1], im.I_LabelPos[2], nullptr,
-                            nullptr, nullptr, nullptr, 1);
+            t.PLOX_Set_OSD1(0, i, 0, 0, im.I_LabelSize, im.I_LabelPos[0], im.I_LabelPos[1], nullptr, nullptr,
+                            nullptr, nullptr, 1);
         }));
     }
     EXPECT_TRUE(Holds(offFrames, osd1[0]));
