@@ -9,6 +9,7 @@
 #include "../controlwnd/trace_capture.h"
 #include "ctrl_zol/port/clock.h"
 #include "firmware/version_search.h"
+#include "hex_layouts.h"
 #include "hex_lines.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
@@ -330,6 +331,34 @@ INSTANTIATE_TEST_SUITE_P(StyleBoardDate, St8028, ::testing::ValuesIn(kStCases),
 
 // Box 1647 unticked: connected and checked, nothing sent, TRUE; on the COM road nothing is sent and the
 // result is FALSE, so the dispatcher's box says so.
+// Whatever the layout, chip 1's packets hold each byte of the file at its own address.
+class St8028Layouts : public ScalerTest, public ::testing::WithParamInterface<HexLayout> {};
+
+TEST_P(St8028Layouts, ThePacketsHoldEveryByteAtItsAddress) {
+    Module(17, 0x40, false, kNew);
+    Prepare(Road::Network);
+    const FirmwareFile file = HexFile(kHalvard4H, GetParam().text);
+    guikit::DialogAnswers boxes;
+    FakeClock clock;
+    const BOOL ok = Member(6, [&](D& d) {
+        d.m_Files[kHYD4Hgm8028] = file;
+        Chips(d, 0x3, false, true);
+        return d.ST8028();
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Texts(boxes), Only(""));
+    Bytes flash;
+    for (const auto& p : model.Packets8028())
+        if (p.chip == 0 && !p.refused) flash.insert(flash.end(), p.block.begin(), p.block.end());
+    ASSERT_FALSE(flash.empty());
+    EXPECT_TRUE(FlashHoldsTheFile(dir.path(), file.path, FileOf("chip_flash.bin", flash), 0x00));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, St8028Layouts, ::testing::ValuesIn(HexLayouts()),
+                         [](const ::testing::TestParamInfo<HexLayout>& p) {
+                             return std::string(p.param.label);
+                         });
+
 TEST_F(ScalerTest, St8028WithoutTheCBBoxOrOnTheCOMRoadSendsNothing) {
     Module(17, 0x40, false, kNew);
     for (Road road : {Road::Network, Road::Serial}) {
@@ -361,7 +390,7 @@ TEST_F(ScalerTest, St8028TracesEachBlockAndMovesTheBar) {
     std::vector<std::pair<int, int>> bar; // (range top, position) at each pause
     EXPECT_TRUE(Member(6, [&](D& d) {
         d.m_Files[kHYD4Hgm8028] = file;
-        Chips(d, 0x1, false, true);
+        Chips(d, 0x3, false, true);
         clock.OnSleep([&](DWORD) {
             if (!d.m_pProgress || !d.m_pProgress->m_Progress) return;
             int low = 0, high = 0;
