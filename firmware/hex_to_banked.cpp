@@ -233,9 +233,16 @@ bool D_UpdataBIOS::HexToBankedBin(std::string path, std::string name, int /*mode
     if (!std::ifstream(path)) return false;
     const std::string bin = ConvertedFilePath(name, ".bin");
     {
+        // An older ".bin" is not passed off as this file's.
+        auto notWritten = [&] {
+            MessageBox(this, "Can not write " + bin + " file...", "Error", MB_ICONHAND);
+            return false;
+        };
         std::ofstream file(bin, std::ios::binary | std::ios::trunc);
-        if (!file) return false; // an older ".bin" is not passed off as this file's
+        if (!file) return notWritten();
         if (!ConvertBanked(path, nullptr, &file)) return false;
+        file.close();
+        if (!file) return notWritten();
     }
     if (m_pProgress && m_pProgress->m_Progress) m_pProgress->m_Progress->SetPos(359);
     const std::string text = FindVersionInFile(ReadWholeFile(bin), "2", "0");

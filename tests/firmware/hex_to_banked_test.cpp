@@ -186,7 +186,10 @@ TEST_F(Banked, ABinThatCannotBeWrittenReturnsFalse) {
     std::filesystem::create_directory(bin);
     Run(1, [&](D& d) {
         d.m_FileDate = 0x20090101;
+        guikit::DialogAnswers boxes;
         EXPECT_FALSE(d.HexToBankedBin(hex, "KV-RUV8668.hex", 1));
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].text, "Can not write " + bin + " file...");
         EXPECT_EQ(Text(d, D::IDC_CB_VERSION), "");
         EXPECT_EQ(d.m_FileDate, 0x20090101u);
     });

@@ -191,6 +191,27 @@ TEST_F(ScalerTest, AChipNotAcknowledgedNamesItself) {
     EXPECT_FALSE(G_ZOLNet[1].IsOnline());
 }
 
+// A ".bin" that cannot be replaced: the box names it and nothing goes to the module, also not the
+// older image that stays there.
+TEST_F(ScalerTest, ABinThatCannotBeReplacedSendsNothing) {
+    Prepare(Road::Network);
+    const FirmwareFile file = HexFile(kBDName, Gm1601Hex());
+    const std::string bin = ConvertedFilePath(file.name, ".bin");
+    std::filesystem::create_directories(bin);
+    guikit::DialogAnswers boxes;
+    const BOOL ok = Member(1, [&](D& d) {
+        d.m_Files[kgm1601] = file;
+        Chips(d, 0xF, false, true);
+        return d.gm1601();
+    });
+    std::filesystem::remove(bin);
+    EXPECT_FALSE(ok);
+    ASSERT_FALSE(Texts(boxes).empty());
+    EXPECT_EQ(Texts(boxes)[0], "Can not write " + bin + " file...");
+    EXPECT_EQ(emu.DataConnectionCount(), 0);
+    EXPECT_FALSE(store.File(kId, file.name.substr(0, file.name.size() - 4) + ".bin"));
+}
+
 // A file that does not convert: its path in the box, nothing sent.
 TEST_F(ScalerTest, AFileThatDoesNotConvertSendsNothing) {
     Prepare(Road::Network);
@@ -390,7 +411,7 @@ TEST_F(ScalerTest, St8028TracesEachBlockAndMovesTheBar) {
     std::vector<std::pair<int, int>> bar; // (range top, position) at each pause
     EXPECT_TRUE(Member(6, [&](D& d) {
         d.m_Files[kHYD4Hgm8028] = file;
-        Chips(d, 0x3, false, true);
+        Chips(d, 0x1, false, true);
         clock.OnSleep([&](DWORD) {
             if (!d.m_pProgress || !d.m_pProgress->m_Progress) return;
             int low = 0, high = 0;
