@@ -85,5 +85,40 @@ TEST_F(ClearAllFiles, CancelDoesNothing) {
     EXPECT_EQ(store.FileNames(kId).size(), 1u);
 }
 
+// The module refusing one delete, or the burn: a failure box that names what is left, never the
+// success box.
+TEST_F(ClearAllFiles, ARefusedDeleteOrBurnEndsWithTheFailureBox) {
+    struct Case {
+        bool refuseDelete;
+        const char* shown;
+        size_t left;
+    };
+    for (const Case& c : {Case{true, "Clear All Files failure! Not deleted: Module.sys", 1},
+                          Case{false, "Clear All Files failure! The deletes were not burned to flash.", 0}}) {
+        SCOPED_TRACE(c.shown);
+        Board(15, 0);
+        Prepare(Road::Network);
+        store.ForgetFiles(kId);
+        store.ClearFileEvents();
+        for (const char* name : {"Module.sys", "System.agi", "P1.pre"})
+            store.SetFile(kId, name, Data(20));
+        if (c.refuseDelete)
+            store.RefuseDeletes(1);
+        else
+            store.RefuseBurn(10);
+        guikit::DialogAnswers answers;
+        answers.Push(IDOK); // the warning
+        answers.Push(IDOK); // the result
+        Member(0, [&](D_UpdataBIOS& d) {
+            d.OnClearAllFiles();
+            return TRUE;
+        });
+        store.RefuseBurn(0);
+        ASSERT_EQ(answers.Asked().size(), 2u);
+        EXPECT_EQ(answers.Asked()[1].text, c.shown);
+        if (c.refuseDelete) EXPECT_EQ(store.FileNames(kId).size(), c.left);
+    }
+}
+
 } // namespace clear_all_files_tests
 } // namespace firmware_test
