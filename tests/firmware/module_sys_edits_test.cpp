@@ -3,6 +3,12 @@
 // the upload and burn seen at the module, and the boxes of each way out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <fstream>
+
+#include <filesystem>
+
 #include <cstdio>
 #include <functional>
 #include <ostream>
@@ -10,6 +16,9 @@
 #include <vector>
 
 #include "firmware/com_a_setup.h"
+#include "firmware/version_search.h"
+#include "moduledb/mirror/temp_folder.h"
+#include "moduledb/tables/module_sys.h"
 #include "startup/set_ip_address.h"
 #include "upload_fixture.h"
 
@@ -360,6 +369,96 @@ TEST_F(ModuleSysEdits, COMASetupAttachedUsesTheCurrentLinkAndLeavesItOpen) {
               std::vector<std::string>{"Update Serial Port Parameter Success!!"});
     EXPECT_EQ((*store.File(kId, "Module.sys"))[78], 9);
     EXPECT_TRUE(G_ZOLNet[1].IsOnline()) << "the current link stays open";
+}
+
+// Attached, after an edit the module took: the NTP Properties OK that follows (which builds the
+// Module.sys from the record and the mirror copy, then uploads and burns it) keeps what the edit
+// wrote, so a restart reads it back.
+class WrittenStaysWritten : public ModuleSysEdits {
+  protected:
+    void SetUp() override {
+        ModuleSysEdits::SetUp();
+        Board(15, 0);
+        Prepare(Road::Attached);
+        G_ZOLNet[1].m_Style[kId] = 15;
+        saved = G_Module[1][kId];
+        tmodule& m = G_Module[1][kId];
+        m.I_Style = 15;
+        m.B_BaudRateIndex = 8;
+        m.B_SerialMode = 0x02;
+        const BYTE ip[4] = {10, 0, 0, 7}, mask[4] = {255, 255, 0, 0};
+        std::copy_n(ip, 4, m.B_IPAddress);
+        std::copy_n(mask, 4, m.B_SubnetMask);
+        file = Data(263);
+        file[78] = 8, file[117] = 0x02;
+        std::copy_n(ip, 4, file.begin() + 49);
+        std::copy_n(mask, 4, file.begin() + 53);
+        store.SetFile(kId, "Module.sys", file);
+        mirror = LinkModuleTempFolder(1, 15, kId, 0) + "Module.sys";
+        std::filesystem::create_directories(std::filesystem::path(mirror).parent_path());
+        std::ofstream(mirror, std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    }
+    void TearDown() override {
+        G_Module[1][kId] = saved;
+        ModuleSysEdits::TearDown();
+    }
+    // The module's Module.sys after NTP Properties OK.
+    Bytes AfterNtpOk() {
+        EXPECT_EQ(UploadModuleSys(1, kId, 0, kModuleSysUploadBurn), 1);
+        return *store.File(kId, "Module.sys");
+    }
+    tmodule saved;
+    Bytes file;
+    std::string mirror;
+};
+
+TEST_F(WrittenStaysWritten, COMASetupRate) {
+    EXPECT_EQ(COMASetup([](D_COMASetup& c) { guikit::PickRow(&c, D_COMASetup::IDC_BAUD_RATE, 4); }),
+              std::vector<std::string>{"Update Serial Port Parameter Success!!"});
+    ASSERT_EQ((*store.File(kId, "Module.sys"))[78], 9); // 57600
+    EXPECT_EQ(G_Module[1][kId].B_BaudRateIndex, 9);
+    EXPECT_EQ(ReadWholeFile(mirror)[78], 9);
+    EXPECT_EQ(AfterNtpOk()[78], 9);
+}
+
+TEST_F(WrittenStaysWritten, ChangeIPAddress) {
+    guikit::DialogAnswers answers;
+    answers.Push(IDOK);
+    Member(0, [&](D_UpdataBIOS& d) {
+        CDialog::SetModalObserver([&](CDialog& e) {
+            e.Control<CIPAddressCtrl>(1471)->SetAddress(192, 168, 5, 9);
+            e.Control<CIPAddressCtrl>(1472)->SetAddress(255, 255, 255, 0);
+            e.Control<CIPAddressCtrl>(1473)->SetAddress(192, 168, 5, 1);
+            guikit::Click(&e, IDOK);
+        });
+        d.OnChangeIPAddress();
+        CDialog::SetModalObserver(nullptr);
+        return TRUE;
+    });
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "Update IP Address Success!!");
+    const Bytes ip{192, 168, 5, 9, 255, 255, 255, 0};
+    const Bytes written = *store.File(kId, "Module.sys");
+    ASSERT_EQ(Bytes(written.begin() + 49, written.begin() + 57), ip);
+    const BYTE* record = G_Module[1][kId].B_IPAddress;
+    EXPECT_EQ(Bytes(record, record + 4), Bytes(ip.begin(), ip.begin() + 4));
+    const Bytes after = AfterNtpOk();
+    EXPECT_EQ(Bytes(after.begin() + 49, after.begin() + 57), ip);
+}
+
+TEST_F(WrittenStaysWritten, AnalogClockBit) {
+    guikit::DialogAnswers answers;
+    answers.Push(IDOK);
+    Member(0, [&](D_UpdataBIOS& d) {
+        d.OnUsingAnalogClock();
+        return TRUE;
+    });
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "Success! Please Reboot Module!");
+    ASSERT_EQ((*store.File(kId, "Module.sys"))[117] & 0x40, 0x40);
+    EXPECT_EQ(G_Module[1][kId].B_SerialMode & 0x40, 0x40);
+    EXPECT_EQ(AfterNtpOk()[117] & 0x40, 0x40);
 }
 
 } // namespace module_sys_edits_tests
