@@ -357,6 +357,21 @@ TEST_F(ModuleSysEdits, COMASetupOverSerialPassesNoFirmwareDateAndWritesTheFile) 
     EXPECT_EQ(written[2] << 8 | written[3], PythonCrc(written));
 }
 
+// Over a serial link no firmware date is read: the slow-detection bit the operator could not see
+// stays as the module had it.
+TEST_F(ModuleSysEdits, COMASetupOverSerialKeepsTheSlowDetectionBit) {
+    Board(15, 0);
+    Prepare(Road::Serial);
+    Bytes file = Data(263);
+    file[78] = 6, file[117] = 0x20;
+    store.SetFile(kId, "Module.sys", file);
+    EXPECT_EQ(COMASetup([](D_COMASetup& c) { guikit::PickRow(&c, D_COMASetup::IDC_BAUD_RATE, 4); }),
+              std::vector<std::string>{"Update Serial Port Parameter Success!!"});
+    const auto written = *store.File(kId, "Module.sys");
+    EXPECT_EQ(written[78], 9);
+    EXPECT_EQ(written[117], 0x20) << "bit 5 kept, mode Normal";
+}
+
 // Attached, the command works on the program's current link and module and leaves that link open.
 TEST_F(ModuleSysEdits, COMASetupAttachedUsesTheCurrentLinkAndLeavesItOpen) {
     Board(15, 0);
