@@ -176,17 +176,15 @@ BOOL D_UpdataBIOS::Gm1601ThroughCB(int link, int id, const Gm1601Files& files, b
                                    const std::function<void()>& close) {
     BusyCursor busy;
     if (Checked(kRow[kRowD].check)) {
-        if (!serial) Status(m_pProgress, "Update gm1601 firmware to CB...");
+        Status(m_pProgress, "Update gm1601 firmware to CB...");
         if (!UpdataEPC1File(link, id, files.converted, files.cbName, GetSafeHwnd(), 1)) {
             close();
-            if (!serial) MessageBox(this, "Update Error...", "Error", MB_ICONHAND);
+            if (!serial) MessageBox(this, "Update Error...", "Error", MB_ICONHAND); // the serial road: none
             return FALSE;
         }
         G_UpdateSucceeded = 1;
-        if (!serial) {
-            Status(m_pProgress, "Write gm1601 firmware to CB OK...");
-            Status(m_pProgress, "Update gm1601 firmware ...");
-        }
+        Status(m_pProgress, "Write gm1601 firmware to CB OK...");
+        Status(m_pProgress, "Update gm1601 firmware ...");
     }
     if (!ProgramScalerChips(link, id, FALSE)) {
         close();

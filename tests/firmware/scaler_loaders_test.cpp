@@ -191,6 +191,27 @@ TEST_F(ScalerTest, AChipNotAcknowledgedNamesItself) {
     EXPECT_FALSE(G_ZOLNet[1].IsOnline());
 }
 
+// The serial road shows the CB step as the network road does while the file goes to the CB.
+TEST_F(ScalerTest, TheSerialRoadShowsTheCBStep) {
+    Module(15, 1);
+    model.SetMemory(kId, 7, 0, 0x3002, {0, 0});
+    Prepare(Road::Serial);
+    const FirmwareFile file = HexFile(kBDName, Gm1601Hex());
+    std::vector<std::string> lines;
+    const BOOL ok = Member(
+        1,
+        [&](D& d) {
+            d.m_Files[kgm1601] = file;
+            Chips(d, 0x1, false, true);
+            return d.gm1601();
+        },
+        &lines);
+    EXPECT_TRUE(ok);
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& l : lines)
+        EXPECT_EQ(l.rfind("Update gm1601 firmware to CB...", 0), 0u) << l;
+}
+
 // A ".bin" that cannot be replaced: the box names it and nothing goes to the module, also not the
 // older image that stays there.
 TEST_F(ScalerTest, ABinThatCannotBeReplacedSendsNothing) {
