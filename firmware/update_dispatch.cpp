@@ -206,6 +206,7 @@ void D_UpdataBIOS::OnBiosupdate() {
                 m_UpdateRan = true;
                 bool done = false;
                 if (!RunOthersStep(step, &done)) {
+                    m_UpdateFailed = true;
                     RestoreOwner();
                     return;
                 }

@@ -38,7 +38,7 @@ void W_ControlWnd::OnUpdateBIOS() {
     dialog.DoModal();
     // The report follows what ran, however the dialog was closed; none when nothing ran.
     if (dialog.m_UpdateRan) {
-        if (G_UpdateSucceeded == 1)
+        if (G_UpdateSucceeded == 1 && !dialog.m_UpdateFailed)
             MessageBoxStr("Update Success!! Please Close " + G_ProgramName + " and Restart Module!!",
                           "WARNING", MB_OKCANCEL | MB_ICONEXCLAMATION);
         else

@@ -116,7 +116,9 @@ TEST_F(ClearAllFiles, ARefusedDeleteOrBurnEndsWithTheFailureBox) {
         store.RefuseBurn(0);
         ASSERT_EQ(answers.Asked().size(), 2u);
         EXPECT_EQ(answers.Asked()[1].text, c.shown);
-        if (c.refuseDelete) EXPECT_EQ(store.FileNames(kId).size(), c.left);
+        if (c.refuseDelete) {
+            EXPECT_EQ(store.FileNames(kId).size(), c.left);
+        }
     }
 }
 

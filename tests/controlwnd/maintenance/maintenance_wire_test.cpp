@@ -386,6 +386,7 @@ struct UpdateEnd {
     const char* label;
     bool refused;
     int close;
+    bool screenLogoToo = false; // the screen logo ticked as well, without a file: that step fails
 };
 
 void PrintTo(const UpdateEnd& e, std::ostream* os) {
@@ -420,6 +421,7 @@ TEST_P(MaintenanceUpdateEnd, UpdateBIOSSendsATickedBootLogoAndReportsWhatRan) {
     CDialog::SetModalObserver([&](CDialog& d) {
         if (!dynamic_cast<D_UpdataBIOS*>(&d)) return;
         d.CheckDlgButton(1648, BST_CHECKED);
+        if (c.screenLogoToo) d.CheckDlgButton(1650, BST_CHECKED);
         guikit::Click(&d, D_UpdataBIOS::IDC_UPDATE);
         if (c.close == IDOK)
             guikit::PressKey(d.GetWidget(), Qt::Key_Return);
@@ -434,9 +436,9 @@ TEST_P(MaintenanceUpdateEnd, UpdateBIOSSendsATickedBootLogoAndReportsWhatRan) {
     for (const auto& a : answers.Asked())
         asked.push_back(a.caption + ": " + a.text);
     ASSERT_FALSE(asked.empty());
-    if (c.refused) {
+    if (c.refused || c.screenLogoToo) {
         EXPECT_EQ(asked.back(), "Error: Update failure!!");
-        EXPECT_EQ(G_UpdateSucceeded, 0);
+        EXPECT_EQ(G_UpdateSucceeded, c.screenLogoToo ? 1 : 0);
     } else {
         std::vector<uint8_t> sent{200, 0, 0, 0};
         sent.insert(sent.end(), bytes.begin(), bytes.end());
@@ -453,7 +455,8 @@ INSTANTIATE_TEST_SUITE_P(Closed, MaintenanceUpdateEnd,
                          ::testing::Values(UpdateEnd{"SentThenEnter", false, IDOK},
                                            UpdateEnd{"SentThenCancel", false, IDCANCEL},
                                            UpdateEnd{"RefusedThenCancel", true, IDCANCEL},
-                                           UpdateEnd{"RefusedThenEnter", true, IDOK}),
+                                           UpdateEnd{"RefusedThenEnter", true, IDOK},
+                                           UpdateEnd{"OneSentOneFailedThenCancel", false, IDCANCEL, true}),
                          [](const ::testing::TestParamInfo<UpdateEnd>& p) {
                              return std::string(p.param.label);
                          });
