@@ -283,9 +283,11 @@ BOOL D_UpdataBIOS::ST8028() {
     if (Checked(kRow[kRowD].check)) {
         Status(m_pProgress, "Update ST8028 firmware to CB...");
         if (packets) {
-            for (int c = 0; c < 2; ++c)
-                if (Checked(IDC_GM_CHIP1 + static_cast<UINT>(c)) && !SendST8028Packets(id, c, image))
-                    return FALSE;
+            for (int c = 0; c < 2; ++c) {
+                if (!Checked(IDC_GM_CHIP1 + static_cast<UINT>(c))) continue;
+                if (!SendST8028Packets(id, c, image)) return FALSE;
+                G_UpdateSucceeded = 1; // the chip took its firmware, as the CB road's upload reports
+            }
         } else {
             const std::string cbName = file.name.substr(0, 21) + ".bin";
             if (!UploadEPC1Font(kScratchLink, id, cbName, image.data(), static_cast<unsigned>(image.size()),

@@ -327,6 +327,8 @@ TEST_P(St8028, PacketsOrTheCB) {
     for (const auto& p : packets)
         types.push_back(p.type + 10 * p.chip);
     EXPECT_EQ(types, c.types);
+    // Firmware that reached the module, in packets or through the CB, is reported as sent.
+    EXPECT_EQ(G_UpdateSucceeded, c.ok && (!c.types.empty() || c.throughCB) ? 1 : 0);
     CheckBlocks(dir.path(), packets);
     // The accepted packets of each chip are the image, block by block.
     for (uint8_t chip = 0; chip < 2 && c.ok && !c.throughCB; ++chip) {
