@@ -141,26 +141,35 @@ class ModuleSysEdits : public UploadTest {
             boxes.push_back(a.text);
         return boxes;
     }
+    // Change IP Address in the dialog: `edit` acts in the address editor before its OK; the boxes shown.
+    std::vector<std::string> ChangeIP(const std::function<void(CDialog&)>& edit) {
+        guikit::DialogAnswers answers;
+        answers.Push(IDOK);
+        Member(0, [&](D_UpdataBIOS& d) {
+            CDialog::SetModalObserver([&](CDialog& e) {
+                edit(e);
+                guikit::Click(&e, IDOK);
+            });
+            d.OnChangeIPAddress();
+            CDialog::SetModalObserver(nullptr);
+            return TRUE;
+        });
+        std::vector<std::string> boxes;
+        for (const auto& a : answers.Asked())
+            boxes.push_back(a.text);
+        return boxes;
+    }
 };
 
 TEST_F(ModuleSysEdits, OverSerialAStyle17ModuleUsesThe164ByteLayout) {
     Board(17, 121); // a Brennic board state, not asked over serial
     Prepare(Road::Serial);
     store.SetFile(kId, "Module.sys", Data(164, 5));
-    guikit::DialogAnswers answers;
-    answers.Push(IDOK);
-    Member(0, [&](D_UpdataBIOS& d) {
-        CDialog::SetModalObserver([&](CDialog& e) {
-            e.Control<CIPAddressCtrl>(1471)->SetAddress(kNew[0], kNew[1], kNew[2], kNew[3]);
-            guikit::SaveScreenshot(&e, "change_ip_address_editor");
-            guikit::Click(&e, IDOK);
-        });
-        d.OnChangeIPAddress();
-        CDialog::SetModalObserver(nullptr);
-        return TRUE;
-    });
-    ASSERT_EQ(answers.Asked().size(), 1u);
-    EXPECT_EQ(answers.Asked()[0].text, "Update IP Address Success!!");
+    EXPECT_EQ(ChangeIP([](CDialog& e) {
+                  e.Control<CIPAddressCtrl>(1471)->SetAddress(kNew[0], kNew[1], kNew[2], kNew[3]);
+                  guikit::SaveScreenshot(&e, "change_ip_address_editor");
+              }),
+              std::vector<std::string>{"Update IP Address Success!!"});
     const auto file = *store.File(kId, "Module.sys");
     ASSERT_EQ(file.size(), 164u);
     EXPECT_EQ(Bytes(file.begin() + 9, file.begin() + 13), Bytes(kNew, kNew + 4));
@@ -438,21 +447,12 @@ TEST_F(WrittenStaysWritten, COMASetupRate) {
 }
 
 TEST_F(WrittenStaysWritten, ChangeIPAddress) {
-    guikit::DialogAnswers answers;
-    answers.Push(IDOK);
-    Member(0, [&](D_UpdataBIOS& d) {
-        CDialog::SetModalObserver([&](CDialog& e) {
-            e.Control<CIPAddressCtrl>(1471)->SetAddress(192, 168, 5, 9);
-            e.Control<CIPAddressCtrl>(1472)->SetAddress(255, 255, 255, 0);
-            e.Control<CIPAddressCtrl>(1473)->SetAddress(192, 168, 5, 1);
-            guikit::Click(&e, IDOK);
-        });
-        d.OnChangeIPAddress();
-        CDialog::SetModalObserver(nullptr);
-        return TRUE;
-    });
-    ASSERT_EQ(answers.Asked().size(), 1u);
-    EXPECT_EQ(answers.Asked()[0].text, "Update IP Address Success!!");
+    EXPECT_EQ(ChangeIP([](CDialog& e) {
+                  e.Control<CIPAddressCtrl>(1471)->SetAddress(192, 168, 5, 9);
+                  e.Control<CIPAddressCtrl>(1472)->SetAddress(255, 255, 255, 0);
+                  e.Control<CIPAddressCtrl>(1473)->SetAddress(192, 168, 5, 1);
+              }),
+              std::vector<std::string>{"Update IP Address Success!!"});
     const Bytes ip{192, 168, 5, 9, 255, 255, 255, 0};
     const Bytes written = *store.File(kId, "Module.sys");
     ASSERT_EQ(Bytes(written.begin() + 49, written.begin() + 57), ip);
