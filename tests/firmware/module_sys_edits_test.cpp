@@ -123,16 +123,17 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ChangeIPAddress, ::testing::ValuesIn(kIPCases)
 
 class ModuleSysEdits : public UploadTest {
   protected:
-    // COM A Setup in the dialog: `edit` acts in the COM A dialog before its OK; the boxes shown.
-    std::vector<std::string> COMASetup(const std::function<void(D_COMASetup&)>& edit) {
+    // The edit `command` in the dialog: `edit` acts in its editor before the editor's OK; the boxes shown.
+    std::vector<std::string> Edit(void (D_UpdataBIOS::*command)(),
+                                  const std::function<void(CDialog&)>& edit) {
         guikit::DialogAnswers answers;
         answers.Push(IDOK);
         Member(0, [&](D_UpdataBIOS& d) {
             CDialog::SetModalObserver([&](CDialog& e) {
-                edit(static_cast<D_COMASetup&>(e));
+                edit(e);
                 guikit::Click(&e, IDOK);
             });
-            d.OnCOMASetup();
+            (d.*command)();
             CDialog::SetModalObserver(nullptr);
             return TRUE;
         });
@@ -141,23 +142,11 @@ class ModuleSysEdits : public UploadTest {
             boxes.push_back(a.text);
         return boxes;
     }
-    // Change IP Address in the dialog: `edit` acts in the address editor before its OK; the boxes shown.
+    std::vector<std::string> COMASetup(const std::function<void(D_COMASetup&)>& edit) {
+        return Edit(&D_UpdataBIOS::OnCOMASetup, [&](CDialog& e) { edit(static_cast<D_COMASetup&>(e)); });
+    }
     std::vector<std::string> ChangeIP(const std::function<void(CDialog&)>& edit) {
-        guikit::DialogAnswers answers;
-        answers.Push(IDOK);
-        Member(0, [&](D_UpdataBIOS& d) {
-            CDialog::SetModalObserver([&](CDialog& e) {
-                edit(e);
-                guikit::Click(&e, IDOK);
-            });
-            d.OnChangeIPAddress();
-            CDialog::SetModalObserver(nullptr);
-            return TRUE;
-        });
-        std::vector<std::string> boxes;
-        for (const auto& a : answers.Asked())
-            boxes.push_back(a.text);
-        return boxes;
+        return Edit(&D_UpdataBIOS::OnChangeIPAddress, edit);
     }
 };
 
@@ -463,14 +452,8 @@ TEST_F(WrittenStaysWritten, ChangeIPAddress) {
 }
 
 TEST_F(WrittenStaysWritten, AnalogClockBit) {
-    guikit::DialogAnswers answers;
-    answers.Push(IDOK);
-    Member(0, [&](D_UpdataBIOS& d) {
-        d.OnUsingAnalogClock();
-        return TRUE;
-    });
-    ASSERT_EQ(answers.Asked().size(), 1u);
-    EXPECT_EQ(answers.Asked()[0].text, "Success! Please Reboot Module!");
+    EXPECT_EQ(Edit(&D_UpdataBIOS::OnUsingAnalogClock, [](CDialog&) {}), // no editor
+              std::vector<std::string>{"Success! Please Reboot Module!"});
     ASSERT_EQ((*store.File(kId, "Module.sys"))[117] & 0x40, 0x40);
     EXPECT_EQ(G_Module[1][kId].B_SerialMode & 0x40, 0x40);
     EXPECT_EQ(AfterNtpOk()[117] & 0x40, 0x40);
