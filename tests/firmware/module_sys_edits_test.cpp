@@ -148,6 +148,14 @@ class ModuleSysEdits : public UploadTest {
     std::vector<std::string> ChangeIP(const std::function<void(CDialog&)>& edit) {
         return Edit(&D_UpdataBIOS::OnChangeIPAddress, edit);
     }
+    // A RUV-8004 reached by `road` whose 263-byte Module.sys holds COM A `rate` and `mode`.
+    void Ruv8004(Road road, BYTE rate, BYTE mode) {
+        Board(15, 0);
+        Prepare(road);
+        Bytes file = Data(263);
+        file[78] = rate, file[117] = mode;
+        store.SetFile(kId, "Module.sys", file);
+    }
 };
 
 TEST_F(ModuleSysEdits, OverSerialAStyle17ModuleUsesThe164ByteLayout) {
@@ -291,11 +299,7 @@ TEST_F(ModuleSysEdits, ClockCommandsRefuseOldFirmware) {
 }
 
 TEST_F(ModuleSysEdits, COMASetupWritesRateAndModeAndChecksTheStyle) {
-    Board(15, 0);
-    Prepare(Road::Network);
-    Bytes file = Data(263);
-    file[78] = 6, file[117] = 0x40;
-    store.SetFile(kId, "Module.sys", file);
+    Ruv8004(Road::Network, 6, 0x40);
     BYTE shownType = 0;
     guikit::DialogAnswers answers;
     answers.Push(IDOK);
@@ -332,11 +336,7 @@ TEST_F(ModuleSysEdits, COMASetupWritesRateAndModeAndChecksTheStyle) {
 }
 
 TEST_F(ModuleSysEdits, COMASetupOverSerialPassesNoFirmwareDateAndWritesTheFile) {
-    Board(15, 0);
-    Prepare(Road::Serial);
-    Bytes file = Data(263);
-    file[78] = 6, file[117] = 0xD0;
-    store.SetFile(kId, "Module.sys", file);
+    Ruv8004(Road::Serial, 6, 0xD0);
     DWORD date = 1;
     bool slowEnabled = true;
     EXPECT_EQ(COMASetup([&](D_COMASetup& c) {
@@ -358,11 +358,7 @@ TEST_F(ModuleSysEdits, COMASetupOverSerialPassesNoFirmwareDateAndWritesTheFile) 
 // Over a serial link no firmware date is read: the slow-detection bit the operator could not see
 // stays as the module had it.
 TEST_F(ModuleSysEdits, COMASetupOverSerialKeepsTheSlowDetectionBit) {
-    Board(15, 0);
-    Prepare(Road::Serial);
-    Bytes file = Data(263);
-    file[78] = 6, file[117] = 0x20;
-    store.SetFile(kId, "Module.sys", file);
+    Ruv8004(Road::Serial, 6, 0x20);
     EXPECT_EQ(COMASetup([](D_COMASetup& c) { guikit::PickRow(&c, D_COMASetup::IDC_BAUD_RATE, 4); }),
               std::vector<std::string>{"Update Serial Port Parameter Success!!"});
     const auto written = *store.File(kId, "Module.sys");
