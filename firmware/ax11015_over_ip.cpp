@@ -447,6 +447,7 @@ BOOL D_UpdataBIOS::BurnAX11015CB_MainFuntion() {
         if (r != 0) break;
     }
     progress.Close();
+    link->CloseCOM(); // before the box: the operator restarts the module with the port let go
     if (!sent) return FALSE;
     Trace("Reboot module");
     Beep(800, 50);

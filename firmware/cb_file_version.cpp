@@ -62,10 +62,9 @@ void D_UpdataBIOS::ReadFileVersion(std::string path, std::string name) {
     const std::string out = ConvertedFilePath(name, ".tbin");
     std::ofstream(out, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    if (!std::ifstream(out, std::ios::binary)) return;
-    const std::string text = series.digit
-                                 ? FindVersionInFile(ReadWholeFile(out), "1", std::string(1, series.digit))
-                                 : std::string();
+    // The version of the file just read, also when an older ".tbin" could not be replaced.
+    const std::string text =
+        series.digit ? FindVersionInFile(image, "1", std::string(1, series.digit)) : std::string();
     SetText(IDC_CB_VERSION,
             text.size() > 15 && text[15] == '2' ? "Version : " + text + series.text : "Version : ");
 }

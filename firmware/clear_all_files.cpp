@@ -1,5 +1,6 @@
 // "Clear All Files": every file listed in the module's flash deleted, then the flash burned (not on a
-// TEQ-8000). A listing that fails or holds more than 31 names deletes nothing.
+// TEQ-8000). A listing that fails or holds more than 31 names deletes nothing; a refused delete or
+// burn ends with a failure box naming what is left.
 #include <string>
 #include <vector>
 
@@ -40,14 +41,23 @@ void D_UpdataBIOS::OnClearAllFiles() {
     if (bar) bar->SetRange32(0, static_cast<int>(names.size()) + 1);
     CZOL_Net& net = G_ZOLNet[module.link];
     int deleted = 0;
+    std::string left; // the names the module kept
     for (const std::string& listed : names) {
         progress.SetLines(listed, "");
         std::string name = listed;
-        net.PLOX_ReadWriteFile(module.id, 2, name.data(), nullptr, nullptr, 0);
+        if (net.PLOX_ReadWriteFile(module.id, 2, name.data(), nullptr, nullptr, 0) != 1)
+            left += (left.empty() ? "" : ", ") + listed;
         if (bar) bar->SetPos(++deleted);
     }
-    if (module.style != 19) net.PLOX_WriteTempFileToFlash(module.id, 1, 0);
+    const bool burned = module.style == 19 || net.PLOX_WriteTempFileToFlash(module.id, 1, 0) != 0;
     CloseScratch(module);
-    MessageBox(this, "Success! Please Reboot Module! It will be default status!", "WARNING",
-               MB_ICONEXCLAMATION);
+    // Success only when the module took every delete and the burn.
+    if (!left.empty())
+        MessageBox(this, "Clear All Files failure! Not deleted: " + left, "WARNING", MB_ICONEXCLAMATION);
+    else if (!burned)
+        MessageBox(this, "Clear All Files failure! The deletes were not burned to flash.", "WARNING",
+                   MB_ICONEXCLAMATION);
+    else
+        MessageBox(this, "Success! Please Reboot Module! It will be default status!", "WARNING",
+                   MB_ICONEXCLAMATION);
 }

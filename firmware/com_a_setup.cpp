@@ -34,7 +34,8 @@ void D_COMASetup::DoDataExchange(CDataExchange* pDX) {
 
 const MessageMap* D_COMASetup::GetMessageMap() const {
     static const MessageMap map{CDialog::GetMessageMap(),
-                                {OnCommand<&D_COMASetup::OnSelchangeMode>(IDC_MODE, CBN_SELCHANGE)}};
+                                {OnCommand<&D_COMASetup::OnSelchangeMode>(IDC_MODE, CBN_SELCHANGE),
+                                 OnCommand<&D_COMASetup::OnSelchangeBaudRate>(IDC_BAUD_RATE, CBN_SELCHANGE)}};
     return &map;
 }
 
@@ -93,18 +94,29 @@ void D_COMASetup::OnSelchangeMode() {
     m_pBaudRate->EnableWindow(m_pMode->GetCurSel() == 0 ? TRUE : FALSE);
 }
 
+void D_COMASetup::OnSelchangeBaudRate() {
+    m_RatePicked = true;
+}
+
 void D_COMASetup::OnOK() {
+    const BYTE stored = m_ModeByte;
     m_ModeByte &= kKeptBits;
     const int mode = m_pMode->GetCurSel();
     if (mode == 1) m_ModeByte |= 2;
     if (mode == 2 && (m_Type == 15 || m_Type == 18)) m_ModeByte |= 4;
-    // The stored code stays unless another rate was picked: codes below 9600 and codes without an
-    // entry only show as an approximation.
+    // The stored code stays unless a rate was picked (the one shown counts): codes below 9600 and
+    // codes without an entry only show as an approximation.
     const int rate = m_pBaudRate->GetCurSel();
-    if (rate >= 0 && rate != m_ShownRateEntry) m_RateCode = RateCodeOfEntry(rate);
+    if (rate >= 0 && (rate != m_ShownRateEntry || m_RatePicked)) m_RateCode = RateCodeOfEntry(rate);
     const bool slowAllowed = (m_Type == 17 && m_NoSlowDetect != 1) || (m_Type == 18 && m_ModuleStyle != 3) ||
                              (m_Type != 17 && m_Type != 18);
-    if (m_FirmwareDate >= kSlowDetectFirmware && m_pSlowDetect->GetCurSel() == 1 && slowAllowed)
-        m_ModeByte |= kSlowDetect;
+    if (m_pSlowDetect->IsWindowEnabled()) {
+        if (m_FirmwareDate >= kSlowDetectFirmware && m_pSlowDetect->GetCurSel() == 1 && slowAllowed)
+            m_ModeByte |= kSlowDetect;
+    } else if (m_FirmwareDate == 0 || m_FirmwareDate >= kSlowDetectFirmware) {
+        // A choice the operator could not make (no date read, or the list greyed on a newer module)
+        // leaves the stored bit; firmware read as too old has no slow detection.
+        m_ModeByte |= stored & kSlowDetect;
+    }
     EndDialog(IDOK);
 }

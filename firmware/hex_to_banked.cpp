@@ -1,8 +1,10 @@
 // The streaming banked conversions of the ST8028 and RUV8668 images: the records pass through a
 // 4096-byte window that goes out as a block whenever it fills, the data jumps, or the bank changes.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <utility>
 
 #include "busy_cursor.h"
 #include "conversion_notice.h"
@@ -112,6 +114,7 @@ bool D_UpdataBIOS::ConvertBanked(const std::string& path, std::vector<uint8_t>* 
     uint32_t bank = 0, base = 0, pending = 0, last = 0, start = 0;
     bool bankSeen = false;
     int blocks = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> sent; // the address ranges of the blocks sent
     auto sendBlock = [&](uint32_t length) {
         std::vector<uint8_t> block;
         for (uint32_t v : {start, length})
@@ -130,39 +133,50 @@ bool D_UpdataBIOS::ConvertBanked(const std::string& path, std::vector<uint8_t>* 
             file->write(reinterpret_cast<const char*>(block.data()),
                         static_cast<std::streamsize>(block.size()));
         }
+        sent.emplace_back(start, start + length);
         ++blocks;
         if (m_pProgress && m_pProgress->m_Progress) m_pProgress->m_Progress->SetPos(blocks);
     };
-    auto flushPending = [&] { // a type-3 record, and the end of the file
+    // Sends what is pending (`length` may round it up) and starts an empty window.
+    auto flushPending = [&](uint32_t length) {
         if (pending == 0) return;
-        sendBlock(pending);
+        sendBlock(length);
+        clear();
         pending = 0;
+    };
+    // The first byte of a new window that takes `at`: on the window grid from the base offset, but never
+    // below the bank's base offset nor over bytes an earlier block carries.
+    auto windowStart = [&](uint32_t address, uint32_t at) {
+        uint32_t first = address >= base ? at - (address - base) % kWindow : at / 256 * 256;
+        for (const auto& [from, to] : sent)
+            if (from < at && to > first) first = std::min(at, to);
+        return first;
     };
     for (const HexRecord& r : InBanks(hex.records)) {
         const uint32_t address = static_cast<uint32_t>(r.address), count = static_cast<uint32_t>(r.count);
+        const uint32_t at = bank * 65536 + address;
         const int64_t gap = int64_t(address) - int64_t(last);
         if (r.type == 0) {
             if (!buffer && gap > 128 && pending != 0) {
-                sendBlock(pending);
-                clear();
-                base = (base + (pending / 256 + 1) * 256) % kWindow;
-                pending = 0;
+                const uint32_t sentLength = pending;
+                flushPending(pending);
+                base = (base + (sentLength / 256 + 1) * 256) % kWindow;
             }
             if ((address - base) % kWindow == 0 && pending != 0) {
-                sendBlock(pending);
-                clear();
-                pending = 0;
+                flushPending(pending);
                 if (m_pProgress) {
                     m_pProgress->SetWindowPos(HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
                     m_pProgress->SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
                 }
             }
+            // A record outside the window's 4096 bytes goes into a window of its own.
+            if (pending != 0 && (at < start || at - start >= kWindow)) flushPending(pending);
             if (gap > 4095 && pending == 0) base = address / 256 * 256;
-            const uint32_t offset = (address - base) % kWindow; // unsigned: the residue also below base
-            if (pending == 0) start = bank * 65536 + address - offset;
+            if (pending == 0) start = windowStart(address, at);
+            const uint32_t offset = at - start;
             if (window.size() < offset + count) window.resize(offset + count, fill);
             std::copy(r.data.begin(), r.data.end(), window.begin() + long(offset));
-            pending = offset + count;
+            pending = std::max(pending, offset + count);
             last = address;
             if (pending >= kWindow) {
                 sendBlock(kWindow);
@@ -173,21 +187,20 @@ bool D_UpdataBIOS::ConvertBanked(const std::string& path, std::vector<uint8_t>* 
                 start += kWindow;
             }
         } else if (r.type == 1 || r.type == 3) {
-            flushPending();
+            flushPending(pending);
         } else if (r.type == 4) {
             const uint32_t v = (uint32_t(r.data[0]) << 8) | r.data[1];
             if (v == bank && bankSeen) continue;
             if (bankSeen && pending != 0 && v != bank + 1) {
-                sendBlock(buffer ? (pending + 15) / 16 * 16 : pending);
-                clear();
-                base = pending = 0;
+                flushPending(buffer ? (pending + 15) / 16 * 16 : pending);
+                base = 0;
             }
             bank = v;
             bankSeen = true;
             last = 0;
         }
     }
-    flushPending();
+    flushPending(pending);
     return true;
 }
 
@@ -220,9 +233,16 @@ bool D_UpdataBIOS::HexToBankedBin(std::string path, std::string name, int /*mode
     if (!std::ifstream(path)) return false;
     const std::string bin = ConvertedFilePath(name, ".bin");
     {
+        // An older ".bin" is not passed off as this file's.
+        auto notWritten = [&] {
+            MessageBox(this, "Can not write " + bin + " file...", "Error", MB_ICONHAND);
+            return false;
+        };
         std::ofstream file(bin, std::ios::binary | std::ios::trunc);
-        if (!file) return false; // an older ".bin" is not passed off as this file's
+        if (!file) return notWritten();
         if (!ConvertBanked(path, nullptr, &file)) return false;
+        file.close();
+        if (!file) return notWritten();
     }
     if (m_pProgress && m_pProgress->m_Progress) m_pProgress->m_Progress->SetPos(359);
     const std::string text = FindVersionInFile(ReadWholeFile(bin), "2", "0");

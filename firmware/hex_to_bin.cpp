@@ -91,9 +91,17 @@ bool D_UpdataBIOS::HexToBin(std::string path, std::string name, int mode) {
         PutBlock(out, base + k * kBlock, &image[done], kBlock);
     PutBlock(out, base + k * kBlock, &image[done], imageSize - done);
     PutBlock(out, lastSegment, &image[lastStart], lastCount);
+    // A ".bin" that cannot be replaced fails the conversion, so that no loader sends an older image.
     const std::string bin = ConvertedFilePath(name, ".bin");
-    if (std::ofstream file{bin, std::ios::binary | std::ios::trunc})
+    {
+        std::ofstream file{bin, std::ios::binary | std::ios::trunc};
         file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+        file.close();
+        if (!file) {
+            MessageBox(this, "Can not write " + bin + " file...", "Error", MB_ICONHAND);
+            return false;
+        }
+    }
 
     // The version by the mode.
     static constexpr struct {

@@ -141,6 +141,8 @@ void D_UpdataBIOS::BuildLogo(const std::string& path, bool screen) {
     if (w <= 0 || h <= 0) return fail("BMP Width or Height isn't right!!...", MB_ICONHAND);
     // Taller than the surface it is drawn on: the height rule below would refuse it anyway.
     if (screen && h > kLogoSurfaceHeight) return fail("BMP Height isn't bigger 1024 pixel!!...", MB_ICONHAND);
+    // Wider than the surface: refused as a screen logo of that width is.
+    if (!screen && w > kLogoSurfaceWidth) return fail("BMP Width isn't bigger 1920 pixel!!...", MB_ICONHAND);
 
     // No working file of an earlier build stands in for this one.
     const std::string palettePath = DataFile(screen ? kPaletteLogoName : kBootPaletteName);

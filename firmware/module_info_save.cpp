@@ -73,8 +73,8 @@ void D_UpdataBIOS::OnSaveModuleInfo() {
     m_pProgress->DestroyWindow();
     delete m_pProgress;
     m_pProgress = nullptr;
+    // A record is no firmware: the opener's update report does not follow it.
     if (written) {
-        G_UpdateSucceeded = 1;
         MessageBox(this, "Update Module Information Succeed!!", "WARNING", MB_ICONEXCLAMATION);
     } else {
         MessageBox(this, "Update Module Information Error!!", "Error", MB_ICONHAND);

@@ -23,6 +23,7 @@
 #include "platform/user_dialogs.h"
 #include "startup/discovery.h"
 #include "startup/set_ip_address.h"
+#include "written_module_sys.h"
 
 namespace {
 
@@ -318,7 +319,8 @@ void D_UpdataBIOS::RunModuleSysEdit(EditKind kind) {
             return;
         }
         writing.SetLines("Delete All File In Flash!!", "Upload New module.sys File!!");
-        WriteModuleSys(module, std::move(edited), success);
+        if (WriteModuleSys(module, edited, success) && module.attached)
+            KeepWrittenModuleSys(module.link, module.id, layout, false, edited);
         return;
     }
     std::vector<uint8_t> edited;
@@ -329,7 +331,8 @@ void D_UpdataBIOS::RunModuleSysEdit(EditKind kind) {
         return;
     }
     progress.SetLines("Delete All File In Flash!!", "Upload New module.sys File!!");
-    WriteModuleSys(module, std::move(edited), success);
+    if (WriteModuleSys(module, edited, success) && module.attached)
+        KeepWrittenModuleSys(module.link, module.id, layout, true, edited);
 }
 
 void D_UpdataBIOS::OnChangeIPAddress() {

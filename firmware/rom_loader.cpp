@@ -168,10 +168,19 @@ bool D_UpdataBIOS::BurnCBSerial(std::string path, std::string name) {
     const std::vector<uint8_t> converted =
         hex.error.empty() ? BankImage(hex, &error) : std::vector<uint8_t>{};
     if (converted.empty()) return fail("Burn CB Firmware Error...");
+    // The banks burned are the ones just converted; a ".tbin" that cannot be replaced stops the
+    // burn before the port is touched, so no older image goes out as this file's.
     const std::string tbin = ConvertedFilePath(name, ".tbin");
-    std::ofstream(tbin, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(converted.data()),
-               static_cast<std::streamsize>(converted.size()));
+    {
+        std::ofstream out(tbin, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(converted.data()),
+                  static_cast<std::streamsize>(converted.size()));
+        out.close();
+        if (!out) {
+            MessageBox(this, "Can not write " + tbin + " file...", "Error", MB_ICONHAND);
+            return fail("Burn CB Firmware Error...");
+        }
+    }
     progress.SetLines("Change OK...", "");
 
     port.OpenCOM_IPConverter(com, PortBaud(m_BaudRate));
@@ -182,32 +191,30 @@ bool D_UpdataBIOS::BurnCBSerial(std::string path, std::string name) {
     if (!port.DallasReset_ReturnRead()) return fail("DallasReset Error...");
     TraceDataEx(0, "DallasReset OK....", 0, nullptr, 0);
 
-    const std::vector<uint8_t> image = ReadWholeFile(tbin);
-    if (!image.empty()) {
-        const float step = static_cast<float>(image.size()) / 1024.0f;
-        int progressCount = 0;
-        const std::string opened = "Open " + tbin + " OK....";
-        TraceDataEx(0, opened.c_str(), 0, nullptr, 0);
-        size_t at = 0;
-        while (at < image.size()) {
-            if (image.size() - at < kRecordHead) return fail("Burn CB Firmware Error...");
-            const int start = image[at] | image[at + 1] << 8;
-            const int bank = image[at + 2];
-            const size_t length = size_t(image[at + 3] | image[at + 4] << 8) + 1;
-            if (image.size() - at - kRecordHead < length + 2) return fail("Burn CB Firmware Error...");
-            std::snprintf(status, sizeof status, "BurnTbin %x ...", bank);
+    const std::vector<uint8_t>& image = converted;
+    const float step = static_cast<float>(image.size()) / 1024.0f;
+    int progressCount = 0;
+    const std::string opened = "Open " + tbin + " OK....";
+    TraceDataEx(0, opened.c_str(), 0, nullptr, 0);
+    size_t at = 0;
+    while (at < image.size()) {
+        if (image.size() - at < kRecordHead) return fail("Burn CB Firmware Error...");
+        const int start = image[at] | image[at + 1] << 8;
+        const int bank = image[at + 2];
+        const size_t length = size_t(image[at + 3] | image[at + 4] << 8) + 1;
+        if (image.size() - at - kRecordHead < length + 2) return fail("Burn CB Firmware Error...");
+        std::snprintf(status, sizeof status, "BurnTbin %x ...", bank);
+        TraceDataEx(0, status, 0, nullptr, 0);
+        const uint8_t* bytes = image.data() + at + kRecordHead;
+        if (!BurnTbin(static_cast<BYTE>(bank), start, static_cast<int>(length), bytes, progressCount, step,
+                      port)) {
+            std::snprintf(status, sizeof status, "BurnTbin %x Error....", bank);
             TraceDataEx(0, status, 0, nullptr, 0);
-            const uint8_t* bytes = image.data() + at + kRecordHead;
-            if (!BurnTbin(static_cast<BYTE>(bank), start, static_cast<int>(length), bytes, progressCount,
-                          step, port)) {
-                std::snprintf(status, sizeof status, "BurnTbin %x Error....", bank);
-                TraceDataEx(0, status, 0, nullptr, 0);
-                return fail("Burn CB Firmware Error...");
-            }
-            std::snprintf(status, sizeof status, "BurnTbin %x OK....", bank);
-            TraceDataEx(0, status, 0, nullptr, 0);
-            at += kRecordHead + length + 2;
+            return fail("Burn CB Firmware Error...");
         }
+        std::snprintf(status, sizeof status, "BurnTbin %x OK....", bank);
+        TraceDataEx(0, status, 0, nullptr, 0);
+        at += kRecordHead + length + 2;
     }
 
     Sleep(500);

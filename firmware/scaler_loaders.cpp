@@ -176,17 +176,15 @@ BOOL D_UpdataBIOS::Gm1601ThroughCB(int link, int id, const Gm1601Files& files, b
                                    const std::function<void()>& close) {
     BusyCursor busy;
     if (Checked(kRow[kRowD].check)) {
-        if (!serial) Status(m_pProgress, "Update gm1601 firmware to CB...");
+        Status(m_pProgress, "Update gm1601 firmware to CB...");
         if (!UpdataEPC1File(link, id, files.converted, files.cbName, GetSafeHwnd(), 1)) {
             close();
-            if (!serial) MessageBox(this, "Update Error...", "Error", MB_ICONHAND);
+            if (!serial) MessageBox(this, "Update Error...", "Error", MB_ICONHAND); // the serial road: none
             return FALSE;
         }
         G_UpdateSucceeded = 1;
-        if (!serial) {
-            Status(m_pProgress, "Write gm1601 firmware to CB OK...");
-            Status(m_pProgress, "Update gm1601 firmware ...");
-        }
+        Status(m_pProgress, "Write gm1601 firmware to CB OK...");
+        Status(m_pProgress, "Update gm1601 firmware ...");
     }
     if (!ProgramScalerChips(link, id, FALSE)) {
         close();
@@ -285,9 +283,11 @@ BOOL D_UpdataBIOS::ST8028() {
     if (Checked(kRow[kRowD].check)) {
         Status(m_pProgress, "Update ST8028 firmware to CB...");
         if (packets) {
-            for (int c = 0; c < 2; ++c)
-                if (Checked(IDC_GM_CHIP1 + static_cast<UINT>(c)) && !SendST8028Packets(id, c, image))
-                    return FALSE;
+            for (int c = 0; c < 2; ++c) {
+                if (!Checked(IDC_GM_CHIP1 + static_cast<UINT>(c))) continue;
+                if (!SendST8028Packets(id, c, image)) return FALSE;
+                G_UpdateSucceeded = 1; // the chip took its firmware, as the CB road's upload reports
+            }
         } else {
             const std::string cbName = file.name.substr(0, 21) + ".bin";
             if (!UploadEPC1Font(kScratchLink, id, cbName, image.data(), static_cast<unsigned>(image.size()),

@@ -168,6 +168,7 @@ void D_UpdataBIOS::OnBiosupdate() {
     if (m_SelType == 0) {
         if (m_pParentWnd) m_pParentWnd->ShowWindow(SW_MINIMIZE);
         m_isRestore = 0;
+        m_UpdateRan = true;
         if (m_SelFirmware == 7 && m_IsStandalone) {
             if (UpdateAX11015BootLoader()) return; // the job restores the owner when it ends
             RestoreOwner();
@@ -202,8 +203,10 @@ void D_UpdataBIOS::OnBiosupdate() {
                     for (int i = 0; i < 4; ++i)
                         checked = checked || Checked(IDC_GM_CHIP1 + UINT(i));
                 if (!checked) continue;
+                m_UpdateRan = true;
                 bool done = false;
                 if (!RunOthersStep(step, &done)) {
+                    m_UpdateFailed = true;
                     RestoreOwner();
                     return;
                 }

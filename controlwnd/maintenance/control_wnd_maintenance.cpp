@@ -35,8 +35,10 @@ void W_ControlWnd::OnUpdateBIOS() {
     if (m_pOption) m_pOption->DisablePanel();
     G_UpdateSucceeded = 0;
     D_UpdataBIOS dialog(this, 0);
-    if (dialog.DoModal() == IDOK) {
-        if (G_UpdateSucceeded == 1)
+    dialog.DoModal();
+    // The report follows what ran, however the dialog was closed; none when nothing ran.
+    if (dialog.m_UpdateRan) {
+        if (G_UpdateSucceeded == 1 && !dialog.m_UpdateFailed)
             MessageBoxStr("Update Success!! Please Close " + G_ProgramName + " and Restart Module!!",
                           "WARNING", MB_OKCANCEL | MB_ICONEXCLAMATION);
         else

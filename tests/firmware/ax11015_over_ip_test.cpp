@@ -17,7 +17,9 @@
 
 #include "../controlwnd/trace_capture.h"
 #include "common/dhcp_capture.h"
+#include "ctrl_zol/port/serial_port.h"
 #include "platform/clock.h"
+#include "platform/sound.h"
 #include "upload_fixture.h"
 #include "zolemu/ax11015_chip.h"
 
@@ -270,7 +272,16 @@ TEST_F(NetworkChip, Style8AnswersTheBootMenuWaitsForTheNetworkAndSendsTheFile) {
     guikit::DialogAnswers boxes;
     TraceCapture trace;
     shot = "ax11015_style8_boot_menu_countdown";
-    ASSERT_TRUE(Run(8, path, [](D& d) { return d.BurnAX11015CB_MainFuntion(); }));
+    // The beep just before "Reboot module!!": the port is let go by then.
+    std::optional<bool> freeAtTheBox;
+    SetBeepHook([&](DWORD, DWORD) {
+        ctrl_zol::port::SerialPort port;
+        freeAtTheBox = port.OpenCom(kCom);
+    });
+    const BOOL burned = Run(8, path, [](D& d) { return d.BurnAX11015CB_MainFuntion(); });
+    SetBeepHook(nullptr);
+    ASSERT_TRUE(burned);
+    EXPECT_EQ(freeAtTheBox, std::optional<bool>(true));
     EXPECT_EQ(Texts(boxes), std::vector<std::string>{"Reboot module!!"});
     ASSERT_TRUE(line.WaitBytes(2, 2000));
     EXPECT_TRUE(trace.Has("Clear Buffer len 300"));

@@ -2,6 +2,8 @@
 // checked against python3-intelhex and crcmod; the series by file name; the version rules; bad records.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -126,6 +128,15 @@ TEST_F(CBFileVersion, TheDigitMustMatchAndTheSixteenthCharacterBeTwo) {
     // A file that does not exist: a bank image without banks.
     EXPECT_EQ(Version(dir.file("missing.hex"), "ruv-8004a-missing.hex"), "Version : ");
     EXPECT_TRUE(Bytes(ConvertedFilePath("ruv-8004a-missing.hex", ".tbin")).empty());
+}
+
+// A ".tbin" that cannot be replaced: the label shows the version of the file read, not the old one.
+TEST_F(CBFileVersion, TheVersionIsTheFileReadEvenWhenTheTbinStays) {
+    const std::string hex = Hex("objcopy -I binary -O ihex '" + Image("V1.23.15xxxxxxx2new") + "'", "n.hex");
+    const std::string tbin = ConvertedFilePath("ruv-8004a.hex", ".tbin");
+    std::filesystem::create_directories(tbin);
+    EXPECT_EQ(Version(hex, "ruv-8004a.hex"), "Version : V1.23.15xxxxxxx2new\tRUV-8004a Series");
+    std::filesystem::remove(tbin);
 }
 
 TEST_F(CBFileVersion, BadRecordsRefuseTheFileAndDataAfterTheEndWarnsOnce) {

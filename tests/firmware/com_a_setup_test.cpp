@@ -134,7 +134,7 @@ TEST(COMASetupDialog, ChoosingNormalEnablesTheRateListAgain) {
     EXPECT_EQ(d.m_ModeByte & 0x0F, 0);
 }
 
-TEST(COMASetupDialog, OkKeepsBits467AndTheStoredRateUnlessAnotherIsPicked) {
+TEST(COMASetupDialog, OkKeepsBits467AndTheStoredRateUnlessARateIsPicked) {
     // Rate code 3 (1200) shows as 38400 and stays 3 without a pick.
     D_COMASetup kept(nullptr, 15);
     const Opened o = OpenAndOk(kept, {15, 3, 0xD0 | 0x20 | 0x0F});
@@ -154,9 +154,16 @@ TEST(COMASetupDialog, OkKeepsBits467AndTheStoredRateUnlessAnotherIsPicked) {
     });
     EXPECT_EQ(picked.m_RateCode, 9);
     EXPECT_EQ(picked.m_ModeByte, 0x44);
+
+    // Code 3 shows as 38400: picking that entry is a pick, and stores its code 8.
+    D_COMASetup same(nullptr, 15);
+    OpenAndOk(same, {15, 3, 0}, [](D_COMASetup& c) { guikit::PickRow(&c, D_COMASetup::IDC_BAUD_RATE, 3); });
+    EXPECT_EQ(same.m_RateCode, 8);
 }
 
 TEST(COMASetupDialog, SlowDetectionByFirmwareBoardAndAudioState) {
+    // The slow entry picked where the list can be used; a greyed list keeps the stored bit 5 unless
+    // the firmware was read as too old for it.
     struct {
         const char* name;
         ComA s;
@@ -164,10 +171,11 @@ TEST(COMASetupDialog, SlowDetectionByFirmwareBoardAndAudioState) {
         BYTE bit5AfterSlow;
     } cases[] = {
         {"old firmware", {15, 6, 0x20, 0x20090331}, false, 0},
+        {"no firmware date read", {15, 6, 0x20, 0}, false, 0x20},
         {"new firmware", {15, 6, 0x00, 0x20090401}, true, 0x20},
-        {"type 17 no slow detect", {17, 6, 0x20, 0x20100101, 1, 1}, false, 0},
+        {"type 17 no slow detect", {17, 6, 0x20, 0x20100101, 1, 1}, false, 0x20},
         {"type 17", {17, 6, 0x00, 0x20100101, 1, 0}, true, 0x20},
-        {"type 18 off the network board", {18, 6, 0x20, 0x20100101, 0, 0, 3}, false, 0},
+        {"type 18 off the network board", {18, 6, 0x20, 0x20100101, 0, 0, 3}, false, 0x20},
         {"type 18 network board", {18, 6, 0x00, 0x20100101, 1, 0, 4}, true, 0x20},
     };
     for (const auto& c : cases) {

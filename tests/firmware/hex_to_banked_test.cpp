@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "firmware/version_search.h"
+#include "hex_layouts.h"
 #include "hex_lines.h"
 #include "update_bios_fixture.h"
 
@@ -185,12 +186,36 @@ TEST_F(Banked, ABinThatCannotBeWrittenReturnsFalse) {
     std::filesystem::create_directory(bin);
     Run(1, [&](D& d) {
         d.m_FileDate = 0x20090101;
+        guikit::DialogAnswers boxes;
         EXPECT_FALSE(d.HexToBankedBin(hex, "KV-RUV8668.hex", 1));
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].text, "Can not write " + bin + " file...");
         EXPECT_EQ(Text(d, D::IDC_CB_VERSION), "");
         EXPECT_EQ(d.m_FileDate, 0x20090101u);
     });
     std::filesystem::remove(bin);
 }
+
+// Both converters put every byte of each layout at its own address.
+class BankedLayouts : public Banked, public ::testing::WithParamInterface<HexLayout> {};
+
+TEST_P(BankedLayouts, EveryByteGoesToItsOwnAddress) {
+    const std::string hex = Hex(GetParam().text);
+    Run(1, [&](D& d) { EXPECT_TRUE(d.HexToBankedBin(hex, "KV-RUV8668.hex", 1)); });
+    EXPECT_TRUE(FlashHoldsTheFile(dir.path(), hex, ConvertedFilePath("KV-RUV8668.hex", ".bin"), 0xFF))
+        << "HexToBankedBin";
+    std::vector<uint8_t> buffer;
+    Run(1, [&](D& d) { EXPECT_TRUE(d.HexToBankedBuffer(hex, "KV-Halvard-4H.hex", 1, buffer)); });
+    const std::string out = dir.file("buffer.bin");
+    std::ofstream(out, std::ios::binary)
+        .write(reinterpret_cast<const char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
+    EXPECT_TRUE(FlashHoldsTheFile(dir.path(), hex, out, 0x00)) << "HexToBankedBuffer";
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, BankedLayouts, ::testing::ValuesIn(HexLayouts()),
+                         [](const ::testing::TestParamInfo<HexLayout>& p) {
+                             return std::string(p.param.label);
+                         });
 
 } // namespace
 } // namespace firmware_test::hex_to_banked_tests

@@ -2,6 +2,8 @@
 // frames it took, its RAM and flash afterwards, each refusal's message and the acknowledgement waits.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -219,6 +221,24 @@ TEST_F(IspMonitorLoad, AWrongFileOrAMissingRamLoaderStopsBeforeThePort) {
                                                       "Error: Can not open RAMHEX.IFO file...",
                                                       "Error: Can not open RAMHEX.IFO file..."}));
     EXPECT_TRUE(monitor->Frames().empty());
+}
+
+// A ".bin" that cannot be replaced: the box names it and the port is not touched, so the older image
+// that stays there is not sent.
+TEST_F(IspMonitorLoad, ABinThatCannotBeReplacedStopsBeforeThePort) {
+    for (int type : {4, 9}) {
+        SCOPED_TRACE(type);
+        const FirmwareFile file = Firmware(type == 9 ? "KV-Ostrell4U1v-MB-1.hex" : "KV-Ostrell-CB-1.hex");
+        const std::string bin = ConvertedFilePath(file.name, ".bin");
+        std::filesystem::create_directories(bin);
+        guikit::DialogAnswers boxes;
+        EXPECT_FALSE(Run(type, file));
+        std::filesystem::remove(bin);
+        ASSERT_FALSE(Texts(boxes).empty());
+        EXPECT_EQ(Texts(boxes)[0], "Error: Can not write " + bin + " file...");
+        EXPECT_TRUE(monitor->Frames().empty());
+        EXPECT_TRUE(board.Chunks().empty());
+    }
 }
 
 // CB type 9 loads "ISP4U.IFO" at 0x0500 and runs it with Run_0x500; on a module of style 6 an answer

@@ -238,6 +238,9 @@ TEST_F(LogoBuild, RefusedPicturesWriteNothing) {
         {"NarrowBootLogoScalesToNothing", D::IDC_BUILD_BOOT_LOGO, Picture("Thin.bmp", "-size 20x200 xc:blue"),
          "BMP Width or Height isn't right!!..."},
         {"Undecodable", D::IDC_BUILD_SCREEN_LOGO, cut, "Can't open file" + cut},
+        // 255 rows high, 3392 wide: more than the 1920 columns it is drawn on.
+        {"BootLogoWiderThan1920", D::IDC_BUILD_BOOT_LOGO, Picture("Wide.bmp", "-size 4000x300 xc:blue"),
+         "BMP Width isn't bigger 1920 pixel!!..."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

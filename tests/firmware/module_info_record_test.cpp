@@ -252,6 +252,7 @@ TEST_F(SaveToModule, TheFieldsGoOverTheSoundRecordItsHiddenBytesKept) {
     earlier = WriteExData(Texts(), ExDataForm::Series8000, earlier);
     model.SetMemory(0, 6, 30, 4, earlier);
     store.ExpectPackets(326, 65536);
+    G_UpdateSucceeded = 0;
     EXPECT_EQ(Save({IDOK}),
               (std::vector<std::string>{"Are you sure?", "Update Module Information Succeed!!"}));
     const auto r = Sent();
@@ -268,7 +269,7 @@ TEST_F(SaveToModule, TheFieldsGoOverTheSoundRecordItsHiddenBytesKept) {
     EXPECT_EQ((*r)[316], 7);
     EXPECT_EQ((*r)[320], 0);
     EXPECT_EQ((*r)[321], '0');
-    EXPECT_EQ(G_UpdateSucceeded, 1);
+    EXPECT_EQ(G_UpdateSucceeded, 0) << "no firmware went to the module";
     // The module burns the file into bank 30: the next Read shows the saved fields.
     EXPECT_EQ(model.Memory(0, 6, 30, 0, 326), *store.File(0, "KV-RUV-FLASH-30.OSD"));
     Run(0, [&](D_UpdataBIOS& d) {

@@ -5,12 +5,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "firmware/com_a_setup.h"
+#include "firmware/version_search.h"
+#include "moduledb/mirror/temp_folder.h"
+#include "moduledb/tables/module_sys.h"
 #include "startup/set_ip_address.h"
 #include "upload_fixture.h"
 
@@ -115,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ChangeIPAddress, ::testing::ValuesIn(kIPCases)
 
 class ModuleSysEdits : public UploadTest {
   protected:
-    // Runs `command` of the dialog; `edit` acts in its editor dialog before that one's OK. The boxes shown.
+    // The edit `command` in the dialog: `edit` acts in its editor before the editor's OK; the boxes shown.
     std::vector<std::string> Edit(void (D_UpdataBIOS::*command)(),
                                   const std::function<void(CDialog&)>& edit) {
         guikit::DialogAnswers answers;
@@ -134,16 +139,19 @@ class ModuleSysEdits : public UploadTest {
             boxes.push_back(a.text);
         return boxes;
     }
-    // Change IP Address with the new address kNew (and a screenshot of the editor when named).
-    std::vector<std::string> ChangeIP(const std::string& shot = "") {
-        return Edit(&D_UpdataBIOS::OnChangeIPAddress, [&](CDialog& e) {
-            e.Control<CIPAddressCtrl>(1471)->SetAddress(kNew[0], kNew[1], kNew[2], kNew[3]);
-            if (!shot.empty()) guikit::SaveScreenshot(&e, shot);
-        });
-    }
-    // COM A Setup: `edit` acts in the COM A dialog before its OK.
     std::vector<std::string> COMASetup(const std::function<void(D_COMASetup&)>& edit) {
         return Edit(&D_UpdataBIOS::OnCOMASetup, [&](CDialog& e) { edit(static_cast<D_COMASetup&>(e)); });
+    }
+    std::vector<std::string> ChangeIP(const std::function<void(CDialog&)>& edit) {
+        return Edit(&D_UpdataBIOS::OnChangeIPAddress, edit);
+    }
+    // A RUV-8004 reached by `road` whose 263-byte Module.sys holds COM A `rate` and `mode`.
+    void Ruv8004(Road road, BYTE rate, BYTE mode) {
+        Board(15, 0);
+        Prepare(road);
+        Bytes file = Data(263);
+        file[78] = rate, file[117] = mode;
+        store.SetFile(kId, "Module.sys", file);
     }
 };
 
@@ -151,7 +159,11 @@ TEST_F(ModuleSysEdits, OverSerialAStyle17ModuleUsesThe164ByteLayout) {
     Board(17, 121); // a Brennic board state, not asked over serial
     Prepare(Road::Serial);
     store.SetFile(kId, "Module.sys", Data(164, 5));
-    EXPECT_EQ(ChangeIP("change_ip_address_editor"), std::vector<std::string>{"Update IP Address Success!!"});
+    EXPECT_EQ(ChangeIP([](CDialog& e) {
+                  e.Control<CIPAddressCtrl>(1471)->SetAddress(kNew[0], kNew[1], kNew[2], kNew[3]);
+                  guikit::SaveScreenshot(&e, "change_ip_address_editor");
+              }),
+              std::vector<std::string>{"Update IP Address Success!!"});
     const auto file = *store.File(kId, "Module.sys");
     ASSERT_EQ(file.size(), 164u);
     EXPECT_EQ(Bytes(file.begin() + 9, file.begin() + 13), Bytes(kNew, kNew + 4));
@@ -284,11 +296,7 @@ TEST_F(ModuleSysEdits, ClockCommandsRefuseOldFirmware) {
 }
 
 TEST_F(ModuleSysEdits, COMASetupWritesRateAndModeAndChecksTheStyle) {
-    Board(15, 0);
-    Prepare(Road::Network);
-    Bytes file = Data(263);
-    file[78] = 6, file[117] = 0x40;
-    store.SetFile(kId, "Module.sys", file);
+    Ruv8004(Road::Network, 6, 0x40);
     BYTE shownType = 0;
     guikit::DialogAnswers answers;
     answers.Push(IDOK);
@@ -325,11 +333,7 @@ TEST_F(ModuleSysEdits, COMASetupWritesRateAndModeAndChecksTheStyle) {
 }
 
 TEST_F(ModuleSysEdits, COMASetupOverSerialPassesNoFirmwareDateAndWritesTheFile) {
-    Board(15, 0);
-    Prepare(Road::Serial);
-    Bytes file = Data(263);
-    file[78] = 6, file[117] = 0xD0;
-    store.SetFile(kId, "Module.sys", file);
+    Ruv8004(Road::Serial, 6, 0xD0);
     DWORD date = 1;
     bool slowEnabled = true;
     EXPECT_EQ(COMASetup([&](D_COMASetup& c) {
@@ -346,6 +350,17 @@ TEST_F(ModuleSysEdits, COMASetupOverSerialPassesNoFirmwareDateAndWritesTheFile) 
     EXPECT_EQ(written[117] & 0xD0, 0xD0) << "bits 4, 6 and 7 kept";
     EXPECT_NE(written[117] & 0x0F, 0) << "a mode other than Normal";
     EXPECT_EQ(written[2] << 8 | written[3], PythonCrc(written));
+}
+
+// Over a serial link no firmware date is read: the slow-detection bit the operator could not see
+// stays as the module had it.
+TEST_F(ModuleSysEdits, COMASetupOverSerialKeepsTheSlowDetectionBit) {
+    Ruv8004(Road::Serial, 6, 0x20);
+    EXPECT_EQ(COMASetup([](D_COMASetup& c) { guikit::PickRow(&c, D_COMASetup::IDC_BAUD_RATE, 4); }),
+              std::vector<std::string>{"Update Serial Port Parameter Success!!"});
+    const auto written = *store.File(kId, "Module.sys");
+    EXPECT_EQ(written[78], 9);
+    EXPECT_EQ(written[117], 0x20) << "bit 5 kept, mode Normal";
 }
 
 // Attached, the command works on the program's current link and module and leaves that link open.
@@ -385,7 +400,10 @@ TEST_P(LongModuleSys, TheEditTakesAFileOfTwentyThousandBytes) {
     file[78] = 6;
     store.SetFile(kId, "Module.sys", file);
     if (c.style == 19) {
-        EXPECT_EQ(ChangeIP(), std::vector<std::string>{"Update IP Address Success!!"});
+        EXPECT_EQ(ChangeIP([](CDialog& e) {
+                      e.Control<CIPAddressCtrl>(1471)->SetAddress(kNew[0], kNew[1], kNew[2], kNew[3]);
+                  }),
+                  std::vector<std::string>{"Update IP Address Success!!"});
         const auto written = *store.File(kId, "Module.sys");
         ASSERT_EQ(written.size(), 121u) << "the layout's bytes go back";
         EXPECT_EQ(Bytes(written.begin() + 49, written.begin() + 53), Bytes(kNew, kNew + 4));
@@ -407,6 +425,81 @@ const LongFileCase kLongFiles[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Roads, LongModuleSys, ::testing::ValuesIn(kLongFiles),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// Attached, after an edit the module took: the NTP Properties OK that follows (which builds the
+// Module.sys from the record and the mirror copy, then uploads and burns it) keeps what the edit
+// wrote, so a restart reads it back.
+class WrittenStaysWritten : public ModuleSysEdits {
+  protected:
+    void SetUp() override {
+        ModuleSysEdits::SetUp();
+        Board(15, 0);
+        Prepare(Road::Attached);
+        G_ZOLNet[1].m_Style[kId] = 15;
+        saved = G_Module[1][kId];
+        tmodule& m = G_Module[1][kId];
+        m.I_Style = 15;
+        m.B_BaudRateIndex = 8;
+        m.B_SerialMode = 0x02;
+        const BYTE ip[4] = {10, 0, 0, 7}, mask[4] = {255, 255, 0, 0};
+        std::copy_n(ip, 4, m.B_IPAddress);
+        std::copy_n(mask, 4, m.B_SubnetMask);
+        file = Data(263);
+        file[78] = 8, file[117] = 0x02;
+        std::copy_n(ip, 4, file.begin() + 49);
+        std::copy_n(mask, 4, file.begin() + 53);
+        store.SetFile(kId, "Module.sys", file);
+        mirror = LinkModuleTempFolder(1, 15, kId, 0) + "Module.sys";
+        std::filesystem::create_directories(std::filesystem::path(mirror).parent_path());
+        std::ofstream(mirror, std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    }
+    void TearDown() override {
+        G_Module[1][kId] = saved;
+        ModuleSysEdits::TearDown();
+    }
+    // The module's Module.sys after NTP Properties OK.
+    Bytes AfterNtpOk() {
+        EXPECT_EQ(UploadModuleSys(1, kId, 0, kModuleSysUploadBurn), 1);
+        return *store.File(kId, "Module.sys");
+    }
+    tmodule saved;
+    Bytes file;
+    std::string mirror;
+};
+
+TEST_F(WrittenStaysWritten, COMASetupRate) {
+    EXPECT_EQ(COMASetup([](D_COMASetup& c) { guikit::PickRow(&c, D_COMASetup::IDC_BAUD_RATE, 4); }),
+              std::vector<std::string>{"Update Serial Port Parameter Success!!"});
+    ASSERT_EQ((*store.File(kId, "Module.sys"))[78], 9); // 57600
+    EXPECT_EQ(G_Module[1][kId].B_BaudRateIndex, 9);
+    EXPECT_EQ(ReadWholeFile(mirror)[78], 9);
+    EXPECT_EQ(AfterNtpOk()[78], 9);
+}
+
+TEST_F(WrittenStaysWritten, ChangeIPAddress) {
+    EXPECT_EQ(ChangeIP([](CDialog& e) {
+                  e.Control<CIPAddressCtrl>(1471)->SetAddress(192, 168, 5, 9);
+                  e.Control<CIPAddressCtrl>(1472)->SetAddress(255, 255, 255, 0);
+                  e.Control<CIPAddressCtrl>(1473)->SetAddress(192, 168, 5, 1);
+              }),
+              std::vector<std::string>{"Update IP Address Success!!"});
+    const Bytes ip{192, 168, 5, 9, 255, 255, 255, 0};
+    const Bytes written = *store.File(kId, "Module.sys");
+    ASSERT_EQ(Bytes(written.begin() + 49, written.begin() + 57), ip);
+    const BYTE* record = G_Module[1][kId].B_IPAddress;
+    EXPECT_EQ(Bytes(record, record + 4), Bytes(ip.begin(), ip.begin() + 4));
+    const Bytes after = AfterNtpOk();
+    EXPECT_EQ(Bytes(after.begin() + 49, after.begin() + 57), ip);
+}
+
+TEST_F(WrittenStaysWritten, AnalogClockBit) {
+    EXPECT_EQ(Edit(&D_UpdataBIOS::OnUsingAnalogClock, [](CDialog&) {}), // no editor
+              std::vector<std::string>{"Success! Please Reboot Module!"});
+    ASSERT_EQ((*store.File(kId, "Module.sys"))[117] & 0x40, 0x40);
+    EXPECT_EQ(G_Module[1][kId].B_SerialMode & 0x40, 0x40);
+    EXPECT_EQ(AfterNtpOk()[117] & 0x40, 0x40);
+}
 
 } // namespace module_sys_edits_tests
 } // namespace firmware_test

@@ -2,6 +2,8 @@
 // exchange as the fake saw it, the banks it holds afterwards, the retries, the pacing and the boxes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -285,6 +287,23 @@ TEST_F(RomLoaderBurn, AFileWithoutBanksStopsBeforeThePort) {
         EXPECT_FALSE(RunC21(file));
         EXPECT_EQ(Texts(boxes), (std::vector<std::string>{"Error: Burn CB Firmware Error..."}));
     }
+    EXPECT_TRUE(loader->Exchange().empty());
+    EXPECT_TRUE(g_dtr.empty());
+}
+
+// A ".tbin" that cannot be replaced: the box names it, the burn fails before the port, and no bank
+// of the older image that stays there is burned.
+TEST_F(RomLoaderBurn, ATbinThatCannotBeReplacedBurnsNothing) {
+    const FirmwareFile file =
+        Hex("KV-C21-6.hex", HexLine(0, 4, {0, 0x40}) + HexLine(0, 0, {1, 2, 3, 4}) + ":00000001FF\n");
+    const std::string tbin = ConvertedFilePath(file.name, ".tbin");
+    std::filesystem::create_directories(tbin);
+    const FakeClock clock;
+    guikit::DialogAnswers boxes;
+    EXPECT_FALSE(RunC21(file));
+    std::filesystem::remove(tbin);
+    EXPECT_EQ(Texts(boxes), (std::vector<std::string>{"Error: Can not write " + tbin + " file...",
+                                                      "Error: Burn CB Firmware Error..."}));
     EXPECT_TRUE(loader->Exchange().empty());
     EXPECT_TRUE(g_dtr.empty());
 }

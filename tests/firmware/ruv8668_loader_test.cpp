@@ -21,6 +21,7 @@
 #include "ctrl_zol/port/clock.h"
 #include "ctrl_zol/port/serial_port.h"
 #include "firmware/version_search.h"
+#include "hex_layouts.h"
 #include "hex_lines.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
@@ -533,6 +534,29 @@ TEST_F(Ruv8668Load, AnOldModuleAtNoRateAndAFileThatDoesNotConvert) {
     EXPECT_EQ(shown, (std::vector<std::string>{kOldQuestion, "Error: Open " + missing + " error!!"}));
     EXPECT_EQ(module->Chip(0)->Events(), (std::vector<std::string>{"Debugon"}));
 }
+
+// Whatever the layout, the chip's flash holds each byte of the file at its own address. The
+// version text, in bank 2, gives the file its date.
+class Ruv8668Layouts : public Ruv8668Load, public ::testing::WithParamInterface<HexLayout> {};
+
+TEST_P(Ruv8668Layouts, TheChipHoldsEveryByteAtItsAddress) {
+    const std::string version = "V1.02.20a10x12x2009", end = ":00000001FF\n";
+    std::string text = GetParam().text;
+    text.replace(text.rfind(end), end.size(),
+                 HexLine(0, 4, {0, 2}) + HexLine(0, 0, std::vector<int>(version.begin(), version.end())) +
+                     end);
+    const FirmwareFile file = Chosen("KV-RUV8001-8668.hex", Bytes(text.begin(), text.end()));
+    EXPECT_TRUE(Run({1}, file));
+    EXPECT_EQ(shown, (std::vector<std::string>{kNewQuestion, kReboot}));
+    const Bytes flash = module->Chip(0)->Flash();
+    ASSERT_FALSE(flash.empty());
+    EXPECT_TRUE(FlashHoldsTheFile(dir.path(), file.path, FileOf("chip_flash.bin", flash), 0xFF));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, Ruv8668Layouts, ::testing::ValuesIn(HexLayouts()),
+                         [](const ::testing::TestParamInfo<HexLayout>& p) {
+                             return std::string(p.param.label);
+                         });
 
 } // namespace ruv8668_loader_tests
 } // namespace firmware_test

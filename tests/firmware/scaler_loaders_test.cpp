@@ -9,6 +9,7 @@
 #include "../controlwnd/trace_capture.h"
 #include "ctrl_zol/port/clock.h"
 #include "firmware/version_search.h"
+#include "hex_layouts.h"
 #include "hex_lines.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
@@ -190,6 +191,48 @@ TEST_F(ScalerTest, AChipNotAcknowledgedNamesItself) {
     EXPECT_FALSE(G_ZOLNet[1].IsOnline());
 }
 
+// The serial road shows the CB step as the network road does while the file goes to the CB.
+TEST_F(ScalerTest, TheSerialRoadShowsTheCBStep) {
+    Module(15, 1);
+    model.SetMemory(kId, 7, 0, 0x3002, {0, 0});
+    Prepare(Road::Serial);
+    const FirmwareFile file = HexFile(kBDName, Gm1601Hex());
+    std::vector<std::string> lines;
+    const BOOL ok = Member(
+        1,
+        [&](D& d) {
+            d.m_Files[kgm1601] = file;
+            Chips(d, 0x1, false, true);
+            return d.gm1601();
+        },
+        &lines);
+    EXPECT_TRUE(ok);
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& l : lines)
+        EXPECT_EQ(l.rfind("Update gm1601 firmware to CB...", 0), 0u) << l;
+}
+
+// A ".bin" that cannot be replaced: the box names it and nothing goes to the module, also not the
+// older image that stays there.
+TEST_F(ScalerTest, ABinThatCannotBeReplacedSendsNothing) {
+    Prepare(Road::Network);
+    const FirmwareFile file = HexFile(kBDName, Gm1601Hex());
+    const std::string bin = ConvertedFilePath(file.name, ".bin");
+    std::filesystem::create_directories(bin);
+    guikit::DialogAnswers boxes;
+    const BOOL ok = Member(1, [&](D& d) {
+        d.m_Files[kgm1601] = file;
+        Chips(d, 0xF, false, true);
+        return d.gm1601();
+    });
+    std::filesystem::remove(bin);
+    EXPECT_FALSE(ok);
+    ASSERT_FALSE(Texts(boxes).empty());
+    EXPECT_EQ(Texts(boxes)[0], "Can not write " + bin + " file...");
+    EXPECT_EQ(emu.DataConnectionCount(), 0);
+    EXPECT_FALSE(store.File(kId, file.name.substr(0, file.name.size() - 4) + ".bin"));
+}
+
 // A file that does not convert: its path in the box, nothing sent.
 TEST_F(ScalerTest, AFileThatDoesNotConvertSendsNothing) {
     Prepare(Road::Network);
@@ -284,6 +327,8 @@ TEST_P(St8028, PacketsOrTheCB) {
     for (const auto& p : packets)
         types.push_back(p.type + 10 * p.chip);
     EXPECT_EQ(types, c.types);
+    // Firmware that reached the module, in packets or through the CB, is reported as sent.
+    EXPECT_EQ(G_UpdateSucceeded, c.ok && (!c.types.empty() || c.throughCB) ? 1 : 0);
     CheckBlocks(dir.path(), packets);
     // The accepted packets of each chip are the image, block by block.
     for (uint8_t chip = 0; chip < 2 && c.ok && !c.throughCB; ++chip) {
@@ -330,6 +375,34 @@ INSTANTIATE_TEST_SUITE_P(StyleBoardDate, St8028, ::testing::ValuesIn(kStCases),
 
 // Box 1647 unticked: connected and checked, nothing sent, TRUE; on the COM road nothing is sent and the
 // result is FALSE, so the dispatcher's box says so.
+// Whatever the layout, chip 1's packets hold each byte of the file at its own address.
+class St8028Layouts : public ScalerTest, public ::testing::WithParamInterface<HexLayout> {};
+
+TEST_P(St8028Layouts, ThePacketsHoldEveryByteAtItsAddress) {
+    Module(17, 0x40, false, kNew);
+    Prepare(Road::Network);
+    const FirmwareFile file = HexFile(kHalvard4H, GetParam().text);
+    guikit::DialogAnswers boxes;
+    FakeClock clock;
+    const BOOL ok = Member(6, [&](D& d) {
+        d.m_Files[kHYD4Hgm8028] = file;
+        Chips(d, 0x3, false, true);
+        return d.ST8028();
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Texts(boxes), Only(""));
+    Bytes flash;
+    for (const auto& p : model.Packets8028())
+        if (p.chip == 0 && !p.refused) flash.insert(flash.end(), p.block.begin(), p.block.end());
+    ASSERT_FALSE(flash.empty());
+    EXPECT_TRUE(FlashHoldsTheFile(dir.path(), file.path, FileOf("chip_flash.bin", flash), 0x00));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, St8028Layouts, ::testing::ValuesIn(HexLayouts()),
+                         [](const ::testing::TestParamInfo<HexLayout>& p) {
+                             return std::string(p.param.label);
+                         });
+
 TEST_F(ScalerTest, St8028WithoutTheCBBoxOrOnTheCOMRoadSendsNothing) {
     Module(17, 0x40, false, kNew);
     for (Road road : {Road::Network, Road::Serial}) {

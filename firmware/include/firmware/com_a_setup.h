@@ -20,6 +20,7 @@ class D_COMASetup : public CDialog {
     BOOL OnInitDialog() override;
     void OnOK() override;
     void OnSelchangeMode();
+    void OnSelchangeBaudRate();
 
     // The rate list's entry of a rate code (-1: none) and the code of an entry.
     static int EntryOfRateCode(BYTE code);
@@ -40,4 +41,5 @@ class D_COMASetup : public CDialog {
   private:
     bool SlowDetectAllowed() const;
     int m_ShownRateEntry = -1; // the entry selected on opening
+    bool m_RatePicked = false; // the operator picked a rate entry, the one shown included
 };

@@ -294,6 +294,8 @@ class D_UpdataBIOS : public CDialog {
     int m_nOutputLength = 0; // bytes of a banked conversion written into the caller's buffer
     BYTE m_isRestore = 0;
     BYTE m_isMin = 0;
+    bool m_UpdateRan = false;    // an Update press started a job: the attached opener reports its outcome
+    bool m_UpdateFailed = false; // a step of it failed: the opener reports no success, whatever came before
     std::unique_ptr<AX11015BootLoaderJob> m_pBootJob; // at most one; the dialog does not close while it runs
     NetworkChipJob m_NetJob;
 

@@ -346,8 +346,7 @@ TEST_F(Maintenance, ReloadWithoutAPCCopyStillHandlesTheFullScreenLayout) {
 }
 
 // Help > Update BIOS runs the dialog attached to the current module, owned by the main window, inside
-// the panel bracket: Enter ends it with OK and, with no file sent, "Update failure!!"; Cancel shows
-// nothing.
+// the panel bracket: with nothing sent, neither Enter nor Cancel brings a report.
 TEST_F(Maintenance, UpdateBIOSRunsTheAttachedDialogAndReportsItsEnd) {
     Module(0, 17, 1);
     W_ControlWnd& w = MakeQuiet();
@@ -375,16 +374,29 @@ TEST_F(Maintenance, UpdateBIOSRunsTheAttachedDialogAndReportsItsEnd) {
     refreshed += PanelRefreshed();
     CDialog::SetModalObserver(nullptr);
     EXPECT_EQ(opened, 2);
-    ASSERT_EQ(answers.Asked().size(), 1u);
-    EXPECT_EQ(answers.Asked()[0].text, "Update failure!!");
-    EXPECT_EQ(answers.Asked()[0].caption, "Error");
-    EXPECT_EQ(answers.Asked()[0].flags, UINT(MB_OKCANCEL | MB_ICONEXCLAMATION));
+    EXPECT_TRUE(answers.Asked().empty());
     EXPECT_EQ(refreshed, 2);
 }
 
-// Help > Update BIOS, a boot logo ticked, Update, Enter: the file reaches the current module as
-// "KV-RUV-FLASH-47", "Reboot module..." follows, and the main window reports the success.
-TEST_F(Maintenance, UpdateBIOSSendsATickedBootLogoAndReportsTheSuccess) {
+// Help > Update BIOS, a boot logo ticked, Update, then the dialog closed by Enter or Cancel: the file
+// reaches the current module as "KV-RUV-FLASH-47", "Reboot module..." follows, and the main window
+// reports the success; a module that refuses the upload gets "Update failure!!" however the dialog
+// closed.
+struct UpdateEnd {
+    const char* label;
+    bool refused;
+    int close;
+    bool screenLogoToo = false; // the screen logo ticked as well, without a file: that step fails
+};
+
+void PrintTo(const UpdateEnd& e, std::ostream* os) {
+    *os << e.label;
+}
+
+class MaintenanceUpdateEnd : public Maintenance, public ::testing::WithParamInterface<UpdateEnd> {};
+
+TEST_P(MaintenanceUpdateEnd, UpdateBIOSSendsATickedBootLogoAndReportsWhatRan) {
+    const UpdateEnd& c = GetParam();
     Module(0, 15, 1);
     zolemu::FlashStore store(emu, model);
     TempDir dir;
@@ -403,29 +415,51 @@ TEST_F(Maintenance, UpdateBIOSSendsATickedBootLogoAndReportsTheSuccess) {
     WritePrivateProfileString("Firmware", keys.nameKey, "KV-RUVLOGO-1.osd", G_InitialDataIni.c_str());
     WritePrivateProfileString("Firmware", keys.extKey, "osd", G_InitialDataIni.c_str());
     store.ExpectPackets(204, 65536);
+    if (c.refused) store.RefuseWriteData(100);
     W_ControlWnd& w = MakeQuiet();
     guikit::DialogAnswers answers;
     CDialog::SetModalObserver([&](CDialog& d) {
         if (!dynamic_cast<D_UpdataBIOS*>(&d)) return;
         d.CheckDlgButton(1648, BST_CHECKED);
+        if (c.screenLogoToo) d.CheckDlgButton(1650, BST_CHECKED);
         guikit::Click(&d, D_UpdataBIOS::IDC_UPDATE);
-        guikit::PressKey(d.GetWidget(), Qt::Key_Return);
+        if (c.close == IDOK)
+            guikit::PressKey(d.GetWidget(), Qt::Key_Return);
+        else
+            guikit::Click(&d, IDCANCEL);
     });
     Command(w, kUpdateBIOS);
     CDialog::SetModalObserver(nullptr);
+    store.RefuseWriteData(0);
     G_InitialDataIni = savedIni;
-    std::vector<uint8_t> sent{200, 0, 0, 0};
-    sent.insert(sent.end(), bytes.begin(), bytes.end());
-    EXPECT_EQ(store.File(0, "KV-RUV-FLASH-47"), sent);
     std::vector<std::string> asked;
     for (const auto& a : answers.Asked())
         asked.push_back(a.caption + ": " + a.text);
-    EXPECT_EQ(asked, (std::vector<std::string>{"Warning: Reboot module...",
-                                               "WARNING: Update Success!! Please Close " + G_ProgramName +
-                                                   " and Restart Module!!"}));
-    EXPECT_EQ(G_UpdateSucceeded, 1);
+    ASSERT_FALSE(asked.empty());
+    if (c.refused || c.screenLogoToo) {
+        EXPECT_EQ(asked.back(), "Error: Update failure!!");
+        EXPECT_EQ(G_UpdateSucceeded, c.screenLogoToo ? 1 : 0);
+    } else {
+        std::vector<uint8_t> sent{200, 0, 0, 0};
+        sent.insert(sent.end(), bytes.begin(), bytes.end());
+        EXPECT_EQ(store.File(0, "KV-RUV-FLASH-47"), sent);
+        EXPECT_EQ(asked, (std::vector<std::string>{"Warning: Reboot module...",
+                                                   "WARNING: Update Success!! Please Close " + G_ProgramName +
+                                                       " and Restart Module!!"}));
+        EXPECT_EQ(G_UpdateSucceeded, 1);
+    }
     EXPECT_FALSE(w.IsIconic()) << "the main window is back";
 }
+
+INSTANTIATE_TEST_SUITE_P(Closed, MaintenanceUpdateEnd,
+                         ::testing::Values(UpdateEnd{"SentThenEnter", false, IDOK},
+                                           UpdateEnd{"SentThenCancel", false, IDCANCEL},
+                                           UpdateEnd{"RefusedThenCancel", true, IDCANCEL},
+                                           UpdateEnd{"RefusedThenEnter", true, IDOK},
+                                           UpdateEnd{"OneSentOneFailedThenCancel", false, IDCANCEL, true}),
+                         [](const ::testing::TestParamInfo<UpdateEnd>& p) {
+                             return std::string(p.param.label);
+                         });
 
 // IP Address opens the module's address dialog without a parent inside the panel bracket; an older
 // board is read and written through the device command.
