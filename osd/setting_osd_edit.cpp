@@ -51,7 +51,7 @@ int D_SettingOSD::TextWidth(const std::string& text) const {
 void D_SettingOSD::CutLine(int k, std::size_t length) {
     static constexpr int kEdits[4] = {IDC_LINE1, IDC_LINE2, IDC_LINE3, IDC_LINE4};
     m_Lines[k].resize(std::min(m_Lines[k].size(), length));
-    SetDlgItemText(kEdits[k], m_Lines[k]); // the caret goes to the end
+    ShowLine(kEdits[k], m_Lines[k]); // the caret goes to the end
 }
 
 // Line 1 into the label text, bounded by the text area.
@@ -62,7 +62,7 @@ void D_SettingOSD::StoreLine1() {
 }
 
 void D_SettingOSD::OnLine1Change() {
-    m_Lines[0] = GetDlgItemText(IDC_LINE1);
+    m_Lines[0] = LineText(IDC_LINE1);
     if (m_InitDone) {
         m_Edited = 1;
         m_BmpUnchanged = 0;
@@ -97,7 +97,7 @@ void D_SettingOSD::OnLine1Change() {
 
 void D_SettingOSD::OnLineChange(int k) {
     static constexpr int kEdits[4] = {IDC_LINE1, IDC_LINE2, IDC_LINE3, IDC_LINE4};
-    m_Lines[k] = GetDlgItemText(kEdits[k]);
+    m_Lines[k] = LineText(kEdits[k]);
     if (Family() != 15) m_Edited = 1;
     m_Unchanged = 0;
     std::string& line = m_Lines[k];

@@ -395,6 +395,30 @@ TEST_F(LabelDialog, BitmapLabelsGoToWindowOutputTimesSixPlusImage) {
     EXPECT_EQ(link.store->BmpLabels().size(), 1u);
 }
 
+// A ZOL-8000 image 1 with label flags 0x03 on output 0: the bitmap goes to window 0 x 6 + 1 and the
+// settings carry ((0 x 6 + 1 + 1) << 1) | shown = 0x05, not the image's own flags; both commands are
+// sent.
+TEST_F(LabelDialog, AZol8000ImageGetsTheDialogsWindowAndFlags) {
+    RecordingMeters& w = Meters(0x20090101, 0x20070723, 400, 100, 600);
+    link.Module(kVideo, 17);
+    VideoMember(17, 0x20090101);
+    tmodule& m = G_Module[kLink][kVideo];
+    m.B_BoardCode = 0x6730;
+    m.B_Image[0][1] = m.B_Image[0][0];
+    m.B_Image[0][1].I_Flags = 0x03;
+    link.emu->ClearRecords();
+    link.store->ClearBmpLabels();
+    Run(w, 1, [&](D& d) {
+        EXPECT_TRUE(d.SendBMPLabel(kLink, kVideo, 0, 1));
+        guikit::Click(&d, IDCANCEL);
+    });
+    EXPECT_EQ(link.store->BmpLabels().size(), 1u);
+    const auto settings = Frames(0x64);
+    ASSERT_EQ(settings.size(), 1u);
+    EXPECT_EQ(settings[0].data[1], 1);    // window 0 x 6 + 1
+    EXPECT_EQ(settings[0].data[2], 0x05); // the flags byte of the ZOL-8000 form
+}
+
 struct LimitCase {
     const char* name;
     int style, subType, kind;

@@ -5,6 +5,7 @@
 #include "imagewnd/mouse/mouse_support.h"
 #include "mouse_fixture.h"
 #include "platform/timer_state.h"
+#include "startup/output_resolutions.h"
 
 namespace imagewnd_test::timer_cadence_tests {
 namespace {
