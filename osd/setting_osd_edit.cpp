@@ -12,6 +12,7 @@
 #include "osd/setting_osd.h"
 #include "osd/setting_osd_tables.h"
 #include "output/osd_colour_pickers.h"
+#include "platform/ansi_code_page.h"
 #include "platform/tagwright.h"
 #include "platform/user_dialogs.h"
 
@@ -43,7 +44,7 @@ int D_SettingOSD::TextWidth(const std::string& text) const {
     CFont font;
     font.CreateFontIndirect(&m_LabelFont);
     CFont* old = dc.SelectObject(&font);
-    const int w = int(dc.GetTextExtent(text).cx);
+    const int w = int(dc.GetTextExtent(AnsiToText(text)).cx);
     dc.SelectObject(old);
     return w;
 }
@@ -318,7 +319,7 @@ void D_SettingOSD::OnPaint() {
         int y = r.top;
         for (const std::string& line : m_Lines) {
             if (line.empty()) continue;
-            dc.TextOut(r.left + 3, y, line);
+            dc.TextOut(r.left + 3, y, AnsiToText(line));
             y += Image().I_LabelSize + 15;
         }
         CBrush black(RGB(0, 0, 0));
@@ -335,13 +336,13 @@ void D_SettingOSD::OnPaint() {
         dc.TextOut(r.left + x, r.top + 3, text);
     } else if (f == 13 || f == 14) {
         if (Align(Image()))
-            dc.DrawText(m_Lines[0], &r, DT_SINGLELINE | DT_CENTER | DT_NOPREFIX);
+            dc.DrawText(AnsiToText(m_Lines[0]), &r, DT_SINGLELINE | DT_CENTER | DT_NOPREFIX);
         else
-            dc.TextOut(r.left + 3, r.top, m_Lines[0]);
+            dc.TextOut(r.left + 3, r.top, AnsiToText(m_Lines[0]));
     } else {
         RECT lowered = r;
         lowered.top += 5;
-        dc.DrawText(m_Lines[0], &lowered, DT_SINGLELINE | DT_CENTER);
+        dc.DrawText(AnsiToText(m_Lines[0]), &lowered, DT_SINGLELINE | DT_CENTER);
     }
     dc.SelectObject(old);
 }
