@@ -446,10 +446,14 @@ void D_SettingOSD::GroupImage(int link, int id, int sid, int k, DWORD bios, DWOR
         Transparency(m, sid) = Transparency(Module(), m_Output);
         TextTransparency(m, sid) = TextTransparency(Module(), m_Output);
     }
-    // d.
+    // d. The member's own height table at its own size.
     W_ImageWnd* wnd = Window(link, id, sid, k);
     if (!wnd) return;
     LOGFONT lf = m_LabelFont;
+    const bool newerTable =
+        f == 13 || f == 14 || f == 18 || t == 17 || t == 20 || (f == 15 && osd >= kFourSizesOSD);
+    const int sizeIndex = std::min(im.I_LabelSize & 0x0F, 4);
+    lf.lfHeight = (newerTable ? G_LabelFontHeight : G_LabelHeightTableOld)[sizeIndex];
     wnd->SetLabelFont(lf, 0);
     // e.
     if (f == 15 || f == 16 || t == 17 || t == 20) {
@@ -471,6 +475,17 @@ void D_SettingOSD::GroupImage(int link, int id, int sid, int k, DWORD bios, DWOR
     wnd->UpdateOutputWindows(link, id);
 }
 
+void D_SettingOSD::StyleTeqMember(int link, int id, int sid) {
+    const tmodule& m = G_Module[link][id];
+    const DWORD osd = ModuleOSDDate(link, id);
+    int size = SizeSelection();
+    if (osd >= kFourSizesOSD && size == 4) size = 3;
+    if (osd < 0x20080101 && m.B_TEQInNSid[sid] != sid) return;
+    ForEachMeterWindow(link, id, sid, [&](W_AnalogMeterWnd& w) {
+        w.SetLabelStyle(size, FontRGB(Image()), BackRGB(Image()));
+    });
+}
+
 void D_SettingOSD::OkGroup() {
     m_BmpUnchanged = 0;
     const int group = Module().B_GroupIndex[m_Output];
@@ -488,12 +503,7 @@ void D_SettingOSD::OkGroup() {
         const DWORD bios = ModuleBIOSDate(link, id), osd = ModuleOSDDate(link, id);
         const int f = m.I_Style & 0x7F;
         if (m.I_Style == 19) {
-            int size = SizeSelection();
-            if (osd >= kFourSizesOSD && size == 4) size = 3;
-            if (osd < 0x20080101 && m.B_TEQInNSid[sid] != sid) return;
-            ForEachMeterWindow(link, id, sid, [&](W_AnalogMeterWnd& w) {
-                w.SetLabelStyle(size, FontRGB(Image()), BackRGB(Image()));
-            });
+            StyleTeqMember(link, id, sid);
             return;
         }
         if (!((f >= 13 && f <= 18) || f == 20)) return;
@@ -583,6 +593,15 @@ void D_SettingOSD::OnOK() {
 
 void D_SettingOSD::Close(int result) {
     JRP_DelLabelDialog(kLabelEditor);
+    // 3. After a group OK: the TEQ members styled once more, the video members' windows redrawn.
+    if (result == IDOK && m_GroupMode && G_IsSystem_agi == 1 && G_LinkInUse[m_Link]) {
+        ForEachGroupMember(Module().B_GroupIndex[m_Output], [&](int link, int id, int sid) {
+            if (G_Module[link][id].I_Style == 19)
+                StyleTeqMember(link, id, sid);
+            else
+                RedrawOutput(link, id, sid);
+        });
+    }
     if (m_GroupMode) {
         if (D_Option* p = Panel()) {
             p->SelectModuleID(m_ID + 1);

@@ -148,6 +148,8 @@ class D_SettingOSD : public CDialog, public OSDColourOwner {
     bool CheckLabel(bool update);
     void OkProcess();
     void OkGroup();
+    // A TEQ member output's meter windows take the dialog's size and colours.
+    void StyleTeqMember(int link, int id, int sid);
     void OkLink();
     void GroupImage(int link, int id, int sid, int k, DWORD bios, DWORD osd);
     void SendWindowLabel(int link, int id, int output, int image);
