@@ -325,6 +325,14 @@ void D_SettingOSD::OnPaint() {
         CBrush black(RGB(0, 0, 0));
         dc.FrameRect(marker, &black);
     } else if (BmpChecked() && TakesBmpLabels()) {
+        // The editor's text becomes the label as it is painted, so OK sends what it shows.
+        if (m_InitDone && !m_GroupMode) {
+            m_Edited = 1;
+            m_Unchanged = 0;
+            m_BmpUnchanged = 0;
+            ReadEditor();
+            CutBitmapText();
+        }
         BYTE units[kLabelBytes] = {};
         BYTE count = 0;
         JRP_GetLabelName(units, 63, &count, kLabelEditor);

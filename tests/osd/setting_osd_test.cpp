@@ -1,5 +1,6 @@
 // The Setting OSD dialog driven by real input over an emulated link: its set-up by family, the live
 // editing rules, the bitmap-label switch and its sender, with screenshots of each look.
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -406,6 +407,19 @@ TEST_F(SettingOSD, Line1IsCodePageTextAndTheEditorTakesWhatItShows) {
         EXPECT_EQ(LabelEditorName(D::kLabelEditor), u"\u041a\u0430\u043c\u0435\u0440\u0430 1");
         EXPECT_EQ(d.GetDlgItemText(D::IDC_COUNT), "16") << "twice the characters of a bitmap label";
         guikit::SaveScreenshot(&d, "setting_osd_cyrillic_editor");
+        // Typing in the editor: the label, its count and the preview follow.
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : d.GetClientWidget()->findChildren<QLineEdit*>())
+            if (e->isVisible() && e->text() == QString::fromStdU16String(LabelEditorName(D::kLabelEditor)))
+                editor = e;
+        ASSERT_NE(editor, nullptr);
+        editor->setText(QString::fromStdU16String(u"\u041a\u0430\u043c\u0435\u0440\u0430 12"));
+        emit editor->textEdited(editor->text());
+        guikit::ProcessEvents(20);
+        EXPECT_EQ(d.GetDlgItemText(D::IDC_COUNT), "18");
+        const std::u16string typed = u"\u041a\u0430\u043c\u0435\u0440\u0430 12";
+        EXPECT_EQ(std::memcmp(im.I_LabelText, typed.data(), 2 * typed.size() + 2), 0);
+        guikit::SaveScreenshot(&d, "setting_osd_cyrillic_typed");
         guikit::Click(&d, IDCANCEL);
     });
     EXPECT_TRUE(answers.Asked().empty());
