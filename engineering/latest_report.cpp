@@ -71,6 +71,46 @@ std::string TextIn(const BYTE* record, size_t size, size_t at) {
     return std::string(text, strnlen(text, size - at));
 }
 
+void PutUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// A label name of `bytes` bytes at `at`: a bitmap label's 16-bit text (little-endian, up to its 16-bit
+// zero) written in UTF-8, an 8-bit one as it is.
+std::string LabelNameIn(const BYTE* record, size_t size, size_t at, size_t bytes, bool wide) {
+    if (!wide) return TextIn(record, size, at);
+    std::string out;
+    const size_t end = std::min(size, at + bytes);
+    for (size_t i = at; i + 1 < end; i += 2) {
+        char32_t c = char32_t(record[i] | record[i + 1] << 8);
+        if (c == 0) break;
+        if (c >= 0xD800 && c < 0xDC00 && i + 3 < end) {
+            const char32_t low = char32_t(record[i + 2] | record[i + 3] << 8);
+            if (low >= 0xDC00 && low < 0xE000) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;
+        PutUtf8(out, c);
+    }
+    return out;
+}
+
 // Copies block after block of `data` into the areas: the module block, then up to `processes` process
 // blocks; a block past the bytes read has length 0.
 void Split(const std::vector<uint8_t>& data, BYTE* header, size_t headerSize, BYTE* records,
@@ -142,7 +182,7 @@ void Zol8000(ReportLines& line, int processes) {
         line("\r\n********");
         line("\r\nLabel Switch = %s, Switch_Parameter = %x", ReportYesNo(w.U8(44) & 1), unsigned(w.S8(44)));
         line("\r\nLabel Size = %d ", w.U8(45) & 127);
-        line("\r\nLabel Name = %s ", TextIn(rec, kWindowRecordSize, 46).c_str());
+        line("\r\nLabel Name = %s ", LabelNameIn(rec, kWindowRecordSize, 46, 32, w.U8(44) & 0x02).c_str());
         Rgb(line, "Label Font Color ", rec, 78);
         Rgb(line, "Label Background Color ", rec, 81);
         line("\r\n");
@@ -186,7 +226,8 @@ void Ruv8004Header(ReportLines& line) {
          unsigned(h.U8(46)));
     line("\r\nClock Window Label Use = %s", h.U8(46) & 0xFE ? "BMP Label" : "Default English Text");
     line("\r\nClock Label Size = %d ", h.U8(47));
-    line("\r\nClock Label Name = %s ", TextIn(head, kRUV8004HeaderSize, 49).c_str());
+    line("\r\nClock Label Name = %s ",
+         LabelNameIn(head, kRUV8004HeaderSize, 49, 40, h.U8(46) & 0xFE).c_str());
     Rgb(line, "Clock Label Font Color ", head, 99);
     Rgb(line, "Clock Label Background Color ", head, 102);
     line("\r\nClock Window Border Switch = %s, Analog Clock Size = %s", ReportYesNo(h.U8(105) & 1),
@@ -245,7 +286,7 @@ void Ruv8004Process(ReportLines& line, int p) {
     line("\r\nLabel Offset = %d ", w.U8(146));
     line("\r\nLabel Size = %d ", w.U8(35) & 127);
     line("\r\nLabel Outside Switch = %s ", ReportYesNo(w.U8(35) & 0x80));
-    line("\r\nLabel Name = %s ", TextIn(rec, kRUV8004RecordSize, 37).c_str());
+    line("\r\nLabel Name = %s ", LabelNameIn(rec, kRUV8004RecordSize, 37, 32, w.U8(34) & 0xFE).c_str());
     Rgb(line, "Label Font Color ", rec, 87);
     Rgb(line, "Label Background Color ", rec, 90);
     line("\r\n");

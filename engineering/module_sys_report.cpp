@@ -164,11 +164,11 @@ void Ruv8004(Lines& line, const std::vector<uint8_t>& r, int id) {
          LedColour(r[64]).c_str());
     line("\r\n");
     line("\r\n \t\tLED Switch  \tLabel Switch  \tBorder Switch ");
-    TallyMarks(line, "GPI1 Tally \t", r[80]);
-    TallyMarks(line, "GPI2 Tally \t", r[81]);
-    TallyMarks(line, "Serial Tally1  \t", r[88]);
-    TallyMarks(line, "Serial Tally2  \t", r[89]);
-    TallyMarks(line, "Serial Tally3  \t", r[90]);
+    TallyMarks(line, "GPI1 Tally ", r[80]);
+    TallyMarks(line, "GPI2 Tally ", r[81]);
+    TallyMarks(line, "Serial Tally1  ", r[88]);
+    TallyMarks(line, "Serial Tally2  ", r[89]);
+    TallyMarks(line, "Serial Tally3  ", r[90]);
     line("\r\n");
     Rgb(line, "GPI Tally Label Color \t", r, 103);
     Rgb(line, "GPI Tally Border Color \t", r, 100);

@@ -45,8 +45,8 @@ bool Upload(int link, int id, int window, const std::array<BYTE, LABEL_BITMAP_BY
 void SendSettings(int link, int id, int output, int image, int window, unsigned char flags) {
     tmodule& m = G_Module[link][id];
     timage& im = m.B_Image[output][image];
-    char text[33] = {};
-    std::memcpy(text, im.I_LabelText, 32);
+    char text[36] = {}; // 17 characters of 16 bits and a 16-bit zero
+    std::memcpy(text, im.I_LabelText, 34);
     char fore[3], back[3];
     for (int k = 0; k < 3; ++k) {
         fore[k] = static_cast<char>(label_fields::FontRGB(im)[k]);
@@ -114,6 +114,10 @@ bool SendBmpLabel(CWnd* reference, int link, int id, int output, int image, cons
 
 void SendImageBmpLabel(CWnd* reference, int link, int id, int output, int image, const LOGFONT& font,
                        WORD sizeLimit) {
-    const int type = G_Module[link][id].I_Style;
-    SendBmpLabel(reference, link, id, output, image, font, {type == 17 || type == 18, sizeLimit});
+    const timage& im = G_Module[link][id].B_Image[output][image];
+    const int window = image + 6 * output;
+    UploadBmpLabel(reference, link, id, window, font,
+                   Utf16Field(im.I_LabelText, sizeof im.I_LabelText, kLabelUnits), sizeLimit);
+    SendSettings(link, id, output, image, window,
+                 static_cast<unsigned char>(((window + 1) << 1) | (im.I_Flags & 1)));
 }

@@ -70,7 +70,7 @@ void Import(W_ControlWnd* owner, LabelFileKind kind) {
     if (panel) panel->DisablePanel();
     SetCursor(LoadAppCursor(kBusyCursor));
     std::ifstream file(path, std::ios::binary);
-    std::string error;
+    std::string error, skipped;
     bool checkFailed = false;
     if (!file) {
         error = "Open " + path + " File Error!!";
@@ -93,7 +93,10 @@ void Import(W_ControlWnd* owner, LabelFileKind kind) {
                 }
                 ++at; // the member header
                 for (const LabelWindow& w : mb.windows) {
-                    ApplyLabelLine(mb, w, lines[at++], kind);
+                    if (!ApplyLabelLine(mb, w, lines[at++], kind))
+                        skipped += "\nGroup " + std::to_string(g + 1) + " ID " + std::to_string(mb.id + 1) +
+                                   (w.image >= 0 ? " Image " + std::to_string(w.image + 1)
+                                                 : " Meter " + std::to_string(w.meter + 1));
                     if (w.image >= 0 && int(g) == G_CurGroup.current)
                         if (W_ImageWnd* wnd = G_pImageWnd[mb.link][mb.id][mb.sid][w.image])
                             wnd->Invalidate(FALSE);
@@ -102,6 +105,9 @@ void Import(W_ControlWnd* owner, LabelFileKind kind) {
         }
     }
     if (!error.empty()) MessageBox(owner, error, "Error", MB_OK | MB_ICONHAND);
+    if (!skipped.empty())
+        MessageBox(owner, "Labels left as they were (not ASCII, no BMP label):" + skipped, "WARNING",
+                   MB_OK | MB_ICONEXCLAMATION);
     if (panel) {
         if (kind == LabelFileKind::Ansi) panel->SelectGroup(savedGroup);
         panel->SelectModuleID(savedID + 1);

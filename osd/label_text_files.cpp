@@ -260,23 +260,23 @@ std::string CheckLabelFile(const std::vector<std::vector<LabelMember>>& groups,
     return "";
 }
 
-void ApplyLabelLine(const LabelMember& mb, const LabelWindow& w, const LabelLine& line, LabelFileKind kind) {
+bool ApplyLabelLine(const LabelMember& mb, const LabelWindow& w, const LabelLine& line, LabelFileKind kind) {
     const bool unicode = kind == LabelFileKind::Unicode;
     const bool empty = line.Empty(kind);
     if (w.meter >= 0) {
         AnalogMeterWindow* meter = G_pTEQMeterWnd[mb.link][mb.id][mb.sid][w.meter].get();
-        if (!meter) return;
+        if (!meter) return true;
         BYTE* info = meter->m_LabelInfo.data();
         if (empty) {
             info[0] &= 0x7F;
             meter->EnableLabel(FALSE);
-            return;
+            return true;
         }
         std::string text;
         if (unicode) {
             const std::u16string& u = line.units;
             for (size_t k = 0; k < std::min<size_t>(u.size(), 16); ++k)
-                if (u[k] >= 0x7F) return;
+                if (u[k] >= 0x7F) return false;
             for (size_t k = 0; k < std::min<size_t>(u.size(), 16); ++k)
                 text.push_back(u[k] < 0x20 ? '?' : char(u[k]));
         } else {
@@ -289,7 +289,7 @@ void ApplyLabelLine(const LabelMember& mb, const LabelWindow& w, const LabelLine
         std::memset(info + kTEQTextAt, 0, kTEQTextSize);
         std::memcpy(info + kTEQTextAt, text.data(), std::min<size_t>(text.size(), kTEQTextSize - 1));
         meter->EnableLabel(TRUE);
-        return;
+        return true;
     }
     tmodule& m = Mod(mb);
     timage& im = Img(mb, w.image);
@@ -305,7 +305,7 @@ void ApplyLabelLine(const LabelMember& mb, const LabelWindow& w, const LabelLine
     if (empty) {
         im.I_Flags &= 0xFE;
         refresh();
-        return;
+        return true;
     }
     if (unicode) {
         if (wnd) wnd->SetLabelFont(LabelFont(m, im, true), 0);
@@ -324,18 +324,18 @@ void ApplyLabelLine(const LabelMember& mb, const LabelWindow& w, const LabelLine
             }
             im.OSDString[0] = FieldText(ansi, z ? 30 : 32);
             sendBmp();
-            return;
+            return true;
         }
         const size_t n = std::min<size_t>(u.size(), 15);
         for (size_t k = 0; k < n; ++k)
-            if (u[k] >= 0x7F) return;
+            if (u[k] >= 0x7F) return false;
         im.I_Flags |= 1;
         std::memset(im.I_LabelText, 0, sizeof im.I_LabelText);
         for (size_t k = 0; k < n; ++k)
             im.I_LabelText[k] = u[k] < 0x20 ? BYTE('?') : BYTE(u[k]);
         im.OSDString[0] = FieldText(im.I_LabelText, 16);
         refresh();
-        return;
+        return true;
     }
     // ANSI.
     const std::string& b = line.bytes;
@@ -375,8 +375,9 @@ void ApplyLabelLine(const LabelMember& mb, const LabelWindow& w, const LabelLine
         std::memcpy(im.I_LabelText, text.data(), text.size());
         im.OSDString[0] = text;
         refresh();
-        return;
+        return true;
     }
     im.OSDString[0] = b.substr(0, z ? 31 : 32);
     if (!(ruv && (im.I_Flags & 1) && (im.I_Flags & 0xFE))) refresh();
+    return true;
 }

@@ -100,9 +100,10 @@ void D_NTPProperties::OnIntervalChange() {
     const int a = minute->GetCurSel();
     const bool zero =
         Control<CComboBox>(IDC_DAY)->GetCurSel() == 0 && Control<CComboBox>(IDC_HOUR)->GetCurSel() == 0;
-    if (zero)
-        FillMinutes(true, std::max(a - 1, 0));
-    else if (minute->GetCount() == kMinutesPerHour - 1)
+    if (zero) {
+        // Only a change from the 0-59 list shifts the selection; a re-pick in the 1-59 list keeps it.
+        if (minute->GetCount() == kMinutesPerHour) FillMinutes(true, std::max(a - 1, 0));
+    } else if (minute->GetCount() == kMinutesPerHour - 1)
         FillMinutes(false, a + 1);
 }
 

@@ -12,6 +12,7 @@
 #include "osd/label_fields.h"
 #include "osd/label_font.h"
 #include "osd/setting_osd_tables.h"
+#include "platform/ansi_code_page.h"
 #include "platform/ddx.h"
 #include "platform/tagwright.h"
 
@@ -122,6 +123,18 @@ void D_SettingOSD::Changed() {
     m_Unchanged = 0;
     m_BmpUnchanged = 0;
     Invalidate(FALSE);
+}
+
+std::string D_SettingOSD::LineText(int id) const {
+    return TextToAnsi(GetDlgItemText(id));
+}
+
+void D_SettingOSD::ShowLine(int id, const std::string& ansi) {
+    SetDlgItemText(id, AnsiToText(ansi));
+}
+
+bool D_SettingOSD::EditorHoldsLabel() const {
+    return BmpChecked() && TakesBmpLabels() && !m_GroupMode;
 }
 
 void D_SettingOSD::ShowCount() {
@@ -290,10 +303,10 @@ BOOL D_SettingOSD::OnInitDialog() {
     }
     if (!m_GroupMode) {
         m_InitDone = 0;
-        SetDlgItemText(IDC_LINE1, m_Lines[0]);
-        SetDlgItemText(IDC_LINE2, m_Lines[1]);
-        SetDlgItemText(IDC_LINE3, m_Lines[2]);
-        SetDlgItemText(IDC_LINE4, m_Lines[3]);
+        ShowLine(IDC_LINE1, m_Lines[0]);
+        ShowLine(IDC_LINE2, m_Lines[1]);
+        ShowLine(IDC_LINE3, m_Lines[2]);
+        ShowLine(IDC_LINE4, m_Lines[3]);
     }
     // 8.
     if (!(im.I_Flags & 1))

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QString>
+
 #include "adjust/image_buttons.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/group_walk.h"
@@ -63,6 +65,18 @@ bool AnsiToBitmapText(BYTE* field, int units) {
     return true;
 }
 
+// The first `units` characters of the layer's text as UTF-16 in a cleared field.
+void TextToBitmapText(const std::string& text, BYTE* field, int units) {
+    const QString wide = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    std::memset(field, 0, D_SettingOSD::kLabelBytes);
+    const int n = std::min<int>(int(wide.size()), units);
+    for (int k = 0; k < n; ++k) {
+        const char16_t u = wide.at(k).unicode();
+        field[2 * k] = BYTE(u & 0xFF);
+        field[2 * k + 1] = BYTE(u >> 8);
+    }
+}
+
 // Twice the image's bitmap slot on its own output.
 int BitmapSlot(int output, int image) {
     return (2 * (image + 6 * output + 1)) & 0xFE;
@@ -114,6 +128,7 @@ void D_SettingOSD::OnBmpLabel() {
     timage& im = Image();
     const int f = Family(), t = Type();
     const bool on = BmpChecked();
+    const bool editorFamily = f == 15 || (t == 17 && m_BiosDate >= 0x20080204);
     // 1.
     if (!m_GroupMode) {
         im.I_Flags = t == 17 ? (im.I_Flags & ~3) | 1 : 1;
@@ -122,29 +137,25 @@ void D_SettingOSD::OnBmpLabel() {
     }
     if (on) {
         // 2.
-        JRP_ShowLabelDialog(m_GroupMode ? 0 : 1, kLabelEditor);
-        if (!m_GroupMode && (f == 15 || (t == 17 && m_BiosDate >= 0x20080204))) {
-            if (AnsiToBitmapText(im.I_LabelText, 16)) {
-                JRP_SetLabelName(im.I_LabelText, std::min(Utf16Units(im.I_LabelText), 32), kLabelEditor);
-                ShowDlgItem(IDC_LINE1, SW_HIDE);
-                im.I_Flags |= t == 17 ? 2 : BitmapSlot(m_Output, m_ImageIndex);
-                CutBitmapText();
-            } else {
-                // The text stays a text label.
-                CheckDlgButton(IDC_BMP_LABEL, BST_UNCHECKED);
-                JRP_ShowLabelDialog(0, kLabelEditor);
-                return;
-            }
+        // The editor takes the label only where it is used; elsewhere Line 1 keeps it.
+        JRP_ShowLabelDialog(!m_GroupMode && editorFamily ? 1 : 0, kLabelEditor);
+        if (!m_GroupMode && editorFamily) {
+            // The characters Line 1 shows, also those the ANSI code page lacks.
+            TextToBitmapText(GetDlgItemText(IDC_LINE1), im.I_LabelText, 16);
+            JRP_SetLabelName(im.I_LabelText, std::min(Utf16Units(im.I_LabelText), 32), kLabelEditor);
+            ShowDlgItem(IDC_LINE1, SW_HIDE);
+            im.I_Flags |= t == 17 ? 2 : BitmapSlot(m_Output, m_ImageIndex);
+            CutBitmapText();
         }
         EnableDlgItem(IDC_BMP_FONT, TRUE);
         ApplySizeFromList();
         TakeIniFont();
     } else {
         // 3.
-        if (!m_GroupMode) {
+        // Line 1 held the text while the editor was not in use; only a text that is not ASCII asks.
+        if (!m_GroupMode && editorFamily) {
             ReadEditor();
-            const bool convertible = (f == 15 || (t == 17 && TakesBmpLabels()));
-            if (convertible && BitmapTextToAnsi(im.I_LabelText, kTextField)) {
+            if (BitmapTextToAnsi(im.I_LabelText, kTextField)) {
                 m_Lines[0] = AnsiLine(im.I_LabelText, kTextField);
             } else {
                 const int answer =
@@ -161,7 +172,7 @@ void D_SettingOSD::OnBmpLabel() {
                 m_Lines[0] = name;
             }
             m_InitDone = 0;
-            SetDlgItemText(IDC_LINE1, m_Lines[0]);
+            ShowLine(IDC_LINE1, m_Lines[0]);
             m_InitDone = 1;
         }
         ShowDlgItem(IDC_LINE1, SW_SHOW);
@@ -197,7 +208,7 @@ void D_SettingOSD::OnBmpFontType() {
 
 // The empty-label and ASCII checks of OK (update false) and Update.
 bool D_SettingOSD::CheckLabel(bool update) {
-    const bool bmp = BmpChecked();
+    const bool bmp = EditorHoldsLabel();
     const timage& im = Image();
     bool empty = bmp ? Utf16Units(im.I_LabelText) == 0 : m_Lines[0].empty();
     if (update && !bmp)
@@ -292,11 +303,11 @@ void D_SettingOSD::OkProcess() {
     tmodule& m = Module();
     timage& im = Image();
     const int f = Family(), t = Type();
-    const bool bmp = BmpChecked();
+    const bool bmp = BmpChecked(), editor = EditorHoldsLabel();
     // 6-8.
     for (int k = 0; k < 4; ++k) {
         static constexpr int kEdits[4] = {IDC_LINE1, IDC_LINE2, IDC_LINE3, IDC_LINE4};
-        if (!bmp || k > 0) m_Lines[k] = GetDlgItemText(kEdits[k]);
+        if (!editor || k > 0) m_Lines[k] = LineText(kEdits[k]);
     }
     const bool lineOne = f == 13 || f == 15 || t == 17 || f == 18 || t == 20;
     CharCount(im) = BYTE(std::min<std::size_t>(lineOne ? m_Lines[0].size()
@@ -307,7 +318,7 @@ void D_SettingOSD::OkProcess() {
     if (!lineOne)
         for (int k = 1; k < 4; ++k)
             im.OSDString[k] = m_Lines[k];
-    if (!bmp) {
+    if (!editor) {
         const std::string text =
             Older() ? m_Lines[0] + "\n" + m_Lines[1] + "\n" + m_Lines[2] + "\n" + m_Lines[3] : m_Lines[0];
         std::memset(im.I_LabelText, 0, kLabelBytes);
@@ -435,10 +446,14 @@ void D_SettingOSD::GroupImage(int link, int id, int sid, int k, DWORD bios, DWOR
         Transparency(m, sid) = Transparency(Module(), m_Output);
         TextTransparency(m, sid) = TextTransparency(Module(), m_Output);
     }
-    // d.
+    // d. The member's own height table at its own size.
     W_ImageWnd* wnd = Window(link, id, sid, k);
     if (!wnd) return;
     LOGFONT lf = m_LabelFont;
+    const bool newerTable =
+        f == 13 || f == 14 || f == 18 || t == 17 || t == 20 || (f == 15 && osd >= kFourSizesOSD);
+    const int sizeIndex = std::min(im.I_LabelSize & 0x0F, 4);
+    lf.lfHeight = (newerTable ? G_LabelFontHeight : G_LabelHeightTableOld)[sizeIndex];
     wnd->SetLabelFont(lf, 0);
     // e.
     if (f == 15 || f == 16 || t == 17 || t == 20) {
@@ -460,6 +475,17 @@ void D_SettingOSD::GroupImage(int link, int id, int sid, int k, DWORD bios, DWOR
     wnd->UpdateOutputWindows(link, id);
 }
 
+void D_SettingOSD::StyleTeqMember(int link, int id, int sid) {
+    const tmodule& m = G_Module[link][id];
+    const DWORD osd = ModuleOSDDate(link, id);
+    int size = SizeSelection();
+    if (osd >= kFourSizesOSD && size == 4) size = 3;
+    if (osd < 0x20080101 && m.B_TEQInNSid[sid] != sid) return;
+    ForEachMeterWindow(link, id, sid, [&](W_AnalogMeterWnd& w) {
+        w.SetLabelStyle(size, FontRGB(Image()), BackRGB(Image()));
+    });
+}
+
 void D_SettingOSD::OkGroup() {
     m_BmpUnchanged = 0;
     const int group = Module().B_GroupIndex[m_Output];
@@ -477,12 +503,7 @@ void D_SettingOSD::OkGroup() {
         const DWORD bios = ModuleBIOSDate(link, id), osd = ModuleOSDDate(link, id);
         const int f = m.I_Style & 0x7F;
         if (m.I_Style == 19) {
-            int size = SizeSelection();
-            if (osd >= kFourSizesOSD && size == 4) size = 3;
-            if (osd < 0x20080101 && m.B_TEQInNSid[sid] != sid) return;
-            ForEachMeterWindow(link, id, sid, [&](W_AnalogMeterWnd& w) {
-                w.SetLabelStyle(size, FontRGB(Image()), BackRGB(Image()));
-            });
+            StyleTeqMember(link, id, sid);
             return;
         }
         if (!((f >= 13 && f <= 18) || f == 20)) return;
@@ -507,11 +528,18 @@ void D_SettingOSD::OkLink() {
         const int count = std::clamp<int>(m.B_ImageCount[m_Output], 0, kImagesPerOutput);
         for (int k = 0; k < count; ++k) {
             timage& im = m.B_Image[m_Output][k];
-            // 1.
+            // 1. The text follows the bitmap flag: back to ANSI when it goes (a text that cannot be
+            // ANSI keeps its bitmap label), to UTF-16 when it comes.
+            bool bitmap = false;
             if (f == 15) {
+                const bool had = ShowsBitmap(m, im);
+                if (had)
+                    bitmap = bmp || !BitmapTextToAnsi(im.I_LabelText, kTextField);
+                else
+                    bitmap = bmp && AnsiToBitmapText(im.I_LabelText, 16);
                 im.I_LabelSize = Checked(IDC_LABEL_OUTSIDE) ? 0x80 : 0;
                 im.I_Flags = 1;
-                if (bmp) im.I_Flags |= BitmapSlot(m_Output, k);
+                if (bitmap) im.I_Flags |= BitmapSlot(m_Output, k);
                 im.I_LabelSize |= sel;
             } else {
                 im.I_LabelSize = sel;
@@ -527,7 +555,7 @@ void D_SettingOSD::OkLink() {
             // 3.
             if (im.I_Flags & 1) {
                 if (f == 15) {
-                    if (ModuleBIOSDate(m_Link, id) > 0x20060101 && bmp && !m_BmpUnchanged)
+                    if (ModuleBIOSDate(m_Link, id) > 0x20060101 && bitmap && !m_BmpUnchanged)
                         SendBmpLabel(m_Link, id, m_Output, k);
                     else
                         wnd->RefreshLabelPlacement(0);
@@ -546,9 +574,9 @@ void D_SettingOSD::OkLink() {
 void D_SettingOSD::OnOK() {
     CWaitCursor wait;
     // 2.
-    if (BmpChecked() && !m_GroupMode) ReadEditor();
+    if (EditorHoldsLabel()) ReadEditor();
     if (!m_GroupMode) {
-        if (BmpChecked()) CutBitmapText();
+        if (EditorHoldsLabel()) CutBitmapText();
         if (!CheckLabel(false)) return;
     }
     if (m_GroupMode) {
@@ -565,6 +593,15 @@ void D_SettingOSD::OnOK() {
 
 void D_SettingOSD::Close(int result) {
     JRP_DelLabelDialog(kLabelEditor);
+    // 3. After a group OK: the TEQ members styled once more, the video members' windows redrawn.
+    if (result == IDOK && m_GroupMode && G_IsSystem_agi == 1 && G_LinkInUse[m_Link]) {
+        ForEachGroupMember(Module().B_GroupIndex[m_Output], [&](int link, int id, int sid) {
+            if (G_Module[link][id].I_Style == 19)
+                StyleTeqMember(link, id, sid);
+            else
+                RedrawOutput(link, id, sid);
+        });
+    }
     if (m_GroupMode) {
         if (D_Option* p = Panel()) {
             p->SelectModuleID(m_ID + 1);
@@ -583,7 +620,7 @@ void D_SettingOSD::OnUpdate() {
     m_Edited = 1;
     m_Unchanged = 1;
     // 2.
-    if (BmpChecked()) {
+    if (EditorHoldsLabel()) {
         ReadEditor();
         CutBitmapText();
     }

@@ -12,6 +12,7 @@
 #include "osd/setting_osd.h"
 #include "osd/setting_osd_tables.h"
 #include "output/osd_colour_pickers.h"
+#include "platform/ansi_code_page.h"
 #include "platform/tagwright.h"
 #include "platform/user_dialogs.h"
 
@@ -43,7 +44,7 @@ int D_SettingOSD::TextWidth(const std::string& text) const {
     CFont font;
     font.CreateFontIndirect(&m_LabelFont);
     CFont* old = dc.SelectObject(&font);
-    const int w = int(dc.GetTextExtent(text).cx);
+    const int w = int(dc.GetTextExtent(AnsiToText(text)).cx);
     dc.SelectObject(old);
     return w;
 }
@@ -51,7 +52,7 @@ int D_SettingOSD::TextWidth(const std::string& text) const {
 void D_SettingOSD::CutLine(int k, std::size_t length) {
     static constexpr int kEdits[4] = {IDC_LINE1, IDC_LINE2, IDC_LINE3, IDC_LINE4};
     m_Lines[k].resize(std::min(m_Lines[k].size(), length));
-    SetDlgItemText(kEdits[k], m_Lines[k]); // the caret goes to the end
+    ShowLine(kEdits[k], m_Lines[k]); // the caret goes to the end
 }
 
 // Line 1 into the label text, bounded by the text area.
@@ -62,7 +63,7 @@ void D_SettingOSD::StoreLine1() {
 }
 
 void D_SettingOSD::OnLine1Change() {
-    m_Lines[0] = GetDlgItemText(IDC_LINE1);
+    m_Lines[0] = LineText(IDC_LINE1);
     if (m_InitDone) {
         m_Edited = 1;
         m_BmpUnchanged = 0;
@@ -97,7 +98,7 @@ void D_SettingOSD::OnLine1Change() {
 
 void D_SettingOSD::OnLineChange(int k) {
     static constexpr int kEdits[4] = {IDC_LINE1, IDC_LINE2, IDC_LINE3, IDC_LINE4};
-    m_Lines[k] = GetDlgItemText(kEdits[k]);
+    m_Lines[k] = LineText(kEdits[k]);
     if (Family() != 15) m_Edited = 1;
     m_Unchanged = 0;
     std::string& line = m_Lines[k];
@@ -318,12 +319,20 @@ void D_SettingOSD::OnPaint() {
         int y = r.top;
         for (const std::string& line : m_Lines) {
             if (line.empty()) continue;
-            dc.TextOut(r.left + 3, y, line);
+            dc.TextOut(r.left + 3, y, AnsiToText(line));
             y += Image().I_LabelSize + 15;
         }
         CBrush black(RGB(0, 0, 0));
         dc.FrameRect(marker, &black);
     } else if (BmpChecked() && TakesBmpLabels()) {
+        // The editor's text becomes the label as it is painted, so OK sends what it shows.
+        if (m_InitDone && !m_GroupMode) {
+            m_Edited = 1;
+            m_Unchanged = 0;
+            m_BmpUnchanged = 0;
+            ReadEditor();
+            CutBitmapText();
+        }
         BYTE units[kLabelBytes] = {};
         BYTE count = 0;
         JRP_GetLabelName(units, 63, &count, kLabelEditor);
@@ -335,13 +344,13 @@ void D_SettingOSD::OnPaint() {
         dc.TextOut(r.left + x, r.top + 3, text);
     } else if (f == 13 || f == 14) {
         if (Align(Image()))
-            dc.DrawText(m_Lines[0], &r, DT_SINGLELINE | DT_CENTER | DT_NOPREFIX);
+            dc.DrawText(AnsiToText(m_Lines[0]), &r, DT_SINGLELINE | DT_CENTER | DT_NOPREFIX);
         else
-            dc.TextOut(r.left + 3, r.top, m_Lines[0]);
+            dc.TextOut(r.left + 3, r.top, AnsiToText(m_Lines[0]));
     } else {
         RECT lowered = r;
         lowered.top += 5;
-        dc.DrawText(m_Lines[0], &lowered, DT_SINGLELINE | DT_CENTER);
+        dc.DrawText(AnsiToText(m_Lines[0]), &lowered, DT_SINGLELINE | DT_CENTER);
     }
     dc.SelectObject(old);
 }

@@ -3,6 +3,7 @@
 // commands. The initialising notice names the module being sent.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "moduledb/helpers.h"
@@ -55,16 +56,19 @@ void SendOverlays(CZOL_Net& net, int id, int i, tmodule& m) {
     net.RUV_SetBorder(id, i, static_cast<char>(image.I_Border), image.I_BorderColor[0], m.B_BorderSwitch[0],
                       0);
 
-    std::string text = image.I_Flags != 0 ? image.OSDString[0] : std::string();
+    // A zeroed buffer of the label commands' size: the command reads 16-bit text up to 34 bytes.
+    char text[36] = {};
+    if (image.I_Flags != 0)
+        std::memcpy(text, image.OSDString[0].data(), std::min<std::size_t>(image.OSDString[0].size(), 32));
     char fore[3] = {static_cast<char>(image.I_LabelColor[0]), static_cast<char>(image.I_LabelColor[1]),
                     static_cast<char>(image.I_LabelColor[2])};
     char back[3] = {static_cast<char>(image.I_LabelColor[4]), static_cast<char>(image.I_LabelColor[5]),
                     static_cast<char>(image.I_LabelColor[6])};
     if (family == 13 || family == 18)
-        net.RUV_SetLabel(id, i, text.data(), static_cast<char>(image.I_LabelValues[0]), fore, back,
+        net.RUV_SetLabel(id, i, text, static_cast<char>(image.I_LabelValues[0]), fore, back,
                          static_cast<char>(image.I_LabelSize), static_cast<char>(image.I_LabelPos[0]), 0);
     else
-        net.RUV_SetLabel_8000(id, i, text.data(), static_cast<char>(image.I_LabelValues[0]), fore, back,
+        net.RUV_SetLabel_8000(id, i, text, static_cast<char>(image.I_LabelValues[0]), fore, back,
                               static_cast<char>(image.I_LabelSize), static_cast<char>(image.I_LabelPos[0]),
                               static_cast<unsigned char>(image.I_LabelValues[1]), 0, image.I_LabelColor[3]);
 

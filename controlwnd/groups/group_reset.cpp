@@ -295,14 +295,18 @@ void WaitForGroup(const ResetRun& r) {
     Sleep(1500);
 }
 
-// A default label name for a label with characters outside 0x20-0x7E; false when none is due.
-bool DefaultLabelName(const tmodule& m, int j, bool bmp, char* out, size_t size) {
-    const char* text = reinterpret_cast<const char*>(m.B_Image[0][j].I_LabelText);
+// A default label name for an 8-bit label of image j of output sid with characters outside 0x20-0x7E;
+// false when none is due. A type-17 bitmap label (label-mode bit 1) keeps its 16-bit text.
+bool DefaultLabelName(const tmodule& m, int sid, int j, char* out, size_t size) {
+    const timage& im = m.B_Image[sid][j];
+    const int family = m.I_Style & 0x7F, mode = im.I_Flags;
+    const bool typeFree = m.I_Style == 17 && !(mode & 2);
+    const bool familyFree = family == 15 && (mode == 0 || mode == 1);
+    if (!typeFree && !familyFree) return false;
     char label[33] = {};
-    std::memcpy(label, text, 32);
+    std::memcpy(label, im.I_LabelText, 32);
     if (!HasNonPrintable(label)) return false;
-    const int family = m.I_Style & 0x7F;
-    if (m.I_Style == 17 && !bmp) {
+    if (typeFree) {
         const int st = m.B_SubType;
         if (st == 0 || st == 1 || st == 8)
             std::snprintf(out, size, "Computer %d", j + 1);
@@ -310,12 +314,8 @@ bool DefaultLabelName(const tmodule& m, int j, bool bmp, char* out, size_t size)
             std::snprintf(out, size, j % 2 == 0 ? "Computer %d" : "Video %d", j / 2 + 1);
         return true;
     }
-    const int mode = m.B_Image[0][j].I_Flags;
-    if (family == 15 && (mode == 0 || mode == 1)) {
-        std::snprintf(out, size, "Image %d", j / 2 + 1);
-        return true;
-    }
-    return false;
+    std::snprintf(out, size, "Image %d", j / 2 + 1);
+    return true;
 }
 
 // 14. Labels, clocks and safe areas per member.
@@ -338,7 +338,7 @@ void ResendLabels(const ResetRun& r) {
                     continue;
                 }
                 char name[32] = {};
-                if (!DefaultLabelName(m, j, bmp, name, sizeof name)) continue;
+                if (!DefaultLabelName(m, sid, j, name, sizeof name)) continue;
                 std::memset(im.I_LabelText, 0, sizeof im.I_LabelText);
                 std::memcpy(im.I_LabelText, name, std::strlen(name));
                 if (W_ImageWnd* iw = G_pImageWnd[r.link][id][sid][j]) iw->RefreshLabelPlacement(0);

@@ -109,21 +109,23 @@ void SendLabelAndBorder(InitRun& r, int i, int kind) {
         back[k] = static_cast<char>(im.I_LabelColor[4 + k]);
     }
     if (im.I_Flags != 0) {
-        char text[33] = {};
-        const std::string label = LabelText8(im, r.type == 17 || r.type == 20 ? 31 : 32);
-        std::memcpy(text, label.data(), std::min<size_t>(label.size(), 32));
+        const size_t limit = r.type == 17 || r.type == 20 ? 31 : 32;
+        LabelSendText text = LabelTextToSend(r.m, im, limit);
         if (!own && labelSends) {
-            r.net.RUV_SetLabel(r.id, i, text, static_cast<char>(im.I_LabelOptions), fore, back,
+            char single[33] = {};
+            const std::string label = LabelText8(im, limit);
+            std::memcpy(single, label.data(), label.size());
+            r.net.RUV_SetLabel(r.id, i, single, static_cast<char>(im.I_LabelOptions), fore, back,
                                static_cast<char>(im.I_LabelSize), static_cast<char>(im.I_LabelPos[0]), 0);
         } else if (own && kind == 1) {
             if (r.family == 15 && ModuleBIOSDate(r.link, r.id) > kBitmapLabelDate && (im.I_Flags & 0xFE)) {
                 if (r.panel) r.panel->SendBmpLabel(r.link, r.id, r.output, i);
             } else {
-                r.net.RUV_SetLabel_8000(r.id, i, text, static_cast<char>(r.m.B_LabelValues[r.output][0]),
-                                        fore, back, static_cast<char>(im.I_LabelSize),
-                                        static_cast<char>(im.I_LabelPos[0] + BorderPixels(im)),
-                                        r.m.B_LabelValues[r.output][1], static_cast<unsigned char>(r.output),
-                                        static_cast<unsigned char>(im.I_Flags & 0xFF));
+                r.net.RUV_SetLabel_8000(
+                    r.id, i, text.data(), static_cast<char>(r.m.B_LabelValues[r.output][0]), fore, back,
+                    static_cast<char>(im.I_LabelSize), static_cast<char>(im.I_LabelPos[0] + BorderPixels(im)),
+                    r.m.B_LabelValues[r.output][1], static_cast<unsigned char>(r.output),
+                    static_cast<unsigned char>(im.I_Flags & 0xFF));
             }
         }
     } else if (!r.Family({15, 16, 17, 18}) && labelSends) {

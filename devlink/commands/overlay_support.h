@@ -29,8 +29,8 @@ inline bool IsBrennicBoard(uint8_t board) {
 
 // Length of a label or clock text: the string length cut to `limit`; when `wide`, twice the count of
 // 16-bit characters before a 16-bit zero within the first `wideLimit` characters, plus one (the
-// single-byte length stays when no 16-bit zero comes within them). Nothing past the text's first
-// zero byte is read unless byte 1 is that zero (a 16-bit text whose first character is below 0x100).
+// single-byte length stays when no 16-bit zero comes within them). A wide text is read by 16-bit
+// character up to its 16-bit zero, so the caller's buffer holds that zero or 2 x `wideLimit` bytes.
 std::size_t OverlayTextLength(const char* text, std::size_t limit, bool wide, std::size_t wideLimit);
 
 // Text bytes to send: `length` bytes of `text`; a wide length may reach the first byte of its

@@ -57,6 +57,20 @@ std::string LabelText8(const timage& im, size_t limit) {
     return std::string(begin, end);
 }
 
+bool LabelTextIsWide(const tmodule& m, const timage& im) {
+    const int flags = im.I_Flags & 0xFF;
+    if (m.I_Style == 18 || m.I_Style == 20) return false;
+    return m.I_Style == 17 ? (flags & 0x02) != 0 : (flags & 0xFE) != 0;
+}
+
+LabelSendText LabelTextToSend(const tmodule& m, const timage& im, size_t limit) {
+    LabelSendText text{};
+    // 17 characters of 16 bits, the most a label command counts; the rest stays zero.
+    std::memcpy(text.data(), im.I_LabelText, std::min(text.size() - 2, sizeof im.I_LabelText));
+    if (!LabelTextIsWide(m, im) && limit < text.size()) text[limit] = '\0';
+    return text;
+}
+
 bool W_ImageWnd::LabelFitsWindow(const RECT& r) const {
     const tmodule& m = G_Module[m_Link][m_ModuleID];
     if (m.I_Style != 17) return false;
@@ -90,14 +104,13 @@ void W_ImageWnd::RefreshLabelPlacement(int placementOnly) {
     if (!placementOnly) SendLabel(r);
 }
 
-void W_ImageWnd::SendLabel8000(const std::string& text) {
+void W_ImageWnd::SendLabel8000(size_t limit) {
     tmodule& m = G_Module[m_Link][m_ModuleID];
     const timage& im = m.B_Image[m_Output][m_Image];
-    char buffer[33]{};
-    std::memcpy(buffer, text.data(), std::min<size_t>(text.size(), 32));
+    LabelSendText buffer = LabelTextToSend(m, im, limit);
     LabelColours c = Colours(im);
     G_ZOLNet[m_Link].RUV_SetLabel_8000(
-        m_ModuleID, m_Image, buffer, static_cast<char>(m.B_LabelValues[m_Output][0]), c.text, c.back,
+        m_ModuleID, m_Image, buffer.data(), static_cast<char>(m.B_LabelValues[m_Output][0]), c.text, c.back,
         static_cast<char>(im.I_LabelSize), static_cast<char>(im.I_LabelPos[0] + BorderPixels(im)),
         m.B_LabelValues[m_Output][1], static_cast<unsigned char>(m_Output),
         static_cast<unsigned char>(im.I_Flags & 0xFF));
@@ -118,7 +131,7 @@ void W_ImageWnd::SendLabelSettings() {
             net.RUV_SetLabel(m_ModuleID, m_Image, empty, 0, none1, none2, static_cast<char>(im.I_LabelSize),
                              static_cast<char>(im.I_LabelPos[0]), 0);
         } else if (Family8000(m)) {
-            SendLabel8000(LabelText8(im, m.I_Style == 17 ? 30 : 32));
+            SendLabel8000(m.I_Style == 17 ? 30 : 32);
         } else if (family == 8 || family == 9 || family == 11) {
             net.PLOX_Set_OSD1(m_ModuleID, m_Image, 0, 0, im.I_LabelSize, im.I_LabelPos[0], im.I_LabelPos[1],
                               "", "", "", "", 1);
@@ -147,8 +160,9 @@ void W_ImageWnd::SendLabel(RECT r) {
     if (!(im.I_Flags & 1)) return;
     if (LabelFamily(m)) {
         if (NoDeviceIO()) return;
-        const std::string text = LabelText8(im, m.I_Style == 17 || m.I_Style == 20 ? 31 : 32);
+        const size_t limit = m.I_Style == 17 || m.I_Style == 20 ? 31 : 32;
         if (FamilyRUV(m)) {
+            const std::string text = LabelText8(im, limit);
             char buffer[33]{};
             std::memcpy(buffer, text.data(), text.size());
             LabelColours c = Colours(im);
@@ -156,7 +170,7 @@ void W_ImageWnd::SendLabel(RECT r) {
                                           c.text, c.back, static_cast<char>(im.I_LabelSize),
                                           static_cast<char>(im.I_LabelPos[0]), 0);
         } else if (Family8000(m)) {
-            SendLabel8000(text);
+            SendLabel8000(limit);
         }
         if (family == 13 && im.I_MeterWordA == 1) SendMeter(im.I_Meter.Bytes[0]);
         return;

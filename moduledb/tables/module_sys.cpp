@@ -130,7 +130,7 @@ void BuildZOL8000(const Writer& w, const tcontext& c) {
     if (c.fw > 0x20061120u) w.Byte(23, m.B_OutputTiming[0]);
     w.Byte(24, m.B_GPI[2]);
     w.Put(26, m.B_KeypadPresetTimes, 24);
-    if (c.mode4) w.Put(50, m.B_NTP.server, 4);
+    w.Put(50, m.B_NTP.server, 4);
     w.Put(54, m.B_NTP.gateway, 4);
     w.BE16(58, m.B_NTP.interval);
     w.Byte(60, m.I_IsShow[0]);
@@ -174,7 +174,7 @@ void BuildZOL8000(const Writer& w, const tcontext& c) {
 void BuildBrennic(const Writer& w, const tcontext& c) {
     const tmodule& m = c.m;
     PutNetwork(w, c, 6, 10);
-    if (c.mode4) w.Put(14, m.B_NTP.server, 4);
+    w.Put(14, m.B_NTP.server, 4);
     const int code = m.B_ExtOutput[5];
     if (m.B_SubType != 120) w.Byte(22, code);
     w.Byte(23, m.B_OutputTiming[0]);
@@ -224,7 +224,7 @@ void BuildOstrell(const Writer& w, const tcontext& c) {
     w.Put(51, m.B_SerialLableColor[0], 3);
     if (c.fw >= 0x20061124u) PutTSL(w, 54, m);
     PutNetwork(w, c, 62, 66);
-    if (c.mode4) w.Put(70, m.B_NTP.server, 4);
+    w.Put(70, m.B_NTP.server, 4);
     w.Put(74, G_SystemUsedTSLAddressIndex, 16);
     w.Put(90, m.B_CustomOutputModes, 240);
 }
@@ -328,7 +328,7 @@ void BuildRUV(const Writer& w, const tcontext& c, bool ruv) {
     if (!ruv) return;
     if (c.fw >= 0x20061124u) PutTSL(w, 200, m);
     w.Put(208, G_SystemUsedTSLAddressIndex, 16);
-    if (c.mode4) w.Put(224, m.B_NTP.server, 4);
+    w.Put(224, m.B_NTP.server, 4);
     w.Put(228, m.B_NTP.gateway, 4);
     w.BE16(232, m.B_NTP.interval);
     w.Put(234, m.B_Alarm_Table, 14);

@@ -36,6 +36,10 @@ int JRP_NewLabelDialog(HWND parent, int, int slot) {
     auto* edit = new QLineEdit(wnd->GetClientWidget());
     edit->setMaxLength(kMaxUnits);
     edit->hide();
+    // Typing repaints the window that made the editor, whose painting shows the label it holds.
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [parent] {
+        if (CWnd* owner = CWnd::FromHandle(parent)) owner->Invalidate(FALSE);
+    });
     g_editors[slot] = {edit, parent, g_editors[slot].name};
     return 1;
 }

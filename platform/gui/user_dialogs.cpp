@@ -141,31 +141,51 @@ int AfxMessageBox(const std::string& text, UINT type) {
     return MessageBox(nullptr, text, caption, type);
 }
 
-CFileDialog::CFileDialog(BOOL open, const char* defaultExt, const char* fileName, DWORD, const char* filter,
-                         CWnd* parent)
-    : m_open(open != 0), m_defaultExt(defaultExt ? defaultExt : ""), m_fileName(fileName ? fileName : ""),
-      m_filter(filter ? filter : ""), m_parent(parent) {}
+std::string DefaultExtensionPath(const std::string& path, const std::string& defaultExt) {
+    std::string ext = defaultExt;
+    while (!ext.empty() && ext.front() == '.')
+        ext.erase(0, 1);
+    if (path.empty() || ext.empty()) return path;
+    const auto slash = path.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.find('.') == std::string::npos ? path + "." + ext : path;
+}
+
+bool FileDialogConfirmsOverwrite(BOOL open, DWORD flags) {
+    return !open && (flags & OFN_OVERWRITEPROMPT) != 0;
+}
+
+CFileDialog::CFileDialog(BOOL open, const char* defaultExt, const char* fileName, DWORD flags,
+                         const char* filter, CWnd* parent)
+    : m_open(open != 0), m_flags(flags), m_defaultExt(defaultExt ? defaultExt : ""),
+      m_fileName(fileName ? fileName : ""), m_filter(filter ? filter : ""), m_parent(parent) {}
 
 INT_PTR CFileDialog::DoModal() {
     UserDialogRequest request{m_open ? UserDialogRequest::FileOpen : UserDialogRequest::FileSave,
                               m_title,
                               m_fileName,
-                              0,
+                              m_flags,
                               m_filter,
                               m_initialFolder};
     UserDialogAnswer answer;
+    std::string path;
     if (Scripted(request, &answer)) {
-        if (answer.result == IDOK) m_path = answer.path;
-        return answer.result == IDOK ? IDOK : IDCANCEL;
+        if (answer.result != IDOK) return IDCANCEL;
+        path = answer.path;
+    } else {
+        const QString title = Q(m_title.empty() ? (m_open ? "Open" : "Save As") : m_title);
+        const QString start = Q(m_initialFolder.empty() ? m_fileName : m_initialFolder + "/" + m_fileName);
+        QFileDialog::Options options;
+        if (!FileDialogConfirmsOverwrite(m_open, m_flags)) options |= QFileDialog::DontConfirmOverwrite;
+        const QString chosen = m_open
+                                   ? QFileDialog::getOpenFileName(WidgetOf(m_parent), title, start,
+                                                                  QtFileFilter(m_filter), nullptr, options)
+                                   : QFileDialog::getSaveFileName(WidgetOf(m_parent), title, start,
+                                                                  QtFileFilter(m_filter), nullptr, options);
+        if (chosen.isEmpty()) return IDCANCEL;
+        path = chosen.toLocal8Bit().toStdString();
     }
-    const QString title = Q(m_title.empty() ? (m_open ? "Open" : "Save As") : m_title);
-    const QString start = Q(m_initialFolder.empty() ? m_fileName : m_initialFolder + "/" + m_fileName);
-    QString path =
-        m_open ? QFileDialog::getOpenFileName(WidgetOf(m_parent), title, start, QtFileFilter(m_filter))
-               : QFileDialog::getSaveFileName(WidgetOf(m_parent), title, start, QtFileFilter(m_filter));
-    if (path.isEmpty()) return IDCANCEL;
-    if (!m_open && !m_defaultExt.empty() && QFileInfo(path).suffix().isEmpty()) path += "." + Q(m_defaultExt);
-    m_path = path.toLocal8Bit().toStdString();
+    m_path = m_open ? path : DefaultExtensionPath(path, m_defaultExt);
     return IDOK;
 }
 

@@ -1,4 +1,5 @@
-// Label and clock texts read no byte past their own end: each text ends a readable page.
+// Label and clock texts read no byte past their own end: each text ends a readable page; a 16-bit
+// text is read up to its 16-bit zero.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -33,15 +34,6 @@ class GuardedText {
     char* base_ = nullptr;
 };
 
-std::string Wide(const std::string& s) {
-    std::string w;
-    for (char c : s) {
-        w.push_back(c);
-        w.push_back('\0');
-    }
-    return w + std::string(2, '\0');
-}
-
 class OverlayTextBounds : public CommandTable {
   protected:
     // L of the frame sent: the ZOL-8000 label frame holds 10 bytes, the text and its 0.
@@ -65,27 +57,69 @@ class OverlayTextBounds : public CommandTable {
     }
 };
 
-TEST_F(OverlayTextBounds, WideFlagOnSingleByteTextsStaysInsideThem) {
+// 16-bit characters, little-endian, with the 16-bit zero.
+std::string Utf16(const std::u16string& s) {
+    std::string w;
+    for (char16_t c : s) {
+        w.push_back(static_cast<char>(c & 0xFF));
+        w.push_back(static_cast<char>(c >> 8));
+    }
+    return w + std::string(2, '\0');
+}
+
+TEST_F(OverlayTextBounds, SingleByteTextsStayInsideThem) {
     GuardedText guard;
     ASSERT_TRUE(guard.ok());
     const struct {
         std::string bytes; // with its terminator, which ends the page
         int label, clock;  // L sent
     } rows[] = {
-        {std::string(1, '\0'), 1, 1},
-        {std::string("AB\0", 3), 3, 3},
+        {std::string(1, '\0'), 0, 0},
         {std::string("ABC\0", 4), 3, 3},
-        {std::string(30, 'x') + '\0', 31, 31},
         {std::string(31, 'x') + '\0', 31, 31},
         {std::string(33, 'x') + '\0', 31, 33},
-        {Wide("AB"), 5, 5},
-        {Wide("ABCDEFGHIJKLMNOP"), 1, 33},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(testing::Message() << "text of " << r.bytes.size() << " bytes");
+        EXPECT_EQ(LabelLength(guard.Place(r.bytes), 0x00), r.label);
+        EXPECT_EQ(ClockLength(guard.Place(r.bytes), 0x00), r.clock);
+    }
+}
+
+// L = 2 x the characters before the 16-bit zero + 1, also where a character has a zero byte (a space,
+// "1", or any Latin letter in 16 bits); with no 16-bit zero within the characters counted (16 for the
+// label, 17 for the clock) the single-byte length stays.
+TEST_F(OverlayTextBounds, WideTextsAreCountedByCharacterUpToTheirZero) {
+    GuardedText guard;
+    ASSERT_TRUE(guard.ok());
+    const struct {
+        const char* name;
+        std::string bytes;
+        int label, clock;
+    } rows[] = {
+        {"Empty", Utf16(u""), 1, 1},
+        {"Latin", Utf16(u"AB"), 5, 5},
+        {"CyrillicWithSpaceAndDigit", Utf16(u"\u041A\u0430\u043C\u0435\u0440\u0430 1"), 17, 17},
+        {"LatinOneAccents", Utf16(u"\u00DCn\u00EFc\u00F8d\u00E9 3"), 19, 19},
+        {"Cjk", Utf16(u"\u6444\u50CF\u6A5F"), 7, 7},
+        {"SixteenLetters", Utf16(u"ABCDEFGHIJKLMNOP"), 1, 33},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
         EXPECT_EQ(LabelLength(guard.Place(r.bytes), 0x02), r.label);
         EXPECT_EQ(ClockLength(guard.Place(r.bytes), 0x08), r.clock);
     }
+}
+
+// A single-byte text given with the wide flag in a field of 34 bytes, zero after it, is read as 16-bit
+// characters: "ABC" is the characters 0x4241 and 0x0043, then the 16-bit zero.
+TEST_F(OverlayTextBounds, SingleByteTextInAZeroedFieldUnderTheWideFlag) {
+    std::string field("ABC");
+    field.resize(34, '\0');
+    GuardedText guard;
+    ASSERT_TRUE(guard.ok());
+    EXPECT_EQ(LabelLength(guard.Place(field), 0x02), 5);
+    EXPECT_EQ(ClockLength(guard.Place(field), 0x08), 5);
 }
 
 } // namespace

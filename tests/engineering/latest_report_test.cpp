@@ -18,7 +18,8 @@ namespace engineering_test::latest_report_tests {
 namespace {
 
 // argv: layout, output path. Blocks begin with their big-endian length; the CRC covers bytes 4 on.
-constexpr const char* kFixture = R"PY(import sys, struct, crcmod.predefined
+constexpr const char* kFixture = R"PY(# -*- coding: utf-8 -*-
+import sys, struct, crcmod.predefined
 crc = crcmod.predefined.mkCrcFun('crc-16')
 layout, out = sys.argv[1], sys.argv[2]
 def block(n, fields):
@@ -30,9 +31,14 @@ def block(n, fields):
     return bytes(b)
 if layout == 'ruv8004':
     data = block(114, {22: 0x81, 39: 0x0B, 38: 0x0C, 110: 74, 49: b'CLOCK', 105: 0x07})
-    data += block(200, {23: 2, 34: 0x81, 37: b'CAM 1', 183: 9, 199: 7})  # cut to 184, the next after 200
+    # a bitmap label holds 16-bit text; cut to 184, the next after 200
+    data += block(200, {23: 2, 34: 0x81, 37: 'Камера 1'.encode('utf-16-le'), 183: 9, 199: 7})
     data += block(184, {23: 4, 24: 0x85, 34: 0x01})
     data += block(184, {23: 6})  # beyond the count of 2
+elif layout == 'zol8000bmp':
+    data = block(100, {9: 2})
+    data += block(112, {44: 0x03, 46: 'Window2'.encode('utf-16-le')})
+    data += block(112, {44: 0x03, 46: '\u6444\u50cf 3'.encode('utf-16-le')})
 else:
     data = block(100, {3: 0, 10: 0x02, 8: 0xFF, 9: 1})
     data += block(112, {23: 1, 44: 0x81, 45: 0x85, 46: b'CAM 1'})
@@ -95,7 +101,8 @@ TEST_F(LatestReport, Ruv8004FourProcessesTheShortHeaderItsDefaults) {
     EXPECT_TRUE(Has(p1, "Input Source = 3"));
     EXPECT_TRUE(Has(p1, "Label Switch = Yes, Switch_Parameter = ffffff81"));
     EXPECT_TRUE(Has(p1, "Label Use = BMP Label"));
-    EXPECT_TRUE(Has(p1, "Label Name = CAM 1 "));
+    EXPECT_TRUE(Has(p1, "Label Name = \u041A\u0430\u043C\u0435\u0440\u0430 1 "))
+        << "the 16-bit text in UTF-8";
     // The long block is cut to its record; the next one starts after its full length.
     EXPECT_TRUE(Has(p2, "Input Source = 5")) << p2;
     EXPECT_TRUE(Has(p2, "Border Switch = On, Size = 5"));
@@ -120,6 +127,16 @@ TEST_F(LatestReport, Zol8000TakesItsOwnOutputOverlayAndLabelBytes) {
     EXPECT_TRUE(Has(p1, "Label Size = 5 "));
     EXPECT_TRUE(Has(p1, "Label Name = CAM 1 "));
     EXPECT_EQ(Process(text, 2), "") << "one process counted";
+}
+
+// A ZOL-8000 bitmap label (bit 1 of the label switch) holds 16-bit text: its name is written whole,
+// in UTF-8, not as the bytes up to the first zero.
+TEST_F(LatestReport, Zol8000BitmapLabelNamesAreWrittenWhole) {
+    BOOL written = FALSE;
+    const std::string text = Report(Fixture("zol8000bmp"), 17, 2, &written);
+    EXPECT_EQ(written, TRUE);
+    EXPECT_TRUE(Has(Process(text, 1), "Label Name = Window2 "));
+    EXPECT_TRUE(Has(Process(text, 2), "Label Name = \u6444\u50CF 3 "));
 }
 
 TEST_F(LatestReport, AWrongCrcOrNoFileWritesNothing) {

@@ -78,9 +78,12 @@ else:
     o.append('\r\nTally Flash Switch %s' % onoff(r[79] == 1))
     o.append('\r\nTally Color LED1 %s LED2 %s LED3 %s' % (led(r[62]), led(r[63]), led(r[64]))); o.append('\r\n')
     o.append('\r\n \t\tLED Switch  \tLabel Switch  \tBorder Switch ')
-    for label, at in (('GPI1 Tally \t', 80), ('GPI2 Tally \t', 81), ('Serial Tally1  \t', 88),
-                      ('Serial Tally2  \t', 89), ('Serial Tally3  \t', 90)):
-        o.append('\r\n%s\t%s \t\t%s \t\t%s' % (label, mark(r[at], 0), mark(r[at], 1), mark(r[at], 2)))
+    marks = lambda b: (mark(b, 0), mark(b, 1), mark(b, 2))
+    o.append('\r\nGPI1 Tally \t%s \t\t%s \t\t%s' % marks(r[80]))
+    o.append('\r\nGPI2 Tally \t%s \t\t%s \t\t%s' % marks(r[81]))
+    o.append('\r\nSerial Tally1  \t%s \t\t%s \t\t%s' % marks(r[88]))
+    o.append('\r\nSerial Tally2  \t%s \t\t%s \t\t%s' % marks(r[89]))
+    o.append('\r\nSerial Tally3  \t%s \t\t%s \t\t%s' % marks(r[90]))
     o.append('\r\n')
     for label, at in (('GPI Tally Label Color \t', 103), ('GPI Tally Border Color \t', 100),
                       ('Serial Tally Label Color ', 121), ('Serial Tally Border Color ', 118)): rgb(label, at)
@@ -184,11 +187,12 @@ INSTANTIATE_TEST_SUITE_P(
              0x8F,
              263,
              0x20061113,
-             "117=0xC2 139=0x0B 199=0x02 62=1 63=7 64=8",
+             "117=0xC2 139=0x0B 199=0x02 62=1 63=7 64=8 80=0x05 90=0x02",
              0x02,
              {"RS232 mode=Load File Keypad Time=On", "MB_FW=MB_Analog", "Frame Lock Sync Window = 3",
               "Output Timing = Normal", "Tally Color LED1 R255:G0:B0 LED2 R255:G255:B255 LED3 Unknown",
-              "DVI In Switch = Off  DVI Out Switch = On (Support BIOS Date >20061005 < 20061114)"}},
+              "DVI In Switch = Off  DVI Out Switch = On (Support BIOS Date >20061005 < 20061114)",
+              "GPI1 Tally \tv \t\tx \t\tv", "Serial Tally3  \tx \t\tv \t\tx"}},
         // Sync window 0 and Frame lock_HD@60Hz; newer firmware: the fixed text, the record untouched.
         Case{"Ruv8004NewFirmware",
              15,
@@ -206,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              0x55,
              {"Master module : No", "IP Address 0:0:0:0", "BaudRate 14400 bps",
-              "GPI Clock \tx \t\tx \t\t\tx \t\tx", "Keypad Preset Time1 00:00:00 "}}),
+              "GPI Clock \tx \t\tx \t\t\tx \t\tx", "Keypad Preset Time1 00:00:00 ",
+              "GPI2 Tally \tx \t\tx \t\tx", "Serial Tally1  \tx \t\tx \t\tx"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ModuleSysReportOtherTypes, WriteNothing) {

@@ -20,6 +20,7 @@
 #include "moduledb/groups/group_table.h"
 #include "moduledb/tables/globals.h"
 #include "osd/label_dialog.h"
+#include "osd/setting_osd.h"
 
 namespace label_dialog_tests {
 
@@ -393,6 +394,50 @@ TEST_F(LabelDialog, BitmapLabelsGoToWindowOutputTimesSixPlusImage) {
     EXPECT_EQ(settings[0].data[1], 8);
     EXPECT_EQ(settings[0].data[8], (9 << 1) | 1);
     EXPECT_EQ(link.store->BmpLabels().size(), 1u);
+}
+
+// Label Properties' group OK with groups in use, opened on the video member: the TEQ member's meter
+// window takes the size and colours once in the member walk and once more when the dialog closes.
+TEST_F(LabelDialog, LabelPropertiesGroupOkStylesTheTeqMemberAgainOnClosing) {
+    Meters(0x20090101, 0x20070723, 400, 100, 600);
+    VideoMember(15, 0x20070101);
+    G_IsSystem_agi = 1;
+    G_V.G_nID = kVideo;
+    G_Module[kLink][kTEQ].B_GroupIndex[0] = 0;
+    G_Module[kLink][kVideo].B_GroupIndex[0] = 0;
+    G_GroupHeader.memberCount[0] = 2;
+    Member(0, kTEQ, 0);
+    Member(1, kVideo, 0);
+    link.emu->ClearRecords();
+    D_SettingOSD dialog(nullptr, 1, 1, 0);
+    const INT_PTR result = guikit::RunModal(dialog, [&](CDialog& d) { guikit::Click(&d, IDOK); });
+    G_IsSystem_agi = 0;
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(LabelFrames().size(), 2u) << "the member walk, then the closing step";
+}
+
+// A ZOL-8000 image 1 with label flags 0x03 on output 0: the bitmap goes to window 0 x 6 + 1 and the
+// settings carry ((0 x 6 + 1 + 1) << 1) | shown = 0x05, not the image's own flags; both commands are
+// sent.
+TEST_F(LabelDialog, AZol8000ImageGetsTheDialogsWindowAndFlags) {
+    RecordingMeters& w = Meters(0x20090101, 0x20070723, 400, 100, 600);
+    link.Module(kVideo, 17);
+    VideoMember(17, 0x20090101);
+    tmodule& m = G_Module[kLink][kVideo];
+    m.B_BoardCode = 0x6730;
+    m.B_Image[0][1] = m.B_Image[0][0];
+    m.B_Image[0][1].I_Flags = 0x03;
+    link.emu->ClearRecords();
+    link.store->ClearBmpLabels();
+    Run(w, 1, [&](D& d) {
+        EXPECT_TRUE(d.SendBMPLabel(kLink, kVideo, 0, 1));
+        guikit::Click(&d, IDCANCEL);
+    });
+    EXPECT_EQ(link.store->BmpLabels().size(), 1u);
+    const auto settings = Frames(0x64);
+    ASSERT_EQ(settings.size(), 1u);
+    EXPECT_EQ(settings[0].data[1], 1);    // window 0 x 6 + 1
+    EXPECT_EQ(settings[0].data[2], 0x05); // the flags byte of the ZOL-8000 form
 }
 
 struct LimitCase {

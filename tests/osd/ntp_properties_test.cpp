@@ -126,6 +126,27 @@ TEST_F(NTP, ChangingTheDayKeepsTheMinuteShown) {
     EXPECT_EQ(parent.interval, 2 * 60 + 10);
 }
 
+// With day and hour 0, choosing the minute again, or day 0 or hour 0 again, keeps the minute shown:
+// interval 45 stays 45 and OK stores 45; the Module.sys uploaded carries 45.
+TEST_F(NTP, RePickingWithDayAndHour0KeepsTheMinute) {
+    Module(15, {0x20070613});
+    Current(kId);
+    parent.interval = 45;
+    RunNTP([&](N& d) {
+        guikit::PickRow(&d, N::IDC_MINUTE, 44);
+        EXPECT_EQ(Shown(d, N::IDC_MINUTE), "45");
+        guikit::PickRow(&d, N::IDC_MINUTE, 44);
+        guikit::PickRow(&d, N::IDC_DAY, 0);
+        guikit::PickRow(&d, N::IDC_HOUR, 0);
+        EXPECT_EQ(List(d, N::IDC_MINUTE)->GetCount(), 59);
+        EXPECT_EQ(Shown(d, N::IDC_MINUTE), "45");
+        guikit::Click(&d, IDOK);
+    });
+    EXPECT_EQ(parent.interval, 45);
+    const auto up = Uploaded(kId, "ntp-ruv");
+    EXPECT_EQ(up.count("interval") ? up.at("interval") : "", "45");
+}
+
 TEST_F(NTP, DayAndHour0WithTheFirstMinuteStoreOneMinute) {
     Module(15, {0x20070613});
     Current(kId);
@@ -185,14 +206,15 @@ TEST_F(NTP, FirmwareWithoutTheIntervalKeepsItAndUploadsNothing) {
     EXPECT_EQ(ModuleSysBurns(), 0);
 }
 
-// One module: its Module.sys carries the gateway and the interval (the server address is a field of
-// the address mode only, kept from the mirror copy); the record keeps its earlier values.
+// One module: its Module.sys carries the server typed, the gateway and the interval; the record keeps
+// its earlier values.
 TEST_F(NTP, AnNTPClockUploadsItsModuleSys) {
     tmodule& m = Module(15, {0x20070613});
     Current(kId);
     m.B_NTP = {{1, 1, 1, 1}, {2, 2, 2, 2}, 3};
     parent.interval = 1500;
     RunNTP([&](N& d) {
+        d.GetDlgItem(N::IDC_SERVER)->SetWindowText("10.20.30.40");
         d.GetDlgItem(N::IDC_GATEWAY)->SetWindowText("172.16.0.9");
         guikit::Click(&d, IDOK);
     });
@@ -200,7 +222,8 @@ TEST_F(NTP, AnNTPClockUploadsItsModuleSys) {
     const auto up = Uploaded(kId, "ntp-ruv");
     EXPECT_EQ(up.count("gateway") ? up.at("gateway") : "", "172.16.0.9");
     EXPECT_EQ(up.count("interval") ? up.at("interval") : "", "1500");
-    EXPECT_EQ(up.count("server") ? up.at("server") : "", "0.0.0.0") << "kept from the mirror copy";
+    EXPECT_EQ(up.count("server") ? up.at("server") : "", "10.20.30.40");
+    EXPECT_EQ(std::vector<int>(m.B_NTP.server, m.B_NTP.server + 4), std::vector<int>(4, 1));
     EXPECT_EQ(std::vector<int>(m.B_NTP.gateway, m.B_NTP.gateway + 4), std::vector<int>(4, 2));
     EXPECT_EQ(m.B_NTP.interval, 3);
 }
@@ -225,6 +248,7 @@ TEST_F(NTP, GroupModeUploadsEveryQualifyingMember) {
     parent.interval = 90;
     parent.source = kSourceNTP;
     RunNTP([&](N& d) {
+        d.GetDlgItem(N::IDC_SERVER)->SetWindowText("192.168.7.1");
         d.GetDlgItem(N::IDC_GATEWAY)->SetWindowText("8.8.4.4");
         guikit::Click(&d, IDOK);
     });
@@ -236,6 +260,7 @@ TEST_F(NTP, GroupModeUploadsEveryQualifyingMember) {
     const auto up = Uploaded(kZ, "ntp-zol8000");
     EXPECT_EQ(up.count("gateway") ? up.at("gateway") : "", "8.8.4.4");
     EXPECT_EQ(up.count("interval") ? up.at("interval") : "", "90");
+    EXPECT_EQ(up.count("server") ? up.at("server") : "", "192.168.7.1");
     EXPECT_EQ(std::vector<int>({current.B_NTP.interval, z.B_NTP.interval, old.B_NTP.interval}),
               std::vector<int>({11, 12, 13}));
 }

@@ -1,9 +1,11 @@
 // The Setting OSD dialog driven by real input over an emulated link: its set-up by family, the live
 // editing rules, the bitmap-label switch and its sender, with screenshots of each look.
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -19,6 +21,7 @@
 #include "osd/label_fields.h"
 #include "osd/setting_osd.h"
 #include "platform/tagwright.h"
+#include "startup/detection_state.h"
 
 namespace setting_osd_tests {
 
@@ -272,6 +275,165 @@ TEST_F(SettingOSD, BitmapSwitchConvertsTheTextBothWays) {
         EXPECT_EQ(im.I_Flags, 1);
         guikit::Click(&d, IDCANCEL);
     });
+}
+
+// Family 16 opens with "BMP Label" checked and Line 1 holding the label (it takes no bitmap labels, so
+// the editor stays unused): OK as it opens keeps the label and sends it; unchecking and checking again
+// keep the text and ask nothing.
+TEST_F(SettingOSD, Family16OkAsItOpensKeepsAndSendsTheLabel) {
+    tmodule& m = Module(16, 0x20090101, 0x20080101, 0, "Cam 2");
+    const timage& im = m.B_Image[0][0];
+    CWnd canvas;
+    canvas.Create("Canvas", 0, RECT{0, 0, 960, 540}, nullptr);
+    auto window = std::make_unique<W_ImageWnd>(&canvas, kLink, kVideo, 0, 0);
+    link.emu->ClearRecords();
+    Run(0, 0, [&](D& d) {
+        EXPECT_EQ(d.IsDlgButtonChecked(D::IDC_BMP_LABEL), BST_CHECKED);
+        EXPECT_TRUE(d.GetDlgItem(D::IDC_LINE1)->IsWindowVisible());
+        EXPECT_EQ(d.GetDlgItemText(D::IDC_LINE1), "Cam 2");
+        LabelStaticState editor;
+        ASSERT_TRUE(GetLabelEditorState(D::kLabelEditor, &editor));
+        EXPECT_FALSE(editor.visible);
+        guikit::SaveScreenshot(&d, "setting_osd_family16_open");
+        guikit::Click(&d, D::IDC_BMP_LABEL); // off
+        EXPECT_EQ(d.GetDlgItemText(D::IDC_LINE1), "Cam 2");
+        EXPECT_STREQ(reinterpret_cast<const char*>(im.I_LabelText), "Cam 2");
+        guikit::Click(&d, D::IDC_BMP_LABEL); // on again
+        ASSERT_TRUE(GetLabelEditorState(D::kLabelEditor, &editor));
+        EXPECT_FALSE(editor.visible);
+        EXPECT_EQ(d.GetDlgItemText(D::IDC_LINE1), "Cam 2");
+        EXPECT_EQ(d.GetDlgItemText(D::IDC_COUNT), "5");
+        guikit::SaveScreenshot(&d, "setting_osd_family16_ticked_again");
+        guikit::Click(&d, IDOK);
+    });
+    EXPECT_TRUE(answers.Asked().empty()) << answers.Asked()[0].text;
+    EXPECT_STREQ(reinterpret_cast<const char*>(im.I_LabelText), "Cam 2");
+    link.emu->WaitFrames(1, 3000);
+    guikit::ProcessEvents(20);
+    G_pImageWnd[kLink][kVideo][0][0] = nullptr;
+    bool sent = false;
+    for (const auto& f : Frames(0x64)) {
+        const std::string frame(f.data.begin(), f.data.end());
+        sent = sent || frame.find("Cam 2") != std::string::npos;
+    }
+    EXPECT_TRUE(sent) << "the label frame carries the text";
+}
+
+// Label OK across the link without groups, family 15: the text follows the bitmap flag. Unticked, a
+// plain-ASCII bitmap label goes back to ANSI and a Cyrillic one keeps its bitmap label; ticked, an ANSI
+// text becomes UTF-16 with its slot. Each frame carries the text whole.
+TEST_F(SettingOSD, LinkWideOkOnFamily15ConvertsTheTextWithTheFlag) {
+    const std::u16string cyrillic = u"\u041a\u0430\u043c\u0435\u0440\u0430 1", ascii = u"Image 2";
+    for (const bool tick : {false, true}) {
+        SCOPED_TRACE(tick ? "ticked" : "unticked");
+        tmodule& m = Module(15, 0x20090101);
+        m.B_ImageCount[0] = 3;
+        timage* im = m.B_Image[0];
+        for (int k = 0; k < 3; ++k) {
+            im[k] = m.B_Image[0][0];
+            std::memset(im[k].I_LabelText, 0, sizeof im[k].I_LabelText);
+        }
+        std::memcpy(im[0].I_LabelText, cyrillic.data(), 2 * cyrillic.size());
+        im[0].I_Flags = 0x03;
+        std::strcpy(reinterpret_cast<char*>(im[1].I_LabelText), "Cam");
+        im[1].I_Flags = 0x01;
+        std::memcpy(im[2].I_LabelText, ascii.data(), 2 * ascii.size());
+        im[2].I_Flags = 0x07;
+        G_FoundCount[kLink] = 1;
+        G_FoundID[kLink][0] = kVideo;
+        CWnd canvas;
+        canvas.Create("Canvas", 0, RECT{0, 0, 960, 540}, nullptr);
+        std::vector<std::unique_ptr<W_ImageWnd>> windows;
+        for (int k = 0; k < 3; ++k)
+            windows.push_back(std::make_unique<W_ImageWnd>(&canvas, kLink, kVideo, 0, k));
+        link.emu->ClearRecords();
+        Run(0, 1, [&](D& d) {
+            if ((d.IsDlgButtonChecked(D::IDC_BMP_LABEL) == BST_CHECKED) != tick)
+                guikit::Click(&d, D::IDC_BMP_LABEL);
+            guikit::Click(&d, IDOK);
+        });
+        guikit::ProcessEvents(20);
+        for (int k = 0; k < 3; ++k)
+            G_pImageWnd[kLink][kVideo][0][k] = nullptr;
+        G_FoundCount[kLink] = 0;
+        EXPECT_EQ(std::memcmp(im[0].I_LabelText, cyrillic.data(), 2 * cyrillic.size()), 0);
+        EXPECT_EQ(im[0].I_Flags & 0xFE, 0x02) << "kept as a bitmap label";
+        if (tick) {
+            const std::u16string cam = u"Cam";
+            EXPECT_EQ(std::memcmp(im[1].I_LabelText, cam.data(), 2 * cam.size() + 2), 0);
+            EXPECT_EQ(im[1].I_Flags, 0x05);
+            EXPECT_EQ(std::memcmp(im[2].I_LabelText, ascii.data(), 2 * ascii.size()), 0);
+            EXPECT_EQ(im[2].I_Flags, 0x07);
+        } else {
+            EXPECT_STREQ(reinterpret_cast<const char*>(im[1].I_LabelText), "Cam");
+            EXPECT_EQ(im[1].I_Flags, 0x01);
+            EXPECT_STREQ(reinterpret_cast<const char*>(im[2].I_LabelText), "Image 2");
+            EXPECT_EQ(im[2].I_Flags, 0x01);
+            // The text frames, family 15 after 0x20060101: 19.. the text; image 0 16-bit and whole.
+            std::map<int, std::vector<uint8_t>> texts;
+            for (const auto& f : Frames(0x64))
+                if (f.data.size() > 14)
+                    texts[f.data[1]] = std::vector<uint8_t>(f.data.begin() + 13, f.data.end() - 1);
+            std::vector<uint8_t> wide;
+            for (char16_t c : cyrillic) {
+                wide.push_back(uint8_t(c & 0xFF));
+                wide.push_back(uint8_t(c >> 8));
+            }
+            wide.push_back(0);
+            EXPECT_EQ(texts[0], wide);
+            EXPECT_EQ(texts[2], std::vector<uint8_t>(ascii.begin(), ascii.end()));
+        }
+    }
+}
+
+// Line 1 holds code-page text: "\u00dcn\u00efc\u00f8d\u00e9 3" is 9 characters and 9 bytes in the record;
+// ticking "BMP Label" on family 15 gives the editor what Line 1 shows, also characters the code page
+// lacks ("\u041a\u0430\u043c\u0435\u0440\u0430 1"), and unticking a plain-ASCII text asks nothing.
+TEST_F(SettingOSD, Line1IsCodePageTextAndTheEditorTakesWhatItShows) {
+    tmodule& m = Module(15, 0x20090101, 0x20080101, 0, "");
+    const timage& im = m.B_Image[0][0];
+    Run(0, 0, [&](D& d) {
+        guikit::TypeText(&d, D::IDC_LINE1, "\u00dcn\u00efc\u00f8d\u00e9 3");
+        EXPECT_EQ(d.GetDlgItemText(D::IDC_COUNT), "9");
+        EXPECT_STREQ(reinterpret_cast<const char*>(im.I_LabelText), "\xDC"
+                                                                    "n\xEF"
+                                                                    "c\xF8"
+                                                                    "d\xE9"
+                                                                    " 3");
+        guikit::SaveScreenshot(&d, "setting_osd_code_page_line");
+        guikit::TypeText(&d, D::IDC_LINE1, "\u041a\u0430\u043c\u0435\u0440\u0430 1");
+        EXPECT_EQ(d.GetDlgItemText(D::IDC_COUNT), "8");
+        guikit::Click(&d, D::IDC_BMP_LABEL);
+        EXPECT_EQ(LabelEditorName(D::kLabelEditor), u"\u041a\u0430\u043c\u0435\u0440\u0430 1");
+        EXPECT_EQ(d.GetDlgItemText(D::IDC_COUNT), "16") << "twice the characters of a bitmap label";
+        guikit::SaveScreenshot(&d, "setting_osd_cyrillic_editor");
+        // Typing in the editor: the label, its count and the preview follow.
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : d.GetClientWidget()->findChildren<QLineEdit*>())
+            if (e->isVisible() && e->text() == QString::fromStdU16String(LabelEditorName(D::kLabelEditor)))
+                editor = e;
+        ASSERT_NE(editor, nullptr);
+        editor->setText(QString::fromStdU16String(u"\u041a\u0430\u043c\u0435\u0440\u0430 12"));
+        emit editor->textEdited(editor->text());
+        guikit::ProcessEvents(20);
+        EXPECT_EQ(d.GetDlgItemText(D::IDC_COUNT), "18");
+        const std::u16string typed = u"\u041a\u0430\u043c\u0435\u0440\u0430 12";
+        EXPECT_EQ(std::memcmp(im.I_LabelText, typed.data(), 2 * typed.size() + 2), 0);
+        guikit::SaveScreenshot(&d, "setting_osd_cyrillic_typed");
+        guikit::Click(&d, IDCANCEL);
+    });
+    EXPECT_TRUE(answers.Asked().empty());
+    tmodule& plain = Module(15, 0x20090101, 0x20080101, 0, "");
+    Run(0, 0, [&](D& d) {
+        guikit::TypeText(&d, D::IDC_LINE1, "Image 2");
+        guikit::Click(&d, D::IDC_BMP_LABEL);
+        EXPECT_EQ(LabelEditorName(D::kLabelEditor), u"Image 2");
+        guikit::Click(&d, D::IDC_BMP_LABEL);
+        EXPECT_EQ(d.GetDlgItemText(D::IDC_LINE1), "Image 2");
+        EXPECT_STREQ(reinterpret_cast<const char*>(plain.B_Image[0][0].I_LabelText), "Image 2");
+        guikit::Click(&d, IDCANCEL);
+    });
+    EXPECT_TRUE(answers.Asked().empty());
 }
 
 // Type 17, sub-type 2, image 3: a non-ASCII bitmap label switched off with OK becomes "Video 2"; the

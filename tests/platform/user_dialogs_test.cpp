@@ -68,6 +68,56 @@ TEST(UserDialogs, CommonDialogsAnswerFromTheQueue) {
     EXPECT_EQ(answers.Asked().back().kind, UserDialogRequest::Folder);
 }
 
+// A save dialog adds the default extension with one dot, given with its dot or without, only to a name
+// without an extension; an open dialog keeps the chosen path.
+TEST(UserDialogs, SaveDialogsAddTheDefaultExtensionWithOneDot) {
+    const struct {
+        const char* ext;
+        const char* typed;
+        const char* saved;
+    } rows[] = {
+        {".TXT", "/tmp/ModuleInfo", "/tmp/ModuleInfo.TXT"},
+        {"TXT", "/tmp/ModuleInfo", "/tmp/ModuleInfo.TXT"},
+        {".erom", "/tmp/name", "/tmp/name.erom"},
+        {".TXT", "/tmp/All_FWHWInfo", "/tmp/All_FWHWInfo.TXT"},
+        {".TXT", "/tmp/report.log", "/tmp/report.log"},
+        {".TXT", "/tmp/dir.d/report", "/tmp/dir.d/report.TXT"},
+        {"", "/tmp/plain", "/tmp/plain"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.typed);
+        guikit::DialogAnswers answers;
+        UserDialogAnswer file;
+        file.path = r.typed;
+        answers.Push(file);
+        CFileDialog save(FALSE, r.ext, nullptr, 0, "Text File(*.TXT)|*.TXT||");
+        ASSERT_EQ(save.DoModal(), IDOK);
+        EXPECT_EQ(save.GetPathName(), r.saved);
+    }
+    guikit::DialogAnswers answers;
+    UserDialogAnswer file;
+    file.path = "/tmp/pic";
+    answers.Push(file);
+    CFileDialog open(TRUE, ".bmp", nullptr, 0, "Bitmap File(*.bmp)|*.bmp||");
+    ASSERT_EQ(open.DoModal(), IDOK);
+    EXPECT_EQ(open.GetPathName(), "/tmp/pic");
+}
+
+// Only a save dialog given the overwrite flag asks before replacing a file; the script sees the flags.
+TEST(UserDialogs, TheOverwritePromptComesOnlyWithItsFlag) {
+    EXPECT_TRUE(FileDialogConfirmsOverwrite(FALSE, OFN_OVERWRITEPROMPT));
+    EXPECT_TRUE(FileDialogConfirmsOverwrite(FALSE, 0x80802));
+    EXPECT_FALSE(FileDialogConfirmsOverwrite(FALSE, 0x801));
+    EXPECT_FALSE(FileDialogConfirmsOverwrite(FALSE, 0));
+    EXPECT_FALSE(FileDialogConfirmsOverwrite(TRUE, OFN_OVERWRITEPROMPT));
+    guikit::DialogAnswers answers;
+    CFileDialog save(FALSE, ".bmp", nullptr, 0x801, "Bitmap File(*.bmp)|*.bmp||");
+    EXPECT_EQ(save.DoModal(), IDCANCEL);
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].kind, UserDialogRequest::FileSave);
+    EXPECT_EQ(answers.Asked()[0].flags, 0x801u);
+}
+
 TEST(UserDialogs, WindowsFileFiltersShowTheirTextAsGiven) {
     struct Case {
         const char* windows;

@@ -335,7 +335,7 @@ class W_ImageWnd : public CWnd {
     int TextLines(CDC* dc, int x, int y);
     // Label steps.
     bool LabelFitsWindow(const RECT& r) const;
-    void SendLabel8000(const std::string& text);
+    void SendLabel8000(size_t limit);
     OSDFit FitOSDLines(int sizeCode, int dx, int dy, std::string (&lines)[4], const RECT& r);
     int LabelPreviewHeight() const;
     void CreateLabelPreviewFont(CFont* font) const;

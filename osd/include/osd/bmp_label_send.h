@@ -36,6 +36,8 @@ BmpLabelForm ImageBmpLabelForm(int link, int id, int output, int image);
 bool SendBmpLabel(CWnd* reference, int link, int id, int output, int image, const LOGFONT& font,
                   const BmpLabelForm& form);
 
-// The Label dialog's video members: the whole module's form with its own size limit.
+// The Label dialog's video members, every module alike: the bitmap uploaded for window o x 6 + i and
+// the settings sent after it whatever the upload gave, with flags ((o x 6 + i + 1) x 2) | the label-shown
+// bit.
 void SendImageBmpLabel(CWnd* reference, int link, int id, int output, int image, const LOGFONT& font,
                        WORD sizeLimit);

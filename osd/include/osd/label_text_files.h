@@ -48,8 +48,9 @@ std::string CheckLabelFile(const std::vector<std::vector<LabelMember>>& groups,
                            const std::vector<LabelLine>& lines, LabelFileKind kind, bool bom,
                            const std::string& path);
 
-// The line of one label window applied to its image or meter window (no panel selection).
-void ApplyLabelLine(const LabelMember& member, const LabelWindow& window, const LabelLine& line,
+// The line of one label window applied to its image or meter window (no panel selection); false when
+// it is left unapplied: a Unicode line that is not ASCII for a window without bitmap labels.
+bool ApplyLabelLine(const LabelMember& member, const LabelWindow& window, const LabelLine& line,
                     LabelFileKind kind);
 
 // The model name of a member's header.

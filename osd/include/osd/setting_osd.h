@@ -124,6 +124,12 @@ class D_SettingOSD : public CDialog, public OSDColourOwner {
     RECT BoxRect() const;
     RECT ControlRect(int id) const;
     void ShowCount();
+    // The label lines are 8-bit (ANSI code page) texts; the edits show them as the layer's text.
+    std::string LineText(int id) const;
+    void ShowLine(int id, const std::string& ansi);
+    // The text label is held by the bitmap label editor: "BMP Label" checked on a module that takes
+    // bitmap labels, outside group mode.
+    bool EditorHoldsLabel() const;
     void RebuildPreviewFont();
     int TextWidth(const std::string& text) const;
     void CutLine(int k, std::size_t length);
@@ -142,6 +148,8 @@ class D_SettingOSD : public CDialog, public OSDColourOwner {
     bool CheckLabel(bool update);
     void OkProcess();
     void OkGroup();
+    // A TEQ member output's meter windows take the dialog's size and colours.
+    void StyleTeqMember(int link, int id, int sid);
     void OkLink();
     void GroupImage(int link, int id, int sid, int k, DWORD bios, DWORD osd);
     void SendWindowLabel(int link, int id, int output, int image);

@@ -32,7 +32,7 @@ struct LabelStaticState {
 bool GetLabelStaticState(int slot, LabelStaticState* state);
 
 // Label editors by slot (0-8): one UTF-16 line edit each, over a rectangle of the window that
-// created it, created hidden and empty.
+// created it, created hidden and empty. Typing in an editor invalidates that window.
 int JRP_NewLabelDialog(HWND parent, int style, int slot);
 void JRP_MoveLabelDialog(int left, int top, int width, int height, int slot);
 int JRP_ShowLabelDialog(int show, int slot);

@@ -16,7 +16,7 @@ struct UserDialogRequest {
     enum Kind { MessageBox, FileOpen, FileSave, Colour, Font, Folder, PopupMenu } kind = MessageBox;
     std::string caption; // message box caption or dialog title
     std::string text;    // message text; file dialogs: the initial file name
-    UINT flags = 0;      // message box MB_* flags; the colour dialog's CC_* flags
+    UINT flags = 0;      // message box MB_* flags; the colour dialog's CC_* flags; the file dialogs' OFN_*
     std::string filter;  // file dialogs, Windows form: "Bitmap (*.bmp)|*.bmp|All (*.*)|*.*||"
     std::string folder;  // file and folder dialogs: the initial folder
     POINT point{};       // popup menus: where it opens, in screen pixels
@@ -45,6 +45,15 @@ void SetMessageBoxProgramName(const std::string& name);
 // given, its pattern added only when the text does not show it.
 QString QtFileFilter(const std::string& filter);
 
+// File dialog flags the layer acts on: a save dialog asks before replacing a file only with this one.
+constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
+
+// A saved file's path with the default extension added, as the platform adds it: one dot, whether the
+// extension is given with its dot or without, and only when the file name has no extension.
+std::string DefaultExtensionPath(const std::string& path, const std::string& defaultExt);
+// Whether a file dialog with these flags asks before replacing a file: a save dialog with the flag.
+bool FileDialogConfirmsOverwrite(BOOL open, DWORD flags);
+
 class CFileDialog {
   public:
     CFileDialog(BOOL open, const char* defaultExt = nullptr, const char* fileName = nullptr, DWORD flags = 0,
@@ -57,6 +66,7 @@ class CFileDialog {
 
   private:
     bool m_open;
+    DWORD m_flags;
     std::string m_defaultExt, m_fileName, m_filter, m_path;
     CWnd* m_parent;
 };

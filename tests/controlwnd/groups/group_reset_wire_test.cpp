@@ -250,6 +250,40 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"Family15", 15, 0, {"Image 1", "Image 1", "Image 2", "Kept"}}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
+// A ZOL-8000 whose display detection is off keeps its module resolution for the run, so the label step
+// sends its bitmap labels not again; a bitmap label keeps its 16-bit text, an 8-bit one with a
+// character outside 0x20-0x7E is named by its image.
+TEST_F(GroupReset, ABitmapLabelNotSentAgainKeepsItsText) {
+    tmodule& m = Member(0, 0, 17, 0, 0x20090101);
+    m.B_GroupPerOutput = 1;
+    m.BrennicOptions() = 0x20;
+    m.B_BoardCode = 0x6730;
+    const BYTE camera[] = {0x1A, 0x04, 0x30, 0x04, 0x3C, 0x04, 0x35, 0x04, 0x40,
+                           0x04, 0x30, 0x04, 0x20, 0x00, 0x31, 0x00, 0x00, 0x00};
+    timage& bitmap = m.B_Image[0][0];
+    std::memset(bitmap.I_LabelText, 0, sizeof bitmap.I_LabelText);
+    std::memcpy(bitmap.I_LabelText, camera, sizeof camera);
+    bitmap.I_Flags = 0x03;
+    timage& ansi = m.B_Image[0][1];
+    std::memset(ansi.I_LabelText, 0, sizeof ansi.I_LabelText);
+    std::strcpy(reinterpret_cast<char*>(ansi.I_LabelText), "Cam\x81");
+    ansi.I_Flags = 0x01;
+    W_ControlWnd& w = MakeGroup();
+    Command(w, kGroupReset);
+    EXPECT_EQ(std::memcmp(bitmap.I_LabelText, camera, sizeof camera), 0);
+    EXPECT_EQ(bitmap.I_Flags, 0x03);
+    EXPECT_STREQ(reinterpret_cast<const char*>(ansi.I_LabelText), "Computer 2");
+    // Every label frame for image 0 carries the 16-bit text whole: 16.. its eight characters and the
+    // first byte of the 16-bit zero.
+    (void)Settled(emu);
+    const std::vector<uint8_t> text(camera, camera + 17);
+    for (const auto& f : emu.Frames())
+        if (f.valid && !f.rawData && f.data.size() >= 2 && f.data[0] == 0x64 && f.data[1] == 0) {
+            ASSERT_EQ(f.data.size(), text.size() + 11);
+            EXPECT_EQ(std::vector<uint8_t>(f.data.begin() + 10, f.data.end() - 1), text);
+        }
+}
+
 TEST_F(GroupReset, VerdictOneSendsTheGroupOutputText) {
     tmodule& m = Member(0, 0, 17, 3, 0x20090101);
     m.B_OutputTiming[0] = 0x18;

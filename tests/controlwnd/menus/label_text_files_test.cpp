@@ -195,6 +195,7 @@ struct UnicodeLineCase {
     const char* name;
     std::string line; // Python text
     std::string stored;
+    bool named = false; // the import names the line it left
 };
 
 class UnicodeTextLabel : public LabelFiles, public ::testing::WithParamInterface<UnicodeLineCase> {};
@@ -211,15 +212,24 @@ TEST_P(UnicodeTextLabel, FromAPythonFile) {
     Command(kImportUnicode);
     EXPECT_TRUE(Errors().empty());
     EXPECT_EQ(Stored(m, 0), c.stored);
+    std::vector<std::string> warnings;
+    for (const auto& b : boxes)
+        if (b.kind == UserDialogRequest::MessageBox && b.caption == "WARNING") warnings.push_back(b.text);
+    if (c.named)
+        EXPECT_EQ(warnings,
+                  std::vector<std::string>{"Labels left as they were (not ASCII, no BMP label):\nGroup 1 "
+                                           "ID 1 Image 1"});
+    else
+        EXPECT_TRUE(warnings.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, UnicodeTextLabel,
-                         ::testing::Values(UnicodeLineCase{"Ascii", "Camera 12 North", "Camera 12 North"},
-                                           UnicodeLineCase{"AccentedLeavesItUnchanged", "Caf\\u00e9", "old"},
-                                           UnicodeLineCase{"TabBecomesQuestionMark", "A\\tB", "A?B"},
-                                           UnicodeLineCase{"SixteenKeepFifteen", "ABCDEFGHIJKLMNOP",
-                                                           "ABCDEFGHIJKLMNO"}),
-                         [](const auto& tc) { return std::string(tc.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Lines, UnicodeTextLabel,
+    ::testing::Values(UnicodeLineCase{"Ascii", "Camera 12 North", "Camera 12 North"},
+                      UnicodeLineCase{"AccentedLeavesItUnchanged", "Caf\\u00e9", "old", true},
+                      UnicodeLineCase{"TabBecomesQuestionMark", "A\\tB", "A?B"},
+                      UnicodeLineCase{"SixteenKeepFifteen", "ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNO"}),
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 // A ZOL-8000 with bitmap labels: a 20-character line becomes a bitmap label of its first 15
 // characters, uploaded.

@@ -172,11 +172,11 @@ TEST_F(ModuleSysTest, ZOL8000FirmwareModeAndExtendedRules) {
     std::vector<BYTE> mirror(164, 0xEE);
     SetBios(0x20061120);
     auto f = Build(0, kModuleSysUpload, mirror);
-    EXPECT_EQ(f[23], 0xEE); // output timing kept up to 0x20061120
-    EXPECT_EQ(f[9], 0xEE);  // IP only in mode 4
-    EXPECT_EQ(f[50], 0xEE); // NTP server only in mode 4
-    EXPECT_EQ(f[54], 10);   // NTP gateway always
-    EXPECT_EQ(f[58], 0x12); // interval big-endian
+    EXPECT_EQ(f[23], 0xEE);                // output timing kept up to 0x20061120
+    EXPECT_EQ(f[9], 0xEE);                 // IP only in mode 4
+    EXPECT_EQ(f[50], M().B_NTP.server[0]); // the NTP server with the other NTP values
+    EXPECT_EQ(f[54], 10);                  // NTP gateway always
+    EXPECT_EQ(f[58], 0x12);                // interval big-endian
     EXPECT_EQ(f[59], 0x34);
     EXPECT_EQ(f[97], 0xEE); // extended rows need the per-output-group flag
     EXPECT_EQ(f[17], 1);    // master
