@@ -146,7 +146,7 @@ TEST_F(SmallGrids, ProductMode2BracketsEachMemberWithFadeTime) {
 
 TEST_F(SmallGrids, CurrentZOL8000WritesLatestOncePerMemberAndItHoldsTheLayout) {
     tmodule& cur = Join(0, 17);
-    cur.B_ModelCode = 'z';
+    cur.MBStyle = 'z';
     cur.B_Clock[0].ClockFlags = 1;
     cur.B_OutputMode[0] = 13; // 1920 x 1080, the size the file is built for
     G_ZOLNet[kLink].m_BIOSver[0] = G_ZOLNet[kLink].m_MBDBIOSver[0] = 0x20120101;
