@@ -60,7 +60,8 @@ void NarrowOldHDWindow(const FineTarget& t, int W, int H, SIZE canvas) {
     tmodule& m = G_Module[t.link][t.id];
     timage& im = m.B_Image[t.output][t.image];
     const int family = m.I_Style & 0x7F;
-    if (!((family == 13 || family == 18) && m.BoardVariant == 0 && m.B_HDBoard() == 1 &&
+    // The HD set without the HD option (bit 6 of the upper board), as the image windows' rule has it.
+    if (!((family == 13 || family == 18) && B_HDOption(m, 0) == 0 && m.B_HDBoard() == 1 &&
           ModuleBIOSDate(t.link, t.id) < kOldFirmwareDate))
         return;
     RECT q = WindowRect(im, canvas.cx, canvas.cy);
