@@ -60,7 +60,8 @@ void NarrowOldHDWindow(const FineTarget& t, int W, int H, SIZE canvas) {
     tmodule& m = G_Module[t.link][t.id];
     timage& im = m.B_Image[t.output][t.image];
     const int family = m.I_Style & 0x7F;
-    if (!((family == 13 || family == 18) && m.BoardVariant == 0 && m.B_HDBoard == 1 &&
+    // The HD set without the HD option (bit 6 of the upper board), as the image windows' rule has it.
+    if (!((family == 13 || family == 18) && B_HDOption(m, 0) == 0 && m.B_HDBoard() == 1 &&
           ModuleBIOSDate(t.link, t.id) < kOldFirmwareDate))
         return;
     RECT q = WindowRect(im, canvas.cx, canvas.cy);
@@ -135,19 +136,19 @@ RECT ApplyRectWithLimits(const FineTarget& t, RECT r, const FineSizeLimits& size
     int lr = 0;
     if (im.I_Flags != 0 && (family == 13 || family == 14 || family == 18))
         lr = Label5(G_LabelFontHeight, im.I_LabelSize & 15);
-    if (m.B_HDBoard == 1 || (!sizeApply && type == 18 && t.image != 4 && r.bottom - r.top > 600)) lr = 0;
-    const int margin15 = (im.I_LabelMargin & 0x80) ? 0 : im.I_LabelMargin & 0x3F;
-    if (sizeApply && family == 15 && m.B_HDBoard != 1 && labelOn &&
+    if (m.B_HDBoard() == 1 || (!sizeApply && type == 18 && t.image != 4 && r.bottom - r.top > 600)) lr = 0;
+    const int margin15 = (im.I_Border & 0x80) ? 0 : im.I_Border & 0x3F;
+    if (sizeApply && family == 15 && m.B_HDBoard() != 1 && labelOn &&
         ModuleOSDDate(t.link, t.id) >= kOSDLabelDate)
         lr = Label5(G_LabelFontHeight, im.I_LabelSize & 15) + margin15 +
              ((im.I_LabelSize & 0x80) ? 0 : im.I_LabelValues[0]);
-    else if (family == 15 && m.B_HDBoard != 1 && labelOn && (im.I_LabelSize & 0x80))
+    else if (family == 15 && m.B_HDBoard() != 1 && labelOn && (im.I_LabelSize & 0x80))
         lr = Label5(im.I_Flags == 1 ? G_LabelHeightPlain15 : G_LabelHeightExtras15, im.I_LabelSize & 15);
     int mh = 0;
     if (family == 15 && labelOn && !(im.I_LabelSize & 0x80)) {
         const int marginMask = t.dialog == FineDialog::Size ? 0x3F : 0x7F;
         mh = Label5(G_LabelHeightPlain15, im.I_LabelSize & 15) + im.I_LabelValues[0] +
-             ((im.I_LabelMargin & 0x80) ? 0 : im.I_LabelMargin & marginMask);
+             ((im.I_Border & 0x80) ? 0 : im.I_Border & marginMask);
     }
 
     const tinputsize& lim = im.I_InputSize;
@@ -187,7 +188,7 @@ RECT ApplyRectWithLimits(const FineTarget& t, RECT r, const FineSizeLimits& size
     if (wnd && wnd->GetParent()) wnd->GetParent()->GetClientRect(&client);
     if (!fourWindow) {
         RECT p = WindowRect(im, W, H);
-        if (m.B_HDBoard == 0 && HalfSizeFlag(m, t.link, t.id) && family != 18) {
+        if (m.B_HDBoard() == 0 && HalfSizeFlag(m, t.link, t.id) && family != 18) {
             // The fine dialogs size a box from its top left: the half limit moves the right and bottom edges.
             LimitRectToHalf(1, W, H, &p);
             SetImageRates(t.link, t.id, t.image, p.left, p.top, p.right, p.bottom, W, H, t.output);

@@ -47,7 +47,7 @@ FineSizeLimits ComputeSizeLimits(int link, int id, int output, int image, FineDi
     tmodule& m = G_Module[link][id];
     const timage& im = m.B_Image[output][image];
     const int family = m.I_Style & 0x7F, W = m.B_OutputSize[output].width, H = m.B_OutputSize[output].height;
-    if ((family == 13 || family == 15) && m.B_HDBoard == 1) {
+    if ((family == 13 || family == 15) && m.B_HDBoard() == 1) {
         const int hdMax = dialog == FineDialog::Size ? 764 : 768;
         l.maxWidth = std::min(W, 1024);
         l.minWidth = 256;
@@ -57,7 +57,7 @@ FineSizeLimits ComputeSizeLimits(int link, int id, int output, int image, FineDi
     }
     unsigned char types[8] = {};
     const bool read = G_SimulationMode != 0 || G_ZOLNet[link].RUV_Check_SignalType(id, types, 0) != 0;
-    if (read && (family == 13 || family == 15 || family == 18) && m.B_HDBoard != 1) {
+    if (read && (family == 13 || family == 15 || family == 18) && m.B_HDBoard() != 1) {
         // An image beyond the entries the module reports has no signal.
         const int entries = m.I_Style == 20 ? kSignalEntriesType20 : kSignalEntries;
         const int t = image < entries ? types[image] : 0;
@@ -74,9 +74,9 @@ FineSizeLimits ComputeSizeLimits(int link, int id, int output, int image, FineDi
             l.minWidth = 132;
             l.minHeight = 64;
             if ((im.I_Flags & 1) && m.B_ModelOption == 1) l.minHeight = LabelHeight(im.I_LabelSize & 15) + 64;
-            if (!(im.I_LabelMargin & 0x80) && m.B_ModelOption == 1) {
-                l.minWidth = (im.I_LabelMargin & 15) * 2 + 132;
-                l.minHeight += (im.I_LabelMargin & 15) * 2;
+            if (!(im.I_Border & 0x80) && m.B_ModelOption == 1) {
+                l.minWidth = (im.I_Border & 15) * 2 + 132;
+                l.minHeight += (im.I_Border & 15) * 2;
             }
         }
         if (m.B_ModelOption == 0 || G_ProductMode == 2) {

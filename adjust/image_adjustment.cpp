@@ -77,7 +77,7 @@ bool D_ImageAdjustment::PloxFamily() const {
     return f == 8 || f == 9 || f == 11;
 }
 bool D_ImageAdjustment::HDBoard() const {
-    return Module().B_HDBoard == 1;
+    return Module().B_HDBoard() == 1;
 }
 
 bool D_ImageAdjustment::KindsRule() const {

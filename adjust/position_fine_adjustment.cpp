@@ -207,7 +207,7 @@ BOOL D_PositionFineAdjustment::OnInitDialog() {
         disable(m.B_LayerOrder[6]);
     if (G_ProductMode != 2 && G_ProductMode != 3 && G_pControlWnd && G_pControlWnd->m_pModuleLayoutWnd)
         G_pControlWnd->m_pModuleLayoutWnd->SelectModule(m_Link, m_ModuleID);
-    if ((family == 13 || family == 15 || family == 18) && m.B_HDBoard != 1) ComputeSizeLimits();
+    if ((family == 13 || family == 15 || family == 18) && m.B_HDBoard() != 1) ComputeSizeLimits();
     EnableHeightBox();
     return TRUE;
 }
@@ -318,16 +318,16 @@ void D_PositionFineAdjustment::OnUpdate() {
     const bool labelOn = im.I_Flags & 1;
     int width = typed(IDC_W);
     if (G_ProductMode != 2) width = width / 16 * 16;
-    const int labelMargin = type == 17 && labelOn && m.B_ModelOption == 1 ? (im.I_LabelMargin & 15) * 2 : 0;
+    const int labelMargin = type == 17 && labelOn && m.B_ModelOption == 1 ? (im.I_Border & 15) * 2 : 0;
     width = std::max(std::min(width, m_MaxWidth), m_MinWidth + labelMargin);
 
     int b = 0;
     if (labelOn) {
         if (family == 13 || family == 14 || type == 18) b = Label5(G_LabelFontHeight, im.I_LabelSize & 15);
         if (family == 15 && (im.I_LabelSize & 0x80))
-            b = Label5(G_LabelFontHeight, im.I_LabelSize & 15) + im.I_LabelMargin;
+            b = Label5(G_LabelFontHeight, im.I_LabelSize & 15) + im.I_Border;
         if (type == 17 && m.B_ModelOption == 1)
-            b = Label5(G_LabelFontHeight, im.I_LabelSize & 15) + (im.I_LabelMargin & 15) * 2;
+            b = Label5(G_LabelFontHeight, im.I_LabelSize & 15) + (im.I_Border & 15) * 2;
     }
     const int height = std::max(std::min(typed(IDC_H), b + m_MaxHeight), b + m_MinHeight);
     ApplyTyped(at, width, height);

@@ -97,7 +97,7 @@ int D_SizeFineAdjustment::LabelAllowance() const {
     const int family = Family(), type = Module().I_Style;
     const int height = Label5(G_LabelFontHeight, im.I_LabelSize & 15);
     if (family == 13 || family == 14 || type == 18) return height;
-    if (family == 15 && (im.I_LabelSize & 0x80)) return height + im.I_LabelMargin;
+    if (family == 15 && (im.I_LabelSize & 0x80)) return height + im.I_Border;
     return 0;
 }
 
@@ -202,7 +202,7 @@ void D_SizeFineAdjustment::OnWidthMinus() {
         r.right -= m_Step;
     }
     if (Module().I_Style == 17 && t.keep && im.I_AspectX) {
-        const int margin = (im.I_LabelMargin & 0x80) ? 0 : (im.I_LabelMargin & 0x3F) * 2;
+        const int margin = (im.I_Border & 0x80) ? 0 : (im.I_Border & 0x3F) * 2;
         const int height =
             static_cast<uint16_t>((r.right - r.left - margin) / im.I_AspectX * im.I_AspectY + margin);
         if (height < m_MinHeight) r.right += m_Step;

@@ -416,7 +416,7 @@ void D_TEQSetting::WriteWindows(int N, int L, int mode) {
                 const int sel = m_BallisticsCombo.GetCurSel();
                 const int bits = m_PPMSplit ? (sel == 0 ? 4 : 8) : (sel == 0 ? 4 : sel == 2 ? 8 : 0);
                 h.Options |= static_cast<BYTE>(bits);
-                Module().B_TEQBallistics = h.Options;
+                Module().B_SoundMode = h.Options;
                 const int sl = (label.control & 0x04) ? 16 : 0, sr = (label.control & 0x08) ? 16 : 0;
                 width = 16 * items + sr;
                 label.X = first.X - sl;

@@ -425,6 +425,11 @@ void ModuleModel::RefuseRead(int id, uint8_t nIC, uint32_t address) {
     impl_->refusedReads.insert({id, nIC, address});
 }
 
+void ModuleModel::AcceptRead(int id, uint8_t nIC, uint32_t address) {
+    std::lock_guard lk(impl_->mu);
+    impl_->refusedReads.erase({id, nIC, address});
+}
+
 std::vector<uint8_t> ModuleModel::Memory(int id, uint8_t nIC, uint8_t page, uint32_t address, size_t length) {
     std::lock_guard lk(impl_->mu);
     return impl_->Read(id, nIC, page, address, length);

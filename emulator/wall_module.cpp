@@ -108,6 +108,24 @@ bool TakeModuleSetting(const std::string& name, const std::string& value, Module
                 return error = "state: up to 28 bytes 0-255 expected", false;
             s.state.push_back(static_cast<uint8_t>(v));
         }
+    } else if (name == "registers") {
+        std::stringstream list(value);
+        std::string t;
+        while (std::getline(list, t, ',')) {
+            // CHIP/SUB-ID/ADDRESS=BYTE
+            const size_t a = t.find('/'), b = t.find('/', a + 1), e = t.find('=');
+            int chip = 0, sid = 0, address = 0, byte = 0;
+            if (a == std::string::npos || b == std::string::npos || e == std::string::npos || e < b ||
+                !ParseNumber(t.substr(0, a), 0, 255, chip) ||
+                !ParseNumber(t.substr(a + 1, b - a - 1), 0, 255, sid) ||
+                !ParseNumber(t.substr(b + 1, e - b - 1), 0, 0xFFFF, address) ||
+                !ParseNumber(t.substr(e + 1), 0, 255, byte))
+                return error = "registers: CHIP/SUB-ID/ADDRESS=BYTE expected: " + t, false;
+            s.registers.push_back({static_cast<uint8_t>(chip),
+                                   static_cast<uint8_t>(sid),
+                                   static_cast<uint32_t>(address),
+                                   {static_cast<uint8_t>(byte)}});
+        }
     } else if (name == "options") {
         std::stringstream list(value);
         std::string o;
@@ -203,6 +221,7 @@ bool ApplyModuleSettings(const ModuleSettings& s, BoardModule& m, std::string& e
     if (m.style == 19)
         m.memory.push_back(
             {kChipController, 255, kTEQUnitsRegister, {static_cast<uint8_t>((1 << m.outputs) - 1)}});
+    m.memory.insert(m.memory.end(), s.registers.begin(), s.registers.end());
     return true;
 }
 

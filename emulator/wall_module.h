@@ -15,9 +15,10 @@ struct ModuleSettings {
     uint32_t date = 0x20090115; // every firmware date word of the module
     std::optional<int> subType, boardState;
     std::vector<std::string> options;
-    int subIds = 0;               // the module lists this many of the modules after it on its board
-    std::vector<uint8_t> signals; // the signal-type bytes of windows 0-3 the signal query answers
-    std::vector<uint8_t> state;   // the state block the state query answers
+    int subIds = 0;                   // the module lists this many of the modules after it on its board
+    std::vector<uint8_t> signals;     // the signal-type bytes of windows 0-3 the signal query answers
+    std::vector<uint8_t> state;       // the state block the state query answers
+    std::vector<ChipBytes> registers; // chip register bytes the module answers to register reads
 };
 
 // One "NAME VALUE" pair of a module line; false with `error` set when the name or the value is wrong.

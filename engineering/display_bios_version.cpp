@@ -80,7 +80,7 @@ void D_DisplayBIOSVersion::AddHYDRows(int& row) {
     const int c = G_ConnectToPcID[link];
     if (c < 0 || c >= kModuleIDs) return;
     const tmodule& m = G_Module[link][c];
-    if (m.I_Style != 17 || m.B_HYDModel != 1 || m.B_SubType >= 8) return;
+    if (m.I_Style != 17 || m.AudioStateBit7 != 1 || m.B_SubType >= 8) return;
     char buffer[kHYDBuffer] = {};
     if (G_ZOLNet[link].RUV_8000_Parameter(c, 0, 1, static_cast<char>(251), 0, 15, buffer, 0) != 1) return;
     const int count = std::min<int>(static_cast<unsigned char>(buffer[0]), kHYDMax);

@@ -303,7 +303,7 @@ std::string D_ModuleInfoList::BIOSVersionText(CZOL_Net& net, int link, int id, i
     unsigned char s = 0;
     net.RUV_GetAudioBoardState(id, &s, 0);
     m.B_SubType = s;
-    const bool osd = (s < 8 && date >= kOSDFieldFirmware && m.B_ModelCode == 122) || s == 64;
+    const bool osd = (s < 8 && date >= kOSDFieldFirmware && m.MBStyle == 122) || s == 64;
     if (s < 8 || s == 64) {
         if (osd)
             std::snprintf(v, sizeof v, "CB[%s]  MB[%s] UB-FPGA[%s] UB-1601[%s] OSD[%s]", b0.c_str(),

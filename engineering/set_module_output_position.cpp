@@ -107,13 +107,13 @@ void D_SetModuleOutputPosition::Mark(int value) {
     if (link < 0 || m_nID < 0 || m_nID >= FoundCount(link)) return;
     const int id = G_FoundID[link][m_nID];
     if (id < 0 || id >= kModuleIDs) return;
-    G_OutputToDisplay[link][id] = value;
+    G_ModuleOutputPosition[link][id] = value;
     RefreshList();
 }
 
 void D_SetModuleOutputPosition::OnClear() {
     m_List.DeleteAllItems();
-    for (auto& row : G_OutputToDisplay)
+    for (auto& row : G_ModuleOutputPosition)
         for (int& entry : row)
             entry = 0;
 }
@@ -128,7 +128,7 @@ void D_SetModuleOutputPosition::RefreshList() {
         std::string text;
         for (int f = 0; f < FoundCount(link); ++f) {
             const int id = G_FoundID[link][f];
-            if (id < 0 || id >= kModuleIDs || G_OutputToDisplay[link][id] != 1) continue;
+            if (id < 0 || id >= kModuleIDs || G_ModuleOutputPosition[link][id] != 1) continue;
             const int family = G_Module[link][id].I_Style & 0x7F;
             text += " ID:" + std::to_string(id + 1) + " (" + (family < 21 ? G_ModuleFamilyName[family] : "") +
                     ") # ";

@@ -110,7 +110,7 @@ int W_ImageWnd::ApplyGeometry(int link, int id, int image, int bRaise, int outpu
         tinputsize& lim = im.I_InputSize;
         const bool derive = (family == 13 || family == 15 || family == 18) &&
                             ((B_HDOption(m, output) == 1 && m.I_DetectSignal == 1) ||
-                             (family == 15 && m.B_HDBoard == 0) || type == 18);
+                             (family == 15 && m.B_HDBoard() == 0) || type == 18);
         if (derive) {
             RECT s = client;
             if (m_pParent) m_pParent->ClientToScreen(&s);
@@ -136,7 +136,7 @@ int W_ImageWnd::ApplyGeometry(int link, int id, int image, int bRaise, int outpu
                           : LabelHeight(G_LabelHeightPlain15, im.I_LabelSize & 15);
         const int labelFull = LabelHeight(G_LabelFontHeight, im.I_LabelSize & 15);
         int A = 0, minH = 0;
-        if (labelOn && (family == 13 || family == 14 || family == 18) && m.B_HDBoard != 1)
+        if (labelOn && (family == 13 || family == 14 || family == 18) && m.B_HDBoard() != 1)
             A = Rnd(double(labelFull) * ch / H);
         if ((family == 15 || type == 20) && labelOn) {
             if (im.I_LabelSize & 0x80) {
@@ -185,7 +185,7 @@ int W_ImageWnd::ApplyGeometry(int link, int id, int image, int bRaise, int outpu
         v = GoalRect(im, cw, ch);
     }
 
-    if ((family == 13 || family == 18) && B_HDOption(m, 0) == 0 && m.B_HDBoard == 1 &&
+    if ((family == 13 || family == 18) && B_HDOption(m, 0) == 0 && m.B_HDBoard() == 1 &&
         bios < kOldFirmwareDate) {
         const int k = (im.I_Flags & 1) && (family == 13 || family == 14)
                           ? LabelHeight(G_LabelFontHeight, im.I_LabelSize & 15)

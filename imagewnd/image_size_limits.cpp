@@ -43,7 +43,7 @@ void ComputeImageSizeLimits(tmodule& m, int output, int image, int sw, int sh, i
     const int mh = OneOf(t, {0x1C, 0x20, 0x24, 0x28, 0x2C}) ? 90 : OneOf(t, {0x10, 0x14, 0x18}) ? 151 : 80;
     if (!type18 && B_HDOption(m, output) == 1 && OneOf(H, {720, 768, 800, 900, 1024, 1050, 1080, 1200}))
         lim.I_MinHD = Rnd(h * double(mh) * Factor(2.0f, H));
-    if (!(((m.I_Style & 0x7F) == 15 && m.B_HDBoard == 0) || type18)) return;
+    if (!(((m.I_Style & 0x7F) == 15 && m.B_HDBoard() == 0) || type18)) return;
     double Q = 408.0, G = 232.5;
     BYTE& standard = m.B_GeometryFlags[output * kImagesPerOutput + image];
     const int z = G_NoSignalSizeReferto;

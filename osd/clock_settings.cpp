@@ -11,7 +11,7 @@ ClockModule ClockModuleOf(int link, int id) {
     G_ZOLNet[link].GetMBDBIOSver(id, &mainBoard);
     return {m.I_Style,
             m.B_SubType,
-            m.B_ModelCode,
+            m.MBStyle,
             m.B_ClockFont,
             ModuleBIOSDate(link, id),
             static_cast<DWORD>(mainBoard),

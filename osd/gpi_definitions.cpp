@@ -170,7 +170,7 @@ BOOL D_GPIDefinitions::OnInitDialog() {
     if (m.I_Style == 17) {
         if (m_BIOS < 0x20071001) EnableTallies(1, 8, false);
         const bool newerZ =
-            m.B_ModelCode == 'z' && MainBoardDate(m_nLink, m_nID) >= 0x20070514 && m_BIOS >= 0x20070514;
+            m.MBStyle == 'z' && MainBoardDate(m_nLink, m_nID) >= 0x20070514 && m_BIOS >= 0x20070514;
         if (!newerZ) EnableClockTriggers(false);
         EnableDlgItem(IDC_OUTPUTS, FALSE);
     }

@@ -143,7 +143,7 @@ void D_Label::LabelVideoMember(int link, int id, int sid, int size, const BYTE* 
         if (im.I_Flags & 1) {
             const bool bitmapFamily =
                 family == 15 || family == 16 ||
-                (m.I_Style == 17 && m.B_ModelCode == 122 && mainBoard >= 0x20070515 && bios >= 0x20070515) ||
+                (m.I_Style == 17 && m.MBStyle == 122 && mainBoard >= 0x20070515 && bios >= 0x20070515) ||
                 (m.I_Style == 17 && (m.B_SubType == 64 || m.B_SubType == 65));
             if (bitmapFamily) {
                 const bool bitmapCapable = (family == 15 && bios > 0x20060101) ||

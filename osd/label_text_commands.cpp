@@ -51,7 +51,7 @@ void RaiseClockWindows() {
         unsigned long mainBoard = 0;
         G_ZOLNet[link].GetMBDBIOSver(id, &mainBoard);
         const bool clocks =
-            (m.B_ModelCode == 122 && ModuleBIOSDate(link, id) > kClockDate && mainBoard > kClockDate) ||
+            (m.MBStyle == 122 && ModuleBIOSDate(link, id) > kClockDate && mainBoard > kClockDate) ||
             m.B_SubType == 64 || m.B_SubType == 65;
         if (!clocks) return;
         const DWORD flags = m.B_Clock[0].ClockFlags;

@@ -209,7 +209,7 @@ std::string Type17Versions(int link, int id, const VersionText& t, tmodule& m) {
     const std::string T = t.Head(), V1 = v.FieldAt(20), V2 = v.FieldAt(40), V3 = v.FieldAt(60),
                       V4 = v.FieldAt(80), V5 = v.FieldAt(100), V6 = v.FieldAt(120), V7 = v.FieldAt(140);
     if (s < 8) {
-        if (date >= 0x20070831 && m.B_ModelCode == 122) {
+        if (date >= 0x20070831 && m.MBStyle == 122) {
             if (G_ProductMode == 0 && date >= 0x20110922) {
                 if (s == 1 || s == 5 || s == 6 || s == 7)
                     return FillVersionFormat(
@@ -402,7 +402,7 @@ void WriteHYDVersions(int link, std::string* out) {
     const int id = G_MasterID[link];
     if (id < 0 || id >= kModuleIDs) return;
     const tmodule& m = G_Module[link][id];
-    if (m.I_Style != 17 || m.B_HYDModel != 1 || m.B_SubType >= 8 || !NetworkConnection()) return;
+    if (m.I_Style != 17 || m.AudioStateBit7 != 1 || m.B_SubType >= 8 || !NetworkConnection()) return;
     const Block list = Read(link, id, 0, 0xFB, 0, 15, kListSize);
     if (!list.ok) return;
     // The count byte, bounded by the records the list can hold.

@@ -265,7 +265,7 @@ BOOL D_SettingOSD::OnInitDialog() {
         }
         if (m.B_FullScreen[m_Output]) {
             if (!(im.I_Flags & 1)) EnableDlgItem(IDC_BMP_LABEL, FALSE);
-            if (m.B_HDBoard == 1) EnableDlgItem(IDC_LABEL_OUTSIDE, FALSE);
+            if (m.B_HDBoard() == 1) EnableDlgItem(IDC_LABEL_OUTSIDE, FALSE);
         }
         const tsize out = m.B_OutputSize[m_Output];
         m_SavedWindowRect = {int(im.I_CropGoalLeftRate * out.width + 0.5) & ~1,

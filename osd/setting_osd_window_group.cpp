@@ -51,8 +51,8 @@ void D_SettingOSD::RaiseMemberClocks() const {
         const int f = m.I_Style & 0x7F;
         if (!(m.B_Clock[sid].ClockFlags & 1)) return;
         const bool overImages = f == 15 || f == 16 ||
-                                (m.I_Style == 17 && m.B_ModelCode == 122 &&
-                                 Date(link, id, false) > 0x20070514 && Date(link, id, true) > 0x20070514);
+                                (m.I_Style == 17 && m.MBStyle == 122 && Date(link, id, false) > 0x20070514 &&
+                                 Date(link, id, true) > 0x20070514);
         if (!overImages) return;
         if (W_ClockWnd* c = G_pClockWnd[link][id][sid]) c->BringWindowToTop();
     });

@@ -100,7 +100,7 @@ BOOL D_BrennicSetOutputMode::OnInitDialog() {
     CDialog::OnInitDialog();
     tmodule& m = Module();
     m_Genlock = 0;
-    m_DelayLine = m.HB_147;
+    m_DelayLine = m.HB_147();
     Status s;
     if (!ReadStatus(&s)) return TRUE;
     m_DelayLine = static_cast<WORD>(s.DelayLine());
@@ -110,7 +110,7 @@ BOOL D_BrennicSetOutputMode::OnInitDialog() {
     } else {
         FillWithout();
     }
-    m.HB_130 = m_Genlock;
+    m.HB_130() = m_Genlock;
     int upper = kNoGenlockRange;
     if (m_Genlock) {
         upper = DelayRange(s.SyncMode());
@@ -171,8 +171,8 @@ void D_BrennicSetOutputMode::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
 
 void D_BrennicSetOutputMode::OnOK() {
     tmodule& m = Module();
-    m.HB_130 = m_Genlock;
-    m.HB_147 = m_DelayLine;
+    m.HB_130() = m_Genlock;
+    m.SetHB_147(m_DelayLine);
     int& mode = m.B_OutputMode[Sid()];
     if (m_Genlock) {
         const int sel = m_ModeList.GetCurSel();

@@ -178,7 +178,8 @@ BOOL D_SetOutputMode::OnInitDialog() {
     }
     m_OrigMode = m_Mode;
     const bool ostrell = OstrellOffsetGate(m.I_Style, m.B_SubType, fw);
-    if (ostrell) m_AltBank = (m.B_OutputState[sid] & 0x0C) == 0x0C ? 1 : 0;
+    // The VESA output timing (bits 2 and 3) keeps its offsets in the second bank.
+    if (ostrell) m_AltBank = (m.B_OutputTiming[sid] & 0x0C) == 0x0C ? 1 : 0;
     const signed char* pair = ostrell ? ActiveStartPair(m, mode) : nullptr;
     if (!pair) {
         EnableOffsets(FALSE, FALSE);

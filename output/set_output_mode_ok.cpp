@@ -133,7 +133,7 @@ bool D_SetOutputMode::RefusedByGroup() const {
             if (marked.empty() && text >= 0) marked = kSupportText[text];
             const bool bit7 = (member.B_SubType & 0x80) != 0;
             if ((type == 18 && !bit7 && (member.B_OutputModeOption & 1)) ||
-                (type == 17 && member.B_HYDModel == 1 && !(member.BrennicOptions() & 0x20)))
+                (type == 17 && member.AudioStateBit7 == 1 && !(member.BrennicOptions() & 0x20)))
                 noChange = true;
             if (type == 18 && !bit7 && !(member.B_SubType == 0x40 && fw >= 0x20090515u) &&
                 Width(m_Mode) > 1440)

@@ -253,7 +253,7 @@ void D_HalvardProperties::OnOK() {
     for (int g = 0; g < std::min<int>(G_GroupHeader.groupCount, kMaxGroups); ++g)
         ForEachGroupMember(g, [&](int link, int id, int) {
             tmodule& to = G_Module[link][id];
-            if (to.I_Style != 17 || to.B_HYDModel != 1) return;
+            if (to.I_Style != 17 || to.AudioStateBit7 != 1) return;
             BYTE* b = to.B_ExtOutput;
             const BYTE own3 = b[3] & 0xF8, own4 = b[4] & 0x12, own5 = b[5] & 0x38;
             std::memcpy(b, m_Block, 5);

@@ -43,7 +43,7 @@ bool HasClockWindow(int link, int id) {
     const tmodule& m = G_Module[link][id];
     const DWORD main = ModuleBIOSDate(link, id), mbd = MbdDate(link, id);
     return (m.I_Style & 0x7F) == 15 ||
-           (m.I_Style == 17 && m.B_ModelCode == 0x7A && mbd > kClockDate && main > kClockDate) ||
+           (m.I_Style == 17 && m.MBStyle == 0x7A && mbd > kClockDate && main > kClockDate) ||
            (m.I_Style == 17 && (m.B_SubType == 0x40 || m.B_SubType == 0x41));
 }
 

@@ -130,7 +130,7 @@ bool HasClockWindows(int link, int id) {
     if (family == 15 || family == 16) return true;
     unsigned long mbd = 0;
     G_ZOLNet[link].GetMBDBIOSver(id, &mbd);
-    return m.I_Style == 17 && m.B_ModelCode == 'z' && ModuleBIOSDate(link, id) > 0x20070514u &&
+    return m.I_Style == 17 && m.MBStyle == 'z' && ModuleBIOSDate(link, id) > 0x20070514u &&
            mbd > 0x20070514ul;
 }
 

@@ -93,7 +93,7 @@ void ClockFontStep(const D_Option& o, const Target& t) {
     DWORD mbd = G_ZOLNet[t.link].m_MBDBIOSver[t.id];
     const bool font =
         (t.family == 15 && t.bios > kLabelFontDate) ||
-        (t.type == 17 && t.m.B_ModelCode == 122 && mbd > kClockFontDate && t.bios > kClockFontDate) ||
+        (t.type == 17 && t.m.MBStyle == 122 && mbd > kClockFontDate && t.bios > kClockFontDate) ||
         Halvard4H(t.m);
     if (W_ClockWnd* c = G_pClockWnd[t.link][t.id][t.sid]; font && c != nullptr)
         c->SetLabelFont(o.m_PresetLabelFont, 1);

@@ -92,7 +92,7 @@ bool HasModuleLabel(int link, int id) {
     if (m.B_SubType == 64 || m.B_SubType == 65) return true;
     const DWORD bios = ModuleBIOSDate(link, id);
     const DWORD board = G_ZOLNet[link].m_MBDBIOSver[id];
-    return m.B_ModelCode == 122 && board >= 0x20070515u && bios >= 0x20070515u && bios >= 0x20080303u;
+    return m.MBStyle == 122 && board >= 0x20070515u && bios >= 0x20070515u && bios >= 0x20080303u;
 }
 
 } // namespace

@@ -59,7 +59,7 @@ bool HasClocks(int link, int id, const tmodule& m) {
     if (m.B_SubType == 64 || m.B_SubType == 65) return true;
     unsigned long mbd = 0;
     G_ZOLNet[link].GetMBDBIOSver(id, &mbd);
-    return m.B_ModelCode == 122 && Date(link, id) > 0x20070514u && mbd > 0x20070514u;
+    return m.MBStyle == 122 && Date(link, id) > 0x20070514u && mbd > 0x20070514u;
 }
 
 void HideMemberWindows(int link, int id, int sid) {

@@ -96,8 +96,8 @@ void ReadRUV8004Options(CZOL_Net& net, tmodule& m, int id, DWORD date) {
         m.MBFpgaF1Bit4 = (f1 >> 4) & 1;
         m.B_ClockFont = (f1 & 0x20) ? 0 : 1;
         ReadRegister(net, id, 0, kChipUpperFpga, 0x0C);
-        m.UBFpga0ABit0 = ReadRegister(net, id, 0, kChipUpperFpga, 0x0A) & 1;
-        if (date >= 0x20070713u) m.DS80Reg49 = ReadRegister(net, id, 255, kChipController, 0x49);
+        m.B_DelayCapable = ReadRegister(net, id, 0, kChipUpperFpga, 0x0A) & 1;
+        if (date >= 0x20070713u) m.B_FeatureBits = ReadRegister(net, id, 255, kChipController, 0x49);
     }
     m.B_ModelBytes[2] = date >= 0x20070628u ? ReadRegister(net, id, 255, kChipController, 0x48) : 0;
 }
@@ -245,7 +245,7 @@ int IdentifyModule(int link, int id) {
     m.BoardVariant = 0;
     SetBoardEntry(m, kBoardVariant, 0);
     m.UBMode = 0;
-    m.UBFpga0ABit0 = 0;
+    m.B_DelayCapable = 0;
     m.B_BoardCode = 0;
 
     if (family == 13 || family == 15 || family == 16 || family == 18 || type == 19 || type == 20) {
@@ -260,10 +260,11 @@ int IdentifyModule(int link, int id) {
             for (int s = 0; s < m.B_SubIdCount && s < kOutputs; ++s)
                 m.B_BoardOptionSub[s][kSlotBoard] = 1;
             m.B_BoardOption[kSlotBoard] = 1;
-            m.TEQState = state;
+            // The state byte names the model: 16 inputs, or 32 (16 analogue and 16 digital among them).
+            m.B_TEQInputCount = state == 16 ? 16 : 32;
             bool ok = false;
             const BYTE reg = ReadRegister(net, id, 0, kChipMainFpga, 0xF2, 1, &ok);
-            if (ok) m.TEQMBReg = reg & 0x0F;
+            if (ok) m.B_TEQBankMode = reg & 0x0F;
         } else {
             DecodeBoardState(link, id, state);
         }
@@ -290,8 +291,8 @@ std::string ModuleReportText(int link, int id) {
     f.slotOptH[0] = m.B_BoardOption[kSlotOptH];
     // Without an upper board a family-15 second-variant module is named plain, whatever its options.
     f.moduleOptionBits = (f.slotBoard[0] == 1) ? m.B_ModelBytes[2] : (m.B_ModelBytes[2] & ~0x40);
-    f.teqState = m.TEQState;
-    f.teqMBReg = m.TEQMBReg;
+    f.teqState = m.B_SubType;
+    f.teqMBReg = m.B_TEQBankMode;
     f.outputCount = m.B_SubIdCount;
     std::string name;
     AppendModelName(f, 0, &name);

@@ -41,7 +41,7 @@ std::string LatestCopyExtension(int link, int id) {
     case 18: {
         const int code = OptionCode(m);
         if (code < 0) return "";
-        const bool letters = (m.I_Style & 0x7F) == 13 && m.B_HDBoard == 1;
+        const bool letters = (m.I_Style & 0x7F) == 13 && m.B_HDBoard() == 1;
         return std::string(".N") + static_cast<char>(letters ? 'A' + code : '0' + code) + "D";
     }
     default:

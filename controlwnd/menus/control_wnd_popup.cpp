@@ -72,7 +72,7 @@ GroupLayoutScan ScanGroup(int group) {
                     s.f = std::max(s.f, labelOf(i));
                     s.labelFlag = true;
                 }
-            if (m.B_ImageCount[sid] > 0 && m.B_HDBoard == 1) s.hd = true;
+            if (m.B_ImageCount[sid] > 0 && m.B_HDBoard() == 1) s.hd = true;
         }
         if (m.I_Style == 18 && !(m.B_SubType & 0x80)) k4 = true;
     });

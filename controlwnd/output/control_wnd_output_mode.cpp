@@ -74,11 +74,11 @@ void W_ControlWnd::OnSetOutputMode() {
             return end();
         }
         CWaitCursor wait;
-        unsigned char info[4] = {m.HB_130, static_cast<unsigned char>(m.HB_147 & 0xFF),
-                                 static_cast<unsigned char>(m.HB_147 >> 8),
+        unsigned char info[4] = {m.HB_130(), static_cast<unsigned char>(m.HB_147() & 0xFF),
+                                 static_cast<unsigned char>(m.HB_147() >> 8),
                                  static_cast<unsigned char>(m.B_OutputMode[0] & 0xFF)};
         net.RUV_ANY(id, 39, info, 0);
-        if (m.HB_130 != 0) {
+        if (m.HB_130() != 0) {
             if (panel) panel->UpdateTitle();
             const int code = OutputModeCodeOf(m, 0);
             SetWindowText(G_TitlePrefix + [&] {

@@ -289,7 +289,7 @@ void W_ControlWnd::SetGroupFrameLockFS(BYTE on) {
     for (const GroupMemberRef& e : GroupMembers(CurrentGroup())) {
         tmodule& mm = G_Module[e.link][e.id];
         const DWORD bios = ModuleBIOSDate(e.link, e.id);
-        const bool capable = ((mm.I_Style & 0x7F) == 15 && bios >= 0x20080114u && mm.B_HDBoard == 1) ||
+        const bool capable = ((mm.I_Style & 0x7F) == 15 && bios >= 0x20080114u && mm.B_HDBoard() == 1) ||
                              (mm.I_Style == 20 && bios >= 0x20080501u);
         if (!capable) continue;
         mm.B_FullScreenFrameLock[e.sid] = on;

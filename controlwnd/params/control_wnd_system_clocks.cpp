@@ -88,8 +88,7 @@ bool ClockType17(int link, int id) {
     const tmodule& m = G_Module[link][id];
     if (m.I_Style != 17) return false;
     if (m.B_SubType == 0x40 || m.B_SubType == 0x41) return true;
-    return m.B_ModelCode == 0x7A && ModuleBIOSDate(link, id) >= 0x20070515u &&
-           MBDDate(link, id) >= 0x20070515u;
+    return m.MBStyle == 0x7A && ModuleBIOSDate(link, id) >= 0x20070515u && MBDDate(link, id) >= 0x20070515u;
 }
 
 void ShowChainOfCurrentGroup() {

@@ -195,7 +195,7 @@ void W_ImageWnd::CommitResize() {
     if (aspectLock) MoveWindow(RatesOn(im, client.right, client.bottom), TRUE);
     if (!fourWindow) {
         RECT p = RatesOn(im, W, H);
-        if (m.B_HDBoard == 0 && half && family != 18) {
+        if (m.B_HDBoard() == 0 && half && family != 18) {
             LimitRectToHalf(m_DragHandle, W, H, &p);
             SetImageRates(m_Link, m_ModuleID, m_Image, p.left, p.top, p.right, p.bottom, W, H, m_Output);
         }
@@ -232,7 +232,7 @@ void W_ImageWnd::CommitResize() {
         if (v.bottom - v.top < L) v.bottom = v.top + L;
     }
     ClampImageRect(m_Link, m_ModuleID, &v, cw, ch);
-    if ((family == 13 || family == 15 || family == 18) && B_HDOption(m, 0) == 0 && m.B_HDBoard == 1 &&
+    if ((family == 13 || family == 15 || family == 18) && B_HDOption(m, 0) == 0 && m.B_HDBoard() == 1 &&
         ModuleBIOSDate(m_Link, m_ModuleID) < kOldFirmwareDate) {
         const int k = labelOn && (family == 13 || family == 14) ? font : 0;
         if (v.bottom - v.top <= static_cast<int>((k + 288.0) * ch / H)) {

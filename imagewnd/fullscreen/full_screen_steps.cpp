@@ -62,7 +62,7 @@ void ResendPicture(int link, int id, int out, int image) {
     const timage& im = m.B_Image[out][image];
     const double goal[4] = {im.I_CropGoalLeftRate, im.I_CropGoalTopRate, im.I_CropGoalRightRate,
                             im.I_CropGoalBottomRate};
-    ResendPicture(link, id, out, image, m.B_HDBoard != 0, goal);
+    ResendPicture(link, id, out, image, m.B_HDBoard() != 0, goal);
 }
 
 void ResendOverlays(int link, int id, int out, int image) {

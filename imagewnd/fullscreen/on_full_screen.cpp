@@ -159,7 +159,7 @@ void W_ImageWnd::OnFullScreen() {
             if (IsFamily131518(family)) SaveFullScreenRect(im);
             PlaceFullCanvas(*this, true);
             static constexpr double kWhole[4] = {0, 0, 1, 1};
-            if (!noDevice) ResendPicture(m_Link, m_ModuleID, out, m_Image, m.B_HDBoard != 0, kWhole);
+            if (!noDevice) ResendPicture(m_Link, m_ModuleID, out, m_Image, m.B_HDBoard() != 0, kWhole);
             BringToTop(IsFamily131518(family) ? 0 : 1);
             BringWindowToTop();
         }

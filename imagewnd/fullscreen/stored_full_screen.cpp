@@ -44,7 +44,7 @@ int W_ImageWnd::ToggleOutputFullScreen(int link, int id, int image) {
                 if (!m.B_Image[out][i].I_IsOpen) continue;
                 PlaceFramed(*this, i, false);
                 if (noDevice) continue;
-                const bool videoAdj = (family == 13 || family == 15 || family == 18) && m.B_HDBoard == 0;
+                const bool videoAdj = (family == 13 || family == 15 || family == 18) && m.B_HDBoard() == 0;
                 const timage& p = m.B_Image[out][i];
                 const double goal[4] = {p.I_CropGoalLeftRate, p.I_CropGoalTopRate, p.I_CropGoalRightRate,
                                         p.I_CropGoalBottomRate};
@@ -73,7 +73,7 @@ int W_ImageWnd::ToggleOutputFullScreen(int link, int id, int image) {
                 if (!w || !m.B_Image[out][i].I_IsOpen) continue;
                 PlaceFullCanvas(*w, false);
                 if (noDevice) continue;
-                const bool videoAdj = (family == 13 || family == 15) && m.B_HDBoard == 0;
+                const bool videoAdj = (family == 13 || family == 15) && m.B_HDBoard() == 0;
                 static constexpr double kWhole[4] = {0, 0, 1, 1};
                 ResendPicture(link, id, out, i, !videoAdj, kWhole);
             }
@@ -106,7 +106,7 @@ void W_ImageWnd::ApplyFullScreenState(BOOL bRaise) {
     const bool noDevice = NoDeviceIO() != 0;
     const bool presetKeeps = m_pParent && m_pParent->m_IsApplyingPreset;
     const bool scaler = im.I_Use7114 && m.B_BoardClass < 2;
-    const bool hd13 = family == 13 && m.B_HDBoard != 0;
+    const bool hd13 = family == 13 && m.B_HDBoard() != 0;
     if (!noDevice) net.RUV_Insidevari(id, m_Image, 0, im.I_Use7114);
     FullScreenScope scope(*this);
     if (!IsFourWindowFamily(m.I_Style)) {
@@ -151,7 +151,7 @@ void W_ImageWnd::ApplyFullScreenState(BOOL bRaise) {
                 if (!noDevice) {
                     const double goal[4] = {im.I_CropGoalLeftRate, im.I_CropGoalTopRate,
                                             im.I_CropGoalRightRate, im.I_CropGoalBottomRate};
-                    ResendPicture(m_Link, id, out, m_Image, hd13 || m.B_HDBoard != 0, goal);
+                    ResendPicture(m_Link, id, out, m_Image, hd13 || m.B_HDBoard() != 0, goal);
                 }
             }
             if (bRaise) BringWindowToTop();

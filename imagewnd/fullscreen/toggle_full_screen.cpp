@@ -306,7 +306,7 @@ void W_ImageWnd::LeaveFullScreenOfGroup(BOOL bKeepDevice) {
                     if (!mv.B_Image[out][i].I_IsOpen) continue;
                     W_ImageWnd* w = Wnd(m_Link, v, out, i);
                     if (!w) continue;
-                    PlaceFramed(*w, i, !noDevice && IsFamily131518(vf) && mv.B_HDBoard == 0);
+                    PlaceFramed(*w, i, !noDevice && IsFamily131518(vf) && mv.B_HDBoard() == 0);
                     if (!noDevice) ResendOverlays(m_Link, v, out, i);
                 }
                 if (im.I_Use7114 && mv.B_BoardClass < 2 && !noDevice) net.RUV_CloseAllOSD(v, 1, 0);
@@ -388,7 +388,7 @@ void W_ImageWnd::EnterFullScreenOfGroup() {
     const int family = m.I_Style & 0x7F;
     const int g = OutputGroup(m, out);
     const bool noDevice = NoDeviceIO() != 0;
-    const bool hd = m.B_HDBoard != 0;
+    const bool hd = m.B_HDBoard() != 0;
     if (g >= 0 && g < kMaxGroups) G_GroupFullScreen[g] = 1;
     UpdateOutputWindows(m_Link, m_ModuleID);
     m.B_FullScreen[out] = 1;

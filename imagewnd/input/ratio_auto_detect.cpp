@@ -108,7 +108,7 @@ void W_ImageWnd::OnAspectAutoDetect() {
         RefreshOwnPanel();
         return;
     }
-    const bool hdDialog = (fw >= kHDDialogDate && m.B_HDBoard == 1) ||
+    const bool hdDialog = (fw >= kHDDialogDate && m.B_HDBoard() == 1) ||
                           (m.I_Style == 18 && (m.B_SubType & 0x40)) || m.I_Style == 20;
     if (hdDialog) {
         DisableOwnPanel();

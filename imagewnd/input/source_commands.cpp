@@ -48,7 +48,7 @@ void W_ImageWnd::OnSelectSource(UINT id) {
     m.B_Image[m_Output][m_Image].I_DisplayValue = n;
     const int group = OutputGroup(m, m_Output);
     const bool groupFullScreen = group >= 0 && group < kMaxGroups && G_GroupFullScreen[group] != 0;
-    if (((m.I_Style & 0x7F) == 15 && m.B_HDBoard == 0 && !groupFullScreen) || m.I_Style == 18) {
+    if (((m.I_Style & 0x7F) == 15 && m.B_HDBoard() == 0 && !groupFullScreen) || m.I_Style == 18) {
         for (DWORD ms : kSourceSettleMs)
             Sleep(ms);
         ApplyGeometry(m_Link, m_ModuleID, m_Image, 1, m_Output, 0);

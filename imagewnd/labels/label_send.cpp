@@ -137,7 +137,7 @@ void W_ImageWnd::SendLabelSettings() {
                               "", "", "", "", 1);
         }
     }
-    const bool reapply = family == 13 || family == 17 || family == 18 || (family == 15 && m.B_HDBoard == 0);
+    const bool reapply = family == 13 || family == 17 || family == 18 || (family == 15 && m.B_HDBoard() == 0);
     if (!reapply || !im.I_IsOpen || G_ProductMode == 3) return;
     if (m_pParent && m_pParent->m_IsApplyingPreset) return;
     if (G_ProductMode == 2 ? im.I_IsFullScreen == 1 : m.B_FullScreen[m_Output] == 1) return;

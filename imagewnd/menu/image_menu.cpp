@@ -40,7 +40,7 @@ bool ClockQualifies(const tmodule& member, DWORD mbd, DWORD bios) {
     const int type = member.I_Style;
     if ((type & 0x7F) == 15) return true;
     if (type != 17) return false;
-    return (member.B_ModelCode == 'z' && mbd > kClockKindDate && bios > kClockKindDate) ||
+    return (member.MBStyle == 'z' && mbd > kClockKindDate && bios > kClockKindDate) ||
            member.B_SubType == 64 || member.B_SubType == 65;
 }
 

@@ -266,7 +266,7 @@ void OtherRows(MenuPass& x) {
     }
     x.EnablePos(kCheck, true);
     x.EnablePos(kBorder, !(family == 13 && x.FullScreen() && !OutputModeKeepsBorder(m.B_OutputMode[0])));
-    if (m.B_HDBoard == 1 || m.B_BoardClass < 2 || outputFull) x.EnablePos(kUnderscan, false);
+    if (m.B_HDBoard() == 1 || m.B_BoardClass < 2 || outputFull) x.EnablePos(kUnderscan, false);
     if (x.type != 17) x.EnablePos(kVgaSetting, false);
     if ((family == 13 || family == 15 || family == 16 || family == 18) && hd == 1 &&
         (I_MeterFlag4(m) == 1 || family == 15))

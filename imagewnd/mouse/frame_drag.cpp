@@ -100,7 +100,7 @@ void W_ImageWnd::DragSizeLimits() {
     const int type = m.I_Style, family = type & 0x7F;
     const bool limited =
         (family == 13 || family == 15 || family == 16 || family == 18) &&
-        ((B_HDOption(m, m_Output) == 1 && m.I_DetectSignal == 1) || (family == 15 && m.B_HDBoard == 0));
+        ((B_HDOption(m, m_Output) == 1 && m.I_DetectSignal == 1) || (family == 15 && m.B_HDBoard() == 0));
     if (!limited && type != 18) return;
     CWnd* canvas = GetParent();
     if (!canvas) return;

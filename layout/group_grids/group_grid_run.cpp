@@ -58,7 +58,7 @@ bool GridClockCapable(int link, int id) {
     if (family == 15 || family == 16) return true;
     if (m.I_Style != 17) return false;
     if (m.B_SubType == 0x40 || m.B_SubType == 0x41) return true;
-    return m.B_ModelCode == 'z' && G_ZOLNet[link].m_BIOSver[id] > kClockDate &&
+    return m.MBStyle == 'z' && G_ZOLNet[link].m_BIOSver[id] > kClockDate &&
            G_ZOLNet[link].m_MBDBIOSver[id] > kClockDate;
 }
 

@@ -33,7 +33,7 @@ int ImagesOf(const tmodule& m, int sid) {
 
 bool Clock17(int link, int id) {
     const tmodule& m = G_Module[link][id];
-    return m.I_Style == 17 && m.B_ModelCode == 'z' && ResetBiosOf(link, id) > kClockDate &&
+    return m.I_Style == 17 && m.MBStyle == 'z' && ResetBiosOf(link, id) > kClockDate &&
            ResetMbdBiosOf(link, id) > kClockDate;
 }
 

@@ -11,7 +11,6 @@ int G_SimulationMode = 0;
 int G_NoSignalSizeReferto = 1;
 
 DWORD G_LinkIP[15] = {};
-int G_OutputToDisplay[11][15] = {};
 int G_MasterID[kLinkSlots] = {};
 int G_NewConfiguration = 0;
 int G_SystemAgiLoaded = 0;

@@ -160,8 +160,8 @@ tmodelfields ModelFieldsOf(const tmodule& m) {
         f.slotOptH[s] = k[kSlotOptH];
     }
     f.moduleOptionBits = m.ModuleOptionBits();
-    f.teqState = m.TEQState;
-    f.teqMBReg = m.TEQMBReg;
+    f.teqState = m.B_SubType;
+    f.teqMBReg = m.B_TEQBankMode;
     f.outputCount = m.B_SubIdCount;
     return f;
 }

@@ -27,7 +27,7 @@ enum class Entry { SelectGroup, Combo };
 bool ClockCapableFor(int link, int id, Entry entry) {
     const tmodule& m = G_Module[link][id];
     if (entry == Entry::Combo && m.I_Style == 17 && (m.B_SubType == 0x40 || m.B_SubType == 0x41))
-        return m.B_ModelCode == 0x7A && BIOSDate(link, id) > 0x20070514u &&
+        return m.MBStyle == 0x7A && BIOSDate(link, id) > 0x20070514u &&
                G_ZOLNet[link].m_MBDBIOSver[id] > 0x20070514u;
     return IsClockCapable(link, id);
 }

@@ -136,9 +136,8 @@ using namespace teq_sets;
 
 namespace {
 
-// The channel-count byte: 16 inputs, or 32 (16 analogue and 16 digital among them).
 int Channels(const tmodule& m) {
-    return m.TEQState == 16 ? 16 : 32;
+    return m.B_TEQInputCount;
 }
 
 int SubIDs(const tmodule& m) {

@@ -33,7 +33,7 @@ std::string StatusLineText() {
     else
         text = "Style : Slave - ";
     GetModelName(id, G_V.G_nSID, &text);
-    if (m.I_Style == 17 && m.B_SubType < 8 && m.B_HYDModel == 1) text += " (HYD) ";
+    if (m.I_Style == 17 && m.B_SubType < 8 && m.AudioStateBit7 == 1) text += " (HYD) ";
     return text;
 }
 

@@ -366,7 +366,7 @@ bool InstallUiScriptFromEnvironment() {
             }
             const bool text = step.kind == DialogStep::Text;
             if (text) d.SetDlgItemText(step.control, step.text);
-            const bool done = text || ClickRow(d.GetDlgItem(step.control), step.text);
+            const bool done = text || PickRow(d.GetDlgItem(step.control), step.text);
             script->Log(head + (text ? " text " : " pick ") + std::to_string(step.control) + " " + step.text +
                         (done ? "" : " (no such row)"));
             steps.pop_front();

@@ -89,7 +89,7 @@ class AdjustmentTest : public ::testing::Test, public TwinLinks {
         tmodule& m = G_Module[kLink][kID];
         m.I_Style = k.type;
         m.B_SubType = BYTE(k.subType);
-        m.B_HDBoard = BYTE(k.hdBoard);
+        m.B_HDBoard() = BYTE(k.hdBoard);
         m.B_SubIdCount = BYTE(k.sid + 1);
         for (int s = 0; s <= k.sid; ++s) {
             m.B_ImageCount[s] = short(k.images);

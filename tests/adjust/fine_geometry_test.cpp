@@ -210,11 +210,12 @@ constexpr double kRateSlack = 2.0 / 816;
 
 class OldHDBoard : public FineGeometry, public ::testing::WithParamInterface<NarrowCase> {};
 
-// Family 13 with the HD processor and firmware before April 2006, limits the whole canvas.
+// Family 13 with the HD set but not the HD option and firmware before April 2006, limits the whole
+// canvas.
 TEST_P(OldHDBoard, NarrowsLowWindowsAndShortensNarrowOnes) {
     const NarrowCase& c = GetParam();
     tmodule& m = Place({13, 0, 1, 0x20050901}, c.W, c.H, {960, 540, 0, 0, 1.0});
-    m.BoardVariant = 0;
+    B_HDOption(m, 0) = 0;
     ApplyRectWithLimits({kLink, kID, 0, 0}, c.r, {});
     const timage& im = m.B_Image[0][0];
     if (c.widthRate > 0) {

@@ -23,7 +23,7 @@ class SetAudioSource : public CheckAudioSourceTest {
             s.style = 13;
             s.boardState = state;
         });
-        m.BoardOptions(0)[kSlotDigital] = 6;
+        m.BoardOptions(0)[kUBLowBits] = 6;
         const BYTE groups[6] = {0, 1, 2, 3, 2, 3};
         std::copy(groups, groups + 6, meter::AudioGroup(m));
         std::copy(styles.begin(), styles.end(), meter::AudioSourceType(m));

@@ -61,6 +61,10 @@ const BadWall kBadWalls[] = {
      "line 2: signals: up to four bytes 0-255 expected"},
     {"SignalOverAByte", "board 127.0.0.2\nmodule 0 13 signals 1,256\n",
      "line 2: signals: up to four bytes 0-255 expected"},
+    {"RegisterWithoutItsByte", "board 127.0.0.2\nmodule 0 15 registers 3/0/0x0A\n",
+     "line 2: registers: CHIP/SUB-ID/ADDRESS=BYTE expected: 3/0/0x0A"},
+    {"RegisterByteOverAByte", "board 127.0.0.2\nmodule 0 15 registers 8/255/0x49=256\n",
+     "line 2: registers: CHIP/SUB-ID/ADDRESS=BYTE expected: 8/255/0x49=256"},
     {"TwentyNineStateBytes",
      "board 127.0.0.2\nmodule 0 15 state "
      "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29\n",
@@ -191,9 +195,9 @@ TEST(WallModules, AnswerTheLibraryWithTheirSettings) {
         "board 127.0.0.2\n"
         "module 0 17 date 0x20110704 subtype 0x41 options opt-p,bmp-labels,mb-z,pictures sub-ids 2\n"
         "module 1 17 date 0x20100120 subtype 0x79\n"
-        "module 2 19 date 0x20090101 outputs 2\n"
+        "module 2 19 date 0x20090101 outputs 2 registers 2/0/0xF2=0x33\n"
         "board 127.0.0.3\n"
-        "module 0 15 date 0x20061214 options input4,opt-a,opt-d\n"
+        "module 0 15 date 0x20061214 options input4,opt-a,opt-d registers 3/0/0x0A=1,8/255/0x49=4\n"
         "module 1 18 board-state 0xC0\n"
         "module 2 13 signals 1,64,4 state 7,0x40,0,0x0F,21,22,23,24,25,26,27,200\n";
     zolemu::WallParse wall = zolemu::ParseWall(text, ".");
@@ -264,6 +268,15 @@ TEST(WallModules, AnswerTheLibraryWithTheirSettings) {
     char units = 0;
     ASSERT_EQ(first.RUV_8000_Parameter(2, 255, 1, 8, 0x2C, 1, &units, 0), 1);
     EXPECT_EQ(units, 0x03);
+    // Registers a wall line names: the TEQ-8000's bank register, the RUV-8004's upper-board FPGA and
+    // controller registers.
+    char bank = 0, delay = 0, features = 0;
+    ASSERT_EQ(first.RUV_8000_Parameter(2, 0, 1, 2, 0xF2, 1, &bank, 0), 1);
+    EXPECT_EQ(bank, 0x33);
+    ASSERT_EQ(links[1]->RUV_8000_Parameter(0, 0, 1, 3, 0x0A, 1, &delay, 0), 1);
+    EXPECT_EQ(delay, 1);
+    ASSERT_EQ(links[1]->RUV_8000_Parameter(0, 255, 1, 8, 0x49, 1, &features, 0), 1);
+    EXPECT_EQ(features, 4);
     // The RUV-8004's second main-board version entry.
     links[1]->GetMBABIOSver(0, &word);
     EXPECT_EQ(word, 0x20061214u);

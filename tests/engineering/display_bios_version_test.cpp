@@ -93,7 +93,7 @@ TEST_F(BIOSVersionList, NetworkSitesAndTheHYDRowsOfTheConnectedModule) {
     G_LinkCount = 1;
     G_LinkAddressText[1] = "127.0.0.1";
     Found(1, 2, 17, "CB BIOS:N6.00.00 08/05/2011--UB-FPGA:F1");
-    G_Module[1][2].B_HYDModel = 1;
+    G_Module[1][2].AudioStateBit7 = 1;
     G_Module[1][2].B_SubType = 3;
     G_ConnectToPcID[1] = 2;
     G_V = {1, 2, 0};

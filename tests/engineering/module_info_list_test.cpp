@@ -312,7 +312,7 @@ class ZOL8000Report : public ModuleInfoList, public ::testing::WithParamInterfac
 TEST_P(ZOL8000Report, BIOSFormsBySubTypeAndTheModelLine) {
     const BIOSCase& c = GetParam();
     Module(17, c.date, c.subType);
-    G_Module[2][0].B_ModelCode = c.modelCode;
+    G_Module[2][0].MBStyle = c.modelCode;
     Bytes p(100, 0);
     for (int f = 0; f < 5; ++f)
         std::memcpy(&p[size_t(20 * f)], ("P" + std::to_string(20 * f)).c_str(), f ? 3 : 2);

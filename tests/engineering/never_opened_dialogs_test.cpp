@@ -77,7 +77,7 @@ TEST(DevTest, TicksStepTheCounterAndReArmTheTimer) {
 class OutputPosition : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::memset(G_OutputToDisplay, 0, sizeof G_OutputToDisplay);
+        std::memset(G_ModuleOutputPosition, 0, sizeof G_ModuleOutputPosition);
         std::fill(std::begin(G_LinkList), std::end(G_LinkList), 99);
         G_LinkList[0] = 1;
         G_LinkList[1] = 3;
@@ -95,7 +95,7 @@ class OutputPosition : public ::testing::Test {
         G_LinkIP[3] = 0x0A000007;
     }
     void TearDown() override {
-        std::memset(G_OutputToDisplay, 0, sizeof G_OutputToDisplay);
+        std::memset(G_ModuleOutputPosition, 0, sizeof G_ModuleOutputPosition);
         G_LinkCount = 0;
         std::memset(G_FoundCount, 0, sizeof G_FoundCount);
         G_Module[1][7] = G_Module[1][2] = G_Module[3][4] = tmodule{};
@@ -122,23 +122,23 @@ TEST_F(OutputPosition, AddRemoveAndClearEditTheTable) {
         guikit::Click(&d, D_SetModuleOutputPosition::IDC_ADD);
         guikit::PickRow(&d, D_SetModuleOutputPosition::IDC_ID, 0);
         guikit::Click(&d, D_SetModuleOutputPosition::IDC_ADD);
-        EXPECT_EQ(G_OutputToDisplay[1][7], 1);
-        EXPECT_EQ(G_OutputToDisplay[1][2], 1);
+        EXPECT_EQ(G_ModuleOutputPosition[1][7], 1);
+        EXPECT_EQ(G_ModuleOutputPosition[1][2], 1);
         EXPECT_EQ(Rows(d), (std::vector<std::string>{"IP 10.0.0.5| ID:3 (" + G_ModuleFamilyName[13] +
                                                      ") #  ID:8 (" + G_ModuleFamilyName[19] + ") # "}));
         guikit::PickRow(&d, D_SetModuleOutputPosition::IDC_COM, 1);
         guikit::Click(&d, D_SetModuleOutputPosition::IDC_ADD);
-        EXPECT_EQ(G_OutputToDisplay[3][4], 1);
+        EXPECT_EQ(G_ModuleOutputPosition[3][4], 1);
         EXPECT_EQ(Rows(d).size(), 2u);
         guikit::SaveScreenshot(&d, "set_module_output_position");
         // Remove leaves the entry 0; the link without a marked module has no row.
         guikit::Click(&d, D_SetModuleOutputPosition::IDC_REMOVE);
-        EXPECT_EQ(G_OutputToDisplay[3][4], 0);
+        EXPECT_EQ(G_ModuleOutputPosition[3][4], 0);
         EXPECT_EQ(Rows(d).size(), 1u);
         guikit::Click(&d, D_SetModuleOutputPosition::IDC_CLEAR);
         EXPECT_TRUE(Rows(d).empty());
-        EXPECT_EQ(G_OutputToDisplay[1][7], 0);
-        EXPECT_EQ(G_OutputToDisplay[1][2], 0);
+        EXPECT_EQ(G_ModuleOutputPosition[1][7], 0);
+        EXPECT_EQ(G_ModuleOutputPosition[1][2], 0);
         d.EndDialog(IDOK);
     });
 }
@@ -156,14 +156,14 @@ TEST_F(OutputPosition, SerialLabelsAndEmptyLists) {
     });
     G_FoundCount[3] = 0;
     G_LinkCount = 0;
-    std::memset(G_OutputToDisplay, 0, sizeof G_OutputToDisplay);
+    std::memset(G_ModuleOutputPosition, 0, sizeof G_ModuleOutputPosition);
     D_SetModuleOutputPosition empty;
     guikit::RunModal(empty, [&](CDialog&) {
         guikit::Click(&empty, D_SetModuleOutputPosition::IDC_ADD);
         EXPECT_TRUE(Rows(empty).empty());
         empty.EndDialog(IDOK);
     });
-    for (const auto& row : G_OutputToDisplay)
+    for (const auto& row : G_ModuleOutputPosition)
         for (const int entry : row)
             EXPECT_EQ(entry, 0);
 }

@@ -77,7 +77,7 @@ TEST_F(Hub, Family13DeductsTheLabelHeight) {
     tmodule& m = Module(0, 13, 2);
     m.B_Image[0][1].I_Flags = 1;
     m.B_Image[0][1].I_LabelSize = 1;
-    m.B_HDBoard = 1;
+    m.B_HDBoard() = 1;
     Wnd(0, 1)->ApplyGeometry(kLink, 0, 1, 0, 0, 0);
     const RECT d = Pixels(0, m.B_Image[0][1], 1920, 1080);
     ExpectSameFrames([&](CZOL_Net& t) {

@@ -261,7 +261,7 @@ TEST_F(FWHWReport, GroupWalkOverEveryFamily) {
     // 2: type 17, sub-type 3 refreshed to 5 by its state reply, one batch read of two window timings.
     tmodule& a = Module(1, 1, 17, Entries({"N6.00.00 06/01/2010"}), 5);
     a.B_SubType = 3;
-    a.B_ModelCode = 122;
+    a.MBStyle = 122;
     a.B_ImageCount[0] = 2;
     Memory(1, 1, 0xFF, 0, 0, BlockWith(100, {{20, "MB2.00"}, {40, "FPGA3"}, {60, "OSD4"}, {80, "1601-5"}}));
     Bytes timings = TimingRecord("1080i_50Hz", 337, 500, 1125, 2640, 192, 20, 0x1a);
@@ -570,7 +570,7 @@ TEST(HardwareVersionText, SplitsIntoThreeParts) {
 TEST_F(FWHWReport, TheMastersHYDListClosesTheGroupWalk) {
     tmodule& m = Module(1, 0, 17, Entries({"N6.00.00 06/01/2010"}), 3);
     m.B_SubType = 3;
-    m.B_HYDModel = 1;
+    m.AudioStateBit7 = 1;
     m.B_ImageCount[0] = 0;
     Bytes list;
     for (int i = 0; i < 2; ++i) {

@@ -235,7 +235,7 @@ TEST_F(NTP, GroupModeUploadsEveryQualifyingMember) {
     tmodule& current = Module(15, {0x20070101}); // the current module's dates do not qualify
     tmodule& old = Module(15, {0x20060101}, kOld);
     tmodule& z = Module(17, {0x20080101, 0x20080101}, kZ);
-    z.B_ModelCode = 'z';
+    z.MBStyle = 'z';
     Module(13, {0x20120101}, kOther);
     for (int id : {kId, kOld, kZ, kOther})
         SetGroupMember(2, BYTE(id), 0, kLink);

@@ -410,7 +410,7 @@ class GroupClock : public ClockDialog {
         own.B_ClockSetting = kGreenwichZone;
         Look(own.B_Clock[0], 10, "own");
         tmodule& z = Module(17, {0x20070601, 0x20070601}, kZ);
-        z.B_ModelCode = 'z';
+        z.MBStyle = 'z';
         Look(z.B_Clock[0], 20, "zed");
         z.B_Clock[0].ClockFlags = 0x03 | 0x80 | WithClockSource(0, kSourceLTC);
         tmodule& h = Module(17, {0x20080101}, kHalvard);

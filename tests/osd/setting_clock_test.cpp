@@ -253,7 +253,7 @@ TEST_F(SettingClock, LogoNeedsAnAnalogClockAfterMarch21st2006) {
 
 TEST_F(SettingClock, ZModulesKeepFreeRunAndNtpOnly) {
     tmodule& m = Module(17, {0x20080101, 0x20080101, 0x20070725});
-    m.B_ModelCode = 'z';
+    m.MBStyle = 'z';
     m.B_Clock[0].ClockLabelFlags = kLabelShown;
     Open(0, "z_module", [&](D& d) {
         for (const int id : {int(D::IDC_BMP_LABEL), 1717, 1718, 1719, 1720})
@@ -498,7 +498,7 @@ TEST_F(SettingClock, SizeChoicesSetThePreviewFontAndTheAnalogSizeBits) {
     };
     for (const Case& k : cases) {
         tmodule& m = Module(k.type, k.fw);
-        m.B_ModelCode = k.model;
+        m.MBStyle = k.model;
         m.B_ClockFont = 1;
         m.B_Clock[0].ClockLabelFlags = kLabelShown;
         m.B_Clock[0].ClockBorder = ClockBorderByte(true, 0);

@@ -3,6 +3,9 @@
 #include <vector>
 
 #include "crop_dialog_fixture.h"
+#include "moduledb/preset/preset_apply.h"
+#include "moduledb/preset/preset_build.h"
+#include "moduledb/preset/preset_work_areas.h"
 #include "output/brennic_set_output_mode.h"
 
 namespace output_dialogs::brennic_set_output_mode_tests {
@@ -19,7 +22,8 @@ class BrennicOutputMode : public OutputDialogs {
         G_V.G_nID = kId;
         tmodule& m = Module({17, 0x79}, kId);
         m.B_OutputMode[0] = 15; // "1080i 59.94Hz"
-        m.HB_147 = 7;
+        m.SetHB_147(7);
+        link.model->AcceptRead(kId, 0xF9, 0); // a refusal an earlier test set on the shared link
     }
     static tmodule& Record() { return G_Module[kLink][kId]; }
     // The output status at the module: delay line, genlock state, sync mode, offered mode values.
@@ -76,7 +80,7 @@ TEST_P(DelayRange, FollowsTheSyncLines) {
         EXPECT_EQ(d.GetDlgItemText(D::IDC_DELAY_TEXT), "100");
         guikit::Click(&d, IDCANCEL);
     });
-    EXPECT_EQ(Record().HB_130, c.genlock ? 1 : 0);
+    EXPECT_EQ(Record().HB_130(), c.genlock ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Syncs, DelayRange,
@@ -99,8 +103,8 @@ TEST_F(BrennicOutputMode, WithGenlockTheListIsWhatTheModuleOffersAndKeepsTheCurr
         EXPECT_EQ(d.GetDlgItemText(D::IDC_DELAY_TEXT), "305");
         guikit::Click(&d, IDOK);
     });
-    EXPECT_EQ(Record().HB_130, 1);
-    EXPECT_EQ(Record().HB_147, 305);
+    EXPECT_EQ(Record().HB_130(), 1);
+    EXPECT_EQ(Record().HB_147(), 305);
     EXPECT_EQ(Record().B_OutputMode[0], 22); // "1080p 50Hz": name index 20, + 2
     EXPECT_TRUE(Frames().size() == 1) << "only the status read";
 }
@@ -123,8 +127,8 @@ TEST_F(BrennicOutputMode, WithoutGenlockEveryNameAndThePositionIsTheMode) {
         guikit::PickRow(&d, D::IDC_MODE, 0);
         guikit::Click(&d, IDOK);
     });
-    EXPECT_EQ(Record().HB_130, 0);
-    EXPECT_EQ(Record().HB_147, 40);
+    EXPECT_EQ(Record().HB_130(), 0);
+    EXPECT_EQ(Record().HB_147(), 40);
     EXPECT_EQ(Record().B_OutputMode[0], 2);
 }
 
@@ -159,8 +163,8 @@ TEST_F(BrennicOutputMode, TickingGenlockWithoutASyncSaysSoAndUnticks) {
         EXPECT_FALSE(Enabled(d, D::IDC_DELAY_BAR));
         guikit::Click(&d, IDOK);
     });
-    EXPECT_EQ(Record().HB_130, 0);
-    EXPECT_EQ(Record().HB_147, 20);
+    EXPECT_EQ(Record().HB_130(), 0);
+    EXPECT_EQ(Record().HB_147(), 20);
 }
 
 // Mends: the offered count is bounded to the answer, values past the names show "Unknown", a mode
@@ -192,7 +196,35 @@ TEST_F(BrennicOutputMode, AFailedStatusReadLeavesTheListEmptyAndTheModeAsItWas) 
         guikit::Click(&d, IDOK);
     });
     EXPECT_EQ(Record().B_OutputMode[0], 15);
-    EXPECT_EQ(Record().HB_147, 7);
+    EXPECT_EQ(Record().HB_147(), 7);
+}
+
+// Genlock and delay line are the preset's bytes 130 and 147: a loaded preset's values open the dialog,
+// and the next save carries the one change OK made and every other byte as loaded.
+TEST_F(BrennicOutputMode, ThePresetsGenlockAndDelayLineAreWhatTheDialogEditsAndTheSaveWrites) {
+    std::memset(G_PresetBrennic, 0, sizeof G_PresetBrennic);
+    G_PresetBrennic[25] = 15; // "1080i 59.94Hz"
+    G_PresetBrennic[130] = 1;
+    G_PresetBrennic[147] = 0x01, G_PresetBrennic[148] = 0x31; // 305, high byte first
+    UpdataLoadIDImageData_ZOL8000(kLink, kId, 0);
+    EXPECT_EQ(Record().HB_130(), 1);
+    EXPECT_EQ(Record().HB_147(), 305);
+    std::vector<BYTE> before(kBrennicBlockSize), after(kBrennicBlockSize);
+    UpdataSaveIDImageData_ZOL8000(kLink, kId, 0, before.data());
+
+    Status(305, true, 14, {15});
+    Open([&](D& d) {
+        EXPECT_EQ(d.m_DelayLine, 305);
+        EXPECT_EQ(d.GetDlgItemText(D::IDC_DELAY_TEXT), "305");
+        ClickScrollBar(d, D::IDC_DELAY_BAR, QStyle::SC_ScrollBarAddLine);
+        guikit::Click(&d, IDOK);
+    });
+    UpdataSaveIDImageData_ZOL8000(kLink, kId, 0, after.data());
+    std::vector<BYTE> expected = before;
+    expected[148] = 0x32;                           // 306
+    expected[2] = after[2], expected[3] = after[3]; // the block's checksum
+    for (size_t k = 0; k < after.size(); ++k)
+        EXPECT_EQ(int(after[k]), int(expected[k])) << "byte " << k;
 }
 
 } // namespace

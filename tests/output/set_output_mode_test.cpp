@@ -13,6 +13,7 @@
 #include "platform/console_hooks.h"
 #include "startup/command_log.h"
 #include "startup/detection_state.h"
+#include "startup/module_sys_decode.h"
 
 namespace output_dialogs::set_output_mode_tests {
 namespace {
@@ -590,11 +591,22 @@ TEST_F(ActiveStart, CancelPutsTheOpeningOffsetsBack) {
     EXPECT_EQ(Pair(G_Module[kLink][4], 2)[1], 10);
 }
 
-TEST_F(ActiveStart, TheSecondBankWhenTheOutputStateHasBits2And3) {
-    Self().B_OutputState[0] = 0x0C;
-    Pair(Self(), 2, 1)[0] = 6;
+// The module's Module.sys names the VESA output timing (bits 2 and 3 of its output timing byte) and
+// holds the offsets of both banks: the dialog opens on the second bank's pair.
+TEST_F(ActiveStart, TheSecondBankWhenTheModuleSysNamesTheVESATiming) {
+    std::vector<BYTE> sys(331, 0);
+    sys[45] = 0x0C;             // output timing byte: VESA
+    sys[90 + 2 * 2] = BYTE(-8); // bank 0, device code 2
+    sys[90 + 2 * (60 + 2)] = 6; // bank 1, device code 2
+    sys[90 + 2 * (60 + 2) + 1] = BYTE(-3);
+    DecodeModuleSys(kLink, 3, 0, sys.data(), int(sys.size()), nullptr);
     Open([&](D& d) {
-        EXPECT_EQ(Positions(d), std::vector<int>({6, 0, 6, 0}));
+        EXPECT_EQ(Positions(d), std::vector<int>({6, -3, 6, -3}));
+        guikit::Click(&d, IDCANCEL);
+    });
+    Self().B_OutputTiming[0] = 0x08; // normal timing: the first bank
+    Open([&](D& d) {
+        EXPECT_EQ(Positions(d), std::vector<int>({-8, 0, -8, 0}));
         guikit::Click(&d, IDCANCEL);
     });
 }

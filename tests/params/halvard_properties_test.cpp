@@ -37,7 +37,7 @@ class HalvardProperties : public controlwnd_test::ModuleParams {
         return m;
     }
     static void Hyd(tmodule& m) {
-        m.B_HYDModel = 1;
+        m.AudioStateBit7 = 1;
         const BYTE head[6] = {1, 2, 3, 0xF5, 0xE5, 0xB8};
         std::copy_n(head, 6, m.B_ExtOutput);
         for (int i = 6; i < 24; ++i)
@@ -54,7 +54,7 @@ class HalvardProperties : public controlwnd_test::ModuleParams {
             m.B_ExtOutput[3] = 0x08; // its own HDCP Detection, fade-in 0
             m.B_ExtOutput[4] = 0x12; // its own background picture and bit 4
             m.B_ExtOutput[5] = 0x07; // bits 0-2, cleared by OK
-            m.B_HYDModel = hyd ? 1 : 0;
+            m.AudioStateBit7 = hyd ? 1 : 0;
         }
         const int k = G_GroupHeader.memberCount[g]++;
         G_GroupMember[g][k].linkIndex = kLink - 1;

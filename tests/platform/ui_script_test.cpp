@@ -216,6 +216,32 @@ TEST_F(UiScriptDialogs, APickClicksTheRowShowingTheText) {
     EXPECT_NE(Log().find("dialog 9232 pick 12 Noon.GP1 (no such row)"), std::string::npos) << Log();
 }
 
+// A pick on a modal dialog's drop-down list opens the list and clicks the row, as the user does: the
+// selection changes and the dialog is told.
+TEST_F(UiScriptDialogs, APickOnADropDownListOpensItAndClicksTheRow) {
+    struct Choice : CDialog {
+        Choice() : CDialog(9234) {}
+        const MessageMap* GetMessageMap() const override {
+            static const MessageMap map{CDialog::GetMessageMap(),
+                                        {OnCommand<&Choice::OnGroup>(15, CBN_SELCHANGE)}};
+            return &map;
+        }
+        BOOL OnInitDialog() override {
+            CDialog::OnInitDialog();
+            for (const char* row : {"1", "2", "16"})
+                Control<CComboBox>(15)->AddString(row);
+            return TRUE;
+        }
+        void OnGroup() { picked = Control<CComboBox>(15)->GetCurSel(); }
+        int picked = -1;
+    } d;
+    Install("dialog 9234 pick 15 16\ndialog 9234 pick 15 17\ndialog 9234 2\n");
+    EXPECT_EQ(d.DoModal(), IDCANCEL);
+    EXPECT_EQ(d.picked, 2);
+    EXPECT_NE(Log().find("dialog 9234 pick 15 16\n"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("dialog 9234 pick 15 17 (no such row)"), std::string::npos) << Log();
+}
+
 // A press clicks at a point inside a control; the frame leaves the click to the dialog, which gets it
 // at that point with the left button down.
 TEST_F(UiScriptDialogs, APressClicksInsideTheControl) {

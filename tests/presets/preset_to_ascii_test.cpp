@@ -439,7 +439,7 @@ TEST_F(PresetToASCII, ModuleLabelLinesOnlyForTheModulesThatShowThem) {
     for (const Case& c : cases) {
         tmodule& m = G_Module[kLink][3];
         m.B_SubType = BYTE(c.subType);
-        m.B_ModelCode = BYTE(c.model);
+        m.MBStyle = BYTE(c.model);
         G_ZOLNet[kLink].m_MBDBIOSver[3] = c.board;
         G_ZOLNet[kLink].m_BIOSver[3] = c.bios;
         Mirror(3, "Show", ZOL8000Show()); // the model folder follows the record

@@ -6,6 +6,7 @@
 #include "detection_fixture.h"
 #include "moduledb/tables/audio_monitor_fields.h"
 #include "moduledb/tables/default_module_sys.h"
+#include "moduledb/tables/meter_fields.h"
 #include "moduledb/tables/module_sys.h"
 #include "moduledb/tables/name_tables.h"
 #include "startup/detection_state.h"
@@ -114,14 +115,63 @@ TEST_F(Identity, TEQSubUnitsComeFromTheControllerRegister) {
     ASSERT_EQ(IdentifyModule(kLink, 5), kModulePresent);
     EXPECT_EQ(teq.B_SubIdCount, 2);
     EXPECT_EQ(teq.B_SubIdMask, 0x05);
-    EXPECT_EQ(teq.TEQState, 16);
-    EXPECT_EQ(teq.TEQMBReg, 0x0F);
+    EXPECT_EQ(teq.B_SubType, 16);
+    EXPECT_EQ(teq.B_TEQBankMode, 0x0F);
     EXPECT_EQ(ModuleReportText(kLink, 5), " ID:6 (TEQ-8016a-2) # ");
 
     Module(6, 19, 16);
     board.model->SetMemory(6, 8, 255, 0x2C, {0x00});
     EXPECT_EQ(IdentifyModule(kLink, 6), kIdentifyFailed);
     EXPECT_THAT(Boxes(), ElementsAre("ERROR: Read module ID7 UB style failure!!"));
+}
+
+// The capabilities the dialogs read come from the module's own answers: the TEQ's state byte and bank
+// register, the RUV-8004's upper-board FPGA and controller registers, the upper board's bit 7 (the HD
+// set) and a ZOL-8000's state bit 7 (the HYD model).
+TEST_F(Identity, CapabilitiesComeFromTheModulesAnswers) {
+    tmodule& teq16 = Module(5, 19, 16);
+    board.model->SetMemory(5, 8, 255, 0x2C, {0x03});
+    board.model->SetMemory(5, 2, 0, 0xF2, {0x33});
+    ASSERT_EQ(IdentifyModule(kLink, 5), kModulePresent);
+    EXPECT_EQ(teq16.B_TEQInputCount, 16);
+    EXPECT_EQ(teq16.B_TEQBankMode, 3);
+
+    tmodule& teq32 = Module(6, 19, 0);
+    board.model->SetMemory(6, 8, 255, 0x2C, {0x01});
+    board.model->SetMemory(6, 2, 0, 0xF2, {0x05});
+    ASSERT_EQ(IdentifyModule(kLink, 6), kModulePresent);
+    EXPECT_EQ(teq32.B_TEQInputCount, 32) << "16 analogue and 16 digital";
+    EXPECT_EQ(teq32.B_TEQBankMode, 5);
+    EXPECT_EQ(ModuleReportText(kLink, 6), " ID:7 (TEQ-8016a16d-1) # ");
+
+    tmodule& r8004 = Module(3, 15, 0x81, 0x20080101);
+    board.model->SetMemory(3, 3, 0, 0x0A, {0x01});
+    board.model->SetMemory(3, 8, 255, 0x49, {0x04});
+    ASSERT_EQ(IdentifyModule(kLink, 3), kModulePresent);
+    EXPECT_EQ(r8004.B_DelayCapable, 1);
+    EXPECT_EQ(r8004.B_FeatureBits, 4);
+    EXPECT_EQ(r8004.B_HDBoard(), 1);
+
+    tmodule& older = Module(4, 15, 0x01, 0x20070701);
+    board.model->SetMemory(4, 3, 0, 0x0A, {0x02});
+    board.model->SetMemory(4, 8, 255, 0x49, {0x04});
+    ASSERT_EQ(IdentifyModule(kLink, 4), kModulePresent);
+    EXPECT_EQ(older.B_DelayCapable, 0);
+    EXPECT_EQ(older.B_FeatureBits, 0) << "the register is read from 2007-07-13";
+    EXPECT_EQ(older.B_HDBoard(), 0);
+
+    // Input board 6: the audio dialogs' six sources (the output count beside it stops at 4).
+    tmodule& six = Module(9, 13, 0x26);
+    ASSERT_EQ(IdentifyModule(kLink, 9), kModulePresent);
+    EXPECT_EQ(meter::InputBoardKind(six), 6);
+    EXPECT_EQ(six.B_BoardOption[kSlotDigital], 4);
+
+    tmodule& hyd = Module(7, 17, 0x80);
+    ASSERT_EQ(IdentifyModule(kLink, 7), kModulePresent);
+    EXPECT_EQ(hyd.AudioStateBit7, 1);
+    tmodule& plain = Module(8, 17, 0x04);
+    ASSERT_EQ(IdentifyModule(kLink, 8), kModulePresent);
+    EXPECT_EQ(plain.AudioStateBit7, 0);
 }
 
 TEST(ProductMode, TheLastZOL8000WinsAndTheWideModesStay) {

@@ -65,6 +65,7 @@ class ModuleModel {
     void SetRecordList(int id, std::vector<uint8_t> records); // nIC 0xFB: 21-byte records
     // Reads of chip `nIC` at `address` are answered with the refusal status 0xFF (the data still comes).
     void RefuseRead(int id, uint8_t nIC, uint32_t address);
+    void AcceptRead(int id, uint8_t nIC, uint32_t address); // answered with the module's status again
     // The next `times` EEPROM value commands (RUV_ANY type 3 with an image and an action byte) and port
     // clears (0x75) of any module are answered with status 0.
     void RefuseEEPROMCommands(int times);

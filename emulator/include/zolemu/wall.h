@@ -16,7 +16,8 @@
 //                                   opt-d, opt-a, opt-h, opt-p for bits 4 to 7; opt-p also on type 17),
 //                                   and on type 17 the bitmap-label word 0x6730 (bmp-labels) and the
 //                                   main-board style x, y or z (mb-x, mb-y, mb-z), and a background
-//                                   picture store (pictures); sub-ids N: the
+//                                   picture store (pictures); registers C/S/A=B,...: chip C's
+//                                   register A of sub-ID S reads B; sub-ids N: the
 //                                   module lists the N modules after it on its board behind it; and
 //                                   signals T0,T1,T2,T3: the signal-type bytes its windows report to
 //                                   the signal query; state S0,S1,...: the state block (decoder

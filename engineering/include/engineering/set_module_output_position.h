@@ -1,5 +1,5 @@
 // "Set Module Ouput Position (To Display)": marks, per link and module, the modules whose output goes
-// to the display (G_OutputToDisplay). Nothing opens this dialog.
+// to the display (G_ModuleOutputPosition). Nothing opens this dialog.
 #pragma once
 
 #include "platform/controls.h"

@@ -79,7 +79,7 @@ constexpr int kTransparencyMax = 128;
 struct ClockModule {
     int type = 0;         // I_Style
     BYTE subType = 0;     // B_SubType
-    BYTE outputKind = 0;  // B_OutputKind (B_ModelCode)
+    BYTE outputKind = 0;  // the main-board style (MBStyle)
     BYTE analogClock = 0; // B_AnalogClock (B_ClockFont)
     DWORD bios = 0;       // GetBIOSver
     DWORD mainBoard = 0;  // GetMBDBIOSver

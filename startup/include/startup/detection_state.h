@@ -41,7 +41,8 @@ extern BYTE G_GroupsAltered;
 
 // [AllDVI] "S_SetMonitorpos", as the detection dialog read it.
 extern BYTE G_SetMonitorPos;
-// Per module: the output position digit from [Module Output Position].
+// Per module: the output position digit from [Module Output Position]; 1 marks a module whose output
+// goes to the display (Set Module Output Position edits it).
 extern int G_ModuleOutputPosition[kLinkSlots][kModuleIDs];
 // The "changed" marks of the exit sequence.
 extern int G_BaudChanged[kLinkSlots][kModuleIDs];

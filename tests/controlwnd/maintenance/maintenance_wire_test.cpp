@@ -242,7 +242,7 @@ TEST_P(LatestExtension, ByFamilyAndMeterOptions) {
     I_MeterFlag3(m) = c.flag3;
     I_MeterFlag4(m) = c.flag4;
     B_HDOption(m, 0) = c.hd;
-    m.B_HDBoard = c.hdBoard;
+    m.B_HDBoard() = c.hdBoard;
     EXPECT_EQ(LatestCopyExtension(kLink, 0), c.extension);
 }
 

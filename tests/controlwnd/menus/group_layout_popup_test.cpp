@@ -124,16 +124,16 @@ TEST_F(GroupPopup, ClosedImage4KeepsTheBase) {
 // Family 15 on 1024 x 768: the HD board takes the minimum 160 and the width rules; without it the
 // minimum is 124 (768 / 7 = 109 fails).
 TEST_F(GroupPopup, HDBoardOfAFamily15Member) {
-    Current(15, 1024, 768).B_HDBoard = 1;
+    Current(15, 1024, 768).B_HDBoard() = 1;
     EXPECT_EQ(Greyed(), kFrom5);
 }
 TEST_F(GroupPopup, Family15WithoutHDBoard) {
-    Current(15, 1024, 768).B_HDBoard = 0;
+    Current(15, 1024, 768).B_HDBoard() = 0;
     EXPECT_EQ(Greyed(), (std::set<UINT>{kLayout7x7, kLayout8x8, kLayout10x10}));
 }
 TEST_F(GroupPopup, HDBoardWithoutImagesSetsNoFlag) {
     tmodule& m = Current(15, 1024, 768);
-    m.B_HDBoard = 1;
+    m.B_HDBoard() = 1;
     m.B_ImageCount[0] = 0;
     EXPECT_EQ(Greyed(), (std::set<UINT>{kLayout7x7, kLayout8x8, kLayout10x10}));
 }

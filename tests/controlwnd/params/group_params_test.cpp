@@ -216,7 +216,7 @@ TEST_F(GroupParams, PerMemberSwitchesHonourTheirGates) {
     tmodule& b = Mem(1, 17, 0x20110425);
     tmodule& c = Mem(2, 17, 0x20110424);
     B_HDOption(a, 0) = 1;
-    a.B_HDBoard = 1;
+    a.B_HDBoard() = 1;
     GroupWindow();
     Command(33344); // HDCP on: type 17 after 0x20110424
     EXPECT_EQ(b.B_ExtOutput[3], 0x08);

@@ -127,9 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SystemClocks, Type17ByModelCodeAndDatesOrSubType) {
     tmodule& z = Clocked(0, 17, 0x20070515);
-    z.B_ModelCode = 0x7A;
+    z.MBStyle = 0x7A;
     tmodule& early = Clocked(1, 17, 0x20070514);
-    early.B_ModelCode = 0x7A;
+    early.MBStyle = 0x7A;
     tmodule& sub = Clocked(2, 17, 0x20010101);
     sub.B_SubType = 0x41;
     Clocked(3, 17, 0x20120101); // neither

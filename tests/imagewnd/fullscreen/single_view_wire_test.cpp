@@ -178,7 +178,7 @@ class FullScreenEnter : public FullScreenWire, public ::testing::WithParamInterf
 TEST_P(FullScreenEnter, SendsThePartsTheBoardTakes) {
     const EnterCase& c = GetParam();
     tmodule& m = Module(c.type, 4, c.boardClass);
-    m.B_HDBoard = c.hd;
+    m.B_HDBoard() = c.hd;
     m.B_OutputMode[0] = c.outputMode;
     timage& im = m.B_Image[0][2];
     im.I_Use7114 = c.use7114;

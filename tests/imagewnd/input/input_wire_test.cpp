@@ -213,7 +213,7 @@ TEST_F(InputCommands, AspectAutoDetectInFullScreenSendsThePositionWithoutTheGeom
 
 TEST_F(InputCommands, AspectAutoDetectOfAnHDBoardSendsTheByteToTheOutput) {
     tmodule& m = Member(0, 15, 4, 0, 0x20060726);
-    m.B_HDBoard = 1;
+    m.B_HDBoard() = 1;
     View();
     m.B_ParamBlock[0] = 0x05;
     const auto answer = [](UINT button) {

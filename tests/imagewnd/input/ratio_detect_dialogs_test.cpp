@@ -36,7 +36,7 @@ class AspectAutoDetect : public InputCommands {
 // An HD board's image: OK without touching anything stores and sends nothing.
 TEST_F(AspectAutoDetect, OKWithoutAChangeStoresAndSendsNothing) {
     tmodule& m = Member(0, 15, 4, 0, 0x20060726);
-    m.B_HDBoard = 1;
+    m.B_HDBoard() = 1;
     View();
     m.B_ParamBlock[0] = 0x04;
     m.B_Image[0][2].I_SDAspect = POINT{4, 3};
@@ -65,7 +65,7 @@ class TurnedOn : public AspectAutoDetect, public ::testing::WithParamInterface<O
 TEST_P(TurnedOn, StoresTheAspectsAndSendsTheByte) {
     const OnCase& c = GetParam();
     tmodule& m = Member(0, 15, 4, 0, 0x20060726);
-    m.B_HDBoard = 1;
+    m.B_HDBoard() = 1;
     View();
     m.B_Image[0][1].I_SDAspect = POINT{0, 0};
     Run(1, [&](CDialog& d) {
@@ -249,7 +249,7 @@ TEST_F(BrennicRatio, TheWireFormHasThePayloadAndTheExtraByte) {
 
 TEST_F(AspectAutoDetect, ScreenshotsOfBothDialogs) {
     tmodule& m = Member(0, 15, 4, 0, 0x20060726);
-    m.B_HDBoard = 1;
+    m.B_HDBoard() = 1;
     View();
     m.B_ParamBlock[0] = 0x02;
     m.B_Image[0][1].I_SDAspect = POINT{16, 9};

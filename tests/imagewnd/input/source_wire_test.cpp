@@ -33,7 +33,7 @@ class SourceTable : public InputCommands, public ::testing::WithParamInterface<S
 TEST_P(SourceTable, SendsAndStoresOnlyWhereTheFamilyTakesTheImage) {
     const SourceCase& c = GetParam();
     tmodule& m = Member(0, c.type);
-    m.B_HDBoard = 1; // no settle re-apply here
+    m.B_HDBoard() = 1; // no settle re-apply here
     View();
     m.B_Image[0][c.image].I_DisplayValue = kUnchanged;
     Send(Wnd(0, c.image), c.command);
@@ -86,7 +86,7 @@ class SourceSettle : public InputCommands {
 
 TEST_F(SourceSettle, Family15WithoutHDBoardWaitsAndReappliesTheGeometry) {
     tmodule& m = Member(0, 15);
-    m.B_HDBoard = 0;
+    m.B_HDBoard() = 0;
     View();
     EXPECT_TRUE(Reapplied());
     EXPECT_TRUE(Settled());
@@ -94,11 +94,11 @@ TEST_F(SourceSettle, Family15WithoutHDBoardWaitsAndReappliesTheGeometry) {
 
 TEST_F(SourceSettle, NoWaitOnAnHDBoardNorInAGroupFullScreen) {
     tmodule& m = Member(0, 15);
-    m.B_HDBoard = 1;
+    m.B_HDBoard() = 1;
     View();
     EXPECT_FALSE(Reapplied());
     EXPECT_FALSE(Settled());
-    m.B_HDBoard = 0;
+    m.B_HDBoard() = 0;
     G_GroupFullScreen[kGroup] = 1;
     emu.ClearRecords();
     EXPECT_FALSE(Reapplied());

@@ -151,7 +151,7 @@ TEST_P(HalfLimit, KeepsTheWindowWithinHalfTheOutput) {
     G_SimulationMode = c.simulation;
     tmodule& m = Module(0, c.type, 4, 0, c.bios);
     m.B_BoardClass = static_cast<BYTE>(c.boardClass);
-    m.B_HDBoard = 0;
+    m.B_HDBoard() = 0;
     Show(0);
     W_ImageWnd* w = Wnd(0, 0);
     const RECT r = Rect(w);
@@ -193,7 +193,7 @@ TEST_F(BodyDrag, AspectLockSnapsBackToTheSourceAspect) {
 // 1920-wide output (the geometry hub keeps this rule to families 13 and 18).
 TEST_F(BodyDrag, OldFirmwareWidthCapAlsoForFamily15) {
     tmodule& m = Module(0, 15, 4, 0, 0x20060101);
-    m.B_HDBoard = 1;
+    m.B_HDBoard() = 1;
     timage& im = m.B_Image[0][0];
     im.I_CropGoalTopRate = 0.1;
     im.I_CropGoalBottomRate = 0.1 + 100.0 / kCanvasH; // 232 lines

@@ -189,7 +189,7 @@ TEST_P(SizeCap, HoldsTheHeightAtTheCap) {
     const CapCase& c = GetParam();
     tmodule& m = Module(0, c.type, 5, c.subType);
     m.B_OutputSize[0] = {1920, c.H};
-    m.B_HDBoard = 0;
+    m.B_HDBoard() = 0;
     G_ZOLNet[kLink].m_OSDBIOSver[0] = twin.m_OSDBIOSver[0] = c.osdDate;
     timage& im = m.B_Image[0][c.image];
     im.I_CropGoalTopRate = c.image == 4 ? 0.5 : 0.1;

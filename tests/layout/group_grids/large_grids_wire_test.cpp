@@ -151,7 +151,7 @@ TEST_F(LargeGrids, ExclusionBitPassesOverOnTheStripPathButNotOnThePlainPath) {
 
 TEST_F(LargeGrids, MainPathWritesLatestAfterTheClockBoxFollowedTheLayout) {
     tmodule& cur = Join(0, 17);
-    cur.B_ModelCode = 'z';
+    cur.MBStyle = 'z';
     cur.B_Clock[0].ClockFlags = 1;
     cur.B_Clock[0].ClockRate[3] = 0.9;
     cur.B_OutputMode[0] = 13; // 1920 x 1080, the size the file is built for

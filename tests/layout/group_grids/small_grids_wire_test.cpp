@@ -146,7 +146,7 @@ TEST_F(SmallGrids, ProductMode2BracketsEachMemberWithFadeTime) {
 
 TEST_F(SmallGrids, CurrentZOL8000WritesLatestOncePerMemberAndItHoldsTheLayout) {
     tmodule& cur = Join(0, 17);
-    cur.B_ModelCode = 'z';
+    cur.MBStyle = 'z';
     cur.B_Clock[0].ClockFlags = 1;
     cur.B_OutputMode[0] = 13; // 1920 x 1080, the size the file is built for
     G_ZOLNet[kLink].m_BIOSver[0] = G_ZOLNet[kLink].m_MBDBIOSver[0] = 0x20120101;
@@ -170,10 +170,11 @@ TEST_F(SmallGrids, CurrentZOL8000WritesLatestOncePerMemberAndItHoldsTheLayout) {
     ASSERT_TRUE(file.has_value());
     const auto read = preset_file_reader::Read(*file, "zol8000");
     EXPECT_EQ(read.at("crc"), "ok");
-    // The clock box follows the first image, updated before the file was written.
+    // The clock box follows the first image, updated before the file was written (the image's rates
+    // are read back from canvas pixels afterwards: within a pixel of the canvas).
     const double H = 1080;
     const timage& im = cur.B_Image[0][0];
-    EXPECT_NEAR(cur.B_Clock[0].ClockRate[3], im.I_CropGoalTopRate + 80 / H, 1e-9);
+    EXPECT_NEAR(cur.B_Clock[0].ClockRate[3], im.I_CropGoalTopRate + 80 / H, 2.0 / 816);
     // Its records hold the 3 x 3: image 1 in the second column, image 3 on the second row.
     const auto geo = [&](const std::string& rec) {
         std::istringstream in(read.count(rec) ? read.at(rec) : "");

@@ -31,7 +31,7 @@ class TEQSets : public MoveTest {
     // TEQ module kId with four sub-IDs, dated before the per-output meter sets; module 3 a ZOL-4 member.
     tmodule& TEQ(DWORD date = 0x20070101) {
         tmodule& m = Module(19, date, 4);
-        m.TEQState = 16;
+        m.B_TEQInputCount = 16;
         Other(3, 16);
         return m;
     }
@@ -165,7 +165,7 @@ class LoneSubID : public TEQSets, public ::testing::WithParamInterface<int> {};
 // meters labelled "New Group", white on blue at Y 205, sent to the module.
 TEST_P(LoneSubID, GetsADefaultSet) {
     tmodule& m = TEQ();
-    m.TEQState = static_cast<BYTE>(GetParam());
+    m.B_TEQInputCount = static_cast<BYTE>(GetParam());
     m.B_SubIdCount = 2;
     m.B_SubIdMask = 3;
     Member(0, kId, 0);

@@ -65,7 +65,7 @@ class StatusLine : public OptionPanelTest, public ::testing::WithParamInterface<
 TEST_P(StatusLine, PrefixModelNameAndHYDMark) {
     const StatusCase& c = GetParam();
     tmodule& m = Module(c.id, c.type, c.subType);
-    m.B_HYDModel = static_cast<BYTE>(c.hyd);
+    m.AudioStateBit7 = static_cast<BYTE>(c.hyd);
     G_MasterID[kLink] = c.masterID;
     G_V = {kLink, c.id, 0};
     D_Option& p = Make();

@@ -31,8 +31,6 @@ extern int G_NoSignalSizeReferto;
 
 // IPv4 address of each link in host order (first octet in the top byte), by link index.
 extern DWORD G_LinkIP[15];
-// 1 marks a module whose output goes to the display, by link index and module ID; 0 at start-up.
-extern int G_OutputToDisplay[11][15];
 // Master module ID of each link (99 = none).
 extern int G_MasterID[kLinkSlots];
 // Non-zero while a new group configuration is not yet saved to the modules.

@@ -144,8 +144,10 @@ inline bool InputBoard(const tmodule& m) {
 inline bool AudioStateBit(const tmodule& m, int bit) {
     return m.BoardOptions(0)[bit] == 1;
 }
-inline BYTE InputBoardKind(const tmodule& m) { // 6: the board with six audio sources
-    return m.BoardOptions(0)[1];
+// The input board code of the audio board: the low three bits of its state byte (6: the board with six
+// audio sources). The output count beside it stops at 4 and never reads 6.
+inline BYTE InputBoardKind(const tmodule& m) {
+    return m.BoardOptions(0)[kUBLowBits];
 }
 
 // The module's audio sources, over its audio source bytes: per source the embedded SDI group 0..3

@@ -141,9 +141,6 @@ struct timage {
     int I_RouterArea[4];
     int I_LabelValues[2];
     int I_LabelSize; // low nibble: index into G_LabelFontHeight; 0x40, 0x80 flags
-    // Family 15: extra label height; family 17 with B_ModelOption 1: the label line term (low four bits
-    // times two). Bit 7: none.
-    BYTE I_LabelMargin;
     int I_LabelPos[3];
     std::string OSDString[4];
     double I_CropSourceLeftRate;
@@ -177,7 +174,9 @@ struct timage {
     int I_MeterWordB; // 0x80 meter on
     tmeter I_Meter;
     BYTE I_MeterBytes[12];
-    BYTE I_Border; // bit 7 off, low bits the size
+    // Bit 7 off, low bits the size. Also the label margin: family 15 the extra label height (low six
+    // bits), family 17 with B_ModelOption 1 the label line term (low four bits times two).
+    BYTE I_Border;
     tsafearea I_SafeArea;
     BYTE I_LabelOptions;
     BYTE I_LabelColor[7]; // font R, G, B; one label byte; background R, G, B
@@ -363,8 +362,9 @@ struct tmodule {
     BYTE B_Alarm_NoAudioSingleMeter[kOutputs];
     BYTE B_Alarm_MotionBlackTime[4][2]; // per image: No Motion and Video Black response times
     BYTE B_OptionByte;
-    BYTE B_FeatureBits; // bit 2: Video Black detector
-    BYTE B_CCPresent;   // close caption alarm supported
+    // Family 15: the controller's register 0x49 (from firmware 2007-07-13); bit 2: Video Black detector.
+    BYTE B_FeatureBits;
+    BYTE B_CCPresent; // close caption alarm supported
 
     BYTE B_MeterSetting[kOutputs]; // [0]: the TEQ meter setting byte
     short B_ImageCount[kOutputs];  // images in use, 0..8
@@ -394,11 +394,12 @@ struct tmodule {
     BYTE B_TEQInNSid[kOutputs]; // 0xFF not set
     BYTE GatewayAddress[4];     // the network board's gateway, dotted order
     BYTE B_TEQAlarm[5];         // four colour codes (the alarm word as it lies in memory), then the level
-    BYTE B_TEQInputCount;       // type 19: number of audio inputs
-    BYTE B_TEQBankMode;         // type 19: input-bank capability: 0, 15, or bits 0-1 with 16 inputs
-    BYTE B_TEQTestMode;         // type 19: meter test mode, 1 on
-    BYTE B_TEQBallistics;       // type 19: copy of the meter header's ballistics byte
-    BYTE B_ModelBytes[3];       // model byte, model variant byte, model flag byte
+    BYTE B_TEQInputCount;       // type 19: number of audio inputs, 16 or 32 by the board state
+    // Type 19: input-bank capability, the low four bits of main-board FPGA register 0xF2: 0, 15, or
+    // bits 0-1 with 16 inputs.
+    BYTE B_TEQBankMode;
+    BYTE B_TEQTestMode;   // type 19: meter test mode, 1 on
+    BYTE B_ModelBytes[3]; // model byte, model variant byte, model flag byte
     BYTE B_SizeLimit[2];
     // The label mode, byte 6 of the preset header (the first size limit byte): 1 = the module's OSD
     // mode, labels on their own line under the picture.
@@ -410,10 +411,8 @@ struct tmodule {
     BYTE B_OutputModeOption;
     BYTE B_DVIFullScreen; // Ostrell cascade in: bit 0, image 4 of output 0 is the fixed DVI-I window
     BYTE B_SpeakerID[kOutputs];
-    BYTE B_ModelCode; // 0x7A for some type-17 modules
     BYTE B_DetectLockBits;
     BYTE I_DetectSignal;     // Detect Signal switch: 1 on, 0 off
-    BYTE B_HDBoard;          // I_IsHDBoard: 1 on an HD input board
     BYTE B_ModelOption;      // family 18: 1 no higher colour key
     BYTE B_FifthInputOption; // family 18: bit 0, with bit 1 of chip-7 register 0x32C0, no image 5
     BYTE I_ModuleOSDOn;      // 1: the module draws its own label and border
@@ -429,7 +428,14 @@ struct tmodule {
     BYTE B_ExtOutput[24]; // RUV_ANY type 24: 3 bytes, a word (low byte first), a flag byte, 18 bytes
     BYTE B_GeometryFlags[64];
     BYTE B_CustomOutputModes[240];
+    // Product mode 3: 0 the video channel, 1-2 the map structure and the byte after it (preset bytes 30,
+    // 31), 3-4 preset bytes 109 and 110, 5 the genlock (byte 130), 6-7 the delay line (byte 147, low
+    // byte first here).
     BYTE B_BrennicBytes[8];
+    BYTE& HB_130() { return B_BrennicBytes[5]; }
+    BYTE HB_130() const { return B_BrennicBytes[5]; }
+    WORD HB_147() const { return GetWordLE(B_BrennicBytes + 6); }
+    void SetHB_147(WORD v) { SetWordLE(B_BrennicBytes + 6, v); }
     BYTE B_ForceDVI[2];
     BYTE B_AutoRemoveBlackBar;
     BYTE B_Flip;
@@ -455,6 +461,10 @@ struct tmodule {
     // Geometry: board variant (0 standard, 1 second variant of families 13 and 15) and the
     // control-window size limits (window units, frames included).
     BYTE BoardVariant;
+    // I_IsHDBoard: bit 7 of the upper-board data byte, the HD set of the board (picture values as HD
+    // registers, the letter extensions of the family-13 presets).
+    BYTE& B_HDBoard() { return BoardVariant; }
+    BYTE B_HDBoard() const { return BoardVariant; }
     int CanvasMaxWidth;
     int CanvasMaxHeight;
     int CanvasMinWidth;
@@ -463,14 +473,10 @@ struct tmodule {
     // What start-up identification found and whether the module's Module.sys passed its check.
     // The upper-board decode of entry 0 is B_BoardOption (k0 board, k1 outputs, k2 low bits, k3..k7
     // bits 3..7); B_BoardOptionSub keeps it per sub-unit.
-    BYTE MBStyle; // main-board style; 255 for a ZOL-8000 whose state has bit 3
+    BYTE MBStyle; // main-board style letter ('z': the clock window); 255 for a ZOL-8000 whose state has bit 3
     BYTE UBMode;  // 0 none, 1 outputs with bit 3 and without bit 6, 2 bit 6
     BYTE B_BoardOptionSub[kOutputs][8];
     BYTE MBFpgaF1Bit4;
-    BYTE UBFpga0ABit0;
-    BYTE DS80Reg49;
-    BYTE TEQState;
-    BYTE TEQMBReg;            // low four bits of main-board FPGA register 0xF2
     BYTE UB1601Reg[kOutputs]; // first byte of 1601-chip register 0x3002 per output board
     BYTE AlarmGPOOption;      // enables the GPO-bit-8 alarm controls
     BYTE SystemInfoLoaded;    // 1 when Module.sys passed its check at start-up
@@ -504,17 +510,20 @@ struct tmodule {
     BYTE B_AudioMonitor[kOutputs];
     // Audio delay words: family 15 big-endian in bytes 0-3, family 17 steps 0..9 in host order.
     BYTE B_AudioDelay[16];
-    BYTE B_AudioSwitch;     // family 17: bit 0 "HDMI OUT", bit 1 + p the digital input of process p
-    BYTE B_AudioVolume;     // family 17: level in bits 0-3 (product mode 3: 0-6), bit 7 mute or sound on
-    BYTE B_SoundMode;       // family 15 bits 2-3, type 18 the whole byte, product mode 3 the low nibble
+    BYTE B_AudioSwitch; // family 17: bit 0 "HDMI OUT", bit 1 + p the digital input of process p
+    BYTE B_AudioVolume; // family 17: level in bits 0-3 (product mode 3: 0-6), bit 7 mute or sound on
+    // Family 15 bits 2-3, type 18 the whole byte, product mode 3 the low nibble; type 19 the meter
+    // header's ballistics byte (its Options).
+    BYTE B_SoundMode;
     BYTE B_HDMIAudioEnable; // product mode 3
     BYTE B_HDMIAudioDelay;
-    BYTE B_DelayCapable;       // family 15: 1 the module delays its audio
+    BYTE B_DelayCapable;       // family 15: bit 0 of upper-board FPGA register 0x0A, the audio delay
     BYTE B_AdjustMode[2];      // adjust-mode byte and the second adjust byte (families 13, 15, 18)
     BYTE B_OutputsInitialised; // the outputs were set up at start-up
-    BYTE B_HYDModel;           // 1: a HYD model (the status line marks it)
-    BYTE AudioStateBit7;       // ZOL-8000: bit 7 of the audio-board state byte
-    BYTE B_AudioOnMBA;         // 1: the audio board's firmware date is the MBA's, 0: the MBD's
+    // ZOL-8000: bit 7 of the audio-board state byte, the HYD model (its property block in Module.sys
+    // and RUV_ANY type 24, the Auto Parameter functions; the status line marks it).
+    BYTE AudioStateBit7;
+    BYTE B_AudioOnMBA; // 1: the audio board's firmware date is the MBA's, 0: the MBD's
 
     // Top images of the Full Screen and VGA router layouts, the router's fade level, and the gate
     // that keeps the OSD closed after a reset of an output in full screen.
@@ -533,9 +542,6 @@ struct tmodule {
     BYTE I_LayoutSeries;
     int I_PresetFullScreenImage;
     int I_PresetVgaRouterImage;
-    // Brennic output timing: the genlock byte and the 16-bit delay-line value.
-    BYTE HB_130;
-    WORD HB_147;
     // Module parameter switches: bit 0 set whenever the Ostrell cascade input is toggled (read by the
     // cascade-series dialog); composite black level (0 = 7.5 %, 1 = 0 %, RUV_ANY type 23); colour
     // correction (the first byte of RUV_ANY type 42, then B_AutoRemoveBlackBar).
