@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "controlwnd/control_wnd.h"
+#include "controlwnd/group_reset_steps.h"
 #include "controlwnd/restore_windows.h"
 #include "controlwnd/startup_checks.h"
 #include "moduledb/groups/group_table.h"
@@ -41,27 +42,29 @@ struct MemberRef {
     int group, id, sid;
 };
 
-// Every member of the group table in table order.
-std::vector<MemberRef> GroupMembers(const tgroupheader& header, const tgroupmembers& members) {
+// Every member of the group table that is a module of link, in table order: the mirror and the backup
+// compared here are that link's (another link's members have their own folders and records).
+std::vector<MemberRef> GroupMembers(const tgroupheader& header, const tgroupmembers& members, int link) {
     std::vector<MemberRef> out;
     const int groups = header.groupCount < kMaxGroups ? header.groupCount : kMaxGroups;
     for (int g = 0; g < groups; ++g) {
         const int count = header.memberCount[g] < kMaxGroupMembers ? header.memberCount[g] : kMaxGroupMembers;
         for (int m = 0; m < count; ++m) {
             const tgroupmember& e = members[g][m];
-            if (e.id < kModuleIDs && e.sid < kOutputs) out.push_back({g, e.id, e.sid});
+            if (e.id < kModuleIDs && e.sid < kOutputs && MemberOnLink(e, link))
+                out.push_back({g, e.id, e.sid});
         }
     }
     return out;
 }
 
-// The entry of module id in the first group that lists it; null when none does.
-const tgroupmember* FirstEntryOf(const tgroupheader& header, const tgroupmembers& members, int id) {
+// The entry of module id of link in the first group that lists it; null when none does.
+const tgroupmember* FirstEntryOf(const tgroupheader& header, const tgroupmembers& members, int id, int link) {
     const int groups = header.groupCount < kMaxGroups ? header.groupCount : kMaxGroups;
     for (int g = 0; g < groups; ++g) {
         const int count = header.memberCount[g] < kMaxGroupMembers ? header.memberCount[g] : kMaxGroupMembers;
         for (int m = 0; m < count; ++m)
-            if (members[g][m].id == id) return &members[g][m];
+            if (members[g][m].id == id && MemberOnLink(members[g][m], link)) return &members[g][m];
     }
     return nullptr;
 }
@@ -105,12 +108,9 @@ BackupRead ReadBackupGroupFile(const std::string& path, int type, tgroupheader* 
     return BackupRead::Read;
 }
 
-int TotalMembers(const tgroupheader& header) {
-    int total = 0;
-    const int groups = header.groupCount < kMaxGroups ? header.groupCount : kMaxGroups;
-    for (int g = 0; g < groups; ++g)
-        total += header.memberCount[g] > 0 ? header.memberCount[g] : 0;
-    return total;
+// The members of link in a backup's group table.
+int TotalMembers(const tgroupheader& header, const tgroupmembers& members, int link) {
+    return static_cast<int>(GroupMembers(header, members, link).size());
 }
 
 // The list entry of a member: "ID n :" (types 19 and 20 "ID n Subid s :"), its model name, and ",\n"
@@ -130,7 +130,7 @@ void AddListEntry(std::string& list, int& count, int id, int sid) {
 
 void W_ControlWnd::CompareWithBackup() {
     const int link = G_V.G_nCom;
-    const std::vector<MemberRef> members = GroupMembers(G_GroupHeader, G_GroupMember);
+    const std::vector<MemberRef> members = GroupMembers(G_GroupHeader, G_GroupMember, link);
     WORD mirror[60] = {}, backup[60] = {};
     BYTE linkBytes[60][6] = {};
 
@@ -192,7 +192,8 @@ void W_ControlWnd::CompareWithBackup() {
             MessageBox(this, kBackupReadError, "Error", MB_ICONHAND);
             continue;
         }
-        if (read == BackupRead::Read && backupMembers < 0) backupMembers = TotalMembers(*header);
+        if (read == BackupRead::Read && backupMembers < 0)
+            backupMembers = TotalMembers(*header, *table, link);
         ++classified;
         bool isEqual = false, isChanged = false;
         if (backup[k] == mirror[k] || backup[k] != refBackup) {
@@ -202,12 +203,13 @@ void W_ControlWnd::CompareWithBackup() {
                     const int count = std::min<int>(header->memberCount[m.group], kMaxGroupMembers);
                     for (int e = 0; e < count; ++e) {
                         const tgroupmember& entry = (*table)[m.group][e];
-                        if (entry.id == m.id && entry.subType != r.B_SubType) isEqual = false;
+                        if (entry.id == m.id && MemberOnLink(entry, link) && entry.subType != r.B_SubType)
+                            isEqual = false;
                     }
                 }
             }
         } else if (read == BackupRead::Read) {
-            const tgroupmember* hit = FirstEntryOf(*header, *table, m.id);
+            const tgroupmember* hit = FirstEntryOf(*header, *table, m.id, link);
             isChanged = hit && (hit->subType == r.B_SubType || hit->subType == hit->type);
         }
         if (isEqual) {
@@ -272,7 +274,7 @@ void W_ControlWnd::RestoreFromBackup(const std::string& linkFolder, const WORD* 
 
     // 2. Each changed member from its backup folder.
     bool restored = false;
-    for (const MemberRef& m : GroupMembers(*header, *table)) {
+    for (const MemberRef& m : GroupMembers(*header, *table, link)) {
         const int k = Slot(m.id, m.sid);
         if (backup[k] == mirror[k] || backup[k] != refBackup) continue;
         const int type = G_Module[link][m.id].I_Style;
@@ -282,7 +284,7 @@ void W_ControlWnd::RestoreFromBackup(const std::string& linkFolder, const WORD* 
             if (ReadBackupGroupFile(folder + "System.agi", type, backupHeader.get(), backupTable) !=
                 BackupRead::Read)
                 continue;
-            if (!FirstEntryOf(*backupHeader, *backupTable, m.id)) continue;
+            if (!FirstEntryOf(*backupHeader, *backupTable, m.id, link)) continue;
         }
         if (RestoreInformation(m.id, m.sid, folder, ModelFolder(m.id, m.sid))) restored = true;
     }

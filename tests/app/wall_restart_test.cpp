@@ -124,6 +124,25 @@ TEST_F(WallRestart, TheCloseBacksEachBoardUpIntoItsOwnFolder) {
         EXPECT_TRUE(fs::exists(Backup() + file)) << file;
 }
 
+// A clean close with Yes saves the modules and backs them up: the next start finds the modules as the
+// backup has them and asks nothing about it. zol8000.wall: two ZOL-8000 of one group on one board;
+// audio.wall: a TEQ-8000's two outputs on the first board, a module of its own group on the second.
+class CleanCloseThenStart : public WallRestart, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CleanCloseThenStart, FindsTheModulesAsTheBackupHasThem) {
+    StartWall(GetParam());
+    ASSERT_EQ(Run(std::string(kFoundAndReported) + kCloseControlWindow + kSaveAndBackUp), kSeenExit) << log;
+    ASSERT_TRUE(fs::exists(Backup() + "IP127.0.0.2")) << log;
+    ASSERT_EQ(Run(std::string(kFoundAndReported) + kCloseControlWindow + "box IDNO\n"), kSeenExit) << log;
+    EXPECT_NE(log.find(kClosedControlWindow), std::string::npos) << log;
+    EXPECT_EQ(log.find("from the backup data"), std::string::npos) << log;
+    EXPECT_EQ(log.find("newly attached"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Configuration had been changed"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(WallRestart, CleanCloseThenStart, ::testing::Values("zol8000", "audio"),
+                         [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
+
 } // namespace
 
 } // namespace wall_restart_tests
