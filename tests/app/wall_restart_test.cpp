@@ -27,14 +27,6 @@ const char* const kFoundAndReported = "dialog 270 1\ndialog 271 1\ndialog 136 1\
 // Yes to saving into the modules' flash, and Yes to making the backup folder the first close asks for.
 const char* const kSaveAndBackUp = "box IDYES\nbox IDYES\n";
 
-std::string IniAddress(const std::string& dotted) {
-    uint32_t ip = 0;
-    std::istringstream in(dotted);
-    for (std::string part; std::getline(in, part, '.');)
-        ip = ip << 8 | uint32_t(std::stoul(part));
-    return std::to_string(ip);
-}
-
 // The folders directly inside `folder`, sorted; none when it does not exist.
 std::vector<std::string> FoldersIn(const std::string& folder) {
     std::vector<std::string> names;
