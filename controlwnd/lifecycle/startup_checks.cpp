@@ -73,6 +73,23 @@ int Slot(int id, int sid) {
     return id * 4 + sid;
 }
 
+// A module's System.agi keeps its words in the module's byte order, so its checksum compares only with
+// tables of the same order: 0 big-endian, 1 little-endian.
+int OrderOf(int link, int id) {
+    return SystemAgiIsLittleEndian(G_Module[link][id].I_Style) ? 1 : 0;
+}
+
+// The most frequent checksum among the members of each byte order.
+void ReferencePerOrder(const std::vector<MemberRef>& members, int link, const WORD* table, WORD ref[2]) {
+    for (int order = 0; order < 2; ++order) {
+        WORD values[60] = {};
+        for (const MemberRef& m : members)
+            if (OrderOf(link, m.id) == order) values[Slot(m.id, m.sid)] = table[Slot(m.id, m.sid)];
+        ref[order] = 0;
+        MostFrequentValue(values, &ref[order]);
+    }
+}
+
 // The mirror's model folder of a member, which the backup keeps as it copies the mirror.
 std::string ModelFolder(int id, int sid) {
     const int link = G_V.G_nCom;
@@ -143,14 +160,15 @@ void W_ControlWnd::CompareWithBackup() {
             std::copy(bytes, bytes + 6, linkBytes[Slot(m.id, m.sid)]);
         }
     }
-    WORD refMirror = 0;
-    MostFrequentValue(mirror, &refMirror);
+    WORD refMirror[2] = {};
+    ReferencePerOrder(members, link, mirror, refMirror);
 
     // 2. The link folder of the first member that carries the reference checksum.
     std::string refLinkFolder;
     for (const MemberRef& m : members) {
         const int k = Slot(m.id, m.sid);
-        if (refMirror == 0 || mirror[k] != refMirror) continue;
+        const WORD ref = refMirror[OrderOf(link, m.id)];
+        if (ref == 0 || mirror[k] != ref) continue;
         const BYTE* b = linkBytes[k];
         refLinkFolder =
             b[0] == 1 ? Printf("IP%d.%d.%d.%d", b[2], b[3], b[4], b[5]) : Printf("COM_%d", b[1] + 1);
@@ -165,11 +183,11 @@ void W_ControlWnd::CompareWithBackup() {
                               refLinkFolder.empty()))
             backup[Slot(m.id, m.sid)] = crc;
     }
-    WORD refBackup = 0;
-    MostFrequentValue(backup, &refBackup);
+    WORD refBackup[2] = {};
+    ReferencePerOrder(members, link, backup, refBackup);
 
     // 4. No backup at all.
-    if (refBackup == 0) return;
+    if (refBackup[0] == 0 && refBackup[1] == 0) return;
 
     // 5. Classification.
     auto header = std::make_unique<tgroupheader>();
@@ -196,8 +214,9 @@ void W_ControlWnd::CompareWithBackup() {
             backupMembers = TotalMembers(*header, *table, link);
         ++classified;
         bool isEqual = false, isChanged = false;
-        if (backup[k] == mirror[k] || backup[k] != refBackup) {
-            if (read == BackupRead::Read && backup[k] == refBackup) {
+        const WORD ref = refBackup[OrderOf(link, m.id)];
+        if (backup[k] == mirror[k] || backup[k] != ref) {
+            if (read == BackupRead::Read && backup[k] == ref) {
                 isEqual = true;
                 if (m.group < header->groupCount && m.group < kMaxGroups) {
                     const int count = std::min<int>(header->memberCount[m.group], kMaxGroupMembers);
@@ -261,7 +280,7 @@ void W_ControlWnd::CompareWithBackup() {
 }
 
 void W_ControlWnd::RestoreFromBackup(const std::string& linkFolder, const WORD* mirror, const WORD* backup,
-                                     WORD refMirror, WORD refBackup) {
+                                     const WORD* refMirror, const WORD* refBackup) {
     const int link = G_V.G_nCom;
     // 1. A copy of the table: a restore reloads the live one.
     const auto header = std::make_unique<tgroupheader>(G_GroupHeader);
@@ -276,10 +295,11 @@ void W_ControlWnd::RestoreFromBackup(const std::string& linkFolder, const WORD* 
     bool restored = false;
     for (const MemberRef& m : GroupMembers(*header, *table, link)) {
         const int k = Slot(m.id, m.sid);
-        if (backup[k] == mirror[k] || backup[k] != refBackup) continue;
+        const int order = OrderOf(link, m.id);
+        if (backup[k] == mirror[k] || backup[k] != refBackup[order]) continue;
         const int type = G_Module[link][m.id].I_Style;
         const std::string folder = BackupModuleFolder(linkFolder, m.id, m.sid);
-        if (backup[k] == refMirror || refMirror == 0) {
+        if (backup[k] == refMirror[order] || refMirror[order] == 0) {
             *backupHeader = {};
             if (ReadBackupGroupFile(folder + "System.agi", type, backupHeader.get(), backupTable) !=
                 BackupRead::Read)

@@ -117,8 +117,9 @@ TEST_F(WallRestart, TheCloseBacksEachBoardUpIntoItsOwnFolder) {
 }
 
 // A clean close with Yes saves the modules and backs them up: the next start finds the modules as the
-// backup has them and asks nothing about it. zol8000.wall: two ZOL-8000 of one group on one board;
-// audio.wall: a TEQ-8000's two outputs on the first board, a module of its own group on the second.
+// backup has them and asks nothing about it. default.wall: a big-endian module and a little-endian
+// RUV-8001 on the first board; zol8000.wall: two ZOL-8000 of one group on one board; audio.wall: a
+// TEQ-8000's two outputs on the first board, a module of its own group on the second.
 class CleanCloseThenStart : public WallRestart, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(CleanCloseThenStart, FindsTheModulesAsTheBackupHasThem) {
@@ -132,7 +133,7 @@ TEST_P(CleanCloseThenStart, FindsTheModulesAsTheBackupHasThem) {
     EXPECT_EQ(log.find("Configuration had been changed"), std::string::npos) << log;
 }
 
-INSTANTIATE_TEST_SUITE_P(WallRestart, CleanCloseThenStart, ::testing::Values("zol8000", "audio"),
+INSTANTIATE_TEST_SUITE_P(WallRestart, CleanCloseThenStart, ::testing::Values("default", "zol8000", "audio"),
                          [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
 
 } // namespace
