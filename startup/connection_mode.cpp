@@ -254,6 +254,8 @@ BOOL D_SetIP::OnInitDialog() {
     if (const DWORD second =
             ip2.empty() ? DefaultSecondModuleIP() : static_cast<DWORD>(std::atoi(ip2.c_str())))
         Control<CIPAddressCtrl>(IDC_IP2)->SetAddress(second);
+    // The template greys IP 2, yet it is the only place the second board's address is entered.
+    GetDlgItem(IDC_IP2)->EnableWindow(TRUE);
     BringWindowToTop();
     return TRUE;
 }
@@ -270,6 +272,8 @@ void D_SetIP::OnOK() {
         ip2 = 0;
     else
         Control<CIPAddressCtrl>(IDC_IP2)->GetAddress(ip2);
+    // One board is one link: IP 2 naming the board of IP 1 is no second board.
+    if (ip2 == ip1) ip2 = 0;
     WriteInt("S_Use_IP1", static_cast<int>(ip1));
     G_LinkIP[1] = ip1;
     WriteInt("S_Use_IP2", static_cast<int>(ip2));

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "controlwnd/control_wnd.h"
+#include "controlwnd/group_reset_steps.h"
 #include "controlwnd/restore_windows.h"
 #include "controlwnd/startup_checks.h"
 #include "moduledb/groups/group_table.h"
@@ -41,33 +42,52 @@ struct MemberRef {
     int group, id, sid;
 };
 
-// Every member of the group table in table order.
-std::vector<MemberRef> GroupMembers(const tgroupheader& header, const tgroupmembers& members) {
+// Every member of the group table that is a module of link, in table order: the mirror and the backup
+// compared here are that link's (another link's members have their own folders and records).
+std::vector<MemberRef> GroupMembers(const tgroupheader& header, const tgroupmembers& members, int link) {
     std::vector<MemberRef> out;
     const int groups = header.groupCount < kMaxGroups ? header.groupCount : kMaxGroups;
     for (int g = 0; g < groups; ++g) {
         const int count = header.memberCount[g] < kMaxGroupMembers ? header.memberCount[g] : kMaxGroupMembers;
         for (int m = 0; m < count; ++m) {
             const tgroupmember& e = members[g][m];
-            if (e.id < kModuleIDs && e.sid < kOutputs) out.push_back({g, e.id, e.sid});
+            if (e.id < kModuleIDs && e.sid < kOutputs && MemberOnLink(e, link))
+                out.push_back({g, e.id, e.sid});
         }
     }
     return out;
 }
 
-// The entry of module id in the first group that lists it; null when none does.
-const tgroupmember* FirstEntryOf(const tgroupheader& header, const tgroupmembers& members, int id) {
+// The entry of module id of link in the first group that lists it; null when none does.
+const tgroupmember* FirstEntryOf(const tgroupheader& header, const tgroupmembers& members, int id, int link) {
     const int groups = header.groupCount < kMaxGroups ? header.groupCount : kMaxGroups;
     for (int g = 0; g < groups; ++g) {
         const int count = header.memberCount[g] < kMaxGroupMembers ? header.memberCount[g] : kMaxGroupMembers;
         for (int m = 0; m < count; ++m)
-            if (members[g][m].id == id) return &members[g][m];
+            if (members[g][m].id == id && MemberOnLink(members[g][m], link)) return &members[g][m];
     }
     return nullptr;
 }
 
 int Slot(int id, int sid) {
     return id * 4 + sid;
+}
+
+// A module's System.agi keeps its words in the module's byte order, so its checksum compares only with
+// tables of the same order: 0 big-endian, 1 little-endian.
+int OrderOf(int link, int id) {
+    return SystemAgiIsLittleEndian(G_Module[link][id].I_Style) ? 1 : 0;
+}
+
+// The most frequent checksum among the members of each byte order.
+void ReferencePerOrder(const std::vector<MemberRef>& members, int link, const WORD* table, WORD ref[2]) {
+    for (int order = 0; order < 2; ++order) {
+        WORD values[60] = {};
+        for (const MemberRef& m : members)
+            if (OrderOf(link, m.id) == order) values[Slot(m.id, m.sid)] = table[Slot(m.id, m.sid)];
+        ref[order] = 0;
+        MostFrequentValue(values, &ref[order]);
+    }
 }
 
 // The mirror's model folder of a member, which the backup keeps as it copies the mirror.
@@ -105,12 +125,9 @@ BackupRead ReadBackupGroupFile(const std::string& path, int type, tgroupheader* 
     return BackupRead::Read;
 }
 
-int TotalMembers(const tgroupheader& header) {
-    int total = 0;
-    const int groups = header.groupCount < kMaxGroups ? header.groupCount : kMaxGroups;
-    for (int g = 0; g < groups; ++g)
-        total += header.memberCount[g] > 0 ? header.memberCount[g] : 0;
-    return total;
+// The members of link in a backup's group table.
+int TotalMembers(const tgroupheader& header, const tgroupmembers& members, int link) {
+    return static_cast<int>(GroupMembers(header, members, link).size());
 }
 
 // The list entry of a member: "ID n :" (types 19 and 20 "ID n Subid s :"), its model name, and ",\n"
@@ -130,7 +147,7 @@ void AddListEntry(std::string& list, int& count, int id, int sid) {
 
 void W_ControlWnd::CompareWithBackup() {
     const int link = G_V.G_nCom;
-    const std::vector<MemberRef> members = GroupMembers(G_GroupHeader, G_GroupMember);
+    const std::vector<MemberRef> members = GroupMembers(G_GroupHeader, G_GroupMember, link);
     WORD mirror[60] = {}, backup[60] = {};
     BYTE linkBytes[60][6] = {};
 
@@ -143,14 +160,15 @@ void W_ControlWnd::CompareWithBackup() {
             std::copy(bytes, bytes + 6, linkBytes[Slot(m.id, m.sid)]);
         }
     }
-    WORD refMirror = 0;
-    MostFrequentValue(mirror, &refMirror);
+    WORD refMirror[2] = {};
+    ReferencePerOrder(members, link, mirror, refMirror);
 
     // 2. The link folder of the first member that carries the reference checksum.
     std::string refLinkFolder;
     for (const MemberRef& m : members) {
         const int k = Slot(m.id, m.sid);
-        if (refMirror == 0 || mirror[k] != refMirror) continue;
+        const WORD ref = refMirror[OrderOf(link, m.id)];
+        if (ref == 0 || mirror[k] != ref) continue;
         const BYTE* b = linkBytes[k];
         refLinkFolder =
             b[0] == 1 ? Printf("IP%d.%d.%d.%d", b[2], b[3], b[4], b[5]) : Printf("COM_%d", b[1] + 1);
@@ -165,11 +183,11 @@ void W_ControlWnd::CompareWithBackup() {
                               refLinkFolder.empty()))
             backup[Slot(m.id, m.sid)] = crc;
     }
-    WORD refBackup = 0;
-    MostFrequentValue(backup, &refBackup);
+    WORD refBackup[2] = {};
+    ReferencePerOrder(members, link, backup, refBackup);
 
     // 4. No backup at all.
-    if (refBackup == 0) return;
+    if (refBackup[0] == 0 && refBackup[1] == 0) return;
 
     // 5. Classification.
     auto header = std::make_unique<tgroupheader>();
@@ -192,22 +210,25 @@ void W_ControlWnd::CompareWithBackup() {
             MessageBox(this, kBackupReadError, "Error", MB_ICONHAND);
             continue;
         }
-        if (read == BackupRead::Read && backupMembers < 0) backupMembers = TotalMembers(*header);
+        if (read == BackupRead::Read && backupMembers < 0)
+            backupMembers = TotalMembers(*header, *table, link);
         ++classified;
         bool isEqual = false, isChanged = false;
-        if (backup[k] == mirror[k] || backup[k] != refBackup) {
-            if (read == BackupRead::Read && backup[k] == refBackup) {
+        const WORD ref = refBackup[OrderOf(link, m.id)];
+        if (backup[k] == mirror[k] || backup[k] != ref) {
+            if (read == BackupRead::Read && backup[k] == ref) {
                 isEqual = true;
                 if (m.group < header->groupCount && m.group < kMaxGroups) {
                     const int count = std::min<int>(header->memberCount[m.group], kMaxGroupMembers);
                     for (int e = 0; e < count; ++e) {
                         const tgroupmember& entry = (*table)[m.group][e];
-                        if (entry.id == m.id && entry.subType != r.B_SubType) isEqual = false;
+                        if (entry.id == m.id && MemberOnLink(entry, link) && entry.subType != r.B_SubType)
+                            isEqual = false;
                     }
                 }
             }
         } else if (read == BackupRead::Read) {
-            const tgroupmember* hit = FirstEntryOf(*header, *table, m.id);
+            const tgroupmember* hit = FirstEntryOf(*header, *table, m.id, link);
             isChanged = hit && (hit->subType == r.B_SubType || hit->subType == hit->type);
         }
         if (isEqual) {
@@ -259,7 +280,7 @@ void W_ControlWnd::CompareWithBackup() {
 }
 
 void W_ControlWnd::RestoreFromBackup(const std::string& linkFolder, const WORD* mirror, const WORD* backup,
-                                     WORD refMirror, WORD refBackup) {
+                                     const WORD* refMirror, const WORD* refBackup) {
     const int link = G_V.G_nCom;
     // 1. A copy of the table: a restore reloads the live one.
     const auto header = std::make_unique<tgroupheader>(G_GroupHeader);
@@ -272,17 +293,18 @@ void W_ControlWnd::RestoreFromBackup(const std::string& linkFolder, const WORD* 
 
     // 2. Each changed member from its backup folder.
     bool restored = false;
-    for (const MemberRef& m : GroupMembers(*header, *table)) {
+    for (const MemberRef& m : GroupMembers(*header, *table, link)) {
         const int k = Slot(m.id, m.sid);
-        if (backup[k] == mirror[k] || backup[k] != refBackup) continue;
+        const int order = OrderOf(link, m.id);
+        if (backup[k] == mirror[k] || backup[k] != refBackup[order]) continue;
         const int type = G_Module[link][m.id].I_Style;
         const std::string folder = BackupModuleFolder(linkFolder, m.id, m.sid);
-        if (backup[k] == refMirror || refMirror == 0) {
+        if (backup[k] == refMirror[order] || refMirror[order] == 0) {
             *backupHeader = {};
             if (ReadBackupGroupFile(folder + "System.agi", type, backupHeader.get(), backupTable) !=
                 BackupRead::Read)
                 continue;
-            if (!FirstEntryOf(*backupHeader, *backupTable, m.id)) continue;
+            if (!FirstEntryOf(*backupHeader, *backupTable, m.id, link)) continue;
         }
         if (RestoreInformation(m.id, m.sid, folder, ModelFolder(m.id, m.sid))) restored = true;
     }

@@ -44,6 +44,12 @@ bool EndsWith(const std::string& name, const std::string& suffix, bool anyCase) 
     return anyCase ? strcasecmp(tail, suffix.c_str()) == 0 : suffix == tail;
 }
 
+// The maker's files a module keeps for itself ("KV-" names: its information record, pictures and
+// program images) are never a preset of another group.
+bool IsModulesOwnFile(const std::string& name) {
+    return name.rfind("KV-", 0) == 0;
+}
+
 bool IsOneOf(const std::string& name, std::initializer_list<const char*> names) {
     for (const char* n : names)
         if (name == n) return true;
@@ -208,14 +214,15 @@ void SortNames(tdownload& d, const std::vector<std::string>& names, std::vector<
             const char* own = family == 8 ? "Latest.N08" : family == 9 ? "Latest.N09" : "Latest.N0B";
             if (EndsWith(name, d.E, false) || name == own)
                 download(name);
-            else if (!IsOneOf(name, {"cs_group_set.w", "System.agi", "Module.sys"}) && d.linkClass == 2)
+            else if (!IsOneOf(name, {"cs_group_set.w", "System.agi", "Module.sys"}) &&
+                     !IsModulesOwnFile(name) && d.linkClass == 2)
                 transfer::DeleteModuleFile(d.link, d.id, name, 0);
         } else if (rowB) {
             if (EndsWith(name, d.E, true) || name == "Latest") {
                 download(name);
                 if (name == "Latest") latest = true;
             } else if (!IsOneOf(name, {"cs_group_set.w", "System.agi", "Module.sys", "Software.inf"}) &&
-                       grouped) {
+                       !IsModulesOwnFile(name) && grouped) {
                 if (d.type == 17 && m.B_GroupPerOutput == 1)
                     MoveLayoutFile(d, name, downloads);
                 else
@@ -228,7 +235,7 @@ void SortNames(tdownload& d, const std::vector<std::string>& names, std::vector<
             if (ours)
                 download(name);
             else if (!IsOneOf(name, {"cs_group_set.w", "System.agi", "Module.sys", "Software.inf"}) &&
-                     grouped)
+                     !IsModulesOwnFile(name) && grouped)
                 transfer::DeleteModuleFile(d.link, d.id, name, 0);
         } else if (EndsWith(name, d.E, false)) {
             download(name);

@@ -116,9 +116,12 @@ void UploadSystemAgi(tupload& u, bool toModule) {
     TraceDataEx(0, Format("System.agi length %d ", length).c_str(), 0, nullptr, 0);
     if (length <= 0) return;
     image.resize(static_cast<std::size_t>(length));
-    transfer::SavePcFile(u.folder + "System.agi", image, image.size());
-    if (toModule) transfer::WriteModuleFile(u.link, u.id, "System.agi", image, u.sid);
+    // The mirror keeps what the module holds: a table that does not go to the module stays out of it,
+    // and so out of the backup the next start compares the module with.
     u.changed = true;
+    if (!toModule) return;
+    transfer::SavePcFile(u.folder + "System.agi", image, image.size());
+    transfer::WriteModuleFile(u.link, u.id, "System.agi", image, u.sid);
 }
 
 void UploadSoftwareInf(tupload& u) {

@@ -4,10 +4,12 @@
 #include <QLabel>
 #include <QValidator>
 
+#include "platform/user_dialogs.h"
+
 namespace {
 
-// One field: up to three digits of a value 0 to 255. A key that would make more is refused as it is
-// typed (QIntValidator lets "999" through as an intermediate text).
+// One field: up to three digits. A value above 255 is let through as typed: the field then says so
+// and takes 255, as the Windows control does.
 class OctetValidator : public QValidator {
   public:
     using QValidator::QValidator;
@@ -16,7 +18,7 @@ class OctetValidator : public QValidator {
         if (text.size() > 3) return Invalid;
         for (const QChar c : text)
             if (c < '0' || c > '9') return Invalid;
-        return text.toInt() <= 255 ? Acceptable : Invalid;
+        return Acceptable;
     }
 };
 
@@ -35,10 +37,7 @@ IPAddressWidget::IPAddressWidget(QWidget* parent) : QFrame(parent) {
         e->setMaxLength(3);
         e->setValidator(new OctetValidator(e));
         e->installEventFilter(this);
-        connect(e, &QLineEdit::textEdited, this, [this, i](const QString& t) {
-            if (t.size() == 3 && i < 3) fields[i + 1]->setFocus(), fields[i + 1]->selectAll();
-            emit edited();
-        });
+        connect(e, &QLineEdit::textEdited, this, [this, i](const QString& t) { OnFieldEdited(i, t); });
         fields[i] = e;
         if (i < 3) {
             auto* dot = new QLabel(".", this);
@@ -75,17 +74,45 @@ void IPAddressWidget::resizeEvent(QResizeEvent* e) {
     }
 }
 
-// '.' moves to the next field, as in the Windows control; in a field still empty (the one a full
-// field moved on to) it does nothing.
+// A third digit moves on to the next field by itself, its old text selected; a value above 255 is
+// refused with the Windows control's message and becomes 255, the field kept.
+void IPAddressWidget::OnFieldEdited(int i, const QString& text) {
+    m_movedTo = -1;
+    if (text.toInt() > 255) {
+        const std::string typed = text.toStdString();
+        fields[i]->setText("255");
+        fields[i]->selectAll();
+        emit edited();
+        MessageBox(nullptr,
+                   typed + " is not a valid entry. Please specify a value between 0 and 255 for this field.",
+                   "Error", MB_OK | MB_ICONEXCLAMATION);
+        fields[i]->setFocus();
+        return;
+    }
+    if (text.size() == 3 && i < 3) {
+        fields[i + 1]->setFocus();
+        fields[i + 1]->selectAll();
+        m_movedTo = i + 1;
+    }
+    emit edited();
+}
+
+// '.' moves to the next field, as in the Windows control, but not in a field still empty nor in the one
+// a full field has just moved on to: the "." typed after three digits stays where they led.
 bool IPAddressWidget::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->text() == ".") {
-        for (int i = 0; i < 3; ++i)
-            if (o == fields[i] && !fields[i]->text().isEmpty()) {
-                fields[i + 1]->setFocus();
-                fields[i + 1]->selectAll();
-                return true;
+        for (int i = 0; i < 4; ++i)
+            if (o == fields[i]) {
+                const bool justMoved = m_movedTo == i;
+                m_movedTo = -1;
+                if (i < 3 && !justMoved && !fields[i]->text().isEmpty()) {
+                    fields[i + 1]->setFocus();
+                    fields[i + 1]->selectAll();
+                }
             }
         return true;
     }
+    // Left by a click or a tab: a "." typed there later moves again.
+    if (e->type() == QEvent::FocusOut && m_movedTo >= 0 && o == fields[m_movedTo]) m_movedTo = -1;
     return QFrame::eventFilter(o, e);
 }

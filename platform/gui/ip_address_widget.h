@@ -23,5 +23,7 @@ class IPAddressWidget : public QFrame {
     bool eventFilter(QObject* o, QEvent* e) override;
 
   private:
+    void OnFieldEdited(int i, const QString& text);
     std::array<QWidget*, 3> m_dots;
+    int m_movedTo = -1; // the field a third digit moved on to, until a key is typed there
 };

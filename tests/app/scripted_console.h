@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -46,6 +47,15 @@ inline int RunScripted(const std::string& programDir, const std::string& dataRoo
     s << f.rdbuf();
     *log = s.str();
     return status;
+}
+
+// The program INI's form of an address: the 32-bit value in decimal.
+inline std::string IniAddress(const std::string& dotted) {
+    uint32_t ip = 0;
+    std::istringstream in(dotted);
+    for (std::string part; std::getline(in, part, '.');)
+        ip = ip << 8 | uint32_t(std::stoul(part));
+    return std::to_string(ip);
 }
 
 // "op name" of a file command (op 0 writes a file, op 1 loads one the module holds); empty for any

@@ -27,15 +27,6 @@ namespace fs = std::filesystem;
 using namespace scripted_console;
 const char* const kFoundAndReported = "dialog 270 1\ndialog 271 1\ndialog 136 1\n";
 
-// The program INI's form of an address: the 32-bit value in decimal.
-std::string IniAddress(const std::string& dotted) {
-    uint32_t ip = 0;
-    std::istringstream in(dotted);
-    for (std::string part; std::getline(in, part, '.');)
-        ip = ip << 8 | uint32_t(std::stoul(part));
-    return std::to_string(ip);
-}
-
 class WallRun : public ::testing::Test {
   protected:
     void SetUp() override {

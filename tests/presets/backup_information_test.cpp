@@ -1,7 +1,7 @@
 // Backup Information over a link of mixed modules: the mirror's system files and "Latest" rebuilt from the
-// records, the temporary tree copied into the link's folder (compared with diff -r), Software.inf read by
-// an independent reader, a second backup into the same folder, the base and link folder checks, a copy
-// that fails, and a link in the backup tree that leads outside it.
+// records, the folders of the link's found modules copied into the link's folder (compared with diff -r),
+// Software.inf read by an independent reader, a second backup into the same folder, the base and link
+// folder checks, a copy that fails, and a link in the backup tree that leads outside it.
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -63,10 +63,14 @@ std::multiset<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-// diff -r of the temporary tree and the backup, less what find lists as empty files.
-void ExpectCopyOf(const std::string& tree, const std::string& backup) {
+// diff -r of the temporary tree and the backup, less what find lists as empty files and the folders of
+// the tree left out.
+void ExpectCopyOf(const std::string& tree, const std::string& backup,
+                  const std::vector<std::string>& leftOut = {}) {
     const std::string diff = Shell("diff -r '" + tree + "' '" + backup + "' 2>&1");
     std::multiset<std::string> expected;
+    for (const std::string& folder : leftOut)
+        expected.insert("Only in " + tree + ": " + folder);
     for (const std::string& path : Lines(Shell("find '" + tree + "' -type f -empty"))) {
         const fs::path p(path);
         expected.insert("Only in " + p.parent_path().string() + ": " + p.filename().string());
@@ -104,6 +108,12 @@ class Backup : public PresetsTest {
                            kLink);
         }
         G_Module[kLink][kId].B_TEQInNSid[1] = 0;
+        // The modules start-up found on the link: every member's, and a ZOL-8000 at ID 11 in no group.
+        G_Module[kLink][11].I_Style = 17;
+        G_Module[kLink][11].B_SubIdCount = 1;
+        for (const Member& e : kMembers)
+            Found(e.id);
+        Found(11);
         MeterWindow(0);
         // Files of the mirror besides the rebuilt ones: a preset, an empty file, another link's module.
         WriteFile(Temp() + "/ZOLH1_4/Show.N08", {1, 2, 3});
@@ -116,6 +126,11 @@ class Backup : public PresetsTest {
         ClearApprovedFolders();
         PresetsTest::TearDown();
     }
+    static void Found(int id) {
+        for (int i = 0; i < G_FoundCount[kLink]; ++i)
+            if (G_FoundID[kLink][i] == id) return;
+        G_FoundID[kLink][G_FoundCount[kLink]++] = id;
+    }
     static std::string Temp() { return G_DataRoot + G_TempFolder; }
     std::string LinkFolder() const { return base_ + "IP127.0.0.1/"; }
     // Message boxes as "caption|text".
@@ -125,7 +140,8 @@ class Backup : public PresetsTest {
             out.push_back(r.caption + "|" + r.text);
         return out;
     }
-    void ExpectCopyOfTheTree() { ExpectCopyOf(Temp(), LinkFolder()); }
+    // Everything but the other link's module.
+    void ExpectCopyOfTheTree() { ExpectCopyOf(Temp(), LinkFolder(), {"ZOL82_12"}); }
     std::string base_;
 };
 
@@ -229,10 +245,10 @@ TEST_F(Backup, LinksOutOfTheTreeAreNeitherFollowedNorCopiedInto) {
     // A link lying in the link folder is removed as a link; one further down stops the copy there, twice,
     // and the backup still ends TRUE with the rest copied.
     G_LinkIP[kLink] = 0x7F000001;
-    fs::create_directories(LinkFolder() + "ZOL82_12");
+    fs::create_directories(LinkFolder() + "ZOLH1_12");
     fs::create_directory_symlink(sentinel, LinkFolder() + "ZOLB1_13");
-    fs::create_directory_symlink(sentinel, LinkFolder() + "ZOL82_12/Sid1");
-    WriteFile(Temp() + "/ZOL82_12/Sid1/Latest", {4, 4});
+    fs::create_directory_symlink(sentinel, LinkFolder() + "ZOLH1_12/Sid1");
+    WriteFile(Temp() + "/ZOLH1_12/Sid1/Latest", {4, 4});
     FakeClock clock;
     EXPECT_EQ(Wnd().BackupInformation(0), TRUE);
     EXPECT_EQ(Boxes().back(), "Error|Backup information Error!! Copy File Error");
@@ -246,15 +262,15 @@ TEST_F(Backup, LinksOutOfTheTreeAreNeitherFollowedNorCopiedInto) {
 TEST_F(Backup, ACopyThatSucceedsTheSecondTimeEndsWithoutAMessage) {
     TempDir outside;
     fs::create_directories(outside.path() + "/sentinel");
-    fs::create_directories(LinkFolder() + "ZOL82_12");
-    fs::create_directory_symlink(outside.path() + "/sentinel", LinkFolder() + "ZOL82_12/Sid1");
-    WriteFile(Temp() + "/ZOL82_12/Sid1/Latest", {4, 4});
+    fs::create_directories(LinkFolder() + "ZOLH1_12");
+    fs::create_directory_symlink(outside.path() + "/sentinel", LinkFolder() + "ZOLH1_12/Sid1");
+    WriteFile(Temp() + "/ZOLH1_12/Sid1/Latest", {4, 4});
     FakeClock clock;
-    clock.OnSleep([&](DWORD) { fs::remove(LinkFolder() + "ZOL82_12/Sid1"); });
+    clock.OnSleep([&](DWORD) { fs::remove(LinkFolder() + "ZOLH1_12/Sid1"); });
     EXPECT_EQ(Wnd().BackupInformation(0), TRUE);
     EXPECT_EQ(clock.Sleeps(), std::vector<DWORD>{2000});
     EXPECT_TRUE(answers_.Asked().empty()) << testing::PrintToString(Boxes());
-    EXPECT_TRUE(fs::exists(LinkFolder() + "ZOL82_12/Sid1/Latest"));
+    EXPECT_TRUE(fs::exists(LinkFolder() + "ZOLH1_12/Sid1/Latest"));
     ExpectCopyOfTheTree();
 }
 
@@ -292,6 +308,7 @@ class BackupOverASerialLine : public PresetsTest {
             store_.SetStyle(id, static_cast<uint8_t>(type));
             UploadModuleSys(kCom, id, 0, kModuleSysFromNothing);
             SetGroupMember(0, static_cast<BYTE>(id), 0, kCom);
+            G_FoundID[kCom][G_FoundCount[kCom]++] = id;
         }
         // The TEQ-8000's meter window with one meter record.
         auto w = std::make_unique<CountingMeter>();
@@ -344,7 +361,7 @@ TEST_F(BackupOverASerialLine, GoesIntoTheCOMFolderOfTheLink) {
     EXPECT_EQ(Wnd().BackupInformation(0), TRUE);
     const std::string linkFolder = base_ + "COM_3/";
     EXPECT_EQ(Wnd().m_WorkFolder, linkFolder);
-    ExpectCopyOf(Temp(), linkFolder);
+    ExpectCopyOf(Temp(), linkFolder, {"ZOLD1_1"}); // the module of link 1 stays out
     for (const char* name : {"Module.sys", "Software.inf", "Latest", "Show.N08"})
         EXPECT_TRUE(fs::exists(linkFolder + "ZOLH3_1/" + name)) << name;
     EXPECT_FALSE(fs::exists(linkFolder + "ZOLH3_1/Empty.N08"));

@@ -218,7 +218,8 @@ TEST_F(ConnectionDialogs, SetIpShowsTheDefaultAndStoresSignedDecimals) {
                                [](CDialog& dlg) {
                                    EXPECT_EQ(dlg.GetDlgItemText(1288), "192.168.0.100");
                                    EXPECT_EQ(dlg.GetDlgItemText(1278), "");
-                                   EXPECT_FALSE(Enabled(dlg, 1278));
+                                   EXPECT_TRUE(Enabled(dlg, 1278))
+                                       << "the second board's address is typed here";
                                    guikit::TypeText(&dlg, 1288, "192.168.1.20");
                                    guikit::SaveScreenshot(&dlg, "set_ip");
                                    guikit::Click(&dlg, IDOK);
@@ -241,6 +242,37 @@ TEST_F(ConnectionDialogs, SetIpShowsTheDefaultAndStoresSignedDecimals) {
               IDCANCEL);
     EXPECT_EQ(Stored("S_Use_IP1"), "-1062731500");
     EXPECT_EQ(G_LinkIP[1], 0xC0A80114u);
+}
+
+// The second board's address is typed in IP 2; IP 1 changed to the address IP 2 holds leaves one link
+// to that board, never the same board as two links.
+TEST_F(ConnectionDialogs, SetIpTakesTheSecondBoardAndKeepsOneBoardOnOneLink) {
+    Store("S_Use_IP1", std::to_string(0x7F000002).c_str()); // 127.0.0.2
+    Store("S_Use_IP2", std::to_string(0x7F000003).c_str()); // 127.0.0.3
+    D_SetIP d;
+    EXPECT_EQ(guikit::RunModal(d,
+                               [](CDialog& dlg) {
+                                   EXPECT_TRUE(Enabled(dlg, 1278));
+                                   guikit::TypeText(&dlg, 1278, "127.0.0.4");
+                                   guikit::Click(&dlg, IDOK);
+                               }),
+              IDOK);
+    EXPECT_EQ(G_LinkIP[1], 0x7F000002u);
+    EXPECT_EQ(G_LinkIP[2], 0x7F000004u);
+    EXPECT_EQ(Stored("S_Use_IP2"), std::to_string(0x7F000004));
+
+    D_SetIP same;
+    EXPECT_EQ(guikit::RunModal(same,
+                               [](CDialog& dlg) {
+                                   EXPECT_EQ(dlg.GetDlgItemText(1278), "127.0.0.4");
+                                   guikit::TypeText(&dlg, 1288, "127.0.0.4");
+                                   guikit::Click(&dlg, IDOK);
+                               }),
+              IDOK);
+    EXPECT_EQ(G_LinkIP[1], 0x7F000004u);
+    EXPECT_EQ(G_LinkIP[2], 0u);
+    EXPECT_EQ(Stored("S_Use_IP1"), std::to_string(0x7F000004));
+    EXPECT_EQ(Stored("S_Use_IP2"), "0");
 }
 
 TEST_F(ConnectionDialogs, SelectIpListsInDiscoveryOrderAndKeepsTheChoice) {
@@ -328,23 +360,37 @@ TEST_F(ConnectionDialogs, SelectIpOkTakesTheHighlightedFirstRow) {
     EXPECT_EQ(Stored("S_Use_IP1"), std::to_string(0x7F000002));
 }
 
-// An octet above 255 is refused key by key, as the Windows address control does; what stays is what
-// OK stores, never a value cut to a byte.
+// An octet above 255 is refused with the Windows address control's message and becomes 255; what
+// stays is what OK stores, never a value cut to a byte or to its first digits.
 TEST_F(ConnectionDialogs, SetIpRefusesOctetsAbove255AsTyped) {
     struct Case {
         const char* keys;
         const char* shown;
-    } cases[] = {{"999", "99"}, {"256", "25"}, {"255", "255"},  {"300", "30"},
-                 {"2a5", "25"}, {"0", "0"},    {"1234", "123"}, {"-1", "1"}};
+        const char* refused; // the value the message names, none when the field takes the keys
+    } cases[] = {{"999", "255", "999"},    {"256", "255", "256"},  {"255", "255", nullptr},
+                 {"300", "255", "300"},    {"2a5", "25", nullptr}, {"0", "0", nullptr},
+                 {"1234", "123", nullptr}, {"-1", "1", nullptr}};
+    guikit::DialogAnswers answers;
     D_SetIP d;
     EXPECT_EQ(guikit::RunModal(d,
                                [&](CDialog& dlg) {
                                    const QList<QLineEdit*> fields = Fields(dlg, 1288);
                                    ASSERT_EQ(fields.size(), 4);
                                    for (const Case& c : cases) {
+                                       const size_t before = answers.Asked().size();
                                        ClearField(fields[0]);
                                        TypeKeys(fields[0], c.keys);
                                        EXPECT_EQ(fields[0]->text().toStdString(), c.shown) << c.keys;
+                                       if (!c.refused) {
+                                           EXPECT_EQ(answers.Asked().size(), before) << c.keys;
+                                           continue;
+                                       }
+                                       ASSERT_EQ(answers.Asked().size(), before + 1) << c.keys;
+                                       EXPECT_EQ(answers.Asked().back().caption, "Error");
+                                       EXPECT_EQ(answers.Asked().back().text,
+                                                 std::string(c.refused) +
+                                                     " is not a valid entry. Please specify a value "
+                                                     "between 0 and 255 for this field.");
                                    }
                                    ClearField(fields[0]);
                                    TypeKeys(fields[0], "999");
@@ -352,12 +398,12 @@ TEST_F(ConnectionDialogs, SetIpRefusesOctetsAbove255AsTyped) {
                                        ClearField(fields[i]);
                                        TypeKeys(fields[i], std::to_string(i));
                                    }
-                                   EXPECT_EQ(dlg.GetDlgItemText(1288), "99.1.2.3");
+                                   EXPECT_EQ(dlg.GetDlgItemText(1288), "255.1.2.3");
                                    guikit::Click(&dlg, IDOK);
                                }),
               IDOK);
-    EXPECT_EQ(G_LinkIP[1], 0x63010203u);
-    EXPECT_EQ(Stored("S_Use_IP1"), std::to_string(0x63010203));
+    EXPECT_EQ(G_LinkIP[1], 0xFF010203u);
+    EXPECT_EQ(Stored("S_Use_IP1"), std::to_string(static_cast<int>(0xFF010203u)));
 }
 
 // A whole address typed into a cleared control, each key where the keyboard focus is: '.' moves on

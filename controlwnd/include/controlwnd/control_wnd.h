@@ -510,8 +510,10 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
 
     // Start-up checks and the exit sequence.
     void CompareWithBackup();
+    // refMirror and refBackup: the reference checksums of each byte order of System.agi (big-endian
+    // tables [0], little-endian [1]).
     void RestoreFromBackup(const std::string& linkFolder, const WORD* mirror, const WORD* backup,
-                           WORD refMirror, WORD refBackup);
+                           const WORD* refMirror, const WORD* refBackup);
     void AfterStartupComparison();
     void CheckConnectionMethod();
     void WriteNewConfiguration(ExitSaveState& st);

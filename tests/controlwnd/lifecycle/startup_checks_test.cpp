@@ -34,10 +34,15 @@ struct Entry {
     BYTE type = 17, subType = 0x10;
 };
 
-// A big-endian System.agi: length, CRC of bytes 4.., the 103-byte header, 14-byte members.
-std::vector<BYTE> AgiImage(const std::vector<Entry>& entries, BYTE nameByte = 0) {
+// A System.agi: length, CRC of bytes 4.., the 103-byte header, 14-byte members; big-endian words, or
+// little-endian ones as the module types 18 and 20 keep them.
+std::vector<BYTE> AgiImage(const std::vector<Entry>& entries, BYTE nameByte = 0, bool little = false) {
+    const auto word = [little](BYTE* at, int value) {
+        at[little ? 1 : 0] = static_cast<BYTE>(value >> 8);
+        at[little ? 0 : 1] = static_cast<BYTE>(value);
+    };
     std::vector<BYTE> body(103, 0);
-    body[1] = 103;
+    word(&body[0], 103);
     for (const Entry& e : entries) {
         body[2] = std::max<BYTE>(body[2], static_cast<BYTE>(e.group + 1));
         ++body[3 + e.group];
@@ -45,29 +50,27 @@ std::vector<BYTE> AgiImage(const std::vector<Entry>& entries, BYTE nameByte = 0)
     for (int g = 0; g < body[2]; ++g)
         for (const Entry& e : entries) {
             if (e.group != g) continue;
-            const BYTE m[14] = {0,
-                                14,
-                                1,
-                                0,
-                                127,
-                                0,
-                                0,
-                                1,
-                                static_cast<BYTE>(g),
-                                static_cast<BYTE>(e.id),
-                                static_cast<BYTE>(e.sid),
-                                e.type,
-                                e.subType,
-                                nameByte};
+            BYTE m[14] = {0,
+                          0,
+                          1,
+                          0,
+                          127,
+                          0,
+                          0,
+                          1,
+                          static_cast<BYTE>(g),
+                          static_cast<BYTE>(e.id),
+                          static_cast<BYTE>(e.sid),
+                          e.type,
+                          e.subType,
+                          nameByte};
+            word(m, 14);
             body.insert(body.end(), m, m + 14);
         }
     std::vector<BYTE> image(4 + body.size(), 0);
     std::copy(body.begin(), body.end(), image.begin() + 4);
-    image[0] = static_cast<BYTE>(image.size() >> 8);
-    image[1] = static_cast<BYTE>(image.size());
-    const WORD crc = Arc(image, 4);
-    image[2] = static_cast<BYTE>(crc >> 8);
-    image[3] = static_cast<BYTE>(crc);
+    word(&image[0], static_cast<int>(image.size()));
+    word(&image[2], Arc(image, 4));
     return image;
 }
 
@@ -164,6 +167,28 @@ TEST_F(StartupChecks, AllEqualGivesZeroOrTwoAfterSynchronisationAddedModules) {
         EXPECT_EQ(G_BackupDiffers, altered ? 2 : 0);
         TearDown();
     }
+}
+
+// A family-13-like big-endian module and an RUV-8001 of two outputs (little-endian tables) on one link,
+// each output's mirror equal to its backup: their checksums differ by byte order alone, and none is new.
+TEST_F(StartupChecks, TablesOfBothByteOrdersOnOneLinkAreEqualToTheirBackups) {
+    Add(0, 17).B_SubType = 0x10;
+    SetGroupMember(0, 0, 0, kLink);
+    Add(1, 20, 2).B_SubType = 0x10;
+    SetGroupMember(1, 1, 0, kLink);
+    SetGroupMember(1, 1, 1, kLink);
+    const std::vector<Entry> entries = {{0, 0, 0}, {1, 1, 0, 20}, {1, 1, 1, 20}};
+    const std::vector<BYTE> big = AgiImage(entries), little = AgiImage(entries, 0, true);
+    ASSERT_NE(big[2] << 8 | big[3], little[3] << 8 | little[2]) << "the two orders' checksums differ";
+    WriteFile(Mirror(0) + "/System.agi", big);
+    WriteFile(Backup(0) + "/System.agi", big);
+    for (const char* sid : {"Sid1", "Sid2"}) {
+        WriteFile(dir.path() + "/Korvane_ZOL/Temporary/RUV8001_2_2/" + sid + "/System.agi", little);
+        WriteFile(dir.path() + "/Backup/IP127.0.0.1/RUV8001_2_2/" + sid + "/System.agi", little);
+    }
+    Make();
+    EXPECT_TRUE(Boxes().empty()) << testing::PrintToString(Boxes());
+    EXPECT_EQ(G_BackupDiffers, 0);
 }
 
 // Changed members (mirror differs, backup is the reference): one, two and three.

@@ -56,6 +56,40 @@ TEST_F(Download, GroupedLinkFetchesTheGroupsFilesAndDeletesTheOthers) {
     EXPECT_EQ(progress.positions, (std::vector<int>{0, 1, 2, 3}));
 }
 
+// The module's own files (its information record, its pictures and program images) are no presets of
+// another group: the tidying of a grouped link deletes the stale preset and leaves them, in every
+// family's row of the sorting.
+TEST_F(Download, GroupedLinkKeepsTheModulesOwnFiles) {
+    struct Case {
+        const char* name;
+        int type, boardClass;
+        uint32_t fw;
+        const char* stale;
+    } cases[] = {{"Ostrell", 18, 3, 0x20090101, "C.GP2"},
+                 {"ZOL8000", 17, 3, 0x20090101, "C.GP2"},
+                 {"OlderFamily", 8, 2, 0x20090101, "C.N08"},
+                 {"OlderTEQ", 19, 3, 0x20070101, "C.GP2"}};
+    const std::vector<std::string> own = {"KV-Ostrell-EXDATA", "KV-RUV-FLASH-30.OSD", "KV-ZOL8000-EEPROM"};
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++id;
+        tmodule& m = Module(id, c.type, c.fw, c.boardClass);
+        m.B_GroupIndex[0] = 0; // extension .GP1
+        store->SetFile(id, "A.GP1", HeaderFile(120, 1));
+        store->SetFile(id, c.stale, HeaderFile(120, 2));
+        for (const std::string& name : own)
+            store->SetFile(id, name, HeaderFile(60, 3));
+        int count = -1;
+        ASSERT_EQ(Run(id, 0, c.type, &count), 1);
+        EXPECT_FALSE(store->File(id, c.stale)) << "the stale preset goes";
+        for (const std::string& name : own)
+            EXPECT_TRUE(store->File(id, name)) << name;
+    }
+    std::vector<std::string> deleted = FileOps(2);
+    EXPECT_EQ(deleted, (std::vector<std::string>{"C.GP2", "C.GP2", "C.N08", "C.GP2"}));
+}
+
 TEST_F(Download, OlderFamilyOnAPlainLinkChecksNamesAndTrailersAndFetchesGroupFiles) {
     G_CommMode = 0;
     Module(0, 8, 0x20090101, 1);

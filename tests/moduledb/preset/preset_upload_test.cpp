@@ -119,9 +119,16 @@ TEST_F(Upload, SystemFilesGoOutInTheModulesByteOrder) {
         Bytes sys(c.moduleSys, 0);
         sys[8] = 0x66;
         WritePc(folder + "Module.sys", sys);
+        // The link in use: the table is built, yet not sent. The mirror keeps the module's own, as start-up
+        // mirrored it.
+        G_LinkInUse[kLink] = 1;
+        const Bytes modulesTable = HeaderFile(60, 7, true);
+        WritePc(folder + "System.agi", modulesTable);
         Rows(id, c.sid, {{"P.GP4", 2}}, {"P.GP4"});
         WritePc(folder + "P.GP4", HeaderFile(40, 5, true));
         ASSERT_EQ(Run(id, c.sid, c.type, -1, 0), 1);
+        EXPECT_EQ(ReadPc(folder + "System.agi"), modulesTable)
+            << "the mirror keeps the module's table when the new one does not go to the module";
 
         const Bytes inf = *store->File(id, "Software.inf");
         EXPECT_EQ(Word(inf, 0, true), 338);

@@ -1,0 +1,141 @@
+// A shipped wall closed and started again on the same data root against the same boards: what the
+// operator and the modules had is still there, and the close-time backup puts each board's modules
+// into that board's own folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/temp_dir.h"
+#include "scripted_console.h"
+#include "zolemu/board.h"
+#include "zolemu/wall.h"
+
+namespace wall_restart_tests {
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace scripted_console;
+const char* const kFoundAndReported = "dialog 270 1\ndialog 271 1\ndialog 136 1\n";
+// Yes to saving into the modules' flash, and Yes to making the backup folder the first close asks for.
+const char* const kSaveAndBackUp = "box IDYES\nbox IDYES\n";
+
+// The folders directly inside `folder`, sorted; none when it does not exist.
+std::vector<std::string> FoldersIn(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (e.is_directory()) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Every folder below `root`, one a line, for a failure's message.
+std::string TreeOf(const std::string& root) {
+    std::string out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->is_directory()) out += it->path().string().substr(root.size()) + "\n";
+    return out;
+}
+
+class WallRestart : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ::chmod(runtime.path().c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        fs::create_directories(data.path() + "/Korvane_ZOL");
+    }
+    // The shipped wall's boards, started once for every run of the test, and their first two
+    // addresses as IP 1 and IP 2 of the program INI.
+    void StartWall(const std::string& name) {
+        zolemu::WallParse wall =
+            zolemu::ReadWallFile(std::string(QUILLON_WALL_FOLDER) + "/" + name + ".wall");
+        ASSERT_EQ(wall.error, "");
+        std::ofstream ini(data.path() + "/Korvane_ZOL/JRPInitialdata.ini");
+        ini << "[AllDVI]\nS_Use_nCommMode=1\n";
+        for (size_t b = 0; b < wall.boards.size() && b < 2; ++b) {
+            wall.boards[b].keepAliveMs = 1000;
+            boards.push_back(std::make_unique<zolemu::Board>(wall.boards[b]));
+            ASSERT_TRUE(boards.back()->Start()) << wall.boards[b].address;
+            ini << "S_Use_IP" << b + 1 << "=" << IniAddress(wall.boards[b].address) << "\n";
+        }
+    }
+    int Run(const std::string& script) {
+        return RunScripted(program.path(), data.path(), script, {}, &log, std::chrono::seconds(150));
+    }
+    zolemu::Board& BoardAt(const std::string& address) {
+        for (auto& b : boards)
+            if (b->Setup().address == address) return *b;
+        throw std::runtime_error("no board " + address);
+    }
+    std::string Backup() const { return data.path() + "/Korvane_ZOL/Backup/"; }
+
+    TempDir program, data, runtime;
+    std::vector<std::unique_ptr<zolemu::Board>> boards;
+    std::string log;
+};
+
+// The module information record of the Ostrell on the first board is no preset of another group:
+// two start-ups (a close with No, then one with Yes) leave it on the module.
+TEST_F(WallRestart, TheOstrellKeepsItsInformationRecordOverTwoStarts) {
+    StartWall("ostrell");
+    ASSERT_TRUE(BoardAt("127.0.0.2").Store().File(0, "KV-Ostrell-EXDATA").has_value());
+    for (const char* answer : {"box IDNO\n", kSaveAndBackUp}) {
+        SCOPED_TRACE(answer);
+        ASSERT_EQ(Run(std::string(kFoundAndReported) + kCloseControlWindow + answer), kSeenExit) << log;
+        EXPECT_NE(log.find(kClosedControlWindow), std::string::npos) << log;
+        EXPECT_TRUE(BoardAt("127.0.0.2").Store().File(0, "KV-Ostrell-EXDATA").has_value());
+        for (const std::string& op : FileOps(BoardAt("127.0.0.2").Emu(), 0))
+            EXPECT_NE(op, "2 KV-Ostrell-EXDATA") << "deleted on the module";
+    }
+}
+
+// default.wall: the family-13 board and its RUV-8001 on 127.0.0.2, the family-9 module on 127.0.0.3,
+// a group across the two. A close with Yes backs each board's modules up into that board's folder,
+// and no folder is made for a module that is not there.
+TEST_F(WallRestart, TheCloseBacksEachBoardUpIntoItsOwnFolder) {
+    StartWall("default");
+    ASSERT_EQ(Run(std::string(kFoundAndReported) + kCloseControlWindow + kSaveAndBackUp), kSeenExit) << log;
+    EXPECT_NE(log.find(kClosedControlWindow), std::string::npos) << log;
+    EXPECT_EQ(FoldersIn(Backup()), (std::vector<std::string>{"IP127.0.0.2", "IP127.0.0.3"}))
+        << TreeOf(data.path()) << log;
+    EXPECT_EQ(FoldersIn(Backup() + "IP127.0.0.2"), (std::vector<std::string>{"RUV8001_2_2", "ZOLD1_1"}));
+    EXPECT_EQ(FoldersIn(Backup() + "IP127.0.0.2/RUV8001_2_2"), (std::vector<std::string>{"Sid1", "Sid2"}));
+    EXPECT_EQ(FoldersIn(Backup() + "IP127.0.0.3"), (std::vector<std::string>{"ZOL92_1"}));
+    for (const char* file : {"IP127.0.0.2/ZOLD1_1/Module.sys", "IP127.0.0.2/RUV8001_2_2/Sid2/Module.sys",
+                             "IP127.0.0.3/ZOL92_1/Module.sys"})
+        EXPECT_TRUE(fs::exists(Backup() + file)) << file;
+}
+
+// A clean close with Yes saves the modules and backs them up: the next start finds the modules as the
+// backup has them and asks nothing about it. default.wall: a big-endian module and a little-endian
+// RUV-8001 on the first board; zol8000.wall: two ZOL-8000 of one group on one board; audio.wall: a
+// TEQ-8000's two outputs on the first board, a module of its own group on the second.
+class CleanCloseThenStart : public WallRestart, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CleanCloseThenStart, FindsTheModulesAsTheBackupHasThem) {
+    StartWall(GetParam());
+    ASSERT_EQ(Run(std::string(kFoundAndReported) + kCloseControlWindow + kSaveAndBackUp), kSeenExit) << log;
+    ASSERT_TRUE(fs::exists(Backup() + "IP127.0.0.2")) << log;
+    ASSERT_EQ(Run(std::string(kFoundAndReported) + kCloseControlWindow + "box IDNO\n"), kSeenExit) << log;
+    EXPECT_NE(log.find(kClosedControlWindow), std::string::npos) << log;
+    EXPECT_EQ(log.find("from the backup data"), std::string::npos) << log;
+    EXPECT_EQ(log.find("newly attached"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Configuration had been changed"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(WallRestart, CleanCloseThenStart, ::testing::Values("default", "zol8000", "audio"),
+                         [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
+
+} // namespace
+
+} // namespace wall_restart_tests
