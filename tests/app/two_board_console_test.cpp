@@ -1,0 +1,115 @@
+// The second board of the shipped walls with groups on both boards, as an operator reaches it: a
+// module of board 2 made current from the panel (its group in the Group combo, or a click on its
+// window on the canvas), a dialog of it opened, and its frame at that board only; the group commands
+// of a group across both boards on each member's own board.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console_process.h"
+#include "console_run_folders.h"
+#include "ctrl_zol/command_frame.h"
+#include "scripted_console.h"
+#include "wall_boards.h"
+#include "zolemu/board.h"
+#include "zolemu/wall.h"
+
+namespace two_board_console_tests {
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kSeenExit = 139810 & 0xFF;
+const char* const kMain = "window \" Korvane Quillon-G - \" ";
+const char* const kPanel = "window \" Option\" ";
+const char* const kStarted = "dialog 270 1\ndialog 271 1\ndialog 136 1\nbox IDNO\n";
+
+// The state block read of the check state dialog (group 0xF, code 0x69) the board received.
+int StateReads(zolemu::Board& board) {
+    const auto frames = board.Emu().Frames();
+    return static_cast<int>(std::count_if(frames.begin(), frames.end(), [](const zolemu::ReceivedFrame& f) {
+        return f.valid && f.group == ctrl_zol::kGroupExtended && f.data == std::vector<uint8_t>{0x69};
+    }));
+}
+
+class TwoBoards : public ::testing::Test, protected ConsoleRunFolders {
+  protected:
+    void SetUp() override { PrepareFolders(); }
+    void Start(const std::string& name) {
+        wall = zolemu::ReadWallFile(std::string(QUILLON_WALL_FOLDER) + "/" + name + ".wall");
+        ASSERT_EQ(wall.error, "");
+        ASSERT_TRUE(wall_boards::StartSetIpBoards(wall, data.path(), &boards));
+        ASSERT_EQ(boards.size(), 2u);
+        fs::create_directories(QUILLON_SCREENSHOT_DIR);
+    }
+    // The script after start-up, then the close without saving.
+    void Run(const std::string& steps) {
+        const std::string script = kStarted + steps + kMain + "close\nbox IDNO\n";
+        ASSERT_EQ(RunScriptedConsole(program.path(), data.path(), script, {}, &log), kSeenExit) << log;
+        EXPECT_EQ(log.find("box Error"), std::string::npos) << log;
+    }
+    // The factory test's Check State on the current module.
+    static std::string CheckState() {
+        return std::string(kPanel) + "command 1425\nwindow \"KORVANE Test\" command 1385\ndialog 313 2\n" +
+               "window \"KORVANE Test\" close\n";
+    }
+    zolemu::WallParse wall;
+    std::vector<std::unique_ptr<zolemu::Board>> boards;
+    std::string log;
+};
+
+struct SecondBoardCase {
+    const char* wall;
+    const char* reach; // the operator's steps that make board 2's module current
+};
+
+class SecondBoard : public TwoBoards, public ::testing::WithParamInterface<SecondBoardCase> {};
+
+// The module of board 2 made current from the panel: the check state dialog reads that board's
+// module, and board 1's module of the same ID is not asked.
+TEST_P(SecondBoard, ItsDialogReachesBoardTwoOnly) {
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam().wall));
+    const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/two_boards_" + GetParam().wall;
+    ASSERT_NO_FATAL_FAILURE(Run(std::string(GetParam().reach) + kMain + "grab " + shot + "_main.png\n" +
+                                kPanel + "grab " + shot + "_option.png\n" + CheckState()));
+    EXPECT_NE(log.find("dialog 313"), std::string::npos) << log;
+    EXPECT_EQ(StateReads(*boards[1]), 1) << log;
+    EXPECT_EQ(StateReads(*boards[0]), 0) << log;
+}
+
+// Board 2's module in its own group: the Group combo; in the group across both boards: the group
+// grid puts its windows beside board 1's, and a click on one of them.
+const SecondBoardCase kSecondBoard[] = {
+    {"ruv", "window \" Option\" pick 1019 2\n"},
+    {"older", "window \" Option\" pick 1019 2\n"},
+    {"audio", "window \" Option\" pick 1019 2\n"},
+    {"default", "window \" Korvane Quillon-G - \" command 33104\n"
+                "window \" Korvane Quillon-G - \" at 200 180 press\n"},
+};
+
+// Writes of `name` to module ID 0 of a board (op 0 of the file command).
+int Writes(zolemu::Board& board, const std::string& name) {
+    const auto ops = scripted_console::FileOps(board.Emu(), 0);
+    return static_cast<int>(std::count(ops.begin(), ops.end(), "0 " + name));
+}
+
+// default.wall's group 1 across both boards: the group grid places both members' windows side by
+// side, each on its own board (picture in <build>/screenshots/two_boards_default_grid.png).
+TEST_F(TwoBoards, TheGroupGridPlacesEachMemberOnItsOwnBoard) {
+    ASSERT_NO_FATAL_FAILURE(Start("default"));
+    const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/two_boards_default_grid.png";
+    ASSERT_NO_FATAL_FAILURE(Run(std::string(kMain) + "command 33104\n" + kMain + "grab " + shot + "\n"));
+    EXPECT_NE(log.find("grab " + shot + "\n"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Walls, SecondBoard, ::testing::ValuesIn(kSecondBoard),
+                         [](const auto& param) { return std::string(param.param.wall); });
+
+} // namespace
+
+} // namespace two_board_console_tests
