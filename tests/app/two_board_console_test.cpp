@@ -88,6 +88,8 @@ const SecondBoardCase kSecondBoard[] = {
     {"ruv", "window \" Option\" pick 1019 2\n"},
     {"older", "window \" Option\" pick 1019 2\n"},
     {"audio", "window \" Option\" pick 1019 2\n"},
+    {"ostrell", "window \" Korvane Quillon-G - \" command 33174\n"
+                "window \" Korvane Quillon-G - \" at 100 230 press\n"},
     {"default", "window \" Korvane Quillon-G - \" command 33104\n"
                 "window \" Korvane Quillon-G - \" at 200 180 press\n"},
 };
@@ -105,6 +107,32 @@ TEST_F(TwoBoards, TheGroupGridPlacesEachMemberOnItsOwnBoard) {
     const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/two_boards_default_grid.png";
     ASSERT_NO_FATAL_FAILURE(Run(std::string(kMain) + "command 33104\n" + kMain + "grab " + shot + "\n"));
     EXPECT_NE(log.find("grab " + shot + "\n"), std::string::npos) << log;
+}
+
+// ostrell.wall's group across both boards closed with "Yes": each Ostrell keeps its "Latest" and
+// its Software.inf on its own board.
+TEST_F(TwoBoards, ACloseWithYesSavesEachMemberOnItsOwnBoard) {
+    ASSERT_NO_FATAL_FAILURE(Start("ostrell"));
+    const std::string script = std::string(kStarted) + kMain + "close\nbox IDYES\n";
+    ASSERT_EQ(RunScriptedConsole(program.path(), data.path(), script, {}, &log), kSeenExit) << log;
+    EXPECT_NE(log.find("box WARNING: Save changes to the flash memory of the module?"), std::string::npos)
+        << log;
+    for (size_t b = 0; b < boards.size(); ++b) {
+        EXPECT_EQ(Writes(*boards[b], "Software.inf"), 1) << "board " << b + 1 << "\n" << log;
+        EXPECT_GE(Writes(*boards[b], "Latest"), 1) << "board " << b + 1 << "\n" << log;
+    }
+}
+
+// Save System Files to Flash on default.wall: group 1 is current again with its own windows only
+// (picture in <build>/screenshots/two_boards_default_saved.png).
+TEST_F(TwoBoards, SaveSystemFilesLeavesTheCurrentGroupsWindows) {
+    ASSERT_NO_FATAL_FAILURE(Start("default"));
+    const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/two_boards_default_saved.png";
+    ASSERT_NO_FATAL_FAILURE(
+        Run(std::string(kMain) + "command 33038\n" + kMain + "grab " + shot + "\n" + kPanel + "read 1750\n"));
+    EXPECT_NE(log.find("grab " + shot + "\n"), std::string::npos) << log;
+    // The module the command started from: board 1's family-13 module.
+    EXPECT_NE(log.find("window  Option read 1750 Style : Master - RUV-4V\n"), std::string::npos) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Walls, SecondBoard, ::testing::ValuesIn(kSecondBoard),
