@@ -4,13 +4,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "moduledb/groups/group_member_link.h"
 #include "moduledb/groups/group_table.h"
 #include "moduledb/tables/module_table.h"
-
-// The link of a member: the one its entry names, except while exactly one link is online, which
-// then holds every member (a table read from one board names the links of the installation that
-// wrote it).
-int GroupMemberLink(const tgroupmember& e);
 
 // The links that hold members of group g, in ascending order.
 std::vector<int> GroupMemberLinks(int g);
