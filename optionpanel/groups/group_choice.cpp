@@ -181,6 +181,20 @@ int SelectedGroupOf(const CComboBox& combo) {
 
 } // namespace
 
+int D_Option::MakeGroupMemberCurrent(int g) {
+    const int previous = G_V.G_nID;
+    const GroupMemberRef chosen = ChooseCurrentModule(g);
+    LayoutWindowSelect(G_V.G_nCom, previous);
+    SwitchLinkInGroupView(chosen.link);
+    G_V.G_nID = chosen.id;
+    G_V.G_nSID = chosen.sid;
+    LayoutWindowSelect(G_V.G_nCom, G_V.G_nID);
+    RefreshPanel();
+    CheckRadioButton(kFirstIDRadio, kFirstIDRadio + 14, kFirstIDRadio + G_V.G_nID);
+    CheckRadioButton(kFirstSubIDRadio, kFirstSubIDRadio + 3, kFirstSubIDRadio + G_V.G_nSID);
+    return G_V.G_nCom;
+}
+
 void D_Option::SelectGroup(int group) {
     if (!ValidLink(G_V.G_nCom)) return;
     DisablePanel();
@@ -190,17 +204,7 @@ void D_Option::SelectGroup(int group) {
     // The combo shows the group that is current.
     m_GroupCombo.SetCurSel(G_CurGroup.current);
     const int g = G_CurGroup.current;
-    const int previous = G_V.G_nID;
-    const GroupMemberRef chosen = ChooseCurrentModule(g);
-    LayoutWindowSelect(G_V.G_nCom, previous);
-    SwitchLinkInGroupView(chosen.link);
-    const int link = G_V.G_nCom;
-    G_V.G_nID = chosen.id;
-    G_V.G_nSID = chosen.sid;
-    LayoutWindowSelect(link, G_V.G_nID);
-    RefreshPanel();
-    CheckRadioButton(kFirstIDRadio, kFirstIDRadio + 14, kFirstIDRadio + G_V.G_nID);
-    CheckRadioButton(kFirstSubIDRadio, kFirstSubIDRadio + 3, kFirstSubIDRadio + G_V.G_nSID);
+    const int link = MakeGroupMemberCurrent(g);
     VisibilityPasses(g, Entry::SelectGroup);
     if (g < kMaxGroups && (G_GroupCircular[g] & 1)) ShowChainWindows(G_V.G_nID);
     MainWindowTitle();
@@ -238,17 +242,7 @@ void D_Option::OnGroupComboSelChange() {
     HidePass(G_CurGroup.current, Entry::Combo);
     G_CurGroup.current = static_cast<BYTE>(sel);
     const int g = sel;
-    const int previous = G_V.G_nID;
-    const GroupMemberRef chosen = ChooseCurrentModule(g);
-    LayoutWindowSelect(G_V.G_nCom, previous);
-    SwitchLinkInGroupView(chosen.link);
-    const int link = G_V.G_nCom;
-    G_V.G_nID = chosen.id;
-    G_V.G_nSID = chosen.sid;
-    LayoutWindowSelect(link, G_V.G_nID);
-    RefreshPanel();
-    CheckRadioButton(kFirstIDRadio, kFirstIDRadio + 14, kFirstIDRadio + G_V.G_nID);
-    CheckRadioButton(kFirstSubIDRadio, kFirstSubIDRadio + 3, kFirstSubIDRadio + G_V.G_nSID);
+    const int link = MakeGroupMemberCurrent(g);
     VisibilityPasses(g, Entry::Combo);
     if (G_GroupCircular[g] & 1) ShowChainWindows(G_V.G_nID);
     ShowWaitCursor();

@@ -292,6 +292,9 @@ class D_Option : public CDialog, public PresetFileHost {
     void SwitchLinkInGroupView(int link);
     // SelectModuleID past its check that the module is not current already.
     void MakeModuleCurrent(int id);
+    // The member of group g that the group's choice makes current, with its link, the module layout
+    // window and the radios; the link that is current then.
+    int MakeGroupMemberCurrent(int g);
     void FillGroupChoice();
     void PlaceLabelStatics(int count);
     void LayOutCompact();
