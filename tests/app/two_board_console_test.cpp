@@ -135,6 +135,19 @@ TEST_F(TwoBoards, SaveSystemFilesLeavesTheCurrentGroupsWindows) {
     EXPECT_NE(log.find("window  Option read 1750 Style : Master - RUV-4V\n"), std::string::npos) << log;
 }
 
+// A group preset saved and loaded on default.wall's group across both boards: the load makes its
+// first member current, and "Save System Files to Flash" and "Return Group Index to Default" stay
+// enabled, as the group state has them.
+TEST_F(TwoBoards, AGroupPresetLeavesTheGroupItemsEnabled) {
+    ASSERT_NO_FATAL_FAILURE(Start("default"));
+    const std::string save = std::string(kPanel) + "command 1036\ndialog 332 text 1272 walk2\ndialog 332 1\n";
+    const std::string load =
+        std::string(kPanel) + "command 1035\ndialog 332 pick 1448 walk2.GP1\ndialog 332 1\n";
+    ASSERT_NO_FATAL_FAILURE(Run(save + load + kMain + "menu 33038\n" + kMain + "menu 33032\n"));
+    EXPECT_NE(log.find("menu 33038 enabled"), std::string::npos) << log;
+    EXPECT_NE(log.find("menu 33032 enabled"), std::string::npos) << log;
+}
+
 INSTANTIATE_TEST_SUITE_P(Walls, SecondBoard, ::testing::ValuesIn(kSecondBoard),
                          [](const auto& param) { return std::string(param.param.wall); });
 
