@@ -148,6 +148,22 @@ TEST_F(TwoBoards, AGroupPresetLeavesTheGroupItemsEnabled) {
     EXPECT_NE(log.find("menu 33032 enabled"), std::string::npos) << log;
 }
 
+// A group preset saved with default.wall's group in the 3x3 grid and loaded after Set Default Layout:
+// both members' windows go back to the preset's places, board 2's as well, where a click reaches board
+// 2's module (picture in <build>/screenshots/two_boards_default_preset.png).
+TEST_F(TwoBoards, AGroupPresetLoadPlacesBothMembersWindows) {
+    ASSERT_NO_FATAL_FAILURE(Start("default"));
+    const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/two_boards_default_preset.png";
+    const std::string save = std::string(kPanel) + "command 1036\ndialog 332 text 1272 grid\ndialog 332 1\n";
+    const std::string load =
+        std::string(kPanel) + "command 1035\ndialog 332 pick 1448 grid.GP1\ndialog 332 1\n";
+    ASSERT_NO_FATAL_FAILURE(Run(std::string(kMain) + "command 33104\n" + save + kMain + "command 33174\n" +
+                                load + kMain + "grab " + shot + "\n" + kMain + "at 200 180 press\n" + kPanel +
+                                "read 1750\n"));
+    EXPECT_NE(log.find("window  Option read 1750 Style : Master - 4-Tarn/ZOL-Cirrel\n"), std::string::npos)
+        << log;
+}
+
 INSTANTIATE_TEST_SUITE_P(Walls, SecondBoard, ::testing::ValuesIn(kSecondBoard),
                          [](const auto& param) { return std::string(param.param.wall); });
 
