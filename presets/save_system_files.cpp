@@ -1,4 +1,4 @@
-// Save System Files to Flash: every member of the current link stores System.agi, Module.sys,
+// Save System Files to Flash: every group member, on its own link, stores System.agi, Module.sys,
 // Software.inf and "Latest" in its flash; the group resolutions are then brought into line and the
 // output resolutions read again.
 #include <algorithm>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "controlwnd/control_wnd.h"
-#include "controlwnd/group_reset_steps.h"
+#include "controlwnd/group_walk.h"
 #include "moduledb/groups/group_table.h"
 #include "moduledb/helpers.h"
 #include "moduledb/mirror/pc_folders.h"
@@ -42,9 +42,25 @@ bool Valid(const tgroupmember& e) {
     return e.id < kModuleIDs && e.sid < kOutputs;
 }
 
-// A member of this link; a TEQ-8000 module counts once, through its sub-ID 0 entry.
-bool Counted(int link, const tgroupmember& e) {
-    return Valid(e) && MemberOnLink(e, link) && !(G_Module[link][e.id].I_Style == 19 && e.sid > 0);
+// A board that keeps its files in flash: its PC-connected module is of board class 2 or 3.
+bool FlashBoard(int link) {
+    if (link < 1 || link >= kLinkSlots) return false;
+    const int pc = G_MasterID[link];
+    if (pc < 0 || pc >= kModuleIDs) return false;
+    const int board = G_ZOLNet[link].m_BoardClass[pc];
+    return board == 2 || board == 3;
+}
+
+// The link of a member whose board keeps its files in flash, else 0.
+int FlashLink(const tgroupmember& e) {
+    const int link = GroupMemberLink(e);
+    return Valid(e) && FlashBoard(link) ? link : 0;
+}
+
+// A member on a flash board; a TEQ-8000 module counts once, through its sub-ID 0 entry.
+bool Counted(const tgroupmember& e) {
+    const int link = FlashLink(e);
+    return link != 0 && !(G_Module[link][e.id].I_Style == 19 && e.sid > 0);
 }
 
 bool IsType17Ext(int link, int id) {
@@ -68,19 +84,16 @@ void SendParameterBlock(int link, int id) {
 void W_ControlWnd::OnSaveSystemFilesToFlash() {
     const int link = G_V.G_nCom;
     if (link < 1 || link >= kLinkSlots) return;
-    CZOL_Net& net = G_ZOLNet[link];
     const int savedId = G_V.G_nID, savedSid = G_V.G_nSID;
     const int savedGroup = G_Module[link][savedId].B_GroupIndex[savedSid];
-    const int pc = G_MasterID[link];
-    if (pc < 0 || pc >= kModuleIDs) return;
-    // 1. Only boards that keep their files in flash.
-    if (net.m_BoardClass[pc] != 2 && net.m_BoardClass[pc] != 3) return;
+    // 1. Only boards that keep their files in flash; every member is written on its own link.
+    if (!FlashBoard(link)) return;
 
     // 2., 3. The progress window over the counted members.
     int total = 0;
     for (int g = 0; g < Groups(); ++g)
         for (int k = 0; k < Members(g); ++k)
-            total += Counted(link, G_GroupMember[g][k]);
+            total += Counted(G_GroupMember[g][k]);
     D_Progress* progress = OpenProgress(kSaveCaption, "");
     if (progress->m_Progress) {
         progress->m_Progress->SetRange32(0, total);
@@ -89,16 +102,17 @@ void W_ControlWnd::OnSaveSystemFilesToFlash() {
     progress->ShowWindow(SW_SHOW);
     progress->BringWindowToTop();
 
-    // 4. The entries of this link's members name it and its own address; another link's keep theirs.
-    const DWORD ip = link < static_cast<int>(std::size(G_LinkIP)) ? G_LinkIP[link] : 0;
+    // 4. Every entry names its member's own link and that link's address.
     for (int g = 0; g < Groups(); ++g)
         for (int k = 0; k < Members(g); ++k) {
             tgroupmember& e = G_GroupMember[g][k];
-            if (!MemberOnLink(e, link)) continue;
+            const int own = GroupMemberLink(e);
+            if (own < 1 || own >= kLinkSlots) continue;
+            const DWORD ip = own < static_cast<int>(std::size(G_LinkIP)) ? G_LinkIP[own] : 0;
             e.length[0] = 0x00;
             e.length[1] = 0x0E;
             e.linkKind = (G_CommMode == 1 || G_CommMode == 2) ? 1 : 0;
-            e.linkIndex = static_cast<BYTE>(link - 1);
+            e.linkIndex = static_cast<BYTE>(own - 1);
             for (int b = 0; b < 4; ++b)
                 e.ip[b] = static_cast<BYTE>((ip >> (24 - 8 * b)) & 0xFF);
         }
@@ -111,24 +125,25 @@ void W_ControlWnd::OnSaveSystemFilesToFlash() {
             --G_GroupHeader.groupCount;
     }
 
-    // 6. Every counted member's files, each burnt to flash.
+    // 6. Every counted member's files, each burnt to flash, on its own link.
     int done = 0;
     for (int g = 0; g < Groups(); ++g)
         for (int k = 0; k < Members(g); ++k) {
             const tgroupmember e = G_GroupMember[g][k];
-            if (!Counted(link, e)) continue;
-            const int id = e.id, sid = e.sid;
-            const int type = G_Module[link][id].I_Style;
+            if (!Counted(e)) continue;
+            const int ml = FlashLink(e), id = e.id, sid = e.sid;
+            CZOL_Net& net = G_ZOLNet[ml];
+            const int type = G_Module[ml][id].I_Style;
             char idText[32];
             std::snprintf(idText, sizeof idText, " / ID:%d ", id + 1);
-            SetProgressText("Update Module IP: " + G_LinkAddressText[link] + idText +
+            SetProgressText("Update Module IP: " + G_LinkAddressText[ml] + idText +
                             " System Files to Flash!!");
-            if (!UploadModuleSys(link, id, sid, kModuleSysUpload)) {
+            if (!UploadModuleSys(ml, id, sid, kModuleSysUpload)) {
                 std::snprintf(idText, sizeof idText, "ID %d Module.sys not uploaded", id + 1);
                 TraceDataEx(0, idText, 0, nullptr, 0);
             }
             std::vector<BYTE> image;
-            const int built = BuildSystemAgiImage(link, id, image);
+            const int built = BuildSystemAgiImage(ml, id, image);
             image.resize(kSystemAgiBuffer, 0);
             const bool little = type == 18 || type == 20;
             int length = built > 0 ? (little ? image[0] | (image[1] << 8) : (image[0] << 8) | image[1]) : 0;
@@ -141,7 +156,7 @@ void W_ControlWnd::OnSaveSystemFilesToFlash() {
                                 &folder);
             if (std::ofstream out(folder + "System.agi", std::ios::binary | std::ios::trunc); out)
                 out.write(reinterpret_cast<const char*>(image.data()), length);
-            SaveLatestToModule(link, id, sid);
+            SaveLatestToModule(ml, id, sid);
             if (!net.PLOX_WriteTempFileToFlash(id, 1, static_cast<unsigned char>(sid))) {
                 char text[64];
                 std::snprintf(text, sizeof text, "ID %d Burn file to flash Error...", id + 1);
@@ -158,34 +173,42 @@ void W_ControlWnd::OnSaveSystemFilesToFlash() {
     };
     if (G_ProductMode == 2 || G_ProductMode == 3) return end();
 
-    // 8. Group resolution alignment.
-    const bool pcAuto = IsAutoResolution(link, pc);
+    // 8. Group resolution alignment: each member's record and command on its own link, the group's
+    // command to the PC-connected module of its last member's link.
     for (int g = 0; g < Groups(); ++g) {
         const int members = Members(g);
         if (members == 0) continue;
+        const tgroupmember& lastEntry = G_GroupMember[g][members - 1];
+        const int lastLink = FlashLink(lastEntry);
+        if (lastLink == 0) continue;
+        const int last = lastEntry.id, pc = G_MasterID[lastLink];
+        const bool pcAuto = IsAutoResolution(lastLink, pc);
         bool allExt = true;
-        for (int k = 0; k < members; ++k)
-            allExt = allExt && Valid(G_GroupMember[g][k]) && IsType17Ext(link, G_GroupMember[g][k].id);
-        const int last = G_GroupMember[g][members - 1].id;
-        if (!Valid(G_GroupMember[g][members - 1])) continue;
+        for (int k = 0; k < members; ++k) {
+            const tgroupmember& e = G_GroupMember[g][k];
+            const int ml = FlashLink(e);
+            allExt = allExt && ml != 0 && IsType17Ext(ml, e.id);
+        }
         if (allExt && pcAuto) {
-            const BYTE lastOptions = G_Module[link][last].BrennicOptions();
+            const BYTE lastOptions = G_Module[lastLink][last].BrennicOptions();
             bool all17 = true;
             for (int k = members - 2; k >= 0; --k) {
-                const int id = G_GroupMember[g][k].id;
-                if (G_Module[link][id].I_Style != 17) all17 = false;
-                if (!IsAutoResolution(link, id)) continue;
-                BYTE& options = G_Module[link][id].BrennicOptions();
+                const tgroupmember& e = G_GroupMember[g][k];
+                const int ml = FlashLink(e);
+                if (G_Module[ml][e.id].I_Style != 17) all17 = false;
+                if (!IsAutoResolution(ml, e.id)) continue;
+                BYTE& options = G_Module[ml][e.id].BrennicOptions();
                 options = static_cast<BYTE>((options & ~0x20) | (lastOptions & 0x20));
-                SendParameterBlock(link, id);
+                SendParameterBlock(ml, e.id);
             }
-            if (!all17 || G_Module[link][pc].I_Style != 17) continue;
+            if (!all17 || G_Module[lastLink][pc].I_Style != 17) continue;
             BYTE resolution[2] = {static_cast<BYTE>(g), lastOptions};
-            if (net.RUV_ANY(pc, 26, resolution, 0)) continue;
-            if (pcAuto)
-                for (int k = 0; k < members; ++k)
-                    if (IsType17Ext(link, G_GroupMember[g][k].id))
-                        G_Module[link][G_GroupMember[g][k].id].BrennicOptions() = lastOptions;
+            if (G_ZOLNet[lastLink].RUV_ANY(pc, 26, resolution, 0)) continue;
+            for (int k = 0; k < members; ++k) {
+                const tgroupmember& e = G_GroupMember[g][k];
+                const int ml = FlashLink(e);
+                if (IsType17Ext(ml, e.id)) G_Module[ml][e.id].BrennicOptions() = lastOptions;
+            }
             WORD pcTag = 0, lastTag = 0;
             ReadSystemAgiTag(pc, 0, "System.agi", &pcTag, nullptr);
             ReadSystemAgiTag(last, 0, "System.agi", &lastTag, nullptr);
@@ -201,10 +224,11 @@ void W_ControlWnd::OnSaveSystemFilesToFlash() {
             return;
         }
         for (int k = members - 1; k >= 0; --k) {
-            const int id = G_GroupMember[g][k].id;
-            if (!Valid(G_GroupMember[g][k]) || !IsAutoResolution(link, id)) continue;
-            G_Module[link][id].BrennicOptions() |= 0x20;
-            SendParameterBlock(link, id);
+            const tgroupmember& e = G_GroupMember[g][k];
+            const int ml = FlashLink(e);
+            if (ml == 0 || !IsAutoResolution(ml, e.id)) continue;
+            G_Module[ml][e.id].BrennicOptions() |= 0x20;
+            SendParameterBlock(ml, e.id);
         }
     }
 
@@ -229,21 +253,24 @@ void W_ControlWnd::OnSaveSystemFilesToFlash() {
     for (int g = 0; g < Groups(); ++g) {
         if (m_pOption) m_pOption->SelectGroup(g);
         const int members = Members(g);
-        if (members > 0 && Valid(G_GroupMember[g][members - 1]) &&
-            IsAutoResolution(link, G_GroupMember[g][members - 1].id))
-            reloadGroups.push_back(g);
+        if (members > 0) {
+            const tgroupmember& lastEntry = G_GroupMember[g][members - 1];
+            const int lastLink = FlashLink(lastEntry);
+            if (lastLink != 0 && IsAutoResolution(lastLink, lastEntry.id)) reloadGroups.push_back(g);
+        }
         for (int k = 0; k < members; ++k) {
             const tgroupmember& e = G_GroupMember[g][k];
-            if (!Valid(e) || !MemberOnLink(e, link)) continue;
+            const int ml = FlashLink(e);
+            if (ml == 0) continue;
             if (m_pOption) {
-                m_pOption->SelectModuleID(e.id + 1);
+                m_pOption->SelectLinkModule(ml, e.id);
                 m_pOption->SelectSubID(e.sid, 1);
             }
-            const tmodule& m = G_Module[link][e.id];
+            const tmodule& m = G_Module[ml][e.id];
             if (m.I_Style == 18 && m.B_OutputModeOption == 1 && !(m.B_SubType & 0x80)) {
                 SetCursor(LoadAppCursor(186));
                 RefitOstrellPresets(e.id, 0, 0, 0);
-            } else if (IsType17Ext(link, e.id) && !(m.BrennicOptions() & 0x20)) {
+            } else if (IsType17Ext(ml, e.id) && !(m.BrennicOptions() & 0x20)) {
                 SetCursor(LoadAppCursor(186));
                 RetrieveResolution(e.id, 0, 3, m_GroupLatestMode[g][1], 0);
             }
@@ -251,16 +278,26 @@ void W_ControlWnd::OnSaveSystemFilesToFlash() {
         ShowGroupWindows(g);
     }
 
-    // 11. Every module loads its "Latest"; the groups' last members are waited for.
+    // 11. The modules of each link that holds such a group load their "Latest"; the groups' last
+    // members are waited for.
     if (!reloadGroups.empty()) {
-        char latest[] = "Latest";
-        net.RUV_LoadFile(-1, latest, 1);
+        std::vector<int> reloadLinks;
         for (int g : reloadGroups) {
-            const int id = G_GroupMember[g][Members(g) - 1].id;
+            const int l = FlashLink(G_GroupMember[g][Members(g) - 1]);
+            if (std::find(reloadLinks.begin(), reloadLinks.end(), l) == reloadLinks.end())
+                reloadLinks.push_back(l);
+        }
+        for (int l : reloadLinks) {
+            char latest[] = "Latest";
+            G_ZOLNet[l].RUV_LoadFile(-1, latest, 1);
+        }
+        for (int g : reloadGroups) {
+            const tgroupmember& e = G_GroupMember[g][Members(g) - 1];
+            const int l = FlashLink(e), id = e.id;
             for (int poll = 0; poll < kLatestPolls; ++poll) {
                 unsigned char kind = 0;
-                if (ProbeZOL8000Module(net, id, &kind, 1500) &&
-                    (G_SimulationMode != 0 || (kind & 0x7F) == G_Module[link][id].B_SubType))
+                if (ProbeZOL8000Module(G_ZOLNet[l], id, &kind, 1500) &&
+                    (G_SimulationMode != 0 || (kind & 0x7F) == G_Module[l][id].B_SubType))
                     break;
                 Sleep(500);
             }
@@ -278,24 +315,28 @@ void W_ControlWnd::OnSaveSystemFilesToFlash() {
     // 13. Option-word bit 3 follows the group's last member.
     for (int g = 0; g < Groups(); ++g) {
         const int members = Members(g);
-        if (members == 0 || !Valid(G_GroupMember[g][members - 1])) continue;
-        const WORD lastWord = G_Module[link][G_GroupMember[g][members - 1].id].ExtOutputWord();
+        if (members == 0) continue;
+        const tgroupmember& lastEntry = G_GroupMember[g][members - 1];
+        const int lastLink = FlashLink(lastEntry);
+        if (lastLink == 0) continue;
+        const WORD lastWord = G_Module[lastLink][lastEntry.id].ExtOutputWord();
         for (int k = 0; k < members; ++k) {
-            const int id = G_GroupMember[g][k].id;
-            if (!Valid(G_GroupMember[g][k]) || !MemberOnLink(G_GroupMember[g][k], link)) continue;
-            tmodule& m = G_Module[link][id];
-            if (m.I_Style != 17 || net.m_BIOSver[id] <= kOptionBit3After) continue;
+            const tgroupmember& e = G_GroupMember[g][k];
+            const int ml = FlashLink(e);
+            if (ml == 0) continue;
+            tmodule& m = G_Module[ml][e.id];
+            if (m.I_Style != 17 || G_ZOLNet[ml].m_BIOSver[e.id] <= kOptionBit3After) continue;
             const WORD word = m.ExtOutputWord();
             if ((word & 0x08) == (lastWord & 0x08)) continue;
             m.SetExtOutputWord(static_cast<WORD>((word & ~0x08) | (lastWord & 0x08)));
-            SendParameterBlock(link, id);
+            SendParameterBlock(ml, e.id);
         }
     }
 
-    // 14. The remembered module and sub-ID.
+    // 14. The remembered link, module and sub-ID.
     if (m_pOption) {
         m_pOption->SelectGroup(savedGroup);
-        m_pOption->SelectModuleID(savedId + 1);
+        m_pOption->SelectLinkModule(link, savedId);
         m_pOption->SelectSubID(savedSid, 1);
         m_pOption->RefreshPanel();
     }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "moduledb/groups/group_layout_state.h"
+#include "moduledb/groups/group_member_link.h"
 #include "moduledb/groups/group_table.h"
 #include "moduledb/helpers.h"
 #include "moduledb/image_geometry.h"
@@ -254,11 +255,6 @@ void ShowLatestMissing(int type, int id, int sid) {
     MessageBox(nullptr, std::string(head) + " Latest File not found.", "Error", MB_OK | MB_ICONEXCLAMATION);
 }
 
-// The link of a member: its own link when more than one link is online, else the one online link.
-int MemberLink(const tgroupmember& member, int onlineLinks, int onlyLink) {
-    return onlineLinks == 1 ? onlyLink : member.linkIndex + 1;
-}
-
 void ChooseSelection() {
     for (int link = 1; link <= G_LinkScanCount && link < kLinkSlots; ++link) {
         if (G_FoundCount[link] == 0) continue;
@@ -320,13 +316,6 @@ BOOL CGlimmerlyApp::LoadLatestPresets() {
             ResetRecord(m);
     SetInitialStateDefaults();
 
-    int onlineLinks = 0, onlyLink = 0;
-    for (int link = 1; link <= G_LinkScanCount && link < kLinkSlots; ++link)
-        if (G_ZOLNet[link].IsOnline()) {
-            ++onlineLinks;
-            onlyLink = link;
-        }
-
     const int groups = std::min<int>(G_GroupHeader.groupCount, kMaxGroups);
     for (int link = 1; link <= G_LinkScanCount && link < kLinkSlots; ++link) {
         if (!G_ZOLNet[link].IsOnline()) continue;
@@ -334,7 +323,7 @@ BOOL CGlimmerlyApp::LoadLatestPresets() {
             const int members = std::min<int>(G_GroupHeader.memberCount[g], kMaxGroupMembers);
             for (int k = 0; k < members; ++k) {
                 const tgroupmember& member = G_GroupMember[g][k];
-                if (MemberLink(member, onlineLinks, onlyLink) != link) continue;
+                if (GroupMemberLink(member) != link) continue;
                 const int id = member.id, sid = member.sid;
                 if (id >= kModuleIDs || sid >= kOutputs) continue;
                 tmodule& m = G_Module[link][id];

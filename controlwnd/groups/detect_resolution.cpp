@@ -4,6 +4,7 @@
 
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/group_reset_steps.h"
+#include "controlwnd/group_walk.h"
 #include "controlwnd/module_command_steps.h"
 #include "controlwnd/system_walks.h"
 #include "imagewnd/image_wnd.h"
@@ -111,12 +112,12 @@ void W_ControlWnd::OnDetectDisplayResolution() {
 void W_ControlWnd::OnGroupDetectResolutionOff() {
     if (!CurrentValid()) return;
     ShowWaitCursor();
-    const int link = G_V.G_nCom;
     ForEachMemberEntry(GroupOfCurrentOutput(), [&](int, const tgroupmember& e) {
-        if (!DetectCapable(link, e.id)) return;
-        tmodule& m = G_Module[link][e.id];
+        const int ml = GroupMemberLink(e);
+        if (!DetectCapable(ml, e.id)) return;
+        tmodule& m = G_Module[ml][e.id];
         m.BrennicOptions() |= 0x20;
-        G_ZOLNet[link].RUV_ANY(e.id, 24, m.B_ExtOutput, 0);
+        G_ZOLNet[ml].RUV_ANY(e.id, 24, m.B_ExtOutput, 0);
     });
 }
 
@@ -128,13 +129,15 @@ void W_ControlWnd::OnGroupDetectResolutionOn() {
     const int gOut = GroupOfCurrentOutput();
     const int count = MemberCountOf(gOut);
     // 1.
-    BYTE kept[kModuleIDs][kOutputs] = {};
-    ForEachMemberEntry(gOut, [&](int, const tgroupmember& e) {
-        if (DetectCapable(link, e.id)) kept[e.id][e.sid] = G_Module[link][e.id].BrennicOptions();
+    BYTE kept[kMaxGroupMembers] = {};
+    ForEachMemberEntry(gOut, [&](int k, const tgroupmember& e) {
+        const int ml = GroupMemberLink(e);
+        if (DetectCapable(ml, e.id)) kept[k] = G_Module[ml][e.id].BrennicOptions();
     });
     auto restore = [&] {
-        ForEachMemberEntry(gOut, [&](int, const tgroupmember& e) {
-            if (DetectCapable(link, e.id)) G_Module[link][e.id].BrennicOptions() = kept[e.id][e.sid];
+        ForEachMemberEntry(gOut, [&](int k, const tgroupmember& e) {
+            const int ml = GroupMemberLink(e);
+            if (DetectCapable(ml, e.id)) G_Module[ml][e.id].BrennicOptions() = kept[k];
         });
     };
     // 2, 3.
@@ -142,12 +145,13 @@ void W_ControlWnd::OnGroupDetectResolutionOn() {
     bool all17 = true;
     for (int k = count - 1; k >= 0; --k) {
         const tgroupmember& e = G_GroupMember[gOut][k];
-        if (e.id >= kModuleIDs) continue;
-        tmodule& m = G_Module[link][e.id];
+        const int ml = GroupMemberLink(e);
+        if (e.id >= kModuleIDs || ml < 1 || ml >= kLinkSlots) continue;
+        tmodule& m = G_Module[ml][e.id];
         if (m.I_Style != 17) all17 = false;
-        if (!DetectCapable(link, e.id)) continue;
+        if (!DetectCapable(ml, e.id)) continue;
         m.BrennicOptions() &= static_cast<BYTE>(~0x20);
-        net.RUV_ANY(e.id, 24, m.B_ExtOutput, 0);
+        G_ZOLNet[ml].RUV_ANY(e.id, 24, m.B_ExtOutput, 0);
     }
     if (eligible && all17 && count > 0) {
         BYTE payload[2] = {static_cast<BYTE>(gOut), G_Module[link][G_V.G_nID].BrennicOptions()};
@@ -160,7 +164,8 @@ void W_ControlWnd::OnGroupDetectResolutionOn() {
     }
     // 4.
     ForEachMemberEntry(gOut, [&](int, const tgroupmember& e) {
-        if (G_Module[link][e.id].I_Style == 17) ProbeWait(link, e.id, 20, 1500, 1, true);
+        const int ml = GroupMemberLink(e);
+        if (G_Module[ml][e.id].I_Style == 17) ProbeWait(ml, e.id, 20, 1500, 1, true);
     });
     // 5.
     if (!ReadGroupLatest(1, gOut, G_GroupHeader, G_GroupMember)) {
@@ -172,19 +177,20 @@ void W_ControlWnd::OnGroupDetectResolutionOn() {
     // 6.
     const int lastId = gOut < 128 ? m_GroupLatestMode[gOut][0] : 255;
     const int mode = gOut < 128 ? m_GroupLatestMode[gOut][1] : 2;
-    if (lastId < kModuleIDs && m_pOption) {
-        m_pOption->SelectModuleID(lastId + 1);
+    if (lastId < kModuleIDs && m_pOption && count > 0) {
+        m_pOption->SelectLinkModule(GroupMemberLink(G_GroupMember[gOut][count - 1]), lastId);
         m_pOption->SelectSubID(0, 1);
     }
     if (lastId < kModuleIDs) RetrieveResolution(lastId, 0, 3, mode, 0);
     const int g = G_CurGroup.current;
     ForEachMemberEntry(gOut, [&](int, const tgroupmember& e) {
         if (e.id == lastId) return;
+        const int ml = GroupMemberLink(e);
         if (m_pOption) {
-            m_pOption->SelectModuleID(e.id + 1);
+            m_pOption->SelectLinkModule(ml, e.id);
             m_pOption->SelectSubID(e.sid, 1);
         }
-        const tmodule& m = G_Module[link][e.id];
+        const tmodule& m = G_Module[ml][e.id];
         if (m.I_Style == 17 && !(m.BrennicOptions() & 0x20)) {
             ShowWaitCursor();
             RetrieveResolution(e.id, 0, 3, mode, 0);
@@ -194,20 +200,23 @@ void W_ControlWnd::OnGroupDetectResolutionOn() {
             return;
         }
         ShowGroupWindows(g);
-        RelayoutControlWindow(this, link, e.id, 255, 0, 1, 0);
+        RelayoutControlWindow(this, ml, e.id, 255, 0, 1, 0);
     });
     // 7.
     if (g < kMaxGroups && G_GroupLayoutFullScreen[g])
-        ForEachMemberEntry(g, [&](int, const tgroupmember& e) {
-            const tmodule& m = G_Module[link][e.id];
-            if (m.I_Style == 19 || !m.B_FullScreen[e.sid]) return;
-            const int fs = m.B_FullScreenImage[e.sid];
+        ForEachGroupMember(g, [&](int ml, int id, int sid) {
+            const tmodule& m = G_Module[ml][id];
+            if (m.I_Style == 19 || !m.B_FullScreen[sid]) return;
+            const int fs = m.B_FullScreenImage[sid];
             if (fs >= 0 && fs < kImagesPerOutput)
-                if (W_ImageWnd* w = G_pImageWnd[link][e.id][e.sid][fs]) w->RaiseInLayerOrder(0);
+                if (W_ImageWnd* w = G_pImageWnd[ml][id][sid][fs]) w->RaiseInLayerOrder(0);
         });
     // 8.
     RaiseGroupClockWindows(link, g);
-    // 9.
-    LoadLatest(link, gOut);
+    // 9. Each link of the group's members loads the group's "Latest".
+    std::vector<int> links = GroupMemberLinks(gOut);
+    if (links.empty()) links.push_back(link);
+    for (int l : links)
+        LoadLatest(l, gOut);
     WaitForModules();
 }

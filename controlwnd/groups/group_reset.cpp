@@ -8,6 +8,7 @@
 #include "controlwnd/clock_wnd.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/group_reset_steps.h"
+#include "controlwnd/group_walk.h"
 #include "controlwnd/module_command_steps.h"
 #include "controlwnd/output_mode_rules.h"
 #include "controlwnd/system_walks.h"
@@ -54,7 +55,7 @@ tmodule& ModuleOf(const ResetRun& r, const tgroupmember& e) {
 
 void Select(const ResetRun& r, int id, int sid) {
     if (!r.panel) return;
-    r.panel->SelectModuleID(id + 1);
+    r.panel->SelectLinkModule(r.link, id);
     r.panel->SelectSubID(sid, 1);
 }
 
@@ -472,8 +473,30 @@ void FinishOldGroup(const ResetRun& r, const FullScreenMember& fs) {
 } // namespace
 
 void W_ControlWnd::OnGroupReset() {
-    const int link = G_V.G_nCom;
-    if (link < 1 || link >= kLinkSlots || G_V.G_nID < 0 || G_V.G_nID >= kModuleIDs) return;
+    const int link = G_V.G_nCom, id = G_V.G_nID, sid = G_V.G_nSID;
+    if (link < 1 || link >= kLinkSlots || id < 0 || id >= kModuleIDs) return;
+    if (G_IsSystem_agi != 1 || G_LinkInUse[link] != 1) {
+        GroupResetOnLink(link);
+        return;
+    }
+    // Each link resets its own members through its own link object; the current link goes last.
+    std::vector<int> links = GroupMemberLinks(G_CurGroup.current);
+    for (int l : GroupMemberLinks(GroupOfCurrentOutput()))
+        if (std::find(links.begin(), links.end(), l) == links.end()) links.push_back(l);
+    links.erase(
+        std::remove_if(links.begin(), links.end(), [&](int l) { return l == link || G_LinkInUse[l] != 1; }),
+        links.end());
+    links.push_back(link);
+    for (int l : links)
+        GroupResetOnLink(l);
+    // The selection the reset started from, when a member of another link took it over.
+    if (m_pOption && G_V.G_nCom != link) {
+        m_pOption->SelectLinkModule(link, id);
+        m_pOption->SelectSubID(sid, 1);
+    }
+}
+
+void W_ControlWnd::GroupResetOnLink(int link) {
     ResetRun r{*this, link, G_CurGroup.current, GroupOfCurrentOutput(), G_ZOLNet[link], m_pOption};
     // 1.
     if (r.panel) r.panel->DisablePanel();

@@ -4,6 +4,7 @@
 
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/group_reset_steps.h"
+#include "controlwnd/group_walk.h"
 #include "imagewnd/image_wnd.h"
 #include "moduledb/tables/globals.h"
 #include "optionpanel/option_panel.h"
@@ -20,18 +21,15 @@ bool OsdFamily(int family) {
     return family == 13 || family == 14 || family == 18;
 }
 
-// The window of the full-screen image of the first member whose output shows full screen.
+// The window of the full-screen image of the first member (on its own link) whose output shows full
+// screen.
 W_ImageWnd* FirstFullScreenWindow(int g, int* outLink, int* outId, int* outSid) {
-    const int link = G_V.G_nCom;
-    if (link < 1 || link >= kLinkSlots) return nullptr;
-    for (int k = 0; k < MemberCountOf(g); ++k) {
-        const tgroupmember& e = G_GroupMember[g][k];
-        if (e.id >= kModuleIDs || e.sid >= kOutputs) continue;
-        const tmodule& m = G_Module[link][e.id];
+    for (const GroupMemberRef& e : GroupMembers(g)) {
+        const tmodule& m = G_Module[e.link][e.id];
         if (!m.B_FullScreen[e.sid]) continue;
-        *outLink = link, *outId = e.id, *outSid = e.sid;
+        *outLink = e.link, *outId = e.id, *outSid = e.sid;
         const int fs = m.B_FullScreenImage[e.sid];
-        return fs >= 0 && fs < kImagesPerOutput ? G_pImageWnd[link][e.id][e.sid][fs] : nullptr;
+        return fs >= 0 && fs < kImagesPerOutput ? G_pImageWnd[e.link][e.id][e.sid][fs] : nullptr;
     }
     return nullptr;
 }

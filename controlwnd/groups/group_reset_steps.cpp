@@ -5,6 +5,7 @@
 
 #include "controlwnd/clock_wnd.h"
 #include "controlwnd/control_wnd.h"
+#include "controlwnd/group_walk.h"
 #include "controlwnd/system_walks.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/groups/group_table.h"
@@ -77,10 +78,7 @@ void ForEachMemberEntry(int g, const std::function<void(int, const tgroupmember&
 }
 
 bool MemberOnLink(const tgroupmember& e, int link) {
-    int online = 0;
-    for (int l = 1; l <= G_LinkScanCount && l < kLinkSlots; ++l)
-        online += G_ZOLNet[l].IsOnline() ? 1 : 0;
-    return online < 2 || e.linkIndex + 1 == link;
+    return GroupMemberLink(e) == link;
 }
 
 std::vector<tgroupmember> MembersOnLink(int g, int link) {

@@ -59,8 +59,11 @@ void W_ControlWnd::ShowFirstDisplay() {
         return;
     }
 
-    // 1.
+    // 1. The current link and every other link that holds members of a group work with groups.
     G_LinkInUse[link] = 1;
+    for (int g = 0; g < std::min<int>(G_GroupHeader.groupCount, kMaxGroups); ++g)
+        for (int l : GroupMemberLinks(g))
+            if (G_ZOLNet[l].IsOnline()) G_LinkInUse[l] = 1;
     const bool fullScreen = group < kMaxGroups && G_GroupFullScreen[group];
     if (fullScreen) m_pOption->DisablePanel();
 

@@ -7,6 +7,7 @@
 
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/exit_sequence.h"
+#include "controlwnd/group_walk.h"
 #include "layout/layout_snapshot.h"
 #include "moduledb/groups/group_file_upload.h"
 #include "moduledb/groups/group_table.h"
@@ -109,7 +110,7 @@ void W_ControlWnd::SaveModules(ExitSaveState& st) {
                 const tgroupmember e = G_GroupMember[g][mi];
                 const int id = e.id, sid = e.sid;
                 // Members of other links and empty slots are not this link's to save.
-                if (id >= kModuleIDs || sid >= kOutputs || e.linkIndex + 1 != link) continue;
+                if (id >= kModuleIDs || sid >= kOutputs || GroupMemberLink(e) != link) continue;
                 tmodule& m = G_Module[link][id];
                 const int type = m.I_Style;
                 if (type == kEmptyStyle) continue;
@@ -122,7 +123,7 @@ void W_ControlWnd::SaveModules(ExitSaveState& st) {
 
                 // b. The member becomes current, as the panel's selection makes it.
                 if (m_pOption) {
-                    m_pOption->SelectModuleID(id + 1);
+                    m_pOption->SelectLinkModule(link, id);
                     m_pOption->SelectSubID(sid, 1);
                 }
                 G_V = {link, id, sid};

@@ -129,7 +129,8 @@ void W_ImageWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) {
                false};
 
     if (G_LinkInUse[G_V.G_nCom] == 1 && m_pParent && m_pParent->m_pOption) {
-        if (m_ModuleID != G_V.G_nID) m_pParent->m_pOption->SelectModuleID(m_ModuleID + 1);
+        if (m_ModuleID != G_V.G_nID || m_Link != G_V.G_nCom)
+            m_pParent->m_pOption->SelectLinkModule(m_Link, m_ModuleID);
         if (m_Output != G_V.G_nSID) m_pParent->m_pOption->SelectSubID(m_Output, 1);
     }
 

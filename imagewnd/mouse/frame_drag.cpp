@@ -76,7 +76,8 @@ void W_ImageWnd::OnSize(UINT, int, int) {
     const int type = m.I_Style, sub = m.B_SubType;
     if (FixedWindowLayout(m_Link, m_ModuleID)) return;
     if (type == 18 && (sub & 0x80) && m_Image == 4 && (m.B_DVIFullScreen & 1)) return;
-    if (m_ModuleID != G_V.G_nID && G_LinkInUse[G_V.G_nCom] == 1) SelectOwnModuleInPanel();
+    if ((m_ModuleID != G_V.G_nID || m_Link != G_V.G_nCom) && G_LinkInUse[G_V.G_nCom] == 1)
+        SelectOwnModuleInPanel();
     if ((type == 18 && !(sub & 0x80)) || (type == 20 && sub == 0)) return;
     if (!IsFourWindowFamily(type) && m.B_FullScreen[0] != 0 && !(type == 17 && im.I_ToBack == 0)) return;
     if (m_IsSizeTracking != 1 || m.I_IsFullScreenLayout() || m.I_IsSplitScreenLayout() ||

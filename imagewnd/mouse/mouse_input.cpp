@@ -67,7 +67,7 @@ SIZE W_ImageWnd::CanvasExtent() const {
 }
 
 void W_ImageWnd::SelectOwnModuleInPanel() {
-    if (m_pParent && m_pParent->m_pOption) m_pParent->m_pOption->SelectModuleID(m_ModuleID + 1);
+    if (m_pParent && m_pParent->m_pOption) m_pParent->m_pOption->SelectLinkModule(m_Link, m_ModuleID);
 }
 
 // Presses that do nothing on this module (section 5, step 2).
@@ -91,7 +91,8 @@ void W_ImageWnd::OnLButtonDown(UINT nFlags, CPoint point) {
         return;
     }
     if (PressRefused()) return;
-    if (m_ModuleID != G_V.G_nID && G_LinkInUse[m_Link] == 1) SelectOwnModuleInPanel();
+    if ((m_ModuleID != G_V.G_nID || m_Link != G_V.G_nCom) && G_LinkInUse[m_Link] == 1)
+        SelectOwnModuleInPanel();
     if ((type == 18 && !(sub & 0x80)) || FixedWindowLayout(m_Link, m_ModuleID)) {
         BringToTop(0);
         return;

@@ -8,6 +8,7 @@
 
 #include "controlwnd/clock_wnd.h"
 #include "controlwnd/control_wnd.h"
+#include "controlwnd/group_walk.h"
 #include "controlwnd/module_command_steps.h"
 #include "imagewnd/image_wnd.h"
 #include "layout/module_windows.h"
@@ -106,15 +107,22 @@ int GroupGridRun::CurrentOutputGroup() const {
 
 void GroupGridRun::ForMembers(const std::function<void(int, int, int)>& visit) const {
     if (!m_Valid) return;
+    const int current = link;
     for (int k = 0;; ++k) {
+        link = current;
         const int g = CurrentOutputGroup();
         if (g < 0 || g >= kMaxGroups ||
             k >= std::clamp<int>(G_GroupHeader.memberCount[g], 0, kMaxGroupMembers))
-            return;
+            break;
         const tgroupmember& e = G_GroupMember[g][k];
-        if (e.id >= kModuleIDs || e.sid >= kOutputs || G_Module[link][e.id].I_Style == kEmptyStyle) continue;
+        const int own = GroupMemberLink(e);
+        if (own < 1 || own >= kLinkSlots || e.id >= kModuleIDs || e.sid >= kOutputs ||
+            G_Module[own][e.id].I_Style == kEmptyStyle)
+            continue;
+        link = own;
         visit(k, e.id, e.sid);
     }
+    link = current;
 }
 
 bool GroupGridRun::InChain(int id) const {

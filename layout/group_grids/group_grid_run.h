@@ -38,7 +38,8 @@ class GroupGridRun {
     bool Valid() const { return m_Valid; }
 
     // Every entry of the current output's group in table order, re-read before each member:
-    // visit(position, id, sid) for entries that name a module of the current link.
+    // visit(position, id, sid) for entries that name a module, with `link` the member's own link
+    // while it is visited (the current link again afterwards).
     void ForMembers(const std::function<void(int, int, int)>& visit) const;
     bool InChain(int id) const;
     // Types 19 and 20, type 18 without sub-type bit 7, excluded family-15 boards, the chain.
@@ -56,7 +57,7 @@ class GroupGridRun {
     bool HasSize(int id, int sid) const;
 
     W_ControlWnd& w;
-    int link = 0;
+    mutable int link = 0;
     int n = 0;
     int Hc = 0;
 

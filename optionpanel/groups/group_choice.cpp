@@ -4,6 +4,7 @@
 
 #include "controlwnd/clock_wnd.h"
 #include "controlwnd/control_wnd.h"
+#include "controlwnd/group_walk.h"
 #include "controlwnd/module_command_steps.h"
 #include "controlwnd/swap_state.h"
 #include "controlwnd/system_walks.h"
@@ -32,13 +33,12 @@ bool ClockCapableFor(int link, int id, Entry entry) {
     return IsClockCapable(link, id);
 }
 
-// Calls f(id, sid) for each member of group g whose ID and sub-ID address a module output.
+// Calls f(link, id, sid) for each member of group g, on the member's own link.
 template <class F> void ForEachMember(int g, F f) {
-    for (int k = 0; k < Members(g); ++k) {
-        const tgroupmember& gm = G_GroupMember[g][k];
-        if (static_cast<signed char>(gm.id) < 0 || gm.id >= kModuleIDs || gm.sid >= kOutputs) continue;
-        f(int(gm.id), int(gm.sid));
-    }
+    ForEachGroupMember(g, [&](int link, int id, int sid) {
+        if (G_Module[link][id].I_Style == kEmptyStyle) return;
+        f(link, id, sid);
+    });
 }
 
 void HideCascadeInWindow(int link, int id) {
@@ -47,8 +47,8 @@ void HideCascadeInWindow(int link, int id) {
         ShowWnd(G_pImageWnd[link][id][0][5], false);
 }
 
-void HidePass(int link, int g, Entry entry) {
-    ForEachMember(g, [&](int id, int sid) {
+void HidePass(int g, Entry entry) {
+    ForEachMember(g, [&](int link, int id, int sid) {
         const tmodule& m = G_Module[link][id];
         if (m.I_Style == 19) {
             if (entry == Entry::SelectGroup && BIOSDate(link, id) >= kTEQNewFirmware)
@@ -65,9 +65,9 @@ void HidePass(int link, int g, Entry entry) {
     });
 }
 
-void ShowPass(int link, int g, Entry entry) {
+void ShowPass(int g, Entry entry) {
     const bool full = InFullScreenGroup(g);
-    ForEachMember(g, [&](int id, int sid) {
+    ForEachMember(g, [&](int link, int id, int sid) {
         const tmodule& m = G_Module[link][id];
         if (m.I_Style == 19) {
             if (m.B_TEQInNSid[sid] == sid) ShowMeters(link, id, sid, true);
@@ -84,10 +84,11 @@ void ShowPass(int link, int g, Entry entry) {
     });
 }
 
-void WindowGroupPass(int link, int g, Entry entry) {
+void WindowGroupPass(int g, Entry entry) {
     for (int k = 0; k < Members(g); ++k) { // the bound is read again each round
         const tgroupmember& gm = G_GroupMember[g][k];
-        if (static_cast<signed char>(gm.id) < 0 || gm.id >= kModuleIDs || gm.sid >= kOutputs) continue;
+        const int link = GroupMemberLink(gm);
+        if (!ValidLink(link) || gm.id >= kModuleIDs || gm.sid >= kOutputs) continue;
         const int id = gm.id, sid = gm.sid;
         const tmodule& m = G_Module[link][id];
         for (int i = 0; i < Images(m, sid); ++i) {
@@ -107,36 +108,34 @@ void WindowGroupPass(int link, int g, Entry entry) {
 }
 
 // The member that becomes current: in a full-screen group the first non-TEQ member with an image in
-// full screen, else the first member.
-void ChooseCurrentModule(int link, int g) {
-    if (InFullScreenGroup(g)) {
-        for (int k = 0; k < Members(g); ++k) {
-            const tgroupmember& gm = G_GroupMember[g][k];
-            if (static_cast<signed char>(gm.id) < 0 || gm.id >= kModuleIDs || gm.sid >= kOutputs) continue;
-            const tmodule& m = G_Module[link][gm.id];
-            if (m.I_Style == 19) continue;
-            for (int i = 0; i < Images(m, gm.sid); ++i)
-                if (m.B_Image[gm.sid][i].I_IsFullScreen) {
-                    G_V.G_nID = gm.id;
-                    G_V.G_nSID = gm.sid;
-                    return;
+// full screen, else the first member. Its link, ID and sub-ID.
+GroupMemberRef ChooseCurrentModule(int g) {
+    GroupMemberRef chosen{G_V.G_nCom, G_V.G_nID, G_V.G_nSID};
+    bool found = false;
+    if (InFullScreenGroup(g))
+        ForEachMember(g, [&](int link, int id, int sid) {
+            const tmodule& m = G_Module[link][id];
+            if (found || m.I_Style == 19) return;
+            for (int i = 0; i < Images(m, sid) && !found; ++i)
+                if (m.B_Image[sid][i].I_IsFullScreen) {
+                    chosen = {link, id, sid};
+                    found = true;
                 }
-        }
-    }
-    bool chosen = false;
-    ForEachMember(g, [&](int id, int sid) {
-        if (chosen) return;
-        chosen = true;
-        G_V.G_nID = id;
-        G_V.G_nSID = sid;
-    });
+        });
+    if (!found)
+        ForEachMember(g, [&](int link, int id, int sid) {
+            if (found) return;
+            chosen = {link, id, sid};
+            found = true;
+        });
+    return chosen;
 }
 
-void VisibilityPasses(int link, int g, Entry entry) {
-    if (IsWindowGroup(G_Module[link][G_V.G_nID].B_GroupIndex[Output(G_V.G_nSID)]))
-        WindowGroupPass(link, g, entry);
+void VisibilityPasses(int g, Entry entry) {
+    if (IsWindowGroup(G_Module[G_V.G_nCom][G_V.G_nID].B_GroupIndex[Output(G_V.G_nSID)]))
+        WindowGroupPass(g, entry);
     else
-        ShowPass(link, g, entry);
+        ShowPass(g, entry);
 }
 
 void InvalidateImages(int link, int id, int sid) {
@@ -159,10 +158,10 @@ void InvalidateImages(int link, int id, int sid) {
 // their consecutive used sub-IDs.
 template <class F> void ForEachRelaidOutput(int link, int g, F f) {
     if (G_IsSystem_agi == 1) {
-        ForEachMember(g, [&](int id, int sid) {
-            const tmodule& m = G_Module[link][id];
+        ForEachMember(g, [&](int mlink, int id, int sid) {
+            const tmodule& m = G_Module[mlink][id];
             if (m.I_Style == 19 && m.B_TEQInNSid[sid] != sid) return;
-            f(id, sid);
+            f(mlink, id, sid);
         });
         return;
     }
@@ -171,7 +170,7 @@ template <class F> void ForEachRelaidOutput(int link, int g, F f) {
         if (id < 0 || id >= kModuleIDs) continue;
         const tmodule& m = G_Module[link][id];
         for (int s = 0; s < std::min<int>(m.B_SubIdCount, kOutputs) && (m.B_SubIdMask >> s & 1); ++s)
-            f(id, s);
+            f(link, id, s);
     }
 }
 
@@ -182,28 +181,35 @@ int SelectedGroupOf(const CComboBox& combo) {
 
 } // namespace
 
+int D_Option::MakeGroupMemberCurrent(int g) {
+    const int previous = G_V.G_nID;
+    const GroupMemberRef chosen = ChooseCurrentModule(g);
+    LayoutWindowSelect(G_V.G_nCom, previous);
+    SwitchLinkInGroupView(chosen.link);
+    G_V.G_nID = chosen.id;
+    G_V.G_nSID = chosen.sid;
+    LayoutWindowSelect(G_V.G_nCom, G_V.G_nID);
+    RefreshPanel();
+    CheckRadioButton(kFirstIDRadio, kFirstIDRadio + 14, kFirstIDRadio + G_V.G_nID);
+    CheckRadioButton(kFirstSubIDRadio, kFirstSubIDRadio + 3, kFirstSubIDRadio + G_V.G_nSID);
+    return G_V.G_nCom;
+}
+
 void D_Option::SelectGroup(int group) {
-    const int link = G_V.G_nCom;
-    if (!ValidLink(link)) return;
+    if (!ValidLink(G_V.G_nCom)) return;
     DisablePanel();
-    HidePass(link, G_CurGroup.current, Entry::SelectGroup);
+    HidePass(G_CurGroup.current, Entry::SelectGroup);
     m_GroupCombo.SetCurSel(group & 0xFF);
     G_CurGroup.current = static_cast<BYTE>(G_CurGroup.singleGroup ? 0 : SelectedGroupOf(m_GroupCombo));
     // The combo shows the group that is current.
     m_GroupCombo.SetCurSel(G_CurGroup.current);
     const int g = G_CurGroup.current;
-    const int previous = G_V.G_nID;
-    ChooseCurrentModule(link, g);
-    LayoutWindowSelect(link, previous);
-    LayoutWindowSelect(link, G_V.G_nID);
-    RefreshPanel();
-    CheckRadioButton(kFirstIDRadio, kFirstIDRadio + 14, kFirstIDRadio + G_V.G_nID);
-    CheckRadioButton(kFirstSubIDRadio, kFirstSubIDRadio + 3, kFirstSubIDRadio + G_V.G_nSID);
-    VisibilityPasses(link, g, Entry::SelectGroup);
+    const int link = MakeGroupMemberCurrent(g);
+    VisibilityPasses(g, Entry::SelectGroup);
     if (g < kMaxGroups && (G_GroupCircular[g] & 1)) ShowChainWindows(G_V.G_nID);
     MainWindowTitle();
     if (G_LinkInUse[link] == 1)
-        ForEachRelaidOutput(link, g, [&](int id, int sid) { Relayout(link, id, 1, 0, 0, sid); });
+        ForEachRelaidOutput(link, g, [&](int mlink, int id, int sid) { Relayout(mlink, id, 1, 0, 0, sid); });
     else
         Relayout(link, G_V.G_nID, 1, 0, 0, 0);
     if (G_pControlWnd) G_pControlWnd->RefreshMenuState(link, G_V.G_nID, G_V.G_nSID);
@@ -211,8 +217,7 @@ void D_Option::SelectGroup(int group) {
 }
 
 void D_Option::OnGroupComboSelChange() {
-    const int link = G_V.G_nCom;
-    if (!ValidLink(link)) return;
+    if (!ValidLink(G_V.G_nCom)) return;
     DisablePanel();
     const int sel = static_cast<signed char>(m_GroupCombo.GetCurSel());
     if (sel != G_CurGroup.current && Members(sel) == 0) {
@@ -230,21 +235,15 @@ void D_Option::OnGroupComboSelChange() {
         return;
     }
     ShowWaitCursor();
-    CancelPendingSwap(link, G_V.G_nID);
-    G_SwapPending[link] = 0; // the swap armed on the group canvas
+    CancelPendingSwap(G_V.G_nCom, G_V.G_nID);
+    G_SwapPending[G_V.G_nCom] = 0; // the swap armed on the group canvas
     G_SetSwapWndFromWnd = kSwapSourceNone;
 
-    HidePass(link, G_CurGroup.current, Entry::Combo);
+    HidePass(G_CurGroup.current, Entry::Combo);
     G_CurGroup.current = static_cast<BYTE>(sel);
     const int g = sel;
-    const int previous = G_V.G_nID;
-    ChooseCurrentModule(link, g);
-    LayoutWindowSelect(link, previous);
-    LayoutWindowSelect(link, G_V.G_nID);
-    RefreshPanel();
-    CheckRadioButton(kFirstIDRadio, kFirstIDRadio + 14, kFirstIDRadio + G_V.G_nID);
-    CheckRadioButton(kFirstSubIDRadio, kFirstSubIDRadio + 3, kFirstSubIDRadio + G_V.G_nSID);
-    VisibilityPasses(link, g, Entry::Combo);
+    const int link = MakeGroupMemberCurrent(g);
+    VisibilityPasses(g, Entry::Combo);
     if (G_GroupCircular[g] & 1) ShowChainWindows(G_V.G_nID);
     ShowWaitCursor();
     MainWindowTitle();
@@ -253,9 +252,9 @@ void D_Option::OnGroupComboSelChange() {
     if (G_LinkInUse[link] != 1) {
         Relayout(link, id, 1, 0, 0, sid);
     } else {
-        ForEachRelaidOutput(link, g, [&](int mid, int msid) {
-            Relayout(link, mid, 1, 0, 1, msid);
-            InvalidateImages(link, mid, msid);
+        ForEachRelaidOutput(link, g, [&](int mlink, int mid, int msid) {
+            Relayout(mlink, mid, 1, 0, 1, msid);
+            InvalidateImages(mlink, mid, msid);
         });
         const tmodule& m = G_Module[link][id];
         if (m.I_Style == 19 && BIOSDate(link, id) > kTEQNewFirmware) {

@@ -102,6 +102,31 @@ void D_Option::OnSelchangeLink() {
             EnableDlgItem(kFirstIDRadio + i, FALSE);
 }
 
+void D_Option::SwitchLinkInGroupView(int link) {
+    if (link == G_V.G_nCom || !ValidLink(link) || G_IsSystem_agi != 1 || G_LinkInUse[link] != 1 ||
+        !G_ZOLNet[link].IsOnline())
+        return;
+    ShowLayoutDialogs(G_V.G_nCom, G_V.G_nID, false);
+    G_V.G_nCom = link;
+    for (int k = 0; k < m_LinkCombo.GetCount() && k < kLinkSlots; ++k)
+        if (G_LinkList[k] == link) m_LinkCombo.SetCurSel(k);
+    if (G_ProductMode != 2 && G_ProductMode != 3 && G_pControlWnd && G_pControlWnd->m_pModuleLayoutWnd)
+        G_pControlWnd->m_pModuleLayoutWnd->SetLink(link);
+}
+
+void D_Option::SelectLinkModule(int link, int id) {
+    if (!ValidModule(link, id)) return;
+    if (link != G_V.G_nCom && G_LinkInUse[G_V.G_nCom] == 1) {
+        const int before = G_V.G_nCom;
+        SwitchLinkInGroupView(link);
+        if (G_V.G_nCom != before) {
+            MakeModuleCurrent(id);
+            return;
+        }
+    }
+    if (link == G_V.G_nCom) SelectModuleID(id + 1);
+}
+
 // The main window beside the panel: its right edge on the panel's left edge, tops aligned.
 void D_Option::OnDockControlWindow() {
     const int link = G_V.G_nCom, id = G_V.G_nID, out = Output(G_V.G_nSID);

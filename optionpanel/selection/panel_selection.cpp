@@ -85,6 +85,10 @@ void D_Option::SelectModule(int id) {
 void D_Option::SelectModuleID(int code) {
     const int next = code % 1000 - 1;
     if (next == G_V.G_nID) return;
+    MakeModuleCurrent(next);
+}
+
+void D_Option::MakeModuleCurrent(int next) {
     const int link = G_V.G_nCom;
     if (!ValidModule(link, next)) return;
     const bool groups = G_LinkInUse[link] == 1;

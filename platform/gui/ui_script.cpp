@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "bridge.h"
 #include "platform/dialog.h"
 #include "platform/dialog_template.h"
 #include "platform/menu.h"
@@ -35,6 +36,7 @@ struct WindowAction {
     UINT command = 0;
     bool menuState = false; // log the state of menu item `command` instead of choosing it
     bool at = false;        // the command goes to the child window under (x, y) of the window's client
+    bool press = false;     // with at: a left click there instead of a command
     int x = 0, y = 0;
     std::string grab;
     int control = 0; // click: the control; pick: the list control whose row `text` is clicked
@@ -178,7 +180,8 @@ void WatchWindows(const std::shared_ptr<UiScript>& script) {
             timer->deleteLater();
             return;
         }
-        if (QApplication::activeModalWidget()) return;
+        // Not inside a step that blocks the program (its own messages held, no user input taken).
+        if (QApplication::activeModalWidget() || HeldMessages::Active()) return;
         const WindowAction a = script->windows.front();
         for (QWidget* w : QApplication::topLevelWidgets()) {
             CWnd* wnd = CWnd::FromWidget(w);
@@ -208,6 +211,16 @@ void WatchWindows(const std::shared_ptr<UiScript>& script) {
                             (done     ? ""
                              : a.pick ? " (no such row)"
                                       : " (no such control)"));
+            } else if (a.at && a.press) {
+                CWnd* target = ChildWindowAt(*wnd, a.x, a.y);
+                script->Log("window " + a.title + " at " + std::to_string(a.x) + " " + std::to_string(a.y) +
+                            " press" + (target ? "" : " (no window there)"));
+                if (target) {
+                    CPoint point(a.x, a.y);
+                    wnd->ClientToScreen(&point);
+                    const QPoint inside = target->GetWidget()->mapFromGlobal(QPoint(point.x, point.y));
+                    PressAt(target, inside.x(), inside.y());
+                }
             } else if (a.at) {
                 CWnd* target = ChildWindowAt(*wnd, a.x, a.y);
                 script->Log("window " + a.title + " at " + std::to_string(a.x) + " " + std::to_string(a.y) +
@@ -268,11 +281,15 @@ bool InstallUiScriptFromEnvironment() {
                 a.read = verb == "read";
                 if (a.pick) std::getline(tail >> std::ws, a.text);
                 if (a.pick && a.text.empty()) continue;
-            } else if (verb == "at" && (tail >> a.x >> a.y >> verb) && verb == "command" &&
-                       (tail >> a.command))
+            } else if (verb == "at") {
+                std::string what;
+                if (!(tail >> a.x >> a.y >> what)) continue;
                 a.at = true;
-            else if (!(verb == "command" && (tail >> a.command)))
+                a.press = what == "press";
+                if (!a.press && !(what == "command" && (tail >> a.command))) continue;
+            } else if (!(verb == "command" && (tail >> a.command))) {
                 continue;
+            }
             script->windows.push_back(a);
         } else if (kind == "dialog") {
             // dialog <template> <control> | dialog <template> text <control> <text to the line's end>

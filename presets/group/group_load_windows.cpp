@@ -54,13 +54,13 @@ void SelectFirstMember(D_Option& panel, int g, int link) {
 void ShowWindowsAfterMemberWalk(D_Option& panel, int link, int g) {
     // 1.
     SelectFirstMember(panel, g, link);
+    // Every member's windows, each on its own link.
     ForEachGroupMember(g, [&](int mlink, int id, int sid) {
-        if (mlink != link) return;
-        RelayoutControlWindow(G_pControlWnd, link, id, 255, 0, 1, sid);
-        const tmodule& m = G_Module[link][id];
+        RelayoutControlWindow(G_pControlWnd, mlink, id, 255, 0, 1, sid);
+        const tmodule& m = G_Module[mlink][id];
         if (m.I_Style == 19) return;
         for (int i = 0; i < Images(m); ++i)
-            if (W_ImageWnd* w = G_pImageWnd[link][id][0][i]; w && w->GetSafeHwnd()) w->Redraw();
+            if (W_ImageWnd* w = G_pImageWnd[mlink][id][0][i]; w && w->GetSafeHwnd()) w->Redraw();
     });
     SelectFirstMember(panel, g, link);
     // 2.
@@ -154,16 +154,15 @@ template <class F> void ForEachOwnImage(int g, F visit) {
 
 void ShowWindowsAfterDialogMemberWalk(D_Option& panel, int link, int g) {
     W_ControlWnd* main = G_pControlWnd;
-    const int endId = G_V.G_nID, endSid = G_V.G_nSID;
-    // 1.
+    const int endLink = G_V.G_nCom, endId = G_V.G_nID, endSid = G_V.G_nSID;
+    // 1. Every member's windows, each on its own link.
     ForEachGroupMember(g, [&](int mlink, int id, int sid) {
-        if (mlink != link) return;
-        RelayoutControlWindow(main, link, id, 255, 0, 1, sid);
-        const tmodule& m = G_Module[link][id];
+        RelayoutControlWindow(main, mlink, id, 255, 0, 1, sid);
+        const tmodule& m = G_Module[mlink][id];
         if (m.I_Style == 19) return;
-        W_ImageWnd** windows = G_pImageWnd[link][id][sid];
+        W_ImageWnd** windows = G_pImageWnd[mlink][id][sid];
         if (PairedFamily(m)) {
-            if (windows[0]) windows[0]->RaiseOutputImages(link, id, 0, 1);
+            if (windows[0]) windows[0]->RaiseOutputImages(mlink, id, 0, 1);
         } else if (m.I_Style != 17) {
             const int top = m.B_WndTop_ZOL4x[sid];
             if (top >= 0 && top < kImagesPerOutput && windows[top]) windows[top]->BringToTop(0);
@@ -174,7 +173,7 @@ void ShowWindowsAfterDialogMemberWalk(D_Option& panel, int link, int g) {
             Repaint(windows[i]);
     });
     // 2.
-    panel.SelectModuleID(endId + 1);
+    panel.SelectLinkModule(endLink, endId);
     panel.SelectSubID(endSid, 1);
     if (G_IsSystem_agi != 1) return;
     const int current = G_CurGroup.current;

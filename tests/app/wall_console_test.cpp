@@ -16,6 +16,7 @@
 
 #include "console_process.h"
 #include "console_run_folders.h"
+#include "wall_boards.h"
 #include "zolemu/board.h"
 #include "zolemu/wall.h"
 
@@ -25,7 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr int kSeenExit = 139810 & 0xFF;
-constexpr int kSetIpLinks = 2;
+using wall_boards::IniAddress;
+using wall_boards::kSetIpLinks;
+using wall_boards::StartSetIpBoards;
 
 std::vector<std::string> ShippedWalls() {
     std::vector<std::string> names;
@@ -104,29 +107,6 @@ std::string PanelTitle(const zolemu::WallParse& wall) {
                 return "Option";
         }
     return " Option";
-}
-
-// The address as the program INI keeps it: the dotted octets as one number.
-std::string IniAddress(const std::string& dotted) {
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    std::sscanf(dotted.c_str(), "%u.%u.%u.%u", &a, &b, &c, &d);
-    return std::to_string(static_cast<int>(a << 24 | b << 16 | c << 8 | d));
-}
-
-// The wall's first two boards started, with keep-alives, and their addresses in the program INI as
-// the typed addresses Set IP takes.
-::testing::AssertionResult StartSetIpBoards(zolemu::WallParse& wall, const std::string& dataRoot,
-                                            std::vector<std::unique_ptr<zolemu::Board>>* boards) {
-    std::ostringstream ini;
-    ini << "[AllDVI]\nS_Use_nCommMode=1\n";
-    for (size_t b = 0; b < wall.boards.size() && b < kSetIpLinks; ++b) {
-        wall.boards[b].keepAliveMs = 1000;
-        boards->push_back(std::make_unique<zolemu::Board>(wall.boards[b]));
-        if (!boards->back()->Start()) return ::testing::AssertionFailure() << wall.boards[b].address;
-        ini << "S_Use_IP" << b + 1 << "=" << IniAddress(wall.boards[b].address) << "\n";
-    }
-    std::ofstream(dataRoot + "/Korvane_ZOL/JRPInitialdata.ini") << ini.str();
-    return ::testing::AssertionSuccess();
 }
 
 // Menu items of the main window that a wall's module settings enable for its first module (by
@@ -392,25 +372,30 @@ class DefaultWallCommand : public DefaultWallRun {
     std::string log;
 };
 
-// Group Reset: the member of the first link is reset once, and the member of the second link, module
-// ID 0 as well, is not taken for the first link's module of that ID.
-TEST_F(DefaultWallCommand, GroupResetResetsTheMemberOfTheCurrentLinkOnce) {
+// Group Reset: each member is reset on its own board, once: the second link's member, module ID 0
+// as well, is reached on its link and not taken for the first link's module of that ID.
+TEST_F(DefaultWallCommand, GroupResetResetsEachMemberOnItsOwnBoard) {
     ASSERT_NO_FATAL_FAILURE(Run(33105));
     EXPECT_EQ(FileWrites(*boards[0], "Module.sys"), 1) << log;
-    EXPECT_EQ(FileWrites(*boards[1], "Module.sys"), 0) << "a Group Reset acts on the current link";
+    EXPECT_EQ(FileWrites(*boards[1], "Module.sys"), 1) << log;
 }
 
-// Save System Files to Flash: the first link's module with ID 0 gets its System.agi once, and the
-// table in it keeps the member of the second link on that link and its address.
-TEST_F(DefaultWallCommand, SaveSystemFilesKeepsTheMemberOfTheOtherLink) {
+// Save System Files to Flash: each member's module gets its System.agi once, on its own board, and
+// the table names each member's link with that link's own address.
+TEST_F(DefaultWallCommand, SaveSystemFilesWritesEachMemberOnItsOwnBoard) {
     ASSERT_NO_FATAL_FAILURE(Run(33038));
     EXPECT_EQ(FileWrites(*boards[0], "System.agi"), 1) << log;
-    EXPECT_EQ(FileWrites(*boards[1], "System.agi"), 0);
-    const auto table = boards[0]->Store().File(0, "System.agi");
-    ASSERT_TRUE(table);
-    // Entry length 14, network, link 2 (index 1), 127.0.0.3, group 0, ID 0, sub-ID 0.
+    EXPECT_EQ(FileWrites(*boards[1], "System.agi"), 1) << log;
+    // Entry length 14, network, link 1 (index 0) at 127.0.0.2 and link 2 (index 1) at 127.0.0.3, group
+    // 0, ID 0, sub-ID 0: in the table of both boards.
+    const std::vector<uint8_t> first = {0x00, 0x0E, 1, 0, 127, 0, 0, 2, 0, 0, 0};
     const std::vector<uint8_t> other = {0x00, 0x0E, 1, 1, 127, 0, 0, 3, 0, 0, 0};
-    EXPECT_NE(std::search(table->begin(), table->end(), other.begin(), other.end()), table->end());
+    for (const auto& board : boards) {
+        const auto table = board->Store().File(0, "System.agi");
+        ASSERT_TRUE(table);
+        EXPECT_NE(std::search(table->begin(), table->end(), first.begin(), first.end()), table->end());
+        EXPECT_NE(std::search(table->begin(), table->end(), other.begin(), other.end()), table->end());
+    }
 }
 
 // A dialog of the panel's audio button on the first module of a shipped wall, as a user meets it,

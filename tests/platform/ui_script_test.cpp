@@ -416,4 +416,33 @@ TEST_F(UiScriptDialogs, AnAtLineCommandsTheChildUnderThePoint) {
     for (CWnd* w : {&left, &right, &top})
         w->DestroyWindow();
 }
+
+// A "press" at a point clicks the child window under it with the left button, at that point of the
+// child; a point outside every child clicks nothing and says so.
+TEST_F(UiScriptDialogs, AnAtLinePressClicksTheChildUnderThePoint) {
+    struct Pressed : CWnd {
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message == WM_LBUTTONDOWN) downs.push_back({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            if (message == WM_LBUTTONUP) ++ups;
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+        std::vector<std::pair<int, int>> downs;
+        int ups = 0;
+    };
+    Pressed top, left, right;
+    ASSERT_TRUE(top.Create("Pressed", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {100, 100, 500, 400}, nullptr));
+    ASSERT_TRUE(left.Create("", WS_CHILD | WS_VISIBLE, {10, 10, 110, 90}, &top));
+    ASSERT_TRUE(right.Create("", WS_CHILD | WS_VISIBLE, {200, 10, 300, 90}, &top));
+    Install("window \"Pressed\" at 250 50 press\nwindow \"Pressed\" at 150 200 press\n");
+    EXPECT_TRUE(guikit::WaitFor([&] { return Log().find("150 200") != std::string::npos; })) << Log();
+    guikit::ProcessEvents();
+    EXPECT_EQ(right.downs, (std::vector<std::pair<int, int>>{{50, 40}}));
+    EXPECT_EQ(right.ups, 1);
+    EXPECT_TRUE(left.downs.empty());
+    EXPECT_TRUE(top.downs.empty());
+    EXPECT_EQ(Log(), "window Pressed at 250 50 press\n"
+                     "window Pressed at 150 200 press (no window there)\n");
+    for (CWnd* w : {&left, &right, &top})
+        w->DestroyWindow();
+}
 } // namespace ui_script_tests

@@ -204,6 +204,8 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     void OnReconnectCOMPort();
     // Group Reset (33105): every module of the current group initialised again.
     void OnGroupReset();
+    // Group Reset of the members on one link, through that link's object and records.
+    void GroupResetOnLink(int link);
     // Set Default Layout (33174, also at start-up): the current group out of full screen and crop,
     // its windows and overlays reset, Group Reset, the default grid (the 2 x 2 with an Ostrell or a
     // flagged RUV member) and the TEQ meter windows laid out afresh (layout/screen_layouts/).

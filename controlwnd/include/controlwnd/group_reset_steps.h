@@ -20,8 +20,7 @@ int GroupOfCurrentOutput();
 // passed over.
 void ForEachMemberEntry(int g, const std::function<void(int, const tgroupmember&)>& visit);
 int MemberCountOf(int g);
-// True when the member is a module of link: with two links or more online, when the table names that
-// link; with fewer, every member is (start-up takes a table's members so).
+// True when the member is a module of link (GroupMemberLink names it).
 bool MemberOnLink(const tgroupmember& e, int link);
 // The entries of group g that MemberOnLink puts on link, in member order.
 std::vector<tgroupmember> MembersOnLink(int g, int link);

@@ -4,17 +4,21 @@
 #include <algorithm>
 #include <vector>
 
+#include "moduledb/groups/group_member_link.h"
 #include "moduledb/groups/group_table.h"
 #include "moduledb/tables/module_table.h"
 
-// Calls visit(link, id, sid) for each member of group g in member order; members whose link,
-// ID or sub-ID lie outside the tables are passed over.
+// The links that hold members of group g, in ascending order.
+std::vector<int> GroupMemberLinks(int g);
+
+// Calls visit(link, id, sid) for each member of group g in member order, on the member's own link
+// (GroupMemberLink); members whose link, ID or sub-ID lie outside the tables are passed over.
 template <class F> void ForEachGroupMember(int g, F visit) {
     if (g < 0 || g >= kMaxGroups) return;
     const int count = std::clamp<int>(G_GroupHeader.memberCount[g], 0, kMaxGroupMembers);
     for (int k = 0; k < count; ++k) {
         const tgroupmember& m = G_GroupMember[g][k];
-        const int link = m.linkIndex + 1;
+        const int link = GroupMemberLink(m);
         if (link < 1 || link >= kLinkSlots || m.id >= kModuleIDs || m.sid >= kOutputs) continue;
         visit(link, int(m.id), int(m.sid));
     }

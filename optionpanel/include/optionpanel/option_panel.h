@@ -108,6 +108,9 @@ class D_Option : public CDialog, public PresetFileHost {
     void HideCurrentWindows();
     void ShowCurrentWindows();
     void OnSelchangeLink();
+    // Module id of `link` made current; while the links work with groups a module of another link
+    // makes its link current too (a click on its window, a group operation on a member).
+    void SelectLinkModule(int link, int id);
     void OnDockControlWindow();
     // Families 8, 9 and 11: the stacking of the two image pairs sent again.
     void ReapplyImageOrder();
@@ -284,6 +287,14 @@ class D_Option : public CDialog, public PresetFileHost {
     void SetIDRadioIcons();
     void OnClose();
     void FillLinkCombo();
+    // The current link changed to `link` in group view, where the group's windows stand on the canvas
+    // of every link: the link combo and the module layout window follow; the module stays to choose.
+    void SwitchLinkInGroupView(int link);
+    // SelectModuleID past its check that the module is not current already.
+    void MakeModuleCurrent(int id);
+    // The member of group g that the group's choice makes current, with its link, the module layout
+    // window and the radios; the link that is current then.
+    int MakeGroupMemberCurrent(int g);
     void FillGroupChoice();
     void PlaceLabelStatics(int count);
     void LayOutCompact();

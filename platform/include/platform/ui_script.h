@@ -23,6 +23,8 @@
 //   window "<title>" at <x> <y> command <id>  likewise, the command to the innermost child window under
 //                                           (x, y) of the window's client area, as its context menu
 //                                           sends it (an image window's menu, say)
+//   window "<title>" at <x> <y> press       likewise, a left click (press and release) on that child
+//                                           window at that point
 //   window "<title>" grab <file>            likewise, a PNG picture of the window and its children
 //   window "<title>" menu <id>              likewise, logs the state of that item of the window's menu:
 //                                           "window <title> menu <id> enabled|grayed [checked]" or "none"

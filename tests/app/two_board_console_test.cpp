@@ -1,0 +1,172 @@
+// The second board of the shipped walls with groups on both boards, as an operator reaches it: a
+// module of board 2 made current from the panel (its group in the Group combo, or a click on its
+// window on the canvas), a dialog of it opened, and its frame at that board only; the group commands
+// of a group across both boards on each member's own board.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console_process.h"
+#include "console_run_folders.h"
+#include "ctrl_zol/command_frame.h"
+#include "scripted_console.h"
+#include "wall_boards.h"
+#include "zolemu/board.h"
+#include "zolemu/wall.h"
+
+namespace two_board_console_tests {
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kSeenExit = 139810 & 0xFF;
+const char* const kMain = "window \" Korvane Quillon-G - \" ";
+const char* const kPanel = "window \" Option\" ";
+const char* const kStarted = "dialog 270 1\ndialog 271 1\ndialog 136 1\nbox IDNO\n";
+
+// The state block read of the check state dialog (group 0xF, code 0x69) the board received.
+int StateReads(zolemu::Board& board) {
+    const auto frames = board.Emu().Frames();
+    return static_cast<int>(std::count_if(frames.begin(), frames.end(), [](const zolemu::ReceivedFrame& f) {
+        return f.valid && f.group == ctrl_zol::kGroupExtended && f.data == std::vector<uint8_t>{0x69};
+    }));
+}
+
+class TwoBoards : public ::testing::Test, protected ConsoleRunFolders {
+  protected:
+    void SetUp() override { PrepareFolders(); }
+    void Start(const std::string& name) {
+        wall = zolemu::ReadWallFile(std::string(QUILLON_WALL_FOLDER) + "/" + name + ".wall");
+        ASSERT_EQ(wall.error, "");
+        ASSERT_TRUE(wall_boards::StartSetIpBoards(wall, data.path(), &boards));
+        ASSERT_EQ(boards.size(), 2u);
+        fs::create_directories(QUILLON_SCREENSHOT_DIR);
+    }
+    // The script after start-up, then the close without saving.
+    void Run(const std::string& steps) {
+        const std::string script = kStarted + steps + kMain + "close\nbox IDNO\n";
+        ASSERT_EQ(RunScriptedConsole(program.path(), data.path(), script, {}, &log), kSeenExit) << log;
+        EXPECT_EQ(log.find("box Error"), std::string::npos) << log;
+    }
+    // The factory test's Check State on the current module.
+    static std::string CheckState() {
+        return std::string(kPanel) + "command 1425\nwindow \"KORVANE Test\" command 1385\ndialog 313 2\n" +
+               "window \"KORVANE Test\" close\n";
+    }
+    zolemu::WallParse wall;
+    std::vector<std::unique_ptr<zolemu::Board>> boards;
+    std::string log;
+};
+
+struct SecondBoardCase {
+    const char* wall;
+    const char* reach; // the operator's steps that make board 2's module current
+};
+
+class SecondBoard : public TwoBoards, public ::testing::WithParamInterface<SecondBoardCase> {};
+
+// The module of board 2 made current from the panel: the check state dialog reads that board's
+// module, and board 1's module of the same ID is not asked.
+TEST_P(SecondBoard, ItsDialogReachesBoardTwoOnly) {
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam().wall));
+    const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/two_boards_" + GetParam().wall;
+    ASSERT_NO_FATAL_FAILURE(Run(std::string(GetParam().reach) + kMain + "grab " + shot + "_main.png\n" +
+                                kPanel + "grab " + shot + "_option.png\n" + CheckState()));
+    EXPECT_NE(log.find("dialog 313"), std::string::npos) << log;
+    EXPECT_EQ(StateReads(*boards[1]), 1) << log;
+    EXPECT_EQ(StateReads(*boards[0]), 0) << log;
+}
+
+// Board 2's module in its own group: the Group combo; in the group across both boards: the group
+// grid puts its windows beside board 1's, and a click on one of them.
+const SecondBoardCase kSecondBoard[] = {
+    {"ruv", "window \" Option\" pick 1019 2\n"},
+    {"older", "window \" Option\" pick 1019 2\n"},
+    {"audio", "window \" Option\" pick 1019 2\n"},
+    {"ostrell", "window \" Korvane Quillon-G - \" command 33174\n"
+                "window \" Korvane Quillon-G - \" at 100 230 press\n"},
+    {"default", "window \" Korvane Quillon-G - \" command 33104\n"
+                "window \" Korvane Quillon-G - \" at 200 180 press\n"},
+};
+
+// Writes of `name` to module ID 0 of a board (op 0 of the file command).
+int Writes(zolemu::Board& board, const std::string& name) {
+    const auto ops = scripted_console::FileOps(board.Emu(), 0);
+    return static_cast<int>(std::count(ops.begin(), ops.end(), "0 " + name));
+}
+
+// default.wall's group 1 across both boards: the group grid places both members' windows side by
+// side, each on its own board (picture in <build>/screenshots/two_boards_default_grid.png).
+TEST_F(TwoBoards, TheGroupGridPlacesEachMemberOnItsOwnBoard) {
+    ASSERT_NO_FATAL_FAILURE(Start("default"));
+    const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/two_boards_default_grid.png";
+    ASSERT_NO_FATAL_FAILURE(Run(std::string(kMain) + "command 33104\n" + kMain + "grab " + shot + "\n"));
+    EXPECT_NE(log.find("grab " + shot + "\n"), std::string::npos) << log;
+}
+
+// ostrell.wall's group across both boards closed with "Yes": each Ostrell keeps its "Latest" and
+// its Software.inf on its own board.
+TEST_F(TwoBoards, ACloseWithYesSavesEachMemberOnItsOwnBoard) {
+    ASSERT_NO_FATAL_FAILURE(Start("ostrell"));
+    const std::string script = std::string(kStarted) + kMain + "close\nbox IDYES\n";
+    ASSERT_EQ(RunScriptedConsole(program.path(), data.path(), script, {}, &log), kSeenExit) << log;
+    EXPECT_NE(log.find("box WARNING: Save changes to the flash memory of the module?"), std::string::npos)
+        << log;
+    for (size_t b = 0; b < boards.size(); ++b) {
+        EXPECT_EQ(Writes(*boards[b], "Software.inf"), 1) << "board " << b + 1 << "\n" << log;
+        EXPECT_GE(Writes(*boards[b], "Latest"), 1) << "board " << b + 1 << "\n" << log;
+    }
+}
+
+// Save System Files to Flash on default.wall: group 1 is current again with its own windows only
+// (picture in <build>/screenshots/two_boards_default_saved.png).
+TEST_F(TwoBoards, SaveSystemFilesLeavesTheCurrentGroupsWindows) {
+    ASSERT_NO_FATAL_FAILURE(Start("default"));
+    const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/two_boards_default_saved.png";
+    ASSERT_NO_FATAL_FAILURE(
+        Run(std::string(kMain) + "command 33038\n" + kMain + "grab " + shot + "\n" + kPanel + "read 1750\n"));
+    EXPECT_NE(log.find("grab " + shot + "\n"), std::string::npos) << log;
+    // The module the command started from: board 1's family-13 module.
+    EXPECT_NE(log.find("window  Option read 1750 Style : Master - RUV-4V\n"), std::string::npos) << log;
+}
+
+// A group preset saved and loaded on default.wall's group across both boards: the load makes its
+// first member current, and "Save System Files to Flash" and "Return Group Index to Default" stay
+// enabled, as the group state has them.
+TEST_F(TwoBoards, AGroupPresetLeavesTheGroupItemsEnabled) {
+    ASSERT_NO_FATAL_FAILURE(Start("default"));
+    const std::string save = std::string(kPanel) + "command 1036\ndialog 332 text 1272 walk2\ndialog 332 1\n";
+    const std::string load =
+        std::string(kPanel) + "command 1035\ndialog 332 pick 1448 walk2.GP1\ndialog 332 1\n";
+    ASSERT_NO_FATAL_FAILURE(Run(save + load + kMain + "menu 33038\n" + kMain + "menu 33032\n"));
+    EXPECT_NE(log.find("menu 33038 enabled"), std::string::npos) << log;
+    EXPECT_NE(log.find("menu 33032 enabled"), std::string::npos) << log;
+}
+
+// A group preset saved with default.wall's group in the 3x3 grid and loaded after Set Default Layout:
+// both members' windows go back to the preset's places, board 2's as well, where a click reaches board
+// 2's module (picture in <build>/screenshots/two_boards_default_preset.png).
+TEST_F(TwoBoards, AGroupPresetLoadPlacesBothMembersWindows) {
+    ASSERT_NO_FATAL_FAILURE(Start("default"));
+    const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/two_boards_default_preset.png";
+    const std::string save = std::string(kPanel) + "command 1036\ndialog 332 text 1272 grid\ndialog 332 1\n";
+    const std::string load =
+        std::string(kPanel) + "command 1035\ndialog 332 pick 1448 grid.GP1\ndialog 332 1\n";
+    ASSERT_NO_FATAL_FAILURE(Run(std::string(kMain) + "command 33104\n" + save + kMain + "command 33174\n" +
+                                load + kMain + "grab " + shot + "\n" + kMain + "at 200 180 press\n" + kPanel +
+                                "read 1750\n"));
+    EXPECT_NE(log.find("window  Option read 1750 Style : Master - 4-Tarn/ZOL-Cirrel\n"), std::string::npos)
+        << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Walls, SecondBoard, ::testing::ValuesIn(kSecondBoard),
+                         [](const auto& param) { return std::string(param.param.wall); });
+
+} // namespace
+
+} // namespace two_board_console_tests
