@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -135,6 +136,7 @@ QWidget* CWnd::GetClientWidget() const {
 void CWnd::Attach(QWidget* widget, CWnd* parent, UINT id, DWORD style, bool owned) {
     InstallKeyPreTranslation();
     InstallInputTracking();
+    InstallAppActivation();
     m_hWnd = reinterpret_cast<HWND>(g_nextHandle.fetch_add(16));
     {
         std::lock_guard lock(g_windowsMutex);
@@ -500,9 +502,11 @@ BOOL CWnd::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT fla
         if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
             const bool top = insertAfter == HWND_TOPMOST;
             if (w->isWindow() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != top) {
-                const bool visible = w->isVisible();
-                w->setWindowFlag(Qt::WindowStaysOnTopHint, top);
-                if (visible) w->show();
+                // Told to the window system as it is: a window hidden and shown again for it would
+                // leave a modal dialog's loop.
+                const Qt::WindowFlags flags = w->windowFlags() ^ Qt::WindowStaysOnTopHint;
+                w->overrideWindowFlags(flags);
+                if (QWindow* handle = w->windowHandle()) handle->setFlags(flags);
             }
             w->raise();
         } else if (insertAfter == HWND_TOP) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -247,6 +248,17 @@ TEST_F(UiScriptDialogs, AKeyLinePressesTheKeysOnTheDialog) {
     EXPECT_NE(Log().find("dialog 9233 key Ctrl+Alt+Shift+F11\ndialog 9231"), std::string::npos) << Log();
 }
 
+// A wait line leaves the dialog to the user: it runs until the user ends it (here with its OK).
+TEST_F(UiScriptDialogs, ADialogWaitLineLeavesTheDialogToTheUser) {
+    Install("dialog 9231 wait\n");
+    Named d;
+    QTimer::singleShot(300, [&] {
+        if (d.GetSafeHwnd()) guikit::Click(&d, IDOK);
+    });
+    EXPECT_EQ(d.DoModal(), IDOK);
+    EXPECT_NE(Log().find("dialog 9231 wait\ndialog 9231 ended by the user"), std::string::npos) << Log();
+}
+
 // A command line for a disabled window waits until it is enabled again (a panel busy with the last
 // command), then the window gets the command.
 TEST_F(UiScriptDialogs, AWindowLineWaitsForItsWindowToBeEnabled) {
@@ -267,6 +279,28 @@ TEST_F(UiScriptDialogs, AWindowLineWaitsForItsWindowToBeEnabled) {
     d.EnableWindow(TRUE);
     EXPECT_TRUE(guikit::WaitFor([&] { return d.commands == 1; })) << Log();
     EXPECT_NE(Log().find("window Named command 4242"), std::string::npos) << Log();
+    d.DestroyWindow();
+}
+
+// A wait line holds the window lines after it until the test makes its file.
+TEST_F(UiScriptDialogs, AWaitLineHoldsTheNextLinesUntilItsFileIsThere) {
+    struct Commanded : CDialog {
+        Commanded() : CDialog(9231) {}
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message == WM_COMMAND && LOWORD(wParam) == 4243) ++commands;
+            return CDialog::WindowProc(message, wParam, lParam);
+        }
+        int commands = 0;
+    } d;
+    ASSERT_TRUE(d.Create(9231, nullptr));
+    d.ShowWindow(SW_SHOW);
+    const std::string go = dir.path() + "/go";
+    Install("wait " + go + "\nwindow \"Named\" command 4243\n");
+    guikit::ProcessEvents(400);
+    EXPECT_EQ(d.commands, 0);
+    std::ofstream(go) << "";
+    EXPECT_TRUE(guikit::WaitFor([&] { return d.commands == 1; })) << Log();
+    EXPECT_NE(Log().find("wait " + go + "\nwindow Named command 4243"), std::string::npos) << Log();
     d.DestroyWindow();
 }
 

@@ -1,11 +1,15 @@
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -13,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/console_hooks.h"
 #include "platform/timer_state.h"
+#include "platform/user_dialogs.h"
 #include "platform/wnd.h"
 
 namespace window_tests {
@@ -179,6 +184,31 @@ TEST(Window, HostHooksQueueTraceLinesByValue) {
     ASSERT_TRUE(guikit::WaitFor([&] { return !w.pings.empty(); }));
     EXPECT_EQ(w.texts, (std::vector<std::string>{"IP:192.168.0.100 ID 1 ---ZOL_Setmode"}));
     EXPECT_EQ(w.pings, (std::vector<int>{77}));
+}
+
+// A link thread's box asked while another box is on the screen comes once that one is answered: one
+// box at a time, as a user answers them.
+TEST(Window, ALinkThreadsBoxWaitsForTheBoxOnTheScreen) {
+    const ctrl_zol::HostHooks hooks = ConsoleHostHooks();
+    std::vector<std::string> answered;
+    int most = 0, ticks = 0;
+    QTimer user; // looks at the screen every 20 ms; answers the box shown after ten looks
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        std::vector<QMessageBox*> open;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) open.push_back(box);
+        most = std::max(most, static_cast<int>(open.size()));
+        if (open.empty() || ++ticks % 10 != 0) return;
+        answered.push_back(open.back()->text().toStdString());
+        open.back()->button(QMessageBox::Ok)->click();
+    });
+    user.start(20);
+    QTimer::singleShot(
+        0, [&] { std::thread([&] { hooks.messageBox("Error", "from the link", MB_ICONHAND); }).join(); });
+    EXPECT_EQ(MessageBox(nullptr, "on the screen", "Error", MB_OK), IDOK);
+    EXPECT_TRUE(guikit::WaitFor([&] { return answered.size() == 2; }, 5000));
+    EXPECT_EQ(answered, (std::vector<std::string>{"on the screen", "from the link"}));
+    EXPECT_EQ(most, 1) << "never two boxes at once";
 }
 
 // Records the progress messages it gets, with the text of a status-text one (lParam 3).
