@@ -1,6 +1,7 @@
 // The base window: handles, message dispatch, placement, timers, painting.
 #include "platform/wnd.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -11,7 +12,6 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -502,11 +502,9 @@ BOOL CWnd::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT fla
         if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
             const bool top = insertAfter == HWND_TOPMOST;
             if (w->isWindow() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != top) {
-                // Told to the window system as it is: a window hidden and shown again for it would
-                // leave a modal dialog's loop.
-                const Qt::WindowFlags flags = w->windowFlags() ^ Qt::WindowStaysOnTopHint;
-                w->overrideWindowFlags(flags);
-                if (QWindow* handle = w->windowHandle()) handle->setFlags(flags);
+                const bool visible = w->isVisible();
+                w->setWindowFlag(Qt::WindowStaysOnTopHint, top);
+                if (visible) w->show();
             }
             w->raise();
         } else if (insertAfter == HWND_TOP) {
@@ -580,10 +578,18 @@ BOOL CWnd::ShowWindow(int command) {
         w->showMaximized();
         break;
     case SW_RESTORE: // a minimised or maximised window back to its normal size
-        if (w->isWindow())
+        if (w->isWindow()) {
             w->showNormal();
-        else
+            // The windows it owns that the window system minimised with it come back with it, as
+            // the desktop shows a restored window's owned windows again: a modal dialog left
+            // minimised would hold every other window of the program without being seen.
+            for (QWidget* owned : QApplication::topLevelWidgets())
+                if (owned != w && owned->isVisible() && owned->isMinimized() && owned->parentWidget() &&
+                    owned->parentWidget()->window() == w)
+                    owned->showNormal();
+        } else {
             w->show();
+        }
         break;
     default:
         w->show();

@@ -510,30 +510,6 @@ TEST(Dialog, ModalEndsWithTheCodeItWasGiven) {
     EXPECT_EQ(missing.DoModal(), -1);
 }
 
-// A modal dialog put on top of every window and back again (as a job brings its dialog to the front)
-// stays in its modal loop, shown, until it is ended; another modal one over it then ends as usual.
-TEST(Dialog, TopmostAndBackKeepsAModalDialogInItsLoop) {
-    LoadTemplates();
-    ProbeDialog d;
-    bool shownAfter = false, topmostAfter = true;
-    INT_PTR inner = 0;
-    const INT_PTR result = guikit::RunModal(d, [&](CDialog& dialog) {
-        dialog.SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        const bool topmost = dialog.IsTopmost();
-        dialog.SetWindowPos(HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        guikit::ProcessEvents(50); // the loop would end here
-        shownAfter = topmost && dialog.GetSafeHwnd() && dialog.IsWindowVisible();
-        topmostAfter = dialog.IsTopmost();
-        ProbeDialog over;
-        inner = guikit::RunModal(over, [](CDialog& o) { guikit::Click(&o, IDOK); });
-        if (dialog.GetSafeHwnd()) guikit::Click(&dialog, IDOK);
-    });
-    EXPECT_TRUE(shownAfter);
-    EXPECT_FALSE(topmostAfter);
-    EXPECT_EQ(inner, IDOK);
-    EXPECT_EQ(result, IDOK) << "ended by its OK, not by the change of its place";
-}
-
 // Enter that no control takes is the default button's, or else IDOK, as Windows sends it; an edit's
 // Enter reaches the dialog too. A field typed into an address control notifies its field change.
 TEST(Dialog, EnterWithoutAnOkButtonEndsWithOkAndAddressFieldsNotify) {

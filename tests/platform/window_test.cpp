@@ -297,6 +297,25 @@ TEST(Window, RestoreUndoesAMinimise) {
     EXPECT_TRUE(guikit::WaitFor([&] { return w.GetWidget()->isActiveWindow(); }));
 }
 
+// A window restored brings back the window it owns that the window system minimised with it (as a
+// window manager iconifies a dialog with its owner); a window owned by another stays as it is.
+TEST(Window, RestoreBringsBackTheOwnedWindowsMinimisedWithIt) {
+    ProbeWnd owner, other;
+    ASSERT_TRUE(MakeTopLevel(owner));
+    ASSERT_TRUE(MakeTopLevel(other));
+    ProbeWnd owned, notOurs;
+    ASSERT_TRUE(owned.Create("Owned", WS_POPUP | WS_VISIBLE, {60, 60, 200, 160}, &owner));
+    ASSERT_TRUE(notOurs.Create("Not ours", WS_POPUP | WS_VISIBLE, {80, 80, 220, 180}, &other));
+    owner.ShowWindow(SW_MINIMIZE);
+    owned.GetWidget()->showMinimized(); // what the window system did with it
+    notOurs.GetWidget()->showMinimized();
+    owner.ShowWindow(SW_RESTORE);
+    EXPECT_FALSE(owner.IsIconic());
+    EXPECT_FALSE(owned.IsIconic()) << "back with its owner";
+    EXPECT_TRUE(owned.IsWindowVisible());
+    EXPECT_TRUE(notOurs.IsIconic()) << "another window's";
+}
+
 TEST(Window, TimersRepeatByIdUntilKilled) {
     ProbeWnd w;
     ASSERT_TRUE(MakeTopLevel(w));
