@@ -36,7 +36,10 @@ void EndHeldSigns() {
     if (g_waitCursor) QGuiApplication::restoreOverrideCursor();
     g_waitCursor = false;
     // The title the program gave it (the widget's own, which it may have changed meanwhile).
-    if (g_ghost && g_ghost->windowHandle()) g_ghost->windowHandle()->setTitle(g_ghost->windowTitle());
+    if (g_ghost && g_ghost->windowHandle()) {
+        g_ghost->windowHandle()->setTitle(g_ghost->windowTitle());
+        g_ghost->update(); // the caption the layer draws
+    }
     g_ghost = nullptr;
 }
 
@@ -53,6 +56,7 @@ void ShowHeldSigns() {
     if (!window) return;
     // The window system's title only: the program reads its own title as it set it.
     window->setTitle(w->windowTitle() + kNotResponding);
+    w->update();
     g_ghost = w;
 }
 
