@@ -230,9 +230,25 @@ class FaultRun : public ::testing::Test, public ConsoleRunFolders {
     pid_t pid_ = -1;
 };
 
+// The window names of `display` that xdotool finds for the pattern (empty: none).
+std::string WindowNames(const std::string& display, const std::string& pattern) {
+    const std::string command =
+        "DISPLAY=" + display + " xdotool search --name '" + pattern + "' getwindowname %@ 2>/dev/null";
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, p))
+            out += buffer;
+        ::pclose(p);
+    }
+    return out;
+}
+
 // --silent-after N, N the frames of start-up up to the control window: Group Reset's commands wait
 // out their time-outs. Meanwhile another program's window covers the screen and goes: the console's
-// windows show again at once, painted (not what the covering window left, nor black).
+// windows show again at once, painted (not what the covering window left, nor black); after 5 s the
+// control window's title on the screen and in the caption the layer draws says " (Not Responding)"
+// (the desktop's sign of a program that takes no input).
 TEST_F(FaultRun, SilentAfterStartUpTheControlWindowIsPaintedThroughTheWaits) {
     zolemu::FaultOptions faults;
     faults.silentAfter = static_cast<int>(FramesBeforeTheControlWindow());
@@ -256,6 +272,12 @@ TEST_F(FaultRun, SilentAfterStartUpTheControlWindowIsPaintedThroughTheWaits) {
         screen.Count([](uint32_t p) { return (p >> 16) > 200 && (p >> 8 & 0xFF) > 200 && (p & 0xFF) > 200; }),
         300 * 200)
         << "the panel and the menu bar";
+    std::string names;
+    for (int n = 0; n < 200 && names.empty(); ++n, std::this_thread::sleep_for(100ms))
+        names = WindowNames(x.display(), "Not Responding");
+    EXPECT_NE(names.find("Korvane Quillon-G - "), std::string::npos) << names;
+    EXPECT_NE(names.find(" (Not Responding)"), std::string::npos) << names;
+    Screen(x.display(), "fault_silent_not_responding");
     bool timedOut = false;
     for (int n = 0; n < 300 && !timedOut; ++n, std::this_thread::sleep_for(100ms)) {
         const std::vector<std::string> lines = viewer->Lines();
@@ -409,43 +431,6 @@ TEST_F(FaultRun, AWatchdogThatStopsLeavesTheLinkAsItWas) {
     EXPECT_GE(SetModes(board.Emu()), 2) << "Group Reset after the keep-alive stopped";
     EXPECT_EQ(log.find("Option - Offline"), std::string::npos) << log;
     EXPECT_EQ(log.find("dialog 290"), std::string::npos) << "no connection-lost notice";
-}
-
-// The window names of `display` that xdotool finds for the pattern (empty: none).
-std::string WindowNames(const std::string& display, const std::string& pattern) {
-    const std::string command =
-        "DISPLAY=" + display + " xdotool search --name '" + pattern + "' getwindowname %@ 2>/dev/null";
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, p))
-            out += buffer;
-        ::pclose(p);
-    }
-    return out;
-}
-
-// A wait of Group Reset against a board that fell silent: after 5 s the control window's title on the
-// screen and in the caption the layer draws says " (Not Responding)" (the desktop's sign of a program
-// that takes no input).
-TEST_F(FaultRun, ALongWaitShowsNotRespondingInTheControlWindowsTitle) {
-    zolemu::FaultOptions faults;
-    faults.silentAfter = static_cast<int>(FramesBeforeTheControlWindow());
-    ASSERT_GT(faults.silentAfter, 0);
-    zolemu::Board board(Family13(faults));
-    ASSERT_TRUE(board.Start());
-    XServer x(24);
-    ASSERT_FALSE(x.display().empty());
-    Start(kStart + kGroupReset, x.display());
-    ASSERT_TRUE(WaitTrace(kControlWindowPoint, 90s));
-    ASSERT_TRUE(board.Emu().WaitFrames(size_t(faults.silentAfter) + 1, 10000))
-        << "Group Reset's first command";
-    std::string names;
-    for (int n = 0; n < 200 && names.empty(); ++n, std::this_thread::sleep_for(100ms))
-        names = WindowNames(x.display(), "Not Responding");
-    EXPECT_NE(names.find("Korvane Quillon-G - "), std::string::npos) << names;
-    EXPECT_NE(names.find(" (Not Responding)"), std::string::npos) << names;
-    Screen(x.display(), "fault_silent_not_responding");
 }
 
 // Communication Modes > Others: the standalone Update BIOS runs a job to its end (Others with no row

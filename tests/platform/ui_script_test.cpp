@@ -133,6 +133,17 @@ struct Named : CDialog {
     std::string first = "old", second = "kept";
 };
 
+// A modeless Named that counts the commands `id` it gets.
+struct Commanded : CDialog {
+    explicit Commanded(int id) : CDialog(9231), id(id) {}
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_COMMAND && LOWORD(wParam) == id) ++commands;
+        return CDialog::WindowProc(message, wParam, lParam);
+    }
+    int id;
+    int commands = 0;
+};
+
 class UiScriptDialogs : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -262,14 +273,7 @@ TEST_F(UiScriptDialogs, ADialogWaitLineLeavesTheDialogToTheUser) {
 // A command line for a disabled window waits until it is enabled again (a panel busy with the last
 // command), then the window gets the command.
 TEST_F(UiScriptDialogs, AWindowLineWaitsForItsWindowToBeEnabled) {
-    struct Commanded : CDialog {
-        Commanded() : CDialog(9231) {}
-        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-            if (message == WM_COMMAND && LOWORD(wParam) == 4242) ++commands;
-            return CDialog::WindowProc(message, wParam, lParam);
-        }
-        int commands = 0;
-    } d;
+    Commanded d(4242);
     ASSERT_TRUE(d.Create(9231, nullptr));
     d.ShowWindow(SW_SHOW);
     d.EnableWindow(FALSE);
@@ -284,14 +288,7 @@ TEST_F(UiScriptDialogs, AWindowLineWaitsForItsWindowToBeEnabled) {
 
 // A wait line holds the window lines after it until the test makes its file.
 TEST_F(UiScriptDialogs, AWaitLineHoldsTheNextLinesUntilItsFileIsThere) {
-    struct Commanded : CDialog {
-        Commanded() : CDialog(9231) {}
-        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-            if (message == WM_COMMAND && LOWORD(wParam) == 4243) ++commands;
-            return CDialog::WindowProc(message, wParam, lParam);
-        }
-        int commands = 0;
-    } d;
+    Commanded d(4243);
     ASSERT_TRUE(d.Create(9231, nullptr));
     d.ShowWindow(SW_SHOW);
     const std::string go = dir.path() + "/go";
