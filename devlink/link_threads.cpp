@@ -43,23 +43,25 @@ void NetSocket::RecvThread() {
         const int n = Receive(chunk.data(), static_cast<std::size_t>(want));
         if (m_Closing.load(std::memory_order_acquire) == kSilent) return;
         if (n < 0 || (n == 0 && Closing())) {
-            const int error = Closing() ? ECONNABORTED : LastError();
+            const bool ours = Closing(); // our own close ends the thread without an event
+            const int error = ours ? ECONNABORTED : LastError();
             owner->SetOffline();
-            if (error == ECONNRESET) {
+            if (!ours) {
+                // A reset, a local abort, a time-out: every receive error ends the link the same way.
                 if (owner->m_hOptionWnd.load(std::memory_order_acquire))
-                    owner->PostLinkEvent(2);
-                else if (owner->m_ToPCStyle != 17)
+                    DataLinkEnded(2);
+                else if (error == ECONNRESET && owner->m_ToPCStyle != 17)
                     owner->ShowLinkMessage("Recvthread Error!! Cannot Connect to " + m_PeerIP);
             }
             TraceLinef("SOCKET_ERROR %d evel %d ", error, m_Remaining.load(std::memory_order_relaxed));
-            if (!Closing()) CloseAfterPeer();
+            if (!ours) CloseAfterPeer();
             return;
         }
         if (n == 0) {
             TraceLinef("res==0 err %d", LastError());
             owner->SetOffline();
+            DataLinkEnded(4);
             CloseAfterPeer();
-            owner->PostLinkEvent(4);
             return;
         }
 

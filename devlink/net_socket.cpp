@@ -16,6 +16,7 @@ int NetSocket::Connect(const char* address, int port) {
     m_CheckPort = 0;
     if (!Create()) return 0;
     m_Closing.store(kOpen, std::memory_order_release);
+    m_EndReported.store(false, std::memory_order_release);
     if (!address || !TcpSocket::Connect(address, port, kConnectTimeoutMs)) {
         ShutDown();
         return 0;
@@ -52,8 +53,22 @@ void NetSocket::SetReplyType(int type, int length) {
 
 void NetSocket::Send(const void* bytes, int count) {
     if (!bytes || count <= 0) return;
+    int sent;
+    {
+        std::lock_guard lock(m_SendMutex);
+        sent = TcpSocket::Send(bytes, static_cast<std::size_t>(count));
+    }
+    // A data link that takes no more bytes has ended: offline, its event, and the receive thread woken.
+    if (sent == count || Closing() || m_DataPort == 0 || !m_pOwner) return;
+    m_pOwner->SetOffline();
+    DataLinkEnded(2);
     std::lock_guard lock(m_SendMutex);
-    TcpSocket::Send(bytes, static_cast<std::size_t>(count));
+    ShutdownBoth();
+}
+
+void NetSocket::DataLinkEnded(int wParam) {
+    if (m_EndReported.exchange(true, std::memory_order_acq_rel)) return;
+    m_pOwner->PostLinkEvent(static_cast<WPARAM>(wParam));
 }
 
 void NetSocket::ShutDown() {

@@ -35,7 +35,9 @@ void Usage(FILE* to) {
         "       zol-emulator --list-walls\n"
         "  --address A            loopback address (127.x.y.z) to listen on, or auto (default 127.0.0.2)\n"
         "  --ack-status N         status byte of the acknowledgement (1 done, 0 error, 255 refused)\n"
-        "  --keep-alive ID,STYLE  send the watchdog keep-alive every second\n"
+        "  --keep-alive ID,STYLE  send the watchdog keep-alive every second; the modules of --module\n"
+        "                         then answer firmware \"N4...\": the PC opens the watchdog link (port\n"
+        "                         20037) to a board of N4 firmware only, not to the default \"N5...\"\n"
         "  --serial               also open a pseudo-terminal and print its path\n"
         "  --serial ROLE          the pseudo-terminal is a device instead, at any rate; what it saw is\n"
         "                         printed at the end. rom-loader: a control board's ROM loader (a carriage\n"
@@ -56,7 +58,8 @@ void Usage(FILE* to) {
         "  --garbage              answer every frame with bytes that are no reply\n"
         "  --long-length          a file read announces 65535 bytes, over the limit the PC takes\n"
         "  --drop-after N         close the data link after every N-th answer\n"
-        "  --watchdog-stops-after N  the keep-alive stops after N (with --keep-alive or --wall)\n");
+        "  --watchdog-stops-after N  the keep-alive stops after N (with --keep-alive, or --wall for its\n"
+        "                         boards of N4 firmware)\n");
 }
 
 // A byte value in decimal or 0x hex; false when the text is not one.
@@ -194,6 +197,11 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+
+    // A board that sends keep-alives runs the firmware to which the PC opens the watchdog link.
+    if (keepAlive)
+        for (zolemu::BoardModule& m : single.modules)
+            if (m.versionText.rfind("N5", 0) == 0) m.versionText[1] = '4';
 
     std::vector<zolemu::BoardSetup> setups;
     if (!wallFile.empty()) {

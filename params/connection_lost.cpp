@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "moduledb/tables/globals.h"
 #include "platform/ddx.h"
 
 D_ConnectionLost::D_ConnectionLost(CWnd* parent, int kind, int link, int id)
@@ -16,7 +17,11 @@ void D_ConnectionLost::DoDataExchange(CDataExchange* pDX) {
 BOOL D_ConnectionLost::OnInitDialog() {
     CDialog::OnInitDialog();
     if (m_Kind == 1) {
-        m_Text.SetWindowText("IP connection terminated, please try again.");
+        // With several links the operator is told which one: its address on a line of its own.
+        std::string text = "IP connection terminated, please try again.";
+        if (m_nCom >= 1 && m_nCom < kLinkSlots && !G_LinkAddressText[m_nCom].empty())
+            text += "\n" + G_LinkAddressText[m_nCom];
+        m_Text.SetWindowText(text);
         SetWindowText("WARNING");
     } else if (m_Kind == 2) {
         char text[64];

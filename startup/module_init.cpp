@@ -219,7 +219,12 @@ BOOL CGlimmerlyApp::InitializeModules() {
                     net.ZOL_SetVideoStandard(id, m.B_VideoStandard[0], 0);
                 }
                 if (!net.ZOL_Setmode(id, mode, 0)) {
-                    std::snprintf(text, sizeof text, "Initialing ZOL(Com%d ID%d) Error!!", link, id + 1);
+                    // A network link is named by its board's address, a serial one by its COM number.
+                    if (net.m_LinkMode == kLinkNetwork && !G_LinkAddressText[link].empty())
+                        std::snprintf(text, sizeof text, "Initialing ZOL(IP %s ID%d) Error!!",
+                                      G_LinkAddressText[link].c_str(), id + 1);
+                    else
+                        std::snprintf(text, sizeof text, "Initialing ZOL(Com%d ID%d) Error!!", link, id + 1);
                     MessageBox(nullptr, text, "Error", MB_OK | MB_ICONSTOP);
                     endNotice();
                     return FALSE;

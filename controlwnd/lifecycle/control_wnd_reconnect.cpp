@@ -42,17 +42,23 @@ void RereadEveryModule(W_ControlWnd& wnd) {
 } // namespace
 
 void W_ControlWnd::OnReconnectNetwork() {
-    const int link = G_V.G_nCom;
-    if (link < 1 || link >= kLinkSlots) return;
+    const int current = G_V.G_nCom;
+    if (current < 1 || current >= kLinkSlots) return;
     CWaitCursor wait;
     m_bReconnecting = 1;
-    FreeIPTable({&G_LinkIP[link], 1});
-    const std::string address = G_LinkAddressText[link];
-    if (G_ZOLNet[link].ReConnect(G_LinkIP[link], address.c_str())) {
+    // The current link, and every other network link that is lost (one the watchdog gave up on).
+    bool any = false;
+    for (int link = 1; link < kLinkSlots; ++link) {
+        const std::string address = G_LinkAddressText[link];
+        if (link != current && (address.empty() || G_ZOLNet[link].IsOnline() || link > G_LinkScanCount))
+            continue;
+        FreeIPTable({&G_LinkIP[link], 1});
+        if (!G_ZOLNet[link].ReConnect(G_LinkIP[link], address.c_str())) continue;
         if (link < 15 && G_pCommandStates[link])
             G_ZOLNet[link].SetTrace_m_hWnd(G_pCommandStates[link]->GetSafeHwnd());
-        RereadEveryModule(*this);
+        any = true;
     }
+    if (any) RereadEveryModule(*this);
     m_bReconnecting = 0;
     // A reconnect that failed after closing the link posts no link event: the caption follows the link.
     if (m_pOption) m_pOption->UpdateTitle();

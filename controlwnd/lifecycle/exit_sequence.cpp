@@ -34,6 +34,18 @@
 
 namespace {
 
+// A window the panel is raised over keeps clear of it: moved beside the panel, on its left where there is
+// room, else on its right; a window clear of the panel stays where it is.
+void PlaceClearOf(CWnd& wnd, CWnd& panel) {
+    RECT r, p;
+    wnd.GetWindowRect(&r);
+    panel.GetWindowRect(&p);
+    if (r.right <= p.left || r.left >= p.right || r.bottom <= p.top || r.top >= p.bottom) return;
+    const int width = r.right - r.left;
+    const int left = p.left - width >= 0 ? p.left - width : p.right;
+    wnd.SetWindowPos(nullptr, left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
 bool IsTEQ(int type) {
     return type == 19;
 }
@@ -250,6 +262,7 @@ void W_ControlWnd::OnClose() {
     if (m_pOption) {
         m_pOption->BringWindowToTop();
         m_pOption->DisablePanel();
+        PlaceClearOf(*m_pProgress, *m_pOption);
     }
 
     // 10. The bitmaps of the window's creation.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
+#include <vector>
 
 #include "controlwnd/control_wnd.h"
 #include "ctrl_zol/link_event_tag.h"
@@ -57,7 +59,7 @@ LRESULT D_Option::OnLinkEvent(WPARAM wParam, LPARAM lParam) {
     UpdateTitle();
     if (!ValidLinkNo(link)) return 1;
     if (wParam == 1) {
-        ShowConnectionLost(1, link, 0);
+        QueueConnectionLost(link);
     } else if (wParam == 2 || wParam == 4) {
         // A data link the board closed is lost as one it reset: the same reconnect.
         const int master = G_MasterID[link];
@@ -67,7 +69,7 @@ LRESULT D_Option::OnLinkEvent(WPARAM wParam, LPARAM lParam) {
             m_Watchdog[link].armed = 1;
             SetTimer(kWatchdogTimer, kWatchdogMs);
         } else {
-            ShowConnectionLost(1, link, 0);
+            QueueConnectionLost(link);
         }
     } else if (wParam == 3) {
         ShowConnectionLost(2, G_V.G_nCom, G_V.G_nID);
@@ -82,21 +84,39 @@ void D_Option::OnWatchdogTick() {
             w.armed = 0;
         return;
     }
-    bool again = false;
+    // Each lost link makes its own pass; one that gave up waits for the operator (its notice, then
+    // Reconnect (Network)) while the others go on with their passes.
+    std::vector<int> gaveUp;
     for (int link = 1; link < kLinkSlots; ++link) {
         LinkWatchdog& w = m_Watchdog[link];
         if (!w.armed) continue;
-        if (WatchdogPass(link))
+        if (WatchdogPass(link)) {
             w.armed = 0;
-        else if (++w.failures < kMaxFailures)
-            again = true;
-        else {
+        } else if (++w.failures >= kMaxFailures) {
             w.armed = 0;
             TraceWithTime("ReConnect Error IP - %s %d:%d:%d", link);
-            ShowConnectionLost(1, link, 0);
+            gaveUp.push_back(link);
         }
     }
-    if (again) SetTimer(kWatchdogTimer, kWatchdogMs);
+    if (std::any_of(std::begin(m_Watchdog), std::end(m_Watchdog),
+                    [](const LinkWatchdog& w) { return w.armed; }))
+        SetTimer(kWatchdogTimer, kWatchdogMs);
+    for (int link : gaveUp)
+        QueueConnectionLost(link);
+}
+
+// The notices of links that gave up, one at a time: one asked while another is open comes after it.
+void D_Option::QueueConnectionLost(int link) {
+    if (std::find(m_LostNotices.begin(), m_LostNotices.end(), link) == m_LostNotices.end())
+        m_LostNotices.push_back(link);
+    if (m_ShowingLostNotice) return;
+    m_ShowingLostNotice = true;
+    while (!m_LostNotices.empty()) {
+        const int next = m_LostNotices.front();
+        m_LostNotices.erase(m_LostNotices.begin());
+        ShowConnectionLost(1, next, 0);
+    }
+    m_ShowingLostNotice = false;
 }
 
 bool D_Option::WatchdogPass(int link) {
@@ -110,7 +130,7 @@ bool D_Option::WatchdogPass(int link) {
     if (link < 15 && G_pCommandStates[link]) net.SetTrace_m_hWnd(G_pCommandStates[link]->GetSafeHwnd());
     if (!SameIdentity(link)) {
         TraceWithTime("ReConnect IP - %s another module answered %d:%d:%d", link);
-        ShowConnectionLost(1, link, 0);
+        QueueConnectionLost(link);
         return true;
     }
     // The 60 s rule on the monotonic tick, which does not break across midnight.

@@ -55,6 +55,8 @@ class HeldMessages {
 void InstallKeyPreTranslation();
 // Tracks the cursor position and buttons of every mouse event and sends mouse input to the capture.
 void InstallInputTracking();
+// Sends WM_ACTIVATEAPP to the program's top-level windows when the program becomes or stops being active.
+void InstallAppActivation();
 void NoteKeyModifiers(Qt::KeyboardModifiers modifiers);
 QPoint LastCursorPos();
 // The widget whose cursor SetCursor changes: the one under the mouse.

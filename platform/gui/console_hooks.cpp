@@ -2,6 +2,7 @@
 #include "platform/console_hooks.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include "bridge.h"
 
@@ -38,7 +39,8 @@ void TraceHook(HWND wnd, UINT msg, std::string text) {
 }
 
 // Shown from the user-interface thread; the calling link thread does not wait for the answer. While
-// the thread's messages are held (a blocking step painting its windows) the box waits too.
+// the thread's messages are held (a blocking step painting its windows) the box waits too, and while
+// another box is on the screen it comes once that one is answered: one box at a time.
 void MessageBoxHook(const std::string& caption, const std::string& text, UINT flags) {
     auto* app = QCoreApplication::instance();
     if (!app) return;
@@ -47,6 +49,8 @@ void MessageBoxHook(const std::string& caption, const std::string& text, UINT fl
         [caption, text, flags] {
             if (HeldMessages::Active())
                 MessageBoxHook(caption, text, flags);
+            else if (MessageBoxOpen())
+                QTimer::singleShot(50, [caption, text, flags] { MessageBoxHook(caption, text, flags); });
             else
                 MessageBox(nullptr, text, caption, flags);
         },

@@ -2,6 +2,7 @@
 #include "nonclient.h"
 
 #include <QLinearGradient>
+#include <QWindow>
 
 #include "bridge.h"
 #include "platform/input.h"
@@ -9,6 +10,12 @@
 #include "wnd_impl.h"
 
 namespace {
+
+// The title as the window system shows it (the program's, or with the signs the desktop adds).
+QString CaptionText(const QWidget* outer) {
+    const QWindow* window = outer->windowHandle();
+    return window ? window->title() : outer->windowTitle();
+}
 
 QColor Colour(COLORREF c) {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
@@ -236,7 +243,7 @@ void NonClient::PaintFrame(CWnd* wnd, QPainter& p) {
         p.drawText(
             QRect(band.left() + 4, band.top(), textRight - band.left() - 6, band.height()),
             Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-            outer->fontMetrics().elidedText(outer->windowTitle(), Qt::ElideRight, textRight - band.left()));
+            outer->fontMetrics().elidedText(CaptionText(outer), Qt::ElideRight, textRight - band.left()));
         if (buttons.close.isValid()) Raised(p, buttons.close), Glyph(p, buttons.close, 0);
         if (buttons.maximise.isValid()) Raised(p, buttons.maximise), Glyph(p, buttons.maximise, 1);
         if (buttons.minimise.isValid()) Raised(p, buttons.minimise), Glyph(p, buttons.minimise, 2);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -43,6 +45,7 @@ struct WindowAction {
     bool pick = false;
     bool read = false; // log the control's text instead of clicking it
     std::string text;
+    std::string waitFile; // "wait FILE": the next lines wait until the test makes this file
 };
 
 // "enabled" or "grayed", then " checked" when it is; "none" when the window's menu has no such item.
@@ -56,7 +59,7 @@ std::string MenuStateText(CWnd& wnd, UINT id) {
 // One step of a dialog's answer: a text put into a control, a click on the row of a list control
 // that shows a text, or the control clicked (which ends the dialog's turn).
 struct DialogStep {
-    enum Kind { Click, Text, Pick, Press, Grab, Key } kind = Click;
+    enum Kind { Click, Text, Pick, Press, Grab, Key, Wait } kind = Click;
     int control = 0;
     std::string text;
     int x = 0, y = 0; // Press: pixels inside the control
@@ -183,6 +186,12 @@ void WatchWindows(const std::shared_ptr<UiScript>& script) {
         // Not inside a step that blocks the program (its own messages held, no user input taken).
         if (QApplication::activeModalWidget() || HeldMessages::Active()) return;
         const WindowAction a = script->windows.front();
+        if (!a.waitFile.empty()) {
+            if (!std::filesystem::exists(a.waitFile)) return;
+            script->windows.pop_front();
+            script->Log("wait " + a.waitFile);
+            return;
+        }
         for (QWidget* w : QApplication::topLevelWidgets()) {
             CWnd* wnd = CWnd::FromWidget(w);
             if (!w->isVisible() || !w->isEnabled() || !wnd || wnd->GetWindowText().rfind(a.title, 0) != 0)
@@ -257,6 +266,10 @@ bool InstallUiScriptFromEnvironment() {
             std::string chosen;
             std::getline(words >> std::ws, chosen);
             if (!chosen.empty()) script->files.push_back(chosen);
+        } else if (kind == "wait") {
+            WindowAction a;
+            std::getline(words >> std::ws, a.waitFile);
+            if (!a.waitFile.empty()) script->windows.push_back(a);
         } else if (kind == "window") {
             // window "<title>" close | command <id> | at <x> <y> command <id> | menu <id> | grab <file>
             //   | click <control> | pick <control> <text> | read <control>
@@ -293,12 +306,15 @@ bool InstallUiScriptFromEnvironment() {
             script->windows.push_back(a);
         } else if (kind == "dialog") {
             // dialog <template> <control> | dialog <template> text <control> <text to the line's end>
+            //   | dialog <template> wait (the user ends it: the dialog runs until then)
             UINT number = 0;
             if (!(words >> number)) continue;
             DialogStep step;
             std::string word;
             if (!(words >> word)) continue;
-            if (word == "grab") {
+            if (word == "wait") {
+                step.kind = DialogStep::Wait;
+            } else if (word == "grab") {
                 step.kind = DialogStep::Grab;
                 std::getline(words >> std::ws, step.text);
                 if (step.text.empty()) continue;
@@ -373,6 +389,16 @@ bool InstallUiScriptFromEnvironment() {
                 }
                 if (!d.GetSafeHwnd() || !d.IsWindowVisible()) return;
                 continue;
+            }
+            if (step.kind == DialogStep::Wait) {
+                // The dialog is the user's from here: it runs its messages until the user ends it.
+                steps.pop_front();
+                script->Log(head + " wait");
+                QPointer<QWidget> w = d.GetWidget();
+                while (w && w->isVisible())
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+                script->Log(head + " ended by the user");
+                return;
             }
             if (step.kind == DialogStep::Press) {
                 const bool done = PressAt(d.GetDlgItem(step.control), step.x, step.y);

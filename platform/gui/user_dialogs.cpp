@@ -15,6 +15,8 @@
 
 namespace {
 
+int g_openBoxes = 0; // message boxes on the screen (user-interface thread)
+
 std::mutex g_answerMutex;
 UserDialogAnswerer g_answerer;
 std::string g_programName = "Quillon-G";
@@ -51,6 +53,10 @@ QString QtFileFilter(const std::string& filter) {
         out << (text.contains("(" + patterns + ")") ? text : text + " (" + patterns + ")");
     }
     return out.join(";;");
+}
+
+bool MessageBoxOpen() {
+    return g_openBoxes > 0;
 }
 
 bool UserDialogAnswererInstalled() {
@@ -126,7 +132,9 @@ int MessageBox(CWnd* owner, const std::string& text, const std::string& caption,
     const std::size_t def = (type & MB_DEFBUTTON2) && choices.size() > 1 ? 1 : 0;
     box.setDefaultButton(choices[def].button);
     if (type & MB_TOPMOST) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    ++g_openBoxes;
     const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    --g_openBoxes;
     for (const auto& c : choices)
         if (c.button == pressed) return c.result;
     return choices.back().result == IDCANCEL ? IDCANCEL : choices.front().result;

@@ -1,6 +1,7 @@
 // The base window: handles, message dispatch, placement, timers, painting.
 #include "platform/wnd.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -135,6 +136,7 @@ QWidget* CWnd::GetClientWidget() const {
 void CWnd::Attach(QWidget* widget, CWnd* parent, UINT id, DWORD style, bool owned) {
     InstallKeyPreTranslation();
     InstallInputTracking();
+    InstallAppActivation();
     m_hWnd = reinterpret_cast<HWND>(g_nextHandle.fetch_add(16));
     {
         std::lock_guard lock(g_windowsMutex);
@@ -576,10 +578,18 @@ BOOL CWnd::ShowWindow(int command) {
         w->showMaximized();
         break;
     case SW_RESTORE: // a minimised or maximised window back to its normal size
-        if (w->isWindow())
+        if (w->isWindow()) {
             w->showNormal();
-        else
+            // The windows it owns that the window system minimised with it come back with it, as
+            // the desktop shows a restored window's owned windows again: a modal dialog left
+            // minimised would hold every other window of the program without being seen.
+            for (QWidget* owned : QApplication::topLevelWidgets())
+                if (owned != w && owned->isVisible() && owned->isMinimized() && owned->parentWidget() &&
+                    owned->parentWidget()->window() == w)
+                    owned->showNormal();
+        } else {
             w->show();
+        }
         break;
     default:
         w->show();

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -29,6 +30,7 @@
 #include "trace_viewer.h"
 #include "x_server.h"
 #include "zolemu/board.h"
+#include "zolemu/wall.h"
 
 namespace fault_runs_tests {
 
@@ -228,9 +230,25 @@ class FaultRun : public ::testing::Test, public ConsoleRunFolders {
     pid_t pid_ = -1;
 };
 
+// The window names of `display` that xdotool finds for the pattern (empty: none).
+std::string WindowNames(const std::string& display, const std::string& pattern) {
+    const std::string command =
+        "DISPLAY=" + display + " xdotool search --name '" + pattern + "' getwindowname %@ 2>/dev/null";
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, p))
+            out += buffer;
+        ::pclose(p);
+    }
+    return out;
+}
+
 // --silent-after N, N the frames of start-up up to the control window: Group Reset's commands wait
 // out their time-outs. Meanwhile another program's window covers the screen and goes: the console's
-// windows show again at once, painted (not what the covering window left, nor black).
+// windows show again at once, painted (not what the covering window left, nor black); after 5 s the
+// control window's title on the screen and in the caption the layer draws says " (Not Responding)"
+// (the desktop's sign of a program that takes no input).
 TEST_F(FaultRun, SilentAfterStartUpTheControlWindowIsPaintedThroughTheWaits) {
     zolemu::FaultOptions faults;
     faults.silentAfter = static_cast<int>(FramesBeforeTheControlWindow());
@@ -254,6 +272,12 @@ TEST_F(FaultRun, SilentAfterStartUpTheControlWindowIsPaintedThroughTheWaits) {
         screen.Count([](uint32_t p) { return (p >> 16) > 200 && (p >> 8 & 0xFF) > 200 && (p & 0xFF) > 200; }),
         300 * 200)
         << "the panel and the menu bar";
+    std::string names;
+    for (int n = 0; n < 200 && names.empty(); ++n, std::this_thread::sleep_for(100ms))
+        names = WindowNames(x.display(), "Not Responding");
+    EXPECT_NE(names.find("Korvane Quillon-G - "), std::string::npos) << names;
+    EXPECT_NE(names.find(" (Not Responding)"), std::string::npos) << names;
+    Screen(x.display(), "fault_silent_not_responding");
     bool timedOut = false;
     for (int n = 0; n < 300 && !timedOut; ++n, std::this_thread::sleep_for(100ms)) {
         const std::vector<std::string> lines = viewer->Lines();
@@ -333,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, EndingFaultRun,
     ::testing::Values(
         // The module refuses its output mode: initialisation fails.
-        EndingFault{"RefuseAcks", Refusing(), {"Error: Initialing ZOL(Com1 ID1) Error!!"}},
+        EndingFault{"RefuseAcks", Refusing(), {"Error: Initialing ZOL(IP 127.0.0.2 ID1) Error!!"}},
         // No identification: the connect fails and no module is found.
         EndingFault{
             "Garbage", Garbage(), {"Error: Cannot Connect to 127.0.0.2", "Error: Didn't Find Any Module!!"}},
@@ -407,6 +431,172 @@ TEST_F(FaultRun, AWatchdogThatStopsLeavesTheLinkAsItWas) {
     EXPECT_GE(SetModes(board.Emu()), 2) << "Group Reset after the keep-alive stopped";
     EXPECT_EQ(log.find("Option - Offline"), std::string::npos) << log;
     EXPECT_EQ(log.find("dialog 290"), std::string::npos) << "no connection-lost notice";
+}
+
+// Communication Modes > Others: the standalone Update BIOS runs a job to its end (Others with no row
+// checked: its warning) and is closed; Communication Modes then takes the user's Enter (real keys on a
+// real X server) and start-up goes on to the control window.
+TEST_F(FaultRun, TheStandaloneUpdateBiosEndsAndCommunicationModesTakesInputAgain) {
+    zolemu::Board board(Family13({}));
+    ASSERT_TRUE(board.Start());
+    XServer x(24);
+    ASSERT_FALSE(x.display().empty());
+    Start("dialog 270 press 1472 5 5\ndialog 270 wait\ndialog 283 press 1660 3 3\ndialog 283 1497\nbox IDOK\n"
+          "dialog 271 1\ndialog 136 1\n" +
+              kClose,
+          x.display());
+    for (int n = 0; n < 600 && log.find("dialog 270 wait") == std::string::npos; ++n) {
+        std::this_thread::sleep_for(100ms);
+        ReadLog();
+    }
+    ASSERT_NE(log.find("box WARNING: Check update F/W again..."), std::string::npos) << log;
+    ASSERT_NE(log.find("dialog 270 wait"), std::string::npos) << log;
+    EXPECT_TRUE(viewer->Has("D_UpdataBIOS.DoModal() OK...."));
+    Screen(x.display(), "fault_update_bios_back_to_communication_modes");
+    const std::string enter =
+        "DISPLAY=" + x.display() +
+        " xdotool search --sync --name '^Communication Modes$' windowfocus --sync key Return";
+    ASSERT_EQ(std::system(enter.c_str()), 0);
+    EXPECT_TRUE(WaitTrace(kControlWindowPoint, 120s)) << "start-up went on";
+    EXPECT_EQ(Finish(60s), kSeenExit) << log;
+    EXPECT_NE(log.find("dialog 270 ended by the user\ndialog 271"), std::string::npos) << log;
+}
+
+// The console on the default wall: its two boards, each on its own link (the two addresses of Set IP),
+// in this test's network namespace.
+class WallFaultRun : public FaultRun {
+  protected:
+    void SetUp() override {
+        FaultRun::SetUp();
+        std::ofstream(data.path() + "/Korvane_ZOL/JRPInitialdata.ini")
+            << "[AllDVI]\nS_Use_nCommMode=1\nS_Use_IP1=" << IniAddress(kLinks[0])
+            << "\nS_Use_IP2=" << IniAddress(kLinks[1]) << "\n";
+        StartBoards();
+    }
+    // The wall's boards, as zol-emulator --wall starts them; again after StopBoards, as new processes.
+    void StartBoards() {
+        zolemu::WallParse wall = zolemu::ReadWallFile(QUILLON_WALL_FOLDER "/default.wall");
+        ASSERT_EQ(wall.error, "");
+        ASSERT_EQ(wall.boards.size(), 2u);
+        for (auto& setup : wall.boards) {
+            zolemu::GiveFactoryLatest(setup);
+            boards.push_back(std::make_unique<zolemu::Board>(setup));
+            ASSERT_TRUE(boards.back()->Start()) << setup.address;
+            ASSERT_TRUE(boards.back()->Model().ListenForRelease());
+        }
+    }
+    // Killed: their sockets close as a killed process's do.
+    void StopBoards() { boards.clear(); }
+    // Until no board received a frame for 2 s (at most a minute): the console is idle.
+    void WaitIdle() {
+        for (int n = 0; n < 30; ++n) {
+            bool quiet = true;
+            for (auto& b : boards)
+                quiet = quiet && !b->Emu().WaitFrames(b->Emu().Frames().size() + 1, 2000);
+            if (quiet) return;
+        }
+    }
+    size_t Count(const std::string& line) {
+        const std::vector<std::string> lines = viewer->Lines();
+        return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+    }
+    bool WaitCount(const std::string& line, size_t n, std::chrono::seconds limit) {
+        for (const auto end = std::chrono::steady_clock::now() + limit;
+             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(100ms))
+            if (Count(line) >= n) return true;
+        return false;
+    }
+    size_t LogCount(const std::string& text) {
+        ReadLog();
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    }
+    // The reconnect's release datagram to the board, twice.
+    static std::vector<std::vector<uint8_t>> Release(int last) {
+        return std::vector<std::vector<uint8_t>>(2, {'R', 'I', 'P', 127, 0, 0, uint8_t(last)});
+    }
+    static std::string IniAddress(const std::string& dotted) {
+        uint32_t ip = 0;
+        std::istringstream in(dotted);
+        for (std::string part; std::getline(in, part, '.');)
+            ip = ip << 8 | uint32_t(std::stoul(part));
+        return std::to_string(ip);
+    }
+    // Both boards' frames after the reconnect: each gets more than the reconnect's own few.
+    void ExpectBothBack(const std::vector<size_t>& before) {
+        for (size_t k = 0; k < boards.size(); ++k) {
+            SCOPED_TRACE(kLinks[k]);
+            EXPECT_EQ(boards[k]->Model().ReleaseDatagrams(), Release(int(k) + 2))
+                << "released and reconnected";
+            EXPECT_TRUE(boards[k]->Emu().WaitFrames(before[k] + 4, 60000)) << "the reconnect's frames";
+        }
+    }
+    std::vector<size_t> Frames() {
+        std::vector<size_t> n;
+        for (auto& b : boards)
+            n.push_back(b->Emu().Frames().size());
+        return n;
+    }
+
+    static constexpr const char* kLinks[2] = {"127.0.0.2", "127.0.0.3"};
+    std::vector<std::unique_ptr<zolemu::Board>> boards;
+};
+
+// Both data links aborted on the PC's side ("ss -K", as an administrator or a dying network does) with
+// the console idle: each link's watchdog reconnects it and resets its group within 40 s.
+TEST_F(WallFaultRun, BothDataLinksAbortedOnThePCsSideComeBack) {
+    Start(kStart);
+    ASSERT_TRUE(WaitTrace(kControlWindowPoint, 120s));
+    WaitIdle();
+    const std::vector<size_t> before = Frames();
+    for (const char* address : kLinks)
+        ASSERT_EQ(std::system(("ss -K dst " + std::string(address) + " dport = 20036 >/dev/null").c_str()),
+                  0);
+    EXPECT_TRUE(WaitCount("ReConnect OK", 2, 40s)) << "both links reconnected";
+    for (const char* address : kLinks)
+        EXPECT_TRUE(viewer->HasPrefix("ReConnect IP - " + std::string(address) + " ")) << address;
+    ExpectBothBack(before);
+    EXPECT_EQ(LogCount("dialog 290 checked"), 0u) << "no connection-lost notice";
+}
+
+// Both boards gone for 10 s: each link comes back by itself, no notice.
+TEST_F(WallFaultRun, ATenSecondOutageOfBothBoardsEndsWithBothBack) {
+    Start(kStart);
+    ASSERT_TRUE(WaitTrace(kControlWindowPoint, 120s));
+    WaitIdle();
+    StopBoards();
+    std::this_thread::sleep_for(10s); // the outage
+    StartBoards();
+    EXPECT_TRUE(WaitCount("ReConnect OK", 2, 60s)) << "both links reconnected";
+    ExpectBothBack({0, 0});
+    EXPECT_EQ(LogCount("dialog 290 checked"), 0u) << "no connection-lost notice";
+}
+
+// Both boards gone longer than the watchdog tries: one notice per link, each naming its link's
+// address (the screenshots), one at a time; the boards back, Settings > Reconnect (Network) brings
+// back both links.
+TEST_F(WallFaultRun, ALongOutageGivesOneNoticePerLinkAndReconnectBringsBothBack) {
+    const std::string shots = QUILLON_SCREENSHOT_DIR;
+    fs::create_directories(shots);
+    const std::string go = program.file("boards-back");
+    Start(kStart + "dialog 290 grab " + shots + "/fault_long_outage_notice_1.png\ndialog 290 1\n" +
+          "dialog 290 grab " + shots + "/fault_long_outage_notice_2.png\ndialog 290 1\n" + "wait " + go +
+          "\nwindow \" Korvane Quillon-G - \" command 32871\n");
+    ASSERT_TRUE(WaitTrace(kControlWindowPoint, 120s));
+    WaitIdle();
+    StopBoards();
+    for (int n = 0; n < 900 && LogCount("dialog 290 checked") < 2; ++n)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(LogCount("dialog 290 checked"), 2u) << log;
+    for (const char* address : kLinks)
+        EXPECT_TRUE(viewer->HasPrefix("ReConnect Error IP - " + std::string(address) + " ")) << address;
+    StartBoards();
+    std::ofstream(go) << "";
+    EXPECT_TRUE(WaitCount("ReConnect OK", 2, 90s)) << "Reconnect (Network) brought both back";
+    ExpectBothBack({0, 0});
+    EXPECT_NE(LogCount("window  Korvane Quillon-G -  command 32871"), 0u) << log;
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // Reply framing of the receive thread, the watchdog link and link-loss events, over loopback TCP.
 #include <chrono>
+#include <cstdlib>
+#include <string>
 
+#include "common/own_network_namespace.h"
 #include "ctrl_zol/link_event_tag.h"
 #include "link_fixture.h"
 
@@ -142,26 +145,85 @@ TEST_F(NetLink, LengthWordChunkOfOneByteIsAFramingError) {
     EXPECT_TRUE(viewer.WaitFor("pRecv->type==2 recievelen<2"));
 }
 
-// Either way our end of the link is closed at once (no socket left half-closed until a reconnect).
-TEST_F(NetLink, PeerCloseAndResetPostTheirLinkEvents) {
+// The link events posted so far, once our end of the data link is closed (the thread has ended).
+std::vector<WPARAM> EventsOnceClosed(CZOL_Net& net) {
+    EXPECT_TRUE(WaitUntil([&] { return !net.m_DataSocket.IsOpen(); })) << "closed on our side";
+    EXPECT_TRUE(WaitUntil([&] { return net.IsOnline() == 0; }));
+    std::vector<WPARAM> events;
+    for (const auto& p : HookLog::Get().Posts()) {
+        EXPECT_EQ(p.wnd, kOptionWnd);
+        if (p.msg == ctrl_zol::kMsgLinkEvent) events.push_back(p.wParam);
+    }
+    return events;
+}
+
+// Every end of the data link that our own close did not make posts one event, and our end of the link
+// is closed at once (no socket left half-closed until a reconnect).
+TEST_F(NetLink, EachEndOfTheDataLinkPostsOneEvent) {
     TraceViewer viewer;
     net.SetOption_m_hWnd(kOptionWnd);
     emu.DropDataLink(false);
-    EXPECT_TRUE(HookLog::Get().WaitPost(ctrl_zol::kMsgLinkEvent, 4));
-    EXPECT_TRUE(WaitUntil([&] { return net.IsOnline() == 0; }));
+    ASSERT_TRUE(HookLog::Get().WaitPost(ctrl_zol::kMsgLinkEvent, 4));
+    EXPECT_EQ(EventsOnceClosed(net), std::vector<WPARAM>{4}) << "the peer closed";
     EXPECT_TRUE(viewer.WaitFor("res==0 err"));
-    EXPECT_TRUE(WaitUntil([&] { return !net.m_DataSocket.IsOpen(); })) << "closed on our side";
 
     HookLog::Get().Clear();
     ASSERT_TRUE(ConnectData());
     emu.DropDataLink(true);
-    EXPECT_TRUE(HookLog::Get().WaitPost(ctrl_zol::kMsgLinkEvent, 2));
-    EXPECT_TRUE(WaitUntil([&] { return net.IsOnline() == 0; }));
+    ASSERT_TRUE(HookLog::Get().WaitPost(ctrl_zol::kMsgLinkEvent, 2));
+    EXPECT_EQ(EventsOnceClosed(net), std::vector<WPARAM>{2}) << "the peer reset";
     EXPECT_TRUE(viewer.WaitFor("SOCKET_ERROR 104 evel 5 "));
-    EXPECT_TRUE(WaitUntil([&] { return !net.m_DataSocket.IsOpen(); })) << "closed on our side";
+
+    // A send the link no longer takes, while the receive thread holds a reply nobody took and reads
+    // nothing: the send reports the end, the thread then ends without a second event.
+    HookLog::Get().Clear();
+    ASSERT_TRUE(ConnectData());
+    net.m_DataSocket.SetReplyType(kReceiveIdle, 1000);
+    emu.SendRaw({0x11}, zolemu::kChannelData);
+    ASSERT_TRUE(WaitUntil([&] { return net.m_ReplyReady.load() == 1; }));
+    emu.DropDataLink(true);
+    const Bytes frame = Frame(2, {0x82, 0x01});
+    for (int n = 0; n < 500 && net.IsOnline() == 1; ++n) {
+        net.m_DataSocket.Send(frame.data(), static_cast<int>(frame.size()));
+        ctrl_zol::port::SleepMs(20); // until the reset has come in
+    }
+    ASSERT_TRUE(HookLog::Get().WaitPost(ctrl_zol::kMsgLinkEvent, 2));
+    EXPECT_EQ(EventsOnceClosed(net), std::vector<WPARAM>{2}) << "a failed send";
     EXPECT_TRUE(HookLog::Get().Boxes().empty());
+}
+
+// Our own close ends the link without an event.
+TEST_F(NetLink, OurOwnCloseOfTheDataLinkPostsNothing) {
+    net.SetOption_m_hWnd(kOptionWnd);
+    DisconnectDataLink(net);
+    EXPECT_TRUE(EventsOnceClosed(net).empty());
+}
+
+// In a network namespace of its own (so that it may destroy sockets): a data link aborted on our side
+// ("ss -K", as an administrator or a dying interface does) posts one event 2. 0 when it did.
+int LocalAbortInOwnNamespace() {
+    if (!EnterOwnNetworkNamespace()) return 10;
+    HookLog::Get().Install();
+    zolemu::Emulator emu;
+    CZOL_Net net;
+    if (!emu.Start() || !ConnectDataLink(net, emu, kWaitMs)) return 11;
+    net.SetOption_m_hWnd(kOptionWnd);
+    const std::string command = "ss -K dst " + emu.Address() + " dport = 20036 >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return 12;
+    if (!HookLog::Get().WaitPost(ctrl_zol::kMsgLinkEvent, 2)) return 13;
+    if (!WaitUntil([&] { return !net.m_DataSocket.IsOpen() && net.IsOnline() == 0; })) return 14;
+    int events = 0;
     for (const auto& p : HookLog::Get().Posts())
-        EXPECT_EQ(p.wnd, kOptionWnd);
+        events += p.msg == ctrl_zol::kMsgLinkEvent;
+    if (events != 1) return 15;
+    HookLog::Get().Uninstall();
+    return 0;
+}
+
+TEST(NetLinkAbort, ADataLinkAbortedOnOurSidePostsOneEvent) {
+    // A process of its own, started afresh, so that it has one thread when it enters the namespace.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(LocalAbortInOwnNamespace()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(NetLink, ATaggedLinkPostsItsTagAndAnUntaggedOneZero) {

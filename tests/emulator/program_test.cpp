@@ -75,4 +75,22 @@ TEST(Program, AModuleOfEveryStyleEndsItsListingAtOnce) {
     }
 }
 
+// A board given keep-alives answers the firmware (N4) to which the PC opens its watchdog link, and the
+// help says so.
+TEST(Program, AKeepAliveBoardAnswersTheFirmwareThatOpensTheWatchdogLink) {
+    Program p({"--address", "auto", "--quiet", "--keep-alive", "0,13", "--module", "0,13"});
+    const std::string address = AddressIn(p.LineWith("listening on", kStartMs));
+    CZOL_Net net;
+    net.m_Style[0] = 13;
+    ASSERT_TRUE(OpenDataLink(net, address, true));
+    unsigned char text[128] = {};
+    ASSERT_TRUE(net.PLOX_Get_BIOSVersion(0, 0, text));
+    EXPECT_EQ(std::string(net.m_BIOSText[0]).rfind("N4", 0), 0u) << net.m_BIOSText[0];
+    EXPECT_EQ(net.m_BoardClass[0], 1);
+
+    Program help({"--help"});
+    EXPECT_NE(help.LineWith("20037) to a board of N4 firmware only", kStartMs), "");
+    EXPECT_EQ(help.WaitExit(kStartMs), 0);
+}
+
 } // namespace program_tests

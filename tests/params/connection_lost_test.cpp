@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "guikit/gui_kit.h"
+#include "moduledb/tables/globals.h"
 #include "params/connection_lost.h"
 
 namespace connection_lost_tests {
@@ -40,6 +41,21 @@ INSTANTIATE_TEST_SUITE_P(
                       NoticeCase{"OtherKind", 0, 3, 0, "", "Static"},
                       NoticeCase{"UnknownKind", 7, 3, 0, "", "Static"}),
     [](const auto& run) { return std::string(run.param.name); });
+
+// With its link's address known the IP notice names it on a line of its own, so that the operator of
+// several links knows which board is gone.
+TEST(ConnectionLostLink, TheIPNoticeNamesTheLinksAddress) {
+    G_LinkAddressText[2] = "127.0.0.3";
+    D_ConnectionLost notice(nullptr, 1, 2, 0);
+    std::string text;
+    guikit::RunModal(notice, [&](CDialog& d) {
+        text = d.GetDlgItemText(1320);
+        guikit::SaveScreenshot(&d, "connection_lost_IPEndedWithAddress");
+        guikit::Click(&d, IDOK);
+    });
+    G_LinkAddressText[2].clear();
+    EXPECT_EQ(text, "IP connection terminated, please try again.\n127.0.0.3");
+}
 
 } // namespace
 } // namespace connection_lost_tests

@@ -3,7 +3,10 @@
 // (the program's posted messages and timer ticks wait for the message loop).
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -122,6 +125,41 @@ TEST_F(BlockingStepPainting, AShortBlockPaintsNothingAndAFakeClockNeverPaints) {
     wnd.Invalidate();
     Sleep(5000); // instant, and no step
     EXPECT_TRUE(wnd.paintedAt.empty());
+}
+
+// Input held: after a second the wait cursor shows over the program's windows, after five the main
+// window's title on the screen gains " (Not Responding)" (the program still reads its own), and both
+// go once the thread is back at its messages.
+TEST_F(BlockingStepPainting, InputHeldShowsTheWaitCursorThenNotRespondingUntilTheLoopRuns) {
+    FakeClock fake;
+    AfxSetMainWnd(&wnd);
+    guikit::ProcessEvents(20); // at its messages: the hold starts here
+    QWindow* window = wnd.GetWidget()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    auto waitCursor = [] {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        return c && c->shape() == Qt::WaitCursor;
+    };
+    PaintDuringBlockingStep();
+    fake.Advance(900);
+    PaintDuringBlockingStep();
+    EXPECT_FALSE(waitCursor());
+    fake.Advance(200);
+    PaintDuringBlockingStep();
+    EXPECT_TRUE(waitCursor());
+    EXPECT_EQ(window->title().toStdString(), "Waiting");
+    fake.Advance(3800);
+    PaintDuringBlockingStep();
+    EXPECT_EQ(window->title().toStdString(), "Waiting");
+    fake.Advance(200);
+    PaintDuringBlockingStep();
+    EXPECT_EQ(window->title().toStdString(), "Waiting (Not Responding)");
+    EXPECT_EQ(wnd.GetWindowText(), "Waiting") << "the program reads the title it gave";
+    guikit::ProcessEvents(20);
+    EXPECT_FALSE(waitCursor());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(window->title().toStdString(), "Waiting");
+    AfxSetMainWnd(nullptr);
 }
 
 } // namespace

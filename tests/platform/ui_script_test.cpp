@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -130,6 +131,17 @@ struct Named : CDialog {
         DDX_Text(pDX, 11, second);
     }
     std::string first = "old", second = "kept";
+};
+
+// A modeless Named that counts the commands `id` it gets.
+struct Commanded : CDialog {
+    explicit Commanded(int id) : CDialog(9231), id(id) {}
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_COMMAND && LOWORD(wParam) == id) ++commands;
+        return CDialog::WindowProc(message, wParam, lParam);
+    }
+    int id;
+    int commands = 0;
 };
 
 class UiScriptDialogs : public ::testing::Test {
@@ -273,17 +285,21 @@ TEST_F(UiScriptDialogs, AKeyLinePressesTheKeysOnTheDialog) {
     EXPECT_NE(Log().find("dialog 9233 key Ctrl+Alt+Shift+F11\ndialog 9231"), std::string::npos) << Log();
 }
 
+// A wait line leaves the dialog to the user: it runs until the user ends it (here with its OK).
+TEST_F(UiScriptDialogs, ADialogWaitLineLeavesTheDialogToTheUser) {
+    Install("dialog 9231 wait\n");
+    Named d;
+    QTimer::singleShot(300, [&] {
+        if (d.GetSafeHwnd()) guikit::Click(&d, IDOK);
+    });
+    EXPECT_EQ(d.DoModal(), IDOK);
+    EXPECT_NE(Log().find("dialog 9231 wait\ndialog 9231 ended by the user"), std::string::npos) << Log();
+}
+
 // A command line for a disabled window waits until it is enabled again (a panel busy with the last
 // command), then the window gets the command.
 TEST_F(UiScriptDialogs, AWindowLineWaitsForItsWindowToBeEnabled) {
-    struct Commanded : CDialog {
-        Commanded() : CDialog(9231) {}
-        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-            if (message == WM_COMMAND && LOWORD(wParam) == 4242) ++commands;
-            return CDialog::WindowProc(message, wParam, lParam);
-        }
-        int commands = 0;
-    } d;
+    Commanded d(4242);
     ASSERT_TRUE(d.Create(9231, nullptr));
     d.ShowWindow(SW_SHOW);
     d.EnableWindow(FALSE);
@@ -293,6 +309,21 @@ TEST_F(UiScriptDialogs, AWindowLineWaitsForItsWindowToBeEnabled) {
     d.EnableWindow(TRUE);
     EXPECT_TRUE(guikit::WaitFor([&] { return d.commands == 1; })) << Log();
     EXPECT_NE(Log().find("window Named command 4242"), std::string::npos) << Log();
+    d.DestroyWindow();
+}
+
+// A wait line holds the window lines after it until the test makes its file.
+TEST_F(UiScriptDialogs, AWaitLineHoldsTheNextLinesUntilItsFileIsThere) {
+    Commanded d(4243);
+    ASSERT_TRUE(d.Create(9231, nullptr));
+    d.ShowWindow(SW_SHOW);
+    const std::string go = dir.path() + "/go";
+    Install("wait " + go + "\nwindow \"Named\" command 4243\n");
+    guikit::ProcessEvents(400);
+    EXPECT_EQ(d.commands, 0);
+    std::ofstream(go) << "";
+    EXPECT_TRUE(guikit::WaitFor([&] { return d.commands == 1; })) << Log();
+    EXPECT_NE(Log().find("wait " + go + "\nwindow Named command 4243"), std::string::npos) << Log();
     d.DestroyWindow();
 }
 

@@ -1,11 +1,15 @@
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -13,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/console_hooks.h"
 #include "platform/timer_state.h"
+#include "platform/user_dialogs.h"
 #include "platform/wnd.h"
 
 namespace window_tests {
@@ -181,6 +186,31 @@ TEST(Window, HostHooksQueueTraceLinesByValue) {
     EXPECT_EQ(w.pings, (std::vector<int>{77}));
 }
 
+// A link thread's box asked while another box is on the screen comes once that one is answered: one
+// box at a time, as a user answers them.
+TEST(Window, ALinkThreadsBoxWaitsForTheBoxOnTheScreen) {
+    const ctrl_zol::HostHooks hooks = ConsoleHostHooks();
+    std::vector<std::string> answered;
+    int most = 0, ticks = 0;
+    QTimer user; // looks at the screen every 20 ms; answers the box shown after ten looks
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        std::vector<QMessageBox*> open;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) open.push_back(box);
+        most = std::max(most, static_cast<int>(open.size()));
+        if (open.empty() || ++ticks % 10 != 0) return;
+        answered.push_back(open.back()->text().toStdString());
+        open.back()->button(QMessageBox::Ok)->click();
+    });
+    user.start(20);
+    QTimer::singleShot(
+        0, [&] { std::thread([&] { hooks.messageBox("Error", "from the link", MB_ICONHAND); }).join(); });
+    EXPECT_EQ(MessageBox(nullptr, "on the screen", "Error", MB_OK), IDOK);
+    EXPECT_TRUE(guikit::WaitFor([&] { return answered.size() == 2; }, 5000));
+    EXPECT_EQ(answered, (std::vector<std::string>{"on the screen", "from the link"}));
+    EXPECT_EQ(most, 1) << "never two boxes at once";
+}
+
 // Records the progress messages it gets, with the text of a status-text one (lParam 3).
 class ProgressProbe : public BaseWnd {
   public:
@@ -265,6 +295,25 @@ TEST(Window, RestoreUndoesAMinimise) {
     other.BringWindowToTop();
     EXPECT_TRUE(w.SetForegroundWindow());
     EXPECT_TRUE(guikit::WaitFor([&] { return w.GetWidget()->isActiveWindow(); }));
+}
+
+// A window restored brings back the window it owns that the window system minimised with it (as a
+// window manager iconifies a dialog with its owner); a window owned by another stays as it is.
+TEST(Window, RestoreBringsBackTheOwnedWindowsMinimisedWithIt) {
+    ProbeWnd owner, other;
+    ASSERT_TRUE(MakeTopLevel(owner));
+    ASSERT_TRUE(MakeTopLevel(other));
+    ProbeWnd owned, notOurs;
+    ASSERT_TRUE(owned.Create("Owned", WS_POPUP | WS_VISIBLE, {60, 60, 200, 160}, &owner));
+    ASSERT_TRUE(notOurs.Create("Not ours", WS_POPUP | WS_VISIBLE, {80, 80, 220, 180}, &other));
+    owner.ShowWindow(SW_MINIMIZE);
+    owned.GetWidget()->showMinimized(); // what the window system did with it
+    notOurs.GetWidget()->showMinimized();
+    owner.ShowWindow(SW_RESTORE);
+    EXPECT_FALSE(owner.IsIconic());
+    EXPECT_FALSE(owned.IsIconic()) << "back with its owner";
+    EXPECT_TRUE(owned.IsWindowVisible());
+    EXPECT_TRUE(notOurs.IsIconic()) << "another window's";
 }
 
 TEST(Window, TimersRepeatByIdUntilKilled) {

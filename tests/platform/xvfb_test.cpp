@@ -4,12 +4,14 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "guikit/gui_kit.h"
 #include "platform/dc.h"
@@ -120,6 +122,64 @@ TEST(Xvfb, FramedChildWindowAndMenuBarOnTheScreen) {
     EXPECT_EQ(guikit::PixelAt(screen, r.left + 100, r.top + 100), RGB(0, 0, 0)); // the child's client area
     const COLORREF caption = guikit::PixelAt(screen, r.left + 5, r.top + 8);
     EXPECT_GT(GetBValue(caption), 100);
+}
+
+// A window that records the WM_ACTIVATEAPP it hears (wParam).
+class ActivationWnd : public SolidWnd {
+  public:
+    const MessageMap* GetMessageMap() const override {
+        static const MessageMap map{SolidWnd::GetMessageMap(),
+                                    {
+                                        OnMessage<WM_ACTIVATEAPP, &ActivationWnd::OnActivateApp>(),
+                                    }};
+        return &map;
+    }
+    void OnActivateApp(BOOL active, DWORD) { heard.push_back(active); }
+    std::vector<BOOL> heard;
+};
+
+// Another program's window on the same screen (ImageMagick's display), ended with the test.
+class OtherProgram {
+  public:
+    explicit OtherProgram(const char* title) {
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::execlp("display", "display", "-title", title, "-geometry", "+700+100", "-size", "200x200",
+                     "xc:blue", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    ~OtherProgram() {
+        ::kill(m_pid, SIGTERM);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+
+  private:
+    pid_t m_pid = -1;
+};
+
+// Another program's window activated, then the program's own again: its windows hear WM_ACTIVATEAPP
+// with FALSE, then with TRUE.
+TEST(Xvfb, AnotherProgramActivatedThenThisOneSendsActivateAppBothTimes) {
+    ActivationWnd w;
+    ASSERT_TRUE(w.Create("Activation", WS_POPUP | WS_BORDER | WS_VISIBLE, {100, 100, 400, 300}, nullptr));
+    w.SetForegroundWindow();
+    ASSERT_TRUE(
+        guikit::WaitFor([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }, 10000));
+    guikit::ProcessEvents(100);
+    w.heard.clear();
+
+    OtherProgram other("quillon-other-program");
+    // Its window found (waiting until it is mapped) and given the focus, as a click on it would.
+    ASSERT_EQ(std::system("xdotool search --sync --name quillon-other-program windowfocus --sync >/dev/null"),
+              0);
+    EXPECT_TRUE(guikit::WaitFor([&] { return !w.heard.empty(); }, 10000));
+    EXPECT_EQ(w.heard, std::vector<BOOL>{FALSE});
+
+    // This program's window given the focus again, as a click on it would.
+    ASSERT_EQ(std::system("xdotool search --sync --name '^Activation$' windowfocus --sync >/dev/null"), 0);
+    EXPECT_TRUE(guikit::WaitFor([&] { return w.heard.size() >= 2; }, 10000));
+    EXPECT_EQ(w.heard, (std::vector<BOOL>{FALSE, TRUE}));
 }
 
 } // namespace

@@ -185,7 +185,8 @@ TEST_F(ModuleInit, AModuleThatRefusesItsOutputModeEndsStartUp) {
     board.emu.SetHandler([](const zolemu::ReceivedFrame&) { return zolemu::ReplyOf(zolemu::AckBytes(0)); });
     EXPECT_FALSE(app.InitializeModules());
     ASSERT_EQ(answers.Asked().size(), 1u);
-    EXPECT_EQ(answers.Asked()[0].text, "Initialing ZOL(Com1 ID1) Error!!");
+    // The link is named as the network link it is: by its board's address, not as COM 1.
+    EXPECT_EQ(answers.Asked()[0].text, "Initialing ZOL(IP " + board.Dotted() + " ID1) Error!!");
     EXPECT_EQ(answers.Asked()[0].caption, "Error");
     EXPECT_EQ(app.m_pInitNotice, nullptr);
     EXPECT_EQ(FramesTo(2).size(), 2u);

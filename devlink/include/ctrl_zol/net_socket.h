@@ -57,8 +57,11 @@ class NetSocket : public ctrl_zol::port::TcpSocket {
     // half-closed socket stays behind until the next connect.
     void CloseAfterPeer();
     bool Closing() const { return m_Closing.load(std::memory_order_acquire) != kOpen; }
+    // The one link event of this connection's end, whichever of the receive and the send saw it first.
+    void DataLinkEnded(int wParam);
 
     std::atomic<int> m_Closing{kOpen};
+    std::atomic<bool> m_EndReported{false};
     std::mutex m_LifeMutex; // thread start/join and closing
     std::mutex m_SendMutex; // descriptor lifetime against Send
     std::thread m_Worker;

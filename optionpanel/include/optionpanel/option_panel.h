@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "moduledb/preset/preset_file_io.h"
 #include "moduledb/tables/module_table.h"
@@ -183,6 +184,8 @@ class D_Option : public CDialog, public PresetFileHost {
         DWORD lastReconnect = 0;
     };
     LinkWatchdog m_Watchdog[kLinkSlots];
+    std::vector<int> m_LostNotices; // links whose given-up notice waits for the one on screen
+    bool m_ShowingLostNotice = false;
     CWnd* m_pTestDialog = nullptr;
     CWnd* m_pChildWnd = nullptr; // modeless child destroyed with the panel
     // Written and read by the preset loader.
@@ -302,6 +305,7 @@ class D_Option : public CDialog, public PresetFileHost {
     void EndTimedPlay(BriefingPlay& b);
     void OnWatchdogTick();
     bool WatchdogPass(int link); // true when the link is back (or given up on another board)
+    void QueueConnectionLost(int link);
     void SwitchImageWindow(int n);
     void RaiseImage(int n);
     void SwitchLabel(int n);

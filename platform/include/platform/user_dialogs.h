@@ -37,6 +37,8 @@ bool UserDialogAnswererInstalled();
 bool AnswerUserDialog(const UserDialogRequest& request, UserDialogAnswer* answer);
 
 int MessageBox(CWnd* owner, const std::string& text, const std::string& caption, UINT type = MB_OK);
+// True while a message box waits for its answer on the screen.
+bool MessageBoxOpen();
 // Caption: the program name.
 int AfxMessageBox(const std::string& text, UINT type = MB_OK);
 void SetMessageBoxProgramName(const std::string& name);

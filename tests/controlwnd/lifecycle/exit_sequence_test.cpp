@@ -21,6 +21,7 @@
 #include "moduledb/preset/preset_upload.h"
 #include "moduledb/tables/module_sys.h"
 #include "moduledb/tables/name_tables.h"
+#include "platform/input.h"
 #include "startup/detection.h"
 #include "startup/set_ip_address.h"
 #include "startup/startup_state.h"
@@ -326,7 +327,12 @@ TEST_F(ExitSequence, RefusedWritesAreReportedBeforeTheLinksClose) {
     store->RefuseWriteData(20);
     std::vector<std::string> errors;
     std::string shot, status;
-    bool onlineAtError = false;
+    bool onlineAtError = false, clearOfThePanel = false;
+    // The pointer over the panel when the close starts: the progress window, centred on it, is moved
+    // clear of the panel raised over it.
+    RECT panel;
+    G_pControlWnd->m_pOption->GetWindowRect(&panel);
+    SetCursorPos((panel.left + panel.right) / 2, (panel.top + panel.bottom) / 2);
     SetUserDialogAnswerer([&](const UserDialogRequest& r) {
         UserDialogAnswer a;
         a.result = IDNO;
@@ -337,6 +343,10 @@ TEST_F(ExitSequence, RefusedWritesAreReportedBeforeTheLinksClose) {
             if (p) {
                 status = p->m_Status->GetWindowText();
                 shot = guikit::SaveScreenshot(p, "exit_sequence_progress");
+                RECT at;
+                p->GetWindowRect(&at);
+                clearOfThePanel = at.right <= panel.left || at.left >= panel.right ||
+                                  at.bottom <= panel.top || at.top >= panel.bottom;
             }
             a.result = IDOK;
         }
@@ -349,6 +359,7 @@ TEST_F(ExitSequence, RefusedWritesAreReportedBeforeTheLinksClose) {
     EXPECT_TRUE(onlineAtError);
     EXPECT_EQ(status, "Upload Preset Files to Module And Close Program !!");
     EXPECT_FALSE(shot.empty());
+    EXPECT_TRUE(clearOfThePanel) << "the progress window under the raised panel";
 }
 
 // A TEQ-8000 with two outputs under No: one Module.sys refresh, for the last sub-ID, cut to 121 bytes

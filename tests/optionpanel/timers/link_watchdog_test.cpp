@@ -100,6 +100,10 @@ class LinkWatchdog : public SelectionTest, public TwinLinks {
 };
 
 constexpr const char* kIPLost = "WARNING: IP connection terminated, please try again.";
+// The notice of a link at `address`: the text, then the address on its own line.
+std::string IPLostAt(const std::string& address) {
+    return std::string(kIPLost) + "\n" + address;
+}
 
 TEST_F(LinkWatchdog, ADroppedDataLinkIsPingedReconnectedAndItsGroupReset) {
     ASSERT_TRUE(model.ListenForRelease());
@@ -156,7 +160,7 @@ TEST_F(LinkWatchdog, ADroppedLinkOfABoardWithoutWatchdogShowsTheNotice) {
     ASSERT_EQ(G_ZOLNet[kLink].Check_Return(6, 255, 3000), 1);
     emu.DropDataLink(false);
     EXPECT_TRUE(guikit::WaitFor([&] { return !Notices().empty(); }, 3000));
-    EXPECT_EQ(Notices(), std::vector<std::string>{kIPLost});
+    EXPECT_EQ(Notices(), std::vector<std::string>{IPLostAt(emu.Address())});
     EXPECT_EQ(Panel().m_Watchdog[kLink].armed, 0);
     G_ZOLNet[kLink].SetOption_m_hWnd(nullptr);
     ctrl_zol::SetHostHooks({});
@@ -190,7 +194,7 @@ TEST_F(LinkWatchdog, TenFailedPassesGiveUpWithTheNotice) {
     EXPECT_TRUE(Notices().empty());
     Pass();
     EXPECT_EQ(Panel().m_Watchdog[kLink].armed, 0);
-    EXPECT_EQ(Notices(), std::vector<std::string>{kIPLost});
+    EXPECT_EQ(Notices(), std::vector<std::string>{IPLostAt("127.250.250.250")});
     EXPECT_EQ(traces.Starting("ReConnect Error IP - 127.250.250.250 ").size(), 1u);
     EXPECT_EQ(traces.Starting("Ping IP - ").size(), 10u);
 }
@@ -203,8 +207,8 @@ TEST_F(LinkWatchdog, TheOtherEventsShowTheNoticeOrNothing) {
     G_V.G_nID = 0;
     LinkEvent(3);
     LinkEvent(0);
-    EXPECT_EQ(Notices(),
-              (std::vector<std::string>{kIPLost, kIPLost, "WARNING: Can not Connect to COM 1 ID 1"}));
+    EXPECT_EQ(Notices(), (std::vector<std::string>{IPLostAt(emu.Address()), IPLostAt(emu.Address()),
+                                                   "WARNING: Can not Connect to COM 1 ID 1"}));
 }
 
 TEST_F(LinkWatchdog, AManualReconnectEndsTheWatchdog) {
@@ -221,7 +225,56 @@ TEST_F(LinkWatchdog, AnotherBoardOnTheAddressIsNotReset) {
     Traces traces;
     LoseAndReconnect();
     EXPECT_EQ(Resets(), 0);
-    EXPECT_EQ(Notices(), std::vector<std::string>{kIPLost});
+    EXPECT_EQ(Notices(), std::vector<std::string>{IPLostAt(emu.Address())});
+}
+
+// Two lost links: each has its own ten passes, the one that gave up waits while the other goes on,
+// and each notice names its link.
+TEST_F(LinkWatchdog, TwoLostLinksEachHaveTheirOwnTenPassesAndNotice) {
+    constexpr int kOther = kLink + 1;
+    G_LinkAddressText[kLink] = "127.250.250.250"; // nothing listens at either
+    G_LinkAddressText[kOther] = "127.250.250.251";
+    G_MasterID[kOther] = 0;
+    G_ZOLNet[kOther].m_BoardClass[0] = 2;
+    LinkEvent(2, kLink);
+    for (int n = 0; n < 3; ++n)
+        Pass();
+    LinkEvent(2, kOther);
+    for (int n = 0; n < 7; ++n)
+        Pass();
+    EXPECT_EQ(Notices(), std::vector<std::string>{IPLostAt("127.250.250.250")});
+    EXPECT_EQ(Panel().m_Watchdog[kLink].armed, 0) << "given up: it waits for the operator";
+    EXPECT_EQ(Panel().m_Watchdog[kOther].armed, 1);
+    EXPECT_EQ(Panel().m_Watchdog[kOther].failures, 7);
+    for (int n = 0; n < 3; ++n)
+        Pass();
+    EXPECT_EQ(Notices(),
+              (std::vector<std::string>{IPLostAt("127.250.250.250"), IPLostAt("127.250.250.251")}));
+    EXPECT_EQ(Panel().m_Watchdog[kOther].armed, 0);
+    G_ZOLNet[kOther].m_BoardClass[0] = 0;
+    G_LinkAddressText[kOther].clear();
+}
+
+// A notice asked while another is on the screen comes after it is answered: one modal box at a time.
+TEST_F(LinkWatchdog, ANoticeAskedWhileOneIsOpenComesAfterIt) {
+    constexpr int kOther = kLink + 1;
+    G_LinkAddressText[kOther] = "127.250.250.251";
+    int open = 0, most = 0;
+    CDialog::SetModalObserver([&](CDialog& d) {
+        if (!dynamic_cast<D_ConnectionLost*>(&d)) return;
+        most = std::max(most, ++open);
+        notices.push_back(d.GetDlgItemText(1320));
+        if (notices.size() == 1) LinkEvent(1, kOther); // the other link's watchdog connection ends
+        guikit::Click(&d, IDOK);
+        --open;
+    });
+    LinkEvent(1, kLink);
+    guikit::ProcessEvents(50);
+    EXPECT_EQ(most, 1);
+    EXPECT_EQ(Notices(),
+              (std::vector<std::string>{"IP connection terminated, please try again.\n" + emu.Address(),
+                                        "IP connection terminated, please try again.\n127.250.250.251"}));
+    G_LinkAddressText[kOther].clear();
 }
 
 // The link objects tell which link posted: the console tags them, and the events carry the tag.
