@@ -189,14 +189,30 @@ TEST_F(BrennicOutputMode, OutOfRangeValuesNeverIndexPastTheNames) {
     EXPECT_EQ(Record().B_OutputMode[0], 99);
 }
 
+// A failed status read: the list empty, and OK stores no state the module never gave (genlock and delay
+// line as they were) and ends so that the opener sends no output block.
 TEST_F(BrennicOutputMode, AFailedStatusReadLeavesTheListEmptyAndTheModeAsItWas) {
     link.model->RefuseRead(kId, 0xF9, 0);
-    Open([&](D& d) {
+    Record().HB_130() = 1;
+    const INT_PTR result = Open([&](D& d) {
         EXPECT_EQ(d.m_ModeList.GetCount(), 0);
         guikit::Click(&d, IDOK);
     });
+    EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(Record().B_OutputMode[0], 15);
     EXPECT_EQ(Record().HB_147(), 7);
+    EXPECT_EQ(Record().HB_130(), 1);
+}
+
+// A delay line beyond the bar's range (800 without genlock, range 0-525): the bar and the text show 525,
+// and OK stores what they show.
+TEST_F(BrennicOutputMode, OkStoresTheDelayLineTheBarShows) {
+    Status(800, false, 14, {});
+    Open([&](D& d) {
+        EXPECT_EQ(d.GetDlgItemText(D::IDC_DELAY_TEXT), "525");
+        guikit::Click(&d, IDOK);
+    });
+    EXPECT_EQ(Record().HB_147(), 525);
 }
 
 // Genlock and delay line are the preset's bytes 130 and 147: a loaded preset's values open the dialog,
