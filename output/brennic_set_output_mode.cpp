@@ -91,6 +91,14 @@ void D_BrennicSetOutputMode::FillWithout() {
     m_ModeList.SetCurSel(at >= 0 && at < kNameCount ? at : -1);
 }
 
+// The delay line as the bar shows it (held to its range), its text; OK stores what is shown.
+void D_BrennicSetOutputMode::ShowDelayLine() {
+    m_DelayBar.SetScrollPos(m_DelayLine);
+    m_DelayLine = static_cast<WORD>(m_DelayBar.GetScrollPos());
+    m_Text = CFormat("%d", m_DelayLine);
+    SetDlgItemText(IDC_DELAY_TEXT, m_Text);
+}
+
 void D_BrennicSetOutputMode::EnableDelay(BOOL enable) {
     m_DelayBar.EnableWindow(enable);
     m_DelayText.EnableWindow(enable);
@@ -102,7 +110,8 @@ BOOL D_BrennicSetOutputMode::OnInitDialog() {
     m_Genlock = 0;
     m_DelayLine = m.HB_147();
     Status s;
-    if (!ReadStatus(&s)) return TRUE;
+    m_StatusRead = ReadStatus(&s);
+    if (!m_StatusRead) return TRUE;
     m_DelayLine = static_cast<WORD>(s.DelayLine());
     if (s.Locked()) {
         m_Genlock = 1;
@@ -120,9 +129,7 @@ BOOL D_BrennicSetOutputMode::OnInitDialog() {
     }
     if (s.SyncMode() == kNoSync) EnableDlgItem(IDC_GENLOCK, FALSE);
     m_DelayBar.SetScrollRange(0, upper);
-    m_DelayBar.SetScrollPos(m_DelayLine);
-    m_Text = CFormat("%d", m_DelayBar.GetScrollPos());
-    SetDlgItemText(IDC_DELAY_TEXT, m_Text);
+    ShowDelayLine();
     return TRUE;
 }
 
@@ -136,6 +143,7 @@ void D_BrennicSetOutputMode::OnGenlock() {
     Status s;
     if (m_Genlock) {
         if (!ReadStatus(&s)) return;
+        m_StatusRead = true;
         m_ModeList.ResetContent();
         m_DelayLine = static_cast<WORD>(s.DelayLine());
         if (s.SyncMode() == kNoSync) {
@@ -147,10 +155,15 @@ void D_BrennicSetOutputMode::OnGenlock() {
         }
         FillFrom(s);
         m_DelayBar.SetScrollRange(0, DelayRange(s.SyncMode()));
+        ShowDelayLine();
         EnableDelay(TRUE);
         return;
     }
-    if (ReadStatus(&s)) m_DelayLine = static_cast<WORD>(s.DelayLine());
+    if (ReadStatus(&s)) {
+        m_StatusRead = true;
+        m_DelayLine = static_cast<WORD>(s.DelayLine());
+        ShowDelayLine();
+    }
     m_ModeList.ResetContent();
     FillWithout();
     EnableDelay(FALSE);
@@ -170,6 +183,11 @@ void D_BrennicSetOutputMode::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
 }
 
 void D_BrennicSetOutputMode::OnOK() {
+    // No status was read: there is no module state to store, and the opener sends none.
+    if (!m_StatusRead) {
+        EndDialog(IDCANCEL);
+        return;
+    }
     tmodule& m = Module();
     m.HB_130() = m_Genlock;
     m.SetHB_147(m_DelayLine);

@@ -48,6 +48,7 @@ class D_BrennicSetOutputMode : public CDialog {
     CRichEditCtrl m_DelayText;
     BYTE m_Genlock = 0;
     WORD m_DelayLine = 0;
+    bool m_StatusRead = false; // a status the module gave: OK has a state to store
     std::string m_Text;
 
   private:
@@ -56,6 +57,7 @@ class D_BrennicSetOutputMode : public CDialog {
     void FillFrom(const Status& s);
     void FillWithout();
     void EnableDelay(BOOL enable);
+    void ShowDelayLine();
     int Sid() const;
     tmodule& Module() const;
 
