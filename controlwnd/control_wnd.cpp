@@ -8,6 +8,7 @@
 #include "controlwnd/control_window_title.h"
 #include "controlwnd/satellite_windows.h"
 #include "imagewnd/image_wnd.h"
+#include "layout/group_layout_file.h"
 #include "moduledb/helpers.h"
 #include "moduledb/mirror/transfer_progress.h"
 #include "moduledb/tables/globals.h"
@@ -24,6 +25,14 @@ namespace {
 
 constexpr DWORD kControlWndStyle = 0x2CC0000; // clip children, caption, system menu, sizing frame
 const char* const kControlWndClass = "GlimmerlyControlWnd";
+
+// In group mode a module that keeps no "Latest" (a type without bit 7, other than 17 to 20) takes
+// its windows back from its link's group layout file, which the last exit wrote for it.
+void LoadKeptGroupLayout(W_ControlWnd& wnd, int link, int id) {
+    const int type = G_Module[link][id].I_Style;
+    const bool keepsLatest = (type & 0x80) || (type >= 17 && type <= 20);
+    if (G_IsSystem_agi == 1 && !keepsLatest && HasGroupLayout(link, id)) wnd.LoadGroupLayout(link, id);
+}
 
 void RegisterControlWndClass() {
     WindowClass c;
@@ -98,7 +107,10 @@ W_ControlWnd::W_ControlWnd() {
         for (int k = 0; k < G_LinkCount && k < kLinkSlots; ++k) {
             const int l = G_LinkList[k];
             if (l < 1 || l >= kLinkSlots) continue;
-            ForEachFoundModule(l, [&](int found) { CreateModuleWindows(l, found); });
+            ForEachFoundModule(l, [&](int found) {
+                LoadKeptGroupLayout(*this, l, found);
+                CreateModuleWindows(l, found);
+            });
         }
     }
 

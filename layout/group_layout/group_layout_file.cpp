@@ -125,14 +125,20 @@ void W_ControlWnd::SaveGroupLayout(int link, int id) {
         WriteInt(section, kSeriesKeys[k], *SeriesField(m, k), file);
 }
 
-void W_ControlWnd::LoadGroupLayout(int link, int id) {
-    if (link < 1 || link >= kLinkSlots || id < 0 || id >= kModuleIDs) return;
+bool HasGroupLayout(int link, int id) {
+    if (link < 1 || link >= kLinkSlots || id < 0 || id >= kModuleIDs) return false;
     const std::string file = GroupLayoutFilePath(link), section = Section(id);
     const int had = ReadInt(LinkSection(link), "HadUseGroup", G_InitialDataIni);
     const int isUse = ReadInt(section, "I_IsUse", file);
     const int style = ReadInt(section, "I_Style", file);
+    return had != 0 && isUse != 0 && (style & 0xFF) == G_Module[link][id].I_Style;
+}
+
+void W_ControlWnd::LoadGroupLayout(int link, int id) {
+    if (link < 1 || link >= kLinkSlots || id < 0 || id >= kModuleIDs) return;
+    const std::string file = GroupLayoutFilePath(link), section = Section(id);
     tmodule& m = G_Module[link][id];
-    if (had != 0 && isUse != 0 && (style & 0xFF) == m.I_Style) {
+    if (HasGroupLayout(link, id)) {
         if (m.I_Style != 19)
             for (int i = 0; i < ImageCount0(m); ++i) {
                 timage& im = m.B_Image[0][i];

@@ -26,6 +26,7 @@
 #include "platform/dialog.h"
 #include "platform/dialog_template.h"
 #include "platform/menu.h"
+#include "platform/size_move_loop.h"
 #include "platform/user_dialogs.h"
 
 namespace {
@@ -39,7 +40,8 @@ struct WindowAction {
     bool menuState = false; // log the state of menu item `command` instead of choosing it
     bool at = false;        // the command goes to the child window under (x, y) of the window's client
     bool press = false;     // with at: a left click there instead of a command
-    int x = 0, y = 0;
+    bool drag = false;      // with at: a left-button drag from there by (dx, dy) instead of a command
+    int x = 0, y = 0, dx = 0, dy = 0;
     std::string grab;
     int control = 0; // click: the control; pick: the list control whose row `text` is clicked
     bool pick = false;
@@ -162,6 +164,28 @@ bool PressAt(CWnd* control, int x, int y) {
     return true;
 }
 
+// A mouse event of the left button at a screen point, sent to a window as the user's hand gives it.
+void SendLeftButton(QWidget* widget, QEvent::Type type, QPoint screen) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, widget->mapFromGlobal(screen), screen,
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+// A left-button drag from `from` to `to` (screen points) on `target`: the press, and inside the move
+// or sizing loop the press starts, the moves on the way and the release.
+void DragFrom(CWnd* target, QPoint from, QPoint to) {
+    SetSizeMoveLoopObserver([from, to](CWnd& moving) {
+        const HWND h = moving.GetSafeHwnd();
+        for (int step = 1; step <= 4 && IsWindow(h); ++step)
+            SendLeftButton(moving.GetWidget(), QEvent::MouseMove, from + (to - from) * step / 4);
+        if (IsWindow(h)) SendLeftButton(moving.GetWidget(), QEvent::MouseButtonRelease, to);
+    });
+    SendLeftButton(target->GetWidget(), QEvent::MouseButtonPress, from);
+    SetSizeMoveLoopObserver(nullptr);
+    if (QWidget* w = target->GetWidget()) SendLeftButton(w, QEvent::MouseButtonRelease, to);
+}
+
 // The innermost window of the layer under (x, y) of the window's client area, as the one a right
 // click there would open its menu for; none when the point is outside every child window.
 CWnd* ChildWindowAt(CWnd& wnd, int x, int y) {
@@ -220,6 +244,16 @@ void WatchWindows(const std::shared_ptr<UiScript>& script) {
                             (done     ? ""
                              : a.pick ? " (no such row)"
                                       : " (no such control)"));
+            } else if (a.at && a.drag) {
+                CWnd* target = ChildWindowAt(*wnd, a.x, a.y);
+                script->Log("window " + a.title + " at " + std::to_string(a.x) + " " + std::to_string(a.y) +
+                            " drag " + std::to_string(a.dx) + " " + std::to_string(a.dy) +
+                            (target ? "" : " (no window there)"));
+                if (target) {
+                    CPoint point(a.x, a.y);
+                    wnd->ClientToScreen(&point);
+                    DragFrom(target, QPoint(point.x, point.y), QPoint(point.x + a.dx, point.y + a.dy));
+                }
             } else if (a.at && a.press) {
                 CWnd* target = ChildWindowAt(*wnd, a.x, a.y);
                 script->Log("window " + a.title + " at " + std::to_string(a.x) + " " + std::to_string(a.y) +
@@ -271,7 +305,8 @@ bool InstallUiScriptFromEnvironment() {
             std::getline(words >> std::ws, a.waitFile);
             if (!a.waitFile.empty()) script->windows.push_back(a);
         } else if (kind == "window") {
-            // window "<title>" close | command <id> | at <x> <y> command <id> | menu <id> | grab <file>
+            // window "<title>" close | command <id> | at <x> <y> command <id> | at <x> <y> press
+            //   | at <x> <y> drag <dx> <dy> | menu <id> | grab <file>
             //   | click <control> | pick <control> <text> | read <control>
             std::string rest;
             std::getline(words, rest);
@@ -299,7 +334,9 @@ bool InstallUiScriptFromEnvironment() {
                 if (!(tail >> a.x >> a.y >> what)) continue;
                 a.at = true;
                 a.press = what == "press";
-                if (!a.press && !(what == "command" && (tail >> a.command))) continue;
+                a.drag = what == "drag";
+                if (a.drag && !(tail >> a.dx >> a.dy)) continue;
+                if (!a.press && !a.drag && !(what == "command" && (tail >> a.command))) continue;
             } else if (!(verb == "command" && (tail >> a.command))) {
                 continue;
             }

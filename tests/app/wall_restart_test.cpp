@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -114,6 +117,79 @@ TEST_F(WallRestart, TheCloseBacksEachBoardUpIntoItsOwnFolder) {
     for (const char* file : {"IP127.0.0.2/ZOLD1_1/Module.sys", "IP127.0.0.2/RUV8001_2_2/Sid2/Module.sys",
                              "IP127.0.0.3/ZOL92_1/Module.sys"})
         EXPECT_TRUE(fs::exists(Backup() + file)) << file;
+}
+
+// The window rectangles of module section `id` of a group layout file: per image the four window
+// rates as the file keeps them (rate x 10000); none when the file or the section is missing.
+std::vector<std::array<int, 4>> WindowRates(const std::string& file, int id) {
+    std::ifstream in(file);
+    std::map<std::string, int> keys;
+    std::string line, section;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > 2 && line.front() == '[') {
+            section = line.substr(1, line.find(']') - 1);
+        } else if (section == "ID" + std::to_string(id) && line.find('=') != std::string::npos) {
+            keys[line.substr(0, line.find('='))] = std::atoi(line.substr(line.find('=') + 1).c_str());
+        }
+    }
+    std::vector<std::array<int, 4>> rects;
+    const char* edges[4] = {"I_CropGoalLeftRate", "I_CropGoalTopRate", "I_CropGoalRightRate",
+                            "I_CropGoalBottomRate"};
+    for (int i = 0;; ++i) {
+        std::array<int, 4> r{};
+        for (int e = 0; e < 4; ++e) {
+            const auto at = keys.find(std::string(edges[e]) + "[" + std::to_string(i) + "]");
+            if (at == keys.end()) return rects;
+            r[e] = at->second;
+        }
+        rects.push_back(r);
+    }
+}
+
+std::string Text(const std::vector<std::array<int, 4>>& rects) {
+    std::ostringstream out;
+    for (const auto& r : rects)
+        out << "(" << r[0] << " " << r[1] << " " << r[2] << " " << r[3] << ") ";
+    return out.str();
+}
+
+// default.wall's group across both boards in the 3x3 grid, a window of each board's module dragged
+// elsewhere, closed with Yes, started again on the same data root and closed with No: each board's
+// module has its windows where the operator left them (the rectangles per link and module as each
+// close recorded them), board 2's older-family module as well as board 1's.
+TEST_F(WallRestart, EachBoardsWindowsComeBackWhereTheOperatorLeftThem) {
+    StartWall("default");
+    const std::string main = "window \" Korvane Quillon-G - \" ";
+    fs::create_directories(QUILLON_SCREENSHOT_DIR);
+    const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/wall_restart_default_";
+    // Board 1's family-13 module fills the first cells, board 2's family-9 module the middle ones.
+    const std::string arrange = main + "command 33104\n" + main + "at 40 40 drag 30 20\n" + main +
+                                "at 200 180 drag 40 30\n" + main + "grab " + shot + "before.png\n";
+    ASSERT_EQ(Run(std::string(kFoundAndReported) + arrange + kCloseControlWindow + kSaveAndBackUp), kSeenExit)
+        << log;
+    EXPECT_NE(log.find("drag 30 20\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("drag 40 30\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("(no window there)"), std::string::npos) << log;
+    const std::string file[2] = {program.path() + "/Group1.ncom", program.path() + "/Group2.ncom"};
+    const auto before1 = WindowRates(file[0], 0), before2 = WindowRates(file[1], 0);
+    ASSERT_EQ(before1.size(), 4u) << TreeOf(program.path()) << log;
+    ASSERT_EQ(before2.size(), 4u) << log;
+
+    ASSERT_EQ(Run(std::string(kFoundAndReported) + main + "grab " + shot + "after.png\n" +
+                  kCloseControlWindow + "box IDNO\n"),
+              kSeenExit)
+        << log;
+    const std::vector<std::array<int, 4>> before[2] = {before1, before2};
+    for (int link = 0; link < 2; ++link) {
+        const auto after = WindowRates(file[link], 0);
+        ASSERT_EQ(after.size(), before[link].size()) << "link " << link + 1;
+        for (size_t i = 0; i < after.size(); ++i)
+            for (int e = 0; e < 4; ++e)
+                EXPECT_NEAR(after[i][e], before[link][i][e], 20)
+                    << "link " << link + 1 << " window " << i << "\nbefore " << Text(before[link])
+                    << "\nafter  " << Text(after);
+    }
 }
 
 // A clean close with Yes saves the modules and backs them up: the next start finds the modules as the

@@ -476,4 +476,35 @@ TEST_F(UiScriptDialogs, AnAtLinePressClicksTheChildUnderThePoint) {
     for (CWnd* w : {&left, &right, &top})
         w->DestroyWindow();
 }
+
+// A drag line presses the child under the point; the move loop its press starts carries the child by
+// the distance and ends with the release. A drag on no child moves nothing.
+TEST_F(UiScriptDialogs, AnAtLineDragCarriesTheChildInItsMoveLoop) {
+    struct Carried : CWnd {
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message == WM_LBUTTONDOWN) SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, 0);
+            if (message == WM_EXITSIZEMOVE) ++loopsEnded;
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+        int loopsEnded = 0;
+    };
+    CWnd top;
+    Carried child;
+    ASSERT_TRUE(top.Create("Carried", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {100, 100, 500, 400}, nullptr));
+    ASSERT_TRUE(child.Create("", WS_CHILD | WS_VISIBLE, {10, 10, 110, 90}, &top));
+    Install("window \"Carried\" at 50 50 drag 120 -5\nwindow \"Carried\" at 300 300 drag 10 10\n");
+    EXPECT_TRUE(guikit::WaitFor([&] { return Log().find("300 300") != std::string::npos; })) << Log();
+    guikit::ProcessEvents();
+    RECT r{};
+    child.GetWindowRect(&r);
+    top.ScreenToClient(&r);
+    EXPECT_EQ(r.left, 130);
+    EXPECT_EQ(r.top, 5);
+    EXPECT_EQ(r.right - r.left, 100);
+    EXPECT_EQ(child.loopsEnded, 1);
+    EXPECT_EQ(Log(), "window Carried at 50 50 drag 120 -5\n"
+                     "window Carried at 300 300 drag 10 10 (no window there)\n");
+    child.DestroyWindow();
+    top.DestroyWindow();
+}
 } // namespace ui_script_tests

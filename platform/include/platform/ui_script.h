@@ -25,6 +25,9 @@
 //                                           sends it (an image window's menu, say)
 //   window "<title>" at <x> <y> press       likewise, a left click (press and release) on that child
 //                                           window at that point
+//   window "<title>" at <x> <y> drag <dx> <dy>  likewise, a left-button drag from that point by (dx, dy)
+//                                           pixels: the press, and inside the move or sizing loop it
+//                                           starts, the moves and the release
 //   window "<title>" grab <file>            likewise, a PNG picture of the window and its children
 //   window "<title>" menu <id>              likewise, logs the state of that item of the window's menu:
 //                                           "window <title> menu <id> enabled|grayed [checked]" or "none"

@@ -9,3 +9,5 @@ std::string GroupLayoutFilePath(int link);
 // A rate as the file holds it, and back.
 int RateToFile(double rate);
 double RateFromFile(int value);
+// True when link `link`'s file holds a section written for module `id` as it is now (same type).
+bool HasGroupLayout(int link, int id);
