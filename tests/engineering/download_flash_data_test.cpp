@@ -184,6 +184,7 @@ TEST_F(FlashViewer, LinesCarryTheAddressReadAndStopAtTheBanksEnd) {
             EXPECT_EQ(lines[1 + k].substr(0, 17), label) << k;
             EXPECT_EQ(lines[1 + k].substr(20, 2), "05") << k;
         }
+        guikit::SaveScreenshot(&dlg, "download_flash_data_typed_page");
 
         Pick(dlg, 1918, 255);
         guikit::Click(&dlg, 1916);
