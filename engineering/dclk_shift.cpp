@@ -198,7 +198,9 @@ void D_DCLKShift::OnDefault() {
     const int current = Module().B_OutputMode[0];
     SetShift(current, kDefaultShift);
     Control<CScrollBar>(kShiftBar)->SetScrollPos(kDefaultShift);
-    SetDlgItemText(kShiftEdit, std::to_string(kDefaultShift));
+    m_strShift = std::to_string(kDefaultShift);
+    SetDlgItemText(kShiftEdit, m_strShift);
+    m_nLastShift = kDefaultShift;
     G_ZOLNet[G_V.G_nCom].RUV_DCLKShift(G_V.G_nID, kDefaultShift, 0);
     NoteShift(current, kDefaultShift);
 }

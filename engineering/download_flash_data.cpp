@@ -2,7 +2,6 @@
 // as 16 dump lines.
 #include "engineering/download_flash_data.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,7 +14,7 @@ namespace {
 
 constexpr int kBankCombo = 1915, kNext = 1916, kBack = 1917, kOffsetCombo = 1918, kDump = 1557;
 constexpr int kScratchLink = 1;
-constexpr unsigned kStep = 256, kLineBytes = 16;
+constexpr unsigned kStep = 256, kLineBytes = 16, kBankBytes = 0x10000;
 constexpr char kFlashChip = 6;
 
 // The typed page number, -1 when it is not one of 0 to 255.
@@ -102,12 +101,12 @@ void D_DownloadFlashData::OnNext() {
     CZOL_Net& link = current ? G_ZOLNet[G_V.G_nCom] : G_ZOLNet[kScratchLink];
     const int id = current ? G_V.G_nID : m_ID;
     unsigned char buffer[kStep] = {};
-    if (link.RUV_8000_Parameter(id, Control<CComboBox>(kBankCombo)->GetCurSel(), 1, kFlashChip,
+    // The frame carries a 16-bit address: past the bank's end a read would wrap to its start.
+    if (base + m_Position < kBankBytes &&
+        link.RUV_8000_Parameter(id, Control<CComboBox>(kBankCombo)->GetCurSel(), 1, kFlashChip,
                                 base + m_Position, kStep, reinterpret_cast<char*>(buffer), 0) == 1) {
-        // The current link's addresses follow the selected item, the others the typed page.
-        const unsigned shownBase = current ? unsigned(std::max(0, offset->GetCurSel())) * kStep : base;
         for (unsigned at = 0; at < kStep; at += kLineBytes) {
-            m_strLine = DumpLine(m_Position + shownBase, buffer + at);
+            m_strLine = DumpLine(base + m_Position, buffer + at);
             dump->AddString(m_strLine);
             m_Position += kLineBytes;
         }

@@ -2,8 +2,10 @@
 // their scroll bars and ±256 buttons, and switched between byte and word presentation.
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
+#include "controlwnd/group_walk.h"
 #include "ctrl_zol/czol_net.h"
 #include "current_link.h"
 #include "engineering/korvane_test.h"
@@ -107,19 +109,17 @@ void D_KorvaneTest::WritePage() {
     const bool broadcast =
         m_Broadcast.GetCheck() != 0 && m_nPage != 12 && m_nPage != 13 && m_nPage != 14 && m_nPage != 18;
     const int type = Type();
-    std::vector<int> targets{broadcast ? 255 : G_V.G_nID};
+    // (link, module ID) of each write.
+    std::vector<std::pair<int, int>> targets{{G_V.G_nCom, broadcast ? 255 : G_V.G_nID}};
     if (broadcast && m_nPage == 5) {
-        // Every RUV member of the current group on this link, by its own ID.
+        // Every ZOL-8000 member of the current group, on its own link, by its own ID.
         targets.clear();
-        const int g = G_CurGroup.current;
-        if (g < kMaxGroups)
-            for (int k = 0; k < G_GroupHeader.memberCount[g] && k < kMaxGroupMembers; ++k) {
-                const tgroupmember& m = G_GroupMember[g][k];
-                if (m.linkIndex + 1 != G_V.G_nCom || m.id >= kModuleIDs) continue;
-                if (G_Module[G_V.G_nCom][m.id].I_Style == 17 &&
-                    std::find(targets.begin(), targets.end(), m.id) == targets.end())
-                    targets.push_back(m.id);
-            }
+        ForEachGroupMember(G_CurGroup.current, [&](int link, int id, int) {
+            const std::pair<int, int> target{link, id};
+            if (G_Module[link][id].I_Style == 17 &&
+                std::find(targets.begin(), targets.end(), target) == targets.end())
+                targets.push_back(target);
+        });
     }
     for (int row = 0; row < rows; ++row) {
         bool stop = false;
@@ -139,14 +139,13 @@ void D_KorvaneTest::WritePage() {
             m_Bar[row].SetScrollRange(-32768, 32767);
         else
             m_Bar[row].SetScrollRange(0, 255);
-        for (int target : targets)
-            WriteRow(row, target, type);
+        for (const auto& [link, target] : targets)
+            WriteRow(row, G_ZOLNet[link], target, type);
     }
 }
 
 // One row to one target by the page's form for the module type; the value is the row's text.
-void D_KorvaneTest::WriteRow(int row, int t, int type) {
-    CZOL_Net& net = CurrentNet();
+void D_KorvaneTest::WriteRow(int row, CZOL_Net& net, int t, int type) {
     const int family = type & 0x7F;
     const bool word = Word();
     unsigned long a = 0, value = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "controlwnd/control_wnd.h"
+#include "controlwnd/group_walk.h"
 #include "ctrl_zol/czol_net.h"
 #include "current_link.h"
 #include "engineering/korvane_test.h"
@@ -34,7 +35,8 @@ constexpr int kModeSteps[34] = {14, 0,  12, 11, 1,  9,  28, 38, 2, 33, 19, 29, 3
                                 31, 27, 39, 32, 34, 21, 30, 40, 3, 41, 42, 4,  10, 43, 44, 45, 46};
 constexpr int kKeepFamily15From = 24;
 
-// The members of group g on the current link, in member order: (module ID, sub-ID).
+// The members of group g on the current link, in member order (the mode test edits the current link's
+// records): (module ID, sub-ID).
 template <class F> void ForEachMember(int g, F visit) {
     if (g < 0 || g >= kMaxGroups) return;
     for (int k = 0; k < G_GroupHeader.memberCount[g] && k < kMaxGroupMembers; ++k) {
@@ -117,11 +119,12 @@ void D_KorvaneTest::CheckAD9888Pass() {
     if (G_V.G_nCom < 1 || G_V.G_nCom >= kLinkSlots || G_V.G_nID < 0 || G_V.G_nID >= kModuleIDs) return;
     const tmodule& current = G_Module[G_V.G_nCom][G_V.G_nID];
     const int group = current.B_GroupIndex[std::clamp(G_V.G_nSID, 0, kOutputs - 1)];
-    ForEachMember(group, [this](int id, int) {
+    ForEachGroupMember(group, [this](int link, int id, int) {
         BYTE a[kBlock] = {}, b[kBlock] = {};
-        CurrentNet().RUV_8000_Parameter(id, 0, 1, 2, 0x10, kBlock, reinterpret_cast<char*>(a), 0);
+        CZOL_Net& net = G_ZOLNet[link];
+        net.RUV_8000_Parameter(id, 0, 1, 2, 0x10, kBlock, reinterpret_cast<char*>(a), 0);
         Sleep(kAD9888WaitMs);
-        CurrentNet().RUV_8000_Parameter(id, 0, 1, 5, 0x10, kBlock, reinterpret_cast<char*>(b), 0);
+        net.RUV_8000_Parameter(id, 0, 1, 5, 0x10, kBlock, reinterpret_cast<char*>(b), 0);
         for (const BYTE* block : {a, b}) {
             std::snprintf(m_szTrace, sizeof m_szTrace,
                           "ID %.2d  %.2X  %.2X  %.2X  %.2X  %.2X  %.2X  %.2X  %.2X ", id, block[0], block[1],

@@ -223,6 +223,10 @@ BOOL CGlimmerlyApp::InitInstance() {
     std::fill(std::begin(G_SwapFromModule), std::end(G_SwapFromModule), 0);
     std::fill(std::begin(G_SwapToModule), std::end(G_SwapToModule), 0);
     MarkAllModulesEmpty();
+    // Module.sys and the Ostrell record load their own shifts over these.
+    for (auto& link : G_Module)
+        for (tmodule& m : link)
+            std::memset(m.B_DCLKShift, 19, 40);
     for (DWORD& ip : G_LinkIP)
         ip = 0;
 

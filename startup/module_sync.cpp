@@ -13,8 +13,10 @@
 #include "moduledb/mirror/mirror_download.h"
 #include "moduledb/mirror/pc_folders.h"
 #include "moduledb/mirror/temp_folder.h"
+#include "moduledb/preset/preset_work_areas.h"
 #include "moduledb/tables/globals.h"
 #include "moduledb/tables/tally_defaults.h"
+#include "platform/data_root.h"
 #include "platform/user_dialogs.h"
 #include "startup/detection_state.h"
 #include "startup/detection_status.h"
@@ -361,6 +363,21 @@ void WriteMirrorCopy(int link, int id, int sid, const char* name, const std::vec
         .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(n));
 }
 
+void LoadManualVModeCopy(const std::string& folder, int id) {
+    if (id < 0 || id >= kModuleIDs) return;
+    std::ifstream vmode(PathInAnyCase(folder, "ManualVMode.inf"), std::ios::binary);
+    if (vmode) vmode.read(reinterpret_cast<char*>(G_ManualVModeImage[id]), kManualVModeSize);
+}
+
+void SyncManualVMode(int link, int id) {
+    std::vector<BYTE> image;
+    if (!ReadModuleFile(link, id, 0, "KV-ZOL8000-MANUAL-VMODE.inf", &image)) return;
+    WriteMirrorCopy(link, id, 0, "ManualVMode.inf", image);
+    std::string folder;
+    GetModuleTempFolder(static_cast<BYTE>(G_Module[link][id].I_Style), static_cast<BYTE>(id), 0, &folder);
+    LoadManualVModeCopy(folder, id);
+}
+
 void BeginModuleSync() {
     g_NamesLoaded = false;
 }
@@ -496,6 +513,7 @@ int SyncLinkModules(int link, bool boardClass23, std::string rows[2]) {
         } else {
             PlaceWithoutModuleSys(link, id, 0);
         }
+        if (type == 17) SyncManualVMode(link, id);
         if ((type & 0x80) || (type >= 17 && type <= 20)) DownloadPresets(link, id);
 
         if (G_CommMode == 1 || G_CommMode == 2)

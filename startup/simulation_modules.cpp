@@ -20,6 +20,7 @@
 #include "platform/data_root.h"
 #include "startup/detection_state.h"
 #include "startup/glimmerly_app.h"
+#include "startup/module_sync.h"
 #include "startup/module_sys_decode.h"
 
 namespace {
@@ -259,10 +260,7 @@ BOOL CGlimmerlyApp::LoadSimulatedModuleSys(BYTE id, BYTE sid, int group, int mem
     std::string folder;
     GetModuleTempFolder(static_cast<BYTE>(type), id, sid, &folder);
 
-    if (type == 17) {
-        std::ifstream vmode(PathInAnyCase(folder, "ManualVMode.inf"), std::ios::binary);
-        if (vmode) vmode.read(reinterpret_cast<char*>(G_ManualVModeImage[id]), kManualVModeSize);
-    }
+    if (type == 17) LoadManualVModeCopy(folder, id);
     std::ifstream sys(PathInAnyCase(folder, "module.sys"), std::ios::binary);
     if (!sys) return 0;
     std::vector<BYTE> image(kModuleSysImageSize);

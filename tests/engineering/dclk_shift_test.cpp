@@ -152,6 +152,25 @@ TEST_F(DCLKShift, OtherKindsTuneTheCurrentModeAndNoteIt) {
     EXPECT_TRUE(answers.Asked().empty());
 }
 
+// After Default the bar stands at 19 and the module runs at 19, so a step back to the value shown
+// before Default is a change and goes out.
+TEST_F(DCLKShift, AStepAfterDefaultSendsTheNewShift) {
+    tmodule& m = Module(15, 0); // code 2
+    m.B_DCLKShift[2] = 20;
+    D_DCLKShift d(nullptr);
+    guikit::RunModal(d, [&](CDialog& dlg) {
+        Received();
+        guikit::Click(&dlg, 1397);
+        EXPECT_EQ(Received(), Sent([](CZOL_Net& t) { t.RUV_DCLKShift(2, 19, 0); }));
+        Scroll(dlg, SB_LINERIGHT);
+        EXPECT_EQ(dlg.GetDlgItemText(1395), "20");
+        EXPECT_EQ(Received(), Sent([](CZOL_Net& t) { t.RUV_DCLKShift(2, 20, 0); }));
+        guikit::Click(&dlg, IDOK);
+    });
+    EXPECT_EQ(m.B_DCLKShift[2], 20);
+    EXPECT_EQ(Ini(G_ResolutionName[G_ModeNameIndex[0]]), "20");
+}
+
 struct ForAllCase {
     const char* name;
     BYTE boardClass;

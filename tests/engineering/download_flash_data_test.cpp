@@ -161,6 +161,45 @@ TEST_F(FlashViewer, BankStoredOffsetResetAndTypedPagesBounded) {
     });
 }
 
+// On the current link each line is labelled with the address it was read from, the typed page's
+// too; past the bank's last page Next reads nothing.
+TEST_F(FlashViewer, LinesCarryTheAddressReadAndStopAtTheBanksEnd) {
+    std::vector<uint8_t> bank(0x10000);
+    for (size_t i = 0; i < bank.size(); ++i)
+        bank[i] = static_cast<uint8_t>(i >> 8);
+    model.SetMemory(0, 6, 5, 0, bank);
+    AttachCurrent();
+    D_DownloadFlashData d(nullptr, 2, "", 0);
+    guikit::RunModal(d, [&](CDialog& dlg) {
+        Pick(dlg, 1915, 5);
+        auto* offset = static_cast<QComboBox*>(dlg.Control<CComboBox>(1918)->GetWidget());
+        offset->lineEdit()->selectAll();
+        QTest::keyClicks(offset->lineEdit(), "5");
+        guikit::Click(&dlg, 1916);
+        auto lines = Lines(dlg);
+        ASSERT_EQ(lines.size(), 17u);
+        for (unsigned k = 0; k < 16; ++k) {
+            char label[20];
+            std::snprintf(label, sizeof label, "%.8x:%.8x", 0x500 + 16 * k, 0x510 + 16 * k);
+            EXPECT_EQ(lines[1 + k].substr(0, 17), label) << k;
+            EXPECT_EQ(lines[1 + k].substr(20, 2), "05") << k;
+        }
+        guikit::SaveScreenshot(&dlg, "download_flash_data_typed_page");
+
+        Pick(dlg, 1918, 255);
+        guikit::Click(&dlg, 1916);
+        guikit::Click(&dlg, 1916);
+        lines = Lines(dlg);
+        ASSERT_GE(lines.size(), 34u);
+        EXPECT_EQ(lines[18].substr(0, 17), "0000ff00:0000ff10");
+        EXPECT_EQ(lines[33].substr(0, 17), "0000fff0:00010000");
+        EXPECT_EQ(lines[33].substr(20, 2), "ff");
+        for (size_t i = 34; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i], "") << "nothing past the bank: " << lines[i];
+        guikit::Click(&dlg, IDOK);
+    });
+}
+
 // Link kind 1 connects link object 1 to the typed address and closes it on OK and on Cancel; an
 // address where nothing answers leaves Next inert.
 TEST_F(FlashViewer, NetworkKindOpensAndClosesLinkOne) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korvane_fixture.h"
@@ -111,6 +112,68 @@ TEST_F(KorvaneLoops, AD9888CheckPerGroupMember) {
     EXPECT_EQ(D().GetDlgItemText(1783), "Start Cek AD9888");
     Tick(kAD9888);
     EXPECT_EQ(Period(kAD9888), 0u);
+}
+
+// A group of ZOL-8000s behind two boards, ID 1 on each: the page-5 broadcast writes each member on
+// its own board, and one AD9888 pass reads each there.
+class KorvaneTwoBoards : public KorvaneLoops {
+  protected:
+    static constexpr int kOtherLink = 2;
+    void SetUp() override {
+        KorvaneLoops::SetUp();
+        ASSERT_TRUE(other.Start());
+        ASSERT_TRUE(ConnectDataLink(G_ZOLNet[kOtherLink], other, 3000));
+        G_ZOLNet[kOtherLink].m_Style[1] = 17;
+        G_ZOLNet[kOtherLink].m_BIOSver[1] = 0x20090812;
+        G_Module[kOtherLink][1].I_Style = 17;
+        Module(1, 17);
+        Module(kID, 17);
+        ResetGroupTable();
+        AppendGroupMember(0, 1, 0, kLink);
+        AppendGroupMember(0, 1, 0, kOtherLink);
+        G_CurGroup.current = 0;
+        G_Module[kLink][kID].B_GroupIndex[0] = 0;
+    }
+    void TearDown() override {
+        DisconnectDataLink(G_ZOLNet[kOtherLink]);
+        other.Stop();
+        G_Module[kOtherLink][1].I_Style = 255;
+        KorvaneLoops::TearDown();
+    }
+    // (module ID, chip) of the parameter reads a board received.
+    static std::vector<std::pair<int, int>> Reads(zolemu::Emulator& board) {
+        std::vector<std::pair<int, int>> reads;
+        for (const auto& f : board.Frames())
+            if (f.valid && f.data.size() >= 3 && f.data[0] == 0x83 && f.data[1] == 'R')
+                reads.emplace_back(f.id, f.data[2]);
+        return reads;
+    }
+    zolemu::Emulator other;
+    zolemu::ModuleModel otherModel{other};
+    zolemu::FlashStore otherStore{other, otherModel};
+};
+
+TEST_F(KorvaneTwoBoards, GroupChecksReachEachMemberOnItsOwnBoard) {
+    guikit::Click(&D(), kBroadcast);
+    Row(0, "40", "01");
+    emu.ClearRecords();
+    other.ClearRecords();
+    guikit::Click(&D(), 1489);
+    const ChipWrite expected{1, "RUV_8000_Parameter", 5, 0, 0x40, {0x01}};
+    EXPECT_TRUE(emu.WaitFrames(1, 2000));
+    EXPECT_TRUE(other.WaitFrames(1, 2000));
+    EXPECT_EQ(zolemu::ChipWrites(emu.Frames()), std::vector<ChipWrite>{expected});
+    EXPECT_EQ(zolemu::ChipWrites(other.Frames()), std::vector<ChipWrite>{expected});
+
+    FakeClock clock;
+    emu.ClearRecords();
+    other.ClearRecords();
+    guikit::Click(&D(), 1783);
+    Tick(kAD9888);
+    const std::vector<std::pair<int, int>> each{{1, 2}, {1, 5}};
+    EXPECT_EQ(Reads(emu), each);
+    EXPECT_EQ(Reads(other), each);
+    guikit::Click(&D(), 1783);
 }
 
 // The two tests share one running flag: "Start Test Communication" while the mode test runs ends the

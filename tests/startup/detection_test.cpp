@@ -1,14 +1,17 @@
 // Start-up detection and synchronisation against emulated network boards on loopback.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "detection_fixture.h"
 #include "moduledb/groups/group_table.h"
+#include "moduledb/preset/preset_work_areas.h"
 #include "moduledb/tables/name_tables.h"
 #include "platform/profile_ini.h"
 #include "startup/detection_state.h"
@@ -68,6 +71,26 @@ TEST_F(OneLink, TheMirrorIsTheLinkFolderAndOnlyItIsEmptied) {
     EXPECT_TRUE(std::filesystem::exists(temporary + "/IP10.0.0.7/ZOLH1_1/Latest"));
     EXPECT_EQ(MirrorFolder(1, 0).rfind(run + "/", 0), 0u) << MirrorFolder(1, 0);
     EXPECT_EQ(ReadFile(MirrorFolder(1, 0) + "System.agi"), majority);
+}
+
+// A ZOL-8000's manual video modes reach the mirror as "ManualVMode.inf" and the program's copy, which
+// gives the size of a custom mode; a module without the file keeps its copy.
+TEST_F(OneLink, TheManualVideoModesAreMirroredAndLoaded) {
+    Bytes body(320, 0);
+    const uint8_t entry[] = {0xFF, 0, 0, 0, 0, 0x06, 0x40, 0x03, 0xE8}; // 1600 x 1000
+    std::copy(std::begin(entry), std::end(entry), body.begin());
+    const Bytes file = SystemFile(body);
+    board.File(1, "KV-ZOL8000-MANUAL-VMODE.inf", file);
+    std::memset(G_ManualVModeImage, 0, sizeof G_ManualVModeImage);
+    G_ManualVModeImage[2][10] = 0x5A;
+    ASSERT_EQ(Run(), IDOK);
+    EXPECT_EQ(ReadFile(MirrorFolder(1, 1) + "ManualVMode.inf"), file);
+    EXPECT_TRUE(std::equal(file.begin(), file.end(), G_ManualVModeImage[1]));
+    const tsize size = ManualVModeSize(1, 0);
+    EXPECT_EQ(size.width, 1600);
+    EXPECT_EQ(size.height, 1000);
+    EXPECT_FALSE(std::filesystem::exists(MirrorFolder(1, 2) + "ManualVMode.inf"));
+    EXPECT_EQ(G_ManualVModeImage[2][10], 0x5A);
 }
 
 // Detection deletes the ARP entries of the addresses it contacts and no other (in this test

@@ -291,4 +291,24 @@ TEST_F(StartupRun, TheTablesAreResetBeforeTheConnectionChoice) {
         ::testing::ExitedWithCode(kSeenExit), "dialog 270.*tables reset");
 }
 
+// Before any module's own file is read, the first 40 DCLK shifts of every record are 19, the others
+// as they were.
+TEST_F(StartupRun, TheDCLKShiftsStartAt19) {
+    EXPECT_EXIT(
+        {
+            for (auto& link : G_Module)
+                for (tmodule& m : link)
+                    std::memset(m.B_DCLKShift, 7, sizeof m.B_DCLKShift);
+            RunProgram([](CDialog&) {
+                bool filled = true;
+                for (const auto& link : G_Module)
+                    for (const tmodule& m : link)
+                        for (int code = 0; code < 100; ++code)
+                            filled = filled && m.B_DCLKShift[code] == (code < 40 ? 19 : 7);
+                Report(filled ? "shifts filled" : "shifts left as they were");
+            });
+        },
+        ::testing::ExitedWithCode(kSeenExit), "dialog 270.*shifts filled");
+}
+
 } // namespace startup_sequence_tests

@@ -7,6 +7,7 @@
 #include "platform/dialog.h"
 
 struct NMHDR;
+class CZOL_Net;
 
 class D_KorvaneTest : public CDialog {
   public:
@@ -105,7 +106,7 @@ class D_KorvaneTest : public CDialog {
     int FirstProcess() const; // -1 when no process box is checked
     // The page's rows written, as its button does.
     void WritePage();
-    void WriteRow(int row, int target, int type);
+    void WriteRow(int row, CZOL_Net& net, int target, int type);
     // The row's value shown in its fields (change guard raised) and, when `moveBar`, its bar.
     void ShowRow(int row, int value, bool moveBar = true);
     void ReadRow(int row);

@@ -37,6 +37,13 @@ WORD FileHeadWord(const std::vector<BYTE>& image, int offset, int type);
 // The older families' Module.sys: a five-byte trailer whose last two bytes are the CRC, high byte first.
 bool OlderModuleSysCheckPasses(const BYTE* image, int size);
 
+// The program's copy of a ZOL-8000's manual video modes: the first 324 bytes of "ManualVMode.inf" in
+// the module's mirror folder; without the file the copy stays as it was.
+void LoadManualVModeCopy(const std::string& folder, int id);
+// A ZOL-8000's "KV-ZOL8000-MANUAL-VMODE.inf" into its mirror folder as "ManualVMode.inf", then into the
+// program's copy; a module without the file changes neither.
+void SyncManualVMode(int link, int id);
+
 // A module file read from flash (at most the size the link allows); false when the read failed.
 bool ReadModuleFile(int link, int id, int sid, const char* name, std::vector<BYTE>* out);
 // Writes a mirror copy of a module file: min(its length word, the bytes read) bytes, create-and-truncate.
