@@ -202,6 +202,7 @@ TEST_F(TEQSettingGroups, SelectingAPhaseGroupShowsItsThresholds) {
         EXPECT_EQ(d.m_LowSlider.GetPos(), 255 - 51);
         EXPECT_EQ(d.GetDlgItemText(1630), "H 5.02");
         EXPECT_EQ(d.GetDlgItemText(1631), "L 1.60");
+        guikit::SaveScreenshot(&d, "teq_phase_group_selected");
         Bar(d, 1822)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
         guikit::ProcessEvents(2);
         EXPECT_EQ(d.Item(1, 0).MPHigh, 159);
