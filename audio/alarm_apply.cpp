@@ -68,7 +68,7 @@ void SendAlarm(int link, int id, int sid, BYTE (&lock)[14]) {
     G_ZOLNet[link].RUV_Alarm_8000(
         id, m.B_Alarm_Switch[sid], m.B_Alarm_NVSwitch[sid], m.B_Alarm_NASwitch[sid], m.B_Alarm_VCSwitch[sid],
         m.B_Alarm_CCSwitch[sid], &m.B_Alarm_ReactionTime[sid][0][0], m.B_Alarm_BorderRed[sid],
-        m.B_Alarm_BorderFlash[sid], m.B_Alarm_GPO[sid], m.B_Alarm_SignalType[sid], lock, colourEntry,
+        m.B_Alarm_BorderFlash[sid], m.B_Alarm_GPO[sid], m.B_Alarm_SignalType[sid], colourEntry, lock,
         reinterpret_cast<BYTE*>(&signalIn), static_cast<BYTE>(sid));
 }
 
@@ -199,11 +199,10 @@ void D_Alarm::ApplyGroup() {
                single = IsDlgButtonChecked(kSingleMeter) != 0;
     // 1.
     const BYTE lv = Nibble(lockVideo), lc = Nibble(lockCC), la = Nibble(lockAudio);
-    const int link = m_nCom;
     BYTE vb[3] = {static_cast<BYTE>(m_VideoBlackOn ? 0x80 : 0),
                   static_cast<BYTE>(m_Threshold * 3.642857f + 0.5f), static_cast<BYTE>(m_Area * 255 / 100)};
-    // 2. The link is the dialog's; member IDs from 128 up are passed over.
-    ForEachGroupMember(G_CurGroup.current, [&](int, int id, int sid) {
+    // 2. Each member on its own link; member IDs from 128 up are passed over.
+    ForEachGroupMember(G_CurGroup.current, [&](int link, int id, int sid) {
         if (id >= 128) return;
         tmodule& mm = G_Module[link][id];
         const int type = mm.I_Style, family = type & 0x7F;

@@ -669,7 +669,8 @@ void D_Alarm::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
         int lower = 0, upper = 0;
         bar->GetScrollRange(&lower, &upper);
         const int value = ScrollPosition(code, static_cast<int>(pos), current, 1, 5, lower, upper);
-        if (value == current) return;
+        // The threshold is held as a fraction: a thumb on its whole part is still a change.
+        if (stored ? value == current : static_cast<float>(value) == m_Threshold) return;
         if (stored)
             *stored = static_cast<BYTE>(value);
         else

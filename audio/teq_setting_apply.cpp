@@ -92,7 +92,10 @@ void D_TEQSetting::OnCancel() {
         m_FreeCount = m_UndoFreeCount;
         const int N = DropEmptyGroups(L);
         SwitchOffUnusedLabels(N, kApplyCancel);
-        if (OldestFirmware()) SwitchOffBoards();
+        if (OldestFirmware()) {
+            SwitchOffBoards();
+            Header().Tolmeter = m_Capacity - m_FreeCount;
+        }
         WriteWindows(N, L, kApplyCancel);
         if (NewFirmware()) LoadLatest();
     }
@@ -106,6 +109,7 @@ void D_TEQSetting::OnLayoutUpdate() {
     const int L = WindowGroupCount();
     PlaceOld(L, kApplyUpdate);
     CopyAlarmValues(kApplyUpdate);
+    const int before = GroupCount();
     const int N = DropEmptyGroups(L);
     SwitchOffUnusedLabels(N, kApplyUpdate);
     if (m_FreeCount > 0) {
@@ -116,6 +120,10 @@ void D_TEQSetting::OnLayoutUpdate() {
     }
     Header().Tolmeter = m_Capacity - m_FreeCount;
     WriteWindows(N, L, kApplyUpdate);
+    if (N < before) {
+        m_GroupCombo.SetCurSel(m_CurGroup);
+        OnSelectGroup();
+    }
     std::fill(std::begin(m_GroupEdited), std::end(m_GroupEdited), 0);
     std::fill(std::begin(m_GroupResized), std::end(m_GroupResized), 0);
     EnableDlgItem(kMeterUpdate, TRUE);
@@ -162,14 +170,17 @@ void D_TEQSetting::PlaceOld(int L, int mode) {
             x = w ? int(TEQMeter(const_cast<BYTE*>(w->m_MeterInfo.data())).X) : 0;
             y = w ? int(TEQMeter(const_cast<BYTE*>(w->m_MeterInfo.data())).Y) : 0;
         }
+        // Empty slots count between meters only: the first meter stands at x.
         int k = 0;
+        bool placed = false;
         for (int s = 0; s < kSlots; ++s) {
             const BYTE kind = SlotKind(g, s);
             if (kind == kSlotEmpty) {
-                ++k;
+                if (placed) ++k;
                 continue;
             }
             if (kind == kSlotPhase) continue;
+            placed = true;
             teq::tmeter& item = Item(g, s);
             SetKindBits(item, kind);
             item.X = k == 0 ? x : x + k * (p - 4) + 2;
@@ -282,9 +293,18 @@ void D_TEQSetting::CopyAlarmValues(int mode) {
 // Groups without meters leave, the later ones moving down; the windows of groups past the new count
 // are destroyed, except the group-0 window, which the output always keeps. Returns the new count.
 int D_TEQSetting::DropEmptyGroups(int L) {
-    for (int g = GroupCount() - 1; g >= 0; --g)
-        if (LastMeterSlot(g) < 0) RemoveGroupData(g);
+    for (int g = GroupCount() - 1; g >= 0; --g) {
+        if (LastMeterSlot(g) >= 0) continue;
+        RemoveGroupData(g);
+        if (m_CurGroup > g) --m_CurGroup;
+        if (m_NewGroupPending && m_NewGroup == g)
+            m_NewGroupPending = 0;
+        else if (m_NewGroupPending && m_NewGroup > g)
+            --m_NewGroup;
+    }
     const int N = GroupCount();
+    // The current group stays one that exists.
+    if (m_CurGroup >= N) m_CurGroup = std::max(N - 1, 0);
     auto& row = G_pTEQMeterWnd[m_Com][m_ID][m_SID];
     for (int g = std::max(N, 1); g < std::max(L, N); ++g) {
         if (!row[g]) continue;

@@ -3,6 +3,7 @@
 // also draws the existing meters (m_Interactive 0).
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "audio/teq_setting_dialog.h"
 #include "moduledb/helpers.h"
@@ -253,24 +254,36 @@ void D_TEQSetting::OnAddSecondKind() {
 
 // Every meter back into the pool, groups and slots from the top down; no group is left.
 void D_TEQSetting::OnClear() {
+    // Before the date a phase meter that holds one slot also gives back meter ID 63 for its partner; a
+    // phase meter in two slots gives back its own two items.
+    std::vector<teq::tmeter> partners;
     for (int g = kGroups - 1; g >= 0; --g) {
+        std::vector<bool> lonePhase(kSlots, false);
+        for (int s = 0; s < kSlots; ++s) {
+            if (SlotKind(g, s) != kSlotPhase) continue;
+            if (s + 1 < kSlots && SlotKind(g, s + 1) == kSlotPhase)
+                ++s;
+            else
+                lonePhase[s] = true;
+        }
         for (int s = kSlots - 1; s >= 0; --s) {
             const BYTE kind = SlotKind(g, s);
-            if (kind == kSlotLevel || kind == kSlotSecond) {
-                GiveBack(Item(g, s));
-            } else if (kind == kSlotPhase) {
-                GiveBack(Item(g, s));
-                // Before the date a phase slot gives back a second item, for meter ID 63; from the date
-                // on (the date itself included) only its own.
-                if (m_FirmwareDate < kPhaseClearDate) {
-                    teq::tmeter copy = Item(g, s);
-                    copy.MeterID = 63;
-                    GiveBack(copy);
-                }
+            if (kind == kSlotLevel || kind == kSlotSecond || kind == kSlotPhase) GiveBack(Item(g, s));
+            if (kind == kSlotPhase && lonePhase[s] && m_FirmwareDate < kPhaseClearDate) {
+                teq::tmeter copy = Item(g, s);
+                copy.MeterID = 63;
+                partners.push_back(copy);
             }
             SlotKind(g, s) = kSlotEmpty;
         }
         Header().MetersPerGroup[g] = 0;
+    }
+    // The partner's ID only while the pool has room and does not hold it yet.
+    for (const teq::tmeter& copy : partners) {
+        bool held = false;
+        for (int j = 0; j < m_FreeCount; ++j)
+            held = held || FreeItem(j).MeterID == copy.MeterID;
+        if (!held && m_FreeCount < m_Capacity) GiveBack(copy);
     }
     m_UpToDate = 0;
     Header().GroupCount = 0;
@@ -300,9 +313,10 @@ void D_TEQSetting::OnSelectGroup() {
     m_Rebuilding = 0;
     m_ScrollPos = 0;
     m_CanvasScroll.SetScrollPos(0);
-    if (PhaseGroup(g))
+    if (PhaseGroup(g)) {
         ApplyPhaseColumn(g);
-    else
+        ShowSliders(0);
+    } else
         ApplySlotDisplay(SlotKind(g, 0));
     DrawMarker(0);
     m_SlotSelected = 1;
@@ -399,7 +413,6 @@ void D_TEQSetting::RemoveGroupData(int g) {
         m_GroupResized[k] = m_GroupResized[k + 1];
         Header().MetersPerGroup[k] = MeterCount(k + 1);
         std::memcpy(&Label(k), &Label(k + 1), kTEQLabelSize);
-        Label(k).LabelID = static_cast<BYTE>(k);
         std::memset(&Item(k, 0), 0, static_cast<size_t>(kSlots) * kTEQMeterSize);
         for (int s = 0; s < kSlots; ++s) {
             SlotKind(k, s) = SlotKind(k + 1, s);
@@ -407,6 +420,18 @@ void D_TEQSetting::RemoveGroupData(int g) {
         }
     }
     const int last = groups - 1;
+    // A moved group takes its new index as LabelID unless another group holds it, else the lowest
+    // LabelID no other group holds.
+    for (int k = g; k < last; ++k) {
+        bool used[kGroups] = {};
+        for (int j = 0; j < last; ++j)
+            if (j != k && Label(j).LabelID < kGroups) used[Label(j).LabelID] = true;
+        int id = k;
+        if (used[id])
+            for (id = 0; id < kGroups && used[id]; ++id) {
+            }
+        Label(k).LabelID = static_cast<BYTE>(id);
+    }
     if (m_GroupCombo.GetCount() > 0) m_GroupCombo.DeleteString(m_GroupCombo.GetCount() - 1);
     Header().GroupCount = last;
     Header().MetersPerGroup[last] = 0;
@@ -428,7 +453,8 @@ void D_TEQSetting::OnDeleteGroup() {
     if (m_NewGroupPending) {
         if (m_NewGroup == g) {
             m_NewGroupPending = 0;
-            EnableDlgItem(kLayoutUpdate, TRUE);
+            // New firmware lays out and writes at OK only: its Update stays off.
+            if (!NewFirmware()) EnableDlgItem(kLayoutUpdate, TRUE);
         } else if (m_NewGroup > g) {
             --m_NewGroup;
         }

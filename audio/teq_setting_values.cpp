@@ -137,14 +137,14 @@ template <class F> void D_TEQSetting::ForLevelSlots(F f) {
     f(Item(m_CurGroup, m_CurSlot));
 }
 
-// The threshold copies: the first n items of every group or of the current group (n = the group's
-// meter count), and the current item.
-template <class F> void D_TEQSetting::ForFirstItems(F f) {
+// The threshold copies: the meters of every group or of the current group, empty slots between them
+// passed over, and the current item.
+template <class F> void D_TEQSetting::ForGroupMeters(F f) {
     const bool all = IsDlgButtonChecked(kAllAlarm), group = IsDlgButtonChecked(kCurrentAlarm);
     if (all || group)
         for (int g = all ? 0 : m_CurGroup; g < (all ? GroupCount() : m_CurGroup + 1); ++g)
-            for (int s = 0; s < MeterCount(g); ++s)
-                f(Item(g, s));
+            for (int s = 0; s < kSlots; ++s)
+                if (MeterSlot(g, s)) f(Item(g, s));
     f(Item(m_CurGroup, m_CurSlot));
 }
 
@@ -200,7 +200,7 @@ void D_TEQSetting::OnHighThreshold() {
         high = std::min(item.MPLow + 1, 255);
         m_HighSlider.SetPos(255 - high);
     }
-    ForFirstItems([high](teq::tmeter& m) { m.MPHigh = static_cast<BYTE>(high); });
+    ForGroupMeters([high](teq::tmeter& m) { m.MPHigh = static_cast<BYTE>(high); });
     SetDlgItemText(kHighText,
                    PhaseGroup(m_CurGroup) ? CFormat("H %.2f", high * 8.0 / 255) : CFormat("H:%d", high));
 }
@@ -214,7 +214,7 @@ void D_TEQSetting::OnLowThreshold() {
         low = std::max(item.MPHigh - 1, 0);
         m_LowSlider.SetPos(255 - low);
     }
-    ForFirstItems([low](teq::tmeter& m) { m.MPLow = static_cast<BYTE>(low); });
+    ForGroupMeters([low](teq::tmeter& m) { m.MPLow = static_cast<BYTE>(low); });
     SetDlgItemText(kLowText,
                    PhaseGroup(m_CurGroup) ? CFormat("L %.2f", low * 8.0 / 255) : CFormat("L:%d", low));
 }

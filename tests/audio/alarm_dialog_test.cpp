@@ -25,14 +25,20 @@ using audio_dialog_points::ClickAt;
 using audio_dialog_points::ItemRect;
 using audio_dialog_points::Near;
 
-constexpr int kLink = 4;
+constexpr int kLink = 4, kOtherLink = 5;
 constexpr uint8_t kAlarmSub = 0x7D;
 using Bytes = std::vector<uint8_t>;
 
 class AlarmDialog : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { link.Start(kLink); }
-    static void TearDownTestSuite() { link.Stop(); }
+    static void SetUpTestSuite() {
+        link.Start(kLink);
+        other.Start(kOtherLink);
+    }
+    static void TearDownTestSuite() {
+        other.Stop();
+        link.Stop();
+    }
     void SetUp() override {
         ClearModuleTable();
         ResetGroupTable();
@@ -42,15 +48,16 @@ class AlarmDialog : public ::testing::Test {
     void TearDown() override {
         G_ProductMode = 0;
         for (int id = 0; id < kModuleIDs; ++id)
-            G_ZOLNet[kLink].m_BIOSver[id] = 0;
+            G_ZOLNet[kLink].m_BIOSver[id] = G_ZOLNet[kOtherLink].m_BIOSver[id] = 0;
         ClearModuleTable();
         ResetGroupTable();
     }
     // A module of that type and firmware at id: audio, input kind 1, the Video Black detector.
-    static tmodule& Module(int type, DWORD bios, int id = 1) {
-        link.Module(id, type);
-        G_ZOLNet[kLink].m_BIOSver[id] = bios;
-        tmodule& m = G_Module[kLink][id];
+    static tmodule& Module(int type, DWORD bios, int id = 1) { return ModuleOn(link, type, bios, id); }
+    static tmodule& ModuleOn(emulated_link::Link& on, int type, DWORD bios, int id) {
+        on.Module(id, type);
+        G_ZOLNet[on.link].m_BIOSver[id] = bios;
+        tmodule& m = G_Module[on.link][id];
         m.I_Style = type;
         m.BoardOptions(0)[kSlotBoard] = 1; // the upper-board byte 0x01 as detection decodes it
         m.BoardOptions(0)[kUBLowBits] = 1;
@@ -65,22 +72,22 @@ class AlarmDialog : public ::testing::Test {
         link.emu->ClearRecords();
         return guikit::RunModal(d, [&](CDialog&) { script(); });
     }
-    static std::vector<Bytes> Data(uint8_t sub) {
+    static std::vector<Bytes> Data(uint8_t sub, emulated_link::Link& on = link) {
         guikit::ProcessEvents(30);
         std::vector<Bytes> out;
-        for (const auto& f : link.emu->Frames())
+        for (const auto& f : on.emu->Frames())
             if (f.valid && !f.rawData && !f.data.empty() && f.data[0] == sub) out.push_back(f.data);
         return out;
     }
-    static std::vector<zolemu::ReceivedFrame> AllFrames() {
+    static std::vector<zolemu::ReceivedFrame> AllFrames(emulated_link::Link& on = link) {
         guikit::ProcessEvents(30);
         std::vector<zolemu::ReceivedFrame> out;
-        for (const auto& f : link.emu->Frames())
+        for (const auto& f : on.emu->Frames())
             if (f.valid && !f.rawData) out.push_back(f);
         return out;
     }
     static bool On(CDialog& d, int id) { return d.GetDlgItem(id)->IsWindowEnabled(); }
-    static inline emulated_link::Link link;
+    static inline emulated_link::Link link, other;
 };
 
 // Opening states: enabled and checked controls by family, firmware, audio and switches.
@@ -283,6 +290,42 @@ TEST_F(AlarmDialog, BarTextsAndRanges) {
     }
 }
 
+// A stored threshold of 27.45 (byte 100): the thumb at 27 is a new value, stored and sent as 98; an
+// untouched bar sends the stored 100 back.
+TEST_F(AlarmDialog, ThresholdThumbBesideTheStoredFraction) {
+    for (const bool drag : {false, true}) {
+        SCOPED_TRACE(drag);
+        tmodule& m = Module(15, 0x20120101);
+        m.B_Alarm_Switch[0] = 0x11;
+        m.B_Alarm_NVSwitch[0] = 1;
+        m.B_Image[0][0].B_VideoBlack[0] = 0x80;
+        m.B_Image[0][0].B_VideoBlack[1] = 100;
+        D_Alarm d(nullptr, kLink, 1, 0, 0, 0);
+        Run(d, [&] {
+            ASSERT_TRUE(On(d, 1657));
+            if (drag) {
+                auto* bar = static_cast<QScrollBar*>(d.GetDlgItem(1657)->GetWidget());
+                ASSERT_EQ(bar->value(), 27);
+                bar->setSliderDown(true);
+                bar->setSliderPosition(27);
+                bar->setSliderDown(false);
+                guikit::ProcessEvents();
+                EXPECT_EQ(d.GetDlgItem(1557)->GetWindowText(), "0.27");
+            }
+            guikit::Click(&d, IDOK);
+        });
+        const uint8_t want = drag ? 98 : 100;
+        EXPECT_EQ(m.B_Image[0][0].B_VideoBlack[1], want);
+        int videoBlack = 0;
+        for (const auto& f : AllFrames())
+            if (f.raw.size() == 13) {
+                ++videoBlack;
+                EXPECT_EQ(f.data[f.data.size() - 2], want);
+            }
+        EXPECT_EQ(videoBlack, 1);
+    }
+}
+
 // Type 17 from 0x20090601 keeps the module switch in bit 8; older firmware in bit 4.
 TEST_F(AlarmDialog, ModuleSwitchBit) {
     for (DWORD bios : {0x20090600u, 0x20090601u}) {
@@ -327,9 +370,9 @@ TEST_F(AlarmDialog, Family15ImageOkSendsAlarmAndVideoBlack) {
     for (int i = 0; i < 16; ++i)
         expected[6 + i] = m.B_Alarm_ReactionTime[0][i / 4][i % 4];
     expected[22] = 0x04; // border red of the video kind
-    expected[35] = m.B_Alarm_Table[0];
-    expected[36] = m.B_Alarm_Table[1];
-    expected[37] = 3; // the colour pair of output 0
+    expected[35] = 3;    // the colour pair of output 0, then the 14 lock bytes
+    for (int i = 0; i < 14; ++i)
+        expected[37 + i] = m.B_Alarm_Table[i];
     for (int i = 0; i < 4; ++i)
         expected[51 + i] = m.B_Alarm_SignalInTime[0][i];
     EXPECT_EQ(alarms[0], expected);
@@ -374,6 +417,9 @@ TEST_P(AlarmDecode, ModuleReadsTheRecordsFields) {
     fill(m.B_Alarm_SignalInTime[0], 4, 120);
     fill(&m.B_Alarm_MotionBlackTime[0][0], 8, 130);
     m.B_Alarm_NoAudioSingleMeter[0] = 0x0A;
+    m.B_Alarm_LockVideo[0] = 0x31;
+    m.B_Alarm_LockCC[0] = 0x32;
+    m.B_Alarm_LockAudio[0] = 0x33;
     m.B_Alarm_VCSwitch[0] = 0x05;
     m.B_Alarm_SignalType[0] = 0x06;
     D_Alarm d(nullptr, kLink, 1, 0, 5, 0); // image 5: the dialog's bit changes nothing below
@@ -408,17 +454,14 @@ TEST_P(AlarmDecode, ModuleReadsTheRecordsFields) {
     same(a->B9, m.B_Alarm_BorderFlash[0], 0, 4);
     same(a->B10, m.B_Alarm_GPO[0], 0, 4);
     EXPECT_EQ(a->A11, m.B_Alarm_SignalType[0]);
+    same(a->B12, &m.B_Alarm_SignalTypeColor[0][0], 0, 2);
     if (c.type == 20) {
-        const BYTE locks[] = {m.B_Alarm_LockVideo[0], m.B_Alarm_LockCC[0]};
-        same(a->B12, locks, 0, 2);
-        same(a->B13, &m.B_Alarm_SignalTypeColor[0][0], 0, 3);
+        const BYTE locks[] = {m.B_Alarm_LockVideo[0], m.B_Alarm_LockCC[0], m.B_Alarm_LockAudio[0]};
+        same(a->B13, locks, 0, 3);
         EXPECT_EQ(a->A15, 0);
         return;
     }
-    same(a->B12, m.B_Alarm_Table, 0, 2);
-    same(a->B13, &m.B_Alarm_SignalTypeColor[0][0], 0, 8);
-    same(a->B13, m.B_Alarm_FontColor, 8, 3);
-    same(a->B13, m.B_Alarm_BackGroundColor, 11, 3);
+    same(a->B13, m.B_Alarm_Table, 0, 14);
     same(a->B14, m.B_Alarm_SignalInTime[0], 0, 4);
     EXPECT_EQ(a->B14[16], m.B_Alarm_NoAudioSingleMeter[0]);
     same(a->B14, &m.B_Alarm_MotionBlackTime[0][0], 20, 8);
@@ -431,6 +474,119 @@ INSTANTIATE_TEST_SUITE_P(Forms, AlarmDecode,
                          [](const ::testing::TestParamInfo<Decoded>& i) {
                              return std::string(i.param.name);
                          });
+
+// Each form's data bytes written out from its field list: the colour block comes before the lock
+// buffer, and colours and locks hold values no other field has.
+struct Layout {
+    const char* name;
+    int type, subType, productMode;
+    std::size_t n;
+    std::function<Bytes(const tmodule&)> expected;
+};
+
+class AlarmLayout : public AlarmDialog, public ::testing::WithParamInterface<Layout> {};
+
+Bytes Head(const tmodule& m) {
+    Bytes d = {kAlarmSub,
+               static_cast<uint8_t>(m.B_Alarm_Switch[0] & 0xFF),
+               m.B_Alarm_NVSwitch[0],
+               m.B_Alarm_NASwitch[0],
+               m.B_Alarm_VCSwitch[0],
+               m.B_Alarm_CCSwitch[0]};
+    d.insert(d.end(), &m.B_Alarm_ReactionTime[0][0][0], &m.B_Alarm_ReactionTime[0][0][0] + 16);
+    d.insert(d.end(), m.B_Alarm_BorderRed[0], m.B_Alarm_BorderRed[0] + 4);
+    d.insert(d.end(), m.B_Alarm_BorderFlash[0], m.B_Alarm_BorderFlash[0] + 4);
+    d.insert(d.end(), m.B_Alarm_GPO[0], m.B_Alarm_GPO[0] + 4);
+    d.push_back(m.B_Alarm_SignalType[0]);
+    d.insert(d.end(), m.B_Alarm_SignalTypeColor[0], m.B_Alarm_SignalTypeColor[0] + 2);
+    return d;
+}
+
+Bytes Family15Bytes(const tmodule& m) {
+    Bytes d = Head(m);
+    d.insert(d.end(), m.B_Alarm_Table, m.B_Alarm_Table + 14);
+    d.insert(d.end(), m.B_Alarm_SignalInTime[0], m.B_Alarm_SignalInTime[0] + 4);
+    d.push_back(m.B_Alarm_NoAudioSingleMeter[0]);
+    d.insert(d.end(), &m.B_Alarm_MotionBlackTime[0][0], &m.B_Alarm_MotionBlackTime[0][0] + 8);
+    return d;
+}
+
+Bytes Type20Bytes(const tmodule& m) {
+    Bytes d = Head(m);
+    d.insert(d.end(), {m.B_Alarm_LockVideo[0], m.B_Alarm_LockCC[0], m.B_Alarm_LockAudio[0], 0});
+    return d;
+}
+
+Bytes SubType78Bytes(const tmodule& m) {
+    const BYTE* r = m.B_Alarm_ReactionTime[0][0];
+    Bytes d = {kAlarmSub,
+               m.B_Alarm_SignalInTime[0][0],
+               r[1],
+               m.B_Alarm_LockVideo[0],
+               m.B_Alarm_LockAudio[0],
+               m.B_Alarm_NVSwitch[0],
+               m.B_Alarm_NoAudioSingleMeter[0],
+               r[0],
+               0,
+               0,
+               0,
+               m.B_Alarm_NASwitch[0],
+               r[1],
+               m.B_Alarm_SignalType[0]};
+    d.insert(d.end(), m.B_Alarm_FontColor, m.B_Alarm_FontColor + 3);
+    d.insert(d.end(), m.B_Alarm_BackGroundColor, m.B_Alarm_BackGroundColor + 3);
+    d.push_back(static_cast<uint8_t>(m.B_Alarm_SignalTypeColor[0][0] << 4 |
+                                     (m.B_Alarm_SignalTypeColor[0][1] & 0x0F)));
+    return d;
+}
+
+TEST_P(AlarmLayout, ColoursBeforeLocks) {
+    const Layout& c = GetParam();
+    G_ProductMode = c.productMode;
+    tmodule& m = Module(c.type, 0x20120101);
+    m.B_SubType = static_cast<BYTE>(c.subType);
+    G_ZOLNet[kLink].m_BoardState[1] = static_cast<BYTE>(c.subType);
+    m.B_Alarm_Switch[0] = 0x111;
+    m.B_Alarm_SignalTypeColor[0][0] = 3;
+    m.B_Alarm_SignalTypeColor[0][1] = 4;
+    for (int i = 0; i < 3; ++i) {
+        m.B_Alarm_FontColor[i] = static_cast<BYTE>(0x51 + i);
+        m.B_Alarm_BackGroundColor[i] = static_cast<BYTE>(0x61 + i);
+    }
+    for (int b = 0; b < 14; ++b)
+        m.B_Alarm_Table[b] = static_cast<BYTE>(0x20 + 2 * b);
+    m.B_Alarm_LockVideo[0] = c.type == 17 ? 1 : 0x22;
+    m.B_Alarm_LockCC[0] = 0x24;
+    m.B_Alarm_LockAudio[0] = c.type == 17 ? 0 : 0x26;
+    for (int i = 0; i < 4; ++i)
+        m.B_Alarm_SignalInTime[0][i] = static_cast<BYTE>(0x41 + i);
+    // Image 7: past the per-output bits of families 15 and 20, so the lock bytes stay as set.
+    D_Alarm d(nullptr, kLink, 1, 0, 7, 0);
+    Run(d, [&] { guikit::Click(&d, IDOK); });
+    G_ZOLNet[kLink].m_BoardState[1] = 0;
+    const auto alarms = Data(kAlarmSub);
+    ASSERT_EQ(alarms.size(), 1u);
+    ASSERT_EQ(alarms[0].size(), c.n);
+    EXPECT_EQ(alarms[0], c.expected(m));
+    EXPECT_EQ(m.B_Alarm_SignalTypeColor[0][0], 3);
+    EXPECT_EQ(m.B_Alarm_SignalTypeColor[0][1], 4);
+    if (c.type == 15) {
+        EXPECT_EQ(m.B_Alarm_Table[13], 0x3A);
+    }
+    if (c.type == 20) {
+        EXPECT_EQ(m.B_Alarm_LockAudio[0], 0x26);
+    }
+    if (c.type == 17) {
+        EXPECT_EQ(m.B_Alarm_LockVideo[0], 1);
+        EXPECT_EQ(m.B_Alarm_FontColor[0], 0x51);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, AlarmLayout,
+                         ::testing::Values(Layout{"Family15", 15, 0, 0, 64, Family15Bytes},
+                                           Layout{"Type20", 20, 0, 0, 41, Type20Bytes},
+                                           Layout{"ProductMode3SubType78", 17, 0x78, 3, 21, SubType78Bytes}),
+                         [](const ::testing::TestParamInfo<Layout>& i) { return std::string(i.param.name); });
 
 // A family-16 module: the record changes, nothing is sent. Without close caption support the output's
 // close caption switch byte becomes 0.
@@ -567,6 +723,32 @@ TEST_F(AlarmDialog, GroupMode) {
     EXPECT_EQ(videoBlack, 4);
 }
 
+// Group mode with a member on another link: its own link's record changes and its module gets the
+// commands; the record of the same ID on the dialog's link is left alone.
+TEST_F(AlarmDialog, GroupModeMemberOnItsOwnLink) {
+    tmodule& own = Module(15, 0x20120101, 1);
+    own.B_Alarm_Switch[0] = 0x11;
+    own.B_Alarm_NVSwitch[0] = 1;
+    tmodule& here = Module(19, 0x20120101, 2);
+    here.B_Alarm_Switch[0] = 0x1234;
+    tmodule& there = ModuleOn(other, 15, 0x20120101, 2);
+    G_CurGroup.current = 0;
+    AppendGroupMember(0, 2, 0, kOtherLink);
+    D_Alarm d(nullptr, kLink, 1, 1, 0, 0);
+    Run(d, [&] { guikit::Click(&d, IDOK); });
+    EXPECT_EQ(there.B_Alarm_Switch[0], 0x1F);
+    EXPECT_EQ(there.B_Alarm_NVSwitch[0], 0x0F);
+    EXPECT_EQ(here.B_Alarm_Switch[0], 0x1234);
+    EXPECT_TRUE(Data(kAlarmSub).empty());
+    const auto alarms = Data(kAlarmSub, other);
+    ASSERT_EQ(alarms.size(), 1u);
+    EXPECT_EQ(alarms[0][1], 0x1F);
+    int videoBlack = 0;
+    for (const auto& f : AllFrames(other))
+        if (f.raw.size() == 13) ++videoBlack;
+    EXPECT_EQ(videoBlack, 4);
+}
+
 // Group section C: a ZOL-8000 member gets the switch word with the module bit 8, all eight images'
 // video switch and the first two response times of images 0-3; images 4-7 keep theirs.
 TEST_F(AlarmDialog, GroupModeZol8000Member) {
@@ -600,8 +782,8 @@ TEST_F(AlarmDialog, GroupModeZol8000Member) {
     EXPECT_EQ(z.B_Alarm_ReactionTime[0][4][1], 99);
 }
 
-// Type-20 image mode: the lock bytes change at the dialog's image only, and lock bytes 0 and 1 go out
-// (the form carries no audio lock).
+// Type-20 image mode: the lock bytes change at the dialog's image only; the colour pair, then the
+// video, close caption and audio lock bytes go out.
 TEST_F(AlarmDialog, Type20ImageOkLocksAtItsImage) {
     tmodule& m = Module(20, 0x20120101);
     m.B_Alarm_LockVideo[0] = 0x01;
@@ -623,8 +805,11 @@ TEST_F(AlarmDialog, Type20ImageOkLocksAtItsImage) {
     const auto a = zolemu::DecodeAlarm8000(alarms[0]);
     ASSERT_TRUE(a.has_value());
     EXPECT_EQ(a->form, 41u);
-    EXPECT_EQ(a->B12[0], 0x05);
-    EXPECT_EQ(a->B12[1], 0x01);
+    EXPECT_EQ(a->B12[0], m.B_Alarm_SignalTypeColor[0][0]);
+    EXPECT_EQ(a->B12[1], m.B_Alarm_SignalTypeColor[0][1]);
+    EXPECT_EQ(a->B13[0], 0x05);
+    EXPECT_EQ(a->B13[1], 0x01);
+    EXPECT_EQ(a->B13[2], 0x06);
     EXPECT_EQ(a->Switch & 0x04, 0x04) << "process bit of image 2";
     EXPECT_EQ(a->NVSwitch & 0x04, 0x04);
 }

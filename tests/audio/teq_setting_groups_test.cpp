@@ -3,6 +3,7 @@
 // refusal with its message and the data left as it was.
 #include <set>
 
+#include "platform/c_number_text.h"
 #include "teq_setting_fixture.h"
 
 namespace teq_setting_groups_tests {
@@ -160,6 +161,74 @@ TEST_F(TEQSettingGroups, DeletingAGroupMovesTheLaterOnesDown) {
     });
 }
 
+// Deleting a group with LabelIDs out of index order: a moved group takes its new index only when no
+// other group holds it, else the lowest LabelID free; LabelIDs stay unique.
+TEST_F(TEQSettingGroups, DeletingAGroupKeepsLabelIDsUnique) {
+    struct Case {
+        std::vector<int> labelIDs;
+        int deleted;
+        std::vector<int> after;
+    } cases[] = {{{1, 0, 2}, 1, {1, 0}}, {{1, 0, 2, 3}, 0, {0, 1, 2}}, {{2, 0, 1}, 0, {0, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deleted);
+        TearDown();
+        SetUp();
+        const int n = static_cast<int>(c.labelIDs.size());
+        for (int g = 0; g < n; ++g)
+            TEQLabel(Group(0, g, Levels(2, 10 * g), n).m_LabelInfo.data()).LabelID =
+                static_cast<BYTE>(c.labelIDs[g]);
+        Open(0, [&](D_TEQSetting& d) {
+            guikit::PickRow(&d, kGroupCombo, c.deleted);
+            guikit::Click(&d, kDeleteGroup);
+            ASSERT_EQ(d.GroupCount(), n - 1);
+            std::vector<int> ids;
+            for (int g = 0; g < n - 1; ++g)
+                ids.push_back(d.Label(g).LabelID);
+            EXPECT_EQ(ids, c.after);
+        });
+    }
+}
+
+// Selecting a group that starts with a phase meter shows that meter's thresholds on the sliders and
+// as "H %.2f" / "L %.2f"; a slider step then moves the phase meter's own threshold.
+TEST_F(TEQSettingGroups, SelectingAPhaseGroupShowsItsThresholds) {
+    Group(0, 0, {{0, 0, 100, 8, 635, 0, 200, 40}, {0, 1, 112, 8, 635, 1, 200, 40}}, 2);
+    Group(0, 1, {{3, 10, 100, 8, 635, 2, 160, 51}, {3, 11, 112, 8, 635, 3, 160, 51}}, 2);
+    Open(0, [&](D_TEQSetting& d) {
+        EXPECT_EQ(d.m_HighSlider.GetPos(), 255 - 200);
+        guikit::PickRow(&d, kGroupCombo, 1);
+        ASSERT_EQ(d.m_CurGroup, 1);
+        EXPECT_EQ(d.m_HighSlider.GetPos(), 255 - 160);
+        EXPECT_EQ(d.m_LowSlider.GetPos(), 255 - 51);
+        EXPECT_EQ(d.GetDlgItemText(1630), "H 5.02");
+        EXPECT_EQ(d.GetDlgItemText(1631), "L 1.60");
+        guikit::SaveScreenshot(&d, "teq_phase_group_selected");
+        Bar(d, 1822)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        guikit::ProcessEvents(2);
+        EXPECT_EQ(d.Item(1, 0).MPHigh, 159);
+        EXPECT_EQ(d.Item(0, 0).MPHigh, 200);
+    });
+}
+
+// Deleting a pending new group: on old firmware Update is on again; new firmware keeps it off as the
+// opening set it (its layout and "Latest" are written by OK).
+TEST_F(TEQSettingGroups, DeletingAPendingGroupAndUpdate) {
+    for (const DWORD date : {kOld, kNew}) {
+        SCOPED_TRACE(date);
+        TearDown();
+        SetUp();
+        Date(date);
+        Group(0, 0, Levels(2, 0), 1);
+        Open(0, [&](D_TEQSetting& d) {
+            guikit::Click(&d, kAddGroup);
+            ASSERT_EQ(d.m_NewGroupPending, 1);
+            guikit::Click(&d, kDeleteGroup);
+            EXPECT_EQ(d.m_NewGroupPending, 0);
+            EXPECT_EQ(Enabled(d, 1886), date == kOld);
+        });
+    }
+}
+
 // Clear leaves no group and every meter ID of the board in the pool.
 TEST_F(TEQSettingGroups, ClearGivesEveryMeterBack) {
     Group(0, 0, Levels(5, 0), 2);
@@ -181,20 +250,32 @@ TEST_F(TEQSettingGroups, ClearGivesEveryMeterBack) {
     });
 }
 
-// Clear gives a phase slot back twice before 0x20080630 and once from that date on.
+// Clear on either side of 0x20080630: a phase meter in two slots gives back its two IDs once each; a
+// phase item whose partner reads as a level meter holds one slot and gives back its own, with no copy
+// of an ID the pool holds. The pool never passes the capacity and holds no ID twice.
 TEST_F(TEQSettingGroups, ClearOfAPhaseSlotByDate) {
-    for (const auto& [date, back] : {std::pair{0x20080629u, 4}, {0x20080630u, 2}, {0x20080701u, 2}}) {
-        SCOPED_TRACE(date);
-        TearDown();
-        SetUp();
-        Date(date);
-        Group(0, 0, Levels(2, 0), 2);
-        Group(0, 1, {{3, 10}, {3, 11}}, 2);
-        Open(0, [&](D_TEQSetting& d) {
-            const int before = d.m_FreeCount;
-            guikit::Click(&d, kClear);
-            EXPECT_EQ(d.m_FreeCount - before, 2 + back);
-        });
+    for (const DWORD date : {0x20080629u, 0x20080630u, 0x20080701u}) {
+        for (const bool lone : {false, true}) {
+            SCOPED_TRACE(CFormat("%08X%s", date, lone ? " lone" : ""));
+            TearDown();
+            SetUp();
+            Date(date);
+            Group(0, 0, Levels(2, 0), 2);
+            Group(0, 1, {{3, 10}, {lone ? 0 : 3, 11}}, 2);
+            Open(0, [&](D_TEQSetting& d) {
+                ASSERT_EQ(d.SlotKind(1, 0), 3);
+                ASSERT_EQ(d.SlotKind(1, 1), lone ? 0 : 3);
+                const int before = d.m_FreeCount;
+                guikit::Click(&d, kClear);
+                EXPECT_EQ(d.m_FreeCount - before, 2 + 2);
+                EXPECT_EQ(d.m_FreeCount, d.m_Capacity);
+                std::set<int> ids;
+                for (int j = 0; j < d.m_FreeCount; ++j)
+                    EXPECT_TRUE(ids.insert(d.FreeItem(j).MeterID).second)
+                        << "ID " << int(d.FreeItem(j).MeterID);
+                EXPECT_EQ(d.GetDlgItemText(1862), "64 / 64");
+            });
+        }
     }
 }
 

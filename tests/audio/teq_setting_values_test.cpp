@@ -103,6 +103,29 @@ TEST_F(TEQSettingValues, AlarmCopiesByTheTwoBoxes) {
     }
 }
 
+// Oldest firmware with meters in slots 0, 3 and 4: the threshold copies of "Audio Alarm" reach the
+// three meters and leave the empty slots between them alone.
+TEST_F(TEQSettingValues, ThresholdCopiesPassOverEmptySlots) {
+    Date(kOldest);
+    Group(0, 0, {{0, 1, 100, 6}, {0, 2, 122, 6}, {0, 3, 132, 6}}, 1);
+    Open(0, [&](D_TEQSetting& d) {
+        ASSERT_EQ(d.SlotKind(0, 1), 255);
+        ASSERT_EQ(d.SlotKind(0, 2), 255);
+        ASSERT_EQ(d.SlotKind(0, 3), 0);
+        ASSERT_EQ(d.SlotKind(0, 4), 0);
+        const BYTE emptyHigh = d.Item(0, 1).MPHigh, emptyLow = d.Item(0, 2).MPLow;
+        d.CheckDlgButton(1872, BST_CHECKED);
+        Move(d, 1822, 255 - 150);
+        Move(d, 1825, 255 - 40);
+        for (int s : {0, 3, 4}) {
+            EXPECT_EQ(d.Item(0, s).MPHigh, 150) << "slot " << s;
+            EXPECT_EQ(d.Item(0, s).MPLow, 40) << "slot " << s;
+        }
+        EXPECT_EQ(d.Item(0, 1).MPHigh, emptyHigh);
+        EXPECT_EQ(d.Item(0, 2).MPLow, emptyLow);
+    });
+}
+
 // The reaction counter moves by 1 and 4 within 1 to 254.
 TEST_F(TEQSettingValues, ReactionCounterSteps) {
     Group(0, 0, {{0, 1, 100, 8, 635, 0, 230, 25, 252}}, 1);

@@ -221,7 +221,7 @@ class D_TEQSetting : public CDialog {
     // Calls `f` with each item the alarm copies reach: every level slot of every group (all), or of
     // the current group (current), else the current item.
     template <class F> void ForLevelSlots(F f);
-    template <class F> void ForFirstItems(F f);
+    template <class F> void ForGroupMeters(F f);
     void RedrawChangedMeters();
 
     CDC m_Canvas;

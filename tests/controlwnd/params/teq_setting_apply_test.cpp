@@ -266,6 +266,55 @@ TEST_F(TEQSettingApply, UpdateSendsEveryGroupAndCancelRestores) {
     EXPECT_EQ(TEQMeter(const_cast<BYTE*>(w0.m_MeterInfo.data())).MeterID, 0);
 }
 
+// Update drops a group added and left empty; the current group and the TEQ Group combo then name a
+// group that exists, so a meter added next lands in a group Update and OK write, and no meter ID is
+// lost.
+TEST_F(TEQSettingApply, UpdateAfterADroppedGroupKeepsTheCurrentGroup) {
+    TEQ(0x20080101);
+    CountingMeter* like0 = Group(0, 3, 0, 2, 6);
+    RealWindow(0, *like0);
+    CountingMeter* like1 = Group(1, 2, 10, 2, 6);
+    RealWindow(1, *like1);
+    Setup([&](D_TEQSetting& d) {
+        guikit::Click(&d, 1860);
+        ASSERT_EQ(d.GroupCount(), 3);
+        ASSERT_EQ(d.m_CurGroup, 2);
+        guikit::Click(&d, 1886);
+        EXPECT_EQ(d.GroupCount(), 2);
+        EXPECT_EQ(d.m_CurGroup, 1);
+        EXPECT_EQ(d.m_GroupCombo.GetCount(), 2);
+        EXPECT_EQ(d.m_GroupCombo.GetCurSel(), 1);
+        EXPECT_EQ(d.m_NewGroupPending, 0);
+        guikit::Click(&d, 1032);
+        int inGroups = 0;
+        for (int g = 0; g < d.GroupCount(); ++g)
+            for (int s = 0; s < 512; ++s)
+                if (d.SlotKind(g, s) != 255) ++inGroups;
+        EXPECT_EQ(inGroups + d.m_FreeCount, d.m_Capacity);
+        guikit::Click(&d, IDOK);
+    });
+    EXPECT_EQ(G_pTEQMeterWnd[kLink][0][0][2], nullptr);
+    EXPECT_EQ(TEQHeader(G_pTEQMeterWnd[kLink][0][0][0]->m_PresetHeader.data()).GroupCount, 2);
+}
+
+// Update with the group's first slot emptied: its first meter stands at the window's start, the next
+// one pitch - 2 further, as the width checks measure the row.
+TEST_F(TEQSettingApply, UpdatePutsTheFirstMeterAtTheStart) {
+    TEQ(0x20080101);
+    CountingMeter* like0 = Group(0, 3, 0, 1, 6);
+    RealWindow(0, *like0);
+    Setup([&](D_TEQSetting& d) {
+        ASSERT_EQ(d.m_CurSlot, 0);
+        guikit::Click(&d, 1033);
+        ASSERT_EQ(d.SlotKind(0, 0), 255);
+        const int p = d.m_Pitch[0];
+        guikit::Click(&d, 1886);
+        EXPECT_EQ(d.Item(0, 1).X, 100);
+        EXPECT_EQ(d.Item(0, 2).X, 100 + p - 2);
+        guikit::Click(&d, IDOK);
+    });
+}
+
 // Update after a default layout: the groups flow from the top-left corner, a new row a quarter of the
 // output lower when the next group would not fit, and back to the top when the rows run out.
 TEST_F(TEQSettingApply, UpdateAfterADefaultLayoutFlowsTheGroups) {
@@ -358,7 +407,8 @@ TEST_F(TEQSettingApply, ClearedOutputKeepsTheGroupZeroWindow) {
 }
 
 // Cancel without an Update sends nothing and changes no window; from a touched state on the oldest
-// firmware it switches off the 64 meters of every board of the group index, IDs b x 64 onwards.
+// firmware it switches off the 64 meters of every board of the group index, IDs b x 64 onwards, and
+// the restored header counts the meters in use.
 TEST_F(TEQSettingApply, CancelRestoresOnlyATouchedModule) {
     tmodule& m = TEQ(0x20071231, 2);
     m.B_GroupIndex[0] = m.B_GroupIndex[1] = 3;
@@ -371,10 +421,13 @@ TEST_F(TEQSettingApply, CancelRestoresOnlyATouchedModule) {
     EXPECT_EQ(w0->moves, 0);
     EXPECT_EQ(TEQHeader(w0->m_PresetHeader.data()).MetersPerGroup[0], 2);
     store.ClearTEQBlocks();
+    TEQHeader(w0->m_PresetHeader.data()).Tolmeter = 0x1234;
     Setup([&](D_TEQSetting& d) {
         d.m_ModuleTouched = 1;
         guikit::Click(&d, IDCANCEL);
     });
+    // The restored header counts the meters in use: capacity 64 less the 62 free.
+    EXPECT_EQ(TEQHeader(G_pTEQMeterWnd[kLink][0][0][0]->m_PresetHeader.data()).Tolmeter, 2);
     std::vector<zolemu::TEQBlock> meters;
     for (const zolemu::TEQBlock& b : store.TEQBlocks())
         if (!b.label) meters.push_back(b);
