@@ -98,6 +98,17 @@ bool D_SoftwareParameter::MoveData() {
         G_UseSoftwareDirectory = m_SavedUseSoftwareDirectory;
         return false;
     }
+    // So is a backup pair of which one holds the other: the copy would go into itself.
+    const std::string backupSource = G_UseSoftwareDirectory == 1 ? G_BackupPath : oldData + "/Backup/";
+    const std::string backupDestination = G_UseSoftwareDirectory == 1 ? newData + "/Backup/" : G_BackupPath;
+    if (Overlap(WithoutSlash(backupSource), WithoutSlash(backupDestination))) {
+        MessageBox(this,
+                   "The backup folder \"" + backupDestination + "\" overlaps \"" + backupSource +
+                       "\": the data stays where it is!!",
+                   "Error", MB_OK | MB_ICONHAND);
+        G_UseSoftwareDirectory = m_SavedUseSoftwareDirectory;
+        return false;
+    }
 
     // 1-7.
     WritePrivateProfileString("Options_System", "Use Software Directory",
@@ -115,8 +126,6 @@ bool D_SoftwareParameter::MoveData() {
 
     // 8-10.
     D_Progress* progress = G_pControlWnd ? G_pControlWnd->OpenProgress(kCopyFileCaption, "") : nullptr;
-    const std::string backupSource = G_UseSoftwareDirectory == 1 ? G_BackupPath : oldData + "/Backup/";
-    const std::string backupDestination = G_UseSoftwareDirectory == 1 ? G_DefaultBackupPath : G_BackupPath;
     if (progress) {
         progress->m_Status->SetWindowText("Copy file : ");
         const std::string detail = Quoted(oldData, newData);
