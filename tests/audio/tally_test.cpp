@@ -94,6 +94,23 @@ struct Board {
 
 class Tally : public ControlWndTest {
   protected:
+    // "Select Color" answered with that colour.
+    static void PickColour(CDialog& d, COLORREF colour) {
+        guikit::DialogAnswers answers;
+        UserDialogAnswer a;
+        a.colour = colour;
+        answers.Push(a);
+        guikit::Click(&d, 1399);
+    }
+    // The middle of swatch 1391 on the screen is near that colour.
+    static bool SwatchShows(CDialog& d, COLORREF colour) {
+        guikit::ProcessEvents(20);
+        RECT r;
+        d.GetDlgItem(1391)->GetWindowRect(&r);
+        d.ScreenToClient(&r);
+        return Near(guikit::PixelAt(guikit::Grab(&d), (r.left + r.right) / 2, (r.top + r.bottom) / 2),
+                    colour);
+    }
     void SetUp() override {
         ControlWndTest::SetUp();
         for (int link : {1, 2}) {
@@ -570,20 +587,9 @@ TEST_F(Tally, TallyAndAlarmDialog) {
             guikit::Click(&d, 1399);
         }
         EXPECT_EQ(m.B_TallyColor[0][0], 0);
-        {
-            guikit::DialogAnswers answers;
-            UserDialogAnswer a;
-            a.colour = RGB(10, 200, 30);
-            answers.Push(a);
-            guikit::Click(&d, 1399);
-        }
+        PickColour(d, RGB(10, 200, 30));
         EXPECT_EQ(m.B_TallyColor[0][1], 200);
-        guikit::ProcessEvents(20);
-        RECT r;
-        d.GetDlgItem(1391)->GetWindowRect(&r);
-        d.ScreenToClient(&r);
-        EXPECT_TRUE(Near(guikit::PixelAt(guikit::Grab(&d), (r.left + r.right) / 2, (r.top + r.bottom) / 2),
-                         RGB(10, 200, 30)));
+        EXPECT_TRUE(SwatchShows(d, RGB(10, 200, 30)));
         guikit::SaveScreenshot(&d, "tally_alarm_module");
         d.OnCancel();
     });
@@ -659,13 +665,7 @@ TEST_F(Tally, TallyAndAlarmGroupCancelGivesEachMemberItsOwn) {
         guikit::Click(&d, 1389);
         EXPECT_TRUE(d.IsDlgButtonChecked(1389)) << "the value every member is sent";
         EXPECT_TRUE(d.GetDlgItem(1390)->IsWindowEnabled());
-        {
-            guikit::DialogAnswers answers;
-            UserDialogAnswer a;
-            a.colour = RGB(10, 200, 30);
-            answers.Push(a);
-            guikit::Click(&d, 1399);
-        }
+        PickColour(d, RGB(10, 200, 30));
         guikit::Click(&d, 1390);
         EXPECT_TRUE(d.IsDlgButtonChecked(1390));
         for (const Own& o : own) {
@@ -676,12 +676,7 @@ TEST_F(Tally, TallyAndAlarmGroupCancelGivesEachMemberItsOwn) {
             EXPECT_EQ(Bytes(m.B_TallyColor[0], m.B_TallyColor[0] + 3), (Bytes{10, 200, 30}));
             EXPECT_EQ(LastOlder(boards[o.link - 1], o.id), (Bytes{1, 1, 10, 200, 30}));
         }
-        guikit::ProcessEvents(20);
-        RECT r;
-        d.GetDlgItem(1391)->GetWindowRect(&r);
-        d.ScreenToClient(&r);
-        EXPECT_TRUE(Near(guikit::PixelAt(guikit::Grab(&d), (r.left + r.right) / 2, (r.top + r.bottom) / 2),
-                         RGB(10, 200, 30)));
+        EXPECT_TRUE(SwatchShows(d, RGB(10, 200, 30)));
         guikit::SaveScreenshot(&d, "tally_alarm_group_colour");
         d.OnCancel();
     });

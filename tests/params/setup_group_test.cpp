@@ -156,6 +156,17 @@ class SetupGroup : public controlwnd_test::ModuleParams {
         return out;
     }
 
+    // ID 1 in group 1, ID 2 in group 70 and ID 5 of link 2 in group 1: the tree shows only the first.
+    void UnshownMembers() {
+        Module(0, 17);
+        Module(1, 17);
+        G_Module[2][4].I_Style = 17;
+        Window();
+        Join(0, 0);
+        SetGroupMember(0, 4, 0, 2); // on link 2
+        Join(69, 1);                // group 70
+    }
+
     std::deque<int> answers;
 };
 
@@ -450,13 +461,7 @@ int Listed(int link, int id, int sid) {
 
 // Members the tree does not show, in groups past 60 and on another link, stay in the table.
 TEST_F(SetupGroup, MembersWithoutANodeAreKept) {
-    Module(0, 17);
-    Module(1, 17);
-    G_Module[2][4].I_Style = 17;
-    Window();
-    Join(0, 0);
-    SetGroupMember(0, 4, 0, 2); // on link 2
-    Join(69, 1);                // group 70
+    UnshownMembers();
     Run([&](D_SetupGroup& d) {
         EXPECT_EQ(Children(d, 0).size(), 1u);
         answers.push_back(33248); // ID 1 to "Group 2"
@@ -477,13 +482,7 @@ TEST_F(SetupGroup, MembersWithoutANodeAreKept) {
 
 // A button gives a node to the member of group 70 too: the table lists it once, in its new group.
 TEST_F(SetupGroup, AButtonPlacesAnUnshownMemberOnce) {
-    Module(0, 17);
-    Module(1, 17);
-    G_Module[2][4].I_Style = 17;
-    Window();
-    Join(0, 0);
-    SetGroupMember(0, 4, 0, 2); // on link 2
-    Join(69, 1);                // group 70
+    UnshownMembers();
     Run([&](D_SetupGroup& d) {
         guikit::Click(&d, 2099);
         answers.push_back(IDOK);
