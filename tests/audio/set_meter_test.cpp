@@ -235,6 +235,7 @@ TEST_F(SetMeter, AllAESAndSwitchBoxes) {
         EXPECT_EQ(s.m_Switch, 0x3E);
         EXPECT_EQ(s.m_Switch1 & 1, 0);
         EXPECT_EQ(States(s, {1505, 1506, 1507}), "000");
+        guikit::Click(&s, 1508); // meter 4 left off
         guikit::Click(&s, 1550); // All: meters 1, 2 and 4
         EXPECT_EQ(s.m_Switch, 0x3F);
         EXPECT_EQ(s.m_Switch1, 0x8E);
