@@ -129,6 +129,12 @@ void D_SetMeter::SendImage() {
 
 void D_SetMeter::SendGroup() {
     if (G_IsSystem_agi != 1 || G_LinkInUse[m_nLink] != 1) return;
+    if (!m_GroupSent) {
+        ForEachMember([&](int link, int id) {
+            m_MemberBallistics.push_back({link, id, meter::Ballistics(G_Module[link][id])});
+        });
+        m_GroupSent = true;
+    }
     const int selection = Control<CComboBox>(kBallisticsCombo)->GetCurSel();
     const auto highNibble = [&](BYTE b) { return static_cast<BYTE>(selection == 1 ? b | 0xF0 : b & 0x0F); };
     if (G_ProductMode == 2 && M().B_SubType == kSideMeterSubType) {
@@ -251,7 +257,7 @@ void D_SetMeter::OnOK() {
             meter::TestMode(m, 0) = meter::AudioStateBit(m, 6) ? m_TestMode : 0;
             meter::SoundHigh(im) = static_cast<BYTE>(m_High);
             meter::SoundLow(im) = static_cast<BYTE>(m_Low);
-            meter::M34Group(im) = static_cast<BYTE>(G_ProductMode != 2 && m_M34Group == 4 ? 16 : m_M34Group);
+            meter::M34Group(im) = static_cast<BYTE>(m_M34Group == 4 ? 16 : m_M34Group);
             meter::PhaseHigh(im) = static_cast<BYTE>(m_PhaseHigh);
             meter::PhaseLow(im) = static_cast<BYTE>(m_PhaseLow);
         }
@@ -261,19 +267,39 @@ void D_SetMeter::OnOK() {
     EndDialog(IDOK);
 }
 
+void D_SetMeter::ResendGroup() {
+    for (const MemberBallistics& b : m_MemberBallistics) {
+        tmodule& member = G_Module[b.link][b.id];
+        meter::Ballistics(member) = b.ballistics;
+        const DWORD date = MainDate(b.link, b.id);
+        for (int i = 0; i < 4; ++i) {
+            timage& im = member.B_Image[0][i];
+            SendMeter8000(b.link, b.id, i, StoredMeter8000Values(member, im, 0));
+            if (Family15(member) && date >= kPhaseDate)
+                G_ZOLNet[b.link].RUV_8000_Phase(b.id, 0, i, static_cast<char>(meter::PhaseLow(im)),
+                                                static_cast<char>(meter::PhaseHigh(im)));
+        }
+        if (Family15(member) && date >= kBallisticsDate) SendBallistics(b.link, b.id, b.ballistics);
+    }
+}
+
 void D_SetMeter::OnCancel() {
     if (m_Changed) {
         tmodule& m = M();
         timage& im = Im();
         W_ImageWnd* w = Window(m_nLink, m_nID, m_nImage);
+        // The width bar writes the record at once: its value of the opening back in every variant.
+        meter::Width8000(im) = static_cast<BYTE>(m_WidthAtOpening);
         if (G_ProductMode == 2) {
-            meter::Width8000(im) = static_cast<BYTE>(m_WidthAtOpening);
             meter::IsMeterOn(im) = m_SwitchAtOpening;
             meter::SwitchWord1(im) = m_Switch1AtOpening;
             im.I_CropGoalLeftRate = m_SavedRates[0];
             im.I_CropGoalTopRate = m_SavedRates[1];
             im.I_CropGoalRightRate = m_SavedRates[2];
             im.I_CropGoalBottomRate = m_SavedRates[3];
+        }
+        if (m_nMode == 1) ResendGroup();
+        if (G_ProductMode == 2) {
             if (w) {
                 w->SendMeter(0);
                 w->Invalidate(TRUE);

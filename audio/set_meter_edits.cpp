@@ -152,26 +152,15 @@ void D_SetMeter::OnSwitch(UINT id) {
 }
 
 void D_SetMeter::OnAll() {
-    const auto on = [&](int first, int last) {
-        for (int k = first; k <= last; ++k) {
-            EnableDlgItem(kSwitchLabels[k], TRUE);
-            CheckDlgButton(kSwitchBoxes[k], 1);
-        }
-    };
     if (m_M34Group != 4) {
         m_Switch = 0xFF;
         m_Switch1 = static_cast<BYTE>(m_Switch1 | 0x8F);
-        on(9, 11);
     }
-    if (!MetersOneToThreeHidden()) {
-        on(0, 5);
-        if (m_M34Group == 4) {
-            m_Switch = 0x3F;
-            m_Switch1 = static_cast<BYTE>(m_Switch1 | 0x8E);
-        } else {
-            on(6, 8);
-        }
+    if (!MetersOneToThreeHidden() && m_M34Group == 4) {
+        m_Switch = 0x3F;
+        m_Switch1 = static_cast<BYTE>(m_Switch1 | 0x8E);
     }
+    ApplySwitches(); // every box and label as its bit
     RepaintPreview();
     RepaintImage();
     m_Changed = 1;

@@ -48,6 +48,8 @@ std::vector<D_TallyAlarm::Saved> D_TallyAlarm::Members() const {
     ForEachGroupMember(G_CurGroup.current, [&](int link, int id, int) {
         const tmodule& m = G_Module[link][id];
         if (!TakesTally(m.I_Style)) return;
+        for (const Saved& seen : out)
+            if (seen.link == link && seen.id == id) return; // a module of two outputs once
         Saved s{link, id, m.I_IsShow[0], m.I_IsBorderTally[0], {}};
         std::memcpy(s.colour, m.B_TallyColor[0], 3);
         out.push_back(s);
@@ -60,6 +62,7 @@ BOOL D_TallyAlarm::OnInitDialog() {
     const tmodule& m = G_Module[m_nLink][m_nID];
     m_Saved = {m_nLink, m_nID, m.I_IsShow[0], m.I_IsBorderTally[0], {}};
     std::memcpy(m_Saved.colour, m.B_TallyColor[0], 3);
+    m_SavedMembers = m_nMode == 0 ? std::vector<Saved>{} : Members();
     m_Changed = false;
     if (m.I_IsShow[0])
         CheckDlgButton(kShow, 1);
@@ -80,23 +83,34 @@ void D_TallyAlarm::Send() {
         m.I_IsShow[0] = dialog.I_IsShow[0];
         m.I_IsBorderTally[0] = dialog.I_IsBorderTally[0];
         std::memcpy(m.B_TallyColor[0], dialog.B_TallyColor[0], 3);
+    }
+    SendMembers();
+}
+
+void D_TallyAlarm::SendMembers() {
+    for (const Saved& s : Members()) {
         const int boardClass = G_ZOLNet[s.link].m_BoardClass[s.id];
         SendOlderTally(s.link, s.id, boardClass == 2 || boardClass == 3 ? 1 : 4);
     }
 }
 
+void D_TallyAlarm::Restore(const Saved& s) {
+    tmodule& m = G_Module[s.link][s.id];
+    m.I_IsShow[0] = s.show;
+    m.I_IsBorderTally[0] = s.border;
+    std::memcpy(m.B_TallyColor[0], s.colour, 3);
+}
+
 void D_TallyAlarm::OnShow() {
-    int shown = 0;
-    const auto invert = [&](tmodule& m) {
-        m.I_IsShow[0] = m.I_IsShow[0] ? 0 : 1;
-        shown = m.I_IsShow[0];
-    };
+    const auto invert = [](tmodule& m) { m.I_IsShow[0] = m.I_IsShow[0] ? 0 : 1; };
     if (m_nMode == 0) {
         invert(G_Module[m_nLink][m_nID]);
     } else {
         for (const Saved& s : Members())
             invert(G_Module[s.link][s.id]);
     }
+    // The box shows what Send gives every member: the dialog's module's value.
+    const int shown = G_Module[m_nLink][m_nID].I_IsShow[0];
     CheckDlgButton(kShow, shown);
     EnableDlgItem(kBorderTally, shown == 1);
     if (CWnd* swatch = GetDlgItem(kSwatch)) swatch->Invalidate(TRUE);
@@ -128,11 +142,10 @@ void D_TallyAlarm::OnSelectColor() {
     if (m_nMode == 0) {
         std::memcpy(G_Module[m_nLink][m_nID].B_TallyColor[0], rgb, 3);
     } else {
-        const bool every = (G_Module[m_nLink][m_nID].I_Style & 0x7F) == 18;
-        for (const Saved& s : Members()) {
-            tmodule& m = G_Module[s.link][s.id];
-            if (every || (m.I_Style & 0x7F) == 13) std::memcpy(m.B_TallyColor[0], rgb, 3);
-        }
+        // The dialog's module, whose colour Send gives to the members, and every member it reaches.
+        std::memcpy(G_Module[m_nLink][m_nID].B_TallyColor[0], rgb, 3);
+        for (const Saved& s : Members())
+            std::memcpy(G_Module[s.link][s.id].B_TallyColor[0], rgb, 3);
     }
     Invalidate(FALSE);
     m_Changed = true;
@@ -156,13 +169,16 @@ void D_TallyAlarm::OnOK() {
 
 void D_TallyAlarm::OnCancel() {
     if (m_Changed) {
-        // The module's values of the opening back; in group mode Send gives them to every member that
-        // takes the tally, and leaves the others (families 8, 9 and 11) as they are.
-        tmodule& m = G_Module[m_nLink][m_nID];
-        m.I_IsShow[0] = m_Saved.show;
-        m.I_IsBorderTally[0] = m_Saved.border;
-        std::memcpy(m.B_TallyColor[0], m_Saved.colour, 3);
-        Send();
+        // Each record's own values of the opening back, and sent as they are: in group mode every
+        // member that takes the tally gets its own show, border and colour again.
+        Restore(m_Saved);
+        if (m_nMode == 0) {
+            Send();
+        } else {
+            for (const Saved& s : m_SavedMembers)
+                Restore(s);
+            SendMembers();
+        }
     }
     CDialog::OnCancel();
 }

@@ -249,19 +249,22 @@ void D_HalvardProperties::OnOK() {
     }
     // 8. Every HYD module of every group, each on its own link; the bits this dialog does not show
     // (byte 3 bits 3-7, byte 4 bits 1 and 4) stay each module's own.
+    // Below the border date of the current module its boxes are disabled: byte 5 bits 6-7 (border off,
+    // buttons switched) then stay each receiver's own too.
     const bool switched = IsDlgButtonChecked(kMouseButtons) != 0, border = IsDlgButtonChecked(kBorder) != 0;
+    const bool boxesShown = m_Date > kBorderDate;
     for (int g = 0; g < std::min<int>(G_GroupHeader.groupCount, kMaxGroups); ++g)
         ForEachGroupMember(g, [&](int link, int id, int) {
             tmodule& to = G_Module[link][id];
             if (to.I_Style != 17 || to.AudioStateBit7 != 1) return;
             BYTE* b = to.B_ExtOutput;
-            const BYTE own3 = b[3] & 0xF8, own4 = b[4] & 0x12, own5 = b[5] & 0x38;
+            const BYTE own3 = b[3] & 0xF8, own4 = b[4] & 0x12, own5 = b[5] & (boxesShown ? 0x38 : 0xF8);
             std::memcpy(b, m_Block, 5);
             std::memcpy(b + 6, m_Block + 6, 18);
             b[3] = static_cast<BYTE>((b[3] & 0x07) | own3);
             b[4] = static_cast<BYTE>((b[4] & ~0x12) | own4);
             b[5] = own5;
-            if (ModuleBIOSDate(link, id) > kBorderDate) {
+            if (boxesShown && ModuleBIOSDate(link, id) > kBorderDate) {
                 to.SetMouseSwitch(switched);
                 to.SetBorderOff(!border);
             }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ctrl_zol/czol_net.h"
 #include "moduledb/groups/group_layout_state.h"
@@ -35,15 +36,25 @@ bool ValidEntry(BYTE entry) {
     return (entry & 0x0F) < kModuleIDs && (entry >> 4) < kOutputs;
 }
 
-// The stored series is valid when its length is the member count, every entry names a module and
-// every member occurs among its entries.
+// The group's members that name a module (an ID of 15 or a sub-ID of 4 or more names none), in member
+// order: the entries of its series.
+std::vector<BYTE> SeriesMembers(int g) {
+    std::vector<BYTE> out;
+    for (int k = 0; k < MemberCount(g); ++k)
+        if (ValidEntry(EntryOf(G_GroupMember[g][k]))) out.push_back(EntryOf(G_GroupMember[g][k]));
+    return out;
+}
+
+// The stored series is valid when its length is the count of those members, every entry names a
+// module and every such member occurs among its entries.
 bool SeriesValid(int g) {
-    const int n = MemberCount(g);
+    const std::vector<BYTE> members = SeriesMembers(g);
+    const int n = static_cast<int>(members.size());
     if ((G_GroupNameLen[g] & 0x7F) != n) return false;
     const auto* series = reinterpret_cast<const BYTE*>(G_GroupName[g]);
     if (!std::all_of(series, series + n, ValidEntry)) return false;
-    for (int k = 0; k < n; ++k)
-        if (std::find(series, series + n, EntryOf(G_GroupMember[g][k])) == series + n) return false;
+    for (BYTE m : members)
+        if (std::find(series, series + n, m) == series + n) return false;
     return true;
 }
 
@@ -115,15 +126,16 @@ RECT D_ModuleCascadeSeries::ItemRect(int id) const {
 
 BOOL D_ModuleCascadeSeries::OnInitDialog() {
     CDialog::OnInitDialog();
-    const int g = m_Group, n = MemberCount(g);
+    const int g = m_Group;
     // 1.-2. A stored series that does not match the group is replaced by the member order.
     m_CircularBarred = false;
     if (!SeriesValid(g)) {
-        G_GroupNameLen[g] = static_cast<BYTE>(n);
+        const std::vector<BYTE> members = SeriesMembers(g);
+        G_GroupNameLen[g] = static_cast<BYTE>(members.size());
         MessageBox(this, "Cascade series information is different from the system. Use the default series!!",
                    "Error", MB_ICONSTOP);
-        for (int k = 0; k < n; ++k)
-            G_GroupName[g][k] = static_cast<char>(EntryOf(G_GroupMember[g][k]));
+        for (size_t k = 0; k < members.size(); ++k)
+            G_GroupName[g][k] = static_cast<char>(members[k]);
         PackGroupNames();
     }
     // 3.-4.
@@ -216,7 +228,7 @@ BOOL D_ModuleCascadeSeries::OnInitDialog() {
         if (m.I_Style == 17 && mbd >= kHDCPMbdDate && m.HDCPDetection()) m_CircularBarred = true;
     });
     // 13.
-    if (OpenSwitches() < 2 || n < 2) {
+    if (OpenSwitches() < 2 || Length() < 2) {
         G_GroupCircular[g] &= static_cast<BYTE>(~1);
         CheckDlgButton(kCircular, 0);
         EnableDlgItem(kCircular, FALSE);

@@ -166,6 +166,8 @@ void D_ModuleCascadeSeries::OnCancel() {
             im.I_CropGoalBottomRate = s.rates[3];
             std::copy(s.rates + 4, s.rates + 8, im.I_SavedRate);
             if (G_pControlWnd) G_pControlWnd->SetCascadeInWindow(static_cast<BYTE>(id), 1);
+        } else {
+            m.B_DVISwitch = s.cascade; // a member that cannot cascade, stored as 3 by a click
         }
     });
     // 4.

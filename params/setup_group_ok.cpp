@@ -57,8 +57,18 @@ struct SavedGrouping {
     }
 };
 
+// The rebuilt table already holds this output.
+bool InTable(const tgroupmember& e) {
+    for (int g = 0; g < kMaxGroups; ++g)
+        for (int k = 0; k < MemberCount(g); ++k) {
+            const tgroupmember& t = G_GroupMember[g][k];
+            if (t.linkIndex == e.linkIndex && t.id == e.id && t.sid == e.sid) return true;
+        }
+    return false;
+}
+
 // Members the tree does not show (groups past its 60 nodes, other links) keep their group: appended
-// unchanged after the rebuild. Returns how many.
+// unchanged after the rebuild, unless a node placed that output in a shown group. Returns how many.
 int CarryUnshownMembers(const SavedGrouping& before, int link, int* groupCount) {
     int carried = 0;
     const int groups = std::min<int>(before.header.groupCount, kMaxGroups);
@@ -66,7 +76,7 @@ int CarryUnshownMembers(const SavedGrouping& before, int link, int* groupCount) 
         const int count = std::clamp<int>(before.header.memberCount[g], 0, kMaxGroupMembers);
         for (int k = 0; k < count; ++k) {
             const tgroupmember& e = before.members[g * kMaxGroupMembers + k];
-            if (g < D_SetupGroup::kGroupNodes && OnLink(e, link)) continue;
+            if (OnLink(e, link) && (g < D_SetupGroup::kGroupNodes || InTable(e))) continue;
             const int at = MemberCount(g);
             if (at >= kMaxGroupMembers) continue;
             G_GroupMember[g][at] = e;
@@ -85,7 +95,8 @@ std::string GroupsOfMixedModes(int link) {
     for (int g = 0; g < G_GroupHeader.groupCount && g < kMaxGroups; ++g) {
         if (MemberCount(g) < 2) continue;
         const tgroupmember& first = G_GroupMember[g][0];
-        const int mode = G_Module[first.linkIndex + 1][first.id].B_OutputMode[first.sid];
+        if (!OnLink(first, link)) continue;
+        const int mode = G_Module[link][first.id].B_OutputMode[first.sid];
         for (int k = 1; k < MemberCount(g); ++k) {
             const tgroupmember& e = G_GroupMember[g][k];
             if (!OnLink(e, link) || G_Module[link][e.id].B_OutputMode[e.sid] == mode) continue;

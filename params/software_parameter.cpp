@@ -152,6 +152,10 @@ void D_SoftwareParameter::OnBrowse() {
     browser.m_szSelectName = name;
     if (browser.DoModal() != IDOK) return;
     std::string chosen = DataPath(browser.m_szPath);
+    if (HoldsControlCharacter(chosen)) {
+        MessageBox(this, "The backup path holds a control character!!", "Error", MB_OK | MB_ICONHAND);
+        return;
+    }
     if (chosen.empty() || chosen.back() != '/') chosen += '/';
     m_BackupPath->SetWindowText(chosen);
     StoreBackupPath(chosen);

@@ -86,18 +86,23 @@ void D_SoftwareParameter::OnCopyProgress(D_Progress& progress, int count) {
 }
 
 bool D_SoftwareParameter::MoveData() {
-    // The new place of the data folder; one that is the old one, or inside it, or holding it, is refused.
+    // A move of which one folder holds the other is refused: the copy would go into itself.
+    const auto refused = [&](const std::string& what, const std::string& to, const std::string& from) {
+        if (!Overlap(WithoutSlash(from), WithoutSlash(to))) return false;
+        MessageBox(this,
+                   "The " + what + " \"" + to + "\" overlaps \"" + from + "\": the data stays where it is!!",
+                   "Error", MB_OK | MB_ICONHAND);
+        G_UseSoftwareDirectory = m_SavedUseSoftwareDirectory;
+        return true;
+    };
+    // The new place of the data folder, and the backup pair.
     const std::string oldData = G_DataRoot + G_DataFolder;
     const std::string newRoot = G_UseSoftwareDirectory == 1 ? G_SoftwareDir : GetDataRoot();
     const std::string newData = newRoot + G_DataFolder;
-    if (Overlap(oldData, newData)) {
-        MessageBox(this,
-                   "The data folder \"" + newData + "\" overlaps \"" + oldData +
-                       "\": the data stays where it is!!",
-                   "Error", MB_OK | MB_ICONHAND);
-        G_UseSoftwareDirectory = m_SavedUseSoftwareDirectory;
+    const std::string backupSource = G_UseSoftwareDirectory == 1 ? G_BackupPath : oldData + "/Backup/";
+    const std::string backupDestination = G_UseSoftwareDirectory == 1 ? newData + "/Backup/" : G_BackupPath;
+    if (refused("data folder", newData, oldData) || refused("backup folder", backupDestination, backupSource))
         return false;
-    }
 
     // 1-7.
     WritePrivateProfileString("Options_System", "Use Software Directory",
@@ -115,8 +120,6 @@ bool D_SoftwareParameter::MoveData() {
 
     // 8-10.
     D_Progress* progress = G_pControlWnd ? G_pControlWnd->OpenProgress(kCopyFileCaption, "") : nullptr;
-    const std::string backupSource = G_UseSoftwareDirectory == 1 ? G_BackupPath : oldData + "/Backup/";
-    const std::string backupDestination = G_UseSoftwareDirectory == 1 ? G_DefaultBackupPath : G_BackupPath;
     if (progress) {
         progress->m_Status->SetWindowText("Copy file : ");
         const std::string detail = Quoted(oldData, newData);

@@ -72,7 +72,8 @@ int W_ImageWnd::SendMeter(int layout) {
         return SendMeter8000(m_Link, m_ModuleID, m_Image, StoredMeter8000Values(m, im, m_Output));
     if (m.I_Style == 18)
         return net.RUV_SetMeter_8000(m_ModuleID, m_Image, meter::Level0VU(im), 0, meter::Width8000(im), 0, on,
-                                     0, 0, 0, 0, meter::OstrellGroup(im), meter::OstrellChannel(im), 0, 0);
+                                     0, 0, 0, static_cast<char>(meter::OstrellBallistics(im)),
+                                     meter::OstrellGroup(im), meter::OstrellChannel(im), 0, 0);
 
     const int W = m.B_OutputSize[m_Output].width, H = m.B_OutputSize[m_Output].height;
     const bool fullScreen = m.B_FullScreen[0] == 1;

@@ -76,6 +76,21 @@ INSTANTIATE_TEST_SUITE_P(
                       StateCase{"ReadOffBefore20110102", 0x20110101, 0x02, 0xFF, 0, 0, "00000000"}),
     [](const ::testing::TestParamInfo<StateCase>& c) { return std::string(c.param.name); });
 
+// A refused state read before 2011-01-02 opens with the monitor off on process 0 and keeps the stored
+// process byte: a failed read is no state of the module.
+TEST_F(TwoChannel, AFailedStateReadOpensOffAndKeepsTheRecord) {
+    tmodule& m = Halvard2H2U(0x20110101, 0x02);
+    RefuseMonitorState();
+    H d(nullptr, kLink, 0, 0);
+    Run(d, [&](H& s) {
+        EXPECT_EQ(s.m_Check, 0);
+        EXPECT_EQ(s.m_Process, 0);
+        EXPECT_EQ(Enables(s), "00000000");
+        guikit::Click(&s, IDCANCEL);
+    });
+    EXPECT_EQ(m.B_AudioSetting[0].A, 0x02);
+}
+
 // OK with the monitor off on process 1: 0x05 from 2011-06-15, 4 before.
 TEST_F(TwoChannel, OKStoresTheProcessByteByFirmware) {
     for (const DWORD date : {DWORD(0x20110615), DWORD(0x20110614)}) {

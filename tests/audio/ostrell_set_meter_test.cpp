@@ -133,6 +133,16 @@ TEST_F(OstrellSetMeter, CancelSendsTheStoredMeter) {
     EXPECT_EQ(G_Module[kLink][0].B_Image[0][kImage].I_Meter.Bytes[0], 100);
 }
 
+// The image window's own resend of a stored VU choice (after Underscan OK or the system meters command)
+// carries the ballistics where the dialog sends it.
+TEST_F(OstrellSetMeter, TheWindowsResendKeepsTheBallistics) {
+    tmodule& m = Ostrell(0x20090814);
+    meter::OstrellBallistics(m.B_Image[0][kImage]) = 1;
+    ClearWire();
+    Wnd()->SendMeter(0);
+    ExpectWire([](CZOL_Net& t) { Meter(t, 0, kImage, 100, 8, 0x01, 1); });
+}
+
 // Group mode: nothing without the group-mode rule; else images 0..3 of each Ostrell member with an
 // audio board, each on its own link; others are skipped. OK stores into every member image.
 TEST_F(OstrellSetMeter, GroupAcrossTwoLinks) {

@@ -3,6 +3,8 @@
 // group mode across two links, Cancel, the window re-read, the preview and the two openers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -233,9 +235,14 @@ TEST_F(SetMeter, AllAESAndSwitchBoxes) {
         EXPECT_EQ(s.m_Switch, 0x3E);
         EXPECT_EQ(s.m_Switch1 & 1, 0);
         EXPECT_EQ(States(s, {1505, 1506, 1507}), "000");
+        guikit::Click(&s, 1508); // meter 4 left off
         guikit::Click(&s, 1550); // All: meters 1, 2 and 4
         EXPECT_EQ(s.m_Switch, 0x3F);
         EXPECT_EQ(s.m_Switch1, 0x8E);
+        EXPECT_EQ(States(s, {1499, 1500, 1501, 1502, 1503, 1504, 1505, 1506, 1507, 1508, 1509, 1510}, true),
+                  "111111000111")
+            << "each box as its bit";
+        EXPECT_EQ(States(s, {1554, 1555, 1556}), "111");
         guikit::PickRow(&s, 1633, 2); // a group again: meter 3 back on
         EXPECT_EQ(s.m_Switch, 0xFF);
         EXPECT_EQ(s.m_Switch1, 0x8F);
@@ -519,6 +526,88 @@ TEST_F(SetMeter, CancelRestores) {
         });
         EXPECT_EQ(meter::PhaseLow(m.B_Image[0][kImage]), 60);
     }
+}
+
+// A width moved and cancelled: the record and the image's meter at the module carry the opening
+// width again, in every variant.
+TEST_F(SetMeter, CancelRestoresTheOpeningWidthInEveryVariant) {
+    for (const int productMode : {0, 2, 3}) {
+        SCOPED_TRACE(productMode);
+        G_ProductMode = productMode;
+        tmodule& m = Meters(productMode ? 17 : 15, 0x20080101);
+        I_MetersEnabled(m) = 1;
+        D_SetMeter d(Wnd(), kLink, 0, kImage, 0);
+        Run(d, [&](D_SetMeter& s) {
+            Bar(s, 1520)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            EXPECT_NE(s.m_Width, 6);
+            ClearWire();
+            guikit::Click(&s, IDCANCEL);
+        });
+        EXPECT_EQ(meter::Width8000(m.B_Image[0][kImage]), 6);
+        // The stored meter of the image: phase low as the source and the ballistics byte last in product
+        // mode 2, the ballistics byte last in product mode 3, the A.A gain last otherwise.
+        const Frames meterFrame = FramesOf(
+            [&](CZOL_Net& t) {
+                t.RUV_SetMeter_8000(0, kImage, 100, productMode == 2 ? 60 : 0, 6, 32, static_cast<char>(0xFF),
+                                    static_cast<char>(0x8F), 200, 100, 0, 0, 1, productMode ? 0x03 : 20, 0);
+            },
+            50);
+        const Frames got = Settled(emu, 50);
+        ASSERT_EQ(meterFrame.size(), 1u);
+        EXPECT_NE(std::find(got.begin(), got.end(), meterFrame[0]), got.end());
+        ClearWire();
+    }
+    G_ProductMode = 0;
+}
+
+// Group Cancel after a live 0VU edit and a VU choice: every image 0..3 of each member gets its stored
+// meter and phase marks again, and each member its own ballistics byte, on both links.
+TEST_F(SetMeter, GroupCancelResendsEveryImageTheGroupSendReached) {
+    tmodule& m = Meters(15, 0x20080101, 0x20071220);
+    I_MetersEnabled(m) = 1;
+    Member(kLink, 0, 15, 0x20080101);
+    SecondLink();
+    Member(2, 3, 15, 0x20060228);
+    G_IsSystem_agi = 1;
+    G_LinkInUse[kLink] = 1;
+    D_SetMeter d(G_pControlWnd, kLink, 0, 2, 1);
+    Run(d, [&](D_SetMeter& s) {
+        guikit::PickRow(&s, 2042, 1); // VU
+        Slider(s, 1439)->setSliderPosition(150);
+        EXPECT_EQ(meter::Ballistics(m), 0xF3) << "the live group send set the VU nibble";
+        ClearWire();
+        second->ClearRecords();
+        guikit::Click(&s, IDCANCEL);
+    });
+    EXPECT_EQ(meter::Ballistics(m), 0x03);
+    EXPECT_EQ(meter::Ballistics(G_Module[2][3]), 0x03);
+    const auto stored = [](int id, int i) {
+        return [id, i](CZOL_Net& t) {
+            t.RUV_SetMeter_8000(id, i, 100, 0, 6, 32, static_cast<char>(0xFF), static_cast<char>(0x8F), 200,
+                                100, 0, 0, 1, 20, 0);
+            t.RUV_8000_Phase(id, 0, i, 60, static_cast<char>(180));
+        };
+    };
+    TwinAs(3, 15, 0x20060228);
+    EXPECT_EQ(Settled(*second, 50), FramesOf(
+                                        [&](CZOL_Net& t) {
+                                            for (int i = 0; i < 4; ++i)
+                                                stored(3, i)(t);
+                                        },
+                                        50));
+    TwinAs(0, 15, 0x20080101);
+    const Frames got = Settled(emu, 50);
+    for (int i = 0; i < 4; ++i) {
+        const Frames one = FramesOf(stored(0, i), 50);
+        EXPECT_NE(std::search(got.begin(), got.end(), one.begin(), one.end()), got.end()) << i;
+    }
+    const Frames ballistics = FramesOf(
+        [](CZOL_Net& t) {
+            BYTE b = 0x03;
+            t.RUV_ANY(0, 20, &b, 0);
+        },
+        50);
+    EXPECT_NE(std::search(got.begin(), got.end(), ballistics.begin(), ballistics.end()), got.end());
 }
 
 // ---- preview

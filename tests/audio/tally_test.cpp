@@ -94,6 +94,23 @@ struct Board {
 
 class Tally : public ControlWndTest {
   protected:
+    // "Select Color" answered with that colour.
+    static void PickColour(CDialog& d, COLORREF colour) {
+        guikit::DialogAnswers answers;
+        UserDialogAnswer a;
+        a.colour = colour;
+        answers.Push(a);
+        guikit::Click(&d, 1399);
+    }
+    // The middle of swatch 1391 on the screen is near that colour.
+    static bool SwatchShows(CDialog& d, COLORREF colour) {
+        guikit::ProcessEvents(20);
+        RECT r;
+        d.GetDlgItem(1391)->GetWindowRect(&r);
+        d.ScreenToClient(&r);
+        return Near(guikit::PixelAt(guikit::Grab(&d), (r.left + r.right) / 2, (r.top + r.bottom) / 2),
+                    colour);
+    }
     void SetUp() override {
         ControlWndTest::SetUp();
         for (int link : {1, 2}) {
@@ -570,20 +587,9 @@ TEST_F(Tally, TallyAndAlarmDialog) {
             guikit::Click(&d, 1399);
         }
         EXPECT_EQ(m.B_TallyColor[0][0], 0);
-        {
-            guikit::DialogAnswers answers;
-            UserDialogAnswer a;
-            a.colour = RGB(10, 200, 30);
-            answers.Push(a);
-            guikit::Click(&d, 1399);
-        }
+        PickColour(d, RGB(10, 200, 30));
         EXPECT_EQ(m.B_TallyColor[0][1], 200);
-        guikit::ProcessEvents(20);
-        RECT r;
-        d.GetDlgItem(1391)->GetWindowRect(&r);
-        d.ScreenToClient(&r);
-        EXPECT_TRUE(Near(guikit::PixelAt(guikit::Grab(&d), (r.left + r.right) / 2, (r.top + r.bottom) / 2),
-                         RGB(10, 200, 30)));
+        EXPECT_TRUE(SwatchShows(d, RGB(10, 200, 30)));
         guikit::SaveScreenshot(&d, "tally_alarm_module");
         d.OnCancel();
     });
@@ -612,14 +618,82 @@ TEST_F(Tally, TallyAndAlarmDialog) {
         guikit::SaveScreenshot(&group, "tally_alarm_group");
         group.OnCancel();
     });
-    // Cancel: the module's value of the opening, given to every member that takes the tally; the
-    // family-8 member keeps its own.
+    // Cancel: each member's own value of the opening; the family-8 member is never touched.
     EXPECT_EQ(m.I_IsShow[0], 0);
-    EXPECT_EQ(G_Module[2][3].I_IsShow[0], 0);
+    EXPECT_EQ(G_Module[2][3].I_IsShow[0], 1);
     EXPECT_EQ(plox.I_IsShow[0], 1);
     EXPECT_EQ(boards[1].Of(3).older, 2);
     EXPECT_EQ(boards[1].Of(4).older, 0);
     EXPECT_EQ(boards[0].Of(3).older, 0);
+}
+
+// The show, border and colour bytes of the last older tally frame a module received.
+Bytes LastOlder(Board& b, int id) {
+    Bytes last;
+    for (const auto& f : b.emu.Frames())
+        if (f.valid && f.id == id && f.data.size() >= 7 && f.data[0] == kOlderTallySub)
+            last.assign(f.data.begin() + 2, f.data.begin() + 7);
+    return last;
+}
+
+// Tally & Alarm group mode on two links, opened on a family-15 module of two outputs: each click
+// inverts every module once, a chosen colour reaches every member and the swatch, and Cancel gives
+// each member its own values back, in its record and in its last frame.
+TEST_F(Tally, TallyAndAlarmGroupCancelGivesEachMemberItsOwn) {
+    struct Own {
+        int link, id, type, show, border;
+        BYTE colour[3];
+    };
+    const Own own[] = {
+        {1, 0, 15, 0, 0, {1, 2, 3}}, {1, 5, 13, 0, 1, {70, 80, 90}}, {2, 3, 13, 1, 1, {40, 50, 60}}};
+    for (const Own& o : own) {
+        tmodule& m = Module(o.link, o.id, o.type, 0x20090101, 1);
+        m.I_IsShow[0] = o.show;
+        m.I_IsBorderTally[0] = o.border;
+        std::memcpy(m.B_TallyColor[0], o.colour, 3);
+    }
+    G_Module[1][0].B_SubIdCount = 2;
+    G_Module[2][3].B_SubIdCount = 2;
+    Member(1, 0, 0);
+    Member(1, 0, 1);
+    Member(1, 5, 0);
+    Member(2, 3, 0);
+    Member(2, 3, 1);
+    Clear();
+    D_TallyAlarm d(nullptr, 1, 0, 1);
+    guikit::RunModal(d, [&](CDialog&) {
+        guikit::Click(&d, 1389);
+        EXPECT_TRUE(d.IsDlgButtonChecked(1389)) << "the value every member is sent";
+        EXPECT_TRUE(d.GetDlgItem(1390)->IsWindowEnabled());
+        PickColour(d, RGB(10, 200, 30));
+        guikit::Click(&d, 1390);
+        EXPECT_TRUE(d.IsDlgButtonChecked(1390));
+        for (const Own& o : own) {
+            SCOPED_TRACE(o.id);
+            const tmodule& m = G_Module[o.link][o.id];
+            EXPECT_EQ(m.I_IsShow[0], 1);
+            EXPECT_EQ(m.I_IsBorderTally[0], 1);
+            EXPECT_EQ(Bytes(m.B_TallyColor[0], m.B_TallyColor[0] + 3), (Bytes{10, 200, 30}));
+            EXPECT_EQ(LastOlder(boards[o.link - 1], o.id), (Bytes{1, 1, 10, 200, 30}));
+        }
+        EXPECT_TRUE(SwatchShows(d, RGB(10, 200, 30)));
+        guikit::SaveScreenshot(&d, "tally_alarm_group_colour");
+        d.OnCancel();
+    });
+    for (const Own& o : own) {
+        SCOPED_TRACE(o.id);
+        const tmodule& m = G_Module[o.link][o.id];
+        EXPECT_EQ(m.I_IsShow[0], o.show);
+        EXPECT_EQ(m.I_IsBorderTally[0], o.border);
+        const Bytes colour(o.colour, o.colour + 3);
+        EXPECT_EQ(Bytes(m.B_TallyColor[0], m.B_TallyColor[0] + 3), colour);
+        EXPECT_EQ(LastOlder(boards[o.link - 1], o.id),
+                  (Bytes{static_cast<uint8_t>(o.show), static_cast<uint8_t>(o.border), colour[0], colour[1],
+                         colour[2]}));
+    }
+    // Each module's four sends per step, once: Show, Border and Cancel.
+    EXPECT_EQ(boards[0].Of(0).older, 12);
+    EXPECT_EQ(boards[1].Of(3).older, 12);
 }
 
 // The menu commands open the dialog the board class chooses.

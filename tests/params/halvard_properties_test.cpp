@@ -218,6 +218,25 @@ TEST_F(HalvardProperties, OKSendsTheBlockToTheHYDMembers) {
     });
 }
 
+// A current module dated 0x20090315 shows the border and button boxes disabled: every receiver keeps
+// its own byte 5 bits 6-7 while the colours still go out.
+TEST_F(HalvardProperties, DisabledBoxesLeaveTheReceiversBorderAndButtons) {
+    Current(0x20090315);
+    tmodule& newer = Join(0, 1, 17, 0x20130917);
+    tmodule& older = Join(0, 2, 17, 0x20090301);
+    newer.B_ExtOutput[5] = 0x88; // buttons switched, border on
+    older.B_ExtOutput[5] = 0x48; // border off
+    D_HalvardProperties d(G_pControlWnd);
+    Run(d, [&](D_HalvardProperties& s) {
+        EXPECT_FALSE(s.GetDlgItem(kBorder)->IsWindowEnabled());
+        EXPECT_FALSE(s.GetDlgItem(kMouse)->IsWindowEnabled());
+        guikit::Click(&s, IDOK);
+    });
+    EXPECT_EQ(newer.B_ExtOutput[5], 0x88);
+    EXPECT_EQ(older.B_ExtOutput[5], 0x48);
+    EXPECT_EQ(newer.B_ExtOutput[23], 33) << "the line colours";
+}
+
 // Product mode 2: the strip's pick goes to the On or Off index; OK stores them as the tally colours of
 // sub-ID 0, sends the tally command and then the blocks. A picture in each product mode.
 TEST_F(HalvardProperties, AudioStatusColoursInProductMode2) {

@@ -252,6 +252,55 @@ TEST_F(CascadeSeries, CancelAfterTwoUpdatesRestores) {
     });
 }
 
+// Cancel puts back the switch byte of a member that cannot cascade too, which a click stored as 3; it is
+// sent nothing.
+TEST_F(CascadeSeries, CancelPutsBackTheSwitchOfAModuleThatCannotCascade) {
+    Group(2, 15, 0x20120101, 0x00);
+    G_Module[kLink][1].I_Style = 13;
+    G_ZOLNet[kLink].m_Style[1] = twin.m_Style[1] = 13;
+    D_ModuleCascadeSeries d(G_pControlWnd);
+    Run(d, [&](D_ModuleCascadeSeries& s) {
+        emu.ClearRecords();
+        twinEmu.ClearRecords();
+        guikit::Click(&s, kAllInOn);
+        EXPECT_EQ(G_Module[kLink][1].B_DVISwitch, 3);
+        guikit::Click(&s, IDCANCEL);
+    });
+    EXPECT_EQ(G_Module[kLink][0].B_DVISwitch, 0);
+    EXPECT_EQ(G_Module[kLink][1].B_DVISwitch, 0);
+    ExpectSameFrames([](CZOL_Net& t) {
+        BYTE off = 0;
+        t.RUV_ANY(0, 11, &off, 0);
+    });
+}
+
+// A member naming no module (ID 15) ahead of the others has no row, and Update and Cancel work on the
+// others' own saved switches.
+TEST_F(CascadeSeries, AMemberNamingNoModuleIsPassedOver) {
+    Group(3, 15, 0x20120101, 0x01);
+    G_GroupMember[0][0].id = 15;
+    D_ModuleCascadeSeries d(G_pControlWnd);
+    Run(d, [&](D_ModuleCascadeSeries& s) {
+        EXPECT_EQ(s.m_Rows, 2);
+        EXPECT_EQ(Rows(s), "32");
+        emu.ClearRecords();
+        twinEmu.ClearRecords();
+        guikit::Click(&s, 1903); // ID 3 off
+        guikit::Click(&s, kUpdate);
+        guikit::Click(&s, IDCANCEL);
+    });
+    EXPECT_EQ(G_GroupNameLen[0], 2);
+    EXPECT_EQ(G_Module[kLink][1].B_DVISwitch, 1);
+    EXPECT_EQ(G_Module[kLink][2].B_DVISwitch, 1);
+    ExpectSameFrames([](CZOL_Net& t) {
+        BYTE on = 1, off = 0;
+        t.RUV_ANY(1, 11, &on, 0);
+        t.RUV_ANY(2, 11, &off, 0);
+        t.RUV_ANY(1, 11, &on, 0);
+        t.RUV_ANY(2, 11, &on, 0);
+    });
+}
+
 // A group the series table cannot hold does not open: more than 15 members.
 TEST_F(CascadeSeries, SixteenMembersHaveNoSeries) {
     Group(15);

@@ -156,6 +156,17 @@ class SetupGroup : public controlwnd_test::ModuleParams {
         return out;
     }
 
+    // ID 1 in group 1, ID 2 in group 70 and ID 5 of link 2 in group 1: the tree shows only the first.
+    void UnshownMembers() {
+        Module(0, 17);
+        Module(1, 17);
+        G_Module[2][4].I_Style = 17;
+        Window();
+        Join(0, 0);
+        SetGroupMember(0, 4, 0, 2); // on link 2
+        Join(69, 1);                // group 70
+    }
+
     std::deque<int> answers;
 };
 
@@ -437,26 +448,78 @@ TEST_F(SetupGroup, NoRestoresTheGroupBytes) {
     });
 }
 
+// How often the table lists that output.
+int Listed(int link, int id, int sid) {
+    int n = 0;
+    for (int g = 0; g < kMaxGroups; ++g)
+        for (int k = 0; k < G_GroupHeader.memberCount[g]; ++k) {
+            const tgroupmember& e = G_GroupMember[g][k];
+            n += e.linkIndex + 1 == link && e.id == id && e.sid == sid;
+        }
+    return n;
+}
+
 // Members the tree does not show, in groups past 60 and on another link, stay in the table.
 TEST_F(SetupGroup, MembersWithoutANodeAreKept) {
-    Module(0, 17);
-    Module(1, 17);
-    G_Module[2][4].I_Style = 17;
-    Window();
-    Join(0, 0);
-    SetGroupMember(0, 4, 0, 2); // on link 2
-    Join(69, 1);                // group 70
+    UnshownMembers();
     Run([&](D_SetupGroup& d) {
         EXPECT_EQ(Children(d, 0).size(), 1u);
-        guikit::Click(&d, 2099);
+        answers.push_back(33248); // ID 1 to "Group 2"
+        guikit::MousePress(&d, At(d, Child(d, 0)), Qt::RightButton);
+        guikit::ProcessEvents();
+        answers.push_back(IDOK);
         guikit::Click(&d, IDOK);
     });
     EXPECT_EQ(G_GroupHeader.groupCount, 70);
-    ASSERT_EQ(G_GroupHeader.memberCount[0], 2);
-    EXPECT_EQ(G_GroupMember[0][1].linkIndex, 1);
-    EXPECT_EQ(G_GroupMember[0][1].id, 4);
-    EXPECT_EQ(G_GroupHeader.memberCount[1], 1) << "module 1 in its own group";
-    EXPECT_EQ(G_GroupHeader.memberCount[69], 1);
+    ASSERT_EQ(G_GroupHeader.memberCount[0], 1);
+    EXPECT_EQ(G_GroupMember[0][0].linkIndex, 1);
+    EXPECT_EQ(G_GroupMember[0][0].id, 4);
+    ASSERT_EQ(G_GroupHeader.memberCount[1], 1);
+    EXPECT_EQ(G_GroupMember[1][0].id, 0);
+    ASSERT_EQ(G_GroupHeader.memberCount[69], 1);
+    EXPECT_EQ(G_GroupMember[69][0].id, 1);
+}
+
+// A button gives a node to the member of group 70 too: the table lists it once, in its new group.
+TEST_F(SetupGroup, AButtonPlacesAnUnshownMemberOnce) {
+    UnshownMembers();
+    Run([&](D_SetupGroup& d) {
+        guikit::Click(&d, 2099);
+        answers.push_back(IDOK);
+        guikit::Click(&d, IDOK);
+    });
+    EXPECT_EQ(G_GroupHeader.groupCount, 2);
+    EXPECT_EQ(G_GroupHeader.memberCount[69], 0);
+    ASSERT_EQ(G_GroupHeader.memberCount[1], 1) << "module 1 in its own group";
+    EXPECT_EQ(G_GroupMember[1][0].id, 1);
+    EXPECT_EQ(G_Module[kLink][1].B_GroupIndex[0], 1);
+    for (int id : {0, 1})
+        EXPECT_EQ(Listed(kLink, id, 0), 1) << id;
+    EXPECT_EQ(Listed(2, 4, 0), 1);
+}
+
+// A group whose first entry names a link past the table (link byte 0x0F of a module's file) is not
+// compared: no question, and the link's member keeps its mode.
+TEST_F(SetupGroup, AFirstEntryOfAnUnknownLinkIsNotCompared) {
+    Module(0, 17).B_OutputMode[0] = 0;
+    Module(1, 17).B_OutputMode[0] = 3;
+    Window();
+    Join(0, 0);
+    Join(69, 1);
+    G_GroupMember[69][1] = G_GroupMember[69][0];
+    G_GroupMember[69][0].linkIndex = 0x0F;
+    G_GroupHeader.memberCount[69] = 2;
+    Run([&](D_SetupGroup& d) {
+        answers.push_back(33248); // ID 1 to "Group 2"
+        guikit::MousePress(&d, At(d, Child(d, 0)), Qt::RightButton);
+        guikit::ProcessEvents();
+        answers.push_back(IDOK);
+        guikit::Click(&d, IDOK);
+    });
+    EXPECT_EQ(Questions(), std::vector<std::string>{kWarning});
+    EXPECT_EQ(G_GroupHeader.memberCount[69], 2);
+    EXPECT_EQ(G_GroupMember[69][0].linkIndex, 0x0F);
+    EXPECT_EQ(G_Module[kLink][1].B_OutputMode[0], 3);
 }
 
 // OK against the emulated modules: Module.sys to each module and its mirror, System.agi of the new

@@ -342,6 +342,59 @@ TEST_F(SoftwareParameter, AMoveOntoItselfIsRefused) {
               "<none>");
 }
 
+// A backup folder inside the backups it would receive, or holding them, is refused before anything is
+// written or copied, both ways.
+TEST_F(SoftwareParameter, ABackupPairOfWhichOneHoldsTheOtherIsRefused) {
+    for (const bool toSoftwareFolder : {true, false}) {
+        SCOPED_TRACE(toSoftwareFolder ? "to Software Folder" : "to Default");
+        const std::string programData = program + "/Korvane_ZOL";
+        G_UseSoftwareDirectory = toSoftwareFolder ? 0 : 1;
+        G_DataRoot = toSoftwareFolder ? drive : program;
+        G_BackupPath = programData + "/Backup/X/";
+        WriteFile(programData + "/Backup/X/IP127.0.0.2/Module.sys", "backup");
+        WriteFile(programData + "/Backup/IP127.0.0.3/Module.sys", "other");
+        WriteFile(drive + "/Korvane_ZOL/JRPInitialdata.ini", "[RUV]\r\n");
+        const std::string folders = "find '" + programData + "' '" + drive + "/Korvane_ZOL' | sort";
+        const std::string before = Output(folders);
+        guikit::DialogAnswers answers;
+        D_SoftwareParameter d(nullptr);
+        bool leftOpen = false;
+        guikit::RunModal(
+            d,
+            [&](CDialog&) {
+                guikit::Click(&d, toSoftwareFolder ? 2262 : 2261);
+                guikit::Click(&d, IDOK);
+            },
+            &leftOpen);
+        EXPECT_TRUE(leftOpen);
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        EXPECT_EQ(answers.Asked()[0].caption, "Error");
+        EXPECT_EQ(G_UseSoftwareDirectory, toSoftwareFolder ? 0 : 1);
+        EXPECT_EQ(IniValue(LocalInfo(), "Options_System", "Use Software Directory"), "<none>");
+        EXPECT_EQ(Output(folders), before) << "nothing created or copied";
+    }
+}
+
+// A folder the browser gives with a control character in it is refused as OK refuses the box's text.
+TEST_F(SoftwareParameter, BrowseRefusesAControlCharacter) {
+    const std::string was = G_BackupPath;
+    guikit::DialogAnswers answers;
+    D_SoftwareParameter d(nullptr);
+    Run(d, [&](CDialog&) {
+        CDialog::SetModalObserver([&](CDialog& inner) {
+            CDialog::SetModalObserver(nullptr);
+            static_cast<D_SelectDirectory&>(inner).m_szPath = "C:\\Ot\ther\\";
+            inner.EndDialog(IDOK);
+        });
+        guikit::Click(&d, 1994);
+        d.EndDialog(IDCANCEL);
+    });
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "The backup path holds a control character!!");
+    EXPECT_EQ(G_BackupPath, was);
+    EXPECT_EQ(IniValue(LocalInfo(), "G_BackupPath", "IP192.168.0.100"), "<none>");
+}
+
 TEST_F(SoftwareParameter, FolderFilesCountedByNameNotByOrder) {
     WriteFile(dir.path() + "/count/a", "1");
     WriteFile(dir.path() + "/count/.hidden", "");

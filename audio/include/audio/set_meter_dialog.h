@@ -4,6 +4,8 @@
 // the module show the stored meter again.
 #pragma once
 
+#include <vector>
+
 #include "imagewnd/meter_8000_send.h"
 #include "platform/dialog.h"
 
@@ -98,4 +100,15 @@ class D_SetMeter : public CDialog {
     void ReadBackWindow(int link, int id, int image);
     // The members of the dialog module's group, each visited with (link, id).
     template <class F> void ForEachMember(F visit) const;
+    // Cancel in group mode: every image the group send reached gets its stored meter again, and each
+    // member its own ballistics byte.
+    void ResendGroup();
+
+    // Each member's ballistics byte before the first group send changed it.
+    struct MemberBallistics {
+        int link, id;
+        BYTE ballistics;
+    };
+    std::vector<MemberBallistics> m_MemberBallistics;
+    bool m_GroupSent = false;
 };

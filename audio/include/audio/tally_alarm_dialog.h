@@ -35,8 +35,13 @@ class D_TallyAlarm : public CDialog {
     void OnSelectColor();
     // The older tally command: the module four times, or every member after aligning it to the module.
     void Send();
-    // The group members that take the tally: on their own links, families 8, 9 and 11 left out.
+    // Every member's stored values, as they are.
+    void SendMembers();
+    static void Restore(const Saved& s);
+    // The group members that take the tally, each module once: on their own links, families 8, 9 and
+    // 11 left out.
     std::vector<Saved> Members() const;
 
-    Saved m_Saved{}; // the dialog's own module
+    Saved m_Saved{};                   // the dialog's own module
+    std::vector<Saved> m_SavedMembers; // each member's own, in group mode
 };

@@ -75,12 +75,14 @@ class D_ModuleCascadeSeries : public CDialog {
     void ArrowStates();
     void AllCascadeIn(bool on);
     void ShowWindows();
-    // Visits (member index, module ID, sub-ID) of the group's members below the series length.
+    // Visits (visit index, module ID, sub-ID) of the group's first series-length members that name a
+    // module; entries naming none are passed over and take no index.
     template <class F> void ForEachMember(F visit) const {
-        const int n = std::min<int>(G_GroupHeader.memberCount[m_Group], Length());
-        for (int k = 0; k < n; ++k) {
+        const int n = std::clamp<int>(G_GroupHeader.memberCount[m_Group], 0, kMaxGroupMembers);
+        int visited = 0;
+        for (int k = 0; k < n && visited < Length(); ++k) {
             const tgroupmember& e = G_GroupMember[m_Group][k];
-            if (e.id < kModuleIDs && e.sid < kOutputs) visit(k, int(e.id), int(e.sid));
+            if (e.id < kModuleIDs && e.sid < kOutputs) visit(visited++, int(e.id), int(e.sid));
         }
     }
 

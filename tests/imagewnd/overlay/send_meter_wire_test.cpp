@@ -177,16 +177,17 @@ INSTANTIATE_TEST_SUITE_P(Forms, Meter8000,
                              return std::string(c.param.name);
                          });
 
-// Type 18: 0VU, width and the switch byte, then the group and the master / secondary channel.
+// Type 18: 0VU, width and the switch byte, the ballistics (1 VU), then the group and the master /
+// secondary channel.
 TEST_F(SendMeterWire, OstrellForm) {
     timage& im = Meter(18, 300, 200, 400, 300);
     im.I_MeterWordA = 0x83;
     BYTE* b = im.I_Meter.Bytes;
-    b[0] = 40, b[1] = 16, b[4] = 2, b[5] = 1;
+    b[0] = 40, b[1] = 16, b[4] = 2, b[5] = 1, b[6] = 1; // VU
     M().B_MeterTransparency[0] = 0x21;
     Wnd(kId, 1)->SendMeter(0);
     ExpectSameFrames([](CZOL_Net& t) {
-        t.RUV_SetMeter_8000(kId, 1, 40, 0, 16, 0, static_cast<char>(0x83), 0, 0, 0, 0, 2, 1, 0, 0);
+        t.RUV_SetMeter_8000(kId, 1, 40, 0, 16, 0, static_cast<char>(0x83), 0, 0, 0, 1, 2, 1, 0, 0);
     });
 }
 
