@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/temp_dir.h"
+
 class LoopbackCapture {
   public:
     ~LoopbackCapture() {
@@ -29,10 +31,9 @@ class LoopbackCapture {
     }
     // Captures the TCP segments to the board's data port at `address`; true once tshark runs.
     bool Start(const std::string& address) {
-        char dir[] = "/tmp/adjust_captureXXXXXX";
-        if (!mkdtemp(dir)) return Fail("no temporary folder");
-        m_out = std::string(dir) + "/payloads.txt";
-        m_log = std::string(dir) + "/tshark.log";
+        if (m_dir.path().empty()) return Fail("no temporary folder");
+        m_out = m_dir.file("payloads.txt");
+        m_log = m_dir.file("tshark.log");
         const std::string filter = "dst host " + address + " and dst port 20036";
         m_pid = fork();
         if (m_pid == 0) {
@@ -110,5 +111,6 @@ class LoopbackCapture {
         return s.str();
     }
     pid_t m_pid = -1;
+    TempDir m_dir; // the capture's files, gone with it
     std::string m_out, m_log, m_error;
 };
