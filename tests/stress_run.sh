@@ -24,7 +24,7 @@ stop_load() {
     loops=()
 }
 trap 'stop_load; rm -rf "$logs"' EXIT
-for ((i = 0; i < load; ++i)); do
+while [ "${#loops[@]}" -lt "$load" ]; do
     sh -c 'while :; do :; done' &
     loops+=($!)
 done
@@ -40,7 +40,9 @@ failed_batches() {
 }
 
 bad=0
-for ((run = 1; run <= runs; ++run)); do
+run=0
+while [ "$run" -lt "$runs" ]; do
+    run=$((run + 1))
     log=$logs/run-$run.log
     start=$SECONDS
     status=0
