@@ -43,8 +43,10 @@ class LoopbackCapture {
             _exit(127);
         }
         if (m_pid < 0) return Fail("fork failed");
-        // Live once a probe datagram to the same port shows in the output.
-        for (int k = 0; k < 200; ++k) {
+        // Live once a probe datagram to the same port shows in the output (tshark starts slowly on a
+        // busy machine: the bound only ends a capture that never starts).
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+             std::chrono::steady_clock::now() < end;) {
             if (Log().find("Capturing on") != std::string::npos) {
                 Probe(address);
                 for (const std::string& p : Payloads())
@@ -62,9 +64,10 @@ class LoopbackCapture {
     // The TCP payloads captured so far, one per segment, as lower-case hex; waits up to `waitMs` for
     // `enough` to hold of them, then stops the capture.
     std::vector<std::string> Stop(const std::function<bool(const std::vector<std::string>&)>& enough,
-                                  int waitMs = 5000) {
+                                  int waitMs = 60000) {
         std::vector<std::string> out = Payloads();
-        for (int waited = 0; !enough(out) && waited < waitMs; waited += 50) {
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+             !enough(out) && std::chrono::steady_clock::now() < end;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             out = Payloads();
         }
