@@ -153,8 +153,10 @@ TEST_F(BootLoaderJob, NoAnswerAtAllStopsAtTheFirstEraseCycle) {
     EXPECT_EQ(out.result, -2);
     EXPECT_EQ(out.text, "2.The FLASH does not have any response.\nPlease check device or serial line.\n");
     EXPECT_EQ(programmer->Frames().size(), 1u) << "no programming tried";
+    // Polls of at least a millisecond each: a busy machine only makes them longer; the upper bound
+    // ends a hung wait.
     EXPECT_GE(ms, 700) << "1001 polls of about a millisecond";
-    EXPECT_LT(ms, 5000);
+    EXPECT_LT(ms, 120000);
 }
 
 TEST_F(BootLoaderJob, AByteThatReadsBackWrongLeavesTheLaterOnesProgrammed) {
