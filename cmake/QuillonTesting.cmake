@@ -15,7 +15,7 @@ function(quillon_test)
   quillon_warnings(${T_NAME})
   # Line tables only in the test code: backtraces keep their lines, and the suites compile far quicker.
   # The test code itself at -O1 (the code under test keeps its build's level): a suite's translation
-  # unit compiles in about 60 % of the time at -O2.
+  # unit takes about three quarters of its -O2 compile time.
   target_compile_options(${T_NAME} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-g1;-O1>")
   if(QUILLON_UNITY_TESTS)
     # The test files share their headers' parse: several per translation unit.
