@@ -45,9 +45,12 @@ function(emit_suite suite tests)
     endif()
     string(MAKE_C_IDENTIFIER "${test}" xml)
     math(EXPR timeout "${TIMEOUT} * ${n}")
-    # Each batch gets an empty data root of its own: nothing is left from an earlier run or shared.
+    # Each batch gets an empty data root of its own, and a temporary folder of its own (TMPDIR) that
+    # goes when the batch ends: nothing is left from an earlier run or shared with another batch. Its
+    # name is short: socket paths below it must stay within the 108 bytes of an AF_UNIX address.
     string(APPEND out "add_test([=[${test}]=] /bin/sh -c [=[rm -rf \"$1\" && mkdir -p \"$1\" && "
-                      "QUILLON_DATA_ROOT=\"$1\" exec \"$0\" \"$2\" \"$3\"]=] [=[${EXE}]=] "
+                      "t=$(mktemp -d -t qg.XXXXXX) && QUILLON_DATA_ROOT=\"$1\" TMPDIR=\"$t\" "
+                      "\"$0\" \"$2\" \"$3\"; s=$?; rm -rf \"$t\"; exit $s]=] [=[${EXE}]=] "
                       "[=[${DATA_DIR}/${XML_PREFIX}${xml}]=] [=[--gtest_filter=${filter}]=] "
                       "[=[--gtest_output=xml:${XML_DIR}/${XML_PREFIX}${xml}.xml]=])\n")
     string(APPEND out "set_tests_properties([=[${test}]=] PROPERTIES TIMEOUT ${timeout}")

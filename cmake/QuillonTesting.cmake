@@ -14,7 +14,9 @@ function(quillon_test)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   quillon_warnings(${T_NAME})
   # Line tables only in the test code: backtraces keep their lines, and the suites compile far quicker.
-  target_compile_options(${T_NAME} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+  # The test code itself at -O1 (the code under test keeps its build's level): a suite's translation
+  # unit takes about three quarters of its -O2 compile time.
+  target_compile_options(${T_NAME} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-g1;-O1>")
   if(QUILLON_UNITY_TESTS)
     # The test files share their headers' parse: several per translation unit.
     # Only the *_test.cpp files, each inside its own namespace; support files keep their own units.

@@ -51,13 +51,16 @@ std::shared_ptr<IspMonitor> Ruv8668Module::Chip(int c) const {
     return c >= 0 && c < kChips ? m_chips[size_t(c)] : nullptr;
 }
 
-void Ruv8668Module::Restart() {
+bool Ruv8668Module::Restart() {
     std::lock_guard lock(m_mu);
+    bool released = false;
     for (Restarting& r : m_restart)
         if (r.held) {
             r.held = false;
             r.at = std::chrono::steady_clock::now();
+            released = true;
         }
+    return released;
 }
 
 std::vector<std::string> Ruv8668Module::Events() const {

@@ -5,6 +5,8 @@ import sys
 import tempfile
 import unittest
 
+# The module beside this file, imported without leaving its compiled copy in the checkout.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import outside_programs  # noqa: E402
 

@@ -146,7 +146,11 @@ unsigned long FirmwareRecordPayload(const unsigned char* record, unsigned long l
 
 std::vector<uint8_t> FirmwareRecordFrame(int id, const char* name, std::size_t nameLength,
                                          const unsigned char* record, unsigned long payload) {
-    std::vector<unsigned char> data{kSubFile, 0, static_cast<unsigned char>(nameLength), 0, 0};
+    // Header, name, the record's five-byte head and its CRC, in one allocation (growing it insert by
+    // insert also draws a false -Warray-bounds from GCC 12 under ThreadSanitizer).
+    std::vector<unsigned char> data;
+    data.reserve(5 + nameLength + 7);
+    data.assign({kSubFile, 0, static_cast<unsigned char>(nameLength), 0, 0});
     data.insert(data.end(), name, name + nameLength);
     data.insert(data.end(), record, record + 5);
     data.insert(data.end(), record + 5 + payload, record + 7 + payload);

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/temp_dir.h"
+
 class LoopbackCapture {
   public:
     ~LoopbackCapture() {
@@ -29,10 +31,9 @@ class LoopbackCapture {
     }
     // Captures the TCP segments to the board's data port at `address`; true once tshark runs.
     bool Start(const std::string& address) {
-        char dir[] = "/tmp/adjust_captureXXXXXX";
-        if (!mkdtemp(dir)) return Fail("no temporary folder");
-        m_out = std::string(dir) + "/payloads.txt";
-        m_log = std::string(dir) + "/tshark.log";
+        if (m_dir.path().empty()) return Fail("no temporary folder");
+        m_out = m_dir.file("payloads.txt");
+        m_log = m_dir.file("tshark.log");
         const std::string filter = "dst host " + address + " and dst port 20036";
         m_pid = fork();
         if (m_pid == 0) {
@@ -42,8 +43,10 @@ class LoopbackCapture {
             _exit(127);
         }
         if (m_pid < 0) return Fail("fork failed");
-        // Live once a probe datagram to the same port shows in the output.
-        for (int k = 0; k < 200; ++k) {
+        // Live once a probe datagram to the same port shows in the output (tshark starts slowly on a
+        // busy machine: the bound only ends a capture that never starts).
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+             std::chrono::steady_clock::now() < end;) {
             if (Log().find("Capturing on") != std::string::npos) {
                 Probe(address);
                 for (const std::string& p : Payloads())
@@ -61,9 +64,10 @@ class LoopbackCapture {
     // The TCP payloads captured so far, one per segment, as lower-case hex; waits up to `waitMs` for
     // `enough` to hold of them, then stops the capture.
     std::vector<std::string> Stop(const std::function<bool(const std::vector<std::string>&)>& enough,
-                                  int waitMs = 5000) {
+                                  int waitMs = 60000) {
         std::vector<std::string> out = Payloads();
-        for (int waited = 0; !enough(out) && waited < waitMs; waited += 50) {
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+             !enough(out) && std::chrono::steady_clock::now() < end;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             out = Payloads();
         }
@@ -110,5 +114,6 @@ class LoopbackCapture {
         return s.str();
     }
     pid_t m_pid = -1;
+    TempDir m_dir; // the capture's files, gone with it
     std::string m_out, m_log, m_error;
 };

@@ -118,6 +118,19 @@ Picture Screen(const std::string& display, const std::string& name) {
     return pic;
 }
 
+// The screen of `display`, taken again until `done` holds of it (at most `limit`: the bound only ends
+// a hung run); the last one taken.
+Picture ScreenOnce(const std::string& display, const std::string& name,
+                   const std::function<bool(const Picture&)>& done, std::chrono::seconds limit = 60s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    Picture screen = Screen(display, name);
+    while (!done(screen) && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(200ms);
+        screen = Screen(display, name);
+    }
+    return screen;
+}
+
 // Another program's window over the whole screen of `display` (seen there), then closed.
 void Cover(const std::string& display) {
     const pid_t pid = ::fork();
@@ -126,8 +139,10 @@ void Cover(const std::string& display) {
                  "xc:#FF00FF", static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    std::this_thread::sleep_for(1500ms);
-    EXPECT_GT(Screen(display, "fault_cover").Count([](uint32_t p) { return p == kCover; }), 1000 * 800);
+    const auto covered = [](const Picture& p) {
+        return p.Count([](uint32_t c) { return c == kCover; }) > 1000 * 800;
+    };
+    EXPECT_TRUE(covered(ScreenOnce(display, "fault_cover", covered)));
     ::kill(pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);
 }
@@ -263,15 +278,21 @@ TEST_F(FaultRun, SilentAfterStartUpTheControlWindowIsPaintedThroughTheWaits) {
         << "Group Reset's first command";
     std::this_thread::sleep_for(1s); // inside its wait
     Cover(x.display());
-    std::this_thread::sleep_for(600ms);
-    const Picture screen = Screen(x.display(), "fault_silent_after_control_window");
+    const auto left = [](const Picture& p) { return p.Count([](uint32_t c) { return c == kCover; }); };
+    const auto frames = [](const Picture& p) { return p.Count([](uint32_t c) { return c == kImageFrame; }); };
+    const auto light = [](const Picture& p) {
+        return p.Count(
+            [](uint32_t c) { return (c >> 16) > 200 && (c >> 8 & 0xFF) > 200 && (c & 0xFF) > 200; });
+    };
+    // Painted again through the waits: the screen is taken until it shows the windows.
+    const Picture screen =
+        ScreenOnce(x.display(), "fault_silent_after_control_window", [&](const Picture& p) {
+            return left(p) < 1000 && frames(p) > 5000 && light(p) > 300 * 200;
+        });
     ASSERT_FALSE(screen.pixels.empty());
-    EXPECT_LT(screen.Count([](uint32_t p) { return p == kCover; }), 1000) << "what the cover left";
-    EXPECT_GT(screen.Count([](uint32_t p) { return p == kImageFrame; }), 5000) << "the image windows' frames";
-    EXPECT_GT(
-        screen.Count([](uint32_t p) { return (p >> 16) > 200 && (p >> 8 & 0xFF) > 200 && (p & 0xFF) > 200; }),
-        300 * 200)
-        << "the panel and the menu bar";
+    EXPECT_LT(left(screen), 1000) << "what the cover left";
+    EXPECT_GT(frames(screen), 5000) << "the image windows' frames";
+    EXPECT_GT(light(screen), 300 * 200) << "the panel and the menu bar";
     std::string names;
     for (int n = 0; n < 200 && names.empty(); ++n, std::this_thread::sleep_for(100ms))
         names = WindowNames(x.display(), "Not Responding");
@@ -279,7 +300,8 @@ TEST_F(FaultRun, SilentAfterStartUpTheControlWindowIsPaintedThroughTheWaits) {
     EXPECT_NE(names.find(" (Not Responding)"), std::string::npos) << names;
     Screen(x.display(), "fault_silent_not_responding");
     bool timedOut = false;
-    for (int n = 0; n < 300 && !timedOut; ++n, std::this_thread::sleep_for(100ms)) {
+    for (const auto end = std::chrono::steady_clock::now() + 180s;
+         !timedOut && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(100ms)) {
         const std::vector<std::string> lines = viewer->Lines();
         timedOut = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
             return l.find("Check Return Time Out") != std::string::npos;
@@ -297,18 +319,25 @@ TEST_F(FaultRun, LateAnswersLeaveTheStartUpProgressWindowPainted) {
     XServer x(24);
     ASSERT_FALSE(x.display().empty());
     Start(kStart + kClose, x.display());
+    // A window painted with its face and its dark text, not a black or blank one.
+    const auto face = [](const Picture& screen) {
+        return screen.Count([](uint32_t p) {
+            const int r = int(p >> 16), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+            return r > 180 && g > 180 && b > 180;
+        });
+    };
+    const auto text = [](const Picture& screen) {
+        return screen.Count([](uint32_t p) { return p != 0 && (p >> 16) < 0x40 && (p & 0xFF) < 0x40; });
+    };
+    // 10 s in, and taken again until the window shows, while start-up still waits on the late answers.
     std::this_thread::sleep_for(10s);
-    const Picture screen = Screen(x.display(), "fault_late_800_progress");
+    const Picture screen = ScreenOnce(x.display(), "fault_late_800_progress", [&](const Picture& p) {
+        return viewer->Has(kControlWindowPoint) || (face(p) > 100 * 40 && text(p) > 20);
+    });
     ASSERT_FALSE(screen.pixels.empty());
     ASSERT_FALSE(viewer->Has(kControlWindowPoint)) << "still starting up";
-    // A window painted with its face and its dark text, not a black or blank one.
-    const int face = screen.Count([](uint32_t p) {
-        const int r = int(p >> 16), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
-        return r > 180 && g > 180 && b > 180;
-    });
-    const int text = screen.Count([](uint32_t p) { return p != 0 && (p >> 16) < 0x40 && (p & 0xFF) < 0x40; });
-    EXPECT_GT(face, 100 * 40);
-    EXPECT_GT(text, 20);
+    EXPECT_GT(face(screen), 100 * 40);
+    EXPECT_GT(text(screen), 20);
     EXPECT_TRUE(WaitTrace(kControlWindowPoint, 120s)) << "start-up ends in the control window";
     EXPECT_EQ(Finish(120s), kSeenExit) << log;
 }
@@ -399,7 +428,13 @@ TEST_F(FaultRun, ABoardKilledAndStartedAgainComesBackByItself) {
     ASSERT_TRUE(WaitTrace(kControlWindowPoint, 90s));
     std::this_thread::sleep_for(4s);
     board.reset(); // its sockets close as a killed process's do
-    std::this_thread::sleep_for(5s);
+    // Back once the panel shows the link offline (the script's step is in its log).
+    for (const auto end = std::chrono::steady_clock::now() + 90s;
+         log.find("window  Option - Offline command 0") == std::string::npos &&
+         std::chrono::steady_clock::now() < end;
+         std::this_thread::sleep_for(100ms))
+        ReadLog();
+    EXPECT_NE(log.find("window  Option - Offline command 0"), std::string::npos) << "the console saw it gone";
     auto again = std::make_unique<zolemu::Board>(Family13({}));
     ASSERT_TRUE(again->Start());
     ASSERT_TRUE(again->Model().ListenForRelease());

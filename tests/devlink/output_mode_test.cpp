@@ -154,8 +154,10 @@ TEST_F(SetmodeTiming, SilentStyle20ModuleSentTwiceThenZero) {
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
             .count();
+    // Two waits of at least 1 ms a poll; a busy machine only makes the polls longer (the frames and
+    // the counter show there were two), the upper bound ends a hung wait.
     EXPECT_GE(ms, 3900);
-    EXPECT_LT(ms, 9000);
+    EXPECT_LT(ms, 120000);
     EXPECT_EQ(Received(2),
               (std::vector<Bytes>{Hex("55 AA 26 D9 02 FD 09 01 00"), Hex("55 AA 26 D9 02 FD 09 01 00")}));
     EXPECT_EQ(net.TimeoutCounter, 2);

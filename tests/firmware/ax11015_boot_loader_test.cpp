@@ -2,6 +2,7 @@
 // progress window followed by the 500 ms timer, the outcome boxes, the start failures, and a dialog
 // that does not close while the worker writes the flash. The emulated flash programmer sits on COM1's
 // pseudo-terminal.
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,13 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using D = D_UpdataBIOS;
 
+// Waits, off the user-interface thread, until `done` holds; the bound only ends a hung test.
+void WaitUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 // The dialog with what its progress window showed after each tick of the job's timer, and one
 // screenshot of each stage.
 class TimerProbe : public D_UpdataBIOS {
@@ -42,7 +50,7 @@ class TimerProbe : public D_UpdataBIOS {
             if ((erase && !erased) || (program && !programmed)) {
                 guikit::SaveScreenshot(m_pProgress,
                                        erase ? "ax11015_boot_loader_erase" : "ax11015_boot_loader_program");
-                (erase ? erased : programmed) = true;
+                (erase ? erased : programmed).store(true);
             }
         }
         return r;
@@ -52,7 +60,35 @@ class TimerProbe : public D_UpdataBIOS {
         int pos, high;
     };
     std::vector<Tick> ticks;
-    bool erased = false, programmed = false;
+    std::atomic<bool> erased{false}, programmed{false}; // read by the job's worker and the line
+};
+
+// The flash programmer, holding its answer to the program frame of byte `holdAt` until the progress
+// window has shown the programming: the window's timer then ticks while the job still runs, however
+// busy the machine.
+class HeldProgrammer : public zolemu::LineDevice {
+  public:
+    HeldProgrammer(std::shared_ptr<zolemu::FlashProgrammer> inner, uint32_t holdAt,
+                   std::function<bool()> shown)
+        : m_inner(std::move(inner)), m_holdAt(holdAt), m_shown(std::move(shown)) {}
+    std::vector<uint8_t> OnBytes(const uint8_t* bytes, size_t count, int baud, int bits) override {
+        std::vector<uint8_t> answer = m_inner->OnBytes(bytes, count, baud, bits);
+        if (!m_held && m_inner->Frames().size() > m_frames) {
+            const auto frames = m_inner->Frames();
+            for (size_t i = m_frames; i < frames.size(); ++i)
+                m_held = m_held || (frames[i].command == 0xC0 && frames[i].address == m_holdAt);
+            m_frames = frames.size();
+            if (m_held) WaitUntil(m_shown);
+        }
+        return answer;
+    }
+
+  private:
+    std::shared_ptr<zolemu::FlashProgrammer> m_inner;
+    uint32_t m_holdAt;
+    std::function<bool()> m_shown;
+    size_t m_frames = 0;
+    bool m_held = false;
 };
 
 class BootLoader : public UpdateBIOSTest {
@@ -133,10 +169,14 @@ class BootLoader : public UpdateBIOSTest {
 
 TEST_F(BootLoader, EraseThenProgramInTheProgressWindowAndTheDialogStaysWhileItRuns) {
     FakeClock clock;
-    // Each second of the erase takes 120 ms here, so the timer sees it.
-    clock.OnSleep([](DWORD ms) {
-        if (ms == 1000) std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    // The erase's second second waits for the window to show the first; the programming stops at
+    // byte 1000 until the window shows it.
+    int erasePauses = 0;
+    clock.OnSleep([&](DWORD ms) {
+        if (ms == 1000 && ++erasePauses == 2) WaitUntil([&] { return probe->erased.load(); });
     });
+    line.SetDevice(
+        std::make_shared<HeldProgrammer>(programmer, 1000, [&] { return probe->programmed.load(); }));
     const Bytes image = Image(2500);
     Update(File(image), [](D& d) {
         guikit::Click(&d, IDCANCEL);

@@ -261,10 +261,11 @@ TEST_F(NetworkChip, Style8AnswersTheBootMenuWaitsForTheNetworkAndSendsTheFile) {
     FakeClock clock;
     int rechecks = 0;
     clock.OnSleep([&](DWORD ms) {
-        // The operator restarts the module: old output first, the menu a little later; the PC's link
+        // The operator restarts the module: old output first, the menu later (well after the read's
+        // countdown shows, which takes eleven of its polls however slow they are); the PC's link
         // goes down meanwhile and is back at the third re-check.
         if (ms == 4000) {
-            line.SendBootMenu(Bytes(300, 'x'), Menu(true), 1700);
+            line.SendBootMenu(Bytes(300, 'x'), Menu(true), 6000);
             Ip("addr del 10.9.0.1/24 dev lo");
         }
         if (ms == 1500 && ++rechecks == 2) Ip("addr add 10.9.0.1/24 dev lo");

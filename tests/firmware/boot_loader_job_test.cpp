@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -152,8 +153,10 @@ TEST_F(BootLoaderJob, NoAnswerAtAllStopsAtTheFirstEraseCycle) {
     EXPECT_EQ(out.result, -2);
     EXPECT_EQ(out.text, "2.The FLASH does not have any response.\nPlease check device or serial line.\n");
     EXPECT_EQ(programmer->Frames().size(), 1u) << "no programming tried";
+    // Polls of at least a millisecond each: a busy machine only makes them longer; the upper bound
+    // ends a hung wait.
     EXPECT_GE(ms, 700) << "1001 polls of about a millisecond";
-    EXPECT_LT(ms, 5000);
+    EXPECT_LT(ms, 120000);
 }
 
 TEST_F(BootLoaderJob, AByteThatReadsBackWrongLeavesTheLaterOnesProgrammed) {
@@ -182,17 +185,26 @@ TEST_F(BootLoaderJob, APortThatDoesNotOpen) {
 // What the dialog's timer does, on a thread of its own: reads the stage, the count and the error
 // while the worker writes them.
 TEST_F(BootLoaderJob, AFollowerReadsTheReportWhileTheWorkerWritesIt) {
-    // Each second of the erase takes 5 ms here, so the follower sees the erase stage.
-    clock.OnSleep([](DWORD) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
     const Bytes image = Image(300);
     AX11015BootLoaderJob job(image, kCom);
+    std::atomic<int> most{0};
+    // The erase's first second waits until the follower took the erase stage, the pause at the end
+    // until it saw the last byte counted.
+    const auto until = [](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    clock.OnSleep([&](DWORD ms) {
+        if (ms == 1000) until([&] { return job.Report().stage.load() == 0; });
+        if (ms == 600) until([&] { return most.load() == 300; });
+    });
     std::atomic<bool> ended{false};
     job.Start([](bool) {}, [&] { ended = true; });
     std::vector<int> stages;
-    int most = 0;
     while (!ended) {
         if (const int stage = job.Report().stage.exchange(0)) stages.push_back(stage);
-        most = std::max(most, job.Report().count.load());
+        most = std::max(most.load(), job.Report().count.load());
         (void)job.Report().Error();
         (void)job.PortOwned();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -64,9 +64,10 @@ class IspMonitorLoad : public UploadTest {
         UploadTest::TearDown();
     }
 
-    // UpdateOstrellISP for CB type `cbType` at 115200 baud, the polls on the library's test clock.
+    // UpdateOstrellISP for CB type `cbType` at 115200 baud, the polls on the library's test clock, each
+    // letting the monitor answer what came.
     BOOL Run(int cbType, const FirmwareFile& file, int moduleStyle = 0) {
-        const ctrl_zol::port::RecordSleepsOnThisThread polls(2);
+        const ctrl_zol::port::RecordSleepsOnThisThread polls([this](int) { board.DeliverPending(); });
         const FakeClock clock;
         return Member(moduleStyle, [&](D_UpdataBIOS& d) {
             d.m_SelFirmware = cbType;
@@ -189,7 +190,7 @@ TEST_F(IspMonitorLoad, TheUpdateButtonRunsTheLoadAndReportsItsFailure) {
         monitor = std::make_shared<IspMonitor>();
         if (refused) monitor->Answer(IspMonitor::kFlashErase, kRefusal);
         board.SetDevice(monitor);
-        const ctrl_zol::port::RecordSleepsOnThisThread polls(2);
+        const ctrl_zol::port::RecordSleepsOnThisThread polls([this](int) { board.DeliverPending(); });
         const FakeClock clock;
         guikit::DialogAnswers boxes;
         Member(0, [&](D_UpdataBIOS& d) {

@@ -92,7 +92,7 @@ class McuIspLoad : public UploadTest {
         UploadTest::TearDown();
     }
     BOOL Run(const std::string& path, int com = kCom) {
-        const ctrl_zol::port::RecordSleepsOnThisThread polls(2);
+        const ctrl_zol::port::RecordSleepsOnThisThread polls([this](int) { board.DeliverPending(); });
         FakeClock clock;
         clock.OnSleep([](DWORD ms) {
             std::lock_guard lock(g_mutex);

@@ -111,10 +111,10 @@ class RomLoaderBurn : public UploadTest {
     }
 
     // Runs `member` with the CB settings at 115200 baud and Delay index `delay`; the library's polls
-    // on the test clock (2 ms each), the console's pauses on a fake clock.
+    // on the test clock, each letting the loader answer what came however busy the machine, the
+    // console's pauses on a fake clock.
     BOOL Run(const std::function<BOOL(D_UpdataBIOS&)>& member, int delay = 0) {
-        // 5 ms of real time per poll: a busy machine's module still answers within a read's polls.
-        const ctrl_zol::port::RecordSleepsOnThisThread polls(5);
+        const ctrl_zol::port::RecordSleepsOnThisThread polls([this](int) { board.DeliverPending(); });
         BOOL result = Member(0, [&](D_UpdataBIOS& d) {
             d.m_BaudRate = 1;
             d.m_CBCom.SetCurSel(kCom - 1);

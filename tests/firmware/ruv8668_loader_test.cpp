@@ -5,14 +5,12 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "controlwnd/trace_capture.h"
@@ -59,20 +57,24 @@ void DeliverToBoard() {
     if (board) board->DeliverPending();
 }
 
+// Waits until the console's end of the line has bytes to read, at most `ms`.
+void WaitForInput(int ms) {
+    if (g_lineFd < 0) return;
+    pollfd p{g_lineFd, POLLIN, 0};
+    poll(&p, 1, ms);
+}
+
 // A pause of the console: the module answers what came, and its answer is given time to cross the
 // pseudo-terminal (at once when it does, at most 50 ms when nothing comes).
 void LetTheBoardAnswer() {
     DeliverToBoard();
-    if (g_lineFd < 0) return;
-    pollfd p{g_lineFd, POLLIN, 0};
-    poll(&p, 1, 50);
+    WaitForInput(50);
 }
 
-// A rate change: the module first takes what came at the old rate (given a moment to cross the
-// pseudo-terminal).
+// A rate change: the module first takes what came at the old rate (the module's end waits for what is
+// still crossing the pseudo-terminal).
 void OnRate(int fd, int baud) {
     g_lineFd = fd;
-    std::this_thread::sleep_for(std::chrono::milliseconds(3));
     DeliverToBoard();
     if (g_onRate) g_onRate(baud);
 }
@@ -157,7 +159,10 @@ class Ruv8668Load : public UploadTest {
     BOOL Run(const std::vector<int>& chips, const FirmwareFile& file, std::vector<int> answers = {IDOK},
              bool update = false) {
         std::optional<ctrl_zol::port::RecordSleepsOnThisThread> slow;
-        ctrl_zol::port::RecordSleepsOnThisThread polls(old ? 0 : 2);
+        // The newer module answers at each of the library's pauses, however busy the machine.
+        ctrl_zol::port::RecordSleepsOnThisThread polls([this](int) {
+            if (!old) DeliverToBoard();
+        });
         int opens = 0;
         if (old)
             g_onRate = [&](int) {
@@ -173,10 +178,8 @@ class Ruv8668Load : public UploadTest {
                 guikit::SaveScreenshot(dialog->m_pProgress, "ruv8668_upload");
                 shot = false;
             }
-            if (ms == 5000) {
-                if (restarts) module->Restart();
-                std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            }
+            // A held restart text goes out: the check after the pause finds it on the line.
+            if (ms == 5000 && restarts && module->Restart()) WaitForInput(10000);
         });
         guikit::DialogAnswers boxes;
         for (int a : answers)

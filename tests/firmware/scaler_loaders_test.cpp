@@ -492,7 +492,8 @@ class UpperBoard : public ScalerTest {
         ScalerTest::TearDown();
     }
     BOOL Run(const FirmwareFile& file, const std::string& address, int ticked = 0x3) {
-        const ctrl_zol::port::RecordSleepsOnThisThread polls(2);
+        // Each of the library's polls lets the chip answer what came, however busy the machine.
+        const ctrl_zol::port::RecordSleepsOnThisThread polls([this](int) { board.DeliverPending(); });
         const FakeClock clock;
         return Member(0, [&](D& d) {
             d.m_SelFirmware = 11;

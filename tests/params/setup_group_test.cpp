@@ -26,7 +26,8 @@ using controlwnd_test::kLink;
 
 // The System.agi image as the independent reader sees it: "size N", "length L", "crc ok|bad".
 std::string ReadSystemAgi(const std::vector<uint8_t>& image, bool little) {
-    const std::string path = testing::TempDir() + "/setup_group_agi.bin";
+    const TempDir dir;
+    const std::string path = dir.file("setup_group_agi.bin");
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
     return Output(std::string(DEBIAN_PYTHON) + " " + QUILLON_SOURCE_DIR +
                   "/tests/moduledb/read_module_file.py '" + path + "' " + (little ? "little" : "big"));

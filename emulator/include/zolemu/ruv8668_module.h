@@ -49,8 +49,8 @@ class Ruv8668Module : public LineDevice {
     // Chip c (0 to 3): its monitor, scriptable by its Answer().
     std::shared_ptr<IspMonitor> Chip(int c) const;
     // The held restart texts (restartAfterMs -1) go out. A chip's text reaches the line only while the
-    // module routes its port to that chip.
-    void Restart();
+    // module routes its port to that chip. True when a text was held.
+    bool Restart();
 
     std::vector<uint8_t> OnBytes(const uint8_t* bytes, size_t count, int baud, int dataBits) override;
     int TickMs() const override { return 2; }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/temp_dir.h"
 #include "module_params_fixture.h"
 #include "moduledb/preset/preset_build.h"
 #include "output/y_delay.h"
@@ -217,7 +218,8 @@ std::string PythonLines(const std::vector<uint8_t>& state) {
     script +=
         "]\nfor p in range(1,5):\n sys.stdout.write('Process %d   Video: %15s\\tMeter12: %15s\\tMeter34: "
         "%15s\\n' % (p, v.get(b[3+p],'Normal'), a.get(b[7+p],'Normal'), a.get(b[11+p],'Normal')))\n";
-    const std::string path = ::testing::TempDir() + "signal_state.py";
+    const TempDir dir;
+    const std::string path = dir.file("signal_state.py");
     FILE* f = std::fopen(path.c_str(), "w");
     std::fputs(script.c_str(), f);
     std::fclose(f);
