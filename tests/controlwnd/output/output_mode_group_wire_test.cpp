@@ -244,11 +244,12 @@ class Brennic : public OutputModeWire {
 
 TEST_F(Brennic, SendsTheTimingAndWaitsForItsSubType) {
     W_ControlWnd& w = MakeBrennic(2, 5);
-    // Genlock on a 1080-line sync; the module offers 1080p 25Hz (record value 19) among others.
-    AnswerBrennicSetOutputMode(0, 0x1234, true, 14, {14, 19, 22}, k1920x1080);
+    // Genlock on a 1080-line sync, a delay line inside its range (0-1124); the module offers 1080p 25Hz
+    // (record value 19) among others.
+    AnswerBrennicSetOutputMode(0, 0x0345, true, 14, {14, 19, 22}, k1920x1080);
     FakeClock fake;
     Command(w, kSetOutputMode);
-    unsigned char info[4] = {1, 0x34, 0x12, BYTE(k1920x1080)};
+    unsigned char info[4] = {1, 0x45, 0x03, BYTE(k1920x1080)};
     EXPECT_TRUE(ReceivedInOrder(FramesOf([&](CZOL_Net& t) { t.RUV_ANY(0, 39, info, 0); })));
     EXPECT_EQ(model.BoardStateQueries(0), 3);
     EXPECT_EQ(fake.Sleeps(), (std::vector<DWORD>{500, 500, 1000}));
