@@ -491,7 +491,13 @@ TEST_F(FaultRun, TheStandaloneUpdateBiosEndsAndCommunicationModesTakesInputAgain
     const std::string enter =
         "DISPLAY=" + x.display() +
         " xdotool search --sync --name '^Communication Modes$' windowfocus --sync key Return";
-    ASSERT_EQ(std::system(enter.c_str()), 0);
+    // A window of that name the restore replaces meanwhile fails the search's focus: search again.
+    int entered = -1;
+    for (int n = 0; n < 40 && entered != 0; ++n) {
+        if (n) std::this_thread::sleep_for(250ms);
+        entered = std::system(enter.c_str());
+    }
+    ASSERT_EQ(entered, 0);
     EXPECT_TRUE(WaitTrace(kControlWindowPoint, 120s)) << "start-up went on";
     EXPECT_EQ(Finish(60s), kSeenExit) << log;
     EXPECT_NE(log.find("dialog 270 ended by the user\ndialog 271"), std::string::npos) << log;
