@@ -322,6 +322,8 @@ class BackupOverASerialLine : public PresetsTest {
         G_pTEQMeterWnd[kCom][1][0][0] = std::move(w);
         WriteFile(Temp() + "/ZOLH3_1/Show.N08", {1, 2, 3});
         WriteFile(Temp() + "/ZOLH3_1/Empty.N08", {});
+        // The mirror of link 1's family-13 module at ID 0, found there and in no group.
+        WriteFile(Temp() + "/ZOLD1_1/Latest", {5, 5});
         emu_.ClearRecords();
         link.emu->ClearRecords();
     }
@@ -362,6 +364,18 @@ TEST_F(BackupOverASerialLine, GoesIntoTheCOMFolderOfTheLink) {
     const std::string linkFolder = base_ + "COM_3/";
     EXPECT_EQ(Wnd().m_WorkFolder, linkFolder);
     ExpectCopyOf(Temp(), linkFolder, {"ZOLD1_1"}); // the module of link 1 stays out
+    // Link 1's module goes into link 1's own folder as the mirror has it, untouched by the members of
+    // link 3 that have its ID; nothing of link 3 goes there.
+    const std::string otherFolder = base_ + "COM_1/";
+    EXPECT_EQ(Shell("diff -r '" + Temp() + "/ZOLD1_1' '" + otherFolder + "ZOLD1_1' 2>&1"), "");
+    std::vector<std::string> inOther;
+    for (const auto& entry : fs::directory_iterator(otherFolder))
+        inOther.push_back(entry.path().filename().string());
+    EXPECT_EQ(inOther, std::vector<std::string>{"ZOLD1_1"});
+    std::vector<std::string> inMirror;
+    for (const auto& entry : fs::directory_iterator(Temp() + "/ZOLD1_1"))
+        inMirror.push_back(entry.path().filename().string());
+    EXPECT_EQ(inMirror, std::vector<std::string>{"Latest"});
     for (const char* name : {"Module.sys", "Software.inf", "Latest", "Show.N08"})
         EXPECT_TRUE(fs::exists(linkFolder + "ZOLH3_1/" + name)) << name;
     EXPECT_FALSE(fs::exists(linkFolder + "ZOLH3_1/Empty.N08"));
