@@ -488,17 +488,17 @@ TEST_F(FaultRun, TheStandaloneUpdateBiosEndsAndCommunicationModesTakesInputAgain
     ASSERT_NE(log.find("dialog 270 wait"), std::string::npos) << log;
     EXPECT_TRUE(viewer->Has("D_UpdataBIOS.DoModal() OK...."));
     Screen(x.display(), "fault_update_bios_back_to_communication_modes");
-    const std::string enter =
-        "DISPLAY=" + x.display() +
-        " xdotool search --sync --name '^Communication Modes$' windowfocus --sync key Return";
-    // A window of that name the restore replaces meanwhile fails the search's focus: search again.
-    int entered = -1;
-    for (int n = 0; n < 40 && entered != 0; ++n) {
-        if (n) std::this_thread::sleep_for(250ms);
-        entered = std::system(enter.c_str());
+    // A real Enter for Communication Modes. The dialog can close on the key press, so xdotool's key
+    // release may meet a window that is gone: its result says nothing. Start-up going on does; the
+    // key goes again while the dialog is still there.
+    const std::string enter = "DISPLAY=" + x.display() +
+                              " xdotool search --name '^Communication Modes$' windowfocus --sync key Return";
+    bool wentOn = false;
+    for (int n = 0; n < 20 && !wentOn; ++n) {
+        [[maybe_unused]] const int ignored = std::system(enter.c_str());
+        wentOn = WaitTrace(kControlWindowPoint, 6s);
     }
-    ASSERT_EQ(entered, 0);
-    EXPECT_TRUE(WaitTrace(kControlWindowPoint, 120s)) << "start-up went on";
+    EXPECT_TRUE(wentOn || WaitTrace(kControlWindowPoint, 120s)) << "start-up went on";
     EXPECT_EQ(Finish(60s), kSeenExit) << log;
     EXPECT_NE(log.find("dialog 270 ended by the user\ndialog 271"), std::string::npos) << log;
 }

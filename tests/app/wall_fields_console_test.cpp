@@ -14,6 +14,7 @@
 
 #include "console_process.h"
 #include "console_run_folders.h"
+#include "wall_boards.h"
 #include "zolemu/board.h"
 #include "zolemu/wall.h"
 
@@ -25,12 +26,6 @@ namespace fs = std::filesystem;
 constexpr int kSeenExit = 139810 & 0xFF;
 const char* const kMain = "window \" Korvane Quillon-G - \" ";
 const char* const kStart = "dialog 270 1\ndialog 271 1\ndialog 136 1\nbox IDNO\n";
-
-std::string IniAddress(const std::string& dotted) {
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    std::sscanf(dotted.c_str(), "%u.%u.%u.%u", &a, &b, &c, &d);
-    return std::to_string(static_cast<int>(a << 24 | b << 16 | c << 8 | d));
-}
 
 // Frames module `id` of a board received whose data starts with `head`.
 int FramesStarting(zolemu::Board& board, int id, const std::vector<uint8_t>& head) {
@@ -50,15 +45,7 @@ class WallFields : public ::testing::Test, protected ConsoleRunFolders {
         zolemu::WallParse wall =
             zolemu::ReadWallFile(std::string(QUILLON_WALL_FOLDER) + "/" + name + ".wall");
         ASSERT_EQ(wall.error, "");
-        std::ostringstream ini;
-        ini << "[AllDVI]\nS_Use_nCommMode=1\n";
-        for (size_t b = 0; b < wall.boards.size() && b < 2; ++b) {
-            wall.boards[b].keepAliveMs = 1000;
-            boards.push_back(std::make_unique<zolemu::Board>(wall.boards[b]));
-            ASSERT_TRUE(boards.back()->Start()) << wall.boards[b].address;
-            ini << "S_Use_IP" << b + 1 << "=" << IniAddress(wall.boards[b].address) << "\n";
-        }
-        std::ofstream(data.path() + "/Korvane_ZOL/JRPInitialdata.ini") << ini.str();
+        ASSERT_TRUE(wall_boards::StartSetIpBoards(wall, data.path(), &boards));
         fs::create_directories(QUILLON_SCREENSHOT_DIR);
     }
     std::string Shot(const std::string& wall, const std::string& dialog) const {

@@ -17,6 +17,7 @@
 
 #include "common/temp_dir.h"
 #include "scripted_console.h"
+#include "wall_boards.h"
 #include "zolemu/board.h"
 #include "zolemu/wall.h"
 
@@ -63,14 +64,7 @@ class WallRestart : public ::testing::Test {
         zolemu::WallParse wall =
             zolemu::ReadWallFile(std::string(QUILLON_WALL_FOLDER) + "/" + name + ".wall");
         ASSERT_EQ(wall.error, "");
-        std::ofstream ini(data.path() + "/Korvane_ZOL/JRPInitialdata.ini");
-        ini << "[AllDVI]\nS_Use_nCommMode=1\n";
-        for (size_t b = 0; b < wall.boards.size() && b < 2; ++b) {
-            wall.boards[b].keepAliveMs = 1000;
-            boards.push_back(std::make_unique<zolemu::Board>(wall.boards[b]));
-            ASSERT_TRUE(boards.back()->Start()) << wall.boards[b].address;
-            ini << "S_Use_IP" << b + 1 << "=" << IniAddress(wall.boards[b].address) << "\n";
-        }
+        ASSERT_TRUE(wall_boards::StartSetIpBoards(wall, data.path(), &boards));
     }
     int Run(const std::string& script) {
         return RunScripted(program.path(), data.path(), script, {}, &log, std::chrono::seconds(150));

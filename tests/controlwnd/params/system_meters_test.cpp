@@ -56,7 +56,9 @@ class SystemMeters : public SystemMeterWalk, public ::testing::WithParamInterfac
                                 static_cast<char>(im.I_MeterWordB), mb[5], mb[6],
                                 static_cast<char>(m.B_MeterSetting[0]), mb[7], mb[8], b[2], 0);
         } else if (m.I_Style == 18) {
-            t.RUV_SetMeter_8000(0, d, b[0], 0, b[1], 0, on, 0, 0, 0, 0, b[4], b[5], 0, 0);
+            // The stored ballistics (byte 6: 0 PPM, 1 VU) travel with the Ostrell's meters.
+            t.RUV_SetMeter_8000(0, d, b[0], 0, b[1], 0, on, 0, 0, 0, static_cast<char>(b[6]), b[4], b[5], 0,
+                                0);
         } else {
             RECT r{};
             ModuleRateToRect(kLink, 0, im.I_CropGoalLeftRate, im.I_CropGoalTopRate, im.I_CropGoalRightRate,
