@@ -58,7 +58,7 @@ void D_Tally::OnPaint() {
 void D_Tally::OnLButtonDown(UINT, CPoint point) {
     const RECT r = StripRect();
     const bool inside = point.x > r.left && point.x < r.right && point.y > r.top && point.y < r.bottom;
-    if (!inside || !m_Edit.show) {
+    if (!inside) {
         Default();
         return;
     }

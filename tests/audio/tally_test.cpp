@@ -535,6 +535,25 @@ TEST_F(Tally, StripClicksPickAPaletteColour) {
     });
 }
 
+// With Show off the strip still picks the colour the tally will show.
+TEST_F(Tally, AStripClickWithShowOffPicksTheColourToo) {
+    tmodule& m = Module(1, 0, 18, 0x20090101);
+    m.I_IsShow[0] = 0;
+    D_Tally d(nullptr, 1, 0, 0, 0);
+    RunTally(d, [&](D_Tally& t) {
+        EXPECT_FALSE(t.m_Edit.show);
+        const RECT r = t.StripRect();
+        POINT p{r.left + static_cast<int>((r.right - r.left) * 0.125 * 3) + 3, (r.top + r.bottom) / 2};
+        t.ClientToScreen(&p);
+        guikit::MousePress(&t, QPoint(p.x, p.y));
+        guikit::MouseRelease(&t, QPoint(p.x, p.y));
+        EXPECT_EQ(t.m_Highlight, 3);
+        EXPECT_EQ(t.m_Edit.colour[0], 3);
+        EXPECT_TRUE(t.m_Edit.edited);
+        t.EndDialog(IDCANCEL);
+    });
+}
+
 // Update sends the dialog's values and stores nothing; Cancel then sends the stored ones; in group
 // mode Update is off and Cancel sends nothing.
 TEST_F(Tally, UpdateSendsAndCancelRestores) {
