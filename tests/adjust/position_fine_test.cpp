@@ -220,19 +220,23 @@ TEST_F(PositionFine, ClosedImagesAreDisabledAndWithNoneTheArrowsToo) {
     });
 }
 
-// Product mode 2 on newer firmware: the module sizes the window; with both aspect terms it fixes "H :".
-TEST_F(PositionFine, ModuleHeldWindowWithBothAspectTermsFixesTheHeight) {
-    G_ProductMode = 2;
-    tmodule& m = Module({17, 0, 0, 0x20150101});
+// Product mode 2 on newer firmware, image 0 alone and held by the module (aspect byte `aspectMode`):
+// the module's window at left 200, top 100, width 640, height 360 with the aspect terms x:y.
+void ModuleHeldImage(tmodule& m, BYTE aspectMode, BYTE x, BYTE y, zolemu::ModuleModel& model) {
     m.B_ParamBlock[0] = 1;
-    m.B_Image[0][0].I_AspectMode = 0x20;
+    m.B_Image[0][0].I_AspectMode = aspectMode;
     for (int i = 1; i < 4; ++i)
         m.B_Image[0][i].I_IsOpen = 0;
     m.B_LayerOrder[4] = 0;
-    // left 200, top 100, width 640, height 360, aspect 16:9
-    model->SetMemory(kID, 130, 0, 0, {0, 200, 0, 100, 2, 128, 1, 104, 16, 9});
-    G_pImageWnd[kLink][kID][0][0]->m_DetectedAspectX = 16;
-    G_pImageWnd[kLink][kID][0][0]->m_DetectedAspectY = 9;
+    model.SetMemory(kID, 130, 0, 0, {0, 200, 0, 100, 2, 128, 1, 104, x, y});
+    G_pImageWnd[kLink][kID][0][0]->m_DetectedAspectX = x;
+    G_pImageWnd[kLink][kID][0][0]->m_DetectedAspectY = y;
+}
+
+// The module sizes the window; with both aspect terms it fixes "H :".
+TEST_F(PositionFine, ModuleHeldWindowWithBothAspectTermsFixesTheHeight) {
+    G_ProductMode = 2;
+    ModuleHeldImage(Module({17, 0, 0, 0x20150101}), 0x20, 16, 9, *model);
     RunFine([&](P& d) {
         EXPECT_FALSE(Enabled(d, P::IDC_H)) << "after opening";
         guikit::Click(&d, P::IDC_RIGHT);
@@ -246,15 +250,7 @@ TEST_F(PositionFine, ModuleHeldWindowWithBothAspectTermsFixesTheHeight) {
 // fixed by that rule.
 TEST_F(PositionFine, ModuleHeldWindowKeepingTheAspectFixesTheHeightWithoutDetectedTerms) {
     G_ProductMode = 2;
-    tmodule& m = Module({17, 0, 0, 0x20150101});
-    m.B_ParamBlock[0] = 1;
-    m.B_Image[0][0].I_AspectMode = 0xA0;
-    for (int i = 1; i < 4; ++i)
-        m.B_Image[0][i].I_IsOpen = 0;
-    m.B_LayerOrder[4] = 0;
-    model->SetMemory(kID, 130, 0, 0, {0, 200, 0, 100, 2, 128, 1, 104, 0, 0});
-    G_pImageWnd[kLink][kID][0][0]->m_DetectedAspectX = 0;
-    G_pImageWnd[kLink][kID][0][0]->m_DetectedAspectY = 0;
+    ModuleHeldImage(Module({17, 0, 0, 0x20150101}), 0xA0, 0, 0, *model);
     RunFine([&](P& d) {
         EXPECT_FALSE(Enabled(d, P::IDC_H));
         guikit::Click(&d, IDCANCEL);
