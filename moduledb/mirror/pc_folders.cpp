@@ -132,7 +132,19 @@ int MakeFolderPath(const char* path, int checkOnly) {
     if (length >= kMaxPath) return 1;
     if (length == 1) return (checkOnly || IsDirectory("/")) ? 0 : 2;
 
+    // The data root stands for the system drive: its own components (a user's "~/.local/share" among
+    // them) are the platform's, not folder names the rules check.
     std::size_t start = 1;
+    const std::string& root = G_DataRoot;
+    if (root.size() > 1 && length > root.size() && std::strncmp(path, root.c_str(), root.size()) == 0 &&
+        path[root.size()] == '/') {
+        if (!checkOnly) {
+            std::error_code ec;
+            std::filesystem::create_directories(root, ec);
+            if (!IsDirectory(root)) return 2;
+        }
+        start = root.size() + 1;
+    }
     while (start <= length) {
         std::size_t end = start;
         while (end < length && path[end] != '/')

@@ -103,6 +103,21 @@ class FolderCopy : public ::testing::Test {
     std::string m_savedRoot;
 };
 
+// A data root below a folder whose name starts with '.' (a user's "~/.local/share"): folders below the
+// root are checked and made; the root's own components are not names to check. Outside the root, and
+// below it, such a name is still refused.
+TEST(MakeFolderPath, TheDataRootsOwnComponentsAreNotChecked) {
+    TempDir dir;
+    const std::string saved = G_DataRoot;
+    G_DataRoot = dir.path() + "/.local/share/quillon-g";
+    EXPECT_EQ(MakeFolderPath((G_DataRoot + "/Korvane_ZOL/Backup").c_str(), 1), 0);
+    EXPECT_EQ(MakeFolderPath((G_DataRoot + "/Korvane_ZOL/Backup").c_str(), 0), 0);
+    EXPECT_TRUE(fs::is_directory(G_DataRoot + "/Korvane_ZOL/Backup"));
+    EXPECT_EQ(MakeFolderPath((G_DataRoot + "/Korvane_ZOL/.hidden").c_str(), 1), 1);
+    EXPECT_EQ(MakeFolderPath((dir.path() + "/.other/x").c_str(), 1), 1);
+    G_DataRoot = saved;
+}
+
 TEST_F(FolderCopy, CopiesTheTreeCountsAndSkipsEmptyFiles) {
     const std::string dest = m_root.path() + "/Backup/";
     fs::create_directories(dest);
