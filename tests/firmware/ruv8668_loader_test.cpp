@@ -2,7 +2,11 @@
 // selection, greeting and monitor load of each ticked chip, the restart waits, the old module's rate
 // scan, every way out's boxes, the traces and the rates the line saw.
 #include <gtest/gtest.h>
+
+#include <chrono>
+
 #include <poll.h>
+#include <thread>
 
 #include <algorithm>
 #include <fstream>
@@ -486,6 +490,9 @@ TEST_F(Ruv8668Load, AnOldModuleIsFoundOnTheFourthRate) {
     const FirmwareFile file = Firmware();
     EXPECT_TRUE(Run({1, 2}, file));
     EXPECT_EQ(shown, (std::vector<std::string>{kOldQuestion, kReboot}));
+    // The module's line thread records the restart once it has read it: waited for, not timed.
+    for (int n = 0; n < 1000 && module->Events().size() < 3; ++n)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(module->Events(), (std::vector<std::string>{"probe at 9600", "route 0 at 9600", "restart 0"}));
     EXPECT_EQ(Rates(), (std::vector<int>{57600, 115200, 57600, 38400, 9600, 115200}));
     const Bytes at38400 = board.Received(38400);
