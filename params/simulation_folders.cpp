@@ -138,10 +138,11 @@ void D_Simulation::OnCmdMsg(WPARAM wParam, LPARAM) {
     SetListMode(LOWORD(wParam) == 2084);
 }
 
-std::string D_Simulation::ChooseFolder(const std::string& start) {
+std::string D_Simulation::ChooseFolder(const std::string& start, const std::string& select) {
     D_SelectDirectory browser(this);
     std::string from = DriveDataPath(start); // a folder outside the data root starts at its root
     if (!from.empty()) browser.m_szPath = from.back() == '\\' ? from : from + '\\';
+    browser.m_szSelectName = select;
     if (browser.DoModal() != IDOK) return {};
     std::string path = DataPath(browser.m_szPath);
     while (path.size() > 1 && path.back() == '/')
@@ -209,10 +210,16 @@ void D_Simulation::OnBrowse() {
         return;
     }
     if (m_nMode != 2) return;
-    // Restore: another backup folder, given to the opener at once.
+    // Restore: another backup folder, given to the opener at once. The browser opens on the folder
+    // that holds the current one, with the current one chosen.
     std::string backup = m_pBackupPath ? *m_pBackupPath : std::string();
     if (!backup.empty() && backup.back() == '/') backup.pop_back();
-    const std::string folder = ChooseFolder(backup);
+    std::string name;
+    if (const size_t slash = backup.rfind('/'); slash != std::string::npos) {
+        name = backup.substr(slash + 1);
+        backup.resize(slash + 1);
+    }
+    const std::string folder = ChooseFolder(backup, name);
     if (folder.empty() || !HoldsLinkBackup(folder)) return;
     m_PathEdit->SetWindowText(folder + "/");
     if (m_pBackupPath) *m_pBackupPath = folder + "/";

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "audio/ostrell_set_meter_dialog.h"
 #include "crop_dialog_fixture.h"
+#include "moduledb/tables/meter_fields.h"
 #include "output/underscan.h"
 
 namespace output_dialogs::underscan_tests {
@@ -229,6 +231,45 @@ TEST_F(Underscan, OkUnchangedSendsNothingAndCancelResendsTheStoredValues) {
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0][9], 4) << "the stored top";
     EXPECT_EQ(im.I_Underscan[2], 4);
+}
+
+// A type-18 VU choice made in the Ostrell meter dialog stays through an older board's Underscan OK,
+// whose window resend is followed by the image's meter: the Ostrell form of the meter command with
+// the ballistics byte (1 = VU) where the dialog sends it.
+TEST_F(Underscan, AnOstrellVUChoiceStaysThroughOk) {
+    tmodule& m = Module({18, 0x40, 0x20090814});
+    m.B_BoardClass = 1;
+    m.BoardOptions(0)[0] = 1; // the audio board
+    G_ZOLNet[kLink].m_AudioStateKnown[1] = 1;
+    timage& im = m.B_Image[0][0];
+    std::fill(im.I_Underscan, im.I_Underscan + 5, 0);
+    im.I_Underscan[D::kSwitch] = 1;
+    meter::Level0VU(im) = 100;
+    meter::Width8000(im) = 8;
+    meter::IsMeterOn(im) = 0x01;
+    meter::OstrellGroup(im) = 2;
+    meter::OstrellChannel(im) = 1;
+    meter::OstrellBallistics(im) = 0;
+    Windows();
+    D_OstrellSetMeter meterDialog(Wnd(0), kLink, 1, 0, 0);
+    Run<D_OstrellSetMeter>(meterDialog, [](D_OstrellSetMeter& s) {
+        guikit::PickRow(&s, 2042, 1); // VU
+        guikit::Click(&s, IDOK);
+    });
+    ASSERT_EQ(meter::OstrellBallistics(im), 1) << "the VU choice is stored";
+    Open([&](D& d) {
+        ClickScrollBar(d, D::IDC_LEFT_BAR, QStyle::SC_ScrollBarAddLine);
+        link.emu->ClearRecords();
+        guikit::Click(&d, IDOK);
+    });
+    // 0x7B, image, 0VU, source, switch, switch 1, ballistics, width, transparency, high, low, group,
+    // channel, gain.
+    const Bytes vu{0x7B, 0, 100, 0, 0x01, 0, 1, 8, 0, 0, 0, 2, 1, 0};
+    std::vector<Bytes> meters;
+    for (const auto& f : Frames())
+        if (!f.data.empty() && f.data[0] == 0x7B) meters.push_back(f.data);
+    EXPECT_EQ(meters, (std::vector<Bytes>{vu}));
+    EXPECT_NE(im.I_Underscan[0], 0) << "the left edit is stored";
 }
 
 // The group OK: family-15 members only, their composite-NTSC images (signal type 64) only; each

@@ -8,6 +8,7 @@
 #include "../controlwnd/module_params_fixture.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/preset/preset_upload.h"
+#include "moduledb/tables/module_sys.h"
 #include "params/module_cascade_series.h"
 
 namespace module_cascade_series_tests {
@@ -272,6 +273,29 @@ TEST_F(CascadeSeries, CancelPutsBackTheSwitchOfAModuleThatCannotCascade) {
         BYTE off = 0;
         t.RUV_ANY(0, 11, &off, 0);
     });
+}
+
+// The switch byte Cancel put back is what the module's next Module.sys carries: byte 199 of a family-13
+// module of firmware before 0x20061114, read back from the module after the system files' upload.
+TEST_F(CascadeSeries, CancelsSwitchByteIsTheOneTheModulesModuleSysCarries) {
+    Group(2, 15, 0x20120101, 0x00);
+    G_Module[kLink][1].I_Style = 13;
+    G_ZOLNet[kLink].m_Style[1] = twin.m_Style[1] = 13;
+    G_ZOLNet[kLink].m_BIOSver[1] = twin.m_BIOSver[1] = 0x20060101;
+    zolemu::ModuleSetup ruv = setup;
+    ruv.style = 13;
+    model.SetModule(1, ruv);
+    D_ModuleCascadeSeries d(G_pControlWnd);
+    Run(d, [&](D_ModuleCascadeSeries& s) {
+        guikit::Click(&s, kAllInOn);
+        guikit::Click(&s, IDCANCEL);
+    });
+    ASSERT_EQ(UploadModuleSys(kLink, 1, 0, kModuleSysFromNothing), 1) << "the mirror copy";
+    ASSERT_EQ(UploadModuleSys(kLink, 1, 0, kModuleSysUpload), 1);
+    const auto file = store.File(1, "Module.sys");
+    ASSERT_TRUE(file.has_value());
+    ASSERT_GT(file->size(), 199u);
+    EXPECT_EQ((*file)[199], 0) << "the switch byte from before the dialog, not 3";
 }
 
 // A member naming no module (ID 15) ahead of the others has no row, and Update and Cancel work on the

@@ -125,6 +125,7 @@ class SimulationDialog : public ::testing::Test {
         auto* browser = dynamic_cast<D_SelectDirectory*>(&opened);
         ASSERT_NE(browser, nullptr) << "only the folder browser opens from here";
         browserStarts.push_back(browser->m_szPath);
+        browserSelects.push_back(browser->m_szSelectName);
         if (choices.empty()) {
             guikit::Click(browser, IDCANCEL);
             return;
@@ -143,6 +144,7 @@ class SimulationDialog : public ::testing::Test {
     guikit::DialogAnswers answers;
     std::deque<std::string> choices;
     std::vector<std::string> browserStarts;
+    std::vector<std::string> browserSelects; // the sub-folder each one opened with chosen
 };
 
 TEST_F(SimulationDialog, EachModeStartsInItsOwnStateAndOkReportsIt) {
@@ -335,8 +337,9 @@ TEST_F(SimulationDialog, RestoreBrowseReplacesTheOpenersBackupPathAtOnce) {
     EXPECT_EQ(backup, good + "/") << "Cancel does not undo Browse";
     ASSERT_EQ(answers.Asked().size(), 1u);
     ASSERT_EQ(browserStarts.size(), 2u);
-    EXPECT_EQ(browserStarts[0], DriveDataPath(old) + "\\")
-        << "the browser opens on the current backup folder";
+    EXPECT_EQ(browserStarts[0], "C:\\") // the data root
+        << "the browser opens on the folder that holds the current backup folder";
+    EXPECT_EQ(browserSelects[0], "old") << "with the current backup folder chosen";
     EXPECT_EQ(answers.Asked()[0].text, kNoBackup);
     EXPECT_FALSE(fs::exists(SimulationFolderIni()));
 }

@@ -41,9 +41,9 @@ class D_Simulation : public CDialog {
     void OnDeletePath();
     void OnBrowse();
     void SetListMode(bool list);
-    // Asks for a folder below the data root in the program's folder browser, starting at `start`;
-    // the choice without a trailing '/', empty when none.
-    std::string ChooseFolder(const std::string& start);
+    // Asks for a folder below the data root in the program's folder browser, starting at `start`
+    // with its sub-folder `select` chosen; the choice without a trailing '/', empty when none.
+    std::string ChooseFolder(const std::string& start, const std::string& select = {});
     // Restore mode: the folder holds the link's backup folder; otherwise the user is told.
     bool HoldsLinkBackup(const std::string& folder);
     // A path with a line break cannot go into the INI file: the user is told.
