@@ -10,11 +10,14 @@
 #include <iterator>
 
 #include "detection_fixture.h"
+#include "engineering/custom_resolution.h"
 #include "moduledb/groups/group_table.h"
+#include "moduledb/preset/preset_build.h"
 #include "moduledb/preset/preset_work_areas.h"
 #include "moduledb/tables/name_tables.h"
 #include "platform/profile_ini.h"
 #include "startup/detection_state.h"
+#include "startup/latest_presets.h"
 #include "startup/progress_window.h"
 
 namespace detection_test::detection_tests {
@@ -91,6 +94,48 @@ TEST_F(OneLink, TheManualVideoModesAreMirroredAndLoaded) {
     EXPECT_EQ(size.height, 1000);
     EXPECT_FALSE(std::filesystem::exists(MirrorFolder(1, 2) + "ManualVMode.inf"));
     EXPECT_EQ(G_ManualVModeImage[2][10], 0x5A);
+}
+
+// A ZOL-8000 whose module holds manual mode 01 (1600 x 1000 at 60 Hz) and whose "Latest" names that
+// custom mode: after the next start-up its output is 1600 x 1000 and Custom Resolution lists the mode.
+TEST_F(OneLink, ALatestNamingCustomMode1TakesItsSize) {
+    Bytes body(320, 0);
+    // Entry 0: standard CRT timing, 108000 kHz, 1600 x 1000, 62.0 kHz, 60.0 Hz.
+    const uint8_t entry[] = {0xFF, 0, 0x01, 0xA5, 0xE0, 0x06, 0x40, 0x03, 0xE8, 0x02, 0x6C, 0x02, 0x58};
+    std::copy(std::begin(entry), std::end(entry), body.begin());
+    board.File(1, "KV-ZOL8000-MANUAL-VMODE.inf", SystemFile(body));
+    ASSERT_EQ(Run(), IDOK);
+    // Each module's "Latest" as the program saves it, module 1's output on custom mode 1 (list index 51).
+    G_Module[1][1].B_OutputMode[0] = 51;
+    for (int id = 0; id < 3; ++id) {
+        std::vector<BYTE> latest(10240, 0);
+        UpdataSaveIDImageData_ZOL8000(1, id, 0, latest.data());
+        latest.resize(static_cast<size_t>(PresetImageLength(17, latest.data())));
+        ASSERT_GT(latest.size(), 4u);
+        board.File(id, "Latest", Bytes(latest.begin(), latest.end()));
+    }
+    std::memset(G_ManualVModeImage, 0, sizeof G_ManualVModeImage);
+
+    ASSERT_EQ(Run(), IDOK);
+    ASSERT_TRUE(app.LoadLatestPresets());
+    const tmodule& m = G_Module[1][1];
+    EXPECT_EQ(G_LatestLoaded[1][1], 1);
+    EXPECT_EQ(m.B_OutputMode[0], 51);
+    EXPECT_EQ(m.B_OutputSize[0].width, 1600);
+    EXPECT_EQ(m.B_OutputSize[0].height, 1000);
+
+    G_V.G_nCom = 1;
+    G_V.G_nID = 1;
+    G_V.G_nSID = 0;
+    D_CustomResolution list(nullptr);
+    guikit::RunModal(list, [](CDialog& d) {
+        auto* lines = d.Control<CListBox>(D_CustomResolution::IDC_LIST);
+        ASSERT_EQ(lines->GetCount(), 10);
+        EXPECT_EQ(lines->GetText(0), "Manual Mode 01 : 1600x1000@60Hz");
+        EXPECT_EQ(lines->GetText(1), "Manual Mode 02 : Null");
+        guikit::Click(&d, IDCANCEL);
+    });
+    G_V = tselection{};
 }
 
 // Detection deletes the ARP entries of the addresses it contacts and no other (in this test
