@@ -120,12 +120,15 @@ void D_DCLKShift::NoteShift(int modeIndex, int shift) {
                               path.c_str());
 }
 
+// The mode's name and shift shown, and the shift taken as the one last sent, so that the next step
+// away from it goes out.
 void D_DCLKShift::ShowMode(int modeIndex) {
     const int shift = ShiftOf(modeIndex);
     SetDlgItemText(kModeName, ModeName(modeIndex));
     Control<CScrollBar>(kShiftBar)->SetScrollPos(shift);
     m_strShift = std::to_string(shift);
     SetDlgItemText(kShiftEdit, m_strShift);
+    m_nLastShift = shift;
 }
 
 void D_DCLKShift::Retime(int i) {
@@ -262,7 +265,6 @@ void D_DCLKShift::OnStartSetup() {
     if (G_pControlWnd) G_pControlWnd->OnGroupLayout2x2();
     link.RUV_DCLKShift(G_V.G_nID, static_cast<char>(ShiftOf(mode)), 0);
     ShowMode(mode);
-    m_nLastShift = ShiftOf(mode);
     SetDlgItemText(kStartSetup, "Next");
     EnableDlgItem(kStop, TRUE);
     ++m_nSetupStep;
@@ -276,7 +278,6 @@ void D_DCLKShift::OnStop() {
     Retime(m_nSavedModeIndex);
     G_ZOLNet[G_V.G_nCom].ZOL_Setmode(G_V.G_nID, CodeOf(m_nSavedModeIndex), 0);
     ShowMode(m_nSavedModeIndex);
-    m_nLastShift = ShiftOf(m_nSavedModeIndex);
     if (G_pControlWnd) G_pControlWnd->OnGroupLayout2x2();
 }
 

@@ -321,6 +321,27 @@ TEST_F(DCLKShift, OstrellTakesTheTableFromALongFile) {
     });
 }
 
+// After "For All Resolution" on an Ostrell the bar shows the current mode's default, which the module
+// now runs: a step back to the shift tuned before is a change and goes out.
+TEST_F(DCLKShift, AStepAfterForAllResolutionSendsTheNewShift) {
+    ASSERT_NE(std::find(G_ModeList60Hz, G_ModeList60Hz + 7, 0), G_ModeList60Hz + 7)
+        << "list index 0 is among the modes the defaults reach";
+    store.SetFile(2, "KV-Ostrell-EXDATA", OstrellRecord());
+    tmodule& m = Module(18, 0); // code 2, default 19
+    D_DCLKShift d(nullptr);
+    guikit::RunModal(d, [&](CDialog& dlg) {
+        Scroll(dlg, SB_THUMBPOSITION, 20);
+        guikit::Click(&dlg, 1474);
+        EXPECT_EQ(dlg.GetDlgItemText(1395), "19");
+        Received();
+        Scroll(dlg, SB_LINERIGHT);
+        EXPECT_EQ(dlg.GetDlgItemText(1395), "20");
+        EXPECT_EQ(Received(), Sent([](CZOL_Net& t) { t.RUV_DCLKShift(2, 20, 0); }));
+        guikit::Click(&dlg, IDCANCEL);
+    });
+    EXPECT_EQ(m.B_DCLKShift[2], 20);
+}
+
 // "For All Resolution" on an Ostrell with sub-type bit 7 sets the first 10 modes of both lists; a
 // record shorter than 422 bytes is not taken: tuning is disabled and OK saves nothing.
 TEST_F(DCLKShift, OstrellDefaultsAndAShortRecord) {
