@@ -17,14 +17,12 @@ constexpr int kZOL8000 = 17;
 } // namespace
 
 std::vector<GroupMemberRef> ManualModeMembers() {
+    // Each member on its own link, by that link's record and firmware date.
     std::vector<GroupMemberRef> out;
-    const int link = G_V.G_nCom;
-    if (link < 1 || link >= kLinkSlots) return out;
     for (const GroupMemberRef& m : GroupMembers(G_CurGroup.current)) {
         unsigned long date = 0;
-        G_ZOLNet[link].GetBIOSver(m.id, &date);
-        if (G_Module[link][m.id].I_Style == kZOL8000 && date > kManualModeFirmware)
-            out.push_back({link, m.id, m.sid});
+        G_ZOLNet[m.link].GetBIOSver(m.id, &date);
+        if (G_Module[m.link][m.id].I_Style == kZOL8000 && date > kManualModeFirmware) out.push_back(m);
     }
     return out;
 }

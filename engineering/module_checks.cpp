@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "controlwnd/group_walk.h"
 #include "ctrl_zol/czol_net.h"
 #include "current_link.h"
 #include "engineering/korvane_test.h"
@@ -129,18 +130,15 @@ void D_KorvaneTest::OnTimingFF() {
 void D_KorvaneTest::OnTimingID() {
     m_bTimingOn = !m_bTimingOn;
     if (!CurrentValid()) return;
-    const int link = G_V.G_nCom;
-    const int g = G_Module[link][G_V.G_nID].B_GroupIndex[std::clamp(G_V.G_nSID, 0, kOutputs - 1)];
-    if (g >= kMaxGroups) return;
-    for (int k = 0; k < G_GroupHeader.memberCount[g] && k < kMaxGroupMembers; ++k) {
-        const tgroupmember& member = G_GroupMember[g][k];
-        if (member.linkIndex + 1 != link || member.id >= kModuleIDs) continue;
-        tmodule& m = G_Module[link][member.id];
+    const int g = G_Module[G_V.G_nCom][G_V.G_nID].B_GroupIndex[std::clamp(G_V.G_nSID, 0, kOutputs - 1)];
+    // Each member on its own link, with that link's record and firmware date.
+    ForEachGroupMember(g, [this](int link, int id, int) {
+        tmodule& m = G_Module[link][id];
         const int family = m.I_Style & 0x7F;
         unsigned long date = 0;
-        G_ZOLNet[link].GetBIOSver(member.id, &date);
-        if ((family != 15 && family != 16) || date <= kTimingFirmware) continue;
+        G_ZOLNet[link].GetBIOSver(id, &date);
+        if ((family != 15 && family != 16) || date <= kTimingFirmware) return;
         m.B_OutputTiming[0] = TimingByte(m.B_OutputTiming[0], m_bTimingOn);
-        G_ZOLNet[link].RUV_ANY(member.id, 1, &m.B_OutputTiming[0], 0);
-    }
+        G_ZOLNet[link].RUV_ANY(id, 1, &m.B_OutputTiming[0], 0);
+    });
 }

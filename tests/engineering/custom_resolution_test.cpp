@@ -173,6 +173,37 @@ TEST_F(CustomResolution, ClearWritesAndBurnsTheEmptyImagePastAFailingMember) {
     EXPECT_EQ(lines[0], "Manual Mode 01 : Null");
 }
 
+// A member behind another board is one of the members by its own record and firmware date there, and
+// Clear writes the empty image to it on that board.
+TEST_F(CustomResolution, ClearReachesAMemberBehindAnotherBoard) {
+    zolemu::Emulator other;
+    zolemu::ModuleModel otherModel{other};
+    zolemu::FlashStore otherStore{other, otherModel};
+    ASSERT_TRUE(other.Start());
+    ASSERT_TRUE(ConnectDataLink(G_ZOLNet[2], other, 3000));
+    zolemu::ModuleSetup s;
+    s.style = 17;
+    otherModel.SetModule(5, s);
+    otherStore.SetStyle(5, 17);
+    G_Module[2][5].I_Style = 17;
+    G_ZOLNet[2].m_Style[5] = 17;
+    G_ZOLNet[2].m_BIOSver[5] = 0x20120101;
+    const int k = G_GroupHeader.memberCount[0];
+    G_GroupMember[0][k] = {};
+    G_GroupMember[0][k].linkIndex = 1;
+    G_GroupMember[0][k].id = 5;
+    G_GroupMember[0][k].type = 17;
+    G_GroupHeader.memberCount[0] = static_cast<signed char>(k + 1);
+    Run([](D_CustomResolution& d) { guikit::Click(&d, D_CustomResolution::IDC_CLEAR); }, {IDOK});
+    EXPECT_EQ(otherStore.File(5, kFile), Cleared());
+    EXPECT_EQ(store.File(4, kFile), Cleared());
+    EXPECT_FALSE(store.File(5, kFile)) << "no module 5 on the first board";
+    DisconnectDataLink(G_ZOLNet[2]);
+    other.Stop();
+    G_ZOLNet[2].m_Style[5] = 0;
+    G_ZOLNet[2].m_BIOSver[5] = 0;
+}
+
 TEST_F(CustomResolution, ClearFromACustomModeResetsTheMembersAndCancelWritesNothing) {
     G_Module[1][4].B_OutputMode[0] = 53;
     G_Module[1][2].B_OutputMode[0] = 53;

@@ -176,6 +176,32 @@ TEST_F(KorvaneTwoBoards, GroupChecksReachEachMemberOnItsOwnBoard) {
     guikit::Click(&D(), 1783);
 }
 
+// "Timing _id" on a group of RUV-8004s (family 15, firmware after 2005-11-30) behind the two boards:
+// each member's timing byte set and sent to it on its own board.
+TEST_F(KorvaneTwoBoards, TimingIdReachesEachMemberOnItsOwnBoard) {
+    for (const int link : {kLink, kOtherLink}) {
+        G_ZOLNet[link].m_Style[1] = 15;
+        G_ZOLNet[link].m_BIOSver[1] = 0x20090812;
+        G_Module[link][1].I_Style = 15;
+        G_Module[link][1].B_OutputTiming[0] = 0x1F;
+    }
+    emu.ClearRecords();
+    other.ClearRecords();
+    guikit::Click(&D(), 1727);
+    EXPECT_EQ(G_Module[kLink][1].B_OutputTiming[0], 0x08);
+    EXPECT_EQ(G_Module[kOtherLink][1].B_OutputTiming[0], 0x08);
+    const auto timing = [](zolemu::Emulator& board) {
+        std::vector<Bytes> out;
+        for (const auto& f : board.Frames())
+            if (f.valid && f.id == 1 && !f.data.empty() && f.data[0] == 0x82) out.push_back(f.data);
+        return out;
+    };
+    EXPECT_TRUE(emu.WaitFrames(1, 2000));
+    EXPECT_TRUE(other.WaitFrames(1, 2000));
+    EXPECT_EQ(timing(emu), (std::vector<Bytes>{{0x82, 1, 0x08}}));
+    EXPECT_EQ(timing(other), (std::vector<Bytes>{{0x82, 1, 0x08}}));
+}
+
 // The two tests share one running flag: "Start Test Communication" while the mode test runs ends the
 // mode test at its next tick.
 TEST_F(KorvaneLoops, CommunicationAndModeTestShareTheRunningFlag) {
