@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "audio/teq_monitor_marker.h"
 #include "check_audio_source_fixture.h"
 #include "common/meter_windows.h"
+#include "moduledb/preset/preset_apply.h"
+#include "moduledb/preset/preset_build.h"
+#include "moduledb/preset/preset_file_io.h"
+#include "moduledb/preset/preset_work_areas.h"
 
 namespace check_audio_source_test::check_audio_source_apply_tests {
 namespace {
@@ -187,6 +192,36 @@ TEST_F(Apply, Family15SendsSoundAndTheRateBit) {
         unsigned short block[8] = {};
         t.RUV_AudioMonitor_8000(0, 1, 3, 0, 1, block, 0, nullptr);
     });
+}
+
+// A RUV-8004 preset's monitor bytes ("Monitor Audio Source" 107 with the rate in bits 1-2, "Monitor
+// Process" 108, "Monitor Audio" 109: meter pair low, channel high) open in the dialog, and after the
+// second rate and OK the preset built again differs in byte 107 alone.
+TEST_F(Apply, Family15MonitorFromTheRuv8004PresetBackIntoIt) {
+    tmodule& m = Open(15, 0x20080101, 0, 0x20080101);
+    m.BoardOptions(0)[kSlotDigital] = 4;
+    m.B_ImageCount[0] = 4;
+    SignalTypes({0x08, 0x1C, 0x08, 0x08});
+    G_PresetRUV8004 = {};
+    BYTE* h = G_PresetRUV8004.header;
+    h[107] = 0x01, h[108] = 1, h[109] = 0x10;
+    UpdataLoadIDImageData_FileStruct(kLink, 0, 0);
+    std::vector<BYTE> before(kPresetSaveBufferSize), after(kPresetSaveBufferSize);
+    UpdataSaveIDImageData_C21(kLink, 0, 0, before.data());
+    RunOn([&](D& s) {
+        EXPECT_TRUE(s.IsDlgButtonChecked(D::IDC_CHECK)) << "monitor on";
+        EXPECT_TRUE(s.IsDlgButtonChecked(D::IDC_RATE_FIRST));
+        EXPECT_EQ(Items(s, D::IDC_PROCESS).substr(Items(s, D::IDC_PROCESS).find('@')), "@1") << "process 2";
+        EXPECT_EQ(Items(s, D::IDC_CHANNEL).substr(Items(s, D::IDC_CHANNEL).find('@')), "@1") << "secondary";
+        guikit::Click(&s, D::IDC_RATE_SECOND);
+        guikit::Click(&s, IDOK);
+    });
+    UpdataSaveIDImageData_C21(kLink, 0, 0, after.data());
+    std::vector<int> changed;
+    for (size_t k = 4; k < after.size(); ++k)
+        if (after[k] != before[k]) changed.push_back(static_cast<int>(k) - 4);
+    EXPECT_EQ(changed, std::vector<int>{107}) << "header offsets";
+    EXPECT_EQ(after[4 + 107], 0x03);
 }
 
 // Ostrell sub-type 0x40: the whole sound byte; no rate bit.
