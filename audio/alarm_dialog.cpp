@@ -307,7 +307,10 @@ BOOL D_Alarm::OnInitDialog() {
         SetWindowText("Alarm Properties - Module");
     else
         SetWindowText(m_nMode == 1 ? "Alarm Properties - Group" : "Alarm Properties - Process");
-    // 3. An image past the per-output bytes reads nothing of them.
+    // 3. An image past the per-output bytes reads nothing of them. The custom colours are read in
+    // every product mode, as OK writes them back in every mode.
+    std::copy(std::begin(m.B_Alarm_FontColor), std::end(m.B_Alarm_FontColor), m_FontColor);
+    std::copy(std::begin(m.B_Alarm_BackGroundColor), std::end(m.B_Alarm_BackGroundColor), m_BackColor);
     const WORD sw = m.B_Alarm_Switch[sid];
     m_ModuleSwitch = Bit(sw, Type17New() ? 8 : 4);
     if (inRange) {
@@ -372,8 +375,6 @@ BOOL D_Alarm::OnInitDialog() {
         En({kModule, kProcess}, false);
         GetDlgItem(kFontButton)->ShowWindow(SW_SHOW);
         GetDlgItem(kBackButton)->ShowWindow(SW_SHOW);
-        std::copy(std::begin(m.B_Alarm_FontColor), std::end(m.B_Alarm_FontColor), m_FontColor);
-        std::copy(std::begin(m.B_Alarm_BackGroundColor), std::end(m.B_Alarm_BackGroundColor), m_BackColor);
         m_SignalTypeReady = 1;
         m_PaletteCell[0] = m_FontIndex ? m_FontIndex + 2 : 0;
         m_PaletteCell[1] = m_BackIndex ? m_BackIndex + 2 : 0;

@@ -480,8 +480,8 @@ void D_TEQSetting::LoadLatest() {
 // New firmware: test mode, colours and ballistics, and the labels and meter IDs in use, traced.
 void D_TEQSetting::SendOutputSettings() {
     tmodule& m = Module();
-    m.B_TEQTestMode = IsDlgButtonChecked(kTestMode) ? 1 : 0;
-    G_ZOLNet[m_Com].RUV_ANY(m_ID, 0x20, &m.B_TEQTestMode, static_cast<BYTE>(m_SID));
+    m.B_MeterSetting[0] = IsDlgButtonChecked(kTestMode) ? 1 : 0;
+    G_ZOLNet[m_Com].RUV_ANY(m_ID, 0x20, &m.B_MeterSetting[0], static_cast<BYTE>(m_SID));
     BYTE colours[9];
     std::memcpy(colours, Header().BackColor, 9);
     G_ZOLNet[m_Com].RUV_ANY(m_ID, 0x19, colours, static_cast<BYTE>(m_SID));

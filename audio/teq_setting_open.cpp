@@ -234,7 +234,7 @@ BOOL D_TEQSetting::OnInitDialog() {
 
 void D_TEQSetting::PrepareNewFirmware() {
     tmodule& m = Module();
-    if (m.B_TEQTestMode) CheckDlgButton(kTestMode, BST_CHECKED);
+    if (m.B_MeterSetting[0]) CheckDlgButton(kTestMode, BST_CHECKED);
     for (int id = kDbFirst; id <= kDbLast; ++id)
         ShowDlgItem(id, SW_HIDE);
     LoadStrips();

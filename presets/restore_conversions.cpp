@@ -223,20 +223,21 @@ std::vector<BYTE> BrennicModuleSys(int link, int id, const std::vector<BYTE>& da
     else
         image[22] = m.BrennicOptions();
     image[23] = m.B_OutputTiming[0];
-    image[25] = m.B_Alarm_WindowBytes[0][0];
+    image[25] = m.B_Alarm_SignalInTime[0][0];
     image[26] = m.B_Alarm_ReactionTime[0][0][1];
-    image[27] = m.B_Alarm_OptionMask[0][0];
-    image[28] = m.B_Alarm_OptionMask[0][1];
+    image[27] = m.B_Alarm_LockVideo[0];
+    image[28] = m.B_Alarm_LockAudio[0];
     image[29] = m.B_Alarm_NVSwitch[0];
-    image[30] = m.B_Alarm_ByteA[0];
+    image[30] = m.B_Alarm_NoAudioSingleMeter[0];
     image[31] = m.B_Alarm_ReactionTime[0][0][0];
     image[32] = 0;
-    std::memcpy(image + 33, m.B_Alarm_WordB, 2);
+    std::memcpy(image + 33, m.B_Alarm_MotionBlackTime[0], 2);
     image[35] = m.B_Alarm_NASwitch[0];
-    image[37] = m.B_Alarm_Mask4[0];
-    std::memcpy(image + 38, m.B_Alarm_Color2, 3);
-    std::memcpy(image + 41, m.B_Alarm_Color1, 3);
-    image[44] = static_cast<BYTE>((m.B_Alarm_Level[0][0] << 4) | (m.B_Alarm_Level[0][1] & 0x0F));
+    image[37] = m.B_Alarm_SignalType[0];
+    std::memcpy(image + 38, m.B_Alarm_FontColor, 3);
+    std::memcpy(image + 41, m.B_Alarm_BackGroundColor, 3);
+    image[44] =
+        static_cast<BYTE>((m.B_Alarm_SignalTypeColor[0][1] << 4) | (m.B_Alarm_SignalTypeColor[0][0] & 0x0F));
     std::memcpy(image + 46, m.B_SwitchBytes, 3);
     image[52] = m.B_ForceDVI[0];
     const int length = m.ModuleSysLength < 4 ? kBrennicModuleSysSize

@@ -134,7 +134,7 @@ void DecodeZOL8000(const Reader& r, tmodule& m, DWORD fw) {
         m.B_AutoRemoveBlackBar = r.Byte(163);
     }
     m.B_Alarm_NASwitch[0] = r.Byte(150);
-    r.Get(151, m.B_Alarm_WindowBytes[0], 4);
+    r.Get(151, m.B_Alarm_SignalInTime[0], 4);
     for (int win = 0; win < 4; ++win)
         m.B_Alarm_ReactionTime[0][win][1] = r.Byte(155 + win);
 
@@ -162,20 +162,20 @@ void DecodeBrennic(const Reader& r, tmodule& m) {
         m.B_ExtOutput[5] = r.Byte(22);
     }
     m.B_OutputTiming[0] = r.Byte(23);
-    m.B_Alarm_WindowBytes[0][0] = r.Byte(25);
+    m.B_Alarm_SignalInTime[0][0] = r.Byte(25);
     m.B_Alarm_ReactionTime[0][0][1] = r.Byte(26);
-    m.B_Alarm_OptionMask[0][0] = r.Byte(27);
-    m.B_Alarm_OptionMask[0][1] = r.Byte(28);
+    m.B_Alarm_LockVideo[0] = r.Byte(27);
+    m.B_Alarm_LockAudio[0] = r.Byte(28);
     m.B_Alarm_NVSwitch[0] = r.Byte(29);
-    m.B_Alarm_ByteA[0] = r.Byte(30);
+    m.B_Alarm_NoAudioSingleMeter[0] = r.Byte(30);
     m.B_Alarm_ReactionTime[0][0][0] = r.Byte(31);
-    r.Get(33, m.B_Alarm_WordB, 2);
+    r.Get(33, m.B_Alarm_MotionBlackTime[0], 2);
     m.B_Alarm_NASwitch[0] = r.Byte(35);
-    m.B_Alarm_Mask4[0] = r.Byte(37);
-    r.Get(38, m.B_Alarm_Color2, 3);
-    r.Get(41, m.B_Alarm_Color1, 3);
-    m.B_Alarm_Level[0][0] = r.Byte(44) >> 4;
-    m.B_Alarm_Level[0][1] = r.Byte(44) & 0x0F;
+    m.B_Alarm_SignalType[0] = r.Byte(37);
+    r.Get(38, m.B_Alarm_FontColor, 3);
+    r.Get(41, m.B_Alarm_BackGroundColor, 3);
+    m.B_Alarm_SignalTypeColor[0][1] = r.Byte(44) >> 4;
+    m.B_Alarm_SignalTypeColor[0][0] = r.Byte(44) & 0x0F;
     r.Get(46, m.B_SwitchBytes, 3);
     m.B_ForceDVI[0] = r.Byte(52);
 }
@@ -223,9 +223,9 @@ void DecodeRUV8001(const Reader& r, tmodule& m, int s, bool folder) {
     m.B_GPIExtra = r.Byte(139);
     m.B_OutputModeOption = r.Byte(140);
     m.B_OutputTiming[s] = r.Byte(141);
-    m.B_Alarm_OptionMask[s][0] = r.Byte(142);
-    m.B_Alarm_OptionMask[s][2] = r.Byte(143);
-    m.B_Alarm_OptionMask[s][1] = r.Byte(144);
+    m.B_Alarm_LockVideo[s] = r.Byte(142);
+    m.B_Alarm_LockCC[s] = r.Byte(143);
+    m.B_Alarm_LockAudio[s] = r.Byte(144);
     m.B_WindowLayout[s] = r.Byte(145);
 }
 
@@ -278,10 +278,9 @@ void DecodeRUV(const Reader& r, tmodule& m, int link, int id, int family, DWORD 
     r.Get(234, m.B_Alarm_Table, 14);
     m.B_WindowLayout[0] = r.Byte(248);
     m.B_FullScreenFrameLock[0] = r.Byte(249);
-    r.Get(250, m.B_Alarm_WindowBytes[0], 4);
-    m.B_Alarm_ByteA[0] = r.Byte(254);
-    r.Get(255, m.B_Alarm_WordB, 4);
-    r.Get(259, m.B_Alarm_WordC, 4);
+    r.Get(250, m.B_Alarm_SignalInTime[0], 4);
+    m.B_Alarm_NoAudioSingleMeter[0] = r.Byte(254);
+    r.Get(255, m.B_Alarm_MotionBlackTime, 8);
 }
 
 // The old tally settings of version 1 and 2 files, in the colours of the new ones.

@@ -215,7 +215,7 @@ void NewerFamilyRules(MenuOps& m, const MenuFacts& f, bool* inputHD) {
     const bool gpi = fam == 15 && f.fw >= 0x20060726;
     m.Enable(33127, gpi), m.Enable(33128, gpi);
     m.Enable(33215, fam == 15 && mod.BoardOptions(0)[kSlotBoard] == 0);
-    m.EnableAt(kGP, 17, fam == 15 && mod.B_FourWindowFlag == 1);
+    m.EnableAt(kGP, 17, fam == 15 && mod.B_CCPresent == 1);
     m.Enable(32817);
     const tmodule* first = FirstFoundOf(f.link);
     m.GreyAt(kMain, kSettings, first && first->I_IsDualMonitor() == 1);

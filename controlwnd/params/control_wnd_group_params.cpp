@@ -271,7 +271,7 @@ void W_ControlWnd::SetGroupCloseCaption(BYTE value) {
     if (!GroupModeGuard()) return;
     for (const GroupMemberRef& e : GroupMembers(OutputGroup())) {
         tmodule& mm = G_Module[e.link][e.id];
-        if ((mm.I_Style & 0x7F) != 15 || mm.B_FourWindowFlag != 1) continue;
+        if ((mm.I_Style & 0x7F) != 15 || mm.B_CCPresent != 1) continue;
         mm.B_CloseCaption[e.sid] = value;
         G_ZOLNet[e.link].RUV_ANY(e.id, 6, &mm.B_CloseCaption[e.sid], 0);
     }

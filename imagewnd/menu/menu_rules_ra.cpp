@@ -258,7 +258,7 @@ void OtherRows(MenuPass& x) {
             x.EnablePos(kSafe, t == 1 || t == 2);
         }
     }
-    if (family == 15 && m.B_FourWindowFlag == 1) {
+    if (family == 15 && m.B_CCPresent == 1) {
         x.EnablePos(kCaption, true);
         x.Check(kMenuCloseCaption, (m.B_CloseCaption[x.out] >> x.image) & 1);
     } else {

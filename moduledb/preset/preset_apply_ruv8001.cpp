@@ -15,9 +15,9 @@ void UpdataLoadIDImageData_RUV8001(int link, int id, int sid) {
     m.B_PresetOutputByte[sid] = h[10];
     m.B_LabelValues[sid][0] = h[11];
     m.B_LabelValues[sid][1] = h[15];
-    m.B_Alarm_Mask4[sid] = h[12];
-    m.B_Alarm_Level[sid][0] = h[13];
-    m.B_Alarm_Level[sid][1] = h[14];
+    m.B_Alarm_SignalType[sid] = h[12];
+    m.B_Alarm_SignalTypeColor[sid][1] = h[13];
+    m.B_Alarm_SignalTypeColor[sid][0] = h[14];
 
     const int count = std::clamp<int>(m.B_ImageCount[sid], 0, kImagesPerOutput);
     for (int i = 0; i < count; ++i) {

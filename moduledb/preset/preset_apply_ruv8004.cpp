@@ -99,9 +99,9 @@ void ApplyHeader(const Target& t) {
     m.B_ClockSetting = h[110];
     if (t.family != 15 || t.date >= 0x20060209u) m.B_PresetOutputByte[s] = h[111];
     m.B_CloseCaption[s] = h[112];
-    m.B_Alarm_Mask4[s] = h[113];
-    m.B_Alarm_Level[s][0] = h[115];
-    m.B_Alarm_Level[s][1] = h[114];
+    m.B_Alarm_SignalType[s] = h[113];
+    m.B_Alarm_SignalTypeColor[s][0] = h[114];
+    m.B_Alarm_SignalTypeColor[s][1] = h[115];
     m.B_YClamp = t.family == 15 && t.date <= 0x20061110u ? 0x40 : h[116];
     if (t.date >= 0x20061114u) m.B_DVISwitch = h[117];
     audio.D = h[118];

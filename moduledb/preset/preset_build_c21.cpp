@@ -68,9 +68,9 @@ void BuildHeader(int link, int id, int sid, const tsize out, BYTE* h) {
     const bool family15 = (m.I_Style & 0x7F) == 15;
     h[111] = family15 && ModuleBIOSDate(link, id) >= 0x20060209u ? m.B_PresetOutputByte[sid] : 0;
     h[112] = m.B_CloseCaption[sid];
-    h[113] = m.B_Alarm_Mask4[sid];
-    h[114] = m.B_Alarm_Level[sid][1];
-    h[115] = m.B_Alarm_Level[sid][0];
+    h[113] = m.B_Alarm_SignalType[sid];
+    h[114] = m.B_Alarm_SignalTypeColor[sid][0];
+    h[115] = m.B_Alarm_SignalTypeColor[sid][1];
     h[116] = m.B_YClamp;
     h[117] = m.B_DVISwitch;
     const BYTE more[4] = {a.D, a.E, a.F, a.G};

@@ -184,9 +184,9 @@ void UpdataSaveIDImageData_RUV8001(int link, int id, int sid, BYTE* buffer) {
     CommonHeader(m, sid, h);
     h[10] = m.B_PresetOutputByte[sid];
     h[11] = m.B_LabelValues[sid][0];
-    h[12] = m.B_Alarm_Mask4[sid];
-    h[13] = m.B_Alarm_Level[sid][0];
-    h[14] = m.B_Alarm_Level[sid][1];
+    h[12] = m.B_Alarm_SignalType[sid];
+    h[13] = m.B_Alarm_SignalTypeColor[sid][1];
+    h[14] = m.B_Alarm_SignalTypeColor[sid][0];
     h[15] = m.B_LabelValues[sid][1];
     const int windows = WindowCount(m, sid);
     for (int i = 0; i < windows; ++i) {

@@ -80,10 +80,10 @@ void PutNetwork(const Writer& w, const tcontext& c, int ip, int mask) {
     w.Put(mask, c.m.B_SubnetMask, 4);
 }
 
-// Alarm border-red, flash and GPO masks of windows 1 to 4: window 3 always 0, window 4 only with
-// fw 0x20060701 or later and the 4-window flag.
+// Alarm border-red, flash and GPO masks of the four kinds: V-chip always 0, close caption only with
+// fw 0x20060701 or later on a module with close caption.
 void PutAlarmWindowMasks(const Writer& w, int at, const tcontext& c, int s) {
-    const bool fourth = c.fw >= 0x20060701u && c.m.B_FourWindowFlag == 1;
+    const bool fourth = c.fw >= 0x20060701u && c.m.B_CCPresent == 1;
     const BYTE* groups[3] = {c.m.B_Alarm_BorderRed[s], c.m.B_Alarm_BorderFlash[s], c.m.B_Alarm_GPO[s]};
     for (int g = 0; g < 3; ++g) {
         const int base = at + 4 * g;
@@ -162,7 +162,7 @@ void BuildZOL8000(const Writer& w, const tcontext& c) {
         w.Put(138, defg, 4);
     }
     w.Byte(150, m.B_Alarm_NASwitch[s]);
-    w.Put(151, m.B_Alarm_WindowBytes[0], 4);
+    w.Put(151, m.B_Alarm_SignalInTime[0], 4);
     for (int win = 0; win < 4; ++win)
         w.Byte(155 + win, m.B_Alarm_ReactionTime[0][win][1]);
     if (ext) {
@@ -179,20 +179,20 @@ void BuildBrennic(const Writer& w, const tcontext& c) {
     if (m.B_SubType != 120) w.Byte(22, code);
     w.Byte(23, m.B_OutputTiming[0]);
     if (m.B_SubType == 120) w.Byte(24, (code & 0x20) == 0 ? 1 : 0);
-    w.Byte(25, m.B_Alarm_WindowBytes[0][0]);
+    w.Byte(25, m.B_Alarm_SignalInTime[0][0]);
     w.Byte(26, m.B_Alarm_ReactionTime[0][0][1]);
-    w.Byte(27, m.B_Alarm_OptionMask[0][0]);
-    w.Byte(28, m.B_Alarm_OptionMask[0][1]);
+    w.Byte(27, m.B_Alarm_LockVideo[0]);
+    w.Byte(28, m.B_Alarm_LockAudio[0]);
     w.Byte(29, m.B_Alarm_NVSwitch[0]);
-    w.Byte(30, m.B_Alarm_ByteA[0]);
+    w.Byte(30, m.B_Alarm_NoAudioSingleMeter[0]);
     w.Byte(31, m.B_Alarm_ReactionTime[0][0][0]);
     w.Byte(32, 0);
-    w.Put(33, m.B_Alarm_WordB, 2);
+    w.Put(33, m.B_Alarm_MotionBlackTime[0], 2);
     w.Byte(35, m.B_Alarm_NASwitch[0]);
-    w.Byte(37, m.B_Alarm_Mask4[0]);
-    w.Put(38, m.B_Alarm_Color2, 3);
-    w.Put(41, m.B_Alarm_Color1, 3);
-    w.Byte(44, ((m.B_Alarm_Level[0][0] & 0x0F) << 4) | (m.B_Alarm_Level[0][1] & 0x0F));
+    w.Byte(37, m.B_Alarm_SignalType[0]);
+    w.Put(38, m.B_Alarm_FontColor, 3);
+    w.Put(41, m.B_Alarm_BackGroundColor, 3);
+    w.Byte(44, ((m.B_Alarm_SignalTypeColor[0][1] & 0x0F) << 4) | (m.B_Alarm_SignalTypeColor[0][0] & 0x0F));
     w.Put(46, m.B_SwitchBytes, 3);
     w.Byte(49, m.B_GroupIndex[0]);
     w.Byte(50, 0);
@@ -260,9 +260,9 @@ void BuildRUV8001(const Writer& w, const tcontext& c) {
     w.Byte(139, m.B_GPIExtra);
     w.Byte(140, m.B_OutputModeOption);
     w.Byte(141, m.B_OutputTiming[s]);
-    w.Byte(142, m.B_Alarm_OptionMask[s][0]);
-    w.Byte(143, m.B_Alarm_OptionMask[s][2]);
-    w.Byte(144, m.B_Alarm_OptionMask[s][1]);
+    w.Byte(142, m.B_Alarm_LockVideo[s]);
+    w.Byte(143, m.B_Alarm_LockCC[s]);
+    w.Byte(144, m.B_Alarm_LockAudio[s]);
     w.Byte(145, m.B_WindowLayout[s]);
 }
 
@@ -297,7 +297,7 @@ void BuildRUV(const Writer& w, const tcontext& c, bool ruv) {
     w.Byte(107, m.B_Alarm_NVSwitch[0]);
     w.Byte(108, m.B_Alarm_NASwitch[0]);
     w.Byte(109, 0);
-    const bool fourth = c.fw >= 0x20060701u && m.B_FourWindowFlag == 1;
+    const bool fourth = c.fw >= 0x20060701u && m.B_CCPresent == 1;
     w.Byte(110, fourth ? m.B_Alarm_CCSwitch[0] : 0);
     const taudiosetting& a = m.B_AudioSetting[0];
     w.Byte(111, a.H);
@@ -334,10 +334,9 @@ void BuildRUV(const Writer& w, const tcontext& c, bool ruv) {
     w.Put(234, m.B_Alarm_Table, 14);
     w.Byte(248, m.B_WindowLayout[0]);
     w.Byte(249, m.B_FullScreenFrameLock[0]);
-    w.Put(250, m.B_Alarm_WindowBytes[0], 4);
-    w.Byte(254, m.B_Alarm_ByteA[0]);
-    w.Put(255, m.B_Alarm_WordB, 4);
-    w.Put(259, m.B_Alarm_WordC, 4);
+    w.Put(250, m.B_Alarm_SignalInTime[0], 4);
+    w.Byte(254, m.B_Alarm_NoAudioSingleMeter[0]);
+    w.Put(255, m.B_Alarm_MotionBlackTime, 8);
 }
 
 int UploadSubID(Layout layout, int sid) {

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "audio/teq_monitor_marker.h"
 #include "check_audio_source_fixture.h"
 #include "common/meter_windows.h"
+#include "moduledb/preset/preset_apply.h"
+#include "moduledb/preset/preset_build.h"
+#include "moduledb/preset/preset_file_io.h"
+#include "moduledb/preset/preset_work_areas.h"
 
 namespace check_audio_source_test::check_audio_source_apply_tests {
 namespace {
@@ -169,7 +174,7 @@ TEST_F(Apply, SettingBlockFollowsEverySend) {
 TEST_F(Apply, Family15SendsSoundAndTheRateBit) {
     tmodule& m = Open(15, 0x20080101, 0, 0x20080101);
     m.BoardOptions(0)[kSlotDigital] = 4;
-    m.B_AudioMonitor[0] = 1;
+    m.B_AudioSetting[0].H = 1;
     m.B_AudioSetting[0].A = 1;
     m.B_AudioChannel[0][1] = 1;
     m.B_SoundMode = 0;
@@ -179,7 +184,7 @@ TEST_F(Apply, Family15SendsSoundAndTheRateBit) {
         Pick(s, D::IDC_SOUND, 2);
         guikit::Click(&s, IDOK);
     });
-    EXPECT_EQ(m.B_AudioMonitor[0], 3);
+    EXPECT_EQ(m.B_AudioSetting[0].H, 3);
     EXPECT_EQ(m.B_SoundMode, 12);
     ExpectWire([&](CZOL_Net& t) {
         SignalRead(t);
@@ -189,10 +194,40 @@ TEST_F(Apply, Family15SendsSoundAndTheRateBit) {
     });
 }
 
+// A RUV-8004 preset's monitor bytes ("Monitor Audio Source" 107 with the rate in bits 1-2, "Monitor
+// Process" 108, "Monitor Audio" 109: meter pair low, channel high) open in the dialog, and after the
+// second rate and OK the preset built again differs in byte 107 alone.
+TEST_F(Apply, Family15MonitorFromTheRuv8004PresetBackIntoIt) {
+    tmodule& m = Open(15, 0x20080101, 0, 0x20080101);
+    m.BoardOptions(0)[kSlotDigital] = 4;
+    m.B_ImageCount[0] = 4;
+    SignalTypes({0x08, 0x1C, 0x08, 0x08});
+    G_PresetRUV8004 = {};
+    BYTE* h = G_PresetRUV8004.header;
+    h[107] = 0x01, h[108] = 1, h[109] = 0x10;
+    UpdataLoadIDImageData_FileStruct(kLink, 0, 0);
+    std::vector<BYTE> before(kPresetSaveBufferSize), after(kPresetSaveBufferSize);
+    UpdataSaveIDImageData_C21(kLink, 0, 0, before.data());
+    RunOn([&](D& s) {
+        EXPECT_TRUE(s.IsDlgButtonChecked(D::IDC_CHECK)) << "monitor on";
+        EXPECT_TRUE(s.IsDlgButtonChecked(D::IDC_RATE_FIRST));
+        EXPECT_EQ(Items(s, D::IDC_PROCESS).substr(Items(s, D::IDC_PROCESS).find('@')), "@1") << "process 2";
+        EXPECT_EQ(Items(s, D::IDC_CHANNEL).substr(Items(s, D::IDC_CHANNEL).find('@')), "@1") << "secondary";
+        guikit::Click(&s, D::IDC_RATE_SECOND);
+        guikit::Click(&s, IDOK);
+    });
+    UpdataSaveIDImageData_C21(kLink, 0, 0, after.data());
+    std::vector<int> changed;
+    for (size_t k = 4; k < after.size(); ++k)
+        if (after[k] != before[k]) changed.push_back(static_cast<int>(k) - 4);
+    EXPECT_EQ(changed, std::vector<int>{107}) << "header offsets";
+    EXPECT_EQ(after[4 + 107], 0x03);
+}
+
 // Ostrell sub-type 0x40: the whole sound byte; no rate bit.
 TEST_F(Apply, OstrellUpdateSendsItsSound) {
     tmodule& m = Open(18, 0x20090828, 0x40);
-    m.B_AudioMonitor[0] = 1;
+    m.B_AudioSetting[0].H = 1;
     m.B_AudioSetting[0].A = 3;
     m.B_SoundMode = 0;
     RunOn([&](D& s) {
@@ -242,14 +277,14 @@ TEST_F(Apply, TEQStoresTheSourceInItsHeader) {
 TEST_F(Apply, OneMonitorPerSpeakerAcrossLinks) {
     tmodule& own = Open(15, 0x20080101);
     own.B_SpeakerID[0] = 7;
-    own.B_AudioMonitor[0] = 1;
+    own.B_AudioSetting[0].H = 1;
     own.B_AudioSetting[0].A = 2;
     own.B_AudioSetting[0].I = 1;
     own.B_AudioChannel[0][2] = 1;
     SignalTypes({0x08, 0x08, 0x1C, 0x08});
     SecondLink();
     tmodule& far = SpeakerMember(2, 1, 15, 7);
-    far.B_AudioMonitor[0] = 1;
+    far.B_AudioSetting[0].H = 1;
     far.B_AudioSetting[0].I = 1;
     far.B_AudioChannel[0][0] = far.B_AudioChannel[0][3] = 1;
     tmodule& teq = SpeakerMember(kLink, 2, 19, 7);
@@ -258,7 +293,7 @@ TEST_F(Apply, OneMonitorPerSpeakerAcrossLinks) {
     auto* teqWindow = new CountingMeter;
     G_pTEQMeterWnd[kLink][2][0][0].reset(teqWindow);
     tmodule& other = SpeakerMember(kLink, 3, 15, 8);
-    other.B_AudioMonitor[0] = 1;
+    other.B_AudioSetting[0].H = 1;
     G_IsSystem_agi = 1;
     G_LinkInUse[kLink] = 1;
     (void)teq;
@@ -266,12 +301,12 @@ TEST_F(Apply, OneMonitorPerSpeakerAcrossLinks) {
         guikit::Click(&s, D::IDC_RATE_SECOND);
         guikit::Click(&s, IDOK);
     });
-    EXPECT_EQ(far.B_AudioMonitor[0], 0);
+    EXPECT_EQ(far.B_AudioSetting[0].H, 0);
     EXPECT_EQ(far.B_AudioSetting[0].I, 0);
     EXPECT_EQ(far.B_AudioChannel[0][0] + far.B_AudioChannel[0][3], 0);
-    EXPECT_EQ(other.B_AudioMonitor[0], 1);
+    EXPECT_EQ(other.B_AudioSetting[0].H, 1);
     EXPECT_EQ(teqWindow->m_PresetHeader[8], teq_monitor::kOff);
-    EXPECT_EQ(own.B_AudioMonitor[0], 3);
+    EXPECT_EQ(own.B_AudioSetting[0].H, 3);
     TwinAs(1, 15, 0x20120101);
     EXPECT_EQ(Settled(*second, 50),
               FramesOf([](CZOL_Net& t) { t.RUV_AudioMonitor_8000(1, 0, 0, 1, 1, nullptr, 0, nullptr); }, 50));
@@ -288,7 +323,7 @@ TEST_F(Apply, OneMonitorPerSpeakerAcrossLinks) {
 // dialog's process with monitor 0; the dialog's own module on.
 TEST_F(Apply, LinkModeSwitchesTheOthersOff) {
     tmodule& own = Open(15, 0x20080101);
-    own.B_AudioMonitor[0] = 1;
+    own.B_AudioSetting[0].H = 1;
     own.B_AudioSetting[0].A = 1;
     SignalTypes({0x08, 0x08, 0x08, 0x08});
     tmodule& a = Add(1, 15);
@@ -297,14 +332,14 @@ TEST_F(Apply, LinkModeSwitchesTheOthersOff) {
     for (int id : {1, 2, 3}) {
         G_ZOLNet[kLink].m_Style[id] = twin.m_Style[id] = static_cast<BYTE>(G_Module[kLink][id].I_Style);
         G_ZOLNet[kLink].m_BIOSver[id] = twin.m_BIOSver[id] = 0x20080101;
-        G_Module[kLink][id].B_AudioMonitor[0] = 1;
+        G_Module[kLink][id].B_AudioSetting[0].H = 1;
     }
     G_FoundCount[kLink] = 4;
     for (int i = 0; i < 4; ++i)
         G_FoundID[kLink][i] = i;
     RunOn([&](D& s) { guikit::Click(&s, IDOK); });
-    EXPECT_EQ(a.B_AudioMonitor[0] + b.B_AudioMonitor[0] + c.B_AudioMonitor[0], 0);
-    EXPECT_EQ(own.B_AudioMonitor[0], 1);
+    EXPECT_EQ(a.B_AudioSetting[0].H + b.B_AudioSetting[0].H + c.B_AudioSetting[0].H, 0);
+    EXPECT_EQ(own.B_AudioSetting[0].H, 1);
     ExpectWire([&](CZOL_Net& t) {
         t.RUV_AudioMonitor_8000(1, 1, 0, 0, 0, nullptr, 0, nullptr);
         t.RUV_AudioMonitor_8000(2, 1, 0, 0, 0, nullptr, 0, nullptr);
@@ -319,7 +354,7 @@ TEST_F(Apply, LinkModeSwitchesTheOthersOff) {
 TEST_F(Apply, CancelAfterUpdateRestoresTheSpeaker) {
     tmodule& own = Open(15, 0x20080101);
     own.B_SpeakerID[0] = 3;
-    own.B_AudioMonitor[0] = 0;
+    own.B_AudioSetting[0].H = 0;
     own.B_AudioSetting[0].A = 1;
     SignalTypes({0x08, 0x08, 0x08, 0x08});
     RunOn([&](D& s) { guikit::Click(&s, IDCANCEL); });
@@ -327,7 +362,7 @@ TEST_F(Apply, CancelAfterUpdateRestoresTheSpeaker) {
 
     tmodule& member = SpeakerMember(kLink, 1, 15, 3);
     TwinAs(1, 15, 0x20120101);
-    member.B_AudioMonitor[0] = 1;
+    member.B_AudioSetting[0].H = 1;
     member.B_AudioSetting[0].A = 2;
     member.B_AudioChannel[0][2] = 1;
     G_IsSystem_agi = 1;
@@ -337,7 +372,7 @@ TEST_F(Apply, CancelAfterUpdateRestoresTheSpeaker) {
         guikit::Click(&s, D::IDC_UPDATE);
         guikit::Click(&s, IDCANCEL);
     });
-    EXPECT_EQ(member.B_AudioMonitor[0], 1) << "Update writes no record";
+    EXPECT_EQ(member.B_AudioSetting[0].H, 1) << "Update writes no record";
     ExpectWire([&](CZOL_Net& t) {
         SignalRead(t); // Check
         SignalRead(t); // Update

@@ -19,7 +19,7 @@ class Controls : public CheckAudioSourceTest {
     tmodule& Family15On(int process = 0) {
         tmodule& m = Open(15, 0x20080101, 0, 0x20080101);
         m.BoardOptions(0)[kSlotDigital] = 4;
-        m.B_AudioMonitor[0] = 1;
+        m.B_AudioSetting[0].H = 1;
         m.B_AudioSetting[0].A = static_cast<BYTE>(process);
         m.B_DelayCapable = 1;
         SignalTypes({0x1C, 0x1C, 0x1C, 0x1C});
@@ -187,7 +187,7 @@ TEST_P(SoundCoding, StoresTheFamilysCode) {
     tmodule& m = c.type == 15 ? Family15On() : Open(c.type, 0x20090828, c.subType);
     G_ProductMode = c.mode;
     m.B_SoundMode = c.start;
-    m.B_AudioMonitor[0] = 1;
+    m.B_AudioSetting[0].H = 1;
     m.B_AudioSetting[0].A = 1;
     m.B_AudioChannel[0][0] = 1;
     if (c.type == 19) {

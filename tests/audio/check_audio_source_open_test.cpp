@@ -103,7 +103,7 @@ const OpenCase kCases[] = {
     {"OstrellSubType40",
      [](Opening& t) {
          tmodule& m = t.Open(18, 0x20090828, 0x40);
-         m.B_AudioMonitor[0] = 1;
+         m.B_AudioSetting[0].H = 1;
          m.B_AudioSetting[0].A = 2;
          m.B_SoundMode = 2;
      },
@@ -261,7 +261,7 @@ const OpenCase kCases[] = {
      [](Opening& t) {
          tmodule& m = t.Open(15, 0x20080101, 0, 0x20080101);
          m.BoardOptions(0)[kSlotOptA] = 1;
-         m.B_AudioMonitor[0] = 1;
+         m.B_AudioSetting[0].H = 1;
          t.SignalTypes({0x08, 0x08, 0x08, 0x08});
      },
      [](D& d) {
@@ -277,7 +277,7 @@ const OpenCase kCases[] = {
          m.BoardOptions(0)[kSlotBoard] = 1;
          m.BoardOptions(0)[kSlotOptD] = 1;
          m.B_DelayCapable = 1;
-         m.B_AudioMonitor[0] = 1;
+         m.B_AudioSetting[0].H = 1;
          t.SignalTypes({0x08, 0x08, 0x08, 0x08});
      },
      [](D& d) {
@@ -289,7 +289,7 @@ const OpenCase kCases[] = {
      [](Opening& t) {
          tmodule& m = t.Open(15, 0x20080101, 0, 0x20080101);
          m.BoardOptions(0)[kSlotDigital] = 4;
-         m.B_AudioMonitor[0] = 1;
+         m.B_AudioSetting[0].H = 1;
          m.B_AudioSetting[0].A = 2;
          m.B_AudioSetting[0].I = 1;
          meter::M34Group(m.B_Image[0][2]) = 16;
@@ -315,7 +315,7 @@ const OpenCase kCases[] = {
          G_GroupFullScreen[0] = 1;
          m.B_FullScreenImage[0] = kNoFullScreenImage;
          m.B_AudioSetting[0].A = 1;
-         m.B_AudioMonitor[0] = 1;
+         m.B_AudioSetting[0].H = 1;
      },
      [](D& d) {
          EXPECT_EQ(d.m_nProcess, 1);
@@ -341,7 +341,7 @@ class RateRadios : public Opening, public ::testing::WithParamInterface<RateCase
 TEST_P(RateRadios, FollowTheSignalFamily) {
     const RateCase& c = GetParam();
     tmodule& m = Open(15, 0x20080101);
-    m.B_AudioMonitor[0] = static_cast<BYTE>(1 | (c.stored << 1));
+    m.B_AudioSetting[0].H = static_cast<BYTE>(1 | (c.stored << 1));
     SignalTypes({c.type, 0x08, 0x08, 0x08});
     D d(nullptr, kLink, 0, 0);
     Run(d, [&](D& s) {

@@ -283,6 +283,16 @@ TEST_F(TEQSettingOpening, EnablesByFirmwareAndFirstSlot) {
 }
 
 // "Add TEQGroup": not at 64 groups; with exactly 2 free meters only while no phase meter exists.
+// "Test Mode" opens as the module's meter setting byte (Module.sys byte 120) holds it.
+TEST_F(TEQSettingOpening, TestModeFromTheMeterSettingByte) {
+    Group(0, 0, Levels(2, 0), 1);
+    for (const BYTE on : {BYTE{1}, BYTE{0}}) {
+        SCOPED_TRACE(on);
+        Module().B_MeterSetting[0] = on;
+        Open(0, [&](D_TEQSetting& d) { EXPECT_EQ(d.IsDlgButtonChecked(1549) != 0, on == 1); });
+    }
+}
+
 TEST_F(TEQSettingOpening, AddGroupByFreeMetersAndPhase) {
     struct Case {
         int used;

@@ -282,9 +282,9 @@ TEST_F(RestoreConversions, BrennicModuleSysTakesTheRecordsSettings) {
         m.ModuleSysLength = 54;
         m.BrennicOptions() = 0x25;
         m.B_OutputTiming[0] = 0x33;
-        m.B_Alarm_ByteA[0] = 0x44;
-        m.B_Alarm_Level[0][0] = 0x0A;
-        m.B_Alarm_Level[0][1] = 0x05;
+        m.B_Alarm_NoAudioSingleMeter[0] = 0x44;
+        m.B_Alarm_SignalTypeColor[0][1] = 0x0A;
+        m.B_Alarm_SignalTypeColor[0][0] = 0x05;
         m.B_ForceDVI[0] = 1;
         G_ProductMode = 3;
         std::vector<BYTE> sys(60, 0x77);

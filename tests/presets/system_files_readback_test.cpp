@@ -74,7 +74,7 @@ std::vector<Family> Families() {
                         VALUE(B_Alarm_Switch[0], 2, 0x0405), BYTES(B_Alarm_NVSwitch[0], 1),
                         BYTES(B_Alarm_BorderRed[0][0], 1), BYTES(B_Alarm_BorderFlash[0][0], 1),
                         BYTES(B_Alarm_GPO[0][0], 1), BYTES(B_Alarm_NASwitch[0], 1),
-                        BYTES(B_Alarm_WindowBytes[0], 4)},
+                        BYTES(B_Alarm_SignalInTime[0], 4)},
                        Windows("reaction time ", 8, 0)),
                   Windows("audio reaction time ", 4, 1)),
              {});
@@ -115,7 +115,9 @@ std::vector<Family> Families() {
                                              BYTES(B_GPIExtra, 1),
                                              BYTES(B_OutputModeOption, 1),
                                              BYTES(B_OutputTiming[0], 1),
-                                             BYTES(B_Alarm_OptionMask[0], 3),
+                                             BYTES(B_Alarm_LockVideo[0], 1),
+                                             BYTES(B_Alarm_LockCC[0], 1),
+                                             BYTES(B_Alarm_LockAudio[0], 1),
                                              BYTES(B_WindowLayout[0], 1)},
                                             TSLPairs());
     const std::vector<Field> ruv8004 = Join({BYTES(B_DCLKShift, 40),
@@ -155,10 +157,9 @@ std::vector<Family> Families() {
                                              BYTES(B_Alarm_Table, 14),
                                              BYTES(B_WindowLayout[0], 1),
                                              BYTES(B_FullScreenFrameLock[0], 1),
-                                             BYTES(B_Alarm_WindowBytes[0], 4),
-                                             BYTES(B_Alarm_ByteA[0], 1),
-                                             BYTES(B_Alarm_WordB, 4),
-                                             BYTES(B_Alarm_WordC, 4)},
+                                             BYTES(B_Alarm_SignalInTime[0], 4),
+                                             BYTES(B_Alarm_NoAudioSingleMeter[0], 1),
+                                             BYTES(B_Alarm_MotionBlackTime, 8)},
                                             TSLPairs());
     return {
         {"ZOL-8000", 17, 0, zol8000}, {"ZOL-8000 with a group per output", 17, 1, Join(zol8000, extension)},

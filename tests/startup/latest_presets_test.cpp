@@ -95,14 +95,14 @@ TEST_F(LatestLoad, AModuleWithoutLatestGetsItsAudioMonitorDefaults) {
         if (c.board >= 0) m.BoardOptions(0)[c.board] = 1;
         std::memset(m.B_AudioSource, 7, sizeof m.B_AudioSource);
         std::memset(m.B_AudioChannel, 7, sizeof m.B_AudioChannel);
-        m.B_AudioMonitor[0] = 0x07;
+        m.B_AudioSetting[0].H = 0x07;
         ASSERT_TRUE(app.LoadLatestPresets());
         ASSERT_EQ(m.B_ImageCount[0], 4);
         EXPECT_EQ(std::vector<BYTE>(m.B_AudioSource, m.B_AudioSource + 13), std::vector<BYTE>(13, 0));
         EXPECT_EQ(std::vector<BYTE>(m.B_AudioChannel[0], m.B_AudioChannel[0] + 6), c.channels);
         EXPECT_EQ(m.B_AudioChannel[1][0], 7); // the other outputs' channel bytes keep their values
         EXPECT_EQ(audiomon::RateChoice(m, 0), 0);
-        EXPECT_TRUE(audiomon::MonitorOn(m.B_AudioMonitor[0]));
+        EXPECT_TRUE(audiomon::MonitorOn(m.B_AudioSetting[0].H));
     }
 }
 

@@ -77,7 +77,7 @@ class FrameRateChoice : public MeterChannel, public ::testing::WithParamInterfac
 TEST_P(FrameRateChoice, ProposedBySignalType) {
     const RateCase& c = GetParam();
     tmodule& m = Family15(c.type);
-    m.B_AudioMonitor[0] = 0x04 | 0x01; // choice 2
+    m.B_AudioSetting[0].H = 0x04 | 0x01; // choice 2
     AnswerSelect(1, IDOK);
     ImageCommand(33079);
     if (c.code == 1) {
@@ -85,7 +85,7 @@ TEST_P(FrameRateChoice, ProposedBySignalType) {
     } else {
         EXPECT_EQ(selects, std::vector<std::string>{"2 " + std::to_string(c.code) + " " + c.captions});
     }
-    EXPECT_EQ(m.B_AudioMonitor[0], 3);
+    EXPECT_EQ(m.B_AudioSetting[0].H, 3);
     ExpectFrames([](CZOL_Net& t) { t.RUV_AudioMonitor_8000(0, kImage, 3, 0, 0, nullptr, 0, nullptr); });
 }
 
@@ -107,18 +107,18 @@ INSTANTIATE_TEST_SUITE_P(Types, FrameRateChoice,
 // A cancelled choice keeps the stored choice 2 (monitor state 1) and the selection goes on.
 TEST_F(MeterChannel, CancelledFrameRateKeepsTheBits) {
     tmodule& m = Family15(0x10);
-    m.B_AudioMonitor[0] = 0x04;
+    m.B_AudioSetting[0].H = 0x04;
     AnswerSelect(1, IDCANCEL);
     ImageCommand(33080);
     EXPECT_EQ(selects.size(), 1u);
-    EXPECT_EQ(m.B_AudioMonitor[0], 0x05) << "on, choice 2 kept";
+    EXPECT_EQ(m.B_AudioSetting[0].H, 0x05) << "on, choice 2 kept";
     ExpectFrames([](CZOL_Net& t) { t.RUV_AudioMonitor_8000(0, kImage, 1, 0, 1, nullptr, 0, nullptr); });
 }
 
 // In "Select" a stored choice of 2 checks neither radio; OK without a click keeps it.
 TEST_F(MeterChannel, StoredChoiceTwoChecksNeitherRadio) {
     tmodule& m = Family15(0x0C);
-    m.B_AudioMonitor[0] = 0x04;
+    m.B_AudioSetting[0].H = 0x04;
     std::string checked;
     CDialog::SetModalObserver([&](CDialog& d) {
         checked = std::to_string(d.IsDlgButtonChecked(D_SelectFrameRate::IDC_FIRST)) +
@@ -188,7 +188,7 @@ TEST_F(MeterChannel, OtherMembersOfTheAudioGroupStopMonitoring) {
         tmodule& m = Add(e.id, e.type);
         m.B_SubType = static_cast<BYTE>(e.subType);
         I_MetersEnabled(m) = e.meters;
-        m.B_AudioMonitor[0] = 3;
+        m.B_AudioSetting[0].H = 3;
         m.B_AudioChannel[0][2] = 1;
         m.B_GroupIndex[0] = static_cast<BYTE>(e.group);
         G_ZOLNet[kLink].m_Style[e.id] = twin.m_Style[e.id] = static_cast<BYTE>(e.type);
@@ -209,7 +209,7 @@ TEST_F(MeterChannel, OtherMembersOfTheAudioGroupStopMonitoring) {
     G_pTEQMeterWnd[kLink][2][0][0].reset();
     for (const Member& e : members) {
         const tmodule& m = G_Module[kLink][e.id];
-        EXPECT_EQ(m.B_AudioMonitor[0], e.cleared ? 0 : 3) << e.id;
+        EXPECT_EQ(m.B_AudioSetting[0].H, e.cleared ? 0 : 3) << e.id;
         EXPECT_EQ(m.B_AudioChannel[0][2], e.cleared ? 0 : 1) << e.id;
     }
     ExpectFrames([](CZOL_Net& t) {

@@ -1,5 +1,6 @@
 // The small grids posted to a real control window: the member walk, its filters and the member
 // finishing steps, as frames at the emulated boards.
+#include <cmath>
 #include <sstream>
 #include <utility>
 
@@ -170,11 +171,13 @@ TEST_F(SmallGrids, CurrentZOL8000WritesLatestOncePerMemberAndItHoldsTheLayout) {
     ASSERT_TRUE(file.has_value());
     const auto read = preset_file_reader::Read(*file, "zol8000");
     EXPECT_EQ(read.at("crc"), "ok");
-    // The clock box follows the first image, updated before the file was written (the image's rates
-    // are read back from canvas pixels afterwards: within a pixel of the canvas).
-    const double H = 1080;
-    const timage& im = cur.B_Image[0][0];
-    EXPECT_NEAR(cur.B_Clock[0].ClockRate[3], im.I_CropGoalTopRate + 80 / H, 2.0 / 816);
+    // The clock box follows the first image (at the top of the 3 x 3): its bottom 80 / H below the
+    // image's top, then the clock window's repositioning stores the box again in its own output
+    // pixels, the output height less 4.
+    const double H = 1080, clockH = H - 4;
+    const tclock& clock = cur.B_Clock[0];
+    EXPECT_DOUBLE_EQ(clock.ClockRate[1], 0);
+    EXPECT_NEAR(clock.ClockRate[3], std::trunc((0 + 80 / H) * clockH + 0.5) / clockH, 1e-12);
     // Its records hold the 3 x 3: image 1 in the second column, image 3 on the second row.
     const auto geo = [&](const std::string& rec) {
         std::istringstream in(read.count(rec) ? read.at(rec) : "");

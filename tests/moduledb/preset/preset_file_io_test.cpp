@@ -211,14 +211,14 @@ TEST_F(PresetFileIO, OstrellAndRUV8001RoundTrips) {
         Image(3, i).I_CropKey.Bytes[0] = 0x80;
         Image(3, i).I_CropKey.Values[2] = 300;
     }
-    r.B_Alarm_Level[3][1] = 9;
+    r.B_Alarm_SignalTypeColor[3][0] = 9;
     r.B_LabelValues[3][1] = 4;
     before = RoundTrip(3, UpdataLoadIDImageData_RUV8001);
     for (int i = 0; i < 2; ++i) {
         ExpectWindow(M().B_Image[3][i], before.B_Image[3][i], i);
         EXPECT_EQ(M().B_Image[3][i].I_CropKey.Values[2], 300);
     }
-    EXPECT_EQ(M().B_Alarm_Level[3][1], 9);
+    EXPECT_EQ(M().B_Alarm_SignalTypeColor[3][0], 9);
     EXPECT_EQ(M().B_LabelValues[3][1], 4);
 }
 

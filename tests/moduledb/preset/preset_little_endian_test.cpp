@@ -201,9 +201,9 @@ TEST_F(RUV8001Preset, EveryImageFillsTheOutput) {
     EXPECT_EQ(M().B_PresetOutputByte[3], 0x10);
     EXPECT_EQ(M().B_LabelValues[3][0], 0x11);
     EXPECT_EQ(M().B_LabelValues[3][1], 0x15);
-    EXPECT_EQ(M().B_Alarm_Mask4[3], 0x12);
-    EXPECT_EQ(M().B_Alarm_Level[3][0], 0x13);
-    EXPECT_EQ(M().B_Alarm_Level[3][1], 0x14);
+    EXPECT_EQ(M().B_Alarm_SignalType[3], 0x12);
+    EXPECT_EQ(M().B_Alarm_SignalTypeColor[3][1], 0x13) << "level byte 1: the background index";
+    EXPECT_EQ(M().B_Alarm_SignalTypeColor[3][0], 0x14) << "level byte 2: the font index";
 }
 
 // One logical window (left 300, top 258, width 513, height 260) in each family's own byte order.

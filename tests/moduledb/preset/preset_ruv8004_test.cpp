@@ -126,9 +126,9 @@ TEST_F(RUV8004Preset, HeaderFields) {
     EXPECT_EQ(m.B_ClockSetting, 0x0A);
     EXPECT_EQ(m.B_PresetOutputByte[1], 111);
     EXPECT_EQ(m.B_CloseCaption[1], 112);
-    EXPECT_EQ(m.B_Alarm_Mask4[1], 113);
-    EXPECT_EQ(m.B_Alarm_Level[1][0], 115);
-    EXPECT_EQ(m.B_Alarm_Level[1][1], 114);
+    EXPECT_EQ(m.B_Alarm_SignalType[1], 113) << "Signal Format Switch";
+    EXPECT_EQ(m.B_Alarm_SignalTypeColor[1][0], 114) << "Signal Format Font Color Index";
+    EXPECT_EQ(m.B_Alarm_SignalTypeColor[1][1], 115) << "Signal Format Background Color Index";
     EXPECT_EQ(m.B_YClamp, 116);
     EXPECT_EQ(m.B_DVISwitch, 0x55) << "firmware before 2006-11-14 keeps the DVI switch";
     EXPECT_EQ(m.B_AudioSetting[1].D, 118);

@@ -89,7 +89,7 @@ class ModuleSysTest : public ::testing::Test {
         }
         std::memcpy(m.B_ExtOutput, "\x31\x32\x33\x34\x12\x07", 6); // word 0x1234 low byte first
         m.B_ExtOutput[6] = 0x77;
-        m.B_FourWindowFlag = 1;
+        m.B_CCPresent = 1;
     }
     // Builds over a mirror image and reads the result back with the outside reader.
     std::vector<BYTE> Build(int sid, BYTE mode, const std::vector<BYTE>& mirror = {}) {
@@ -207,7 +207,7 @@ TEST_F(ModuleSysTest, RUVDateAndWindowRules) {
         EXPECT_EQ(f[117], 0x01) << "bit 7 cleared unless the mode is 2 or 3";
         EXPECT_EQ(f[4], 2);
     }
-    M().B_FourWindowFlag = 0;
+    M().B_CCPresent = 0;
     EXPECT_EQ(Build(0, kModuleSysFromNothing)[155], 0);
 }
 

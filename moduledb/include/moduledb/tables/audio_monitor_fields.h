@@ -21,20 +21,21 @@ constexpr int kProcesses = 4;
 
 // Bit 0 on, bits 1-2 the frame-rate choice.
 inline BYTE& AudioMonitor(tmodule& m, int s) {
-    return m.B_AudioMonitor[s];
+    return m.B_AudioSetting[s].H;
 }
 inline bool MonitorOn(BYTE monitor) {
     return (monitor & kMonitorOn) != 0;
 }
 inline int RateChoice(const tmodule& m, int s) {
-    return (m.B_AudioMonitor[s] >> 1) & 3;
+    return (m.B_AudioSetting[s].H >> 1) & 3;
 }
 inline void SetRateChoice(tmodule& m, int s, int choice) {
-    m.B_AudioMonitor[s] = static_cast<BYTE>((m.B_AudioMonitor[s] & ~kRateBits) | ((choice & 3) << 1));
+    BYTE& b = m.B_AudioSetting[s].H;
+    b = static_cast<BYTE>((b & ~kRateBits) | ((choice & 3) << 1));
 }
 inline void ClearRateChoices(tmodule& m) {
-    for (BYTE& b : m.B_AudioMonitor)
-        b = static_cast<BYTE>(b & ~kRateBits);
+    for (taudiosetting& a : m.B_AudioSetting)
+        a.H = static_cast<BYTE>(a.H & ~kRateBits);
 }
 
 // The monitored process: 0..3; type 17 bit 2 set = off (older firmware: the process or 4).
@@ -63,7 +64,7 @@ inline BYTE* CheckChannel(tmodule& m) {
     return m.B_AudioChannel[0];
 }
 inline BYTE& CheckAudio(tmodule& m) {
-    return m.B_AudioMonitor[0];
+    return m.B_AudioSetting[0].H;
 }
 
 // The meter rule that lets the module's own settings send the monitor and the meters of output s:
@@ -82,7 +83,7 @@ inline int SendAudioMonitor(CZOL_Net& net, int id, tmodule& m) {
 
 // The switched-off monitor of output s: monitor byte, meter pair and the four process channels.
 inline void ClearMonitor(tmodule& m, int s) {
-    m.B_AudioMonitor[s] = 0;
+    m.B_AudioSetting[s].H = 0;
     AudioMeterPair(m, s) = 0;
     std::fill(m.B_AudioChannel[s], m.B_AudioChannel[s] + kProcesses, 0);
 }

@@ -342,20 +342,16 @@ struct tmodule {
     BYTE B_Alarm_BorderRed[kOutputs][4];
     BYTE B_Alarm_BorderFlash[kOutputs][4];
     BYTE B_Alarm_GPO[kOutputs][4];
-    BYTE B_Alarm_WindowBytes[kOutputs][4];
-    BYTE B_Alarm_OptionMask[kOutputs][3];
-    BYTE B_Alarm_Mask4[kOutputs];
-    BYTE B_Alarm_Level[kOutputs][2];
-    BYTE B_Alarm_Color1[3];
-    BYTE B_Alarm_Color2[3];
-    BYTE B_Alarm_ByteA[4];
-    BYTE B_Alarm_WordB[4];
-    BYTE B_Alarm_WordC[4];
+    // The files name the alarm dialog's bytes by place: the alarm table is B_Alarm_Table, alarm mask 4
+    // B_Alarm_SignalType, the level bytes 1 and 2 the background and font indexes of
+    // B_Alarm_SignalTypeColor, alarm colours 1 and 2 the background and font colours, the option masks
+    // 1, 2, 3 the video, audio and close caption locks, the window bytes B_Alarm_SignalInTime, byte A
+    // the single-meter byte of output 0 and words B and C the eight bytes of B_Alarm_MotionBlackTime.
     BYTE B_Alarm_Table[14];          // the alarm locks, bit per image: 0-2 video, 3 close caption, 4-13 audio
     BYTE B_Alarm_VCSwitch[kOutputs]; // V-chip alarm switch, bit per image
     BYTE B_Alarm_SignalType[kOutputs];         // signal type display switch, bit per image
     BYTE B_Alarm_SignalTypeColor[kOutputs][2]; // font and background colour indexes
-    BYTE B_Alarm_LockVideo[kOutputs];
+    BYTE B_Alarm_LockVideo[kOutputs];          // type 20: bit per image; type 17: 0/1
     BYTE B_Alarm_LockAudio[kOutputs];
     BYTE B_Alarm_LockCC[kOutputs];
     BYTE B_Alarm_SignalInTime[kOutputs][4]; // steps of 0.23 s, per image
@@ -364,9 +360,11 @@ struct tmodule {
     BYTE B_OptionByte;
     // Family 15: the controller's register 0x49 (from firmware 2007-07-13); bit 2: Video Black detector.
     BYTE B_FeatureBits;
-    BYTE B_CCPresent; // close caption alarm supported
+    // Close caption supported: its alarm, the group and image menus' Close Caption and the files'
+    // fourth alarm entries (the "4-window flag").
+    BYTE B_CCPresent;
 
-    BYTE B_MeterSetting[kOutputs]; // [0]: the TEQ meter setting byte
+    BYTE B_MeterSetting[kOutputs]; // the meter test mode, 1 on; a TEQ-8000 keeps [0] (Module.sys byte 120)
     short B_ImageCount[kOutputs];  // images in use, 0..8
     BYTE B_InputOffsetBytes[2];
     // Family 15 (RUV-8004): the active-video start, set by the Set offset dialog's offset mode.
@@ -385,7 +383,6 @@ struct tmodule {
     BYTE B_ClockFont;
     BYTE B_ClockLayer[kOutputs]; // 1: clock and logo on top (RUV_ANY type 5; RUV-8004 preset byte 10 bit 2)
     BYTE B_CloseCaption[kOutputs];
-    BYTE B_FourWindowFlag;
     BYTE B_SubType;
     BYTE B_GPI[4];      // tally mask, preset mask, third mask, mode byte
     BYTE B_TEQGroupSel; // type 19: the group chosen in the GPI definitions
@@ -398,7 +395,6 @@ struct tmodule {
     // Type 19: input-bank capability, the low four bits of main-board FPGA register 0xF2: 0, 15, or
     // bits 0-1 with 16 inputs.
     BYTE B_TEQBankMode;
-    BYTE B_TEQTestMode;   // type 19: meter test mode, 1 on
     BYTE B_ModelBytes[3]; // model byte, model variant byte, model flag byte
     BYTE B_SizeLimit[2];
     // The label mode, byte 6 of the preset header (the first size limit byte): 1 = the module's OSD
@@ -442,7 +438,7 @@ struct tmodule {
     // The aspect detect mode per output (RUV_ANY type 0).
     BYTE B_AspectMode[kOutputs];
 
-    // Preset-carried bytes. B_AudioSetting and B_Alarm_Mask4 are kept per output (the module-wide
+    // Preset-carried bytes. B_AudioSetting and B_Alarm_SignalType are kept per output (the module-wide
     // files carry [0]); B_SizeLimit[1] is 1 after a full-screen layout preset.
     BYTE B_PresetHeaderByte97;          // byte 97 of the ZOL-8000 preset header (255 on older firmware)
     BYTE B_MeterTransparency[kOutputs]; // the output's meter setting byte that the preset headers carry
@@ -504,10 +500,9 @@ struct tmodule {
     BYTE B_OutputState[kOutputs];
     int B_SerialAMode;
     int B_SerialAModeStored;
-    // The audio monitor of the process view (families 15, 17, 18, 19), per output: bit 0 on, bits 1-2
-    // the frame-rate choice (1 = the 1000/1001 rate). The process is B_AudioSetting[s].A, the meter
-    // pair B_AudioSetting[s].I, the channel B_AudioChannel[s][process] (audio/audio_monitor_fields.h).
-    BYTE B_AudioMonitor[kOutputs];
+    // The audio monitor of the process view (families 15, 17, 18, 19) is B_AudioSetting[s]: H bit 0 on,
+    // bits 1-2 the frame-rate choice (1 = the 1000/1001 rate), A the process, I the meter pair; the
+    // channel is B_AudioChannel[s][process] (moduledb/tables/audio_monitor_fields.h).
     // Audio delay words: family 15 big-endian in bytes 0-3, family 17 steps 0..9 in host order.
     BYTE B_AudioDelay[16];
     BYTE B_AudioSwitch; // family 17: bit 0 "HDMI OUT", bit 1 + p the digital input of process p
