@@ -226,6 +226,43 @@ TEST_F(WallRestart, TheTEQMetersComeBackAfterARestart) {
     EXPECT_EQ(after[0], set[1]);
 }
 
+// The value of `key` in module section `id` of a group layout file; -1 when missing.
+int GroupLayoutValue(const std::string& file, int id, const std::string& key) {
+    std::ifstream in(file);
+    std::string line, section;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > 2 && line.front() == '[')
+            section = line.substr(1, line.find(']') - 1);
+        else if (section == "ID" + std::to_string(id) && line.rfind(key + "=", 0) == 0)
+            return std::atoi(line.substr(key.size() + 1).c_str());
+    }
+    return -1;
+}
+
+// ruv.wall's RUV-8004 on board 1: window 3 dragged over window 2 (the drag brings it to the top);
+// closed with Yes and started again, window 3 is still above window 2 where they overlap, so a click
+// there takes window 3, as the module's section of the layout file the next close writes says.
+TEST_F(WallRestart, TheStackingOfTheWindowsComesBack) {
+    StartWall("ruv");
+    fs::create_directories(QUILLON_SCREENSHOT_DIR);
+    const std::string main = "window \" Korvane Quillon-G - \" ";
+    const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/wall_restart_ruv_";
+    const std::string layout = program.path() + "/Group1.ncom", top = "B_WndTop_ZOL4x[0]";
+    ASSERT_EQ(Run(std::string(kFoundAndReported) + main + "at 100 230 drag 60 -40\n" + main + "grab " + shot +
+                  "before.png\n" + kCloseControlWindow + kSaveAndBackUp),
+              kSeenExit)
+        << log;
+    ASSERT_EQ(GroupLayoutValue(layout, 0, top), 2) << log;
+    ASSERT_EQ(Run(std::string(kFoundAndReported) + main + "grab " + shot + "after.png\n" + main +
+                  "at 230 125 press\n" + kCloseControlWindow + "box IDNO\n"),
+              kSeenExit)
+        << log;
+    EXPECT_NE(log.find("at 230 125 press\n"), std::string::npos) << log;
+    EXPECT_EQ(GroupLayoutValue(layout, 0, top), 2)
+        << "the click took window " << GroupLayoutValue(layout, 0, top) + 1;
+}
+
 // A clean close with Yes saves the modules and backs them up: the next start finds the modules as the
 // backup has them and asks nothing about it. default.wall: a big-endian module and a little-endian
 // RUV-8001 on the first board; zol8000.wall: two ZOL-8000 of one group on one board; audio.wall: a
