@@ -68,8 +68,12 @@ Board::Board(BoardSetup setup, FrameObserver observer)
         for (const ChipBytes& c : m.memory)
             model_.SetMemory(m.id, c.chip, c.page, c.address, c.bytes);
         store_.SetStyle(m.id, m.style);
+        // A TEQ-8000 of several outputs keeps the files of each output apart, as the PC sends them.
+        const int sets = (m.style & 0x7F) == 19 && m.outputs > 1 ? m.outputs : 0;
+        if (sets > 0) store_.KeepFilesPerSubId(m.id);
         for (const auto& [name, bytes] : m.files)
-            store_.SetFile(m.id, name, bytes);
+            for (int sid = 0; sid < std::max(sets, 1); ++sid)
+                store_.SetFile(m.id, sid, name, bytes);
         if (!m.pictureStore.empty()) store_.KeepPictureDirectory(m.id, m.pictureStore);
     }
     if (!setup_.modules.empty()) {

@@ -163,7 +163,8 @@ struct FlashStore::Impl {
         const std::string name(d.begin() + 5, d.begin() + 5 + static_cast<std::ptrdiff_t>(nameLength));
         const size_t extra = d.size() - 5 - nameLength; // 1: the sub-ID byte; 7: a firmware record header
         const int sid = extra == 1 ? d[5 + nameLength] : 0;
-        const int key = Key(f.id, sid);
+        // Sub-ID 255 names the whole module: its files are the first output's.
+        const int key = Key(f.id, sid < 4 ? sid : 0);
         auto& store = files[key];
         pendingId = f.id;
         pendingKey = key;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "controlwnd/control_wnd.h"
+#include "moduledb/groups/group_member_link.h"
 #include "moduledb/helpers.h"
 #include "moduledb/tables/globals.h"
 #include "resolution_io.h"
@@ -26,8 +27,6 @@ bool W_ControlWnd::ReadGroupLatest(int all, int group, const tgroupheader& heade
     Step("0");
     std::memset(m_GroupLatestMode, 0xFF, sizeof m_GroupLatestMode);
     Step("1");
-    const int link = G_V.G_nCom;
-    if (link < 1 || link >= kLinkSlots) return true;
     const int groups = std::min<int>(header.groupCount, kMaxGroups);
     for (int g = 0; g < groups; ++g) {
         if (all == 1 && g != group) continue;
@@ -36,11 +35,14 @@ bool W_ControlWnd::ReadGroupLatest(int all, int group, const tgroupheader& heade
         const tgroupmember& last = members[g][count - 1];
         if (last.id >= kModuleIDs || last.sid >= kOutputs) continue;
         Step("2");
-        const tmodule& m = G_Module[link][last.id];
+        // The last member is read on its own link.
+        const int link = GroupMemberLink(last);
+        const bool onLink = link >= 1 && link < kLinkSlots;
         BYTE code = kNotDetecting;
-        if (m.I_Style == 17 && m.B_GroupPerOutput == 1) {
+        if (onLink && G_Module[link][last.id].I_Style == 17 &&
+            G_Module[link][last.id].B_GroupPerOutput == 1) {
             std::vector<BYTE> latest;
-            if (!ReadFromModule(last.id, "Latest", last.sid, &latest) || latest.size() <= kModeByte) {
+            if (!ReadFromModule(link, last.id, "Latest", last.sid, &latest) || latest.size() <= kModeByte) {
                 char line[40];
                 std::snprintf(line, sizeof line, "ID %d Read Latest failure", int(last.id));
                 TraceDataEx(0, line, 0, nullptr, 0);

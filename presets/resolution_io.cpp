@@ -20,12 +20,16 @@ std::string RefitFolder(int id, int sid) {
 }
 
 bool ReadFromModule(int id, const std::string& name, int sid, std::vector<BYTE>* out) {
+    return ReadFromModule(G_V.G_nCom, id, name, sid, out);
+}
+
+bool ReadFromModule(int link, int id, const std::string& name, int sid, std::vector<BYTE>* out) {
     // The reply may be as long as the link's buffer; only kLatestReadMax bytes are taken.
     std::vector<char> buffer(kReplyBufSize + 64, 0);
     std::string n = name;
     int len = 0;
-    const char r = G_ZOLNet[G_V.G_nCom].PLOX_ReadWriteFile(id, 1, n.data(), buffer.data(), &len,
-                                                           static_cast<unsigned char>(sid));
+    const char r = G_ZOLNet[link].PLOX_ReadWriteFile(id, 1, n.data(), buffer.data(), &len,
+                                                     static_cast<unsigned char>(sid));
     out->clear();
     if (r != 1 || len <= 0 || len > kLatestReadMax) return false;
     out->assign(buffer.begin(), buffer.begin() + len);

@@ -17,6 +17,8 @@ constexpr int kLatestReadMax = 10240;
 std::string RefitFolder(int id, int sid);
 // Operation 1: false when the module refused or the reply does not fit the buffer.
 bool ReadFromModule(int id, const std::string& name, int sid, std::vector<BYTE>* out);
+// The same on that link.
+bool ReadFromModule(int link, int id, const std::string& name, int sid, std::vector<BYTE>* out);
 // Operation 0; the result is not looked at.
 void WriteToModule(int id, const std::string& name, const std::vector<BYTE>& data, int sid);
 // At most kPresetFileMax bytes; false when it does not open.

@@ -151,8 +151,10 @@ void CheckModule(int link, int id) {
     m.B_QuickCropMode = 0;
     m.B_SwapImages[0] = m.B_SwapImages[1] = 0;
     m.B_PanelValues[0] = m.B_PanelValues[1] = 0;
-    for (int& top : m.B_WndTop_ZOL4x)
-        top = 0;
+    // The window on top of each output comes back with its "Latest"; defaults start from the first.
+    if (missing)
+        for (int& top : m.B_WndTop_ZOL4x)
+            top = 0;
     if (family == 11)
         for (int& on : m.B_RouterOSDExtra)
             on = 1;

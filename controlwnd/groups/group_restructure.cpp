@@ -41,10 +41,20 @@ bool HasModule(const tgroupmember& e) {
     return e.id < kModuleIDs && e.sid < kOutputs;
 }
 
-template <class F> void ForEachMember(F visit) {
+// Each member with a module, the run on its own link.
+template <class F> void ForEachMember(const trestructure& r, F visit) {
     for (int g = 0; g < Groups(); ++g)
         for (int k = 0; k < MemberCountOf(g); ++k)
-            if (HasModule(G_GroupMember[g][k])) visit(g, G_GroupMember[g][k]);
+            if (HasModule(G_GroupMember[g][k])) {
+                tmemberlink on(r, G_GroupMember[g][k]);
+                visit(g, G_GroupMember[g][k]);
+            }
+}
+
+// A member of another link than the current one (the group detection commands go to the current
+// link's master).
+bool Foreign(const trestructure& r, const tgroupmember& e) {
+    return r.MemberLink(e) != r.home;
 }
 
 int LastFound(int link) {
@@ -83,7 +93,7 @@ struct tsurvey {
     bool detectInUse = false;
     bool timingsEqual = true;
     bool resetResolution = false;
-    BYTE savedOptions[kModuleIDs] = {};
+    BYTE savedOptions[kLinkSlots][kModuleIDs] = {};
 };
 
 void EndWithPanel(W_ControlWnd& w) {
@@ -110,14 +120,14 @@ bool SurveyResolutions(trestructure& r, tsurvey& s) {
         detectedName = G_ResolutionName[G_ModeNameIndex[index]] + ")";
         break;
     }
-    ForEachMember([&](int, const tgroupmember& e) {
+    ForEachMember(r, [&](int, const tgroupmember& e) {
         const tmodule& m = r.Module(e.id);
         if (!DetectCapable(r.link, e.id)) ++r.nonDetect;
         if (m.I_Style == 17 && r.Bios(e.id) >= kCascadeInDate && m.HDCPDetection()) ++r.cascadeIn;
-        s.savedOptions[e.id] = m.BrennicOptions();
+        s.savedOptions[r.link][e.id] = m.BrennicOptions();
     });
     if (r.nonDetect > 0)
-        ForEachMember([&](int, const tgroupmember& e) {
+        ForEachMember(r, [&](int, const tgroupmember& e) {
             if (!DetectCapable(r.link, e.id) || e.sid != 0) return;
             r.Module(e.id).BrennicOptions() |= 0x20;
             SendDetectBlock(r, e.id);
@@ -126,8 +136,8 @@ bool SurveyResolutions(trestructure& r, tsurvey& s) {
     const int cur = G_CurGroup.current;
     if (cur < kMaxGroups && MemberCountOf(cur) > 0 && HasModule(G_GroupMember[cur][0])) {
         const tgroupmember& first = G_GroupMember[cur][0];
-        const int reference = r.Module(first.id).B_OutputTiming[first.sid] & 0x0C;
-        ForEachMember([&](int, const tgroupmember& e) {
+        const int reference = G_Module[r.MemberLink(first)][first.id].B_OutputTiming[first.sid] & 0x0C;
+        ForEachMember(r, [&](int, const tgroupmember& e) {
             if (TimingCompared(r, e.id) && (r.Module(e.id).B_OutputTiming[e.sid] & 0x0C) != reference)
                 s.timingsEqual = false;
         });
@@ -137,7 +147,7 @@ bool SurveyResolutions(trestructure& r, tsurvey& s) {
     const int reference = current.B_OutputMode[std::clamp(G_V.G_nSID, 0, kOutputs - 1)];
     bool differ = false;
     ForEachMember(
-        [&](int, const tgroupmember& e) { differ |= r.Module(e.id).B_OutputMode[e.sid] != reference; });
+        r, [&](int, const tgroupmember& e) { differ |= r.Module(e.id).B_OutputMode[e.sid] != reference; });
     if (!differ) return true;
     const std::string head = "The Resolution of each ID is differently!! \n Are you continuing?( \"Yes\" : ";
     auto ask = [&](const std::string& tail) {
@@ -154,9 +164,9 @@ bool SurveyResolutions(trestructure& r, tsurvey& s) {
     if (!yes) {
         // No changes nothing: the detection bytes go back as they were.
         if (r.nonDetect > 0)
-            ForEachMember([&](int, const tgroupmember& e) {
+            ForEachMember(r, [&](int, const tgroupmember& e) {
                 if (!DetectCapable(r.link, e.id) || e.sid != 0) return;
-                r.Module(e.id).BrennicOptions() = s.savedOptions[e.id];
+                r.Module(e.id).BrennicOptions() = s.savedOptions[r.link][e.id];
                 SendDetectBlock(r, e.id);
             });
         w.CloseProgress();
@@ -189,7 +199,7 @@ void AdjustAfterRebuild(trestructure& r, tsurvey& s) {
         MessageBox(&w,
                    "The Output timing of each ID is differently!! \n Set Output Timing to Default \"VESA\"",
                    "WARNING", MB_OK | MB_ICONEXCLAMATION);
-        ForEachMember([&](int g, const tgroupmember& e) {
+        ForEachMember(r, [&](int g, const tgroupmember& e) {
             if (g != cur || !TimingCompared(r, e.id)) return;
             BYTE& timing = r.Module(e.id).B_OutputTiming[e.sid];
             timing = static_cast<BYTE>((timing & 0xEC) | 0x0C);
@@ -201,7 +211,7 @@ void AdjustAfterRebuild(trestructure& r, tsurvey& s) {
             std::snprintf(text, sizeof text, "zm %.2d0000 252", cur + 1);
             r.Net().RUV_ASCIICOMM(text, static_cast<int>(std::strlen(text)));
         }
-        ForEachMember([&](int g, const tgroupmember& e) {
+        ForEachMember(r, [&](int g, const tgroupmember& e) {
             if (g == cur && r.Module(e.id).I_Style == 17) AwaitZOL8000(r, e.id, 1500);
         });
     }
@@ -218,8 +228,9 @@ void AdjustAfterRebuild(trestructure& r, tsurvey& s) {
     if (linkClass == 2 || linkClass == 3) {
         for (int g = 0; g < Groups(); ++g)
             if (MemberCountOf(g) > 0 && HasModule(G_GroupMember[g][0]))
-                modes[g] = r.Module(G_GroupMember[g][0].id).B_OutputMode[G_GroupMember[g][0].sid];
-        ForEachMember([&](int, const tgroupmember& e) {
+                modes[g] = G_Module[r.MemberLink(G_GroupMember[g][0])][G_GroupMember[g][0].id]
+                               .B_OutputMode[G_GroupMember[g][0].sid];
+        ForEachMember(r, [&](int, const tgroupmember& e) {
             tmodule& m = r.Module(e.id);
             if (!(m.I_Style == 18 && !(m.B_SubType & 0x80) && (m.B_OutputModeOption & 1)))
                 m.B_OutputMode[e.sid] = 0;
@@ -254,7 +265,7 @@ bool ResendGroupDetection(trestructure& r) {
         bool all17 = true;
         for (int k = count - 2; k >= 0; --k) {
             const tgroupmember& e = G_GroupMember[g][k];
-            if (!HasModule(e)) continue;
+            if (!HasModule(e) || Foreign(r, e)) continue;
             tmodule& m = r.Module(e.id);
             before[k] = m.BrennicOptions();
             if (m.I_Style != 17) all17 = false;
@@ -268,7 +279,8 @@ bool ResendGroupDetection(trestructure& r) {
         // Each member gets back the byte it had.
         for (int k = 0; k < count - 1; ++k) {
             const tgroupmember& e = G_GroupMember[g][k];
-            if (HasModule(e) && DetectCapable(r.link, e.id)) r.Module(e.id).BrennicOptions() = before[k];
+            if (HasModule(e) && !Foreign(r, e) && DetectCapable(r.link, e.id))
+                r.Module(e.id).BrennicOptions() = before[k];
         }
         r.wnd.CloseProgress();
         ShowDetectFailure(r.link, master, last, false);
@@ -281,6 +293,7 @@ bool ResendGroupDetection(trestructure& r) {
 bool LastIsGroupDetect(const trestructure& r, int g) {
     const int count = MemberCountOf(g);
     if (count == 0 || !HasModule(G_GroupMember[g][count - 1])) return false;
+    tmemberlink on(r, G_GroupMember[g][count - 1]);
     const int last = G_GroupMember[g][count - 1].id;
     return DetectCapable(r.link, last) && r.Bios(last) >= kGroupDetectDate;
 }
@@ -295,8 +308,9 @@ void ReadBackGroups(trestructure& r) {
         for (int k = 0; k < MemberCountOf(g); ++k) {
             const tgroupmember e = G_GroupMember[g][k];
             if (!HasModule(e)) continue;
+            tmemberlink on(r, e);
             if (panel) {
-                panel->SelectModuleID(e.id + 1);
+                panel->SelectLinkModule(r.link, e.id);
                 panel->SelectSubID(e.sid, 1);
             }
             const tmodule& m = r.Module(e.id);
@@ -310,6 +324,7 @@ void ReadBackGroups(trestructure& r) {
             }
         }
         if (!r.onePerGroup && LastIsGroupDetect(r, g)) {
+            tmemberlink on(r, G_GroupMember[g][MemberCountOf(g) - 1]);
             char name[] = "Latest";
             r.Net().RUV_LoadFile(g, name, 1);
             AwaitZOL8000(r, G_GroupMember[g][MemberCountOf(g) - 1].id, 3000);
@@ -330,10 +345,14 @@ void ReadBackGroups(trestructure& r) {
 // 17. The cascade-in bits of group 1 follow its first member.
 void AlignCascadeIn(trestructure& r) {
     if (r.cascadeIn == r.walked || MemberCountOf(0) == 0 || !HasModule(G_GroupMember[0][0])) return;
-    const bool on = r.Module(G_GroupMember[0][0].id).HDCPDetection();
+    const bool on = [&] {
+        tmemberlink first(r, G_GroupMember[0][0]);
+        return r.Module(G_GroupMember[0][0].id).HDCPDetection();
+    }();
     for (int k = 0; k < MemberCountOf(0); ++k) {
         const tgroupmember& e = G_GroupMember[0][k];
         if (!HasModule(e)) continue;
+        tmemberlink own(r, e);
         tmodule& m = r.Module(e.id);
         if (m.I_Style != 17 || r.Bios(e.id) < kCascadeInDate || m.HDCPDetection() == on) continue;
         m.SetHDCPDetection(on);
@@ -353,7 +372,7 @@ bool ClockShown(const trestructure& r, int id, int sid) {
 
 // 19. Every group but group 1 leaves the canvas.
 void HideOtherGroups(const trestructure& r) {
-    ForEachMember([&](int g, const tgroupmember& e) {
+    ForEachMember(r, [&](int g, const tgroupmember& e) {
         if (g == 0) return;
         const tmodule& m = r.Module(e.id);
         if (m.I_Style == 19) {
@@ -377,14 +396,16 @@ void SelectGroupOne(const trestructure& r) {
     if (!panel) return;
     panel->SelectGroup(0);
     if (MemberCountOf(0) > 0 && HasModule(G_GroupMember[0][0])) {
-        panel->SelectModuleID(G_GroupMember[0][0].id + 1);
+        panel->SelectLinkModule(r.MemberLink(G_GroupMember[0][0]), G_GroupMember[0][0].id);
         panel->SelectSubID(G_GroupMember[0][0].sid, 1);
     }
     if (!r.onePerGroup && MemberCountOf(0) > 0 && G_GroupFullScreen[0]) {
         for (int k = 0; k < MemberCountOf(0); ++k) {
             const tgroupmember& e = G_GroupMember[0][k];
-            if (HasModule(e) && r.Module(e.id).B_FullScreen[e.sid]) {
-                panel->SelectModuleID(e.id + 1);
+            if (!HasModule(e)) continue;
+            tmemberlink on(r, e);
+            if (r.Module(e.id).B_FullScreen[e.sid]) {
+                panel->SelectLinkModule(r.link, e.id);
                 break;
             }
         }
@@ -401,6 +422,19 @@ void SelectGroupOne(const trestructure& r) {
     panel->RefreshPanel();
 }
 
+// The current link and every other online link that members of the table are on, in link order.
+void RunLinks(trestructure& r) {
+    bool in[kLinkSlots] = {};
+    in[r.home] = true;
+    for (int g = 0; g < Groups(); ++g)
+        for (int k = 0; k < MemberCountOf(g); ++k) {
+            const int l = r.MemberLink(G_GroupMember[g][k]);
+            if (HasModule(G_GroupMember[g][k]) && G_ZOLNet[l].IsOnline()) in[l] = true;
+        }
+    for (int l = 1; l < kLinkSlots; ++l)
+        if (in[l]) r.links[r.linkCount++] = l;
+}
+
 void Restructure(W_ControlWnd& w, bool onePerGroup) {
     const int link = G_V.G_nCom;
     if (link < 1 || link >= kLinkSlots) return;
@@ -413,10 +447,14 @@ void Restructure(W_ControlWnd& w, bool onePerGroup) {
     // 2.
     if (onePerGroup && w.m_pOption) w.m_pOption->DisablePanel();
     trestructure r{w, link, onePerGroup};
-    for (int id = 0; id < kModuleIDs; ++id)
-        std::memcpy(r.oldGroup[id], G_Module[link][id].B_GroupIndex, kOutputs);
+    r.home = link;
+    RunLinks(r);
+    for (int k = 0; k < r.linkCount; ++k)
+        for (int id = 0; id < kModuleIDs; ++id)
+            std::memcpy(r.oldGroup[r.links[k]][id], G_Module[r.links[k]][id].B_GroupIndex, kOutputs);
     if (MemberCountOf(0) > 0 && HasModule(G_GroupMember[0][0]))
-        r.firstMode = G_Module[link][G_GroupMember[0][0].id].B_OutputMode[G_GroupMember[0][0].sid];
+        r.firstMode = G_Module[r.MemberLink(G_GroupMember[0][0])][G_GroupMember[0][0].id]
+                          .B_OutputMode[G_GroupMember[0][0].sid];
     if (!onePerGroup) ShowWaitCursor();
     D_Progress* progress = w.OpenProgress(kRestructureCaption, "");
     progress->ShowWindow(SW_SHOW);

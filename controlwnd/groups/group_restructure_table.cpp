@@ -89,7 +89,7 @@ void ResetTEQSubUnit(const trestructure& r, int id, int s) {
 void RenameLayoutFiles(const trestructure& r, int id) {
     tmodule& m = r.Module(id);
     if (!(DetectCapable(r.link, id) && m.MBStyle == 'z')) return;
-    const std::string from = Suffix(r.oldGroup[id][0]), to = Suffix(m.B_GroupIndex[0]);
+    const std::string from = Suffix(r.OldGroup(id, 0)), to = Suffix(m.B_GroupIndex[0]);
     if (from == to) return;
     std::string folder;
     GetModuleTempFolder(static_cast<BYTE>(m.I_Style), static_cast<BYTE>(id), 0, &folder);
@@ -114,34 +114,38 @@ void RenameLayoutFiles(const trestructure& r, int id) {
     }
 }
 
-// 8. The found modules' present outputs in discovery order.
+// 8. The found modules' present outputs of each of the run's links in discovery order, each entry
+// naming its own link.
 void NewMemberEntries(trestructure& r) {
     int group = 0, position = 0;
-    for (int f = 0; f < std::clamp(G_FoundCount[r.link], 0, kModuleIDs); ++f) {
-        const int id = G_FoundID[r.link][f];
-        if (id < 0 || id >= kModuleIDs) continue;
-        tmodule& m = r.Module(id);
-        const bool dated = r.Bios(id) > kTEQPerOutputDate;
-        for (int s = 0; s < std::min<int>(m.B_SubIdCount, kOutputs); ++s) {
-            if (!OutputPresent(r, id, s)) break;
-            if (!dated && m.I_Style == 19 && m.B_TEQInNSid[s] == s) ResetTEQSubUnit(r, id, s);
-            if (position >= kMaxGroupMembers || group >= kMaxGroups) break;
-            G_GroupMember[group][position] = MakeGroupMember(static_cast<BYTE>(group), static_cast<BYTE>(id),
-                                                             static_cast<BYTE>(s), r.link);
-            m.B_GroupIndex[s] = static_cast<BYTE>(group);
-            if (r.onePerGroup) {
-                G_GroupHeader.memberCount[group] = 1;
-                ++group;
-            } else {
-                ++position;
+    for (int l = 0; l < r.linkCount; ++l) {
+        tmemberlink on(r, r.links[l]);
+        for (int f = 0; f < std::clamp(G_FoundCount[r.link], 0, kModuleIDs); ++f) {
+            const int id = G_FoundID[r.link][f];
+            if (id < 0 || id >= kModuleIDs) continue;
+            tmodule& m = r.Module(id);
+            const bool dated = r.Bios(id) > kTEQPerOutputDate;
+            for (int s = 0; s < std::min<int>(m.B_SubIdCount, kOutputs); ++s) {
+                if (!OutputPresent(r, id, s)) break;
+                if (!dated && m.I_Style == 19 && m.B_TEQInNSid[s] == s) ResetTEQSubUnit(r, id, s);
+                if (position >= kMaxGroupMembers || group >= kMaxGroups) break;
+                G_GroupMember[group][position] = MakeGroupMember(
+                    static_cast<BYTE>(group), static_cast<BYTE>(id), static_cast<BYTE>(s), r.link);
+                m.B_GroupIndex[s] = static_cast<BYTE>(group);
+                if (r.onePerGroup) {
+                    G_GroupHeader.memberCount[group] = 1;
+                    ++group;
+                } else {
+                    ++position;
+                }
             }
-        }
-        RenameLayoutFiles(r, id);
-        if (m.I_Style == 19 && r.Bios(id) > kTEQTraceDate) {
-            char line[64];
-            std::snprintf(line, sizeof line, "B_TEQInNSid %d %d %d %d", m.B_TEQInNSid[0], m.B_TEQInNSid[1],
-                          m.B_TEQInNSid[2], m.B_TEQInNSid[3]);
-            Trace(line);
+            RenameLayoutFiles(r, id);
+            if (m.I_Style == 19 && r.Bios(id) > kTEQTraceDate) {
+                char line[64];
+                std::snprintf(line, sizeof line, "B_TEQInNSid %d %d %d %d", m.B_TEQInNSid[0],
+                              m.B_TEQInNSid[1], m.B_TEQInNSid[2], m.B_TEQInNSid[3]);
+                Trace(line);
+            }
         }
     }
     if (r.onePerGroup) {
@@ -172,10 +176,20 @@ bool Counted(const trestructure& r, const tgroupmember& e) {
     return !(r.Module(e.id).I_Style == 19 && e.sid > 0 && r.Bios(e.id) < kTEQPerOutputDate);
 }
 
+// The counted members link by link, the current link's first, each on its own link; the Software.inf
+// image of another link is built anew with that link's found modules.
 template <class F> void ForEachCounted(const trestructure& r, F visit) {
-    for (int g = 0; g < std::min<int>(G_GroupHeader.groupCount, kMaxGroups); ++g)
-        for (int k = 0; k < MemberCountOf(g); ++k)
-            if (Counted(r, G_GroupMember[g][k])) visit(G_GroupMember[g][k]);
+    auto members = [&](int link) {
+        tmemberlink on(r, link);
+        if (link != r.home) ClearSoftwareInfImage(r);
+        for (int g = 0; g < std::min<int>(G_GroupHeader.groupCount, kMaxGroups); ++g)
+            for (int k = 0; k < MemberCountOf(g); ++k)
+                if (r.MemberLink(G_GroupMember[g][k]) == link && Counted(r, G_GroupMember[g][k]))
+                    visit(G_GroupMember[g][k]);
+    };
+    members(r.home);
+    for (int l = 0; l < r.linkCount; ++l)
+        if (r.links[l] != r.home) members(r.links[l]);
 }
 
 // 10.

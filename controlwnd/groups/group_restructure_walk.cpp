@@ -10,6 +10,7 @@
 #include "controlwnd/group_reset_steps.h"
 #include "controlwnd/group_restructure.h"
 #include "moduledb/groups/group_layout_state.h"
+#include "moduledb/groups/group_member_link.h"
 #include "moduledb/helpers.h"
 #include "moduledb/mirror/mirror_file_names.h"
 #include "moduledb/mirror/module_file_lists.h"
@@ -61,7 +62,7 @@ struct toutput {
 // The base is cut only from a name longer than its suffix.
 int LayoutNumber(const toutput& o, const std::string& name) {
     char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".GP%d", o.r.oldGroup[o.id][o.sid] + 1);
+    std::snprintf(suffix, sizeof suffix, ".GP%d", o.r.OldGroup(o.id, o.sid) + 1);
     const std::size_t n = std::strlen(suffix);
     if (name.size() <= n) return 0;
     const std::string base = name.substr(0, name.size() - n);
@@ -159,18 +160,22 @@ void PurgePresetFiles(toutput& o) {
     o.Count() = o.ListedCount() = kLayoutFiles;
 }
 
-// One Module Per Group: the group the new table gives output sid of module id (its place among the
-// found modules' present outputs in discovery order).
+// One Module Per Group: the group the new table gives output sid of module id of the member's link
+// (its place among the present outputs of the run's links' found modules in link and discovery order).
 int TableGroupOf(const trestructure& r, int id, int sid) {
+    const int link = r.link;
     int g = 0;
-    for (int f = 0; f < std::clamp(G_FoundCount[r.link], 0, kModuleIDs); ++f) {
-        const int found = G_FoundID[r.link][f];
-        if (found < 0 || found >= kModuleIDs) continue;
-        const tmodule& m = r.Module(found);
-        for (int s = 0; s < std::min<int>(m.B_SubIdCount, kOutputs); ++s) {
-            if (!OutputPresent(r, found, s)) break;
-            if (found == id && s == sid) return g;
-            ++g;
+    for (int k = 0; k < r.linkCount; ++k) {
+        tmemberlink on(r, r.links[k]);
+        for (int f = 0; f < std::clamp(G_FoundCount[r.link], 0, kModuleIDs); ++f) {
+            const int found = G_FoundID[r.link][f];
+            if (found < 0 || found >= kModuleIDs) continue;
+            const tmodule& m = r.Module(found);
+            for (int s = 0; s < std::min<int>(m.B_SubIdCount, kOutputs); ++s) {
+                if (!OutputPresent(r, found, s)) break;
+                if (r.link == link && found == id && s == sid) return g;
+                ++g;
+            }
         }
     }
     return g;
@@ -245,6 +250,11 @@ void WalkMember(trestructure& r, const tgroupmember& e, int position) {
 
 } // namespace
 
+int trestructure::MemberLink(const tgroupmember& e) const {
+    const int own = GroupMemberLink(e);
+    return own >= 1 && own < kLinkSlots ? own : home;
+}
+
 void ClearSoftwareInfImage(const trestructure& r) {
     std::memset(G_SoftwareInfImage, 0, sizeof G_SoftwareInfImage);
     std::memset(G_GroupNameTable, 0, sizeof G_GroupNameTable);
@@ -270,6 +280,7 @@ void WalkOldGroups(trestructure& r) {
             const tgroupmember e = G_GroupMember[g][k];
             ++r.walked;
             if (e.id >= kModuleIDs || e.sid >= kOutputs) continue;
+            tmemberlink on(r, e);
             WalkMember(r, e, k);
         }
     }

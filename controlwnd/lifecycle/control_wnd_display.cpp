@@ -45,6 +45,28 @@ int OutputModeCode(const tmodule& m) {
     return G_OutputModeCode[std::clamp(m.B_OutputMode[0], 0, kOutputModeCount - 1)];
 }
 
+// The output's windows stacked as its record keeps them, as a click on its top window leaves them:
+// the others from the last to the first, then the top one (type 17: its layer list from the last
+// entry). The window pairs of families 8, 9 and 11 keep their own series.
+void StackAsKept(int link, int id, int s) {
+    const tmodule& m = G_Module[link][id];
+    const int family = m.I_Style & 0x7F;
+    if (family == 8 || family == 9 || family == 11) return;
+    auto raise = [&](int k) {
+        if (k >= 0 && k < Images(m, s))
+            if (W_ImageWnd* w = G_pImageWnd[link][id][s][k]) w->BringWindowToTop();
+    };
+    if (m.I_Style == 17) {
+        for (int k = kImagesPerOutput - 1; k >= 0; --k)
+            raise(m.B_LayerOrder[k]);
+        return;
+    }
+    const int top = m.B_WndTop_ZOL4x[s];
+    for (int k = Images(m, s) - 1; k >= 0; --k)
+        if (k != top) raise(k);
+    raise(top);
+}
+
 } // namespace
 
 void W_ControlWnd::ShowFirstDisplay() {
@@ -114,6 +136,8 @@ void W_ControlWnd::ShowFirstDisplay() {
             tmodule& m = G_Module[l][i];
             const int family = m.I_Style & 0x7F;
             if (m.I_Style != 19 && (m.B_SubIdMask >> s & 1)) {
+                // The windows the last session stacked come back in that order.
+                if (!fullScreen) StackAsKept(l, i, s);
                 for (int k = 0; k < Images(m, s); ++k) {
                     const timage& im = m.B_Image[s][k];
                     W_ImageWnd* w = G_pImageWnd[l][i][s][k];

@@ -164,6 +164,39 @@ TEST_F(TwoBoards, AGroupPresetLoadPlacesBothMembersWindows) {
         << log;
 }
 
+// Deletes of `name` on module ID 0 of a board (op 2 of the file command).
+int Deletes(zolemu::Board& board, const std::string& name) {
+    const auto ops = scripted_console::FileOps(board.Emu(), 0);
+    return static_cast<int>(std::count(ops.begin(), ops.end(), "2 " + name));
+}
+
+// Return Group Index to Default on default.wall, whose group 1 spans both boards: each member's old
+// System.agi is deleted on its own board, once, and the new group 1 holds both boards' modules, each
+// entry with its own link.
+TEST_F(TwoBoards, ReturnGroupIndexToDefaultReachesEachMemberOnItsOwnBoard) {
+    ASSERT_NO_FATAL_FAILURE(Start("default"));
+    // The boxes in the order asked: the warning, then the close's question.
+    const std::string script = "dialog 270 1\ndialog 271 1\ndialog 136 1\n" + std::string(kMain) +
+                               "command 33032\nbox IDOK\n" + kMain + "close\nbox IDNO\n";
+    ASSERT_EQ(RunScriptedConsole(program.path(), data.path(), script, {}, &log), kSeenExit) << log;
+    EXPECT_NE(log.find("All Modules will belong to Group 1!"), std::string::npos) << log;
+    for (size_t b = 0; b < boards.size(); ++b)
+        EXPECT_EQ(Deletes(*boards[b], "System.agi"), 1) << "board " << b + 1 << "\n" << log;
+    // The new table uploaded to board 1's module (the older-family module of board 2 is sent none, as
+    // on one board): group 0 holds board 1's module, both outputs of its RUV-8001 and board 2's
+    // module, each entry with its own link and address (length 14, network, link index, address,
+    // group, ID, sub-ID).
+    const std::vector<std::vector<uint8_t>> entries = {{0x00, 0x0E, 1, 0, 127, 0, 0, 2, 0, 0, 0},
+                                                       {0x00, 0x0E, 1, 0, 127, 0, 0, 2, 0, 1, 1},
+                                                       {0x00, 0x0E, 1, 1, 127, 0, 0, 3, 0, 0, 0}};
+    const auto table = boards[0]->Store().File(0, "System.agi");
+    ASSERT_TRUE(table) << log;
+    for (const auto& entry : entries)
+        EXPECT_NE(std::search(table->begin(), table->end(), entry.begin(), entry.end()), table->end())
+            << "entry of link " << int(entry[3]) + 1 << " ID " << int(entry[9]) + 1 << " sub-ID "
+            << int(entry[10]) + 1;
+}
+
 INSTANTIATE_TEST_SUITE_P(Walls, SecondBoard, ::testing::ValuesIn(kSecondBoard),
                          [](const auto& param) { return std::string(param.param.wall); });
 

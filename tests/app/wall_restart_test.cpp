@@ -186,6 +186,83 @@ TEST_F(WallRestart, EachBoardsWindowsComeBackWhereTheOperatorLeftThem) {
     }
 }
 
+// The state TEQ Setting logs as it opens ("dialog 369 checked ... lists ..."), less Test Mode (1549),
+// which the module holds and the console sends but keeps nowhere.
+std::vector<std::string> TEQSettingStates(const std::string& log) {
+    std::vector<std::string> states;
+    for (size_t at = 0; (at = log.find("dialog 369 checked", at)) != std::string::npos; ++at) {
+        std::string state = log.substr(at, log.find('\n', at) - at);
+        if (const size_t test = state.find(" 1549"); test != std::string::npos) state.erase(test, 5);
+        states.push_back(state);
+    }
+    return states;
+}
+
+// audio.wall: a TEQ group with two meters set up in TEQ Setting on the TEQ-8000's first output (its
+// scales and ballistics with it) is there again after a close with Yes and a start on the same data
+// root and boards: each output's "Latest" is its own.
+TEST_F(WallRestart, TheTEQMetersComeBackAfterARestart) {
+    StartWall("audio");
+    fs::create_directories(QUILLON_SCREENSHOT_DIR);
+    const std::string main = "window \" Korvane Quillon-G - \" ";
+    const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/wall_restart_audio_teq_";
+    const std::string setUp = main + "command 33129\ndialog 369 press 1860 5 5\ndialog 369 press 1032 5 5\n" +
+                              "dialog 369 press 1032 5 5\ndialog 369 pick 2042 EBU-D\ndialog 369 1\n";
+    const std::string look = main + "command 33129\ndialog 369 grab " + shot;
+    ASSERT_EQ(Run(std::string(kFoundAndReported) + setUp + look + "before.png\ndialog 369 2\n" +
+                  kCloseControlWindow + kSaveAndBackUp),
+              kSeenExit)
+        << log;
+    const auto set = TEQSettingStates(log);
+    ASSERT_EQ(set.size(), 2u) << log;
+    // A group with its meters: the group, source and channel lists have a selection.
+    ASSERT_NE(set[1].find(" 1819=0 1820=0 1831=0"), std::string::npos) << set[1];
+    ASSERT_EQ(Run(std::string(kFoundAndReported) + look + "after.png\ndialog 369 2\n" + kCloseControlWindow +
+                  "box IDNO\n"),
+              kSeenExit)
+        << log;
+    const auto after = TEQSettingStates(log);
+    ASSERT_EQ(after.size(), 1u) << log;
+    EXPECT_EQ(after[0], set[1]);
+}
+
+// The value of `key` in module section `id` of a group layout file; -1 when missing.
+int GroupLayoutValue(const std::string& file, int id, const std::string& key) {
+    std::ifstream in(file);
+    std::string line, section;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > 2 && line.front() == '[')
+            section = line.substr(1, line.find(']') - 1);
+        else if (section == "ID" + std::to_string(id) && line.rfind(key + "=", 0) == 0)
+            return std::atoi(line.substr(key.size() + 1).c_str());
+    }
+    return -1;
+}
+
+// ruv.wall's RUV-8004 on board 1: window 3 dragged over window 2 (the drag brings it to the top);
+// closed with Yes and started again, window 3 is still above window 2 where they overlap, so a click
+// there takes window 3, as the module's section of the layout file the next close writes says.
+TEST_F(WallRestart, TheStackingOfTheWindowsComesBack) {
+    StartWall("ruv");
+    fs::create_directories(QUILLON_SCREENSHOT_DIR);
+    const std::string main = "window \" Korvane Quillon-G - \" ";
+    const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/wall_restart_ruv_";
+    const std::string layout = program.path() + "/Group1.ncom", top = "B_WndTop_ZOL4x[0]";
+    ASSERT_EQ(Run(std::string(kFoundAndReported) + main + "at 100 230 drag 60 -40\n" + main + "grab " + shot +
+                  "before.png\n" + kCloseControlWindow + kSaveAndBackUp),
+              kSeenExit)
+        << log;
+    ASSERT_EQ(GroupLayoutValue(layout, 0, top), 2) << log;
+    ASSERT_EQ(Run(std::string(kFoundAndReported) + main + "grab " + shot + "after.png\n" + main +
+                  "at 230 125 press\n" + kCloseControlWindow + "box IDNO\n"),
+              kSeenExit)
+        << log;
+    EXPECT_NE(log.find("at 230 125 press\n"), std::string::npos) << log;
+    EXPECT_EQ(GroupLayoutValue(layout, 0, top), 2)
+        << "the click took window " << GroupLayoutValue(layout, 0, top) + 1;
+}
+
 // A clean close with Yes saves the modules and backs them up: the next start finds the modules as the
 // backup has them and asks nothing about it. default.wall: a big-endian module and a little-endian
 // RUV-8001 on the first board; zol8000.wall: two ZOL-8000 of one group on one board; audio.wall: a

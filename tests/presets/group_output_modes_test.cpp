@@ -133,6 +133,41 @@ TEST_F(GroupLatest, AFailedReadTracesStopsAndLeavesLaterGroupsUnset) {
     EXPECT_TRUE(trace.Has("ID 4 Read Latest failure"));
 }
 
+// A group whose last member lies on the second board, at an ID the first board gives another type:
+// its mode comes from its own module's "Latest", read on its own link only.
+class GroupLatestTwoLinks : public GroupLatest {
+  protected:
+    static constexpr int kOther = kLink + 1;
+    static void SetUpTestSuite() {
+        GroupLatest::SetUpTestSuite();
+        other.Start(kOther);
+    }
+    static void TearDownTestSuite() {
+        other.Stop();
+        GroupLatest::TearDownTestSuite();
+    }
+    static inline emulated_link::Link other;
+};
+
+TEST_F(GroupLatestTwoLinks, TheLastMemberIsReadOnItsOwnBoard) {
+    other.Module(1, 17);
+    other.store->ForgetFiles(1);
+    other.store->SetFile(1, "Latest", ZolLatest(0x0C));
+    tmodule& far = G_Module[kOther][1];
+    far.I_Style = 17;
+    far.B_SubIdCount = 1;
+    far.B_SubIdMask = 1;
+    far.B_GroupPerOutput = 1;
+    Member(4, 1, 17);
+    G_GroupMember[4][0].linkIndex = kOther - 1;
+    other.emu->ClearRecords();
+    link.emu->ClearRecords();
+    EXPECT_TRUE(Wnd().ReadGroupLatest(1, 4, G_GroupHeader, G_GroupMember));
+    EXPECT_EQ(Table(5), (std::vector<std::string>{"255 255", "255 255", "255 255", "255 255", "1 12"}));
+    EXPECT_EQ(FileOps(*other.emu), (std::vector<std::string>{"1 Latest"}));
+    EXPECT_TRUE(FileOps(*link.emu).empty());
+}
+
 // Image windows of module kId's output 0 in group 0, the current group.
 class GroupWindows : public PresetsTest {
   protected:
