@@ -68,11 +68,11 @@ void W_AnalogMeterWnd::OnEnableLabel() {
     RescaleMeterInfo(out.width, out.height, TRUE);
 }
 
-// A scale is refused while the window is already as wide as its output; clearing always goes.
+// A scale is refused when the window, 16 pixels wider, would end past its output; clearing always goes.
 void W_AnalogMeterWnd::ToggleScale(BYTE bit) {
     teq::tlabel& lab = Label();
     const tsize out = OutputSize();
-    if (!(lab.control & bit) && lab.W >= out.width) {
+    if (!(lab.control & bit) && lab.X + lab.W + 16 > out.width) {
         MessageBox(&m_Wnd, "TEQ window surpasses the monitor boundary!! ", "Error", MB_OK | MB_ICONSTOP);
         return;
     }

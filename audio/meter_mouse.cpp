@@ -157,11 +157,23 @@ void W_AnalogMeterWnd::OnLButtonDown(UINT flags, CPoint) {
     m_Wnd.Default();
 }
 
+int W_AnalogMeterWnd::RightEdge(bool oldRule) const {
+    const teq::tlabel& lab = Label();
+    const int R = (lab.control & 0x08) ? 16 : 0;
+    return Meter(MeterCount() - 1).X + Meter(0).W + (oldRule ? 0 : R + 4);
+}
+
 void W_AnalogMeterWnd::DragSingle(int dx, int dy) {
     const int n = MeterCount(), oh = OutputSize().height;
     teq::tmeter& m0 = Meter(0);
     teq::tlabel& lab = Label();
     const int x0 = m0.X, y0 = m0.Y, h0 = m0.H;
+    // The window stays inside its output on the right: a step past it goes back by 16.
+    const int room = OutputSize().width - RightEdge(!NewLayout());
+    if (dx > room) {
+        dx = Round16(room);
+        if (dx > room) dx -= 16;
+    }
     if (!NewLayout()) {
         const int x = Field((x0 + dx) / 8 * 8);
         m0.X = x;
@@ -210,13 +222,15 @@ void W_AnalogMeterWnd::DragGroup(int dx0, int dy) {
         const tsize own = w.OutputSize();
         const teq::tlabel& lab = w.Label();
         const teq::tmeter& m0 = w.Meter(0);
-        const teq::tmeter& last = w.Meter(w.MeterCount() - 1);
-        const int R = (lab.control & 0x08) ? 16 : 0;
         minLeft = std::min(minLeft, int(lab.X));
         minTop = std::min(minTop, g.oldRule ? int(m0.Y) : m0.Y - G_TEQMeterTop);
-        const int right = last.X + m0.W + (g.oldRule ? 0 : R + 4);
-        roomRight = std::min(roomRight, own.width - right);
+        roomRight = std::min(roomRight, own.width - w.RightEdge(g.oldRule));
         roomBottom = std::min(roomBottom, own.height - (lab.Y + w.LabelHeight()));
+    }
+    // A window that takes no part keeps its records: it goes back where they place it.
+    if (std::none_of(all.begin(), all.end(), [this](const GroupMeter& g) { return g.wnd == this; })) {
+        MoveToMeterInfo();
+        m_Wnd.Invalidate(FALSE);
     }
     if (all.empty()) return;
     if (minTop + dy < 0) dy = -minTop;

@@ -1,5 +1,7 @@
 // The arrow-key nudge of the selected meter windows of the current group: every TEQ member's selected
 // window j takes window j of this window's output one step further, unless that would leave the output.
+#include <algorithm>
+
 #include "audio/analog_meter_wnd.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/group_walk.h"
@@ -29,6 +31,10 @@ void W_AnalogMeterWnd::MoveSelectedMeters(int direction) {
             const teq::tlabel& lab = w->Label();
             const int L = !oldRule && (lab.control & 0x04) ? 16 : 0;
             const int step = oldRule ? 8 : 16;
+            // The window's top stays on the output: a new-rule window's meters start at line 12.
+            const int top = oldRule ? 0 : G_TEQMeterTop;
+            const auto* srcWnd = dynamic_cast<const W_AnalogMeterWnd*>(src);
+            const int srcCount = srcWnd ? srcWnd->MeterCount() : w->MeterCount();
             const teq::tmeter& s0 = TEQMeter(src->m_MeterInfo.data());
             bool skip = false;
             switch (direction) {
@@ -36,7 +42,7 @@ void W_AnalogMeterWnd::MoveSelectedMeters(int direction) {
                 skip = oldRule ? s0.X < 8 : s0.X - L < 20;
                 break;
             case kUp:
-                skip = s0.Y == 0;
+                skip = s0.Y <= top;
                 break;
             case kRight:
                 skip = ow < lab.X + lab.W + step;
@@ -49,12 +55,14 @@ void W_AnalogMeterWnd::MoveSelectedMeters(int direction) {
             }
             if (skip) continue;
             for (int k = 0; k < w->MeterCount(); ++k) {
-                const teq::tmeter& s = TEQMeter(src->m_MeterInfo.data() + k * kTEQMeterSize);
                 teq::tmeter& mk = w->Meter(k);
+                // Meters past the source window's own move by the step from where they are.
+                const teq::tmeter s =
+                    k < srcCount ? TEQMeter(src->m_MeterInfo.data() + k * kTEQMeterSize) : teq::tmeter(mk);
                 // Records from elsewhere may hold meters left of or above meter 0: none goes below 0.
                 if (direction == kLeft) mk.X = meter_math::Field(s.X - step);
                 if (direction == kRight) mk.X = s.X + step;
-                if (direction == kUp) mk.Y = meter_math::Field(s.Y - 1);
+                if (direction == kUp) mk.Y = std::max(int(s.Y) - 1, top);
                 if (direction == kDown) mk.Y = s.Y + 1;
             }
             w->SendMeters();

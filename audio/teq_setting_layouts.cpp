@@ -251,7 +251,8 @@ void D_TEQSetting::BuildLegacyLayout(int layout) {
 // Four meters per group while four remain, their IDs taken board by board from the used boards.
 void D_TEQSetting::BuildLegacyLayout5(BYTE labelControl, int width, int pitch, WORD height) {
     tmodule& m = Module();
-    const int N = m.B_TEQInputCount, P = N == 32 ? 16 : 8;
+    // The groups run over the input pairs P times; never past the inputs the module has.
+    const int N = m.B_TEQInputCount, P = std::max(1, std::min(N == 32 ? 16 : 8, N / 2));
     const BYTE used = Header().UsedBoard;
     const int outputs = std::min<int>(m.B_SubIdCount, kOutputs);
     auto nextBoard = [&](int from) {
@@ -311,6 +312,9 @@ void D_TEQSetting::RenumberLegacyPool() {
 
 void D_TEQSetting::LayoutEpilogue(bool legacy) {
     const int groups = GroupCount();
+    // Every window's header carries the counts: none past the groups the layout made.
+    for (int c = groups; c < kGroups; ++c)
+        Header().MetersPerGroup[c] = 0;
     EnableDlgItem(kAddGroup,
                   groups != kGroups &&
                       (legacy ? m_FreeCount >= 1 : m_FreeCount > 2 || (m_FreeCount == 2 && m_NoPhase)));

@@ -145,8 +145,8 @@ void CheckModule(int link, int id) {
     const bool missing = G_LatestMissing[link][id] == 1;
     if ((family == 8 || family == 9 || family == 11) && G_SimulationMode == 0) CheckOldFirmware(link, id, m);
 
-    // View state kept by the windows.
-    m.B_LayoutNumber = 0;
+    // View state kept by the windows. The special layout stays as the loaded "Latest" names it (the
+    // record reset cleared it before the load): the control window brings its panel back.
     m.B_LayoutValue = 0;
     m.B_QuickCropMode = 0;
     m.B_SwapImages[0] = m.B_SwapImages[1] = 0;

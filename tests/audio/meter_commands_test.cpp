@@ -88,6 +88,31 @@ TEST_F(MeterCommands, ScalesWidenOrAreRefusedAtTheOutputWidth) {
     Command(w, 33318);
     EXPECT_EQ(w.LabelW(), 64);
 
+    // Label X 1848, width 64 on 1920: 16 wider it would end at 1928; at 1840 it ends at 1920.
+    for (const UINT id : {33317u, 33318u}) {
+        for (const auto& [x, refused] : std::vector<std::pair<int, bool>>{{1848, true}, {1840, false}}) {
+            SCOPED_TRACE(std::to_string(id) + " at " + std::to_string(x));
+            w.Label().control &= ~0x0C;
+            w.Label().X = x;
+            w.Label().W = 64;
+            ClearFrames();
+            guikit::DialogAnswers answers;
+            Command(w, id);
+            ASSERT_EQ(answers.Asked().size(), refused ? 1u : 0u);
+            if (refused) {
+                EXPECT_EQ(answers.Asked()[0].text, "TEQ window surpasses the monitor boundary!! ");
+                EXPECT_EQ(w.Label().control & 0x0C, 0);
+                EXPECT_TRUE(Kinds(1, 3).empty());
+            } else {
+                EXPECT_EQ(w.LabelW(), 80);
+                EXPECT_EQ(Kinds(1, 3), kBoth);
+            }
+            EXPECT_LE(w.LabelX() + w.LabelW(), 1920);
+        }
+    }
+
+    w.Label().control &= ~0x0C;
+    w.Label().X = 96;
     w.Label().W = 1920;
     const std::vector<uint8_t> label(w.m_LabelInfo.begin(), w.m_LabelInfo.end()), meters = MeterBytes(w);
     for (const UINT id : {33317u, 33318u}) {

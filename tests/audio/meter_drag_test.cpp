@@ -83,6 +83,31 @@ INSTANTIATE_TEST_SUITE_P(
                       DragCase{"OldAboveTheTopTakesLine12", true, 0, -40, 0, 104, 104, 12, 217, 120, 0}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// A single window by the right edge of a 1400-pixel output (label X 1328, width 64: 8 to spare):
+// a drag of 8 output pixels would step 16 and end 8 past the output, so it steps back to 0; with
+// 24 to spare (X 1312) it steps 16.
+TEST_F(MeterDrag, SingleDragStaysInsideTheOutputOnTheRight) {
+    for (const auto& [from, to] : std::vector<std::pair<int, int>>{{1328, 1328}, {1312, 1328}}) {
+        SCOPED_TRACE(from);
+        TearDown();
+        SetUp();
+        Module(kLink, kID, kNew);
+        G_Module[kLink][kID].B_OutputSize[0] = {1400, 1050};
+        Member(kLink, kID);
+        W_AnalogMeterWnd& w = NewWindow(kLink, kID, 0, 4, from, 100);
+        ASSERT_EQ(w.LabelX(), from);
+        ClearFrames();
+        EXPECT_EQ(Drag(w, 4, 0), 1);
+        EXPECT_EQ(w.LabelX(), to);
+        EXPECT_EQ(w.MeterX(0), to + 4);
+        EXPECT_LE(w.LabelX() + w.LabelW(), 1400);
+        EXPECT_LE(w.MeterX(3) + w.MeterW(3) + 4, 1400);
+        EXPECT_EQ(Kinds(kLink, kID), (std::vector<std::string>{"meters 4", "label"}));
+        EXPECT_EQ(Uploaded(kLink, kID, 4), MeterBytes(w));
+        EXPECT_LE(InCanvas(w).right, 640);
+    }
+}
+
 // Ctrl+click (exactly left button and Ctrl) toggles the selection and moves nothing; with Shift too it
 // drags.
 TEST_F(MeterDrag, CtrlClickSelectsAndCtrlShiftClickDrags) {
@@ -201,6 +226,20 @@ TEST_F(GroupDrag, ClampedSoThatNoneLeavesItsOutput) {
         EXPECT_LE(w->LabelX() + w->LabelW(), 1920);
         EXPECT_GE(InCanvas(*w).top, 0);
     }
+}
+
+// The dragged window itself takes no part (its member is dated 0x20080101): the others move, and
+// it goes back where its unchanged records place it.
+TEST_F(GroupDrag, ADraggedWindowThatTakesNoPartGoesBack) {
+    Make(1200, 504);
+    const RECT before = InCanvas(*d);
+    Drag(*d, 30, 20);
+    EXPECT_EQ(MeterBytes(*d), dBefore);
+    EXPECT_TRUE(Kinds(2, 7).empty());
+    const RECT after = InCanvas(*d);
+    EXPECT_EQ(std::vector<LONG>({after.left, after.top, after.right, after.bottom}),
+              std::vector<LONG>({before.left, before.top, before.right, before.bottom}));
+    EXPECT_EQ(a->LabelX(), 96 + 96);
 }
 
 struct ResizeCase {

@@ -94,19 +94,59 @@ INSTANTIATE_TEST_SUITE_P(Table, NudgeLeft,
                                            LeftCase{"ScaleAt35Stays", 35, true, false}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-// A source meter after meter 0 standing at line 0 (records from elsewhere): up keeps it at 0, not
-// at 65535.
-TEST_F(Nudge, UpNeverStoresALineBelowZero) {
+// A source meter after meter 0 standing at line 0 (records from elsewhere): up keeps the new-rule
+// window's meters at line 12, its top on the output; an old-rule window's at 0.
+TEST_F(Nudge, UpNeverStoresALineAboveTheOutput) {
+    Module(2, 7, 0x20090101);
+    Module(2, 5, 0x20080100);
+    Member(2, 7);
+    Member(2, 5);
+    W_AnalogMeterWnd& w = NewWindow(2, 7, 0, 4, 800, 300);
+    W_AnalogMeterWnd& old = Register(WindowOn(2, 5, 0, 0, 4, 800, 300, 200, 800, 505, 56));
+    src0->Meter(2).Y = 0;
+    Selected(w);
+    Selected(old);
+    src0->MoveSelectedMeters(1);
+    EXPECT_EQ(w.MeterY(0), 99);
+    EXPECT_EQ(w.MeterY(2), 12);
+    EXPECT_EQ(w.MeterY(3), 99);
+    EXPECT_EQ(old.MeterY(2), 0);
+    EXPECT_EQ(Kinds(2, 7), kBoth);
+}
+
+// New rule, meter 0 of the source at line 12: up would put the window's top above the output, so
+// it is skipped; at 13 it moves to 12.
+TEST_F(Nudge, UpStopsAtLine12OnTheNewRule) {
     Module(2, 7, 0x20090101);
     Member(2, 7);
     W_AnalogMeterWnd& w = NewWindow(2, 7, 0, 4, 800, 300);
-    src0->Meter(2).Y = 0;
+    for (const int y : {12, 13}) {
+        SCOPED_TRACE(y);
+        for (int i = 0; i < 4; ++i)
+            src0->Meter(i).Y = y;
+        w.Meter(0).Y = 300;
+        Selected(w);
+        src0->MoveSelectedMeters(1);
+        EXPECT_EQ(w.MeterY(0), y == 12 ? 300 : 12);
+        EXPECT_EQ(Kinds(2, 7), y == 12 ? std::vector<std::string>{} : kBoth);
+    }
+}
+
+// A member window of 6 meters nudged from a source window of 4: meters 4 and 5 move by the step
+// from where they stand, not from the source's empty records.
+TEST_F(Nudge, MetersPastTheSourceCountMoveFromTheirOwnPlace) {
+    Module(2, 7, 0x20090101);
+    Member(2, 7);
+    W_AnalogMeterWnd& w = NewWindow(2, 7, 0, 6, 800, 300);
+    const int x4 = w.MeterX(4), x5 = w.MeterX(5), y5 = w.MeterY(5);
     Selected(w);
-    src0->MoveSelectedMeters(1);
-    EXPECT_EQ(w.MeterY(0), 99);
-    EXPECT_EQ(w.MeterY(2), 0);
-    EXPECT_EQ(w.MeterY(3), 99);
-    EXPECT_EQ(Kinds(2, 7), kBoth);
+    src0->MoveSelectedMeters(2); // right
+    EXPECT_EQ(w.MeterX(0), src0->MeterX(0) + 16);
+    EXPECT_EQ(w.MeterX(4), x4 + 16);
+    EXPECT_EQ(w.MeterX(5), x5 + 16);
+    src0->MoveSelectedMeters(3); // down
+    EXPECT_EQ(w.MeterY(5), y5 + 1);
+    EXPECT_EQ(w.MeterY(0), src0->MeterY(0) + 1);
 }
 
 } // namespace

@@ -71,6 +71,9 @@ TEST_F(TEQSettingLayouts, CurrentVariantGroupsAndLabels) {
             SetLayout(d, c.layout);
             EXPECT_EQ(Labels(d), c.labels);
             EXPECT_EQ(Counts(d), c.counts);
+            // Every window's header carries the counts: none past the last group.
+            for (int g = d.GroupCount(); g < 64; ++g)
+                EXPECT_EQ(int(d.Header().MetersPerGroup[g]), 0) << g;
             EXPECT_EQ(d.Header().Byte7, 0x1B);
             EXPECT_EQ(d.m_UpToDate, 0);
             EXPECT_EQ(d.m_LayoutReset, 1);
@@ -205,7 +208,7 @@ TEST_F(TEQSettingLayouts, LegacyPoolRenumberingFollowsTheSearch) {
 }
 
 // Legacy layout 5 fills four meters per group from the whole pool, the IDs board by board of the
-// used boards.
+// used boards; the groups run over the module's input pairs again and again (8 inputs: pairs 0-3).
 TEST_F(TEQSettingLayouts, LegacyLayout5TakesBoardsInTurn) {
     Date(kOldest);
     Module().B_TEQInputCount = 8;
@@ -217,7 +220,13 @@ TEST_F(TEQSettingLayouts, LegacyLayout5TakesBoardsInTurn) {
         ASSERT_EQ(d.GroupCount(), 32);
         EXPECT_EQ(d.m_FreeCount, 0);
         EXPECT_EQ(Meters(d, 0), "0:0:64 1:32:65 3:1:66 4:33:67 ");
+        EXPECT_EQ(Meters(d, 5), "0:2:84 1:34:85 3:3:86 4:35:87 ");
         EXPECT_EQ(Meters(d, 9), "0:2:100 1:34:101 3:3:102 4:35:103 ");
+        for (int g = 0; g < d.GroupCount(); ++g)
+            for (int s = 0; s < 512; ++s) {
+                if (d.SlotKind(g, s) == 255) continue;
+                EXPECT_LT(d.Item(g, s).source & 0x1F, 8) << g << " " << s;
+            }
         EXPECT_EQ(Meters(d, 16), "0:0:192 1:32:193 3:1:194 4:33:195 ");
         EXPECT_EQ(Labels(d)[31], "32");
     });

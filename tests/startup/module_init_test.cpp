@@ -379,6 +379,24 @@ TEST_F(OutputCheck, OldFirmwareFallsBackFromResolutionsItCannotShow) {
     }
 }
 
+// The special layout a loaded "Latest" names (the VGA router, the split screen) stays for the
+// control window, which brings its panel back; the other view state is reset. A module whose
+// "Latest" is missing has none.
+TEST_F(OutputCheck, ALoadedModuleKeepsItsSpecialLayout) {
+    for (const int kind : {2, 4}) {
+        for (const bool missing : {false, true}) {
+            SCOPED_TRACE(std::to_string(kind) + (missing ? " missing" : " loaded"));
+            tmodule& m = Module(1, 0x89, 4, !missing);
+            G_LatestMissing[1][1] = missing ? 1 : 0;
+            m.B_LayoutNumber = missing ? 0 : kind;
+            m.B_QuickCropMode = 1;
+            app.CheckOutputResolutions();
+            EXPECT_EQ(m.B_LayoutNumber, missing ? 0 : kind);
+            EXPECT_EQ(m.B_QuickCropMode, 0);
+        }
+    }
+}
+
 TEST_F(OutputCheck, AMissingModuleGetsFourQuartersLabelledImage1To4) {
     tmodule& m = Module(1, 0x8F, 4, false);
     G_LatestMissing[1][1] = 1;

@@ -132,6 +132,9 @@ class W_AnalogMeterWnd : public AnalogMeterWindow {
     void ToggleScale(BYTE bit);
     void DragSingle(int dx, int dy);
     void DragGroup(int dx0, int dy);
+    // The right end of the window in output pixels: its last meter, with the right scale under the
+    // new rule.
+    int RightEdge(bool oldRule) const;
     void PlaceOnCanvas(const RECT& r);
     void RescaleOld(double sx, double sy, int ow, int oh);
     void RescaleNew(double sx, double sy, int ow, int oh);

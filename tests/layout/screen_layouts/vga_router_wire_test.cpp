@@ -442,6 +442,25 @@ TEST_P(StartUp, RebuildsTheStoredRoutingSilently) {
     EXPECT_TRUE(r.IsWindowVisible());
 }
 
+// A control window built over a current module whose loaded layout is the router: the panel is made
+// with the module's windows and shown at the end of the construction, its stored routing kept.
+TEST_F(VGARouter, TheControlWindowShowsTheCurrentModulesRouterAtItsEnd) {
+    tmodule& m = Plain(0, 9, 1920, 1080);
+    m.B_LayoutNumber = 4;
+    m.B_RouterImages() = 0x21;
+    m.B_LayoutSources() = 0x38;
+    G_V = {kLink, 0, 0};
+    Window();
+    ASSERT_NE(m.m_pVGARouterDlg, nullptr);
+    R& r = *m.m_pVGARouterDlg;
+    guikit::ProcessEvents(20);
+    EXPECT_TRUE(r.IsWindowVisible());
+    EXPECT_EQ(m.B_LayoutNumber, 4);
+    EXPECT_EQ(m.I_VgaRouterLayoutImage, 2);
+    EXPECT_EQ(m.B_RouterBottomWnd(), 1);
+    EXPECT_TRUE(Checked(r, 3) && Checked(r, 8));
+}
+
 INSTANTIATE_TEST_SUITE_P(Stored, StartUp,
                          ::testing::Values(RestoredCase{"Stored", 0x21, 0x38, 2, 1, 3, 8},
                                            RestoredCase{"ImageOutOfRange", 0x51, 0x38, 0, 2, 0, 1},
