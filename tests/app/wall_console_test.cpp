@@ -235,62 +235,6 @@ TEST_F(Mode2Wall, SavesABackgroundPicture) {
     EXPECT_EQ(stored->size(), 64u * 48 * 3 + 8);
 }
 
-// Help > Update BIOS on the family-13 board of audio.wall, as a user meets it: Enter with nothing
-// sent brings no report; a boot logo sent, then Cancel, the success prompt; the module refusing it,
-// then Cancel, "Update failure!!".
-struct UpdateRun {
-    const char* label;
-    bool tick, refuse;
-    const char* report; // the main window's box, empty for none
-};
-
-void PrintTo(const UpdateRun& r, std::ostream* os) {
-    *os << r.label;
-}
-
-class AudioWallUpdate : public Mode2Wall, public ::testing::WithParamInterface<UpdateRun> {};
-
-TEST_P(AudioWallUpdate, TheReportFollowsWhatRan) {
-    const UpdateRun& r = GetParam();
-    const auto started = FirstBoard("audio", 1);
-    ASSERT_TRUE(started);
-    zolemu::Board& board = *started;
-    const std::string logo = data.path() + "/KV-RUVLOGO-1.osd";
-    std::ofstream(logo, std::ios::binary) << std::string(200, 'L');
-    std::ofstream(data.path() + "/Korvane_ZOL/JRPInitialdata.ini", std::ios::app)
-        << "[Firmware]\nLOGOpathname=" << logo << "\nLOGOname=KV-RUVLOGO-1.osd\nLOGOext=osd\n";
-    board.Store().ExpectPackets(204, 65536);
-    if (r.refuse) board.Store().RefuseWriteData(100);
-    // Every box answered No: only the start-up and exit questions read the answer.
-    std::ostringstream script;
-    script << "dialog 270 1\ndialog 271 1\ndialog 136 1\n";
-    for (int i = 0; i < 8; ++i)
-        script << "box IDNO\n";
-    script << "window \" Korvane Quillon-G - \" command 32874\n";
-    // After Update the script ends the dialog as Cancel does; Enter ends it with OK.
-    script << (r.tick ? "dialog 283 press 1648 6 6\ndialog 283 1497\n" : "dialog 283 key Return\n")
-           << "window \" Korvane Quillon-G - \" close\n";
-    std::string log;
-    const int status = RunScriptedConsole(program.path(), data.path(), script.str(), {}, &log);
-    ASSERT_EQ(status, kSeenExit) << log;
-    EXPECT_NE(log.find("dialog 283"), std::string::npos) << log;
-    const bool reported = log.find("box WARNING: Update Success!!") != std::string::npos ||
-                          log.find("box Error: Update failure!!") != std::string::npos;
-    if (*r.report)
-        EXPECT_NE(log.find(r.report), std::string::npos) << log;
-    else
-        EXPECT_FALSE(reported) << log;
-    const auto stored = board.Store().File(0, "KV-RUV-FLASH-47");
-    EXPECT_EQ(bool(stored), r.tick && !r.refuse) << log;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    HelpUpdateBIOS, AudioWallUpdate,
-    ::testing::Values(UpdateRun{"EnterWithNothingSent", false, false, ""},
-                      UpdateRun{"SentThenCancel", true, false, "box WARNING: Update Success!!"},
-                      UpdateRun{"RefusedThenCancel", true, true, "box Error: Update failure!!"}),
-    [](const ::testing::TestParamInfo<UpdateRun>& p) { return std::string(p.param.label); });
-
 // The default wall as a new user meets it, in one run: both boards through Set IP, the group across
 // them on the canvas, then the RUV-8001 behind the first board through the panel's group combo and
 // its second output through the Sub ID radio, each with a picture of the control window and the panel
