@@ -30,6 +30,7 @@ constexpr size_t kEpfBlock = 513;
 constexpr uint8_t kChipController = 8;
 constexpr uint8_t kChipFlash = 6;
 constexpr uint8_t kChipPictures = 0x81;
+constexpr size_t kPicturePacket = 1280;
 constexpr size_t kPictureDirectoryLength = 707, kPictureEntries = 16;
 constexpr uint32_t kWindowSize = 0x10000;
 constexpr size_t kNameField = 40;
@@ -54,7 +55,7 @@ struct FlashStore::Impl {
     std::optional<Reply> Handle(const ReceivedFrame& f);
 
     // What the bytes after a frame are for.
-    enum class Pending { None, FileData, MemoryWrite, Firmware, Packets, Epf };
+    enum class Pending { None, FileData, MemoryWrite, Firmware, Packets, PictureLength, Epf };
 
     Emulator& emulator;
     ModuleModel& model;
@@ -192,6 +193,11 @@ struct FlashStore::Impl {
                 pending = Pending::Packets;
                 r.rawFollows = std::min(packetSize, total);
                 return r;
+            }
+            if (wire == 10 && pictureStores.count(f.id)) {
+                // A picture-list module takes a picture file in packets of 1280 bytes, its length from
+                // the file's own length word (the header's length field holds 16 bits only).
+                return Expect(Bytes(Ack(1, f)), Pending::PictureLength, 4);
             }
             if (wire == 10) return Reply{}; // the container goes through controller memory
             if (length == 0) {
@@ -448,6 +454,23 @@ struct FlashStore::Impl {
             }
             Reply r = Bytes(Ack(1, f));
             r.rawFollows = std::min(packetSize, expected - received.size());
+            return r;
+        }
+        case Pending::PictureLength: {
+            // N, u32 little-endian: the bytes after the length word.
+            const size_t n =
+                size_t(bytes[0]) | size_t(bytes[1]) << 8 | size_t(bytes[2]) << 16 | size_t(bytes[3]) << 24;
+            received = bytes;
+            expected = n + 4;
+            if (n == 0) {
+                pending = Pending::None;
+                files[pendingKey][pendingName] = received;
+                return Bytes(Ack(1, f));
+            }
+            packetSize = kPicturePacket;
+            pending = Pending::Packets;
+            Reply r;
+            r.rawFollows = std::min(kPicturePacket, expected) - received.size();
             return r;
         }
         case Pending::Epf:

@@ -1,5 +1,6 @@
 // Menus over QMenu, and accelerator tables over QShortcut or translated by their window.
 #include "platform/menu.h"
+#include "platform/menu_choice.h"
 
 #include <QAction>
 #include <QCursor>
@@ -420,6 +421,40 @@ void CMenu::InitPopup(CWnd* owner, UINT index) {
     if (IsWindow(self)) UpdateMenuItems(owner, this);
 }
 
+namespace {
+std::function<void(UINT, bool)>& PopupChoiceObserver() {
+    static std::function<void(UINT, bool)> observer;
+    return observer;
+}
+} // namespace
+
+void SetPopupChoiceObserver(std::function<void(UINT, bool)> observer) {
+    PopupChoiceObserver() = std::move(observer);
+}
+
+bool OpenMenuTo(CMenu& menu, CWnd* owner, UINT id) {
+    const HWND self = owner ? owner->GetSafeHwnd() : nullptr;
+    for (CMenu* level = &menu; level;) {
+        CMenu* next = nullptr;
+        UINT at = 0;
+        const UINT count = level->GetMenuItemCount();
+        for (UINT i = 0; i < count && count != kMenuFailed && !next; ++i) {
+            const bool greyed = level->GetMenuState(i, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED);
+            if (level->GetMenuItemID(int(i)) == id) return !greyed;
+            CMenu* sub = level->GetSubMenu(int(i));
+            if (!sub || sub->GetMenuState(id, MF_BYCOMMAND) == kMenuFailed) continue;
+            if (greyed) return false;
+            next = sub, at = i;
+        }
+        if (next && owner) {
+            next->InitPopup(owner, at);
+            if (!IsWindow(self)) return false;
+        }
+        level = next;
+    }
+    return false;
+}
+
 UINT CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner) {
     if (!m_menu) return 0;
     const HWND self = owner ? owner->GetSafeHwnd() : nullptr;
@@ -433,21 +468,10 @@ UINT CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner) {
     if (AnswerUserDialog(request, &answer)) {
         id = static_cast<UINT>(answer.result);
         // The user opens each cascade on the way to the item: each gets its WM_INITMENUPOPUP.
-        QMenu* in = nullptr;
-        QAction* a = Find(id, MF_BYCOMMAND, &in);
-        std::vector<std::pair<CMenu*, UINT>> path;
-        for (CMenu* level = this; level && level->m_menu != in && a;) {
-            CMenu* next = nullptr;
-            for (UINT i = 0; i < level->GetMenuItemCount() && !next; ++i)
-                if (CMenu* sub = level->GetSubMenu(int(i));
-                    sub && (sub->m_menu == in || sub->Find(id, MF_BYCOMMAND)))
-                    next = sub, path.emplace_back(sub, i);
-            level = next;
-        }
-        for (auto [sub, index] : path)
-            if (!owner || IsWindow(self)) sub->InitPopup(owner, index);
+        const bool offered = id && OpenMenuTo(*this, owner, id);
         if (owner && !IsWindow(self)) return 0;
-        if (!a || !a->isEnabled()) id = 0; // only what the menu offers
+        if (id && PopupChoiceObserver()) PopupChoiceObserver()(id, offered);
+        if (!offered) id = 0; // only what the menu offers
     } else {
         std::vector<QMetaObject::Connection> watches;
         WatchCascades(owner, &watches);

@@ -58,20 +58,24 @@ BOOL CWnd::SetMenu(CMenu* menu) {
         impl.menuBar = bar;
         const HWND self = m_hWnd;
         const UINT count = menu->GetMenuItemCount();
+        // A chosen item is taken from its own popup (or, on the bar, its own action), not from the
+        // bar: an item chosen in the bar's overflow popup ("»") never reaches the bar.
+        const auto choose = [self](QAction* a) {
+            KeepCheck(a);
+            const UINT id = a->property(kIdProperty).toUInt();
+            if (id) ::PostMessage(self, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+        };
         for (UINT i = 0; i < count; ++i) {
             if (CMenu* sub = menu->GetSubMenu(int(i))) {
                 bar->addMenu(sub->GetQMenu());
                 WatchPopup(bar, self, sub, i, menu);
+                QObject::connect(sub->GetQMenu(), &QMenu::triggered, bar, choose);
             } else {
                 QAction* a = menu->GetQMenu()->actions()[int(i)];
                 bar->addAction(a);
+                QObject::connect(a, &QAction::triggered, bar, [choose, a] { choose(a); });
             }
         }
-        QObject::connect(bar, &QMenuBar::triggered, bar, [self](QAction* a) {
-            KeepCheck(a);
-            const UINT id = a->property(kIdProperty).toUInt();
-            if (id) ::PostMessage(self, WM_COMMAND, MAKEWPARAM(id, 0), 0);
-        });
         bar->show();
     }
     NonClient::Layout(this);

@@ -26,6 +26,7 @@
 #include "platform/dialog.h"
 #include "platform/dialog_template.h"
 #include "platform/menu.h"
+#include "platform/menu_choice.h"
 #include "platform/size_move_loop.h"
 #include "platform/user_dialogs.h"
 
@@ -58,6 +59,40 @@ std::string MenuStateText(CWnd& wnd, UINT id) {
     return std::string(state & MF_GRAYED ? "grayed" : "enabled") + (state & MF_CHECKED ? " checked" : "");
 }
 
+// Why the user cannot act on a control of `top` now ("" when they can): a control disabled (or in a
+// disabled window) takes no click or typing, a hidden one is not there to click.
+std::string Refusal(const CWnd* control, const QWidget* top) {
+    const QWidget* w = control ? control->GetWidget() : nullptr;
+    if (!w) return "";
+    if (top && !w->isVisibleTo(top)) return " (refused: hidden)";
+    return w->isEnabled() ? "" : " (refused: disabled)";
+}
+
+// A command of a window's menu bar as the user chooses it: the bar opened (WM_INITMENU), each popup
+// on the way opened; "" when the menu offers it, why not otherwise. A command the menu does not hold
+// is taken as from a key or a control of the window, which must be enabled.
+std::string CommandRefusal(CWnd& wnd, UINT id) {
+    CMenu* menu = wnd.GetMenu();
+    if (menu && menu->GetMenuState(id, MF_BYCOMMAND) != kMenuFailed) {
+        const HWND self = wnd.GetSafeHwnd();
+        wnd.SendMessage(WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+        if (!IsWindow(self)) return " (refused: window gone)";
+        return OpenMenuTo(*menu, &wnd, id) ? "" : " (refused: greyed)";
+    }
+    return Refusal(wnd.GetDlgItem(int(id)), wnd.GetWidget());
+}
+
+// A right click at (x, y) pixels inside the window, as the user opens its context menu.
+void RightClickAt(CWnd* target, int x, int y) {
+    QWidget* widget = target->GetWidget();
+    const QPoint at(x, y);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::RightButton,
+                          type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+}
+
 // One step of a dialog's answer: a text put into a control, a click on the row of a list control
 // that shows a text, or the control clicked (which ends the dialog's turn).
 struct DialogStep {
@@ -69,6 +104,9 @@ struct DialogStep {
 
 struct UiScript {
     std::deque<int> boxes;
+    UINT popupChoice = 0;     // "at" lines: the command to choose from the popup the right click opens
+    std::string popupOutcome; // "" chosen, else why not
+    bool popupAsked = false;
     std::deque<std::string> files; // the paths the next file dialogs choose
     std::deque<WindowAction> windows;
     std::map<UINT, std::deque<DialogStep>> dialogs; // template -> steps, in order
@@ -237,10 +275,12 @@ void WatchWindows(const std::shared_ptr<UiScript>& script) {
             } else if (a.control != 0) {
                 CWnd* control = wnd->GetDlgItem(a.control);
                 QWidget* cw = control ? control->GetWidget() : nullptr;
-                const bool done = a.pick ? PickRow(control, a.text)
-                                         : cw && PressAt(control, cw->width() / 2, cw->height() / 2);
+                const std::string refused = Refusal(control, w);
+                const bool done =
+                    !refused.empty() || (a.pick ? PickRow(control, a.text)
+                                                : cw && PressAt(control, cw->width() / 2, cw->height() / 2));
                 script->Log("window " + a.title + (a.pick ? " pick " : " click ") +
-                            std::to_string(a.control) + (a.pick ? " " + a.text : "") +
+                            std::to_string(a.control) + (a.pick ? " " + a.text : "") + refused +
                             (done     ? ""
                              : a.pick ? " (no such row)"
                                       : " (no such control)"));
@@ -265,13 +305,26 @@ void WatchWindows(const std::shared_ptr<UiScript>& script) {
                     PressAt(target, inside.x(), inside.y());
                 }
             } else if (a.at) {
+                // The right click there opens the window's context menu; the command is chosen from it.
                 CWnd* target = ChildWindowAt(*wnd, a.x, a.y);
+                std::string outcome = " (no window there)";
+                if (target) {
+                    CPoint point(a.x, a.y);
+                    wnd->ClientToScreen(&point);
+                    const QPoint inside = target->GetWidget()->mapFromGlobal(QPoint(point.x, point.y));
+                    script->popupChoice = a.command;
+                    script->popupAsked = false;
+                    script->popupOutcome.clear();
+                    RightClickAt(target, inside.x(), inside.y());
+                    script->popupChoice = 0;
+                    outcome = script->popupAsked ? script->popupOutcome : " (refused: no menu there)";
+                }
                 script->Log("window " + a.title + " at " + std::to_string(a.x) + " " + std::to_string(a.y) +
-                            " command " + std::to_string(a.command) + (target ? "" : " (no window there)"));
-                if (target) target->PostMessage(WM_COMMAND, a.command, 0);
+                            " command " + std::to_string(a.command) + outcome);
             } else {
-                script->Log("window " + a.title + " command " + std::to_string(a.command));
-                wnd->PostMessage(WM_COMMAND, a.command, 0);
+                const std::string refused = CommandRefusal(*wnd, a.command);
+                script->Log("window " + a.title + " command " + std::to_string(a.command) + refused);
+                if (refused.empty()) wnd->PostMessage(WM_COMMAND, a.command, 0);
             }
             return;
         }
@@ -389,11 +442,19 @@ bool InstallUiScriptFromEnvironment() {
             a.path = script->files.front();
             script->files.pop_front();
             script->Log("common dialog " + r.caption + " " + a.path);
+        } else if (r.kind == UserDialogRequest::PopupMenu && script->popupChoice && !script->popupAsked) {
+            // The menu takes the choice only if it offers it (the observer below says which).
+            script->popupAsked = true;
+            script->popupOutcome = " (refused: greyed)";
+            a.result = int(script->popupChoice);
         } else {
             script->Log("common dialog " + r.caption);
             a.result = r.kind == UserDialogRequest::PopupMenu ? 0 : IDCANCEL;
         }
         return a;
+    });
+    SetPopupChoiceObserver([script](UINT id, bool offered) {
+        if (id == script->popupChoice && offered) script->popupOutcome.clear();
     });
     CDialog::SetModalObserver([script](CDialog& d) {
         script->Log("dialog " + std::to_string(d.GetTemplateId()) + DialogState(d));
@@ -437,25 +498,31 @@ bool InstallUiScriptFromEnvironment() {
                 script->Log(head + " ended by the user");
                 return;
             }
+            const std::string refused = Refusal(d.GetDlgItem(step.control), d.GetWidget());
             if (step.kind == DialogStep::Press) {
-                const bool done = PressAt(d.GetDlgItem(step.control), step.x, step.y);
+                const bool done = !refused.empty() || PressAt(d.GetDlgItem(step.control), step.x, step.y);
                 script->Log(head + " press " + std::to_string(step.control) + " " + std::to_string(step.x) +
-                            " " + std::to_string(step.y) + (done ? "" : " (no such control)"));
+                            " " + std::to_string(step.y) + refused + (done ? "" : " (no such control)"));
                 steps.pop_front();
                 continue;
             }
             const bool text = step.kind == DialogStep::Text;
-            if (text) d.SetDlgItemText(step.control, step.text);
-            const bool done = text || PickRow(d.GetDlgItem(step.control), step.text);
+            if (text && refused.empty()) d.SetDlgItemText(step.control, step.text);
+            const bool done = text || !refused.empty() || PickRow(d.GetDlgItem(step.control), step.text);
             script->Log(head + (text ? " text " : " pick ") + std::to_string(step.control) + " " + step.text +
-                        (done ? "" : " (no such row)"));
+                        refused + (done ? "" : " (no such row)"));
             steps.pop_front();
         }
         if (!steps.empty()) {
             control = steps.front().control;
             steps.pop_front();
         }
-        if (auto* button = d.FindControl<CButton>(control))
+        auto* button = d.FindControl<CButton>(control);
+        const std::string refused = Refusal(button, d.GetWidget());
+        if (!refused.empty())
+            script->Log("dialog " + std::to_string(d.GetTemplateId()) + " " + std::to_string(control) +
+                        refused);
+        if (button && refused.empty())
             button->Click();
         else
             d.EndDialog(IDCANCEL);

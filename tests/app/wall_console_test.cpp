@@ -5,18 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "console_process.h"
 #include "console_run_folders.h"
 #include "wall_boards.h"
+#include "wall_dialog_table.h"
 #include "zolemu/board.h"
 #include "zolemu/wall.h"
 
@@ -208,7 +214,6 @@ TEST_F(Mode2Wall, SavesABackgroundPicture) {
                   ("convert -size 64x48 gradient:orange-navy -type TrueColor BMP3:'" + bitmap + "'").c_str()),
               0);
     const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/wall_mode2_background";
-    board.Store().ExpectPackets(64 * 48 * 3 + 8, 1280);
     // Enable ticked, then Save; the dialog opened once more shows the picture listed.
     std::ostringstream script;
     script << "dialog 270 1\ndialog 271 1\ndialog 136 1\nbox IDNO\nbox IDOK\nbox IDNO\n"
@@ -229,62 +234,6 @@ TEST_F(Mode2Wall, SavesABackgroundPicture) {
     ASSERT_TRUE(stored) << log;
     EXPECT_EQ(stored->size(), 64u * 48 * 3 + 8);
 }
-
-// Help > Update BIOS on the family-13 board of audio.wall, as a user meets it: Enter with nothing
-// sent brings no report; a boot logo sent, then Cancel, the success prompt; the module refusing it,
-// then Cancel, "Update failure!!".
-struct UpdateRun {
-    const char* label;
-    bool tick, refuse;
-    const char* report; // the main window's box, empty for none
-};
-
-void PrintTo(const UpdateRun& r, std::ostream* os) {
-    *os << r.label;
-}
-
-class AudioWallUpdate : public Mode2Wall, public ::testing::WithParamInterface<UpdateRun> {};
-
-TEST_P(AudioWallUpdate, TheReportFollowsWhatRan) {
-    const UpdateRun& r = GetParam();
-    const auto started = FirstBoard("audio", 1);
-    ASSERT_TRUE(started);
-    zolemu::Board& board = *started;
-    const std::string logo = data.path() + "/KV-RUVLOGO-1.osd";
-    std::ofstream(logo, std::ios::binary) << std::string(200, 'L');
-    std::ofstream(data.path() + "/Korvane_ZOL/JRPInitialdata.ini", std::ios::app)
-        << "[Firmware]\nLOGOpathname=" << logo << "\nLOGOname=KV-RUVLOGO-1.osd\nLOGOext=osd\n";
-    board.Store().ExpectPackets(204, 65536);
-    if (r.refuse) board.Store().RefuseWriteData(100);
-    // Every box answered No: only the start-up and exit questions read the answer.
-    std::ostringstream script;
-    script << "dialog 270 1\ndialog 271 1\ndialog 136 1\n";
-    for (int i = 0; i < 8; ++i)
-        script << "box IDNO\n";
-    script << "window \" Korvane Quillon-G - \" command 32874\n";
-    // After Update the script ends the dialog as Cancel does; Enter ends it with OK.
-    script << (r.tick ? "dialog 283 press 1648 6 6\ndialog 283 1497\n" : "dialog 283 key Return\n")
-           << "window \" Korvane Quillon-G - \" close\n";
-    std::string log;
-    const int status = RunScriptedConsole(program.path(), data.path(), script.str(), {}, &log);
-    ASSERT_EQ(status, kSeenExit) << log;
-    EXPECT_NE(log.find("dialog 283"), std::string::npos) << log;
-    const bool reported = log.find("box WARNING: Update Success!!") != std::string::npos ||
-                          log.find("box Error: Update failure!!") != std::string::npos;
-    if (*r.report)
-        EXPECT_NE(log.find(r.report), std::string::npos) << log;
-    else
-        EXPECT_FALSE(reported) << log;
-    const auto stored = board.Store().File(0, "KV-RUV-FLASH-47");
-    EXPECT_EQ(bool(stored), r.tick && !r.refuse) << log;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    HelpUpdateBIOS, AudioWallUpdate,
-    ::testing::Values(UpdateRun{"EnterWithNothingSent", false, false, ""},
-                      UpdateRun{"SentThenCancel", true, false, "box WARNING: Update Success!!"},
-                      UpdateRun{"RefusedThenCancel", true, true, "box Error: Update failure!!"}),
-    [](const ::testing::TestParamInfo<UpdateRun>& p) { return std::string(p.param.label); });
 
 // The default wall as a new user meets it, in one run: both boards through Set IP, the group across
 // them on the canvas, then the RUV-8001 behind the first board through the panel's group combo and
@@ -420,9 +369,10 @@ class PanelAudioButton : public Mode2Wall {
     }
 };
 
-// The RUV-8004 of ruv.wall: Check Audio Source.
-TEST_F(PanelAudioButton, RuvWallOpensCheckAudioSource) {
-    Opens("ruv", 346, "check_audio_source");
+// The first Ostrell of ostrell.wall: Check Audio Source (the RUV-8004 of ruv.wall has the button
+// greyed: its audio channels give no source).
+TEST_F(PanelAudioButton, OstrellWallOpensCheckAudioSource) {
+    Opens("ostrell", 346, "check_audio_source");
 }
 
 // The family-13 module of default.wall: Set Audio Source.
@@ -430,48 +380,176 @@ TEST_F(PanelAudioButton, DefaultWallOpensSetAudioSource) {
     Opens("default", 301, "set_audio_source");
 }
 
-// The image menu of a type-17 module as a user meets it: "Pan Region-of-Interest" on the first image
-// window (a step, then Cancel) and, on zol8000.wall, "Aspect Auto Detect" (pictures in
-// <build>/screenshots/wall_<name>_pan.png and wall_zol8000_ratio_detect.png).
-class ImageMenuWall : public ::testing::TestWithParam<std::string>, protected ConsoleRunFolders {
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedWall, ::testing::ValuesIn(ShippedWalls()),
+                         [](const auto& param) { return param.param; });
+
+// Every dialog a wall's row of emulator/wall/README.md lists, opened on that wall as a user opens it
+// (wall_dialog_table.h): each opened, pictured in <build>/screenshots/wall_<wall>_dialog_<n>.png and
+// cancelled, then opened again and sent with its OK or Update. The frames the OK sends and the Cancel
+// did not reach the row's board. No line of the run is refused: each click is one a user can make.
+class WallDialogs : public ::testing::TestWithParam<std::string>, protected ConsoleRunFolders {
   protected:
     void SetUp() override { PrepareFolders(); }
 };
 
-TEST_P(ImageMenuWall, OpensThePanAndAspectDialogsOfTheFirstImage) {
+using FrameKey = std::tuple<int, int, std::vector<uint8_t>>; // module ID, group, data
+
+std::set<FrameKey> FramesBetween(const std::vector<zolemu::ReceivedFrame>& frames, size_t from, size_t to) {
+    std::set<FrameKey> keys;
+    for (size_t i = from; i < to && i < frames.size(); ++i)
+        if (frames[i].valid) keys.insert({frames[i].id, frames[i].group, frames[i].data});
+    return keys;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+TEST_P(WallDialogs, EachListedDialogOpensAsAUserOpensItAndItsOkReachesItsBoard) {
+    using wall_dialog_table::WallDialog;
+    std::vector<WallDialog> rows;
+    for (const WallDialog& r : wall_dialog_table::WallDialogs())
+        if (GetParam() == r.wall) rows.push_back(r);
+    ASSERT_FALSE(rows.empty());
     zolemu::WallParse wall =
         zolemu::ReadWallFile(std::string(QUILLON_WALL_FOLDER) + "/" + GetParam() + ".wall");
     ASSERT_EQ(wall.error, "");
     std::vector<std::unique_ptr<zolemu::Board>> boards;
     ASSERT_TRUE(StartSetIpBoards(wall, data.path(), &boards));
     fs::create_directories(QUILLON_SCREENSHOT_DIR);
-    const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/wall_" + GetParam();
-    const bool ratio = GetParam() == "zol8000";
+    const std::string main = "window \" Korvane Quillon-G - \" ";
+    const std::string panel = "window \"" + PanelTitle(wall) + "\" ";
+    const auto lines = [&](const std::string& opener) {
+        std::string out;
+        std::istringstream in(opener);
+        for (std::string line; std::getline(in, line);) {
+            const auto space = line.find(' ');
+            out += (line.substr(0, space) == "panel" ? panel : main) + line.substr(space + 1) + "\n";
+        }
+        return out;
+    };
+    // Each opening ends at a marker line, which waits for the test to take the frames so far.
+    const auto marker = [&](size_t k) { return std::to_string(90000 + k); };
+    const auto go = [&](size_t k) { return data.path() + "/go" + std::to_string(k); };
     std::ostringstream script;
-    script << "dialog 270 1\ndialog 271 1\ndialog 136 1\nbox IDNO\n"
-           << "window \" Korvane Quillon-G - \" at 100 60 command 32839\n"
-           << "dialog 491 grab " << shot << "_pan.png\n"
-           << "dialog 491 1036\n";
-    if (ratio)
-        script << "window \" Korvane Quillon-G - \" at 100 60 command 33101\n"
-               << "dialog 453 grab " << shot << "_ratio_detect.png\n"
-               << "dialog 453 2\n";
-    script << "window \" Korvane Quillon-G - \" close\n";
-    std::string log;
-    const int status = RunScriptedConsole(program.path(), data.path(), script.str(), {}, &log);
-    ASSERT_EQ(status, kSeenExit) << log;
-    EXPECT_NE(log.find("grab " + shot + "_pan.png\n"), std::string::npos) << log;
-    if (ratio) {
-        EXPECT_NE(log.find("grab " + shot + "_ratio_detect.png\n"), std::string::npos) << log;
+    script << "dialog 270 1\ndialog 271 1\ndialog 136 1\nbox IDNO\n";
+    std::vector<std::string> shots;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const WallDialog& r = rows[i];
+        shots.push_back(std::string(QUILLON_SCREENSHOT_DIR) + "/wall_" + GetParam() + "_dialog_" +
+                        std::to_string(r.dialog) + "_" + std::to_string(i) + ".png");
+        script << lines(r.opener) << "dialog " << r.dialog << " grab " << shots.back() << "\n"
+               << "dialog " << r.dialog << " 2\n"
+               << main << "menu " << marker(2 * i) << "\nwait " << go(2 * i) << "\n"
+               << lines(r.opener) << "dialog " << r.dialog << " " << r.send << "\n"
+               << main << "menu " << marker(2 * i + 1) << "\nwait " << go(2 * i + 1) << "\n";
     }
-    EXPECT_EQ(log.find("box Error"), std::string::npos) << log;
+    script << main << "close\nbox IDNO\n";
+    // The console runs on; the test takes each board's frames at each marker.
+    const std::string scriptFile = program.path() + "/script.txt", logFile = program.path() + "/ui.log";
+    std::ofstream(scriptFile) << script.str();
+    std::vector<ConsoleEnv> env = {{"QUILLON_DATA_ROOT", data.path()},
+                                   {"QT_QPA_PLATFORM", "offscreen"},
+                                   {"QUILLON_UI_SCRIPT", scriptFile},
+                                   {"QUILLON_UI_LOG", logFile}};
+    for (int n = 1; n <= 10; ++n)
+        env.push_back({"QUILLON_COM" + std::to_string(n), "/nonexistent/quillon-com"});
+    std::atomic<int> status{-2};
+    std::thread console([&] {
+        status = RunConsoleProcess(program.path(), env, std::chrono::seconds(60 + 60 * rows.size()));
+    });
+    std::vector<std::vector<size_t>> at(boards.size()); // frames of each board at each marker
+    for (size_t k = 0; k < 2 * rows.size(); ++k) {
+        const std::string seen = "menu " + marker(k) + " ";
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+        while (ReadAll(logFile).find(seen) == std::string::npos && status == -2 &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (size_t b = 0; b < boards.size(); ++b)
+            at[b].push_back(boards[b]->Emu().Frames().size());
+        std::ofstream(go(k)) << "";
+    }
+    console.join();
+    const std::string log = ReadAll(logFile);
+    ASSERT_EQ(status, kSeenExit) << log;
+    EXPECT_EQ(log.find("(refused"), std::string::npos) << log;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const WallDialog& r = rows[i];
+        SCOPED_TRACE(std::string(r.wall) + ": " + r.name);
+        EXPECT_TRUE(fs::exists(shots[i])) << log;
+        ASSERT_LT(size_t(r.board), boards.size());
+        const auto frames = boards[size_t(r.board)]->Emu().Frames();
+        const size_t opened = i == 0 ? 0 : at[size_t(r.board)][2 * i - 1];
+        const std::set<FrameKey> cancelled = FramesBetween(frames, opened, at[size_t(r.board)][2 * i]);
+        const std::set<FrameKey> sent =
+            FramesBetween(frames, at[size_t(r.board)][2 * i], at[size_t(r.board)][2 * i + 1]);
+        std::vector<FrameKey> fresh;
+        std::set_difference(sent.begin(), sent.end(), cancelled.begin(), cancelled.end(),
+                            std::back_inserter(fresh));
+        std::ostringstream seen;
+        for (const auto& [id, group, bytes] : sent) {
+            seen << " " << id << "/" << group << ":";
+            for (size_t j = 0; j < bytes.size() && j < 4; ++j)
+                seen << std::hex << int(bytes[j]) << std::dec << ",";
+        }
+        seen << " |cancel";
+        for (const auto& [id, group, bytes] : cancelled) {
+            seen << " " << id << "/" << group << ":";
+            for (size_t j = 0; j < bytes.size() && j < 4; ++j)
+                seen << std::hex << int(bytes[j]) << std::dec << ",";
+        }
+        if (r.sends)
+            EXPECT_FALSE(fresh.empty()) << "the OK sent nothing that the Cancel did not:" << seen.str();
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Type17, ImageMenuWall, ::testing::Values("zol8000", "mode3"),
+INSTANTIATE_TEST_SUITE_P(Listed, WallDialogs, ::testing::ValuesIn([] {
+                             std::vector<std::string> walls;
+                             for (const auto& r : wall_dialog_table::WallDialogs())
+                                 if (std::find(walls.begin(), walls.end(), r.wall) == walls.end())
+                                     walls.push_back(r.wall);
+                             return walls;
+                         }()),
                          [](const auto& param) { return param.param; });
 
-INSTANTIATE_TEST_SUITE_P(Shipped, ShippedWall, ::testing::ValuesIn(ShippedWalls()),
-                         [](const auto& param) { return param.param; });
+// The table of emulator/wall/README.md names, per wall, the dialogs the wall test opens, in its
+// order: the README's column "What a new user can open there" lists them, separated by "; ".
+TEST(WallReadme, ItsTableListsTheDialogsTheWallTestOpens) {
+    std::map<std::string, std::vector<std::string>> readme, table;
+    std::istringstream in(ReadAll(std::string(QUILLON_WALL_FOLDER) + "/README.md"));
+    bool inTable = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("| Wall | Boards", 0) == 0) {
+            inTable = true;
+            continue;
+        }
+        if (!inTable) continue;
+        if (line.rfind("|", 0) != 0) break;
+        std::vector<std::string> cells;
+        for (size_t at = 1; at < line.size();) {
+            const size_t end = line.find(" |", at);
+            if (end == std::string::npos) break;
+            std::string cell = line.substr(at, end - at);
+            cell.erase(0, cell.find_first_not_of(' '));
+            cells.push_back(cell);
+            at = end + 2;
+        }
+        if (cells.size() != 3 || cells[0].rfind("`", 0) != 0) continue;
+        const std::string wall = cells[0].substr(1, cells[0].find(".wall`") - 1);
+        std::vector<std::string>& names = readme[wall];
+        for (size_t at = 0; at <= cells[2].size();) {
+            const size_t end = std::min(cells[2].find("; ", at), cells[2].size());
+            names.push_back(cells[2].substr(at, end - at));
+            at = end + 2;
+        }
+    }
+    for (const auto& r : wall_dialog_table::WallDialogs())
+        table[r.wall].push_back(r.name);
+    EXPECT_EQ(readme, table);
+}
 
 // The factory test dialog of engineering.wall as an engineer opens it: the panel's hidden command, a
 // page selected, the Test Command loop started and ended, Check All Signal, then Check State (the

@@ -133,44 +133,16 @@ TEST_F(WallRun, AZOL8000GroupAcrossTwoLinksLoadsOnEachBoard) {
     }
 }
 
-// A group list of the Briefing on the same group: a group preset saved from the Option panel, the
-// Briefing opened by its command (the menu greys Layout 6 in group view), two entries added with the
-// group preset picked by "...", Play by hand, Stop, OK and the list left unsaved. The played entry goes
-// to the group loader, and the dialog's close leaves the list file's path in the program INI.
-TEST_F(WallRun, TheBriefingPlaysAGroupPresetSavedFromThePanel) {
+// Layout 6 (Briefing) on a group across two links: the menu greys it while the link is in group view,
+// so a user's choice of it is refused and no Briefing opens (its play list is tested with the dialog).
+TEST_F(WallRun, TheBriefingIsGreyedWhileTheLinkIsInGroupView) {
     StartWall(kTwoLinkGroup);
     Ini("127.0.0.2", "127.0.0.3");
-    const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/wall_briefing_group.png";
-    fs::create_directories(QUILLON_SCREENSHOT_DIR);
-    fs::remove(shot);
-    const std::string save = "window \" Option\" command 1036\ndialog 332 text 1272 walk2\ndialog 332 1\n";
-    std::string entries;
-    for (const char* name : {"Morning", "Evening"})
-        entries += std::string("dialog 235 press 1249 4 4\ndialog 236 text 1250 ") + name +
-                   "\ndialog 236 text 1106 5\ndialog 236 press 1035 2 2\n"
-                   "dialog 332 pick 1448 walk2.GP1\ndialog 332 1\ndialog 236 1\n";
-    const std::string briefing = "window \" Korvane Quillon-G - \" command 32862\n" + entries +
-                                 "dialog 235 press 1260 4 4\ndialog 235 grab " + shot +
-                                 "\ndialog 235 press 1263 4 4\ndialog 235 1\nbox IDCANCEL\n";
-    ASSERT_EQ(Run(std::string(kFoundAndReported) + save + briefing + kCloseControlWindow), kSeenExit) << log;
-    EXPECT_NE(log.find("dialog 235 grab " + shot + "\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("box WARNING: Save changes to " + data.path() + "/Korvane_ZOL/Default.Group"),
-              std::string::npos)
+    const std::string briefing = "window \" Korvane Quillon-G - \" command 32862\ndialog 235 2\n";
+    ASSERT_EQ(Run(std::string(kFoundAndReported) + briefing + kCloseControlWindow), kSeenExit) << log;
+    EXPECT_NE(log.find("window  Korvane Quillon-G -  command 32862 (refused: greyed)\n"), std::string::npos)
         << log;
-    EXPECT_EQ(log.find("losing"), std::string::npos) << log;
-    EXPECT_EQ(log.find("CRC 16 failure"), std::string::npos) << log;
-    // The played entry went to the group loader: each member's module loads its own file.
-    for (const char* address : {"127.0.0.2", "127.0.0.3"}) {
-        SCOPED_TRACE(address);
-        const std::vector<std::string> ops = FileOps(BoardAt(address).Emu(), 0);
-        const auto stored = std::find(ops.begin(), ops.end(), "0 walk2.GP1");
-        ASSERT_NE(stored, ops.end());
-        EXPECT_EQ(std::count(stored, ops.end(), "1 walk2.GP1"), 1);
-    }
-    EXPECT_TRUE(fs::exists(shot));
-    std::ifstream ini(IniPath());
-    const std::string text{std::istreambuf_iterator<char>(ini), {}};
-    EXPECT_NE(text.find("S_Brief_FilePath_Group="), std::string::npos) << text;
+    EXPECT_EQ(log.find("dialog 235"), std::string::npos) << log;
 }
 
 // An RUV-8001 with two outputs alone on its board. Its start-up reaches the control

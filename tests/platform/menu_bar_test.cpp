@@ -1,11 +1,15 @@
 // A top-level window with a menu bar from a template: the bar is non-client, opening it sends
 // WM_INITMENU and WM_INITMENUPOPUP, commands pass OnCmdMsg (enable query, then command) before
 // the map, range entries, update entries, accelerators of greyed items.
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -201,6 +205,44 @@ TEST_F(MenuBarTest, TrackedPopupInitialisesEachCascadeOnTheWayToTheChoice) {
     EXPECT_EQ(wnd.log.front(), "initpopup 0 8");
     EXPECT_NE(std::find(wnd.log.begin(), wnd.log.end(), "initpopup 7 1"), wnd.log.end());
     EXPECT_EQ(answers.Asked().size(), 1u);
+}
+
+// A bar too narrow for its popups shows the rest behind Qt's overflow button ("»"); an item of a popup
+// opened there, chosen with real clicks, arrives as its command after its enable query, as from the bar.
+TEST_F(MenuBarTest, AnItemChosenFromTheOverflowPopupArrivesAsItsCommand) {
+    wnd.MoveWindow(100, 100, 70, 300);
+    auto* more = bar->findChild<QToolButton*>("qt_menubar_ext_button");
+    ASSERT_TRUE(guikit::WaitFor([&] { return more && more->isVisible(); }));
+    QMenu* help = menu.GetSubMenu(1)->GetQMenu();
+    // The overflow popup runs its own loop from the press: each step is taken once its popup shows.
+    auto* steps = new QTimer(bar);
+    int step = 0;
+    QObject::connect(steps, &QTimer::timeout, [&] {
+        auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!open) return;
+        if (step == 0 && open != help && open->actions().contains(help->menuAction())) {
+            QTest::mouseClick(open->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                              open->actionGeometry(help->menuAction()).center());
+            step = 1;
+        } else if (step == 1 && open == help) {
+            for (QAction* a : help->actions())
+                if (a->property("quillon_id").toUInt() == 33400)
+                    QTest::mouseClick(help->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                                      help->actionGeometry(a).center());
+            step = 2;
+        }
+    });
+    steps->start(50);
+    QTest::mousePress(more, Qt::LeftButton, Qt::NoModifier, more->rect().center());
+    EXPECT_TRUE(guikit::WaitFor([&] { return step == 2 && QApplication::activePopupWidget() == nullptr; }));
+    steps->stop();
+    QTest::mouseRelease(more, Qt::LeftButton, Qt::NoModifier, more->rect().center());
+    EXPECT_TRUE(guikit::WaitFor([&] {
+        return std::find(wnd.log.begin(), wnd.log.end(), "about") != wnd.log.end();
+    })) << step;
+    const std::vector<std::string> tail(wnd.log.end() - 3, wnd.log.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"cmdmsg 33400 -1", "cmdmsg 33400 0", "about"}));
+    EXPECT_EQ(std::count(wnd.log.begin(), wnd.log.end(), "about"), 1);
 }
 
 TEST_F(MenuBarTest, ScreenshotsOfTheMenuBarAndAnOpenPopup) {

@@ -1,6 +1,7 @@
 // The UI script's dialog answers: a text put into a control or a click on a list row before the
 // click, recorded in the log, and a dialog whose steps end without a click cancelled; a window line waits for
-// its window to be enabled, as a user's click would.
+// its window to be enabled, as a user's click would; what a user cannot do (a greyed menu item, a
+// disabled control) is refused.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -10,6 +11,7 @@
 #include <array>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -420,31 +422,174 @@ end
     wnd.DestroyWindow();
 }
 
-} // namespace
+// A window with a menu whose items the window greys as its popups open (WM_INITMENUPOPUP and an
+// enable query), as the console does; it counts the commands it gets.
+struct Greying : CWnd {
+    const MessageMap* GetMessageMap() const override {
+        static const MessageMap map{CWnd::GetMessageMap(),
+                                    {OnMessage<WM_INITMENUPOPUP, &Greying::OnInitMenuPopup>(),
+                                     OnUpdateCommandUI<&Greying::OnUpdateQueried>(4313)}};
+        return &map;
+    }
+    void OnInitMenuPopup(CMenu* popup, UINT, BOOL) {
+        popup->EnableMenuItem(4312, MF_BYCOMMAND | MF_GRAYED);
+        ++inits;
+    }
+    void OnUpdateQueried(CCmdUI* ui) { ui->Enable(FALSE); }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_COMMAND) commands.push_back(LOWORD(wParam));
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<int> commands;
+    int inits = 0;
+};
 
-// An "at" line sends its command to the child window under the point, as the child's context menu
-// would, and only there; a point outside every child sends nothing and says so.
-TEST_F(UiScriptDialogs, AnAtLineCommandsTheChildUnderThePoint) {
-    struct Counting : CWnd {
+// A command line chooses the command as the user does, the popups on its way opened: an item the
+// template greys, one the window greys as its popup opens, one its enable query greys and one in a
+// greyed cascade are refused; an enabled item and a command the menu does not hold (a key's) go.
+TEST_F(UiScriptDialogs, ACommandLineIsRefusedForAGreyedMenuItem) {
+    std::string error;
+    ASSERT_TRUE(guikit::AddMenuText(R"(menu 9241
+  popup "&File"
+    item 4310 "&Open"
+    item 4311 "&Greyed" grayed
+    item 4312 "&Greyed on opening"
+    item 4313 "&Queried"
+    popup "&More"
+      item 4314 "&Inner"
+    end
+    popup "&Shut"
+      item 4315 "&Behind"
+    end
+  end
+end
+)",
+                                    &error))
+        << error;
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(9241));
+    menu.GetSubMenu(0)->EnableMenuItem(5, MF_BYPOSITION | MF_GRAYED); // the "Shut" cascade
+    Greying wnd;
+    ASSERT_TRUE(wnd.Create("Greying", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {100, 100, 400, 300}, nullptr));
+    ASSERT_TRUE(wnd.SetMenu(&menu));
+    std::string script;
+    for (int id : {4310, 4311, 4312, 4313, 4314, 4315, 4399})
+        script += "window \"Greying\" command " + std::to_string(id) + "\n";
+    Install(script);
+    EXPECT_TRUE(guikit::WaitFor([&] { return Log().find("4399") != std::string::npos; })) << Log();
+    guikit::ProcessEvents(200);
+    EXPECT_EQ(wnd.commands, (std::vector<int>{4310, 4314, 4399}));
+    EXPECT_GT(wnd.inits, 0);
+    EXPECT_EQ(Log(), "window Greying command 4310\nwindow Greying command 4311 (refused: greyed)\n"
+                     "window Greying command 4312 (refused: greyed)\n"
+                     "window Greying command 4313 (refused: greyed)\nwindow Greying command 4314\n"
+                     "window Greying command 4315 (refused: greyed)\nwindow Greying command 4399\n");
+    wnd.DestroyWindow();
+}
+
+// A click on a disabled or hidden control of a window, and a pick on a disabled list, act on nothing
+// and are refused; a command line for a disabled control is refused too.
+TEST_F(UiScriptDialogs, WindowLinesAreRefusedForADisabledOrHiddenControl) {
+    struct Panel : CDialog {
+        Panel() : CDialog(9234) {}
         LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-            if (message == WM_COMMAND) commands.push_back(LOWORD(wParam));
-            return CWnd::WindowProc(message, wParam, lParam);
+            if (message == WM_COMMAND && LOWORD(wParam) != 15) commands.push_back(LOWORD(wParam));
+            return CDialog::WindowProc(message, wParam, lParam);
         }
         std::vector<int> commands;
-    };
-    Counting top, left, right;
+    } d;
+    ASSERT_TRUE(d.Create(9234, nullptr));
+    d.Control<CComboBox>(15)->AddString("1");
+    d.Control<CComboBox>(15)->AddString("2");
+    d.Control<CComboBox>(15)->SetCurSel(0);
+    d.GetDlgItem(15)->EnableWindow(FALSE);
+    d.GetDlgItem(16)->ShowWindow(SW_HIDE);
+    d.GetDlgItem(17)->EnableWindow(FALSE);
+    d.ShowWindow(SW_SHOW);
+    Install("window \"Panel\" pick 15 2\nwindow \"Panel\" click 16\nwindow \"Panel\" click 17\n"
+            "window \"Panel\" command 17\n");
+    EXPECT_TRUE(guikit::WaitFor([&] { return Log().find("command 17") != std::string::npos; })) << Log();
+    guikit::ProcessEvents(200);
+    EXPECT_TRUE(d.commands.empty());
+    EXPECT_EQ(d.Control<CComboBox>(15)->GetCurSel(), 0);
+    EXPECT_FALSE(d.IsDlgButtonChecked(17));
+    EXPECT_EQ(Log(), "window Panel pick 15 2 (refused: disabled)\nwindow Panel click 16 (refused: hidden)\n"
+                     "window Panel click 17 (refused: disabled)\n"
+                     "window Panel command 17 (refused: disabled)\n");
+    d.DestroyWindow();
+}
+
+// A dialog whose OK is disabled: the click on it is refused and the dialog cancelled, exchanging
+// nothing; text into a disabled edit is refused and the edit keeps its text.
+TEST_F(UiScriptDialogs, ADialogClickOnADisabledButtonIsRefusedAndTheDialogCancelled) {
+    struct Shut : Named {
+        BOOL OnInitDialog() override {
+            Named::OnInitDialog();
+            GetDlgItem(IDOK)->EnableWindow(FALSE);
+            GetDlgItem(11)->EnableWindow(FALSE);
+            return TRUE;
+        }
+    } d;
+    Install("dialog 9231 text 11 typed\ndialog 9231 text 10 new\ndialog 9231 1\n");
+    EXPECT_EQ(d.DoModal(), IDCANCEL);
+    EXPECT_EQ(d.first, "old");
+    EXPECT_EQ(d.second, "kept");
+    EXPECT_NE(Log().find("dialog 9231 text 11 typed (refused: disabled)\ndialog 9231 text 10 new\n"
+                         "dialog 9231 1 (refused: disabled)\n"),
+              std::string::npos)
+        << Log();
+}
+
+} // namespace
+
+// A child window whose right click opens a context menu of its own (33101 offered, 33102 greyed, and
+// 33103 in a greyed cascade) and that counts the commands it gets.
+struct ContextMenued : CWnd {
+    const MessageMap* GetMessageMap() const override {
+        static const MessageMap map{CWnd::GetMessageMap(),
+                                    {OnMessage<WM_CONTEXTMENU, &ContextMenued::OnContextMenu>()}};
+        return &map;
+    }
+    void OnContextMenu(CWnd*, CPoint point) {
+        popup = std::make_unique<CMenu>();
+        popup->CreatePopupMenu();
+        popup->AppendMenu(MF_STRING, 33101, "Offered");
+        popup->AppendMenu(MF_STRING | MF_GRAYED, 33102, "Greyed");
+        popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
+        ++opened;
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_COMMAND) commands.push_back(LOWORD(wParam));
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::unique_ptr<CMenu> popup;
+    std::vector<int> commands;
+    int opened = 0;
+};
+
+// An "at" line right-clicks the child window under the point and chooses its command from the
+// context menu that opens, as the user does: only that child gets it; a greyed item, a point on no
+// child and a child with no context menu act on nothing and say so.
+TEST_F(UiScriptDialogs, AnAtLineChoosesFromTheContextMenuOfTheChildUnderThePoint) {
+    CWnd top, plain;
+    ContextMenued left, right;
     ASSERT_TRUE(top.Create("Canvas", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {100, 100, 500, 400}, nullptr));
     ASSERT_TRUE(left.Create("", WS_CHILD | WS_VISIBLE, {10, 10, 110, 90}, &top));
     ASSERT_TRUE(right.Create("", WS_CHILD | WS_VISIBLE, {200, 10, 300, 90}, &top));
-    Install("window \"Canvas\" at 250 50 command 33101\nwindow \"Canvas\" at 150 200 command 33102\n");
-    EXPECT_TRUE(guikit::WaitFor([&] { return Log().find("33102") != std::string::npos; })) << Log();
+    ASSERT_TRUE(plain.Create("", WS_CHILD | WS_VISIBLE, {10, 150, 110, 190}, &top));
+    Install("window \"Canvas\" at 250 50 command 33101\nwindow \"Canvas\" at 250 50 command 33102\n"
+            "window \"Canvas\" at 150 200 command 33101\nwindow \"Canvas\" at 50 160 command 33101\n");
+    EXPECT_TRUE(guikit::WaitFor([&] { return Log().find("50 160") != std::string::npos; })) << Log();
     guikit::ProcessEvents();
     EXPECT_EQ(right.commands, std::vector<int>{33101});
+    EXPECT_EQ(right.opened, 2);
+    EXPECT_EQ(left.opened, 0);
     EXPECT_TRUE(left.commands.empty());
-    EXPECT_TRUE(top.commands.empty());
     EXPECT_EQ(Log(), "window Canvas at 250 50 command 33101\n"
-                     "window Canvas at 150 200 command 33102 (no window there)\n");
-    for (CWnd* w : {&left, &right, &top})
+                     "window Canvas at 250 50 command 33102 (refused: greyed)\n"
+                     "window Canvas at 150 200 command 33101 (no window there)\n"
+                     "window Canvas at 50 160 command 33101 (refused: no menu there)\n");
+    for (CWnd* w : {static_cast<CWnd*>(&left), static_cast<CWnd*>(&right), &plain, &top})
         w->DestroyWindow();
 }
 

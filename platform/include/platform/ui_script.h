@@ -19,10 +19,13 @@
 //   dialog <template> grab <file>           likewise, first a PNG picture of the dialog as it opened
 //   window "<title>" close                  once a top-level window whose title begins so is shown and
 //                                           enabled, and no modal dialog is open, WM_CLOSE
-//   window "<title>" command <id>           likewise, the menu command id (WM_COMMAND)
-//   window "<title>" at <x> <y> command <id>  likewise, the command to the innermost child window under
-//                                           (x, y) of the window's client area, as its context menu
-//                                           sends it (an image window's menu, say)
+//   window "<title>" command <id>           likewise, the menu command id (WM_COMMAND), chosen as the
+//                                           user chooses it: the bar and the popups on the way opened
+//                                           first; one the menu does not hold goes as a key's or a
+//                                           control's of the window
+//   window "<title>" at <x> <y> command <id>  likewise, a right click on the innermost child window
+//                                           under (x, y) of the window's client area and the command
+//                                           chosen from the context menu it opens (an image window's)
 //   window "<title>" at <x> <y> press       likewise, a left click (press and release) on that child
 //                                           window at that point
 //   window "<title>" at <x> <y> drag <dx> <dy>  likewise, a left-button drag from that point by (dx, dy)
@@ -37,6 +40,10 @@
 //                                           list control which shows the text (the drop-down opened first)
 //   window "<title>" read <control id>      likewise, logs the control's text:
 //                                           "window <title> read <id> <text>" or "(no such control)"
+// What a user cannot do fails its line and is logged with " (refused: greyed)" (a greyed menu item
+// or one in a greyed popup), " (refused: disabled)" or " (refused: hidden)" (a control), " (refused:
+// no menu there)" (a right click that opens no menu): the line acts on nothing, and a dialog whose
+// click is refused is cancelled.
 // A message box with no line left is answered OK when it only has OK, else Cancel; a file dialog
 // with no file line left and the other common dialogs are cancelled; a dialog with no line left is
 // cancelled.
