@@ -72,8 +72,12 @@ void MirrorToModule(int link, int id, int sid, const char* name, const std::vect
 }
 
 void TraceGroupTable(const char* head) {
-    Trace(std::string("********************************") + head + std::to_string(G_GroupHeader.groupCount) +
-          "********************************");
+    const std::string stars(32, '*');
+    std::string title = stars;
+    title += head;
+    title += std::to_string(G_GroupHeader.groupCount);
+    title += stars;
+    Trace(title);
     for (int g = 0; g < G_GroupHeader.groupCount && g < kMaxGroups; ++g) {
         std::string line = Format("G %d Tol module %d", g + 1, G_GroupHeader.memberCount[g]);
         for (int i = 0; i < G_GroupHeader.memberCount[g] && i < kMaxGroupMembers; ++i)
