@@ -133,13 +133,38 @@ TEST_F(SourceSettle, DualMonitorSendsCVToBothModulesWithoutGeometry) {
     first.I_IsDualMonitor() = 0;
 }
 
+// A window of the second module of the pair: the source goes to its module, then to the first; both
+// store it; no geometry.
+TEST_F(SourceSettle, DualMonitorSendsCVFromTheSecondModuleToBothWithoutGeometry) {
+    tmodule& first = Member(0, 9);
+    tmodule& second = Member(1, 9);
+    View();
+    const timage im = second.B_Image[0][1];
+    first.I_IsDualMonitor() = 1;
+    second.B_Image[0][1].I_DisplayValue = kUnchanged;
+    first.B_Image[0][1].I_DisplayValue = kUnchanged;
+    emu.ClearRecords();
+    Send(Wnd(1, 1), kCV);
+    ExpectSameFrames([&](CZOL_Net& t) {
+        t.PLOX_SelectSource(1, 1, 1);
+        t.PLOX_SelectSource(0, 1, 1);
+        const int values[5] = {im.I_Adjust[0], im.I_Adjust[2], im.I_Adjust[1], im.I_Adjust[6],
+                               im.I_Adjust[7]};
+        for (int item = 0; item < 5; ++item)
+            t.PLOX_Adjustment(1, 1, item, values[item]);
+    });
+    EXPECT_EQ(first.B_Image[0][1].I_DisplayValue, 1);
+    EXPECT_EQ(second.B_Image[0][1].I_DisplayValue, 1);
+    first.I_IsDualMonitor() = 0;
+}
+
 TEST_F(SourceSettle, ThePartnerNeedsTwoFoundModules) {
     tmodule& m = Member(0, 9);
     m.I_IsDualMonitor() = 1;
     EXPECT_EQ(DualMonitorPartner(kLink, 0), -1);
     Member(1, 9);
     EXPECT_EQ(DualMonitorPartner(kLink, 0), 1);
-    EXPECT_EQ(DualMonitorPartner(kLink, 1), -1) << "never the module itself";
+    EXPECT_EQ(DualMonitorPartner(kLink, 1), 0) << "the second module's partner is the first";
     m.I_IsDualMonitor() = 0;
     EXPECT_EQ(DualMonitorPartner(kLink, 0), -1);
 }
