@@ -99,6 +99,7 @@ struct FlashStore::Impl {
     std::map<int, int> refuseDataOf; // by module ID
     int refuseMemory = 0;
     int refuseBurn = 0;
+    uint8_t burnRefusal = 0;
     int refuseRefit = 0;
     int refuseResolution = 0;
     std::vector<uint8_t> refitCodes;
@@ -756,9 +757,10 @@ void FlashStore::ClearFileEvents() {
     impl_->events.clear();
 }
 
-void FlashStore::RefuseBurn(int times) {
+void FlashStore::RefuseBurn(int times, uint8_t status) {
     std::lock_guard lk(impl_->mu);
     impl_->refuseBurn = times;
+    impl_->burnRefusal = status;
 }
 
 void FlashStore::RefuseRefit(int times) {
@@ -908,7 +910,7 @@ std::optional<Reply> FlashStore::Impl::Handle(const ReceivedFrame& f) {
             if (refuseBurn > 0) {
                 --refuseBurn;
                 Record(FileEvent::Burn, f.id, sid, "", false);
-                return Bytes(Ack(0, f));
+                return Bytes(Ack(burnRefusal, f));
             }
             Record(FileEvent::Burn, f.id, sid, "", true);
             break;

@@ -169,6 +169,18 @@ TEST_F(SaveSystemFiles, EveryCountedMemberStoresItsFilesAndBurnsThem) {
     EXPECT_EQ(Wnd().m_pProgress, nullptr);
 }
 
+// A burn the module refuses (status 0xFF) is reported as a failed one.
+TEST_F(SaveSystemFiles, ARefusedBurnIsReported) {
+    G_ProductMode = 2; // ends after the files
+    Member(0, 0, 0, 17);
+    link.store->RefuseBurn(2, 0xFF);
+    FakeClock clock;
+    Command();
+    const auto boxes = Boxes();
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Error|ID 1 Burn file to flash Error..."), 1)
+        << testing::PrintToString(boxes);
+}
+
 // Link 3 on a pseudo-terminal: the member's files and its burn go over the serial line, and its entry
 // names the serial link (kind 0, link number 3 - 1).
 TEST_F(SaveSystemFiles, OverASerialLine) {

@@ -108,7 +108,8 @@ class FlashStore {
     void DropOnNextWriteData();      // the link drops when the data of the next write arrives
     void RefuseWriteData(int times); // the next `times` data blocks or upload packets: status 0
     void RefuseWriteDataOf(int id, int times); // the same for file writes to module `id` alone
-    void RefuseBurn(int times);  // the next `times` burns of the written files are answered with 0
+    // The next `times` burns of the written files are answered with `status` (0, or 0xFF: refused).
+    void RefuseBurn(int times, uint8_t status = 0);
     void RefuseStore(int times); // the next `times` audio-module stores from memory are answered with 0
     // The next `times` file deletes are answered with `status` (0, or 0xFF: refused), the file kept.
     void RefuseDeletes(int times, uint8_t status = 0);
