@@ -71,6 +71,7 @@ struct FlashStore::Impl {
     std::map<std::pair<int, std::string>, std::vector<uint8_t>> written;
     int refuseStore = 0;
     int refuseDeletes = 0;
+    uint8_t deleteRefusal = 0;
     int refuseSetting = 0;
     std::vector<FileEvent> events;
     int failStepAt = 0; // 1-based step of the next listing that fails; 0 none
@@ -99,6 +100,7 @@ struct FlashStore::Impl {
     std::map<int, int> refuseDataOf; // by module ID
     int refuseMemory = 0;
     int refuseBurn = 0;
+    uint8_t burnRefusal = 0;
     int refuseRefit = 0;
     int refuseResolution = 0;
     std::vector<uint8_t> refitCodes;
@@ -241,7 +243,8 @@ struct FlashStore::Impl {
             const bool refused = refuseDeletes > 0;
             if (refused) --refuseDeletes;
             Record(FileEvent::Delete, f.id, sid, name, it != store.end() && !refused);
-            if (it == store.end() || refused) return Bytes(Ack(0, f));
+            if (refused) return Bytes(Ack(deleteRefusal, f));
+            if (it == store.end()) return Bytes(Ack(0, f));
             // A listing in progress goes on with the file after the deleted one.
             const auto at = static_cast<size_t>(std::distance(store.begin(), it));
             size_t& c = cursor[key];
@@ -757,9 +760,10 @@ void FlashStore::KeepPictureDirectory(int id, const std::string& firstEntry) {
     impl_->UpdatePictureDirectory(id);
 }
 
-void FlashStore::RefuseDeletes(int times) {
+void FlashStore::RefuseDeletes(int times, uint8_t status) {
     std::lock_guard lk(impl_->mu);
     impl_->refuseDeletes = times;
+    impl_->deleteRefusal = status;
 }
 
 void FlashStore::RefuseStoreSetting(int times) {
@@ -777,9 +781,10 @@ void FlashStore::ClearFileEvents() {
     impl_->events.clear();
 }
 
-void FlashStore::RefuseBurn(int times) {
+void FlashStore::RefuseBurn(int times, uint8_t status) {
     std::lock_guard lk(impl_->mu);
     impl_->refuseBurn = times;
+    impl_->burnRefusal = status;
 }
 
 void FlashStore::RefuseRefit(int times) {
@@ -929,7 +934,7 @@ std::optional<Reply> FlashStore::Impl::Handle(const ReceivedFrame& f) {
             if (refuseBurn > 0) {
                 --refuseBurn;
                 Record(FileEvent::Burn, f.id, sid, "", false);
-                return Bytes(Ack(0, f));
+                return Bytes(Ack(burnRefusal, f));
             }
             Record(FileEvent::Burn, f.id, sid, "", true);
             break;

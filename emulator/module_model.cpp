@@ -206,6 +206,7 @@ struct ModuleModel::Impl {
 
     Reply BoardState(const ReceivedFrame& f, ModuleSetup& m) {
         const int query = boardStateQueries[f.id]++;
+        if (m.silentBoardState) return Reply{};
         const uint8_t state = query < m.probesBeforeState ? m.earlyBoardState : m.boardState;
         const uint8_t s = m.style & 0x7F;
         const bool classTwo = m.versionText.size() > 1 && m.versionText[1] == '5';

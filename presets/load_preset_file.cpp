@@ -9,6 +9,7 @@
 #include "controlwnd/control_wnd.h"
 #include "imagewnd/image_wnd.h"
 #include "import_preset_ini.h"
+#include "moduledb/groups/group_file_load.h"
 #include "moduledb/groups/group_table.h"
 #include "moduledb/mirror/module_file_lists.h"
 #include "moduledb/mirror/temp_folder.h"
@@ -51,8 +52,7 @@ int FileOp(const Load& t, int op, const std::string& name) {
 }
 
 int GroupLoad(const Load& t, int group, const std::string& name, int quoted) {
-    std::vector<char> text = Text(name);
-    return G_ZOLNet[t.link].RUV_LoadFile(group, text.data(), static_cast<unsigned char>(quoted)) ? 1 : 0;
+    return LoadFileInGroup(t.link, group, name.c_str(), static_cast<unsigned char>(quoted)) ? 1 : 0;
 }
 
 int MemberLoad(const Load& t, int group, int member, const std::string& name) {

@@ -133,7 +133,8 @@ void W_ControlWnd::DeleteUnusedPresetFiles(int id, int subID) {
             std::string path;
             if (MirrorFilePath(folder, name, &path)) DeletePcFile(path);
             if (!onModule) continue;
-            if (DeleteOnModule(link, id, name, sid) == 0) {
+            // -1 is a refusal: the file stays on the module as after no answer.
+            if (DeleteOnModule(link, id, name, sid) <= 0) {
                 MessageBoxStr(name + " preset file delete data failure", "Error", MB_OK | MB_ICONHAND);
                 // The file may still be on the module: the next sync removes it.
                 G_FileListDirty[link][id][list] = 1;

@@ -1,6 +1,7 @@
 // Restore Information steps: progress lines, the backup's group number, TEQ-8000 "Latest" loads and the
 // regrouping of the restored module.
 #include "restore_steps.h"
+#include "moduledb/groups/group_file_load.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -193,7 +194,7 @@ void LoadTEQLatestAtModule(W_ControlWnd* wnd, int link, int id, const std::strin
     const int group = m.B_GroupIndex[sid];
     char latest[] = "Latest";
     if (fw < kTEQPerOutput) {
-        G_ZOLNet[link].RUV_LoadFile(group, latest, 1);
+        LoadFileInGroup(link, group, latest, 1);
     } else if (group < kMaxGroups) {
         const int count = std::min<int>(G_GroupHeader.memberCount[group], kMaxGroupMembers);
         for (int i = 0; i < count; ++i) {

@@ -157,7 +157,8 @@ void W_ControlWnd::OnSaveSystemFilesToFlash() {
             if (std::ofstream out(folder + "System.agi", std::ios::binary | std::ios::trunc); out)
                 out.write(reinterpret_cast<const char*>(image.data()), length);
             SaveLatestToModule(ml, id, sid);
-            if (!net.PLOX_WriteTempFileToFlash(id, 1, static_cast<unsigned char>(sid))) {
+            // A refused burn (-1) is as failed as an unanswered one (0).
+            if (net.PLOX_WriteTempFileToFlash(id, 1, static_cast<unsigned char>(sid)) <= 0) {
                 char text[64];
                 std::snprintf(text, sizeof text, "ID %d Burn file to flash Error...", id + 1);
                 MessageBox(this, text, "Error", MB_OK | MB_ICONHAND);

@@ -107,7 +107,8 @@ void VerifyMember(int link, int id, int sid, const MemberHeads& start) {
         if (!ReadMirrorFile(folder + name, &image)) return;
         WriteToModule(link, id, sid, name, image);
     }
-    if (!G_ZOLNet[link].PLOX_WriteTempFileToFlash(id, 1, static_cast<unsigned char>(sid))) {
+    // A refused burn (-1) is as failed as an unanswered one (0).
+    if (G_ZOLNet[link].PLOX_WriteTempFileToFlash(id, 1, static_cast<unsigned char>(sid)) <= 0) {
         char text[64];
         std::snprintf(text, sizeof text, "ID %d Sid %d", id + 1, sid + 1);
         MessageBox(nullptr, std::string(text) + "Burn file to flash Error...", "Error", MB_ICONSTOP);

@@ -217,7 +217,9 @@ void D_SetIPAddress::ApplyToBoard() {
         if (!written) return;
         if (type == 19) success = "Success!! Please Close " + G_ProgramName + " and Restart TEQ Module!!";
     } else {
-        if (!net.PLOX_RWC2IP(id, 0, reinterpret_cast<char*>(ipBytes), reinterpret_cast<char*>(maskBytes))) {
+        // Done only when acknowledged with status 1; 0 (no answer) and -1 (refused) are failures.
+        if (net.PLOX_RWC2IP(id, 0, reinterpret_cast<char*>(ipBytes), reinterpret_cast<char*>(maskBytes)) !=
+            1) {
             Warn("Failure!!");
             return;
         }

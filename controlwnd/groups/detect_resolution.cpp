@@ -9,6 +9,7 @@
 #include "controlwnd/system_walks.h"
 #include "imagewnd/image_wnd.h"
 #include "layout/relayout_control_window.h"
+#include "moduledb/groups/group_file_load.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/tables/globals.h"
 #include "optionpanel/option_panel.h"
@@ -33,8 +34,7 @@ int LastMemberOf(int g) {
 
 void LoadLatest(int link, int g) {
     if (g >= kMaxGroups) return;
-    char name[] = "Latest";
-    G_ZOLNet[link].RUV_LoadFile(g, name, 1);
+    LoadFileInGroup(link, g, "Latest", 1);
 }
 
 // 1. A ZOL-8000: bit 0x20 of the detect settings byte toggled and sent.

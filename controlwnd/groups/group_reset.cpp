@@ -13,6 +13,7 @@
 #include "controlwnd/output_mode_rules.h"
 #include "controlwnd/system_walks.h"
 #include "imagewnd/image_wnd.h"
+#include "moduledb/groups/group_file_load.h"
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/groups/text_group_number.h"
 #include "moduledb/helpers.h"
@@ -550,8 +551,7 @@ void W_ControlWnd::GroupResetOnLink(int link) {
     });
     // 12.
     if (!m_IsAutoTest && r.gOut < kMaxGroups) {
-        char name[] = "Latest";
-        r.net.RUV_LoadFile(r.gOut, name, 1);
+        LoadFileInGroup(link, r.gOut, "Latest", 1);
     }
     // 13.
     ShowWaitCursor();

@@ -29,8 +29,9 @@ int DualMonitorPartner(int link, int id) {
     if (link < 0 || link >= kLinkSlots || G_FoundCount[link] < 2) return -1;
     const int first = G_FoundID[link][0], second = G_FoundID[link][1];
     if (first < 0 || first >= kModuleIDs || second < 0 || second >= kModuleIDs) return -1;
-    if (G_Module[link][first].I_IsDualMonitor() != 1 || second == id) return -1;
-    return second;
+    if (G_Module[link][first].I_IsDualMonitor() != 1) return -1;
+    // A window of the second module of the pair mirrors to the first.
+    return id == second ? first : second;
 }
 
 void W_ImageWnd::OnSelectSource(UINT id) {

@@ -66,7 +66,7 @@ int UploadGroupFiles(int link, int id, int count, int type, int /*mode*/) {
     if (changed) {
         progress.Status("Writing Preset Files to Module IP: " + address + idText + " Flash!!");
         progress.File("Waiting...");
-        if (G_ZOLNet[link].PLOX_WriteTempFileToFlash(id, 1, 0) == 0)
+        if (G_ZOLNet[link].PLOX_WriteTempFileToFlash(id, 1, 0) <= 0)
             progress.Error(Format("ID %d ", id + 1) + "Burn file to flash Error...", true);
     }
     return 1;

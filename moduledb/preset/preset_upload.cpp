@@ -215,7 +215,7 @@ int UploadModulePresets(int link, int id, int sid, int count, int type, int /*un
         u.progress.Status("Writing Preset Files to Module IP: " + G_LinkAddressText[link] + u.idText +
                           " Flash!!");
         u.progress.File("Waiting...");
-        if (lastSid && G_ZOLNet[link].PLOX_WriteTempFileToFlash(id, 1, static_cast<unsigned char>(sid)) == 0)
+        if (lastSid && G_ZOLNet[link].PLOX_WriteTempFileToFlash(id, 1, static_cast<unsigned char>(sid)) <= 0)
             u.progress.Error(Format("ID %d ", id + 1) + "Burn file to flash Error...", true);
         ResetTally(u);
     }

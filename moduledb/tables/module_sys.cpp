@@ -448,7 +448,8 @@ int UploadModuleSys(int link, int id, int sid, BYTE mode) {
             result = 0;
     }
     const bool burn = mode == 2 || (mode == 0 && layout == Layout::TEQ);
-    if (burn && net.PLOX_WriteTempFileToFlash(id, 1, upSid) == 0) {
+    // A refused burn (-1) is as failed as an unanswered one (0).
+    if (burn && net.PLOX_WriteTempFileToFlash(id, 1, upSid) <= 0) {
         result = 0;
         if (G_pModuleSysHost != nullptr) {
             char text[64];

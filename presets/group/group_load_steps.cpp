@@ -1,5 +1,6 @@
 // The mode a group member's preset carries and the fallback to the group's resolution.
 #include "presets/group/group_load_steps.h"
+#include "moduledb/groups/group_file_load.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -55,9 +56,7 @@ DWORD CurrentGroupFirstMemberDate(int link) {
 }
 
 void BroadcastLoad(int link, int group, const std::string& name, int form) {
-    std::vector<char> text(name.begin(), name.end());
-    text.push_back('\0');
-    G_ZOLNet[link].RUV_LoadFile(group, text.data(), static_cast<unsigned char>(form));
+    LoadFileInGroup(link, group, name.c_str(), static_cast<unsigned char>(form));
 }
 
 } // namespace

@@ -98,8 +98,9 @@ void DeleteGroupFileCopy(const std::string& moduleFolder, const std::string& pat
 
 bool DeleteOnModule(CWnd* owner, int link, int id, int sid, const std::string& name) {
     std::string text = name;
+    // Deleted only when acknowledged with a status above 0; -1 is a refusal.
     if (G_ZOLNet[link].PLOX_ReadWriteFile(id, 2, text.data(), nullptr, nullptr,
-                                          static_cast<unsigned char>(sid)) != 0)
+                                          static_cast<unsigned char>(sid)) > 0)
         return true;
     MessageBox(owner, name + " preset file delete data failure", "Error", MB_OK | MB_ICONHAND);
     return false;

@@ -121,6 +121,21 @@ TEST_F(GroupDelete, OneGroupPresetGoesFromEveryMembersMirrorListAndFlash) {
         EXPECT_EQ(G_FileListDirty[kLink][id][sid], 1) << id;
 }
 
+// A delete the module refuses (status 0xFF) is a failed one: its message, the entry gone all the same.
+TEST_F(GroupDelete, ARefusedDeleteIsReportedAsAFailure) {
+    Member(0, 17, 0, 0, 0x20090101, 2);
+    Files(0, 0, {"A.GP1", "Show.GP1"});
+    link.store->RefuseDeletes(1, 0xFF);
+    replies_ = {IDOK};
+    Open(1, [&](D& d) {
+        ClickRow(d, "Show.GP1");
+        guikit::Click(&d, D::IDC_DELETE);
+    });
+    ASSERT_EQ(GroupBoxes().size(), 2u);
+    EXPECT_EQ(GroupBoxes()[1].text, "Show.GP1 preset file delete data failure");
+    EXPECT_EQ(Rows(0, 0), std::vector<std::string>{"A.GP1"});
+}
+
 TEST_F(GroupDelete, ATEQMemberAsksAgainAndCancelThereDeletesNothing) {
     Member(0, 17, 0, 0, 0x20090101, 2);
     Member(2, 19, 1, 0, 0x20090101, 2);

@@ -196,6 +196,17 @@ TEST_F(DeletePresets, AFailedModuleDeleteIsReportedAndMarksTheList) {
     EXPECT_EQ(G_FileListDirty[kLink][kId][0], 1) << "the next sync removes what is left";
 }
 
+TEST_F(DeletePresets, ADeleteTheModuleRefusesIsReportedAndMarksTheList) {
+    Module(17, 0x20120101, 1, 2);
+    List(0, {{"Q", 0}});
+    link.store->SetFile(kId, "Q", {0x01});
+    link.store->RefuseDeletes(1, 0xFF);
+    Wnd().DeleteUnusedPresetFiles(kId, 0);
+    ASSERT_EQ(answers_.Asked().size(), 1u);
+    EXPECT_EQ(answers_.Asked()[0].text, "Q preset file delete data failure");
+    EXPECT_EQ(G_FileListDirty[kLink][kId][0], 1);
+}
+
 TEST_F(DeletePresets, OlderTEQWalksTheOutputsThatAnswerForThemselves) {
     tmodule& m = Module(19, 0x20070101, 3);
     m.B_TEQInNSid[1] = 0;

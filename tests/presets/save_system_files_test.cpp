@@ -6,6 +6,7 @@
 #include <functional>
 #include <set>
 
+#include "common/probe_waits.h"
 #include "common/serial_line.h"
 #include "moduledb/mirror/temp_folder.h"
 #include "moduledb/tables/module_sys.h"
@@ -21,6 +22,7 @@ namespace {
 
 constexpr UINT kSaveSystemFiles = 33038;
 constexpr DWORD kDate = 0x20100101;
+constexpr int kCom = 6;
 
 // "id:type" of every RUV_ANY frame of type 24 or 26, with the payload of type 26.
 std::vector<std::string> AnyFrames(zolemu::Emulator& emu) {
@@ -165,6 +167,18 @@ TEST_F(SaveSystemFiles, EveryCountedMemberStoresItsFilesAndBurnsThem) {
         << testing::PrintToString(boxes);
     EXPECT_TRUE(AnyFrames(*link.emu).empty()) << "product mode 2 stops after the files";
     EXPECT_EQ(Wnd().m_pProgress, nullptr);
+}
+
+// A burn the module refuses (status 0xFF) is reported as a failed one.
+TEST_F(SaveSystemFiles, ARefusedBurnIsReported) {
+    G_ProductMode = 2; // ends after the files
+    Member(0, 0, 0, 17);
+    link.store->RefuseBurn(2, 0xFF);
+    FakeClock clock;
+    Command();
+    const auto boxes = Boxes();
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Error|ID 1 Burn file to flash Error..."), 1)
+        << testing::PrintToString(boxes);
 }
 
 // Link 3 on a pseudo-terminal: the member's files and its burn go over the serial line, and its entry
@@ -320,6 +334,23 @@ TEST_F(Alignment, TheLastMemberIsPolledAtMostTwentyTimes) {
         waits.push_back(static_cast<size_t>(std::count(sleeps.begin(), sleeps.end(), DWORD(500))));
     }
     EXPECT_EQ(waits[1], waits[0] + 20) << "a kind that never matches: twenty polls";
+}
+
+// The last member switched off behind its board (a serial line to the same board): after the reload it
+// is asked 20 times, each query 1500 ms and each followed by 500 ms.
+TEST_F(Alignment, ASilentLastMemberIsAskedTwentyTimesForFifteenHundredMilliseconds) {
+    zolemu::ModuleSetup off;
+    off.style = 17;
+    off.silentBoardState = true;
+    link.model->SetModule(3, off);
+    SerialDetour detour(G_ZOLNet[kLink], *link.emu, kCom);
+    ASSERT_TRUE(detour.Ok());
+    FakeClock clock;
+    ProbeWaits waits(G_ZOLNet[kLink], clock);
+    Command();
+    EXPECT_EQ(waits.Rounds(), std::vector<ProbeRound>(20, ProbeRound{1500, 500}));
+    EXPECT_EQ(waits.Unpaused(), 0);
+    EXPECT_EQ(link.model->BoardStateQueries(3), 40) << "each query asked again once";
 }
 
 // Type-17 members with extension settings whose resolution is detected (bit 5 clear) take the group's

@@ -13,6 +13,7 @@
 namespace detection_test::detection_commands_tests {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -166,6 +167,12 @@ TEST_F(RepeatedSync, ARefusedBurnAChangedAndAnUnreadableFileAreReported) {
                                        "WARNING: Module.sys CRC or File Size error"));
     EXPECT_THAT(Lines(std::string(67, '-') + "L"), IsEmpty());
     EXPECT_THAT(Lines(std::string(67, '-') + "M"), IsEmpty());
+}
+
+// A burn refused with status 0xFF is reported as the one that failed.
+TEST_F(RepeatedSync, ABurnRefusedWithStatus0xFFIsReported) {
+    RunTest(1, [&] { board.store->RefuseBurn(2, 0xFF); });
+    EXPECT_THAT(testBoxes, Contains("Error: ID 1 Sid 1Burn file to flash Error..."));
 }
 
 // A pass that finds no module writes nothing and does not advance the count.

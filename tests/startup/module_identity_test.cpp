@@ -220,6 +220,35 @@ TEST_F(Identity, AShortRUV8004FileKeepsTheFactoryTail) {
     EXPECT_EQ(TallyFrames(), 0);
 }
 
+// A 100-byte ZOL-8000 file of sub-type 5 over the factory block: bytes 0 to 99 from the file, 100 to
+// 163 the factory's (extended setting word 1, output mode code 5, the extended output block).
+TEST_F(Identity, AShortZOL8000FileKeepsTheFactoryTail) {
+    tmodule& m = Module(6, 17, 5, 0x20100101);
+    m.B_SubType = 5;
+    m.B_GroupPerOutput = 1;
+    Bytes block(100, 0);
+    for (size_t i = 5; i < block.size(); ++i)
+        block[i] = static_cast<uint8_t>(0xA0 ^ i);
+    block[4] = 4;
+    const Bytes file = WithHeader(block);
+    DecodeModuleSys(kLink, 6, 0, file.data(), static_cast<int>(file.size()), nullptr);
+    EXPECT_EQ(m.ModuleSysLength, 100);
+    const BYTE* keypad = reinterpret_cast<const BYTE*>(m.B_KeypadPresetTimes);
+    EXPECT_THAT(std::vector<int>(keypad, keypad + 3), ElementsAre(0xA0 ^ 26, 0xA0 ^ 27, 0xA0 ^ 28));
+    EXPECT_THAT(std::vector<int>(m.B_NTP.gateway, m.B_NTP.gateway + 4),
+                ElementsAre(0xA0 ^ 54, 0xA0 ^ 55, 0xA0 ^ 56, 0xA0 ^ 57));
+    EXPECT_EQ(m.B_GPI[0], 0xA0 ^ 96);
+    EXPECT_THAT(std::vector<int>(m.B_ExtOutput, m.B_ExtOutput + 3),
+                ElementsAre(0xA0 ^ 97, 0xA0 ^ 98, 0xA0 ^ 99));
+    EXPECT_EQ(m.ExtOutputWord(), 0x0001);
+    EXPECT_EQ(m.B_ExtOutput[5], 0x05);
+    EXPECT_THAT(std::vector<int>(m.B_ExtOutput + 6, m.B_ExtOutput + 24),
+                ElementsAre(0xFF, 0xFF, 0xFF, 0xCC, 0xCC, 0xCC, 0xAA, 0xAA, 0xAA, 0x88, 0x88, 0x88, 0x66,
+                            0x66, 0x66, 0x33, 0x33, 0x33));
+    EXPECT_EQ(m.B_Alarm_Switch[0], 0);
+    EXPECT_EQ(m.B_AutoRemoveBlackBar, 0);
+}
+
 TEST_F(Identity, OldTallySettingsAreConvertedAndSentAsTheFamilyWants) {
     // Family 13, version 1: entry 10 bit 1 makes colour 3 yellow; nothing is sent.
     tmodule& ruv = Module(8, 13, 0);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -69,7 +70,7 @@ class BoardAddress : public ::testing::Test {
     }
     // Runs the dialog: `fields` typed into 1471..1473 (empty: left), then OK.
     INT_PTR Run(const std::vector<std::string>& fields, std::vector<std::string>* shown = nullptr,
-                bool* gatewayEnabled = nullptr) {
+                bool* gatewayEnabled = nullptr, const std::function<void()>& beforeOK = nullptr) {
         D_SetIPAddress d(nullptr, 0);
         return guikit::RunModal(d, [&](CDialog& dlg) {
             if (shown)
@@ -78,6 +79,7 @@ class BoardAddress : public ::testing::Test {
             if (gatewayEnabled) *gatewayEnabled = dlg.GetDlgItem(1473)->IsWindowEnabled();
             for (size_t i = 0; i < fields.size(); ++i)
                 if (!fields[i].empty()) guikit::TypeText(&dlg, 1471 + static_cast<int>(i), fields[i]);
+            if (beforeOK) beforeOK();
             guikit::Click(&dlg, IDOK);
         });
     }
@@ -195,19 +197,31 @@ TEST(ModuleSysNetworkFields, LayoutsByKind) {
     }
 }
 
-TEST_F(BoardAddress, OlderBoardsAreReadAndWrittenByTheDeviceCommand) {
+// An older board (family 13) at an emulated board over loopback TCP, holding 10.0.0.2 / 255.255.0.0.
+class OlderBoard : public BoardAddress {
+  protected:
+    void SetUp() override {
+        BoardAddress::SetUp();
+        ASSERT_TRUE(emu.Start());
+        model.SetBoard(kId, 13);
+        setup.style = 13;
+        setup.address = {10, 0, 0, 2};
+        setup.mask = {255, 255, 0, 0};
+        model.SetModule(kId, setup);
+        unsigned char out[3] = {};
+        ASSERT_EQ(G_ZOLNet[kLink].NetConnect(0, emu.Address().c_str(), out), 1);
+        Kind(13, 0, 0, 1, 0x20100101);
+    }
+    void TearDown() override {
+        G_ZOLNet[kLink].CloseNet();
+        BoardAddress::TearDown();
+    }
     zolemu::Emulator emu;
-    ASSERT_TRUE(emu.Start());
-    zolemu::ModuleModel model(emu);
-    model.SetBoard(kId, 13);
+    zolemu::ModuleModel model{emu};
     zolemu::ModuleSetup setup;
-    setup.style = 13;
-    setup.address = {10, 0, 0, 2};
-    setup.mask = {255, 255, 0, 0};
-    model.SetModule(kId, setup);
-    unsigned char out[3] = {};
-    ASSERT_EQ(G_ZOLNet[kLink].NetConnect(0, emu.Address().c_str(), out), 1);
-    Kind(13, 0, 0, 1, 0x20100101);
+};
+
+TEST_F(OlderBoard, TheAddressIsReadAndWrittenByTheDeviceCommand) {
     std::vector<std::string> shown;
     Run({"10.0.0.5"}, &shown);
     EXPECT_EQ(shown[0], "10.0.0.2");
@@ -219,7 +233,16 @@ TEST_F(BoardAddress, OlderBoardsAreReadAndWrittenByTheDeviceCommand) {
     EXPECT_TRUE(wrote);
     EXPECT_EQ(G_IPChanged, 1);
     EXPECT_EQ(Boxes().back(), "Success!! Please Close Quillon-G and Restart Module!!");
-    G_ZOLNet[kLink].CloseNet();
+}
+
+// The board refuses the write (status 0xFF): "Failure!!", and the new address is not remembered.
+TEST_F(OlderBoard, ARefusedWriteIsAFailure) {
+    Run({"10.0.0.5"}, nullptr, nullptr, [&] {
+        setup.status = 0xFF;
+        model.SetModule(kId, setup);
+    });
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Failure!!"});
+    EXPECT_EQ(G_IPChanged, 0);
 }
 
 } // namespace set_ip_address_board_tests

@@ -108,9 +108,11 @@ class FlashStore {
     void DropOnNextWriteData();      // the link drops when the data of the next write arrives
     void RefuseWriteData(int times); // the next `times` data blocks or upload packets: status 0
     void RefuseWriteDataOf(int id, int times); // the same for file writes to module `id` alone
-    void RefuseBurn(int times);    // the next `times` burns of the written files are answered with 0
-    void RefuseStore(int times);   // the next `times` audio-module stores from memory are answered with 0
-    void RefuseDeletes(int times); // the next `times` file deletes are answered with 0, the file kept
+    // The next `times` burns of the written files are answered with `status` (0, or 0xFF: refused).
+    void RefuseBurn(int times, uint8_t status = 0);
+    void RefuseStore(int times); // the next `times` audio-module stores from memory are answered with 0
+    // The next `times` file deletes are answered with `status` (0, or 0xFF: refused), the file kept.
+    void RefuseDeletes(int times, uint8_t status = 0);
     void RefuseStoreSetting(int times); // the next `times` "store the current setting" commands: status 0
     // Output-mode commands (short video group, a code below 0x80) with these codes are answered with 0.
     void RefuseModes(std::vector<uint8_t> codes);

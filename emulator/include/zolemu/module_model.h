@@ -24,6 +24,7 @@ struct ModuleSetup {
     uint8_t style = 17;
     uint8_t boardState = 0;         // answered to the board state query
     bool garbledBoardState = false; // the board state answer comes with a broken head
+    bool silentBoardState = false;  // the board state query goes unanswered (a module switched off)
     // A module coming back after a reconfiguration: the first `probesBeforeState` board state
     // queries are answered with `earlyBoardState` instead.
     int probesBeforeState = 0;

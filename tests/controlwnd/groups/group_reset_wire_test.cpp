@@ -193,6 +193,30 @@ TEST_F(GroupReset, CurrentZOL8000sReloadLatestAndWaitForTheHighestSubType) {
     EXPECT_TRUE(PanelRefreshed());
 }
 
+// Group index 99, whose number two digits cannot hold: no "zp" text (which every group would take as
+// "00"); each member loads its "Latest" on its own.
+TEST_F(GroupReset, TheHundredthGroupReloadsMemberByMember) {
+    Member(0, 0, 17, 3);
+    Member(1, 1, 17, 5);
+    W_ControlWnd& w = MakeGroup();
+    for (int k = 0; k < 2; ++k) {
+        G_GroupMember[99][k] = G_GroupMember[0][k];
+        G_GroupMember[99][k].group = 99;
+        G_Module[kLink][k].B_GroupIndex[0] = 99;
+    }
+    G_GroupHeader.memberCount[99] = 2;
+    G_GroupHeader.memberCount[0] = 0;
+    G_GroupHeader.groupCount = 100;
+    G_CurGroup.current = 99;
+    const size_t loads = store.Loaded().size();
+    Command(w, kGroupReset);
+    EXPECT_TRUE(TextsStarting("zp").empty());
+    const auto all = store.Loaded();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(loads), all.end()),
+              (std::vector<std::string>{"GL Latest", "GL Latest"}));
+    EXPECT_EQ(w.m_LabelTestStep, 1);
+}
+
 TEST_F(GroupReset, InSimulationNothingIsAwaited) {
     Member(0, 0, 17, 3);
     Member(1, 1, 17, 5);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <tuple>
 
+#include "common/probe_waits.h"
 #include "moduledb/groups/group_table.h"
 #include "moduledb/preset/latest_preset.h"
 #include "moduledb/tables/baud_rates.h"
@@ -16,6 +17,7 @@ namespace {
 
 constexpr UINT kSetOutputMode = 32817, kNTSC = 32824, kPAL = 32825;
 constexpr int k1920x1080 = 19, k1280x1024 = 1, kJVC = 13;
+constexpr int kCom = 7;
 
 struct MemberSpec {
     int id, sid, type;
@@ -265,6 +267,25 @@ TEST_F(Brennic, LeavesTheWaitAfter80Rounds) {
     EXPECT_EQ(model.BoardStateQueries(0), 80);
     EXPECT_EQ(fake.TotalSleep(), 80u * 500u);
     EXPECT_EQ(w.GetWindowText(), G_TitlePrefix + ModeName()); // mode code 16: no blank
+}
+
+// A module switched off behind its board (a serial line to the same board): 80 queries of 1500 ms, none
+// of them answered, so no pause between them.
+TEST_F(Brennic, ASilentModuleIsAskedEightyTimesForFifteenHundredMilliseconds) {
+    W_ControlWnd& w = MakeBrennic(0, 0);
+    zolemu::ModuleSetup off;
+    off.style = 17;
+    off.silentBoardState = true;
+    model.SetModule(0, off);
+    AnswerBrennicSetOutputMode(0, 0x1234, true, 14, {kJVC, 14}, kJVC);
+    SerialDetour detour(G_ZOLNet[kLink], emu, kCom);
+    ASSERT_TRUE(detour.Ok());
+    FakeClock fake;
+    ProbeWaits waits(G_ZOLNet[kLink], fake);
+    Command(w, kSetOutputMode);
+    EXPECT_TRUE(waits.Rounds().empty());
+    EXPECT_EQ(waits.Unpaused(), 80 * 1500);
+    EXPECT_EQ(model.BoardStateQueries(0), 160) << "each query asked again once";
 }
 
 TEST_F(Brennic, GenlockOffGoesOnWithTheOrdinarySetMode) {

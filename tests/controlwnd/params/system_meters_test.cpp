@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "module_params_fixture.h"
+#include "moduledb/helpers.h"
 #include "startup/detection_state.h"
 
 namespace controlwnd_test::system_meters_tests {

@@ -67,6 +67,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 class SourceSettle : public InputCommands {
   protected:
+    // In the Dual Monitor layout, CV on image 1 of module `own` goes to it and then to `other`; the
+    // picture values of its own image follow; both store the source; no geometry.
+    void ExpectCVToThePair(int own, int other) {
+        tmodule& first = G_Module[kLink][0];
+        const timage im = G_Module[kLink][own].B_Image[0][1];
+        first.I_IsDualMonitor() = 1;
+        for (int id : {own, other})
+            G_Module[kLink][id].B_Image[0][1].I_DisplayValue = kUnchanged;
+        emu.ClearRecords();
+        twinEmu.ClearRecords();
+        Send(Wnd(own, 1), kCV);
+        ExpectSameFrames([&](CZOL_Net& n) {
+            n.PLOX_SelectSource(own, 1, 1);
+            n.PLOX_SelectSource(other, 1, 1);
+            const int values[5] = {im.I_Adjust[0], im.I_Adjust[2], im.I_Adjust[1], im.I_Adjust[6],
+                                   im.I_Adjust[7]};
+            for (int item = 0; item < 5; ++item)
+                n.PLOX_Adjustment(own, 1, item, values[item]);
+        });
+        for (int id : {own, other})
+            EXPECT_EQ(G_Module[kLink][id].B_Image[0][1].I_DisplayValue, 1) << id;
+        first.I_IsDualMonitor() = 0;
+    }
     // The 1000 ms and 1200 ms waits, one after the other.
     bool Settled() const {
         const auto s = clock->Sleeps();
@@ -107,30 +130,16 @@ TEST_F(SourceSettle, NoWaitOnAnHDBoardNorInAGroupFullScreen) {
 }
 
 TEST_F(SourceSettle, DualMonitorSendsCVToBothModulesWithoutGeometry) {
-    tmodule& first = Member(0, 9);
-    tmodule& second = Member(1, 9);
+    Member(0, 9);
+    Member(1, 9);
     View();
-    const timage im = first.B_Image[0][1];
     // Without the layout the geometry follows the source.
     Send(Wnd(0, 1), kCV);
     EXPECT_GT(CropSwap::Settled(emu).size(),
               FramesOf([](CZOL_Net& t) { t.PLOX_SelectSource(0, 1, 1); }).size() + 5);
-    emu.ClearRecords();
-    first.I_IsDualMonitor() = 1;
-    second.B_Image[0][1].I_DisplayValue = kUnchanged;
-    first.B_Image[0][1].I_DisplayValue = kUnchanged;
-    Send(Wnd(0, 1), kCV);
-    ExpectSameFrames([&](CZOL_Net& t) {
-        t.PLOX_SelectSource(0, 1, 1);
-        t.PLOX_SelectSource(1, 1, 1);
-        const int values[5] = {im.I_Adjust[0], im.I_Adjust[2], im.I_Adjust[1], im.I_Adjust[6],
-                               im.I_Adjust[7]};
-        for (int item = 0; item < 5; ++item)
-            t.PLOX_Adjustment(0, 1, item, values[item]);
-    });
-    EXPECT_EQ(first.B_Image[0][1].I_DisplayValue, 1);
-    EXPECT_EQ(second.B_Image[0][1].I_DisplayValue, 1);
-    first.I_IsDualMonitor() = 0;
+    ExpectCVToThePair(0, 1);
+    // A window of the second module of the pair mirrors to the first.
+    ExpectCVToThePair(1, 0);
 }
 
 TEST_F(SourceSettle, ThePartnerNeedsTwoFoundModules) {
@@ -139,7 +148,7 @@ TEST_F(SourceSettle, ThePartnerNeedsTwoFoundModules) {
     EXPECT_EQ(DualMonitorPartner(kLink, 0), -1);
     Member(1, 9);
     EXPECT_EQ(DualMonitorPartner(kLink, 0), 1);
-    EXPECT_EQ(DualMonitorPartner(kLink, 1), -1) << "never the module itself";
+    EXPECT_EQ(DualMonitorPartner(kLink, 1), 0) << "the second module's partner is the first";
     m.I_IsDualMonitor() = 0;
     EXPECT_EQ(DualMonitorPartner(kLink, 0), -1);
 }

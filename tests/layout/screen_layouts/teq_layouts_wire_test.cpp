@@ -3,6 +3,7 @@
 #include <map>
 
 #include "audio/analog_meter_wnd.h"
+#include "common/probe_waits.h"
 #include "layout/teq_setting_layout.h"
 #include "screen_layouts_fixture.h"
 
@@ -10,6 +11,7 @@ namespace screen_layouts_test::teq_layouts_wire_tests {
 namespace {
 
 constexpr DWORD kNewer = 0x20120101, kOlder = 0x20070101, kBoundary = 0x20080101;
+constexpr int kCom = 5;
 
 struct WindowSpec {
     int labelW, fontSize, kind, meters;
@@ -218,6 +220,26 @@ TEST_F(TEQGroup, NewerRuleRewritesLatestAndWaits) {
     EXPECT_GE(LatestFrames(), 2) << "the file written and named in the load";
     char name[] = "Latest";
     EXPECT_EQ(Occurrences([&](CZOL_Net& t) { t.RUV_ModuleLoadFile(0, 0, name); }), 1);
+}
+
+// The wait for the last member handled by the newer rule, which is switched off behind its board (a
+// serial line to the same board): 20 state queries of 1500 ms, each followed by 500 ms.
+TEST_F(TEQGroup, NewerRuleWaitsTwentyQueriesOfFifteenHundredMilliseconds) {
+    TEQ(0, kNewer, 0x20070723, {{900, 0, 0, 2}});
+    G_Module[kLink][0].B_GroupIndex[0] = 0;
+    Member(0, 0);
+    zolemu::ModuleSetup off;
+    off.style = 19;
+    off.silentBoardState = true;
+    model.SetModule(0, off);
+    MakeWithMeters();
+    SerialDetour detour(G_ZOLNet[kLink], emu, kCom);
+    ASSERT_TRUE(detour.Ok());
+    ProbeWaits waits(G_ZOLNet[kLink], *clock);
+    Command(33142);
+    EXPECT_EQ(waits.Rounds(), std::vector<ProbeRound>(20, ProbeRound{1500, 500}));
+    EXPECT_EQ(waits.Unpaused(), 0);
+    EXPECT_EQ(model.BoardStateQueries(0), 40) << "each query asked again once";
 }
 
 // The arrow keys on the wire: each selected window j of a member takes window j of the first member

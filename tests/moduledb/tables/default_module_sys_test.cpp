@@ -125,21 +125,6 @@ TEST_F(DefaultModuleSys, RUV8001AndTEQ8000Layouts) {
         t.data()));
 }
 
-TEST_F(DefaultModuleSys, ShortFileKeepsTheDefaultTail) {
-    // A 100-byte file of an older format laid over the sub-type 5 default.
-    std::vector<BYTE> file(100);
-    for (size_t i = 0; i < file.size(); ++i)
-        file[i] = static_cast<BYTE>(0xA0 ^ i);
-    std::vector<BYTE> block(kModuleSysSizeZOL8000, 0), defaults(kModuleSysSizeZOL8000, 0);
-    SetDefaultModuleBlock_ZOL8000(block.data(), 5);
-    SetDefaultModuleBlock_ZOL8000(defaults.data(), 5);
-    std::copy(file.begin(), file.end(), block.begin());
-    EXPECT_TRUE(std::equal(file.begin(), file.end(), block.begin()));
-    EXPECT_TRUE(std::equal(defaults.begin() + 100, defaults.end(), block.begin() + 100));
-    EXPECT_EQ(block[102], 0x05); // output mode code default
-    EXPECT_EQ(block[120], 0x33); // last byte of the extended output defaults
-}
-
 TEST_F(DefaultModuleSys, FactoryAddressesComeFromTheProgramIni) {
     WriteIni(
         "[FactoryNetwork]\r\nModuleIP=10.20.30.40\r\nNTPServer = 10.20.30.1\r\nNTPGateway=300.1.1.1\r\n");

@@ -332,6 +332,11 @@ TEST_F(ModuleSysUpload, FailuresAreReported) {
     EXPECT_EQ(UploadModuleSys(kLink, kId, 0, 2), 0);
     ASSERT_EQ(host_.errors.size(), 1u);
     EXPECT_EQ(host_.errors[0], "ID 4 Burn file to flash Error...");
+    // Refused with status 0xFF: the same.
+    emu->SetAckStatus(0xFF);
+    EXPECT_EQ(UploadModuleSys(kLink, kId, 0, 2), 0);
+    ASSERT_EQ(host_.errors.size(), 2u);
+    EXPECT_EQ(host_.errors[1], "ID 4 Burn file to flash Error...");
     emu->SetAckStatus(1);
     // An upload the module refuses.
     store->RefuseWriteData(2);

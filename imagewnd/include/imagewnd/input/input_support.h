@@ -3,9 +3,9 @@
 
 #include <string>
 
-// The second module of the link's dual-monitor pair (the second found module, while the first found
-// module is in the Dual Monitor layout), or -1: no layout, fewer than two found modules, or `id`
-// is that module itself.
+// The other module of the link's dual-monitor pair for a window of module `id`, while the first found
+// module is in the Dual Monitor layout: the first found module for the second, the second found
+// module for any other; -1 without the layout or with fewer than two found modules.
 int DualMonitorPartner(int link, int id);
 
 // The Check Signal report of a type-17 module from its 46-byte signal block (chip 128): the name
