@@ -140,6 +140,37 @@ std::optional<std::vector<uint8_t>> LatestPreset(uint8_t style) {
     return f;
 }
 
+namespace {
+
+// The windows of a ZOL-8000 by sub-type: two, four or eight processes.
+uint8_t ZOL8000ProcessCount(int subType) {
+    switch (subType) {
+    case 0:
+    case 8:
+    case 16:
+        return 2;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 10:
+    case 12:
+    case 18:
+    case 20:
+    case 64:
+    case 65:
+        return 4;
+    case 5:
+    case 6:
+    case 7:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
 std::optional<std::vector<uint8_t>> GroupModuleSys(uint8_t style, uint8_t group, uint8_t boardState) {
     const auto layout = LayoutOf(style);
     if (!layout) return std::nullopt;
@@ -150,9 +181,11 @@ std::optional<std::vector<uint8_t>> GroupModuleSys(uint8_t style, uint8_t group,
     } else {
         f[layout->groupAt] = group;
     }
-    // A ZOL-8000 shows four images; the Brennic sub-types (x, y, z) keep the count in byte 5.
+    // A ZOL-8000's process count follows its sub-type; the Brennic sub-types (x, y, z) keep four in
+    // byte 5.
     const int subType = boardState & 0x7F;
-    if (style == 17) f[subType >= 0x78 && subType <= 0x7A ? 5 : 8] = 4;
+    if (style == 17 && subType >= 0x78 && subType <= 0x7A) f[5] = 4;
+    if (style == 17 && !(subType >= 0x78 && subType <= 0x7A)) f[8] = ZOL8000ProcessCount(subType);
     if (family == 8 || family == 9 || family == 11) {
         // The older layout ends in a trailer: 5A A5 01, then the CRC of the bytes before it, high byte first.
         const size_t body = f.size() - 5;
