@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -190,6 +191,10 @@ struct CanvasCase {
     const char* steps; // after start-up, before the close without saving
     bool restart;      // a close with "Yes" and a start before the steps
 };
+
+void PrintTo(const CanvasCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WindowsAfter : public TwoBoards, public ::testing::WithParamInterface<CanvasCase> {};
 
