@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -142,31 +143,27 @@ std::optional<std::vector<uint8_t>> LatestPreset(uint8_t style) {
 
 namespace {
 
-// The windows of a ZOL-8000 by sub-type: two, four or eight processes.
+// The windows of a ZOL-8000 by sub-type: two, four or eight processes, none for another sub-type.
 uint8_t ZOL8000ProcessCount(int subType) {
-    switch (subType) {
-    case 0:
-    case 8:
-    case 16:
-        return 2;
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 10:
-    case 12:
-    case 18:
-    case 20:
-    case 64:
-    case 65:
-        return 4;
-    case 5:
-    case 6:
-    case 7:
-        return 8;
-    default:
-        return 0;
-    }
+    static constexpr std::array<std::pair<uint8_t, uint8_t>, 16> kCounts = {{{0, 2},
+                                                                             {8, 2},
+                                                                             {16, 2},
+                                                                             {1, 4},
+                                                                             {2, 4},
+                                                                             {3, 4},
+                                                                             {4, 4},
+                                                                             {10, 4},
+                                                                             {12, 4},
+                                                                             {18, 4},
+                                                                             {20, 4},
+                                                                             {64, 4},
+                                                                             {65, 4},
+                                                                             {5, 8},
+                                                                             {6, 8},
+                                                                             {7, 8}}};
+    for (const auto& [sub, count] : kCounts)
+        if (sub == subType) return count;
+    return 0;
 }
 
 } // namespace

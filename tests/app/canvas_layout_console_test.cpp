@@ -3,49 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <memory>
 #include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
-#include <vector>
 
-#include "console_process.h"
-#include "console_run_folders.h"
 #include "ctrl_zol/command_frame.h"
 #include "scripted_console.h"
-#include "wall_boards.h"
+#include "wall_console_run.h"
 #include "zolemu/board.h"
-#include "zolemu/wall.h"
 
 namespace canvas_layout_console_tests {
 
 namespace {
 
-namespace fs = std::filesystem;
-constexpr int kSeenExit = 139810 & 0xFF;
-const char* const kMain = "window \" Korvane Quillon-G - \" ";
-const char* const kStarted = "dialog 270 1\ndialog 271 1\ndialog 136 1\nbox IDNO\n";
-
-class CanvasLayout : public ::testing::Test, protected ConsoleRunFolders {
-  protected:
-    void SetUp() override { PrepareFolders(); }
-    void Start(const std::string& name) {
-        wall = zolemu::ReadWallFile(std::string(QUILLON_WALL_FOLDER) + "/" + name + ".wall");
-        ASSERT_EQ(wall.error, "");
-        ASSERT_TRUE(wall_boards::StartSetIpBoards(wall, data.path(), &boards));
-        fs::create_directories(QUILLON_SCREENSHOT_DIR);
-    }
-    void Run(const std::string& steps) {
-        const std::string script = kStarted + steps + kMain + "close\nbox IDNO\n";
-        ASSERT_EQ(RunScriptedConsole(program.path(), data.path(), script, {}, &log), kSeenExit) << log;
-        EXPECT_EQ(log.find("box Error"), std::string::npos) << log;
-    }
-    zolemu::WallParse wall;
-    std::vector<std::unique_ptr<zolemu::Board>> boards;
-    std::string log;
-};
+// A layout command on a shipped wall's console run.
+class CanvasLayout : public WallConsoleRun {};
 
 // The window numbers of the position frames module `id` of the board received.
 std::set<int> PlacedWindows(zolemu::Board& board, int id) {

@@ -19,6 +19,7 @@
 #include "ctrl_zol/command_frame.h"
 #include "scripted_console.h"
 #include "wall_boards.h"
+#include "wall_console_run.h"
 #include "zolemu/board.h"
 #include "zolemu/wall.h"
 
@@ -27,10 +28,7 @@ namespace two_board_console_tests {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kSeenExit = 139810 & 0xFF;
-const char* const kMain = "window \" Korvane Quillon-G - \" ";
 const char* const kPanel = "window \" Option\" ";
-const char* const kStarted = "dialog 270 1\ndialog 271 1\ndialog 136 1\nbox IDNO\n";
 
 // The state block read of the check state dialog (group 0xF, code 0x69) the board received.
 int StateReads(zolemu::Board& board) {
@@ -40,30 +38,17 @@ int StateReads(zolemu::Board& board) {
     }));
 }
 
-class TwoBoards : public ::testing::Test, protected ConsoleRunFolders {
+class TwoBoards : public WallConsoleRun {
   protected:
-    void SetUp() override { PrepareFolders(); }
     void Start(const std::string& name) {
-        wall = zolemu::ReadWallFile(std::string(QUILLON_WALL_FOLDER) + "/" + name + ".wall");
-        ASSERT_EQ(wall.error, "");
-        ASSERT_TRUE(wall_boards::StartSetIpBoards(wall, data.path(), &boards));
+        ASSERT_NO_FATAL_FAILURE(WallConsoleRun::Start(name));
         ASSERT_EQ(boards.size(), 2u);
-        fs::create_directories(QUILLON_SCREENSHOT_DIR);
-    }
-    // The script after start-up, then the close without saving.
-    void Run(const std::string& steps) {
-        const std::string script = kStarted + steps + kMain + "close\nbox IDNO\n";
-        ASSERT_EQ(RunScriptedConsole(program.path(), data.path(), script, {}, &log), kSeenExit) << log;
-        EXPECT_EQ(log.find("box Error"), std::string::npos) << log;
     }
     // The factory test's Check State on the current module.
     static std::string CheckState() {
         return std::string(kPanel) + "command 1425\nwindow \"KORVANE Test\" command 1385\ndialog 313 2\n" +
                "window \"KORVANE Test\" close\n";
     }
-    zolemu::WallParse wall;
-    std::vector<std::unique_ptr<zolemu::Board>> boards;
-    std::string log;
 };
 
 struct SecondBoardCase {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/label_frame_forms.h"
 #include "common/serial_line.h"
 #include "ctrl_zol/command_frame.h"
 #include "detection_fixture.h"
@@ -215,30 +216,7 @@ TEST_P(StartupLabelTexts, ReachTheModuleWhole) {
         return;
     }
     ASSERT_EQ(labels.size(), 1u);
-    const Bytes& d = labels[0];
-    const size_t L = text.size();
-    size_t at = 0;
-    switch (c.type) {
-    case 13: // 8 L | flag << 7, 9.. text, then the size
-        ASSERT_EQ(d.size(), L + 10);
-        EXPECT_EQ(d[8] & 0x7F, L);
-        at = 9;
-        break;
-    case 15: // 8-10, 11-13 colours, 14 flags, 15-18, 19.. text (frame data from 13), 0
-        ASSERT_EQ(d.size(), L + 14);
-        at = 13;
-        break;
-    case 16: // 8 L, 9.. text, then four bytes
-        ASSERT_EQ(d.size(), L + 13);
-        EXPECT_EQ(d[8], L);
-        at = 9;
-        break;
-    default: // 17: 8 flags, 9 size, 10.. text, 0
-        ASSERT_EQ(d.size(), L + 11);
-        at = 10;
-        break;
-    }
-    EXPECT_EQ(Bytes(d.begin() + long(at), d.begin() + long(at + L)), text);
+    EXPECT_TRUE(label_frame_forms::CarriesText(c.type, labels[0], text));
 }
 
 std::vector<StartupLabelCase> StartupLabelCases() {
