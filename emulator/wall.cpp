@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -140,6 +141,33 @@ std::optional<std::vector<uint8_t>> LatestPreset(uint8_t style) {
     return f;
 }
 
+namespace {
+
+// The windows of a ZOL-8000 by sub-type: two, four or eight processes, none for another sub-type.
+uint8_t ZOL8000ProcessCount(int subType) {
+    static constexpr std::array<std::pair<uint8_t, uint8_t>, 16> kCounts = {{{0, 2},
+                                                                             {8, 2},
+                                                                             {16, 2},
+                                                                             {1, 4},
+                                                                             {2, 4},
+                                                                             {3, 4},
+                                                                             {4, 4},
+                                                                             {10, 4},
+                                                                             {12, 4},
+                                                                             {18, 4},
+                                                                             {20, 4},
+                                                                             {64, 4},
+                                                                             {65, 4},
+                                                                             {5, 8},
+                                                                             {6, 8},
+                                                                             {7, 8}}};
+    for (const auto& [sub, count] : kCounts)
+        if (sub == subType) return count;
+    return 0;
+}
+
+} // namespace
+
 std::optional<std::vector<uint8_t>> GroupModuleSys(uint8_t style, uint8_t group, uint8_t boardState) {
     const auto layout = LayoutOf(style);
     if (!layout) return std::nullopt;
@@ -150,9 +178,11 @@ std::optional<std::vector<uint8_t>> GroupModuleSys(uint8_t style, uint8_t group,
     } else {
         f[layout->groupAt] = group;
     }
-    // A ZOL-8000 shows four images; the Brennic sub-types (x, y, z) keep the count in byte 5.
+    // A ZOL-8000's process count follows its sub-type; the Brennic sub-types (x, y, z) keep four in
+    // byte 5.
     const int subType = boardState & 0x7F;
-    if (style == 17) f[subType >= 0x78 && subType <= 0x7A ? 5 : 8] = 4;
+    if (style == 17 && subType >= 0x78 && subType <= 0x7A) f[5] = 4;
+    if (style == 17 && !(subType >= 0x78 && subType <= 0x7A)) f[8] = ZOL8000ProcessCount(subType);
     if (family == 8 || family == 9 || family == 11) {
         // The older layout ends in a trailer: 5A A5 01, then the CRC of the bytes before it, high byte first.
         const size_t body = f.size() - 5;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/group_walk.h"
@@ -229,12 +230,19 @@ void D_SetOutputMode::WriteMode() {
         });
         return;
     }
-    ForEachFoundModule(m_nLink, [&](int id) {
-        tmodule& m = G_Module[m_nLink][id];
-        const int count = std::clamp<int>(m.B_SubIdCount, 0, kOutputs);
-        for (int out = 0; out < count && (m.B_SubIdMask >> out) & 1; ++out)
-            m.B_OutputMode[out] = m_Mode;
+    // The link's modules, and those of every other link that holds a member of the current group: a
+    // group across boards changes its mode on each board.
+    std::vector<int> links{m_nLink};
+    ForEachGroupMember(G_CurGroup.current, [&](int link, int, int) {
+        if (std::find(links.begin(), links.end(), link) == links.end()) links.push_back(link);
     });
+    for (int link : links)
+        ForEachFoundModule(link, [&](int id) {
+            tmodule& m = G_Module[link][id];
+            const int count = std::clamp<int>(m.B_SubIdCount, 0, kOutputs);
+            for (int out = 0; out < count && (m.B_SubIdMask >> out) & 1; ++out)
+                m.B_OutputMode[out] = m_Mode;
+        });
 }
 
 void D_SetOutputMode::LogNewMode() const {

@@ -105,6 +105,8 @@ void ConvertPresetToZOL4(int link, int id, const BYTE* image) {
     d[509] = h[28];
     d[510] = h[29];
 
+    KeepBoxColourEntries(m, d);
+
     const int F = h[6] != 0 ? h[7] : kNoWindow;
     const int W1 = W == 1366 ? 1360 : W;
     const int lines = h[5] == 1 ? 288 : 240;
@@ -122,7 +124,8 @@ void ConvertPresetToZOL4(int link, int id, const BYTE* image) {
         for (int k = 0; k < 4; ++k)
             d[83 + k + n] = S8(w[132 + k]);
         d[87 + n] = w[136];
-        d[69 + n] = 1;
+        // Cropped unless the crop source is the whole output, as the family-15 apply has it.
+        d[69 + n] = BE(w, 10) == 0 && BE(w, 12) == 0 && BE(w, 14) == W && BE(w, 16) == H ? 0 : 1;
 
         double* crop = z.ImageWndCropSideRate + 20 * v;
         crop[0] = Ratio(BE(w, 10), W);

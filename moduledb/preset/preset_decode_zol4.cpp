@@ -204,6 +204,19 @@ void DecodeClosingBlock(const ImageReader& f, int c, int* d) {
 
 } // namespace
 
+void KeepBoxColourEntries(const tmodule& m, int* d) {
+    const int family = m.I_Style & 0x7F;
+    const bool small = family == 13 || family == 14 || family == 18;
+    // A record that has none yet (a start-up with its "Latest") takes the window defaults.
+    const int defaults[3] = {39, small ? 13 : 50, 6};
+    for (int v = 0; v < 4; ++v) {
+        const int* pos = m.B_Image[0][v].I_LabelPos;
+        const bool none = pos[0] == 0 && pos[1] == 0;
+        for (int k = 0; k < 3; ++k)
+            d[73 + 30 * v + k] = none ? defaults[k] : pos[k];
+    }
+}
+
 int DecodePresetZOL4(int link, int id) {
     tpresetzol4& p = G_PresetZOL4;
     for (double& r : p.ImageWndSideRate)
@@ -221,6 +234,7 @@ int DecodePresetZOL4(int link, int id) {
     const tmodule& m = valid ? G_Module[link][id] : empty;
     const ImageReader f;
     DecodeModuleFields(f, m, p.IDData);
+    KeepBoxColourEntries(m, p.IDData);
     for (int v = 0; v < 4; ++v)
         DecodeWindowBlock(f, v, p);
 

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "ctrl_zol/command_frame.h"
 #include "scripted_console.h"
 #include "wall_boards.h"
+#include "wall_console_run.h"
 #include "zolemu/board.h"
 #include "zolemu/wall.h"
 
@@ -24,10 +28,7 @@ namespace two_board_console_tests {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kSeenExit = 139810 & 0xFF;
-const char* const kMain = "window \" Korvane Quillon-G - \" ";
 const char* const kPanel = "window \" Option\" ";
-const char* const kStarted = "dialog 270 1\ndialog 271 1\ndialog 136 1\nbox IDNO\n";
 
 // The state block read of the check state dialog (group 0xF, code 0x69) the board received.
 int StateReads(zolemu::Board& board) {
@@ -37,30 +38,17 @@ int StateReads(zolemu::Board& board) {
     }));
 }
 
-class TwoBoards : public ::testing::Test, protected ConsoleRunFolders {
+class TwoBoards : public WallConsoleRun {
   protected:
-    void SetUp() override { PrepareFolders(); }
     void Start(const std::string& name) {
-        wall = zolemu::ReadWallFile(std::string(QUILLON_WALL_FOLDER) + "/" + name + ".wall");
-        ASSERT_EQ(wall.error, "");
-        ASSERT_TRUE(wall_boards::StartSetIpBoards(wall, data.path(), &boards));
+        ASSERT_NO_FATAL_FAILURE(WallConsoleRun::Start(name));
         ASSERT_EQ(boards.size(), 2u);
-        fs::create_directories(QUILLON_SCREENSHOT_DIR);
-    }
-    // The script after start-up, then the close without saving.
-    void Run(const std::string& steps) {
-        const std::string script = kStarted + steps + kMain + "close\nbox IDNO\n";
-        ASSERT_EQ(RunScriptedConsole(program.path(), data.path(), script, {}, &log), kSeenExit) << log;
-        EXPECT_EQ(log.find("box Error"), std::string::npos) << log;
     }
     // The factory test's Check State on the current module.
     static std::string CheckState() {
         return std::string(kPanel) + "command 1425\nwindow \"KORVANE Test\" command 1385\ndialog 313 2\n" +
                "window \"KORVANE Test\" close\n";
     }
-    zolemu::WallParse wall;
-    std::vector<std::unique_ptr<zolemu::Board>> boards;
-    std::string log;
 };
 
 struct SecondBoardCase {
@@ -196,6 +184,68 @@ TEST_F(TwoBoards, ReturnGroupIndexToDefaultReachesEachMemberOnItsOwnBoard) {
             << "entry of link " << int(entry[3]) + 1 << " ID " << int(entry[9]) + 1 << " sub-ID "
             << int(entry[10]) + 1;
 }
+
+// The values of `key`[0..3] in section [ID<id>] of a group layout file; -1 for a missing one.
+std::vector<int> LayoutValues(const std::string& file, int id, const std::string& key) {
+    std::ifstream in(file);
+    std::vector<int> values(4, -1);
+    std::string line, section;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.front() == '[') {
+            section = line.substr(1, line.find(']') - 1);
+            continue;
+        }
+        if (section != "ID" + std::to_string(id)) continue;
+        for (int i = 0; i < 4; ++i)
+            if (line.rfind(key + "[" + std::to_string(i) + "]=", 0) == 0)
+                values[i] = std::atoi(line.substr(line.find('=') + 1).c_str());
+    }
+    return values;
+}
+
+struct CanvasCase {
+    const char* name;
+    const char* steps; // after start-up, before the close without saving
+    bool restart;      // a close with "Yes" and a start before the steps
+};
+
+void PrintTo(const CanvasCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WindowsAfter : public TwoBoards, public ::testing::WithParamInterface<CanvasCase> {};
+
+// default.wall's group across both boards after a group preset load, a Group Reset and a restart:
+// no window of either board's module is marked cropped (nobody cropped one), as the close records
+// them in each link's group layout file (pictures in <build>/screenshots/two_boards_after_<name>.png).
+TEST_P(WindowsAfter, NoWindowIsMarkedCropped) {
+    ASSERT_NO_FATAL_FAILURE(Start("default"));
+    if (GetParam().restart) {
+        const std::string first = std::string(kStarted) + kMain + "close\nbox IDYES\nbox IDYES\n";
+        ASSERT_EQ(RunScriptedConsole(program.path(), data.path(), first, {}, &log), kSeenExit) << log;
+    }
+    const std::string shot =
+        std::string(QUILLON_SCREENSHOT_DIR) + "/two_boards_after_" + GetParam().name + ".png";
+    ASSERT_NO_FATAL_FAILURE(Run(std::string(GetParam().steps) + kMain + "grab " + shot + "\n"));
+    for (int link = 1; link <= 2; ++link) {
+        const std::string file = program.path() + "/Group" + std::to_string(link) + ".ncom";
+        EXPECT_EQ(LayoutValues(file, 0, "I_IsOpen"), std::vector<int>(4, 1)) << file;
+        EXPECT_EQ(LayoutValues(file, 0, "I_IsCrop"), std::vector<int>(4, 0)) << "link " << link;
+    }
+}
+
+const CanvasCase kCanvasCases[] = {
+    {"preset",
+     "window \" Option\" command 1036\ndialog 332 text 1272 grid\ndialog 332 1\n"
+     "window \" Option\" command 1035\ndialog 332 pick 1448 grid.GP1\ndialog 332 1\n",
+     false},
+    {"group_reset", "window \" Korvane Quillon-G - \" command 33105\n", false},
+    {"restart", "", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(TwoBoards, WindowsAfter, ::testing::ValuesIn(kCanvasCases),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Walls, SecondBoard, ::testing::ValuesIn(kSecondBoard),
                          [](const auto& param) { return std::string(param.param.wall); });

@@ -152,6 +152,22 @@ TEST(WallGroups, EveryModuleHoldsTheTableInItsOwnByteOrder) {
         }
 }
 
+// A ZOL-8000 member's Module.sys gives the process count of its sub-type at byte 8 (two, four or eight
+// windows); a Brennic keeps four at byte 5.
+TEST(WallGroups, AZol8000ModuleSysCountsTheWindowsOfItsSubType) {
+    const char* text =
+        "board 127.0.0.2\nmodule 0 17 subtype 0\nmodule 1 17 subtype 4\nmodule 2 17 subtype 5\n"
+        "module 3 17 subtype 0x78\ngroup 0 127.0.0.2:0 127.0.0.2:1 127.0.0.2:2 127.0.0.2:3\n";
+    const zolemu::WallParse wall = zolemu::ParseWall(text, ".");
+    ASSERT_EQ(wall.error, "");
+    const int count[4] = {2, 4, 8, 0};
+    for (size_t k = 0; k < 4; ++k) {
+        const Bytes& f = wall.boards[0].modules[k].files.at("Module.sys");
+        EXPECT_EQ(f[8], count[k]) << k;
+    }
+    EXPECT_EQ(wall.boards[0].modules[3].files.at("Module.sys")[5], 4);
+}
+
 TEST(WallGroups, EveryMemberHasAModuleSysNamingItsGroupThatPassesItsCheck) {
     const char* text = "board 127.0.0.2\nmodule 0 13\nmodule 1 17\nmodule 2 7\n"
                        "board 127.0.0.3\nmodule 0 20 outputs 2\nmodule 4 8\n"

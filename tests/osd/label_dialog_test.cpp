@@ -416,6 +416,57 @@ TEST_F(LabelDialog, LabelPropertiesGroupOkStylesTheTeqMemberAgainOnClosing) {
     EXPECT_EQ(LabelFrames().size(), 2u) << "the member walk, then the closing step";
 }
 
+// The glyph table a module receives for a text of `characters` UTF-16 units, read by its layout: the
+// cell height, 0 and the glyph count N; N record offsets, little-endian; then per glyph the ink width W,
+// the bottom and top margins (high and low nibble), the right and left margins, and ceil(W x H / 8)
+// bytes of bits, H being the cell height less both margins. Every glyph but the space holds ink on each
+// edge of its ink box where its margin is below the cap of 15; the space holds none.
+void ExpectGlyphTable(const std::vector<uint8_t>& t, const std::u16string& text) {
+    ASSERT_GE(t.size(), 3u);
+    const int h = t[0], n = t[2];
+    EXPECT_EQ(t[1], 0);
+    ASSERT_EQ(n, static_cast<int>(text.size()));
+    size_t at = 3 + 2 * static_cast<size_t>(n);
+    size_t bits = 0;
+    for (int k = 0; k < n; ++k) {
+        SCOPED_TRACE("glyph " + std::to_string(k));
+        ASSERT_EQ(t[3 + 2 * k] | (t[4 + 2 * k] << 8), static_cast<int>(at));
+        ASSERT_LE(at + 3, t.size());
+        const int W = t[at], top = t[at + 1] & 15, bottom = t[at + 1] >> 4, left = t[at + 2] & 15,
+                  right = t[at + 2] >> 4;
+        const int H = h - top - bottom;
+        const size_t size = (static_cast<size_t>(W) * H + 7) / 8;
+        ASSERT_LE(at + 3 + size, t.size());
+        auto ink = [&](int x, int y) {
+            const size_t j = static_cast<size_t>(y) * W + x;
+            return (t[at + 3 + j / 8] >> (j % 8)) & 1;
+        };
+        bool any = false, topRow = false, bottomRow = false, leftColumn = false, rightColumn = false;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (ink(x, y)) {
+                    any = true;
+                    topRow |= y == 0;
+                    bottomRow |= y == H - 1;
+                    leftColumn |= x == 0;
+                    rightColumn |= x == W - 1;
+                }
+        if (text[k] == u' ') {
+            EXPECT_FALSE(any);
+        } else {
+            EXPECT_TRUE(any);
+            EXPECT_TRUE(topRow || top == 15);
+            EXPECT_TRUE(bottomRow || bottom == 15);
+            EXPECT_TRUE(leftColumn || left == 15);
+            EXPECT_TRUE(rightColumn || right == 15);
+        }
+        at += 3 + size;
+        bits += size;
+    }
+    EXPECT_EQ(t.size(), at) << "the table ends with the last glyph";
+    EXPECT_EQ(t.size(), 3 + 5 * static_cast<size_t>(n) + bits);
+}
+
 // A ZOL-8000 image 1 with label flags 0x03 on output 0: the bitmap goes to window 0 x 6 + 1 and the
 // settings carry ((0 x 6 + 1 + 1) << 1) | shown = 0x05, not the image's own flags; both commands are
 // sent.
@@ -433,7 +484,12 @@ TEST_F(LabelDialog, AZol8000ImageGetsTheDialogsWindowAndFlags) {
         EXPECT_TRUE(d.SendBMPLabel(kLink, kVideo, 0, 1));
         guikit::Click(&d, IDCANCEL);
     });
-    EXPECT_EQ(link.store->BmpLabels().size(), 1u);
+    ASSERT_EQ(link.store->BmpLabels().size(), 1u);
+    // The upload as the module holds it: the glyph table of the label text, whole.
+    const zolemu::BmpLabel upload = link.store->BmpLabels()[0];
+    EXPECT_EQ(upload.chip, 0xFD);
+    EXPECT_EQ(upload.page, 1);
+    ExpectGlyphTable(upload.bits, u"Cam \u00e9");
     const auto settings = Frames(0x64);
     ASSERT_EQ(settings.size(), 1u);
     EXPECT_EQ(settings[0].data[1], 1);    // window 0 x 6 + 1

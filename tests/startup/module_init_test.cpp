@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "common/label_frame_forms.h"
 #include "common/serial_line.h"
 #include "ctrl_zol/command_frame.h"
 #include "detection_fixture.h"
@@ -175,6 +177,68 @@ TEST_F(ModuleInit, ADefaultedModuleSendsItsStoredAudioMonitorWhenItsMeterRuleHol
             EXPECT_EQ(d, (std::vector<uint8_t>{0x6C, 0xBD, 0, 1, 2, 3, 0, 1, 0x21}));
     }
 }
+
+// The label that start-up gives a defaulted module's image, for the label texts table: the image's
+// first label string while its label is on, an empty text while it is off, its bytes as stored
+// (8-bit text: ASCII, and Latin-1 in the code page) in the text field of each family's form.
+struct StartupLabelCase {
+    const char* name;
+    int type;
+    const char* text; // code-page bytes
+    bool on;
+};
+
+void PrintTo(const StartupLabelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StartupLabelTexts : public ModuleInit, public ::testing::WithParamInterface<StartupLabelCase> {};
+
+TEST_P(StartupLabelTexts, ReachTheModuleWhole) {
+    const StartupLabelCase& c = GetParam();
+    G_ZOLNet[1].SetStyle_OnSimulation(1, static_cast<unsigned char>(c.type), 0);
+    G_ZOLNet[1].m_BIOSver[1] = G_ZOLNet[1].m_OSDBIOSver[1] = 0x20120101;
+    tmodule& m = Module(1, c.type, 1, false);
+    timage& im = m.B_Image[0][0];
+    im.I_Flags = c.on ? 1 : 0;
+    im.OSDString[0] = c.text;
+    im.I_LabelColor[3] = 1; // the label colour pair's flag, as the record defaults hold it
+    ASSERT_TRUE(app.InitializeModules());
+    std::vector<Bytes> labels;
+    for (const auto& f : FramesTo(1))
+        if (f.group == ctrl_zol::kGroupExtended && f.data.size() > 2 && f.data[0] == 0x64 && f.data[1] == 0)
+            labels.push_back(f.data);
+    const Bytes text = c.on ? Bytes(c.text, c.text + std::strlen(c.text)) : Bytes{};
+    const bool high = std::any_of(text.begin(), text.end(), [](uint8_t b) { return b > 0x7F; });
+    if (c.type == 15 && high) {
+        // The RUV-8004 form refuses 8-bit text above 0x7F under text flags 1: nothing is sent.
+        EXPECT_TRUE(labels.empty());
+        return;
+    }
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_TRUE(label_frame_forms::CarriesText(c.type, labels[0], text));
+}
+
+std::vector<StartupLabelCase> StartupLabelCases() {
+    std::vector<StartupLabelCase> out;
+    static const std::string names[] = {"Ascii", "Latin1"};
+    static const char* const texts[] = {"Image 2", "\334n\357c\370d\351 3"}; // "Ünïcødé 3" in CP1252
+    static std::vector<std::string> keep;
+    for (int t = 0; t < 2; ++t)
+        for (int type : {13, 15, 16, 17})
+            for (bool on : {true, false}) {
+                keep.push_back(names[t] + "Family" + std::to_string(type) + (on ? "On" : "Off"));
+                out.push_back({nullptr, type, texts[t], on});
+            }
+    for (size_t k = 0; k < out.size(); ++k)
+        out[k].name = keep[k].c_str();
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StartupLabelTexts, ::testing::ValuesIn(StartupLabelCases()),
+                         [](const ::testing::TestParamInfo<StartupLabelCase>& c) {
+                             return std::string(c.param.name);
+                         });
 
 TEST_F(ModuleInit, AModuleThatRefusesItsOutputModeEndsStartUp) {
     Module(2, 9, 2, true);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/label_frame_forms.h"
 #include "label_wire_fixture.h"
 
 namespace imagewnd_test::label_text_table_wire_tests {
@@ -101,35 +102,13 @@ TEST_P(LabelTexts, ReachTheModuleWhole) {
     ASSERT_TRUE(emu.WaitFrames(1, kWaitMs));
     std::vector<uint8_t> text = field;
     if (c.wide) text.push_back(0);
-    const size_t L = text.size();
     const auto frames = emu.Frames();
     ASSERT_FALSE(frames.empty());
     const std::vector<uint8_t>& d = frames.back().data;
     ASSERT_GE(d.size(), 2u);
     EXPECT_EQ(d[0], 0x64);
     EXPECT_EQ(d[1], 1) << "window";
-    size_t at = 0;
-    switch (c.type) {
-    case 13: // 14 L | flag << 7, 15.. text, then the size
-        ASSERT_EQ(d.size(), L + 10);
-        EXPECT_EQ(d[8] & 0x7F, L);
-        at = 9;
-        break;
-    case 15: // firmware after 0x20060101: 8-10, 11-13 colours, 14 flags, 15-18, 19.. text, 0
-        ASSERT_EQ(d.size(), L + 14);
-        at = 13;
-        break;
-    case 16: // 8-13 colours, 14 L, 15.. text, then four bytes
-        ASSERT_EQ(d.size(), L + 13);
-        EXPECT_EQ(d[8], L);
-        at = 9;
-        break;
-    case 17: // 8 flags, 9 size, 10-15 colours, 16.. text, 0
-        ASSERT_EQ(d.size(), L + 11);
-        at = 10;
-        break;
-    }
-    EXPECT_EQ(std::vector<uint8_t>(d.begin() + long(at), d.begin() + long(at + L)), text);
+    EXPECT_TRUE(label_frame_forms::CarriesText(c.type, d, text));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LabelTexts, ::testing::ValuesIn(Cases()),

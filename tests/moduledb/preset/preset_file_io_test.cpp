@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,7 +16,9 @@
 #include "moduledb/groups/group_layout_state.h"
 #include "moduledb/helpers.h"
 #include "moduledb/mirror/temp_folder.h"
+#include "moduledb/preset/preset_apply.h"
 #include "moduledb/preset/preset_build.h"
+#include "moduledb/preset/preset_export_zol4.h"
 #include "moduledb/preset/preset_file_io.h"
 #include "moduledb/preset/preset_zol4.h"
 #include "preset_fixture.h"
@@ -511,6 +514,77 @@ TEST_F(PresetFileIO, ConvertFamily15LayoutToTheOlderPreset) {
     G_PresetZOL4.IDData[61] = 0;
     ASSERT_EQ(LoadPresetFile(kLink, kId, 0, path, 0), 1);
     EXPECT_EQ(G_PresetZOL4.IDData[61], 3);
+}
+
+// A family-13 board's preset in the module layout, applied: the box keeps the palette indices the PC
+// gave it (the layout does not carry them), and only a window whose crop source is not the whole
+// output is marked cropped.
+TEST_F(PresetFileIO, ConvertKeepsTheBoxColoursAndMarksOnlyACroppedWindow) {
+    tmodule& m = Module(13 | 0x80, 2);
+    for (int v = 0; v < 4; ++v) {
+        m.B_Image[0][v].I_LabelPos[0] = 39;
+        m.B_Image[0][v].I_LabelPos[1] = 13;
+        m.B_Image[0][v].I_LabelPos[2] = 6;
+        m.B_Image[0][v].I_IsCrop = 0;
+    }
+    std::vector<BYTE> image(kConvertImageSize, 0);
+    BYTE* h = image.data() + 4;
+    PutBE(h, 135);
+    h[4] = G_OutputModeCode[0]; // 1024 x 768
+    BYTE* w = h + 135;
+    for (int v = 0; v < 4; ++v, w += 184) {
+        PutBE(w, 184);
+        PutBE(w + 6, 512);
+        PutBE(w + 8, 384);
+        PutBE(w + 14, 1024); // crop source right and bottom: the whole output
+        PutBE(w + 16, 768);
+    }
+    BYTE* w2 = h + 135 + 2 * 184;
+    PutBE(w2 + 10, 100); // window 2 shows a part of its source
+    PutBE(w2 + 14, 900);
+    ConvertPresetToZOL4(kLink, kId, image.data());
+    UpdataLoadIDImageData_ZOL4(kLink, kId);
+    for (int v = 0; v < 4; ++v) {
+        const timage& im = m.B_Image[0][v];
+        EXPECT_EQ(im.I_LabelFontColor(), 39) << v;
+        EXPECT_EQ(im.I_LabelBackColor(), 13) << v;
+        EXPECT_EQ(im.I_LabelPos[2], 6) << v;
+        EXPECT_EQ(im.I_IsCrop, v == 2 ? 1 : 0) << v;
+    }
+}
+
+// The older layout of a family-13 module keeps the box colours as well; a family-9 file brings its
+// own in its label records.
+TEST_F(PresetFileIO, OlderLayoutKeepsTheBoxColoursWhereItHasNone) {
+    for (int family : {13, 9}) {
+        tmodule& m = Module(family | 0x80, 0);
+        for (int v = 0; v < 4; ++v) {
+            m.B_Image[0][v].I_LabelPos[0] = 39;
+            m.B_Image[0][v].I_LabelPos[1] = family == 9 ? 50 : 13;
+        }
+        ASSERT_GT(BuildPresetZOL4(kLink, kId, "round"), 0);
+        for (int v = 0; v < 4; ++v)
+            m.B_Image[0][v].I_LabelPos[0] = m.B_Image[0][v].I_LabelPos[1] = family == 9 ? 0 : 39;
+        DecodePresetZOL4(kLink, kId);
+        UpdataLoadIDImageData_ZOL4(kLink, kId);
+        for (int v = 0; v < 4; ++v) {
+            EXPECT_EQ(m.B_Image[0][v].I_LabelFontColor(), 39) << family << " " << v;
+            EXPECT_EQ(m.B_Image[0][v].I_LabelBackColor(), family == 9 ? 50 : 39) << family << " " << v;
+        }
+    }
+    // A record with no box colours yet (start-up, before its "Latest" is applied): the windows'
+    // defaults, white on blue for the family-13 board.
+    tmodule& m = Module(13 | 0x80, 0);
+    ASSERT_GT(BuildPresetZOL4(kLink, kId, "round"), 0);
+    for (int v = 0; v < 4; ++v)
+        std::fill(std::begin(m.B_Image[0][v].I_LabelPos), std::end(m.B_Image[0][v].I_LabelPos), 0);
+    DecodePresetZOL4(kLink, kId);
+    UpdataLoadIDImageData_ZOL4(kLink, kId);
+    for (int v = 0; v < 4; ++v) {
+        EXPECT_EQ(m.B_Image[0][v].I_LabelFontColor(), 39) << v;
+        EXPECT_EQ(m.B_Image[0][v].I_LabelBackColor(), 13) << v;
+        EXPECT_EQ(m.B_Image[0][v].I_LabelPos[2], 6) << v;
+    }
 }
 
 TEST_F(PresetFileIO, ConvertCopiesEachWindowRecordUpToItsOwnLength) {

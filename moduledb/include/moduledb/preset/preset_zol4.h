@@ -29,6 +29,13 @@ struct tpresetzol4 {
 };
 extern tpresetzol4 G_PresetZOL4;
 
+struct tmodule;
+
+// Entries 73 + 30v to 75 + 30v of windows 0..3 (the box's text and background palette indices and the
+// value after them) as module m holds them, or the windows' defaults where it holds none: the PC keeps
+// them, and only the label records of families 8 and 9 carry them in a file.
+void KeepBoxColourEntries(const tmodule& m, int* d);
+
 // Decodes G_PresetFileImage for module id of the link into G_PresetZOL4 and returns the offset of
 // its closing block. Bytes past the image read as 0 and texts are cut at its end.
 int DecodePresetZOL4(int link, int id);
