@@ -240,9 +240,10 @@ TEST_F(SCommands, LengthBytesMayArriveApartButNotAfterTwoSeconds) {
     AnswerWith({SReplyBytes(5), {1}, 0, 40}); // one length byte, 40 ms, the rest
     EXPECT_EQ(net.sSetResolution(1, 0, 1), 5);
 
-    // The length wait is 200 polls 10 ms apart on the library's clock, whatever the time-out: the
-    // reply that comes 3 s later is not waited for.
-    AnswerWith({SReplyBytes(1), {}, 3000, 0});
+    // The length wait is 200 polls 10 ms apart on the library's clock, whatever the time-out: a reply
+    // that comes after them is not waited for (it comes after 10 minutes of real time, so that no
+    // poll, however slow the machine, meets it).
+    AnswerWith({SReplyBytes(1), {}, 600000, 0});
     const ctrl_zol::port::RecordSleepsOnThisThread clock;
     EXPECT_EQ(net.sWriteFileToFlash(1), 0);
     EXPECT_EQ(clock.Count(10), 199);
