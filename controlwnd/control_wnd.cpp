@@ -6,6 +6,7 @@
 #include "adjust/split_screen_panel.h"
 #include "adjust/vga_router.h"
 #include "controlwnd/control_window_title.h"
+#include "controlwnd/place_clear_of.h"
 #include "controlwnd/satellite_windows.h"
 #include "imagewnd/image_wnd.h"
 #include "layout/group_layout_file.h"
@@ -200,6 +201,8 @@ D_Progress* W_ControlWnd::OpenProgress(int captionIndex, const std::string& pref
     if (m_pProgress) m_OuterProgress.emplace_back(m_pProgress, GetProgressRelayClock());
     m_pProgress = new D_Progress(nullptr, captionIndex);
     m_pProgress->Create();
+    if (m_pProgressClearOf && m_pProgressClearOf->GetSafeHwnd())
+        PlaceClearOf(*m_pProgress, *m_pProgressClearOf);
     SetProgressRelayClock({prefix, GetTickCount()});
     g_progressTransfer = std::make_unique<D_ProgressTransfer>(m_pProgress);
     G_pControlProgress = g_progressTransfer.get();

@@ -74,7 +74,10 @@ void D_KorvaneTest::OnTimer(UINT_PTR id) {
         if (m_bTestRun != 1) break;
         if (G_pControlWnd) {
             G_pControlWnd->m_IsAutoTest = 1;
+            // Its progress window keeps clear of this dialog: the operator ends the loop here.
+            G_pControlWnd->m_pProgressClearOf = this;
             G_pControlWnd->OnSaveSystemFilesToFlash();
+            G_pControlWnd->m_pProgressClearOf = nullptr;
         }
         SetTimer(kCommunicationTimer, kCommunicationPeriod);
         break;

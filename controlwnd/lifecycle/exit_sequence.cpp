@@ -10,6 +10,7 @@
 #include "adjust/vga_router.h"
 #include "controlwnd/control_wnd.h"
 #include "controlwnd/exit_sequence.h"
+#include "controlwnd/place_clear_of.h"
 #include "controlwnd/satellite_windows.h"
 #include "controlwnd/shared_bitmaps.h"
 #include "controlwnd/startup_checks.h"
@@ -33,18 +34,6 @@
 #include "startup/startup_state.h"
 
 namespace {
-
-// A window the panel is raised over keeps clear of it: moved beside the panel, on its left where there is
-// room, else on its right; a window clear of the panel stays where it is.
-void PlaceClearOf(CWnd& wnd, CWnd& panel) {
-    RECT r, p;
-    wnd.GetWindowRect(&r);
-    panel.GetWindowRect(&p);
-    if (r.right <= p.left || r.left >= p.right || r.bottom <= p.top || r.top >= p.bottom) return;
-    const int width = r.right - r.left;
-    const int left = p.left - width >= 0 ? p.left - width : p.right;
-    wnd.SetWindowPos(nullptr, left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-}
 
 bool IsTEQ(int type) {
     return type == 19;

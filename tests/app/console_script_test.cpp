@@ -64,8 +64,9 @@ class ConsoleScript : public ::testing::Test {
         return log.substr(from, to - from);
     }
 
-    // Runs the console to its end (at most 60 s) on the platform, started from its program folder
-    // or from workDir; returns the exit status seen, -1 when it did not end by itself.
+    // Runs the console to its end on the platform, started from its program folder or from workDir;
+    // returns the exit status seen, -1 when it did not end by itself. The bound only ends a hung run:
+    // a start on a busy machine has taken over 60 s.
     int Run(const std::string& platform, const std::string& display = {}, const std::string& workDir = {}) {
         ::unlink(program.file("ui.log").c_str());
         std::vector<ConsoleEnv> env = {
@@ -78,7 +79,7 @@ class ConsoleScript : public ::testing::Test {
         };
         if (!display.empty()) env.push_back({"DISPLAY", display});
         const int status = RunConsoleProcess(program.path(), workDir.empty() ? program.path() : workDir, env,
-                                             std::chrono::seconds(60));
+                                             std::chrono::seconds(180));
         log = ReadFile(program.file("ui.log"));
         return status;
     }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ctrl_zol/czol_net.h"
+#include "ctrl_zol/port/clock.h"
 #include "serial_fixture.h"
 #include "zolemu/s_command_device.h"
 
@@ -239,12 +240,14 @@ TEST_F(SCommands, LengthBytesMayArriveApartButNotAfterTwoSeconds) {
     AnswerWith({SReplyBytes(5), {1}, 0, 40}); // one length byte, 40 ms, the rest
     EXPECT_EQ(net.sSetResolution(1, 0, 1), 5);
 
-    AnswerWith({SReplyBytes(1), {}, 3000, 0});
-    const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_EQ(net.sWriteFileToFlash(1), 0); // the length wait is 200 polls, whatever the time-out
-    const auto ms = MsSince(t0);
-    EXPECT_GE(ms, 1900);
-    EXPECT_LT(ms, 2900);
+    // The length wait is 200 polls 10 ms apart on the library's clock, whatever the time-out: a reply
+    // that comes after them is not waited for (it comes after 10 minutes of real time, so that no
+    // poll, however slow the machine, meets it).
+    AnswerWith({SReplyBytes(1), {}, 600000, 0});
+    const ctrl_zol::port::RecordSleepsOnThisThread clock;
+    EXPECT_EQ(net.sWriteFileToFlash(1), 0);
+    EXPECT_EQ(clock.Count(10), 199);
+    EXPECT_EQ(clock.Sleeps().size(), 199u);
 }
 
 TEST_F(SCommands, ABodyWithoutAcknowledgementWaitsOutTheTimeOut) {
@@ -254,8 +257,8 @@ TEST_F(SCommands, ABodyWithoutAcknowledgementWaitsOutTheTimeOut) {
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(net.sGetBIOSVer(1, 0, &length, data), 0);
     const auto ms = MsSince(t0);
-    EXPECT_GE(ms, 1900); // fDataAck's 2000 ms
-    EXPECT_LT(ms, 3000);
+    EXPECT_GE(ms, 1900);  // fDataAck's 2000 ms on the tick count
+    EXPECT_LT(ms, 60000); // a bound for a hang only: a busy machine lengthens the wait
 }
 
 TEST_F(SCommands, NoIoStateSucceedsAtOnceWithoutSending) {

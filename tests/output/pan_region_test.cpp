@@ -9,6 +9,7 @@
 #include "ctrl_zol/host_hooks.h"
 #include "guikit/mouse.h"
 #include "output/pan_region_of_interest.h"
+#include "platform/timer_state.h"
 
 #include <QGraphicsEffect>
 
@@ -58,10 +59,14 @@ class PanRegion : public OutputDialogs {
             script(d);
         });
     }
-    static std::vector<CropFrame> Crops() {
+    // The crops the module took; `settle`: after the window's queued messages ran (without it, only
+    // what the acknowledged sends so far gave, and no timer runs meanwhile).
+    static std::vector<CropFrame> Crops(bool settle = true) {
         std::vector<CropFrame> out;
         const bool brennic = G_ProductMode == 3;
-        for (const auto& f : Frames()) {
+        std::vector<zolemu::ReceivedFrame> frames = settle ? Frames() : link.emu->Frames();
+        for (const auto& f : frames) {
+            if (!f.valid || f.rawData) continue;
             const auto& d = f.data;
             if (d.size() != 11 || d[0] != 0x00 || f.raw.size() != 18) continue;
             if (brennic)
@@ -92,17 +97,14 @@ class PanRegion : public OutputDialogs {
         d.m_Preview.ClientToScreen(&p);
         return {p.x, p.y};
     }
-    // A press at a preview point, moves through the points, then the release at the last; `during`
-    // runs before the release.
-    static void Drag(D& d, POINT from, const std::vector<POINT>& through,
-                     const std::function<void()>& during = {}) {
+    // A press at a preview point, moves through the points, then the release at the last.
+    static void Drag(D& d, POINT from, const std::vector<POINT>& through) {
         guikit::MouseMove(&d, At(d, from.x, from.y));
         guikit::MousePress(&d, At(d, from.x, from.y));
         for (const POINT& p : through) {
             guikit::MouseMove(&d, At(d, p.x, p.y));
             guikit::ProcessEvents();
         }
-        if (during) during();
         const POINT last = through.empty() ? from : through.back();
         guikit::MouseRelease(&d, At(d, last.x, last.y));
         guikit::ProcessEvents();
@@ -183,8 +185,10 @@ TEST_F(PanRegion, DragsStayInsideThePreviewAndAboveTheSmallestSize) {
     }
 }
 
-// Outside product mode 3 the crop follows every drag step (and once after the release); in product
-// mode 3 it goes only at the release. The crop is the window's own image's.
+// Outside product mode 3 the crop follows every drag step, and the 50 ms timer armed by the last step
+// sends it once more while the button is held; the release sends it again. In product mode 3 it goes
+// only at the release. The crop is the window's own image's. The steps run without the event loop
+// between them, and the test gives the timer its tick, so that a slow machine sees the same.
 TEST_F(PanRegion, CropFollowsTheDragOutsideProductMode3AndOnReleaseInIt) {
     for (const int mode : {0, 3}) {
         SCOPED_TRACE(mode);
@@ -195,14 +199,26 @@ TEST_F(PanRegion, CropFollowsTheDragOutsideProductMode3AndOnReleaseInIt) {
             const RECT o = Overlay(d);
             const LONG cx = (o.left + o.right) / 2, cy = (o.top + o.bottom) / 2;
             link.emu->ClearRecords();
-            size_t during = 0;
-            Drag(d, {cx, cy}, {{cx - 10, cy - 6}, {cx - 20, cy - 12}}, [&] { during = Crops().size(); });
+            guikit::MouseMove(&d, At(d, cx, cy));
+            guikit::MousePress(&d, At(d, cx, cy));
+            guikit::MouseMove(&d, At(d, cx - 10, cy - 6));
+            guikit::MouseMove(&d, At(d, cx - 20, cy - 12));
+            const size_t steps = Crops(false).size();
+            const UINT armed = TimerElapse(*d.m_pOverlay, D_PanOverlay::kReleaseTimer);
+            if (armed) d.m_pOverlay->SendMessage(WM_TIMER, D_PanOverlay::kReleaseTimer, 0);
+            const size_t ticked = Crops(false).size();
+            guikit::MouseRelease(&d, At(d, cx - 20, cy - 12));
             const auto crops = Crops();
             if (mode == 0) {
-                EXPECT_EQ(during, 2u);
-                ASSERT_EQ(crops.size(), 3u);
+                EXPECT_EQ(steps, 2u);
+                EXPECT_EQ(armed, 50u);
+                EXPECT_EQ(ticked, 3u);
+                EXPECT_EQ(TimerElapse(*d.m_pOverlay, D_PanOverlay::kReleaseTimer), 0u)
+                    << "one tick after the last step";
+                ASSERT_EQ(crops.size(), 4u);
             } else {
-                EXPECT_EQ(during, 0u);
+                EXPECT_EQ(steps, 0u);
+                EXPECT_EQ(armed, 0u);
                 ASSERT_EQ(crops.size(), 1u);
             }
             const SIZE p = d.PreviewSize();

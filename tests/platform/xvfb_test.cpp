@@ -170,9 +170,12 @@ TEST(Xvfb, AnotherProgramActivatedThenThisOneSendsActivateAppBothTimes) {
     w.heard.clear();
 
     OtherProgram other("quillon-other-program");
-    // Its window found (waiting until it is mapped) and given the focus, as a click on it would.
-    ASSERT_EQ(std::system("xdotool search --sync --name quillon-other-program windowfocus --sync >/dev/null"),
-              0);
+    // Its window found once it is mapped (named before that, it cannot take the focus) and given the
+    // focus, as a click on it would.
+    ASSERT_EQ(
+        std::system("xdotool search --sync --onlyvisible --name quillon-other-program windowfocus --sync "
+                    ">/dev/null"),
+        0);
     EXPECT_TRUE(guikit::WaitFor([&] { return !w.heard.empty(); }, 10000));
     EXPECT_EQ(w.heard, std::vector<BOOL>{FALSE});
 

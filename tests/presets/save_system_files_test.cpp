@@ -6,13 +6,18 @@
 #include <functional>
 #include <set>
 
+#include <QImage>
+#include <QPainter>
+
 #include "common/probe_waits.h"
 #include "common/serial_line.h"
+#include "engineering/korvane_test.h"
 #include "moduledb/mirror/temp_folder.h"
 #include "moduledb/tables/module_sys.h"
 #include "moduledb/tables/name_tables.h"
 #include "platform/clock.h"
 #include "platform/controls.h"
+#include "platform/input.h"
 #include "platform/user_dialogs.h"
 #include "presets_fixture.h"
 #include "zolemu/module_model.h"
@@ -480,6 +485,66 @@ TEST_F(SaveSystemFiles, TheProgressRangeCountsEachModuleOnce) {
     for (size_t k = 1; k < positions.size(); ++k)
         EXPECT_GT(positions[k], positions[k - 1]) << "one step per member";
     EXPECT_LT(positions.back(), 3);
+}
+
+// Two windows as the screen shows them, `over` on top; saved as <build>/screenshots/<name>.png.
+std::string SaveScreen(CWnd& under, CWnd& over, const std::string& name) {
+    RECT a, b;
+    under.GetWindowRect(&a);
+    over.GetWindowRect(&b);
+    const QRect ra(a.left, a.top, a.right - a.left, a.bottom - a.top),
+        rb(b.left, b.top, b.right - b.left, b.bottom - b.top);
+    const QRect area = ra.united(rb);
+    QImage screen(area.size(), QImage::Format_RGB32);
+    screen.fill(QColor(0, 128, 128));
+    QPainter painter(&screen);
+    painter.drawImage(ra.topLeft() - area.topLeft(), guikit::Grab(&under));
+    painter.drawImage(rb.topLeft() - area.topLeft(), guikit::Grab(&over));
+    painter.end();
+    const std::string path = std::string(QUILLON_SCREENSHOT_DIR) + "/" + name + ".png";
+    return screen.save(QString::fromStdString(path)) ? path : std::string();
+}
+
+// The factory test's communication loop runs this command every 10 ms, the pointer still where the
+// operator pressed "Start Test Communication", which is now its Stop: the progress window, centred on
+// the pointer, is placed clear of the factory test dialog and on the screen, so that Stop stays free.
+TEST_F(SaveSystemFiles, TheFactoryCommunicationLoopLeavesItsStopButtonFree) {
+    G_ProductMode = 2;
+    Member(0, 0, 0, 17);
+    link.store->RefuseBurn(10); // its box comes while the progress window shows
+    D_KorvaneTest factory(nullptr);
+    ASSERT_TRUE(factory.Create(D_KorvaneTest::IDD));
+    factory.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER); // where the panel opens it
+    factory.ShowWindow(SW_SHOW);
+    RECT stop, dialog;
+    factory.GetDlgItem(1887)->GetWindowRect(&stop);
+    factory.GetWindowRect(&dialog);
+    SetCursorPos((stop.left + stop.right) / 2, (stop.top + stop.bottom) / 2);
+    guikit::Click(&factory, 1887);
+    ASSERT_EQ(factory.GetDlgItemText(1887), "Stop Test Communication");
+    RECT at{};
+    std::string shot;
+    SetUserDialogAnswerer([&](const UserDialogRequest&) {
+        if (D_Progress* p = Wnd().m_pProgress; p && shot.empty()) {
+            p->GetWindowRect(&at);
+            shot = SaveScreen(factory, *p, "factory_communication_progress");
+        }
+        return UserDialogAnswer{};
+    });
+    FakeClock clock;
+    factory.SendMessage(WM_TIMER, 2724, 0);
+    SetUserDialogAnswerer({});
+    ASSERT_FALSE(shot.empty()) << "the progress window was seen";
+    EXPECT_TRUE(at.right <= dialog.left || at.left >= dialog.right || at.bottom <= dialog.top ||
+                at.top >= dialog.bottom)
+        << "over the factory test dialog";
+    EXPECT_GE(at.left, 0);
+    EXPECT_GE(at.top, 0);
+    EXPECT_LE(at.right, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_LE(at.bottom, GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_EQ(Wnd().m_pProgressClearOf, nullptr) << "only for the loop's own command";
+    guikit::Click(&factory, 1887);
+    factory.DestroyWindow();
 }
 
 } // namespace

@@ -51,6 +51,9 @@ class W_ControlWnd : public CWnd, public ControlWndServices {
     // while another is open stands over it; closing it gives the outer one back its place.
     D_Progress* OpenProgress(int captionIndex, const std::string& prefix);
     void CloseProgress();
+    // While set, the progress windows opened keep clear of this window (a dialog whose buttons the
+    // operator needs while it drives a command that shows one).
+    CWnd* m_pProgressClearOf = nullptr;
 
     // The program's one label renderer (osd/label_render.h), drawn through this window.
     void RenderLabelBitmap(LOGFONT labelFont, LabelBits outBits, std::span<char16_t> labelText, int* outWidth,

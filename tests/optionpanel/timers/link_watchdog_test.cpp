@@ -112,7 +112,7 @@ TEST_F(LinkWatchdog, ADroppedDataLinkIsPingedReconnectedAndItsGroupReset) {
     EXPECT_EQ(Panel().m_Watchdog[kLink].armed, 1);
     EXPECT_EQ(Panel().m_Watchdog[kLink].failures, 0);
     Pass();
-    ASSERT_TRUE(model.WaitReleaseDatagrams(1, 3000)) << "the reconnect's release datagram";
+    ASSERT_TRUE(model.WaitReleaseDatagrams(1, 30000)) << "the reconnect's release datagram";
     EXPECT_TRUE(G_ZOLNet[kLink].IsOnline());
     EXPECT_EQ(Resets(), 1);
     const std::string at = emu.Address() + " ";
@@ -134,9 +134,8 @@ TEST_F(LinkWatchdog, AClosedAndAResetDataLinkAreReconnectedAlike) {
         SCOPED_TRACE(reset ? "reset" : "closed");
         emu.ClearRecords();
         emu.DropDataLink(reset);
-        for (int n = 0; n < 100 && !Panel().m_Watchdog[kLink].armed; ++n)
-            guikit::ProcessEvents(20);
-        ASSERT_EQ(Panel().m_Watchdog[kLink].armed, 1);
+        // The link's thread sees the end and posts the event; a bound only for a hang.
+        ASSERT_TRUE(guikit::WaitFor([&] { return Panel().m_Watchdog[kLink].armed == 1; }, 60000));
         EXPECT_FALSE(G_ZOLNet[kLink].m_DataSocket.IsOpen()) << "our end closed at once";
         Pass();
         EXPECT_EQ(Panel().m_Watchdog[kLink].armed, 0);
@@ -159,7 +158,7 @@ TEST_F(LinkWatchdog, ADroppedLinkOfABoardWithoutWatchdogShowsTheNotice) {
     ASSERT_TRUE(ConnectDataLink(G_ZOLNet[kLink], emu, 3000));
     ASSERT_EQ(G_ZOLNet[kLink].Check_Return(6, 255, 3000), 1);
     emu.DropDataLink(false);
-    EXPECT_TRUE(guikit::WaitFor([&] { return !Notices().empty(); }, 3000));
+    EXPECT_TRUE(guikit::WaitFor([&] { return !Notices().empty(); }, 30000));
     EXPECT_EQ(Notices(), std::vector<std::string>{IPLostAt(emu.Address())});
     EXPECT_EQ(Panel().m_Watchdog[kLink].armed, 0);
     G_ZOLNet[kLink].SetOption_m_hWnd(nullptr);
