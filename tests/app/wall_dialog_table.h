@@ -25,8 +25,11 @@ struct WallDialog {
 
 inline const std::vector<WallDialog>& WallDialogs() {
     static const std::vector<WallDialog> rows = {
-        {"default", "Setting OSD", FIRST_IMAGE "32838", 202, 1, 0, false},
-        {"default", "Setting Crop Size", FIRST_IMAGE "32887", 294, 1, 0, false},
+        // Board 2's family-9 module of group 1, beside board 1's after the 3x3 group grid.
+        {"default", "Setting OSD (board 2)", "main command 33104\nmain at 200 180 command 32838", 202, 1, 1,
+         false},
+        {"default", "Setting Crop Size (board 2)", "main command 33104\nmain at 200 180 command 32887", 294,
+         1, 1, false},
         {"default", "Set Output Mode", "main command 32817", 188, 1, 0, true},
         {"older", "Setting OSD", FIRST_IMAGE "32838", 202, 1, 0, false},
         {"older", "Setting Crop Size", FIRST_IMAGE "32887", 294, 1, 0, false},
