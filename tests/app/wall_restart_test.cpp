@@ -186,28 +186,26 @@ TEST_F(WallRestart, EachBoardsWindowsComeBackWhereTheOperatorLeftThem) {
     }
 }
 
-// The state TEQ Setting logs as it opens ("dialog 369 checked ... lists ..."), less Test Mode (1549),
-// which the module holds and the console sends but keeps nowhere.
+// The state TEQ Setting logs as it opens ("dialog 369 checked ... lists ...").
 std::vector<std::string> TEQSettingStates(const std::string& log) {
     std::vector<std::string> states;
-    for (size_t at = 0; (at = log.find("dialog 369 checked", at)) != std::string::npos; ++at) {
-        std::string state = log.substr(at, log.find('\n', at) - at);
-        if (const size_t test = state.find(" 1549"); test != std::string::npos) state.erase(test, 5);
-        states.push_back(state);
-    }
+    for (size_t at = 0; (at = log.find("dialog 369 checked", at)) != std::string::npos; ++at)
+        states.push_back(log.substr(at, log.find('\n', at) - at));
     return states;
 }
 
 // audio.wall: a TEQ group with two meters set up in TEQ Setting on the TEQ-8000's first output (its
-// scales and ballistics with it) is there again after a close with Yes and a start on the same data
-// root and boards: each output's "Latest" is its own.
+// scales and ballistics with it) and its Test Mode are there again after a close with Yes and a start on
+// the same data root and boards: each output's "Latest" is its own, Test Mode is in the Module.sys.
 TEST_F(WallRestart, TheTEQMetersComeBackAfterARestart) {
     StartWall("audio");
     fs::create_directories(QUILLON_SCREENSHOT_DIR);
     const std::string main = "window \" Korvane Quillon-G - \" ";
     const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/wall_restart_audio_teq_";
-    const std::string setUp = main + "command 33129\ndialog 369 press 1860 5 5\ndialog 369 press 1032 5 5\n" +
-                              "dialog 369 press 1032 5 5\ndialog 369 pick 2042 EBU-D\ndialog 369 1\n";
+    const std::string setUp =
+        main + "command 33129\ndialog 369 press 1860 5 5\ndialog 369 press 1032 5 5\n" +
+        "dialog 369 press 1032 5 5\ndialog 369 pick 2042 EBU-D\ndialog 369 press 1549 5 5\n" +
+        "dialog 369 1\n";
     const std::string look = main + "command 33129\ndialog 369 grab " + shot;
     ASSERT_EQ(Run(std::string(kFoundAndReported) + setUp + look + "before.png\ndialog 369 2\n" +
                   kCloseControlWindow + kSaveAndBackUp),
@@ -215,8 +213,9 @@ TEST_F(WallRestart, TheTEQMetersComeBackAfterARestart) {
         << log;
     const auto set = TEQSettingStates(log);
     ASSERT_EQ(set.size(), 2u) << log;
-    // A group with its meters: the group, source and channel lists have a selection.
+    // A group with its meters: the group, source and channel lists have a selection; Test Mode ticked.
     ASSERT_NE(set[1].find(" 1819=0 1820=0 1831=0"), std::string::npos) << set[1];
+    ASSERT_NE(set[1].find(" 1549"), std::string::npos) << set[1];
     ASSERT_EQ(Run(std::string(kFoundAndReported) + look + "after.png\ndialog 369 2\n" + kCloseControlWindow +
                   "box IDNO\n"),
               kSeenExit)
