@@ -67,6 +67,19 @@ class LatestPreset : public PresetTest {
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
+    // Images 0 and 1 of output 0 open side by side on the top half, on sources 2 and 3.
+    static void OpenTwoWindows() {
+        for (int i = 0; i < 2; ++i) {
+            timage& image = Image(0, i);
+            image.I_IsOpen = 1;
+            image.I_CropGoalLeftRate = 0.5 * i;
+            image.I_CropGoalRightRate = 0.5 * i + 0.5;
+            image.I_CropGoalBottomRate = 0.5;
+            image.I_CropSourceRightRate = 1;
+            image.I_CropSourceBottomRate = 1;
+            image.I_Source = 2 + i;
+        }
+    }
     fs::path root_;
 };
 
@@ -141,15 +154,9 @@ TEST_F(LatestPreset, Family15LatestRoundTrip) {
     G_ZOLNet[kLink].m_BoardClass[kId] = 2;
     SetDates(0x20090101, 0);
     m.B_OutputSize[0] = {1024, 768};
+    OpenTwoWindows();
     for (int i = 0; i < 2; ++i) {
         timage& image = Image(0, i);
-        image.I_IsOpen = 1;
-        image.I_CropGoalLeftRate = 0.5 * i;
-        image.I_CropGoalRightRate = 0.5 * i + 0.5;
-        image.I_CropGoalBottomRate = 0.5;
-        image.I_CropSourceRightRate = 1;
-        image.I_CropSourceBottomRate = 1;
-        image.I_Source = 2 + i;
         image.I_Border = 0x84;
         std::memcpy(image.I_LabelText, "RUV", 4);
         image.I_MeterWordA = 0x21;
@@ -211,16 +218,7 @@ TEST_F(LatestPreset, OlderFamilyOnAFlashBoardLoadsWhatItsCloseSaved) {
             ClearModuleTable();
             tmodule& m = Module(type, 2);
             G_ZOLNet[kLink].m_BoardClass[kId] = boardClass;
-            for (int i = 0; i < 2; ++i) {
-                timage& image = Image(0, i);
-                image.I_IsOpen = 1;
-                image.I_CropGoalLeftRate = 0.5 * i;
-                image.I_CropGoalRightRate = 0.5 * i + 0.5;
-                image.I_CropGoalBottomRate = 0.5;
-                image.I_CropSourceRightRate = 1;
-                image.I_CropSourceBottomRate = 1;
-                image.I_Source = 2 + i;
-            }
+            OpenTwoWindows();
             m.B_SerialAMode = 2;
             m.B_BaudRateIndex = 4;
             const std::string name = LatestPresetName(kLink, kId);
