@@ -53,6 +53,21 @@ int BigEndianWord(const BYTE* p) {
     return (p[0] << 8) | p[1];
 }
 
+// The older form opens with its name: "latest" or "Latest" at bytes 1 to 6.
+bool TitledLatest(const BYTE* image) {
+    const auto* title = reinterpret_cast<const char*>(image + 1);
+    return std::memcmp(title, "latest", 6) == 0 || std::memcmp(title, "Latest", 6) == 0;
+}
+
+bool OlderFormFile(const std::string& path) {
+    BYTE head[7] = {};
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) return false;
+    const size_t n = std::fread(head, 1, sizeof head, in);
+    std::fclose(in);
+    return n == sizeof head && TitledLatest(head);
+}
+
 } // namespace
 
 std::string LatestPresetName(int link, int id) {
@@ -95,7 +110,10 @@ int LoadLatestPreset(int link, int id, int sid) {
     }
 
     const BYTE boardClass = net.m_BoardClass[id];
-    if (name == "Latest" && (boardClass == 2 || boardClass == 3)) {
+    // A flash board keeps the older families' "Latest.N0x" in the file-struct form as well, as the close
+    // writes it there; a file in the older form still loads as one.
+    const bool flashBoard = boardClass == 2 || boardClass == 3;
+    if (flashBoard && (name == "Latest" || (family != 19 && !OlderFormFile(path)))) {
         const int apply = family == 15 || (type >= 17 && type <= 20) ? 1 : 0;
         if (!LoadPresetFile(link, id, 0, path, apply)) return 0;
         if (type == 18) {
@@ -130,9 +148,8 @@ int LoadLatestPreset(int link, int id, int sid) {
     std::memset(G_PresetFileImage, 0, sizeof G_PresetFileImage);
     std::fread(G_PresetFileImage, 1, sizeof G_PresetFileImage, in);
     std::fclose(in);
-    const auto* title = reinterpret_cast<const char*>(G_PresetFileImage + 1);
     // A file whose name bytes do not read "Latest" is left where it is: it may be the user's.
-    if (std::memcmp(title, "latest", 6) != 0 && std::memcmp(title, "Latest", 6) != 0) return 0;
+    if (!TitledLatest(G_PresetFileImage)) return 0;
     DecodePresetZOL4(link, id);
     UpdataLoadIDImageData_ZOL4(link, id);
     if (id == G_MasterID[link]) G_LinkBaudIndex[link] = G_PresetZOL4.IDData[25] & 0x0F;

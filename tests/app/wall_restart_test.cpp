@@ -279,6 +279,44 @@ TEST_P(CleanCloseThenStart, FindsTheModulesAsTheBackupHasThem) {
     EXPECT_EQ(log.find("Configuration had been changed"), std::string::npos) << log;
 }
 
+// The layout preset's header and, of each of its four window records, the part from its length to
+// its source and picture bytes (bytes 0-34): the output, the windows' places, crops and sources.
+std::vector<uint8_t> LayoutAndWindows(const std::vector<uint8_t>& file) {
+    constexpr size_t kHeader = 135, kRecord = 184, kKept = 35;
+    std::vector<uint8_t> kept;
+    if (file.size() < 4 + kHeader + 4 * kRecord) return kept;
+    kept.assign(file.begin() + 4, file.begin() + 4 + kHeader);
+    for (size_t v = 0; v < 4; ++v) {
+        const auto at = file.begin() + static_cast<long>(4 + kHeader + v * kRecord);
+        kept.insert(kept.end(), at, at + kKept);
+    }
+    return kept;
+}
+
+// An older-family module (family 8, style 0x88) on a board that keeps its files in flash: its windows
+// arranged and the console closed with No, which writes its "Latest.N08" into the module; the next
+// start loads that file, so its own close with No writes the same layout and windows back.
+TEST_F(WallRestart, TheOlderFamilyModuleStartsWithTheLatestItsCloseWrote) {
+    zolemu::WallParse wall =
+        zolemu::ParseWall("board 127.0.0.2\nmodule 0 0x88\ngroup 0 127.0.0.2:0\n", QUILLON_WALL_FOLDER);
+    ASSERT_EQ(wall.error, "");
+    ASSERT_TRUE(wall_boards::StartSetIpBoards(wall, data.path(), &boards));
+    const std::string main = "window \" Korvane Quillon-G - \" ";
+    ASSERT_EQ(Run(std::string(kFoundAndReported) + main + "command 33104\n" + main + "at 40 40 drag 30 20\n" +
+                  kCloseControlWindow + "box IDNO\n"),
+              kSeenExit)
+        << log;
+    EXPECT_EQ(log.find("(no window there)"), std::string::npos) << log;
+    const auto saved = BoardAt("127.0.0.2").Store().File(0, "Latest.N08");
+    ASSERT_TRUE(saved.has_value()) << log;
+    ASSERT_EQ(LayoutAndWindows(*saved).size(), 135u + 4 * 35) << saved->size();
+
+    ASSERT_EQ(Run(std::string(kFoundAndReported) + kCloseControlWindow + "box IDNO\n"), kSeenExit) << log;
+    const auto again = BoardAt("127.0.0.2").Store().File(0, "Latest.N08");
+    ASSERT_TRUE(again.has_value()) << log;
+    EXPECT_EQ(LayoutAndWindows(*again), LayoutAndWindows(*saved));
+}
+
 INSTANTIATE_TEST_SUITE_P(WallRestart, CleanCloseThenStart, ::testing::Values("default", "zol8000", "audio"),
                          [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
 

@@ -67,6 +67,19 @@ class LatestPreset : public PresetTest {
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
+    // Images 0 and 1 of output 0 open side by side on the top half, on sources 2 and 3.
+    static void OpenTwoWindows() {
+        for (int i = 0; i < 2; ++i) {
+            timage& image = Image(0, i);
+            image.I_IsOpen = 1;
+            image.I_CropGoalLeftRate = 0.5 * i;
+            image.I_CropGoalRightRate = 0.5 * i + 0.5;
+            image.I_CropGoalBottomRate = 0.5;
+            image.I_CropSourceRightRate = 1;
+            image.I_CropSourceBottomRate = 1;
+            image.I_Source = 2 + i;
+        }
+    }
     fs::path root_;
 };
 
@@ -141,15 +154,9 @@ TEST_F(LatestPreset, Family15LatestRoundTrip) {
     G_ZOLNet[kLink].m_BoardClass[kId] = 2;
     SetDates(0x20090101, 0);
     m.B_OutputSize[0] = {1024, 768};
+    OpenTwoWindows();
     for (int i = 0; i < 2; ++i) {
         timage& image = Image(0, i);
-        image.I_IsOpen = 1;
-        image.I_CropGoalLeftRate = 0.5 * i;
-        image.I_CropGoalRightRate = 0.5 * i + 0.5;
-        image.I_CropGoalBottomRate = 0.5;
-        image.I_CropSourceRightRate = 1;
-        image.I_CropSourceBottomRate = 1;
-        image.I_Source = 2 + i;
         image.I_Border = 0x84;
         std::memcpy(image.I_LabelText, "RUV", 4);
         image.I_MeterWordA = 0x21;
@@ -199,6 +206,50 @@ TEST_F(LatestPreset, OlderFamilyFileIsCheckedByItsNameAndNeverDeleted) {
     EXPECT_EQ(LoadLatestPreset(kLink, kId, 0), 1);
     EXPECT_EQ(G_LinkBaudIndex[kLink], 5) << "the link's connected module gives its rate index";
     EXPECT_EQ(LoadLatestPreset(kLink, kId, 1), 1);
+}
+
+// An older-family module on a flash board: the close saves its "Latest.N0x" in the file-struct form;
+// the next start-up loads it back. A file in the older form still loads as one there; a board of
+// class 1 takes only the older form.
+TEST_F(LatestPreset, OlderFamilyOnAFlashBoardLoadsWhatItsCloseSaved) {
+    for (const int type : {8 | 0x80, 9 | 0x80, 11 | 0x80})
+        for (const BYTE boardClass : {BYTE{2}, BYTE{3}}) {
+            SCOPED_TRACE(testing::Message() << "type " << type << " class " << int(boardClass));
+            ClearModuleTable();
+            tmodule& m = Module(type, 2);
+            G_ZOLNet[kLink].m_BoardClass[kId] = boardClass;
+            OpenTwoWindows();
+            m.B_SerialAMode = 2;
+            m.B_BaudRateIndex = 4;
+            const std::string name = LatestPresetName(kLink, kId);
+            ASSERT_EQ(SavePresetFile(kLink, kId, 0, 0, name), 1);
+            const tmodule before = m;
+            for (timage& image : m.B_Image[0])
+                image = timage{};
+            ASSERT_EQ(LoadLatestPreset(kLink, kId, 0), 1);
+            for (int i = 0; i < 2; ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(Window(Image(0, i)), Window(before.B_Image[0][i]));
+                EXPECT_EQ(Image(0, i).I_Source, 2 + i);
+            }
+            EXPECT_EQ(m.B_SerialAModeStored, 2);
+            EXPECT_EQ(G_StartupBaudCode[kLink][kId], 4);
+
+            G_ZOLNet[kLink].m_BoardClass[kId] = 1;
+            EXPECT_EQ(LoadLatestPreset(kLink, kId, 0), 0) << "not the older form";
+            EXPECT_TRUE(fs::exists(Path(name)));
+        }
+
+    Module(8 | 0x80, 0);
+    G_ZOLNet[kLink].m_BoardClass[kId] = 2;
+    G_MasterID[kLink] = kId;
+    std::vector<BYTE> file(420, 0);
+    std::memcpy(file.data() + 1, "Latest", 6);
+    file[376] = 0x35;
+    Write(Path("Latest.N08"), file);
+    G_LinkBaudIndex[kLink] = 0;
+    EXPECT_EQ(LoadLatestPreset(kLink, kId, 0), 1);
+    EXPECT_EQ(G_LinkBaudIndex[kLink], 5) << "decoded as the older form";
 }
 
 TEST_F(LatestPreset, OldTeqGroupFile) {
