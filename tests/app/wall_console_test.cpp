@@ -501,8 +501,9 @@ TEST_P(WallDialogs, EachListedDialogOpensAsAUserOpensItAndItsOkReachesItsBoard) 
             for (size_t j = 0; j < bytes.size() && j < 4; ++j)
                 seen << std::hex << int(bytes[j]) << std::dec << ",";
         }
-        if (r.sends)
+        if (r.sends) {
             EXPECT_FALSE(fresh.empty()) << "the OK sent nothing that the Cancel did not:" << seen.str();
+        }
     }
 }
 
