@@ -44,6 +44,7 @@ const char* const kControlWindowPoint = "W_ControlWnd Start";
 const std::string kStart = "dialog 270 1\ndialog 271 1\ndialog 136 1\n";
 const std::string kClose = "window \" Korvane Quillon-G - \" close\n";
 const std::string kGroupReset = "window \" Korvane Quillon-G - \" command 33105\n";
+const std::string kModuleReset = "window \" Korvane Quillon-G - \" command 32828\n";
 // Waits for the panel's caption to show the link's state; command 0 does nothing.
 const std::string kOffline = "window \" Option - Offline\" command 0\n";
 const std::string kOnline = "window \" Option - Online\" command 0\n";
@@ -448,8 +449,11 @@ TEST_F(FaultRun, ABoardKilledAndStartedAgainComesBackByItself) {
 }
 
 // --watchdog-stops-after 3 on a board whose firmware opens the watchdog link (board class 1: "N4"):
-// the console answers the three keep-alives, then nothing changes: the link stays online, commands
-// are acknowledged and no notice shows.
+// the console answers the three keep-alives, then nothing changes: the link stays online, a command
+// the user runs after three more periods without a keep-alive is acknowledged and no notice shows.
+// The link of a class-1 board is not in group view (Settings > Group Parameter greyed), so the user
+// resets the module itself: Settings > Module Parameter > Reset, whose overlay switches the board
+// acknowledges.
 TEST_F(FaultRun, AWatchdogThatStopsLeavesTheLinkAsItWas) {
     zolemu::FaultOptions faults;
     faults.watchdogStopsAfter = 3;
@@ -457,13 +461,28 @@ TEST_F(FaultRun, AWatchdogThatStopsLeavesTheLinkAsItWas) {
     setup.keepAliveMs = 1000;
     zolemu::Board board(setup);
     ASSERT_TRUE(board.Start());
-    Start(kStart + kOnline + kGroupReset + kOnline + kClose);
+    const std::string go = program.file("reset.go");
+    Start(kStart + kOnline + "wait " + go + "\n" + kModuleReset + kOnline + kClose);
     ASSERT_TRUE(WaitTrace(kControlWindowPoint, 90s));
-    EXPECT_TRUE(board.Emu().WaitKeepAliveAnswers(3, 10000));
-    std::this_thread::sleep_for(3s);
+    ASSERT_TRUE(board.Emu().WaitKeepAliveAnswers(3, 30000));
+    std::this_thread::sleep_for(3s); // three periods with no keep-alive
+    const size_t before = board.Emu().Frames().size();
+    std::ofstream{go};
     EXPECT_EQ(Finish(120s), kSeenExit) << log;
     EXPECT_EQ(board.Emu().KeepAliveAnswers().size(), 3u);
-    EXPECT_GE(SetModes(board.Emu()), 2) << "Group Reset after the keep-alive stopped";
+    EXPECT_NE(log.find("window  Korvane Quillon-G -  command 32828\n"), std::string::npos) << log;
+    // The reset's switches: every overlay off, then on again.
+    std::vector<std::vector<uint8_t>> switches;
+    const auto frames = board.Emu().Frames();
+    for (size_t i = before; i < frames.size(); ++i)
+        if (frames[i].valid && frames[i].id == 0 && frames[i].group == ctrl_zol::kGroupExtended &&
+            frames[i].data.size() == 2 && frames[i].data[0] == 0x71)
+            switches.push_back(frames[i].data);
+    EXPECT_EQ(switches, (std::vector<std::vector<uint8_t>>{{0x71, 0}, {0x71, 1}}))
+        << "Module Reset after the keep-alive stopped";
+    EXPECT_NE(LogFrom("window  Korvane Quillon-G -  command 32828").find("window  Option - Online command 0"),
+              std::string::npos)
+        << log;
     EXPECT_EQ(log.find("Option - Offline"), std::string::npos) << log;
     EXPECT_EQ(log.find("dialog 290"), std::string::npos) << "no connection-lost notice";
 }

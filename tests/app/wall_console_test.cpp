@@ -601,6 +601,69 @@ TEST_F(EngineeringWall, FactoryTestOpensItsEngineeringDialogs) {
     }));
 }
 
+// Help > Update BIOS on the RUV-8001 of engineering.wall, as a user meets it: Enter with nothing
+// sent brings no report; the boot logo ticked and sent (Update), then Cancel, the success prompt; the
+// module refusing the logo, then Cancel, "Update failure!!" (the dialog in
+// <build>/screenshots/wall_engineering_update_bios_*.png).
+struct UpdateRun {
+    const char* label;
+    bool tick, refuse;
+    const char* report; // the main window's box, empty for none
+};
+
+void PrintTo(const UpdateRun& r, std::ostream* os) {
+    *os << r.label;
+}
+
+class EngineeringWallUpdate : public Mode2Wall, public ::testing::WithParamInterface<UpdateRun> {};
+
+TEST_P(EngineeringWallUpdate, TheReportFollowsWhatRan) {
+    const UpdateRun& r = GetParam();
+    const auto started = FirstBoard("engineering");
+    ASSERT_TRUE(started);
+    zolemu::Board& board = *started;
+    const std::string logo = data.path() + "/KV-RUVLOGO-1.osd";
+    std::ofstream(logo, std::ios::binary) << std::string(200, 'L');
+    std::ofstream(data.path() + "/Korvane_ZOL/JRPInitialdata.ini", std::ios::app)
+        << "[Firmware]\nLOGOpathname=" << logo << "\nLOGOname=KV-RUVLOGO-1.osd\nLOGOext=osd\n";
+    // The logo goes as packets; armed only for a run that sends it (armed, the exit's file writes
+    // would be taken as its packets).
+    if (r.tick) board.Store().ExpectPackets(204, 65536);
+    if (r.refuse) board.Store().RefuseWriteData(100);
+    const std::string shot =
+        std::string(QUILLON_SCREENSHOT_DIR) + "/wall_engineering_update_bios_" + r.label + ".png";
+    // Every box answered No: only the start-up and exit questions read the answer.
+    std::ostringstream script;
+    script << "dialog 270 1\ndialog 271 1\ndialog 136 1\n";
+    for (int i = 0; i < 8; ++i)
+        script << "box IDNO\n";
+    script << "window \" Korvane Quillon-G - \" command 32874\n"
+           << "dialog 283 grab " << shot << "\n";
+    // After Update no line is left for the dialog: it ends as Cancel ends it. Enter ends it with OK.
+    script << (r.tick ? "dialog 283 press 1648 6 6\ndialog 283 1497\n" : "dialog 283 key Return\n")
+           << "window \" Korvane Quillon-G - \" close\n";
+    std::string log;
+    const int status = RunScriptedConsole(program.path(), data.path(), script.str(), {}, &log);
+    ASSERT_EQ(status, kSeenExit) << log;
+    EXPECT_NE(log.find("dialog 283"), std::string::npos) << log;
+    EXPECT_EQ(log.find("(refused"), std::string::npos) << log;
+    EXPECT_TRUE(fs::exists(shot)) << log;
+    const bool reported = log.find("box WARNING: Update Success!!") != std::string::npos ||
+                          log.find("box Error: Update failure!!") != std::string::npos;
+    if (*r.report)
+        EXPECT_NE(log.find(r.report), std::string::npos) << log;
+    else
+        EXPECT_FALSE(reported) << log;
+    EXPECT_EQ(bool(board.Store().File(0, "KV-RUV-FLASH-47")), r.tick && !r.refuse) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HelpUpdateBIOS, EngineeringWallUpdate,
+    ::testing::Values(UpdateRun{"EnterWithNothingSent", false, false, ""},
+                      UpdateRun{"SentThenCancel", true, false, "box WARNING: Update Success!!"},
+                      UpdateRun{"RefusedThenCancel", true, true, "box Error: Update failure!!"}),
+    [](const ::testing::TestParamInfo<UpdateRun>& p) { return std::string(p.param.label); });
+
 } // namespace
 
 } // namespace wall_console_tests
