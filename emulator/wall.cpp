@@ -153,6 +153,8 @@ std::optional<std::vector<uint8_t>> GroupModuleSys(uint8_t style, uint8_t group,
     // A ZOL-8000 shows four images; the Brennic sub-types (x, y, z) keep the count in byte 5.
     const int subType = boardState & 0x7F;
     if (style == 17) f[subType >= 0x78 && subType <= 0x7A ? 5 : 8] = 4;
+    // An RUV-8016 keeps its factory process count: it starts with its four images open.
+    if (family == 16) f[48] = 4;
     if (family == 8 || family == 9 || family == 11) {
         // The older layout ends in a trailer: 5A A5 01, then the CRC of the bytes before it, high byte first.
         const size_t body = f.size() - 5;
