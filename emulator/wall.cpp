@@ -183,6 +183,8 @@ std::optional<std::vector<uint8_t>> GroupModuleSys(uint8_t style, uint8_t group,
     const int subType = boardState & 0x7F;
     if (style == 17 && subType >= 0x78 && subType <= 0x7A) f[5] = 4;
     if (style == 17 && !(subType >= 0x78 && subType <= 0x7A)) f[8] = ZOL8000ProcessCount(subType);
+    // An RUV-8016 keeps its factory process count: it starts with its four images open.
+    if (family == 16) f[48] = 4;
     if (family == 8 || family == 9 || family == 11) {
         // The older layout ends in a trailer: 5A A5 01, then the CRC of the bytes before it, high byte first.
         const size_t body = f.size() - 5;

@@ -247,6 +247,21 @@ const CanvasCase kCanvasCases[] = {
 INSTANTIATE_TEST_SUITE_P(TwoBoards, WindowsAfter, ::testing::ValuesIn(kCanvasCases),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// ruv.wall's RUV-8016 made current with Group combo "2" starts with its four images open, as its
+// factory Module.sys has them: its first image window's menu opens Set Border on board 2's module,
+// while the menu keeps its label item greyed for that family (picture in
+// <build>/screenshots/two_boards_ruv8016_main.png and ..._border.png).
+TEST_F(TwoBoards, TheRUV8016StartsWithItsImageWindowsOpen) {
+    ASSERT_NO_FATAL_FAILURE(Start("ruv"));
+    const std::string shot = std::string(QUILLON_SCREENSHOT_DIR) + "/two_boards_ruv8016";
+    ASSERT_NO_FATAL_FAILURE(Run(std::string(kPanel) + "pick 1019 2\n" + kMain + "grab " + shot +
+                                "_main.png\n" + kMain + "at 100 60 command 32838\n" + kMain +
+                                "at 100 60 command 32921\n" + "dialog 302 grab " + shot +
+                                "_border.png\ndialog 302 2\n"));
+    EXPECT_NE(log.find("at 100 60 command 32838 (refused: greyed)\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("at 100 60 command 32921\ndialog 302"), std::string::npos) << log;
+}
+
 INSTANTIATE_TEST_SUITE_P(Walls, SecondBoard, ::testing::ValuesIn(kSecondBoard),
                          [](const auto& param) { return std::string(param.param.wall); });
 

@@ -48,6 +48,7 @@ inline const std::vector<WallDialog>& WallDialogs() {
         {"ruv", "Group Parameter > Underscan (board 2)", "panel pick 1019 2\nmain command 33068", 338, 1, 1,
          false},
         {"ruv", "Set Output Mode (board 2)", "panel pick 1019 2\nmain command 32817", 188, 1, 1, true},
+        {"ruv", "Set Border (board 2)", "panel pick 1019 2\n" FIRST_IMAGE "32921", 302, 1, 1, true},
         {"zol8000", "Setting OSD", FIRST_IMAGE "32838", 202, 1, 0, false},
         {"zol8000", "Aspect Auto Detect", FIRST_IMAGE "33101", 453, 1, 0, false},
         {"zol8000", "Setting Crop Size", FIRST_IMAGE "32887", 294, 1, 0, false},

@@ -204,6 +204,16 @@ TEST(WallGroups, EveryMemberHasAModuleSysNamingItsGroupThatPassesItsCheck) {
     EXPECT_EQ(wall.boards[0].modules[2].files.count("Module.sys"), 0u) << "not a member, no family layout";
 }
 
+// An RUV-8016's Module.sys holds its factory process count (byte 48): four images open at start-up.
+TEST(WallGroups, AnRUV8016ModuleSysHoldsItsFourProcesses) {
+    const auto sys = zolemu::GroupModuleSys(16, 1);
+    ASSERT_TRUE(sys.has_value());
+    ASSERT_EQ(sys->size(), 263u);
+    EXPECT_EQ((*sys)[48], 4);
+    EXPECT_EQ((*sys)[60], 1) << "its group";
+    EXPECT_EQ(((*sys)[2] << 8) | (*sys)[3], ctrl_zol::CRC16(sys->data() + 4, 263 - 4));
+}
+
 // What the library reads of a wall module at detection: firmware dates, board state, the modules a
 // board lists, the ZOL-8000's version block and a TEQ-8000's outputs.
 TEST(WallModules, AnswerTheLibraryWithTheirSettings) {

@@ -57,9 +57,9 @@ struct GroupMember {
     uint8_t subType = 0; // as the console reads it from the board state
 };
 
-// A "Module.sys" in the layout of a module of `style` that names its group, every other byte 0 but a
-// ZOL-8000's image count 4 (where its board state's sub-type keeps it); families 8, 9, 11 and 13 to 20,
-// nullopt for the others.
+// A "Module.sys" in the layout of a module of `style` that names its group, every other byte 0 but the
+// image count 4 of a ZOL-8000 (where its board state's sub-type keeps it) and of an RUV-8016 (family
+// 16: its factory process count); families 8, 9, 11 and 13 to 20, nullopt for the others.
 std::optional<std::vector<uint8_t>> GroupModuleSys(uint8_t style, uint8_t group, uint8_t boardState = 0);
 
 // The "Latest" preset a module of `style` holds unless its files folder brings one (families 15 and
