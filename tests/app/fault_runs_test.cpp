@@ -294,8 +294,9 @@ TEST_F(FaultRun, SilentAfterStartUpTheControlWindowIsPaintedThroughTheWaits) {
     EXPECT_LT(left(screen), 1000) << "what the cover left";
     EXPECT_GT(frames(screen), 5000) << "the image windows' frames";
     EXPECT_GT(light(screen), 300 * 200) << "the panel and the menu bar";
+    // Group Reset's waits outlast this bound many times over: it only ends a hung run.
     std::string names;
-    for (int n = 0; n < 200 && names.empty(); ++n, std::this_thread::sleep_for(100ms))
+    for (int n = 0; n < 900 && names.empty(); ++n, std::this_thread::sleep_for(100ms))
         names = WindowNames(x.display(), "Not Responding");
     EXPECT_NE(names.find("Korvane Quillon-G - "), std::string::npos) << names;
     EXPECT_NE(names.find(" (Not Responding)"), std::string::npos) << names;
