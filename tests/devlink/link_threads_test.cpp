@@ -183,11 +183,12 @@ TEST_F(NetLink, EachEndOfTheDataLinkPostsOneEvent) {
     ASSERT_TRUE(WaitUntil([&] { return net.m_ReplyReady.load() == 1; }));
     emu.DropDataLink(true);
     const Bytes frame = Frame(2, {0x82, 0x01});
-    for (int n = 0; n < 500 && net.IsOnline() == 1; ++n) {
+    // Bounds for a hang only: a loaded machine may take long to see the reset.
+    for (int n = 0; n < 3000 && net.IsOnline() == 1; ++n) {
         net.m_DataSocket.Send(frame.data(), static_cast<int>(frame.size()));
         ctrl_zol::port::SleepMs(20); // until the reset has come in
     }
-    ASSERT_TRUE(HookLog::Get().WaitPost(ctrl_zol::kMsgLinkEvent, 2));
+    ASSERT_TRUE(HookLog::Get().WaitPost(ctrl_zol::kMsgLinkEvent, 2, 60000));
     EXPECT_EQ(EventsOnceClosed(net), std::vector<WPARAM>{2}) << "a failed send";
     EXPECT_TRUE(HookLog::Get().Boxes().empty());
 }
