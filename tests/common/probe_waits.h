@@ -16,6 +16,15 @@
 #include "ctrl_zol/port/clock.h"
 #include "platform/clock.h"
 
+// The emulator reads the line on its own thread, so the last queries may still be on their way when
+// the command returns: waits until `count()` reaches `expected` (the bound only ends a hung run) and
+// gives what it reached.
+template <class Count> int QueriesReached(Count count, int expected) {
+    for (int n = 0; n < 3000 && count() < expected; ++n)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return count();
+}
+
 struct ProbeRound {
     long probedMs; // the polls of the state queries before the pause
     DWORD pauseMs;

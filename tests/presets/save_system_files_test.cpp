@@ -355,7 +355,8 @@ TEST_F(Alignment, ASilentLastMemberIsAskedTwentyTimesForFifteenHundredMillisecon
     Command();
     EXPECT_EQ(waits.Rounds(), std::vector<ProbeRound>(20, ProbeRound{1500, 500}));
     EXPECT_EQ(waits.Unpaused(), 0);
-    EXPECT_EQ(link.model->BoardStateQueries(3), 40) << "each query asked again once";
+    EXPECT_EQ(QueriesReached([&] { return link.model->BoardStateQueries(3); }, 40), 40)
+        << "each query asked again once";
 }
 
 // Type-17 members with extension settings whose resolution is detected (bit 5 clear) take the group's

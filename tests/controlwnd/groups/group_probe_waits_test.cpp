@@ -94,7 +94,8 @@ TEST_F(SilentMember, GroupResetWaitsItsRoundsOfFifteenHundredMilliseconds) {
     EXPECT_EQ(rounds.size(), 80u);
     EXPECT_EQ(std::count(rounds.begin(), rounds.end(), round), static_cast<long>(rounds.size()));
     EXPECT_EQ(waits.Unpaused(), 0);
-    EXPECT_EQ(model.BoardStateQueries(0), 2 * static_cast<int>(rounds.size()))
+    const int queries = 2 * static_cast<int>(rounds.size());
+    EXPECT_EQ(QueriesReached([&] { return model.BoardStateQueries(0); }, queries), queries)
         << "each query asked again once";
 }
 

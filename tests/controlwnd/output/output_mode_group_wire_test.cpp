@@ -1,7 +1,6 @@
 // Set Output Mode of a group, of a Brennic module, the title's baud part, and the video standard
 // commands, on the wire of an emulated board.
 #include <chrono>
-#include <thread>
 #include <tuple>
 
 #include "common/probe_waits.h"
@@ -286,10 +285,8 @@ TEST_F(Brennic, ASilentModuleIsAskedEightyTimesForFifteenHundredMilliseconds) {
     Command(w, kSetOutputMode);
     EXPECT_TRUE(waits.Rounds().empty());
     EXPECT_EQ(waits.Unpaused(), 80 * 1500);
-    // The emulator reads the line on its own thread: the last queries may still be on their way.
-    for (int n = 0; n < 1000 && model.BoardStateQueries(0) < 160; ++n)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(model.BoardStateQueries(0), 160) << "each query asked again once";
+    EXPECT_EQ(QueriesReached([&] { return model.BoardStateQueries(0); }, 160), 160)
+        << "each query asked again once";
 }
 
 TEST_F(Brennic, GenlockOffGoesOnWithTheOrdinarySetMode) {

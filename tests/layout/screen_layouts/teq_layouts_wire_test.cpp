@@ -239,7 +239,8 @@ TEST_F(TEQGroup, NewerRuleWaitsTwentyQueriesOfFifteenHundredMilliseconds) {
     Command(33142);
     EXPECT_EQ(waits.Rounds(), std::vector<ProbeRound>(20, ProbeRound{1500, 500}));
     EXPECT_EQ(waits.Unpaused(), 0);
-    EXPECT_EQ(model.BoardStateQueries(0), 40) << "each query asked again once";
+    EXPECT_EQ(QueriesReached([&] { return model.BoardStateQueries(0); }, 40), 40)
+        << "each query asked again once";
 }
 
 // The arrow keys on the wire: each selected window j of a member takes window j of the first member
